@@ -1,0 +1,12 @@
+#include <QApplication>
+
+#include "platform/Defaults.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("BrambleknotChristmas");
+  QApplication::setQuitOnLastWindowClosed(false);
+  auto defaults = bk::Defaults::atPath(bk::Defaults::standardPath());
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { defaults->flush(); });
+  return app.exec();
+}

@@ -1,0 +1,97 @@
+#include "platform/RunLoop.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/Clock.h"
+
+namespace bk {
+namespace {
+struct Queue {
+  // (due media time, sequence) -> task: earliest first, FIFO among equals.
+  std::map<std::pair<double, RunLoop::TaskId>, RunLoop::Task> tasks;
+  std::map<RunLoop::TaskId, double> dueOf;
+  RunLoop::TaskId next = 1;
+  std::unique_ptr<QTimer> timer;
+};
+Queue& queue() {
+  static Queue q;
+  return q;
+}
+
+void runDue(double upTo) {
+  auto& q = queue();
+  while (!q.tasks.empty() && q.tasks.begin()->first.first <= upTo) {
+    auto it = q.tasks.begin();
+    auto task = std::move(it->second);
+    q.dueOf.erase(it->first.second);
+    q.tasks.erase(it);
+    task();
+  }
+}
+
+void armRealTimer() {
+  auto& q = queue();
+  if (Clock::isVirtual() || !QCoreApplication::instance()) return;
+  if (!q.timer) {
+    q.timer = std::make_unique<QTimer>();
+    q.timer->setSingleShot(true);
+    q.timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(q.timer.get(), &QTimer::timeout, [] {
+      runDue(Clock::media());
+      armRealTimer();
+    });
+  }
+  if (q.tasks.empty()) {
+    q.timer->stop();
+    return;
+  }
+  const double wait = q.tasks.begin()->first.first - Clock::media();
+  const int ms = wait <= 0 ? 0 : static_cast<int>(std::ceil(wait * 1000));
+  q.timer->start(ms);
+}
+}  // namespace
+
+RunLoop::TaskId RunLoop::after(double seconds, Task task) {
+  auto& q = queue();
+  const TaskId id = q.next++;
+  const double due = Clock::media() + std::max(0.0, std::isfinite(seconds) ? seconds : 0.0);
+  q.tasks.emplace(std::make_pair(due, id), std::move(task));
+  q.dueOf[id] = due;
+  armRealTimer();
+  return id;
+}
+
+void RunLoop::cancel(TaskId id) {
+  auto& q = queue();
+  auto it = q.dueOf.find(id);
+  if (it == q.dueOf.end()) return;
+  q.tasks.erase({it->second, id});
+  q.dueOf.erase(it);
+}
+
+void RunLoop::advance(double seconds) {
+  auto& q = queue();
+  const double target = Clock::media() + std::max(0.0, seconds);
+  while (!q.tasks.empty() && q.tasks.begin()->first.first <= target) {
+    const double due = q.tasks.begin()->first.first;
+    if (due > Clock::media()) Clock::advanceVirtual(due - Clock::media());
+    runDue(Clock::media());
+  }
+  if (target > Clock::media()) Clock::advanceVirtual(target - Clock::media());
+}
+
+void RunLoop::reset() {
+  auto& q = queue();
+  q.tasks.clear();
+  q.dueOf.clear();
+  if (q.timer) q.timer->stop();
+}
+
+std::size_t RunLoop::pending() { return queue().tasks.size(); }
+
+}  // namespace bk

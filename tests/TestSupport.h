@@ -1,0 +1,37 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+
+namespace bk::test {
+
+// Virtual time in a chosen zone, an empty run loop and captured log lines.
+class VirtualTimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startAt("2025-12-01T10:00:00", "Europe/London");
+    setLogSink([this](const std::string& l) { logLines.push_back(l); });
+  }
+  void TearDown() override {
+    RunLoop::reset();
+    setLogSink({});
+    Clock::useReal();
+  }
+  // Local date-time text ("2025-12-05T09:30:00") in the IANA zone.
+  static void startAt(const char* local, const char* zone) {
+    RunLoop::reset();
+    const QTimeZone tz(zone);
+    const QDateTime t = QDateTime::fromString(local, Qt::ISODate);
+    const QDateTime z(t.date(), t.time(), tz);
+    Clock::useVirtual(Date{static_cast<double>(z.toMSecsSinceEpoch()) / 1000.0}, zone);
+  }
+  std::vector<std::string> logLines;
+};
+
+}  // namespace bk::test

@@ -1,0 +1,39 @@
+#include "platform/Signal.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Notifications.h"
+
+namespace bk {
+namespace {
+
+TEST(SignalTest, SubscriptionEndsWithItsOwnerAndMidEmissionDisconnectHolds) {
+  Signal<int> s;
+  int a = 0, b = 0;
+  Subscription sb;
+  {
+    auto sa = s.connect([&](int v) {
+      a += v;
+      sb.reset();
+    });
+    sb = s.connect([&](int v) { b += v; });
+    s.emit(2);
+  }
+  s.emit(5);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 0);
+  EXPECT_TRUE(s.empty());
+}
+
+TEST(SignalTest, NotificationsReachObserversOfTheirNameOnly) {
+  int shown = 0;
+  auto sub = Notifications::observe("BrambleknotPopoverShown", [&] { ++shown; });
+  Notifications::post("BrambleknotPopoverShown");
+  Notifications::post("BrambleknotWreathsMoved");
+  sub.reset();
+  Notifications::post("BrambleknotPopoverShown");
+  EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+}  // namespace bk
