@@ -13,7 +13,7 @@ Signal<>& signalFor(const std::string& name) {
 }
 }  // namespace
 
-void Notifications::post(const std::string& name) { signalFor(name).emit(); }
+void Notifications::post(const std::string& name) { signalFor(name).send(); }
 
 Subscription Notifications::observe(const std::string& name, std::function<void()> handler) {
   return signalFor(name).connect(std::move(handler));

@@ -56,7 +56,8 @@ class Signal {
     });
   }
 
-  void emit(Args... args) const {
+  // Named as Combine names it; "emit" is a macro wherever Qt headers are included.
+  void send(Args... args) const {
     std::vector<std::pair<unsigned long, std::shared_ptr<Slot>>> snapshot(state_->slots.begin(),
                                                                           state_->slots.end());
     for (auto& [id, slot] : snapshot) {

@@ -17,9 +17,9 @@ TEST(SignalTest, SubscriptionEndsWithItsOwnerAndMidEmissionDisconnectHolds) {
       sb.reset();
     });
     sb = s.connect([&](int v) { b += v; });
-    s.emit(2);
+    s.send(2);
   }
-  s.emit(5);
+  s.send(5);
   EXPECT_EQ(a, 2);
   EXPECT_EQ(b, 0);
   EXPECT_TRUE(s.empty());

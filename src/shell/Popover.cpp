@@ -1,0 +1,105 @@
+#include "shell/Popover.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace bk {
+
+class PopoverWindow : public QWidget {
+ public:
+  explicit PopoverWindow(Popover* owner)
+      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), owner_(owner) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle("Brambleknot: Christmas");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  Popover* owner_;
+
+ protected:
+  bool event(QEvent* e) override {
+    // Another window took the keyboard: the user clicked elsewhere.
+    if (e->type() == QEvent::WindowDeactivate && isVisible()) owner_->clickedOutside(QCursor::pos());
+    return QWidget::event(e);
+  }
+};
+
+Popover::Popover() : window_(std::make_unique<PopoverWindow>(this)) {}
+
+Popover::~Popover() = default;
+
+void Popover::setContent(QWidget* content) {
+  auto* layout = window_->layout();
+  while (auto* item = layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  layout->addWidget(content);
+}
+
+void Popover::setContentSize(QSize size) {
+  size_ = size;
+  window_->setFixedSize(size);
+  if (isShown()) {
+    const QPoint topLeft = window_->pos();
+    window_->move(topLeft);
+  }
+}
+
+QSize Popover::contentSize() const { return size_; }
+
+QPoint Popover::placement(QRect anchor, QPoint pointer, QSize size, QRect available) {
+  constexpr int gap = 4;
+  const int centreX = anchor.isEmpty() ? pointer.x() : anchor.center().x();
+  int x = centreX - size.width() / 2;
+  int y;
+  if (anchor.isEmpty()) {
+    y = pointer.y() + gap;
+  } else if (anchor.center().y() > available.center().y()) {
+    y = anchor.top() - gap - size.height();  // a tray at the bottom: open upwards
+  } else {
+    y = anchor.bottom() + 1 + gap;
+  }
+  x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width()));
+  y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()));
+  return {x, y};
+}
+
+void Popover::show(QRect anchor) {
+  const QPoint pointer = QCursor::pos();
+  QScreen* screen = QGuiApplication::screenAt(anchor.isEmpty() ? pointer : anchor.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+  window_->setFixedSize(size_);
+  window_->move(placement(anchor, pointer, size_, available));
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  didShow.send();
+}
+
+void Popover::close() {
+  if (!isShown()) return;
+  willClose.send();
+  window_->hide();
+}
+
+bool Popover::isShown() const { return window_->isVisible(); }
+
+QWindow* Popover::window() const { return window_->windowHandle(); }
+
+QRect Popover::frame() const { return window_->frameGeometry(); }
+
+void Popover::clickedOutside(QPoint global) {
+  if (!isShown() || window_->frameGeometry().contains(global)) return;
+  if (shouldClose && !shouldClose(global)) return;
+  close();
+}
+
+}  // namespace bk

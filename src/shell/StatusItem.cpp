@@ -1,0 +1,39 @@
+#include "shell/StatusItem.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace bk {
+
+StatusItem::StatusItem() : icon_(std::make_unique<QSystemTrayIcon>()) {
+  QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason why) {
+    if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context) clicked.send();
+  });
+  icon_->show();
+}
+
+StatusItem::~StatusItem() = default;
+
+void StatusItem::setImage(const QImage& image, bool isTemplate) {
+  QImage picture = image;
+  if (isTemplate) {
+    // A template picture takes the panel's text colour, keeping only its alpha.
+    picture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&picture);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(picture.rect(), QGuiApplication::palette().color(QPalette::WindowText));
+  }
+  icon_->setIcon(QIcon(QPixmap::fromImage(picture)));
+}
+
+void StatusItem::setToolTip(const QString& text) { icon_->setToolTip(text); }
+
+QRect StatusItem::geometry() const { return icon_->geometry(); }
+
+bool StatusItem::isVisible() const { return icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
+
+}  // namespace bk
