@@ -47,30 +47,30 @@ class Signal {
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
 
-  [[nodiscard]] Subscription connect(Slot slot) {
+  [[nodiscard]] Subscription connect(Slot fn) {
     const auto id = state_->next++;
-    state_->slots.emplace(id, std::make_shared<Slot>(std::move(slot)));
+    state_->entries.emplace(id, std::make_shared<Slot>(std::move(fn)));
     std::weak_ptr<State> weak = state_;
     return Subscription([weak, id] {
-      if (auto s = weak.lock()) s->slots.erase(id);
+      if (auto s = weak.lock()) s->entries.erase(id);
     });
   }
 
   // Named as Combine names it; "emit" is a macro wherever Qt headers are included.
   void send(Args... args) const {
-    std::vector<std::pair<unsigned long, std::shared_ptr<Slot>>> snapshot(state_->slots.begin(),
-                                                                          state_->slots.end());
-    for (auto& [id, slot] : snapshot) {
-      if (state_->slots.count(id)) (*slot)(args...);
+    std::vector<std::pair<unsigned long, std::shared_ptr<Slot>>> snapshot(state_->entries.begin(),
+                                                                          state_->entries.end());
+    for (auto& [id, fn] : snapshot) {
+      if (state_->entries.count(id)) (*fn)(args...);
     }
   }
 
-  bool empty() const { return state_->slots.empty(); }
+  bool empty() const { return state_->entries.empty(); }
 
  private:
   struct State {
     unsigned long next = 0;
-    std::map<unsigned long, std::shared_ptr<Slot>> slots;
+    std::map<unsigned long, std::shared_ptr<Slot>> entries;
   };
   std::shared_ptr<State> state_;
 };

@@ -56,7 +56,7 @@ QSize Popover::contentSize() const { return size_; }
 
 QPoint Popover::placement(QRect anchor, QPoint pointer, QSize size, QRect available) {
   constexpr int gap = 4;
-  const int centreX = anchor.isEmpty() ? pointer.x() : anchor.center().x();
+  const int centreX = anchor.isEmpty() ? pointer.x() : anchor.x() + anchor.width() / 2;
   int x = centreX - size.width() / 2;
   int y;
   if (anchor.isEmpty()) {
