@@ -1,0 +1,69 @@
+#include "shell/FeedRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace bk {
+namespace {
+
+// A one-page HTTP server on 127.0.0.1 that answers every request with `status` and
+// `body`, or never answers when `silent`.
+class TinyServer {
+ public:
+  TinyServer(int status, QByteArray body, bool silent = false) {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [=, this] {
+      QTcpSocket* socket = server_.nextPendingConnection();
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {
+        socket->readAll();
+        if (silent) return;
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+      });
+    });
+  }
+  QUrl url() const { return QUrl(QString("http://127.0.0.1:%1/version.json").arg(server_.serverPort())); }
+
+ private:
+  QTcpServer server_;
+};
+
+std::optional<QByteArray> fetch(const QUrl& url, int timeoutMs = 20000) {
+  std::optional<QByteArray> result;
+  QEventLoop loop;
+  FeedRequest::get(url, [&](std::optional<QByteArray> body) {
+    result = std::move(body);
+    loop.quit();
+  }, timeoutMs);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  loop.exec();
+  return result;
+}
+
+TEST(FeedRequestTest, OnlyStatus200GivesTheBody) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  const QByteArray doc = R"({"version":"1.2"})";
+  struct Case {
+    int status;
+    bool expectBody;
+  } cases[] = {{200, true}, {304, false}, {500, false}, {404, false}};
+  for (const auto& c : cases) {
+    TinyServer server(c.status, doc);
+    const auto body = fetch(server.url());
+    EXPECT_EQ(body.has_value(), c.expectBody) << c.status;
+    if (c.expectBody) EXPECT_EQ(*body, doc);
+  }
+  TinyServer silent(200, doc, true);
+  EXPECT_FALSE(fetch(silent.url(), 300).has_value());
+  EXPECT_FALSE(fetch(QUrl("http://127.0.0.1:1/version.json")).has_value());
+}
+
+}  // namespace
+}  // namespace bk
