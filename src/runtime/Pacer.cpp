@@ -1,0 +1,142 @@
+#include "runtime/Pacer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "runtime/Pointer.h"
+#include "runtime/Power.h"
+#include "runtime/Quiet.h"
+
+namespace bk {
+
+Pacer::Pacer(Step step, double fast, double slow, double grace)
+    : step_(std::move(step)), fast_(fast), slow_(slow), grace_(grace),
+      handle_(std::make_shared<Pacer*>(this)) {}
+
+Pacer::~Pacer() {
+  *handle_ = nullptr;
+  if (running_) FrameClock::shared().retime();
+}
+
+void Pacer::start() {
+  if (running_) return;
+  const double now = Clock::media();
+  running_ = true;
+  activeAt_ = now;
+  isFast_ = true;
+  fastNow_ = Power::frame(fast_);
+  due_ = now + fastNow_;
+  lastTick_ = now;
+  FrameClock::shared().add(this);
+}
+
+void Pacer::stop() {
+  if (!running_) return;
+  running_ = false;
+  isFast_ = true;
+  FrameClock::shared().remove(this);
+}
+
+void Pacer::becomeFast(double now) {
+  activeAt_ = now;
+  if (isFast_) {
+    const double f = Power::frame(fast_);
+    if (f == fastNow_) return;
+    fastNow_ = f;  // the power state changed; the step already due stays
+  } else {
+    isFast_ = true;
+    fastNow_ = Power::frame(fast_);
+    due_ = now;  // step at the next tick
+  }
+  FrameClock::shared().retime();
+}
+
+void Pacer::note(bool active) {
+  if (!running_) return;
+  const double now = Clock::media();
+  if (active) {
+    becomeFast(now);
+    return;
+  }
+  if (isFast_ && now - activeAt_ > grace_) {
+    isFast_ = false;
+    fastNow_ = Power::frame(fast_);
+    FrameClock::shared().retime();
+  }
+}
+
+void Pacer::wake() {
+  if (running_) becomeFast(Clock::media());
+}
+
+double Pacer::stepTime() const {
+  if (!isFast_) return 1.0 / 60.0;
+  const double measured = stepped_ > 0 ? stepped_ : fastNow_;
+  return std::clamp(measured, 0.5 * fastNow_, 2 * fastNow_);
+}
+
+bool Pacer::pointerNear(const std::vector<QRectF>& rects, double margin) {
+  if (Pointer::anyButtonPressed()) return true;
+  if (rects.empty()) return false;
+  const QPointF p = Pointer::location();
+  for (const QRectF& r : rects) {
+    const QRectF grown = r.adjusted(-margin, -margin, margin, margin);
+    if (p.x() >= grown.left() && p.x() <= grown.right() && p.y() >= grown.top() && p.y() <= grown.bottom())
+      return true;
+  }
+  return false;
+}
+
+FrameClock& FrameClock::shared() {
+  static FrameClock* clock = new FrameClock();  // lives for the process
+  return *clock;
+}
+
+void FrameClock::add(Pacer* pacer) {
+  const bool known = std::any_of(entries_.begin(), entries_.end(),
+                                 [&](const auto& e) { return *e == pacer; });
+  if (!known) entries_.push_back(pacer->handle_);
+  retime();
+}
+
+void FrameClock::remove(Pacer* pacer) {
+  std::erase_if(entries_, [&](const auto& e) { return *e == nullptr || *e == pacer; });
+  retime();
+}
+
+void FrameClock::retime() {
+  std::erase_if(entries_, [](const auto& e) { return *e == nullptr; });
+  if (entries_.empty()) {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    every_ = 0;
+    return;
+  }
+  double m = INFINITY;
+  for (const auto& e : entries_) m = std::min(m, (*e)->interval());
+  if (timer_ && timer_->isValid() && std::abs(m - every_) < 0.0005) return;
+  if (timer_) timer_->invalidate();
+  every_ = m;
+  timer_ = Timer::make(m, true, [this](Timer& t) { tick(t); });
+  timer_->setTolerance(m >= 0.05 ? 0.2 * m : 0);
+  Quiet::add(timer_);
+}
+
+void FrameClock::tick(Timer& timer) {
+  const double now = Clock::media();
+  const double slack = 0.25 * every_;
+  if (entries_.empty()) return;
+  const auto snapshot = entries_;
+  for (const auto& e : snapshot) {
+    Pacer* p = *e;
+    if (!p || !p->running_ || now < p->due_ - slack) continue;
+    p->stepped_ = now - p->lastTick_;
+    p->lastTick_ = now;
+    p->due_ = now + p->interval();
+    auto step = p->step_;  // the step may destroy its pacer
+    step(timer);
+  }
+}
+
+}  // namespace bk

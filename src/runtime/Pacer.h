@@ -1,0 +1,76 @@
+#pragma once
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "runtime/Timer.h"
+
+namespace bk {
+
+class FrameClock;
+
+// One decoration's animation rhythm: a fast interval while something moves, a slow one
+// at rest, and the grace time after the last activity before it slows down. The
+// shared frame clock runs the step; the pacer owns no timer.
+class Pacer {
+ public:
+  using Step = std::function<void(Timer&)>;
+  Pacer(Step step, double fast, double slow, double grace);
+  ~Pacer();
+  Pacer(const Pacer&) = delete;
+  Pacer& operator=(const Pacer&) = delete;
+
+  void start();
+  void stop();
+  // The decoration's report after a step: true keeps or makes it fast.
+  void note(bool active);
+  // Activity learned outside the step (clicks, application and workspace switches).
+  void wake();
+
+  bool isRunning() const { return running_; }
+  bool isFast() const { return isFast_; }
+  // How far to advance the animation in this step.
+  double stepTime() const;
+  double interval() const { return isFast_ ? fastNow_ : slow_; }
+
+  // True while a mouse button is held, or when the pointer lies within `margin` of any rect.
+  static bool pointerNear(const std::vector<QRectF>& rects, double margin);
+
+ private:
+  friend class FrameClock;
+  void becomeFast(double now);
+
+  Step step_;
+  double fast_, slow_, grace_;
+  bool running_ = false;
+  double activeAt_ = 0;
+  double fastNow_ = 0;
+  bool isFast_ = true;
+  double due_ = 0;
+  double lastTick_ = 0;
+  double stepped_ = 0;
+  std::shared_ptr<Pacer*> handle_;  // cleared on destruction, so the clock never steps a dead pacer
+};
+
+// The one timer behind every pacer, at the shortest interval any running pacer needs.
+class FrameClock {
+ public:
+  static FrameClock& shared();
+  void add(Pacer* pacer);
+  void remove(Pacer* pacer);
+  void retime();
+
+  double every() const { return every_; }
+  const Timer* timer() const { return timer_.get(); }
+
+ private:
+  FrameClock() = default;
+  void tick(Timer& timer);
+
+  std::vector<std::shared_ptr<Pacer*>> entries_;
+  std::shared_ptr<Timer> timer_;
+  double every_ = 0;
+};
+
+}  // namespace bk

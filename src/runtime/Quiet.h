@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Date.h"
+#include "platform/Signal.h"
+#include "runtime/Timer.h"
+
+namespace bk {
+
+// The registry of decoration timers. It schedules every timer handed to it and holds
+// them all (fire date moved to the distant future) while nobody can see the screen:
+// displays asleep, session switched away, screen locked or screen saver running.
+class Quiet {
+ public:
+  // Names posted on the notification centre by the desktop's session services.
+  static constexpr const char* kScreensDidSleep = "BrambleknotScreensDidSleep";
+  static constexpr const char* kScreensDidWake = "BrambleknotScreensDidWake";
+  static constexpr const char* kSessionDidResignActive = "BrambleknotSessionDidResignActive";
+  static constexpr const char* kSessionDidBecomeActive = "BrambleknotSessionDidBecomeActive";
+  static constexpr const char* kScreenIsLocked = "BrambleknotScreenIsLocked";
+  static constexpr const char* kScreenIsUnlocked = "BrambleknotScreenIsUnlocked";
+  static constexpr const char* kScreenSaverDidStart = "BrambleknotScreenSaverDidStart";
+  static constexpr const char* kScreenSaverDidStop = "BrambleknotScreenSaverDidStop";
+
+  // Gives an unscheduled timer its default tolerance, schedules it and tracks it.
+  static void add(const std::shared_ptr<Timer>& timer);
+
+  static Quiet& shared();
+  bool holding() const { return holding_; }
+  std::size_t trackedCount() const { return tracked_.size(); }
+
+ private:
+  struct Tracked {
+    std::weak_ptr<Timer> timer;
+    std::optional<Date> due;
+  };
+  Quiet() = default;
+  void track(const std::shared_ptr<Timer>& timer);
+  void watch();
+  void update();
+  static void hold(Tracked& entry);
+
+  std::vector<Tracked> tracked_;
+  bool holding_ = false;
+  bool watching_ = false;
+  bool screensAsleep_ = false;
+  bool sessionAway_ = false;
+  bool locked_ = false;
+  bool saver_ = false;
+  std::vector<Subscription> observers_;
+};
+
+}  // namespace bk

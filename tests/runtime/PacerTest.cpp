@@ -1,0 +1,139 @@
+#include "runtime/Pacer.h"
+
+#include "TestSupport.h"
+#include "platform/Notifications.h"
+#include "runtime/Pointer.h"
+#include "runtime/Power.h"
+#include "runtime/Quiet.h"
+
+namespace bk {
+namespace {
+
+class PacerTest : public test::VirtualTimeTest {
+ protected:
+  void SetUp() override {
+    VirtualTimeTest::SetUp();
+    Notifications::post(Quiet::kScreenIsUnlocked);
+    Power::setSource({});
+    Notifications::post(Power::kPowerStateDidChange);
+  }
+  void TearDown() override {
+    Pointer::setSource({});
+    Power::setSource({});
+    VirtualTimeTest::TearDown();
+  }
+  FrameClock& clock = FrameClock::shared();
+};
+
+struct Counted {
+  int steps = 0;
+  Pacer pacer;
+  Counted(double fast, double slow, double grace)
+      : pacer([this](Timer&) { ++steps; }, fast, slow, grace) {}
+};
+
+TEST_F(PacerTest, PacersShareOneClockAtTheShortestInterval) {
+  Counted a(1.0 / 60, 0.2, 1), b(1.0 / 30, 0.2, 1);
+  a.pacer.start();
+  b.pacer.start();
+  b.pacer.start();  // once only
+  EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60);
+  for (int tick = 1; tick <= 12; ++tick) {
+    RunLoop::advance(1.0 / 60);
+    EXPECT_EQ(a.steps, tick);
+    EXPECT_EQ(b.steps, tick / 2) << "tick " << tick;
+  }
+  a.pacer.stop();
+  EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 30);
+  b.pacer.stop();
+  EXPECT_EQ(clock.every(), 0);
+  EXPECT_EQ(clock.timer(), nullptr);
+  const int before = b.steps;
+  RunLoop::advance(1);
+  EXPECT_EQ(b.steps, before);
+}
+
+TEST_F(PacerTest, IdlePacerSlowsAfterItsGraceAndActivityMakesItFastAtOnce) {
+  Counted c(1.0 / 60, 0.1, 0.4);
+  c.pacer.start();
+  c.pacer.note(false);  // within its grace
+  EXPECT_TRUE(c.pacer.isFast());
+  RunLoop::advance(0.41);
+  c.pacer.note(false);
+  EXPECT_FALSE(c.pacer.isFast());
+  EXPECT_DOUBLE_EQ(clock.every(), 0.1);
+  EXPECT_NEAR(clock.timer()->tolerance(), 0.02, 1e-12);
+  EXPECT_DOUBLE_EQ(c.pacer.stepTime(), 1.0 / 60);
+
+  RunLoop::advance(0.35);  // settle onto the slow rhythm
+  const int before = c.steps;
+  c.pacer.note(true);
+  EXPECT_TRUE(c.pacer.isFast());
+  EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60);
+  RunLoop::advance(1.0 / 60);
+  EXPECT_EQ(c.steps, before + 1);
+  c.pacer.stop();
+  EXPECT_TRUE(c.pacer.isFast());
+}
+
+TEST_F(PacerTest, NearlyEqualIntervalKeepsTheClocksTimer) {
+  Counted a(1.0 / 60, 1, 1);
+  a.pacer.start();
+  const Timer* first = clock.timer();
+  Counted b(0.0168, 1, 1);
+  b.pacer.start();
+  a.pacer.stop();
+  EXPECT_EQ(clock.timer(), first);
+  EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60);
+}
+
+TEST_F(PacerTest, StepTimeStaysWithinHalfAndTwiceTheFastInterval) {
+  double last = 0;
+  Pacer* self = nullptr;
+  Pacer p([&](Timer&) { last = self->stepTime(); }, 1.0 / 60, 1, 5);
+  self = &p;
+  p.start();
+  RunLoop::advance(1.0 / 60);
+  EXPECT_NEAR(last, 1.0 / 60, 1e-6);
+  // Held while the screen is locked, the clock's next tick comes 0.1 s late.
+  Notifications::post(Quiet::kScreenIsLocked);
+  RunLoop::advance(0.1);
+  Notifications::post(Quiet::kScreenIsUnlocked);
+  RunLoop::drain();
+  EXPECT_NEAR(last, 1.0 / 30, 1e-6);
+  p.stop();
+}
+
+TEST_F(PacerTest, BatteryCapsTheFastIntervalAtTheNextActiveReport) {
+  Power::Reading reading;
+  Power::setSource([&] { return reading; });
+  Counted c(1.0 / 60, 0.25, 10);
+  c.pacer.start();
+  EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60);
+  reading.onBattery = true;
+  Notifications::post(Power::kPowerStateDidChange);
+  c.pacer.note(true);
+  EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 30);
+  c.pacer.stop();
+}
+
+TEST_F(PacerTest, PacerDestroyedWhileRunningLeavesTheClock) {
+  auto c = std::make_unique<Counted>(1.0 / 60, 1, 1);
+  c->pacer.start();
+  c.reset();
+  EXPECT_EQ(clock.every(), 0);
+  RunLoop::advance(1);
+}
+
+TEST_F(PacerTest, PointerNearCountsMarginAndHeldButtons) {
+  Pointer::Reading reading{{500, 500}, false};
+  Pointer::setSource([&] { return reading; });
+  EXPECT_FALSE(Pacer::pointerNear({}, 100));
+  EXPECT_TRUE(Pacer::pointerNear({QRectF(0, 0, 450, 450)}, 50));
+  EXPECT_FALSE(Pacer::pointerNear({QRectF(0, 0, 450, 450)}, 49));
+  reading.anyButton = true;
+  EXPECT_TRUE(Pacer::pointerNear({}, 0));
+}
+
+}  // namespace
+}  // namespace bk

@@ -1,0 +1,148 @@
+#include "runtime/Timer.h"
+
+#include "TestSupport.h"
+#include "platform/Clock.h"
+#include "platform/Notifications.h"
+#include "runtime/Power.h"
+#include "runtime/Quiet.h"
+
+namespace bk {
+namespace {
+
+class TimerTest : public test::VirtualTimeTest {
+ protected:
+  void SetUp() override {
+    VirtualTimeTest::SetUp();
+    // The registry lives for the process: start every test with the screen visible.
+    for (auto* n : {Quiet::kScreensDidWake, Quiet::kSessionDidBecomeActive, Quiet::kScreenIsUnlocked})
+      Notifications::post(n);
+  }
+  std::shared_ptr<Timer> counting(double interval, bool repeats, int& count) {
+    return Timer::make(interval, repeats, [&count](Timer&) { ++count; });
+  }
+};
+
+TEST_F(TimerTest, UnscheduledTimerNeverFiresAndScheduledOneRepeatsWithoutCatchingUp) {
+  int count = 0;
+  auto t = counting(1, true, count);
+  RunLoop::advance(5);
+  EXPECT_EQ(count, 0);
+  t->schedule();  // its fire date passed long ago: fires once at once, then every second
+  RunLoop::advance(0.5);
+  EXPECT_EQ(count, 1);
+  RunLoop::advance(3);
+  EXPECT_EQ(count, 4);
+  t->invalidate();
+  RunLoop::advance(3);
+  EXPECT_EQ(count, 4);
+}
+
+TEST_F(TimerTest, OneShotTimerFiresOnceAndBecomesInvalid) {
+  int count = 0;
+  auto t = counting(2, false, count);
+  t->schedule();
+  RunLoop::advance(1.9);
+  EXPECT_EQ(count, 0);
+  RunLoop::advance(10);
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(t->isValid());
+}
+
+TEST_F(TimerTest, DroppingTheOwnersReferenceStopsIt) {
+  int count = 0;
+  auto t = counting(1, true, count);
+  Quiet::add(t);
+  t.reset();
+  RunLoop::advance(5);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(TimerTest, RegistryGivesDefaultToleranceOnlyToSlowTimersWithoutOne) {
+  struct Case {
+    double interval, tolerance, expected;
+  };
+  for (const Case c : {Case{0.5, 0, 0.05}, Case{0.4, 0, 0}, Case{60, 0, 6}, Case{0.5, 0.2, 0.2}}) {
+    int count = 0;
+    auto t = counting(c.interval, true, count);
+    t->setTolerance(c.tolerance);
+    Quiet::add(t);
+    EXPECT_DOUBLE_EQ(t->tolerance(), c.expected) << c.interval;
+    EXPECT_TRUE(t->isScheduled());
+  }
+}
+
+TEST_F(TimerTest, LockHoldsEveryTimerAndUnlockReleasesAnOverdueOneOnce) {
+  int a = 0, b = 0;
+  auto fast = counting(1, true, a);
+  auto slow = counting(100, true, b);
+  Quiet::add(fast);
+  Quiet::add(slow);
+  const Date slowDue = slow->fireDate();
+  Notifications::post(Quiet::kScreenIsLocked);
+  EXPECT_TRUE(Quiet::shared().holding());
+  RunLoop::advance(30);
+  EXPECT_EQ(a, 0);
+  // A second cause of quiet keeps the saved dates of the first.
+  Notifications::post(Quiet::kScreensDidSleep);
+  Notifications::post(Quiet::kScreensDidWake);
+  EXPECT_TRUE(Quiet::shared().holding());
+  Notifications::post(Quiet::kScreenIsUnlocked);
+  EXPECT_FALSE(Quiet::shared().holding());
+  EXPECT_EQ(slow->fireDate(), slowDue);  // still ahead: keeps its date
+  RunLoop::drain();
+  EXPECT_EQ(a, 1);  // overdue: fires once, missed firings not replayed
+  RunLoop::advance(1);
+  EXPECT_EQ(a, 2);
+}
+
+TEST_F(TimerTest, TimerAddedWhileLockedWaitsForUnlock) {
+  Notifications::post(Quiet::kScreenIsLocked);
+  RunLoop::advance(1);
+  Notifications::post(Quiet::kScreenSaverDidStart);
+  int count = 0;
+  auto t = counting(2, false, count);
+  Quiet::add(t);
+  RunLoop::advance(5);
+  EXPECT_EQ(count, 0);
+  const Date unlock = Clock::now();
+  Notifications::post(Quiet::kScreenIsUnlocked);  // also ends the saver
+  EXPECT_EQ(t->fireDate(), unlock);
+  RunLoop::drain();
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(TimerTest, TimerInvalidatedWhileHeldIsSkippedAndDroppedAtNextAdd) {
+  int count = 0;
+  auto t = counting(1, true, count);
+  Quiet::add(t);
+  const auto before = Quiet::shared().trackedCount();
+  Notifications::post(Quiet::kSessionDidResignActive);
+  t->invalidate();
+  Notifications::post(Quiet::kSessionDidBecomeActive);
+  RunLoop::advance(3);
+  EXPECT_EQ(count, 0);
+  auto other = counting(1, true, count);
+  Quiet::add(other);
+  EXPECT_LE(Quiet::shared().trackedCount(), before);
+}
+
+TEST_F(TimerTest, PowerCapsFastIntervalsWhileSaving) {
+  Power::Reading reading;
+  Power::setSource([&] { return reading; });
+  EXPECT_DOUBLE_EQ(Power::frame(1.0 / 60), 1.0 / 60);
+  for (auto r : {Power::Reading{true, false}, Power::Reading{false, true}}) {
+    reading = r;
+    Notifications::post(Power::kPowerStateDidChange);
+    EXPECT_TRUE(Power::saving());
+    EXPECT_DOUBLE_EQ(Power::frame(1.0 / 60), 1.0 / 30);
+    EXPECT_DOUBLE_EQ(Power::frame(0.2), 0.2);
+  }
+  reading = {};
+  Notifications::post(Power::kPowerStateDidChange);
+  EXPECT_FALSE(Power::saving());
+  EXPECT_DOUBLE_EQ(Power::frame(1.0 / 60), 1.0 / 60);
+  Power::setSource({});
+}
+
+}  // namespace
+}  // namespace bk
