@@ -1,0 +1,34 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <memory>
+
+namespace bk {
+
+// Pictures by name from the resource folder's "Art" directory. Every caller gets the
+// same shared image; one that wants another size or look works on a copy. Images come
+// from "<name>@2x.png" when a screen is high-density and that file exists, carrying
+// their device pixel ratio, so deviceIndependentSize() is the picture's size in points.
+class Art {
+ public:
+  using Image = std::shared_ptr<const QImage>;
+
+  // The picture, or null (after logging "Brambleknot: missing art '<name>.png'").
+  static Image image(const QString& name);
+  // The picture as a premultiplied bitmap ready for layer contents, or null.
+  static Image picture(const QString& name);
+  // Whether the picture exists, without loading it.
+  static bool has(const QString& name);
+
+  // Cost in the image cache: width x height x 4 of its pixels, at least 1.
+  static qint64 cost(const QImage& image);
+  static constexpr qint64 kCacheLimit = 64ll * 1024 * 1024;
+  // Cost currently held by the image cache (for tests and benchmarks).
+  static qint64 cachedCost();
+  // Forgets every cached picture (tests).
+  static void clearCaches();
+  // How many picture files have been decoded (tests).
+  static int filesRead();
+};
+
+}  // namespace bk

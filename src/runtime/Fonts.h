@@ -1,0 +1,29 @@
+#pragma once
+#include <QFont>
+#include <QString>
+#include <optional>
+
+namespace bk {
+
+// The application's typefaces: Nunito for body text, Fredoka for headings and Great
+// Vibes for handwriting, each falling back to a system face when missing. Sizes are in
+// points (one point is one device-independent pixel).
+class Fonts {
+ public:
+  enum class TextWeight { regular, semibold, bold };
+
+  // Registers every font file of the resource folder's "Fonts" directory; once, at launch.
+  static void registerFonts();
+  static QFont text(double size, TextWeight weight);
+  static QFont heading(double size);
+  static QFont headingFace(double size);
+  static QFont script(double size);
+
+  // The weight value of a text weight: 500, 600, 700.
+  static int weightValue(TextWeight weight);
+
+ private:
+  static std::optional<QFont> find(const QString& family, int weight, double size);
+};
+
+}  // namespace bk

@@ -1,0 +1,142 @@
+#include "runtime/Art.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "TestSupport.h"
+#include "runtime/Bundle.h"
+#include "runtime/Fonts.h"
+
+namespace bk {
+namespace {
+
+class ArtTest : public test::VirtualTimeTest {
+ protected:
+  void SetUp() override {
+    VirtualTimeTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("Art"));
+    Bundle::useForTesting(dir.path());
+    Art::clearCaches();
+  }
+  void TearDown() override {
+    Art::clearCaches();
+    Bundle::useForTesting({});
+    VirtualTimeTest::TearDown();
+  }
+  void write(const QString& name, int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("Art/") + name + QStringLiteral(".png"))));
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(ArtTest, SamePictureObjectFromOneFileRead) {
+  write("o_red", 100, 50);
+  EXPECT_TRUE(Art::has("o_red"));  // before ever loading
+  EXPECT_EQ(Art::filesRead(), 0);
+  auto a = Art::image("o_red");
+  auto b = Art::image("o_red");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_EQ(Art::filesRead(), 1);
+  EXPECT_EQ(Art::cost(*a), 20000);
+  EXPECT_EQ(Art::cost(QImage()), 1);
+  auto p = Art::picture("o_red");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p.get(), Art::picture("o_red").get());
+  EXPECT_EQ(p->format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(Art::filesRead(), 1);
+}
+
+TEST_F(ArtTest, MissingOrBrokenPictureLogsEveryTimeAndYieldsNothing) {
+  QFile broken(dir.filePath("Art/broken.png"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a png");
+  broken.close();
+  for (const char* name : {"nothing_here", "nothing_here", "broken", "../escape"}) {
+    EXPECT_FALSE(Art::image(name));
+  }
+  EXPECT_FALSE(Art::picture("nothing_here"));
+  EXPECT_FALSE(Art::has("nothing_here"));
+  const std::vector<std::string> expected = {
+      "Brambleknot: missing art 'nothing_here.png'", "Brambleknot: missing art 'nothing_here.png'",
+      "Brambleknot: missing art 'broken.png'", "Brambleknot: missing art '../escape.png'",
+      "Brambleknot: missing art 'nothing_here.png'"};
+  EXPECT_EQ(logLines, expected);
+}
+
+TEST_F(ArtTest, CacheHoldsSixtyFourMebibytesByPixelCostAndLiveImagesAreNotReadTwice) {
+  // Each picture costs 16 MiB: the fifth pushes the first out of the cache.
+  for (int i = 0; i < 5; ++i) write(QString("big%1").arg(i), 2048, 2048);
+  auto first = Art::image("big0");
+  for (int i = 1; i < 5; ++i) Art::image(QString("big%1").arg(i));
+  EXPECT_LE(Art::cachedCost(), Art::kCacheLimit);
+  EXPECT_EQ(Art::cachedCost(), 4 * 16ll * 1024 * 1024);
+  EXPECT_EQ(Art::filesRead(), 5);
+  // Still shown somewhere: found again without reading the file.
+  EXPECT_EQ(Art::image("big0").get(), first.get());
+  EXPECT_EQ(Art::filesRead(), 5);
+}
+
+TEST(BundleTest, BuildPlacesThePicturesAtOneAndTwoTimes) {
+  const Bundle& b = Bundle::appResources();
+  const QString one = b.resource("appicon", "png", "Art");
+  const QString two = b.resource("appicon@2x", "png", "Art");
+  ASSERT_FALSE(one.isEmpty());
+  ASSERT_FALSE(two.isEmpty());
+  EXPECT_EQ(QImage(one).size(), QSize(512, 512));
+  EXPECT_EQ(QImage(two).size(), QSize(1024, 1024));
+  EXPECT_FALSE(b.resource("Fonts", {}, {}).isEmpty());
+}
+
+TEST(BundleDeathTest, MissingResourceFolderStopsTheProgramWithItsMessage) {
+  EXPECT_EXIT(Bundle::firstOf({"/nonexistent/BrambleknotChristmas_BrambleknotChristmas.bundle"}),
+              ::testing::ExitedWithCode(EXIT_FAILURE),
+              "Brambleknot: unable to find bundle named BrambleknotChristmas_BrambleknotChristmas");
+}
+
+class FontsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "runtime_tests";
+    static char* argv[] = {name, nullptr};
+    if (!qGuiApp) app = new QGuiApplication(argc, argv);
+  }
+  static inline QGuiApplication* app = nullptr;
+};
+
+TEST_F(FontsTest, MissingFontsFallBackToSystemFaces) {
+  QTemporaryDir empty;
+  Bundle::useForTesting(empty.path());
+  Fonts::registerFonts();
+  const double size = 20;
+  EXPECT_NE(QFontInfo(Fonts::text(size, Fonts::TextWeight::regular)).family(), "Nunito");
+  EXPECT_NE(QFontInfo(Fonts::heading(size)).family(), "Fredoka");
+  EXPECT_EQ(Fonts::heading(size).weight(), QFont::DemiBold);
+  const QFont script = Fonts::script(size);
+  EXPECT_NE(QFontInfo(script).family(), "Great Vibes");
+  EXPECT_DOUBLE_EQ(script.pointSizeF(), 0.75 * size * 0.75);
+  EXPECT_EQ(script.weight(), QFont::Bold);
+  Bundle::useForTesting({});
+}
+
+TEST_F(FontsTest, RegisteredFontsResolveToTheirFamiliesAndWeights) {
+  Fonts::registerFonts();
+  const QFont text = Fonts::text(14, Fonts::TextWeight::semibold);
+  EXPECT_EQ(QFontInfo(text).family(), "Nunito");
+  EXPECT_EQ(QFontInfo(text).weight(), QFont::DemiBold);
+  EXPECT_EQ(QFontInfo(Fonts::text(14, Fonts::TextWeight::bold)).weight(), QFont::Bold);
+  EXPECT_EQ(QFontInfo(Fonts::heading(22)).family(), "Fredoka");
+  EXPECT_EQ(QFontInfo(Fonts::headingFace(22)).weight(), QFont::DemiBold);
+  const QFont script = Fonts::script(30);
+  EXPECT_EQ(QFontInfo(script).family(), "Great Vibes");
+  EXPECT_DOUBLE_EQ(script.pointSizeF(), 30 * 0.75);
+}
+
+}  // namespace
+}  // namespace bk
