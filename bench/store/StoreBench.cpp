@@ -1,0 +1,107 @@
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+// A settings file holding every key, as after a season of use.
+QString fullDefaultsFile(const QTemporaryDir& dir) {
+  const QString path = dir.filePath("defaults.json");
+  auto d = Defaults::atPath(path);
+  AdventStore s(*d);
+  s.forEachPublished([](auto& p) {
+    if (p.isSaved()) p.set(p());
+  });
+  for (int day = 1; day <= 25; ++day) s.opened.edit([day](DaySet& o) { o.insert(day); });
+  Ornaments tree;
+  for (int i = 0; i < 50; ++i)
+    tree.push_back(PlacedOrnament{QUuid::createUuid(), AdventStore::ornamentArt[i % 25], 0.02 * i, 0.3, true, {}});
+  s.ornaments.set(tree);
+  SavedTrees trees;
+  for (int i = 0; i < 5; ++i) trees.push_back(SavedTree{QUuid::createUuid(), "Tree " + QString::number(i + 1), tree});
+  s.savedTrees.set(trees);
+  Gifts gifts;
+  for (int i = 0; i < 40; ++i)
+    gifts.push_back(GiftItem{QUuid::createUuid(), "Person", "An idea", GiftStatus::bought, QUuid::createUuid()});
+  s.gifts.set(gifts);
+  d->flush();
+  return path;
+}
+
+void quiet() {
+  Clock::useVirtual(Date{1764583200}, "Europe/London");
+  setLogSink([](const std::string&) {});
+}
+
+void BM_LoadStoreFromFullFile(benchmark::State& state) {
+  quiet();
+  QTemporaryDir dir;
+  const QString path = fullDefaultsFile(dir);
+  for (auto _ : state) {
+    auto d = Defaults::atPath(path);
+    AdventStore s(*d);
+    benchmark::DoNotOptimize(s.opened().size());
+    RunLoop::reset();
+  }
+}
+BENCHMARK(BM_LoadStoreFromFullFile)->Unit(benchmark::kMillisecond);
+
+void BM_LoadStoreFromReadDefaults(benchmark::State& state) {
+  quiet();
+  QTemporaryDir dir;
+  auto d = Defaults::atPath(fullDefaultsFile(dir));
+  for (auto _ : state) {
+    AdventStore s(*d);
+    benchmark::DoNotOptimize(s.opened().size());
+  }
+  RunLoop::reset();
+}
+BENCHMARK(BM_LoadStoreFromReadDefaults)->Unit(benchmark::kMillisecond);
+
+// 1,000 assignments of settings of several kinds, each saving itself, then the one
+// run-loop turn that writes the file.
+void BM_BurstOf1000Assignments(benchmark::State& state) {
+  quiet();
+  QTemporaryDir dir;
+  auto d = Defaults::atPath(fullDefaultsFile(dir));
+  AdventStore s(*d);
+  RunLoop::drain();
+  int writes = 0;
+  for (auto _ : state) {
+    const int before = d->writeCount();
+    for (int i = 0; i < 1000; ++i) {
+      switch (i % 4) {
+        case 0: s.treeStar.set(i % 8 == 0); break;
+        case 1: s.focusMinutes.set(i); break;
+        case 2: s.treeSize.set(i % 3 == 0 ? TreeSize::large : TreeSize::small); break;
+        case 3: s.yourName.set(QStringLiteral("Robin")); break;
+      }
+    }
+    RunLoop::drain();
+    writes = d->writeCount() - before;
+  }
+  state.counters["disk writes per burst"] = writes;
+  state.counters["per assignment"] =
+      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BurstOf1000Assignments)->Unit(benchmark::kMillisecond);
+
+// Editing one ornament re-encodes the whole list of 50.
+void BM_OrnamentListAssignment(benchmark::State& state) {
+  quiet();
+  QTemporaryDir dir;
+  auto d = Defaults::atPath(fullDefaultsFile(dir));
+  AdventStore s(*d);
+  for (auto _ : state) s.ornaments.edit([](Ornaments& o) { o[0].x = 0.5; });
+  RunLoop::reset();
+}
+BENCHMARK(BM_OrnamentListAssignment)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace bk

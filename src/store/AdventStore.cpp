@@ -1,0 +1,160 @@
+#include "store/AdventStore.h"
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "store/Dates.h"
+
+namespace bk {
+namespace {
+DaySet allDays() {
+  DaySet all;
+  for (int d = 1; d <= 25; ++d) all.insert(d);
+  return all;
+}
+
+// A table default as a value of its property's type (`{}` included).
+template <class T>
+T typed(T value) {
+  return value;
+}
+
+bool holdsAll(const DaySet& set) {
+  for (int d = 1; d <= 25; ++d)
+    if (!set.count(d)) return false;
+  return true;
+}
+}  // namespace
+
+AdventStore::AdventStore(Defaults& defaults) : defaults_(defaults) {
+  Loader loader{defaults, {}};
+#define BK_SETTING(T, name, def, load, observer) name.value_ = loads::load(loader, #name, typed<T>(def));
+#define BK_STATE(T, name, start) name.value_ = typed<T>(start);
+#define BK_PLAIN(T, name, def, load) name.value_ = loads::load(loader, #name, typed<T>(def));
+#include "store/StoreProperties.def"
+#undef BK_SETTING
+#undef BK_STATE
+#undef BK_PLAIN
+  evening.value_ = isAfterDark(Clock::now());
+  newVersionURL = Updates::downloadURL();
+  loadSpecial(loader);
+  keepUnreadableAside(loader.unreadable);
+}
+
+void AdventStore::loadSpecial(Loader& loader) {
+  const Defaults& d = defaults_;
+
+  // Hide-all, with the repairs that keep it consistent with the hidden set.
+  const DaySet storedOpened = loads::idSet(loader, "opened", {});
+  const DaySet storedHidden = loads::idSet(loader, "hidden", {});
+  const bool storedFlag = d.boolean("hideEverything");
+  hidden.value_ = storedHidden;
+  hideEverything.value_ = storedFlag && !storedOpened.empty();
+  if (storedFlag && !storedOpened.empty() && !holdsAll(storedHidden)) {
+    if (!d.array("hiddenBeforeHideAll")) saveValue(defaults_, "hiddenBeforeHideAll", storedHidden);
+    hidden.value_ = allDays();
+    saveValue(defaults_, "hidden", hidden.value_);
+  } else if (!storedFlag && !storedOpened.empty() &&
+             std::includes(storedHidden.begin(), storedHidden.end(), storedOpened.begin(), storedOpened.end())) {
+    defaults_.remove("hiddenBeforeHideAll");
+    hidden.value_ = allDays();
+    hideEverything.value_ = true;
+    saveValue(defaults_, "hidden", hidden.value_);
+    defaults_.set("hideEverything", true);
+  }
+
+  if (const auto text = d.string("setupInUse")) setupInUse.value_ = json::parseUuid(QString::fromStdString(*text));
+
+  // The calendar's first day, stamped at the first launch.
+  startedOn.value_ = QString::fromStdString(d.string("startedOn").value_or(""));
+  if (startedOn.value_.isEmpty()) {
+    startedOn.value_ = dayStamp(Clock::now());
+    defaults_.set("startedOn", startedOn.value_.toStdString());
+  }
+  startZone.value_ = loads::text(loader, "startZone", {});
+
+  focusMinutes.value_ = d.has("focusMinutes") ? static_cast<int>(std::clamp<std::int64_t>(d.integer("focusMinutes"), 0, INT32_MAX)) : 25;
+  const std::int64_t wrap = d.integer(d.has("wrapMinutes") ? "wrapMinutes" : "focusMinutes");
+  wrapMinutes.value_ = (wrap == 15 || wrap == 25 || wrap == 45 || wrap == 60) ? static_cast<int>(wrap) : 25;
+
+  if (d.has("lightsBulbScale")) {
+    lightsBulbScale.value_ = std::min(std::max(d.number("lightsBulbScale"), 0.7), 1.25);
+  } else {
+    lightsBulbScale.value_ = scale(loads::option(loader, "lightsSize", BulbSize::medium));
+  }
+
+  wreathCount.value_ = static_cast<int>(std::clamp<std::int64_t>(d.integer("wreathCount"), 1, 4));
+  if (const auto names = d.stringArray("wreathTrims")) {
+    wreathTrims.value_.clear();
+    for (const auto& n : *names)
+      if (const auto t = optionFrom<WreathTrim>(std::string_view(n))) wreathTrims.value_.insert(*t);
+  }
+
+  villagePlace.value_ = loads::option(loader, "villagePlace", VillagePlace::desktop);
+  if (villagePlace.value_ == VillagePlace::window) villagePlace.value_ = VillagePlace::desktop;
+
+  std::optional<Snowman> stored;
+  if (const auto data = d.data("snowman")) stored = Snowman::decoded(QByteArray::fromStdString(data->bytes));
+  snowman.value_ = stored && stored->isFinished() ? std::move(*stored) : Snowman::built();
+
+  if (auto trees = loads::recordList<SavedTree>(d, "savedTrees")) {
+    savedTrees.value_ = std::move(*trees);
+  } else {
+    if (d.has("savedTrees")) loader.unreadable.emplace_back("savedTrees");
+    const auto legacy = loads::recordList<PlacedOrnament>(d, "favouriteTree");
+    if (legacy && !legacy->empty())
+      savedTrees.value_ = {SavedTree{QUuid::createUuid(), QStringLiteral("My tree"), *legacy}};
+  }
+}
+
+// A stored list that does not decode loads as empty; its data is kept under another
+// key so that the first save of the list does not destroy it.
+void AdventStore::keepUnreadableAside(const std::vector<std::string>& keys) {
+  for (const auto& key : keys) {
+    const DefaultsValue* value = defaults_.object(key);
+    if (!value) continue;
+    std::string aside = key + ".unreadable";
+    for (int n = 2; defaults_.has(aside); ++n) {
+      if (*defaults_.object(aside) == *value) break;  // kept at an earlier start
+      aside = key + ".unreadable-" + std::to_string(n);
+    }
+    if (defaults_.has(aside)) continue;
+    defaults_.set(aside, *value);
+    log("the stored " + key + " could not be read and start empty; the data is kept under \"" + aside + "\"");
+  }
+}
+
+Photos AdventStore::cardPhotos() const {
+  const Photos& all = photos();
+  if (!cardPhotosPicked()) return Photos(all.begin(), all.begin() + std::min<size_t>(4, all.size()));
+  Photos out;
+  for (const auto& text : cardPhotoIDs()) {
+    for (const auto& p : all) {
+      if (json::uuidText(p.id) == text) {
+        out.push_back(p);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+bool AdventStore::isAfterDark(Date date) {
+  const int hour = toDateTime(date, Clock::zone()).time().hour();
+  return hour < 8 || hour >= 16;
+}
+
+QString AdventStore::dayStamp(Date date) {
+  const QDate day = toDateTime(date, Clock::zone()).date();
+  return QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+void AdventStore::wreathCountChanged(const int&) {
+  if (editingWreath() >= wreathCount()) editingWreath.set(wreathCount() - 1);
+}
+
+void AdventStore::dailyShuffleChanged(const bool&) {
+  // The first daily rehang then comes on the next calendar day.
+  if (dailyShuffle()) lastShuffleDay.set(dayStamp(Clock::now()));
+}
+
+}  // namespace bk

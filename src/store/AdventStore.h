@@ -1,0 +1,234 @@
+#pragma once
+#include <QPointF>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Defaults.h"
+#include "platform/Signal.h"
+#include "store/DecorationOptions.h"
+#include "store/Published.h"
+#include "store/StoreIO.h"
+#include "store/StoreOptions.h"
+#include "store/Updates.h"
+
+namespace bk {
+
+// One row of the door tables: a decoration id and its name.
+struct DayInfo {
+  int day;
+  const char* title;
+};
+
+// The one store of every setting and every piece of shared state. Pages change the
+// system by assigning its properties and calling its operations; decorations follow
+// when its change announcement has led to a refresh. Main thread only.
+class AdventStore {
+ public:
+  // Loads every property from `defaults`, which must outlive the store.
+  explicit AdventStore(Defaults& defaults);
+  AdventStore(const AdventStore&) = delete;
+  AdventStore& operator=(const AdventStore&) = delete;
+
+  // Fires on every assignment of a published property, before the value is stored.
+  Signal<> objectWillChange;
+
+#define BK_SETTING(T, name, def, load, observer) Published<T> name{this, #name, true, observer};
+#define BK_STATE(T, name, start) Published<T> name{this, #name, false};
+#define BK_PLAIN(T, name, def, load) Stored<T> name{this, #name};
+#include "store/StoreProperties.def"
+#undef BK_SETTING
+#undef BK_STATE
+#undef BK_PLAIN
+
+  // Update check (not published, not saved).
+  QString newVersionURL;
+  OptionalDate updateCheckedAt;
+
+  Defaults& defaults() const { return defaults_; }
+
+  // Visits every published property, in table order (`p.isSaved()` tells settings from state).
+  template <class F>
+  void forEachPublished(F&& visit) {
+#define BK_SETTING(T, name, def, load, observer) visit(name);
+#define BK_STATE(T, name, start) visit(name);
+#define BK_PLAIN(T, name, def, load)
+#include "store/StoreProperties.def"
+#undef BK_SETTING
+#undef BK_STATE
+#undef BK_PLAIN
+  }
+
+  // The greeting card's photos: the picked ones in order, else the first four.
+  Photos cardPhotos() const;
+
+  // --- Door tables.
+  static const std::array<DayInfo, 25> days;
+  static const std::array<int, 25> doorOrder;
+  static const std::array<const char*, 25> ornamentArt;
+  static const std::array<const char*, 25> ornamentNames;
+  static const std::array<QPointF, 27> hangSlots;
+  enum class DockDecoration { snow, sleighs, lights, garland, village };
+  static constexpr std::array<DockDecoration, 5> dockDecorations{
+      DockDecoration::snow, DockDecoration::sleighs, DockDecoration::lights, DockDecoration::garland,
+      DockDecoration::village};
+  static int dayOf(DockDecoration d);
+  static std::optional<DockDecoration> dockDecorationFor(int day);
+  static QString ornamentTitle(const QString& art);
+  static QString ornamentSource(const QString& art);
+  static int doorNumber(int day);
+
+  // --- Door calendar and rules.
+  int daysOwned() const;
+  bool isUnlocked(int day) const;
+  bool allOthersOpen() const;
+  int othersShut() const;
+  int doorsReady() const;
+  bool isShowing(int day) const;
+  static QString dayStamp(Date date);
+  static int calendarDay(Date date);
+  static bool tipsDue(int day, const Defaults& defaults);
+  static bool isAfterDark(Date date);
+
+  // --- Hiding, showing and the Dock.
+  void toggle(int day);
+  void bringBack(std::initializer_list<int> days);
+  bool dockDecorationOn(DockDecoration d) const;
+  void giveDock(DockDecoration winner);
+
+  // --- Opening a door. The end of the fade-in window for newly shown decoration panels.
+  static inline OptionalDate welcomeUntil;
+  void openChecked(int day);
+  void open(int day, bool checked);
+
+  // --- Texts.
+  std::optional<int> countdownSleeps(Date now) const;
+  QString countdownPhrase(int n) const;
+  struct CountdownPage {
+    QString number;
+    QString words;
+    bool operator==(const CountdownPage&) const = default;
+  };
+  CountdownPage countdownPageToday(Date now) const;
+  QString greeting(Date at) const;
+  QStringList morningNames() const;
+  Ornaments nameOrnaments() const;
+  void setNames(const QString& first, const QString& last, bool welcoming);
+  static QString household(const QString& lastName);
+
+  // --- Ornaments on the tree.
+  QStringList collectedOrnaments() const;
+  void hang(const QString& art);
+  void hangName(const QString& text);
+  int count(const QString& art) const;
+  void takeDown(const QString& art);
+  void removeOrnament(const QUuid& id);
+  void moveOrnament(const QUuid& id, double x, double y);
+  void shuffleTree();
+  void shuffleIfNewDay();
+  bool showsTreeRibbon() const;
+  bool showsTreeStar() const;
+  bool canSaveTree() const;
+  void saveTree();
+  void useTree(const QUuid& id);
+  void deleteTree(const QUuid& id);
+
+  // --- Wreath slots, addressed by wreath index 0 to 3.
+  static const std::array<WreathSlot, 4> freshWreaths;
+  WreathSlot slot(int index) const;
+  TrimSet wreathTrimsOf(int index) const;
+  WreathSize wreathSizeOf(int index) const;
+  std::optional<WreathLook> wreathLookOf(int index) const;
+  void wear(WreathLook look);
+  void wear(WreathLook look, int index);
+  void setWreathTrim(WreathTrim trim, bool on);
+  void setWreathTrim(WreathTrim trim, bool on, int index);
+  void setWreathBow(std::optional<BowColor> colour, int index);
+  void setWreathSize(WreathSize size, int index);
+  void setWreathWindow(const QString& owner, double offset, int index);
+  void setWreathDesktop(QPointF point, int index);
+  void removeWreath(int index);
+
+  // --- Photos, timers and other edits.
+  void addPhotos(const QStringList& files);
+  void removePhoto(const QUuid& id);
+  void startFocus();
+  void startWrapTimer();
+  void buildSnowman();
+
+  // --- Update check. The shell gives the feed; without one a check finds nothing.
+  void setVersionFeed(std::shared_ptr<VersionFeed> feed) { feed_ = std::move(feed); }
+  void checkForUpdate(bool now);
+
+  // --- Closing the doors and starting over.
+  void closeAllDoors();
+  // Erases the defaults and the data folder, relaunches `executable`, and exits at once.
+  [[noreturn]] static void eraseEverythingAndRelaunch(Defaults& defaults, const QString& executable);
+
+ private:
+  template <class T>
+  friend class Published;
+  template <class T>
+  friend class Stored;
+
+  void loadSpecial(Loader& loader);
+  void keepUnreadableAside(const std::vector<std::string>& keys);
+  template <class T>
+  void save(const char* key, const T& value);
+
+  // Observers that do more than save.
+  void hiddenChanged(const DaySet& old);
+  void hideEverythingChanged(const bool& old);
+  void snowOnDockChanged(const bool& old);
+  void lightsOnDockChanged(const bool& old);
+  void villagePlaceChanged(const VillagePlace& old);
+  void wreathCountChanged(const int& old);
+  void dailyShuffleChanged(const bool& old);
+
+  bool sitsOnDock(DockDecoration d) const;
+  std::optional<DaySet> hiddenBeforeHideAll() const;
+  QPointF emptiestSpot() const;
+  void growWreaths(WreathSlots& list, int index) const;
+  template <class F>
+  void editSlot(int index, F&& change);
+  // Sends the change announcement without changing anything.
+  void announce();
+
+  Defaults& defaults_;
+  bool adjustingHideAll_ = false;
+  bool arrangingDock_ = false;
+  std::shared_ptr<VersionFeed> feed_;
+  // Tasks hold this weakly; it dies with the store.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+template <class T>
+void AdventStore::save(const char* key, const T& value) {
+  if constexpr (requires { saveValue(defaults_, key, value); }) saveValue(defaults_, key, value);
+}
+
+inline void AdventStore::announce() { objectWillChange.send(); }
+
+template <class T>
+void Published<T>::set(T value) {
+  store_->announce();
+  if (observer_) {
+    T old = std::exchange(value_, std::move(value));
+    if (saved_) store_->save(key_, value_);
+    (store_->*observer_)(old);
+  } else {
+    value_ = std::move(value);
+    if (saved_) store_->save(key_, value_);
+  }
+}
+
+template <class T>
+void Stored<T>::set(T value) {
+  value_ = std::move(value);
+  store_->save(key_, value_);
+}
+
+}  // namespace bk

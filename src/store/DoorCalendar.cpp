@@ -1,0 +1,75 @@
+#include <QTimeZone>
+
+#include "platform/Clock.h"
+#include "store/AdventStore.h"
+#include "store/Dates.h"
+
+namespace bk {
+
+int AdventStore::daysOwned() const {
+  QTimeZone zone = Clock::zone();
+  if (!startZone().isEmpty()) {
+    const QTimeZone chosen(startZone().toUtf8());
+    if (chosen.isValid()) zone = chosen;
+  }
+  std::vector<int> parts;
+  for (const auto& piece : startedOn().split(u'-', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int n = piece.toInt(&ok);
+    if (ok) parts.push_back(n);
+  }
+  if (parts.size() != 3) return 1;
+  const QDate first(parts[0], parts[1], parts[2]);
+  if (!first.isValid()) return 1;
+  // Calendar days in the door calendar, so a daylight-saving change does not shift the count.
+  const QDate today = toDateTime(Clock::now(), zone).date();
+  const qint64 count = first.daysTo(today);
+  return static_cast<int>(std::clamp<qint64>(count + 1, 1, INT32_MAX));
+}
+
+bool AdventStore::allOthersOpen() const {
+  for (int d = 1; d <= 24; ++d)
+    if (!opened().count(d)) return false;
+  return true;
+}
+
+int AdventStore::othersShut() const {
+  int shut = 0;
+  for (int d = 1; d <= 24; ++d) shut += !opened().count(d);
+  return shut;
+}
+
+bool AdventStore::isUnlocked(int day) const {
+  if (day < 1 || day > 25) return false;
+  if (opened().count(day)) return true;
+  if (day != 1 && !opened().count(1)) return false;
+  if (day == 25) return allOthersOpen();
+  return static_cast<int>(opened().size()) < std::min(daysOwned(), 25);
+}
+
+int AdventStore::doorsReady() const {
+  const int allowed = std::min(daysOwned(), 25);
+  const int open = static_cast<int>(opened().size());
+  if (!opened().count(1)) return open < allowed ? 1 : 0;
+  if (allOthersOpen()) return opened().count(25) ? 0 : 1;
+  return std::min(othersShut(), std::max(0, allowed - open));
+}
+
+bool AdventStore::isShowing(int day) const {
+  return opened().count(day) && !hidden().count(day) && !hideEverything() && arriving() != day &&
+         !pausedForFullScreen();
+}
+
+int AdventStore::calendarDay(Date date) {
+  const QDate day = toDateTime(date, Clock::zone()).date();
+  return day.month() == 12 ? std::min(day.day(), 25) : 0;
+}
+
+bool AdventStore::tipsDue(int day, const Defaults& defaults) {
+  const bool firstTime = !defaults.has("tipsFirstTime") || defaults.boolean("tipsFirstTime");
+  const auto seen = defaults.integerArray("tipsSeen");
+  const bool wasSeen = seen && std::find(seen->begin(), seen->end(), day) != seen->end();
+  return firstTime && !wasSeen;
+}
+
+}  // namespace bk

@@ -1,0 +1,104 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Defaults.h"
+#include "platform/Log.h"
+#include "store/Json.h"
+#include "store/PhotoItem.h"
+#include "store/Records.h"
+#include "store/SavedSetup.h"
+#include "store/Snowman.h"
+
+namespace bk {
+
+// The kinds of value the store's properties hold.
+using DaySet = std::set<int>;  // decoration ids 1 to 25
+using DayId = std::optional<int>;
+using TrimSet = std::set<WreathTrim>;
+using OptionalDate = std::optional<Date>;
+using OptionalText = std::optional<QString>;
+using OptionalId = std::optional<QUuid>;
+using Ornaments = std::vector<PlacedOrnament>;
+using SavedTrees = std::vector<SavedTree>;
+using Stockings = std::vector<Stocking>;
+using Gifts = std::vector<GiftItem>;
+using WreathSlots = std::vector<WreathSlot>;
+using Photos = std::vector<PhotoItem>;
+using Setups = std::vector<SavedSetup>;
+
+// Reads stored values by the load rules; remembers record lists that did not decode.
+struct Loader {
+  const Defaults& d;
+  std::vector<std::string> unreadable;
+};
+
+// The load rules, one function each; the store's table names one per property.
+namespace loads {
+template <class T>
+T fixed(Loader&, const char*, const T& def) { return def; }
+template <class T>
+T special(Loader&, const char*, const T& def) { return def; }  // read by a rule of its own
+
+inline bool flag(Loader& l, const char* key, bool) { return l.d.boolean(key); }
+inline bool flagOnIfAbsent(Loader& l, const char* key, bool) { return !l.d.has(key) || l.d.boolean(key); }
+inline bool boolOrOn(Loader& l, const char* key, bool) {
+  const auto* v = l.d.object(key);
+  return v && v->is<bool>() ? *v->get<bool>() : true;
+}
+template <OptionEnum E>
+E option(Loader& l, const char* key, E def) {
+  const auto s = l.d.string(key);
+  return s ? optionFrom<E>(std::string_view(*s)).value_or(def) : def;
+}
+inline QString text(Loader& l, const char* key, const QString& def) {
+  const auto s = l.d.string(key);
+  return s ? QString::fromStdString(*s) : def;
+}
+inline double number(Loader& l, const char* key, double) { return l.d.number(key); }
+double numberOrDefault(Loader& l, const char* key, double def);
+OptionalDate dateOrNone(Loader& l, const char* key, const OptionalDate&);
+DaySet idSet(Loader& l, const char* key, const DaySet&);
+QStringList textList(Loader& l, const char* key, const QStringList&);
+
+// The record list under `key`, or none (absent, not data, or not decodable).
+template <class T>
+std::optional<std::vector<T>> recordList(const Defaults& d, const std::string& key) {
+  const auto data = d.data(key);
+  if (!data) return std::nullopt;
+  return json::decodeList<T>(QByteArray::fromStdString(data->bytes));
+}
+template <class T>
+std::vector<T> records(Loader& l, const char* key, const std::vector<T>&) {
+  if (auto list = recordList<T>(l.d, key)) return std::move(*list);
+  if (l.d.has(key)) l.unreadable.emplace_back(key);
+  return {};
+}
+}  // namespace loads
+
+// Writes one value under its key in the form of its kind.
+inline void saveValue(Defaults& d, const char* key, bool v) { d.set(key, v); }
+inline void saveValue(Defaults& d, const char* key, int v) { d.set(key, v); }
+void saveValue(Defaults& d, const char* key, double v);
+inline void saveValue(Defaults& d, const char* key, const QString& v) { d.set(key, v.toStdString()); }
+template <OptionEnum E>
+void saveValue(Defaults& d, const char* key, E v) { d.set(key, std::string(rawValue(v))); }
+void saveValue(Defaults& d, const char* key, const DaySet& v);
+void saveValue(Defaults& d, const char* key, const TrimSet& v);
+void saveValue(Defaults& d, const char* key, const QStringList& v);
+void saveValue(Defaults& d, const char* key, const OptionalDate& v);
+void saveValue(Defaults& d, const char* key, const OptionalId& v);
+void saveValue(Defaults& d, const char* key, const Snowman& v);
+void saveEncoded(Defaults& d, const char* key, const std::optional<QByteArray>& bytes);
+template <class T>
+  requires requires(const T& r) { r.toJson(); }
+void saveValue(Defaults& d, const char* key, const std::vector<T>& v) {
+  saveEncoded(d, key, json::encodeList(v));
+}
+
+}  // namespace bk

@@ -1,0 +1,204 @@
+#include "StoreTest.h"
+
+namespace bk {
+namespace {
+
+using LoadingTest = test::StoreTest;
+
+DefaultsArray ints(std::initializer_list<int> xs) {
+  DefaultsArray a;
+  for (int x : xs) a.emplace_back(x);
+  return a;
+}
+DaySet all25() {
+  DaySet s;
+  for (int d = 1; d <= 25; ++d) s.insert(d);
+  return s;
+}
+
+TEST_F(LoadingTest, EmptyDomainGivesEveryDefaultAndWritesOnlyTheFirstDay) {
+  auto& s = load();
+  EXPECT_TRUE(s.opened().empty());
+  EXPECT_TRUE(s.hidden().empty());
+  EXPECT_FALSE(s.hideEverything());
+  EXPECT_EQ(s.focusMinutes(), 25);
+  EXPECT_EQ(s.wrapMinutes(), 25);
+  EXPECT_EQ(s.lightsBulbScale(), 1.0);
+  EXPECT_EQ(s.wreathCount(), 1);
+  EXPECT_EQ(s.wreathTrims(), TrimSet{WreathTrim::berries});
+  EXPECT_EQ(s.decorationDisplay(), "dock");
+  EXPECT_EQ(s.snowmanScale(), 0.42);
+  EXPECT_EQ(s.snowmanSnow(), 1.0);
+  EXPECT_EQ(s.houseName(), "Home");
+  EXPECT_EQ(s.morningMessage(), "Merry Christmas");
+  EXPECT_EQ(s.theme(), AppTheme::automatic);
+  EXPECT_EQ(s.villagePlace(), VillagePlace::desktop);
+  EXPECT_EQ(s.blanketPattern(), BlanketPattern::plaid);
+  EXPECT_EQ(s.dockGarlandBows(), DockGarlandBows::along);
+  EXPECT_EQ(s.santaEvery(), SantaEvery::hour);
+  EXPECT_EQ(s.lampWhen(), LampWhen::always);
+  EXPECT_TRUE(s.tipsFirstTime() && s.autoHang() && s.treeRibbon() && s.snowOnDock() && s.cursorTrail());
+  EXPECT_TRUE(s.hideInFullScreen() && s.hideFromSharing() && s.hideShortcut() && s.fireGlow());
+  EXPECT_FALSE(s.treeStar() || s.lightsOnDock() || s.dailyShuffle() || s.presentOpened());
+  EXPECT_TRUE(s.ornaments().empty() && s.gifts().empty() && s.savedTrees().empty() && s.setups().empty());
+  EXPECT_FALSE(s.setupInUse() || s.focusEnd() || s.editingDay());
+  EXPECT_TRUE(s.snowman().isFinished());
+  EXPECT_EQ(s.newVersionURL, Updates::downloadURL());
+  EXPECT_FALSE(s.evening());  // 10:00 in the morning
+  EXPECT_EQ(s.startedOn(), "2025-12-1");
+  EXPECT_EQ(defaults->all().size(), 1u);
+  EXPECT_EQ(defaults->string("startedOn"), "2025-12-1");
+}
+
+TEST_F(LoadingTest, LoadRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, DefaultsValue>> stored;
+    std::function<void(AdventStore&)> check;
+  };
+  const std::vector<Case> cases{
+      {"window village goes to the desktop", {{"villagePlace", "window"}},
+       [](auto& s) { EXPECT_EQ(s.villagePlace(), VillagePlace::desktop); }},
+      {"village on the dock", {{"villagePlace", "dock"}}, [](auto& s) { EXPECT_EQ(s.villagePlace(), VillagePlace::dock); }},
+      {"village in other letter case", {{"villagePlace", "Dock"}},
+       [](auto& s) { EXPECT_EQ(s.villagePlace(), VillagePlace::desktop); }},
+      {"blanket raw value", {{"blanketPattern", "uglyclassic"}},
+       [](auto& s) { EXPECT_EQ(s.blanketPattern(), BlanketPattern::uglySweater); }},
+      {"blanket case name is no raw value", {{"blanketPattern", "uglySweater"}},
+       [](auto& s) { EXPECT_EQ(s.blanketPattern(), BlanketPattern::plaid); }},
+      {"theme in other case", {{"theme", "Dark"}}, [](auto& s) { EXPECT_EQ(s.theme(), AppTheme::automatic); }},
+      {"tree size as number", {{"treeSize", 2}}, [](auto& s) { EXPECT_EQ(s.treeSize(), TreeSize::medium); }},
+      {"wrap from focus", {{"focusMinutes", 45}}, [](auto& s) {
+         EXPECT_EQ(s.focusMinutes(), 45);
+         EXPECT_EQ(s.wrapMinutes(), 45);
+       }},
+      {"wrap from odd focus", {{"focusMinutes", 30}}, [](auto& s) { EXPECT_EQ(s.wrapMinutes(), 25); }},
+      {"wrap not allowed", {{"wrapMinutes", 20}, {"focusMinutes", 60}}, [](auto& s) { EXPECT_EQ(s.wrapMinutes(), 25); }},
+      {"negative focus", {{"focusMinutes", -5}}, [](auto& s) { EXPECT_EQ(s.focusMinutes(), 0); }},
+      {"bulb scale clamped high", {{"lightsBulbScale", 2.0}}, [](auto& s) { EXPECT_EQ(s.lightsBulbScale(), 1.25); }},
+      {"bulb scale clamped low", {{"lightsBulbScale", 0.5}}, [](auto& s) { EXPECT_EQ(s.lightsBulbScale(), 0.7); }},
+      {"legacy bulb size", {{"lightsSize", "small"}}, [](auto& s) { EXPECT_EQ(s.lightsBulbScale(), 0.8); }},
+      {"legacy bulb size unknown", {{"lightsSize", "huge"}}, [](auto& s) { EXPECT_EQ(s.lightsBulbScale(), 1.0); }},
+      {"wreath count clamped", {{"wreathCount", 9}}, [](auto& s) { EXPECT_EQ(s.wreathCount(), 4); }},
+      {"wreath count zero", {{"wreathCount", 0}}, [](auto& s) { EXPECT_EQ(s.wreathCount(), 1); }},
+      {"wreath trims drop unknown", {{"wreathTrims", DefaultsArray{"ribbon", "tinsel"}}},
+       [](auto& s) { EXPECT_EQ(s.wreathTrims(), TrimSet{WreathTrim::ribbon}); }},
+      {"wreath trims empty", {{"wreathTrims", DefaultsArray{}}}, [](auto& s) { EXPECT_TRUE(s.wreathTrims().empty()); }},
+      {"opened with a string", {{"opened", DefaultsArray{1, "x"}}}, [](auto& s) { EXPECT_TRUE(s.opened().empty()); }},
+      {"snowman scale as text", {{"snowmanScale", "big"}}, [](auto& s) { EXPECT_EQ(s.snowmanScale(), 0.42); }},
+      {"boolean or on with text", {{"hideShortcut", "no"}, {"houseMints", false}}, [](auto& s) {
+         EXPECT_TRUE(s.hideShortcut());
+         EXPECT_FALSE(s.houseMints());
+       }},
+      {"fixed keys are ignored", {{"fireGlow", false}, {"lampWhen", "dusk"}}, [](auto& s) {
+         EXPECT_TRUE(s.fireGlow());
+         EXPECT_EQ(s.lampWhen(), LampWhen::always);
+       }},
+      {"malformed setup id", {{"setupInUse", "not-an-id"}}, [](auto& s) { EXPECT_FALSE(s.setupInUse()); }},
+      {"empty first day is stamped", {{"startedOn", ""}}, [](auto& s) { EXPECT_EQ(s.startedOn(), "2025-12-1"); }},
+      {"malformed first day is kept", {{"startedOn", "soon"}}, [](auto& s) { EXPECT_EQ(s.startedOn(), "soon"); }},
+      {"timer ends are kept", {{"focusEnd", Date{5}}}, [](auto& s) { EXPECT_EQ(s.focusEnd(), Date{5}); }},
+      {"hide-all repair with stored flag",
+       {{"hideEverything", true}, {"opened", ints({1, 2})}, {"hidden", ints({2})}},
+       [](auto& s) {
+         EXPECT_TRUE(s.hideEverything());
+         EXPECT_EQ(s.hidden(), all25());
+         EXPECT_EQ(s.defaults().integerArray("hiddenBeforeHideAll"), (std::vector<std::int64_t>{2}));
+         EXPECT_EQ(s.defaults().integerArray("hidden")->size(), 25u);
+       }},
+      {"hide-all repair keeps an earlier copy",
+       {{"hideEverything", true}, {"opened", ints({1, 2})}, {"hidden", ints({2})}, {"hiddenBeforeHideAll", ints({7})}},
+       [](auto& s) { EXPECT_EQ(s.defaults().integerArray("hiddenBeforeHideAll"), (std::vector<std::int64_t>{7})); }},
+      {"hide-all repair when every open door is hidden",
+       {{"opened", ints({1, 2})}, {"hidden", ints({1, 2, 5})}, {"hiddenBeforeHideAll", ints({3})}},
+       [](auto& s) {
+         EXPECT_TRUE(s.hideEverything());
+         EXPECT_EQ(s.hidden(), all25());
+         EXPECT_TRUE(s.defaults().boolean("hideEverything"));
+         EXPECT_FALSE(s.defaults().has("hiddenBeforeHideAll"));
+       }},
+      {"no repair while one door shows", {{"opened", ints({1, 2})}, {"hidden", ints({1, 5})}}, [](auto& s) {
+         EXPECT_FALSE(s.hideEverything());
+         EXPECT_EQ(s.hidden(), (DaySet{1, 5}));
+       }},
+      {"hide-all without an open door loads off", {{"hideEverything", true}, {"hidden", ints({2})}}, [](auto& s) {
+         EXPECT_FALSE(s.hideEverything());
+         EXPECT_EQ(s.hidden(), DaySet{2});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    defaults = Defaults::inMemory();
+    for (const auto& [k, v] : c.stored) defaults->set(k, v);
+    c.check(load());
+  }
+}
+
+TEST_F(LoadingTest, WithEverythingHiddenStoredNothingIsWritten) {
+  DefaultsArray all;
+  for (int d = 1; d <= 25; ++d) all.emplace_back(d);
+  defaults->set("hideEverything", true);
+  defaults->set("opened", ints({1}));
+  defaults->set("hidden", all);
+  defaults->set("startedOn", "2025-12-1");
+  const auto before = defaults->all();
+  load();
+  EXPECT_EQ(defaults->all(), before);
+}
+
+TEST_F(LoadingTest, TextThatNamesNoCaseGivesEverySettingItsDefault) {
+  const auto fresh = std::make_unique<AdventStore>(*Defaults::inMemory());
+  int options = 0;
+  fresh->forEachPublished([&](auto& p) {
+    if constexpr (OptionEnum<std::decay_t<decltype(p())>>) {
+      defaults->set(p.key(), "no such choice");
+      ++options;
+    }
+  });
+  EXPECT_GE(options, 60);
+  load();
+  std::vector<const char*> differ;
+  fresh->forEachPublished([&](auto& p) {
+    if constexpr (OptionEnum<std::decay_t<decltype(p())>>) {
+      bool same = false;
+      store->forEachPublished([&](auto& q) {
+        if constexpr (std::is_same_v<decltype(p()), decltype(q())>)
+          if (std::string_view(q.key()) == p.key()) same = q() == p();
+      });
+      if (!same) differ.push_back(p.key());
+    }
+  });
+  EXPECT_TRUE(differ.empty()) << differ.front();
+}
+
+TEST_F(LoadingTest, SavedTreesFallBackToTheLegacyFavourite) {
+  const char* two = R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","art":"o_red","x":0.5,"y":0.2,"onTree":true},
+                       {"id":"7F9619FF-8B86-D011-B42D-00C04FC964FF","art":"o_bell","x":0.4,"y":0.3,"onTree":true}])";
+  defaults->set("favouriteTree", json(two));
+  auto& s = load();
+  ASSERT_EQ(s.savedTrees().size(), 1u);
+  EXPECT_EQ(s.savedTrees()[0].name, "My tree");
+  EXPECT_EQ(s.savedTrees()[0].ornaments.size(), 2u);
+  EXPECT_TRUE(defaults->has("favouriteTree"));
+
+  defaults->set("savedTrees", json("[]"));
+  EXPECT_TRUE(load().savedTrees().empty());
+}
+
+TEST_F(LoadingTest, AnUnreadableListLoadsEmptyAndItsDataIsKeptAside) {
+  defaults->set("gifts", json(R"([{"status":"lost"}])"));
+  auto& s = load();
+  EXPECT_TRUE(s.gifts().empty());
+  EXPECT_EQ(defaults->data("gifts.unreadable"), json(R"([{"status":"lost"}])"));
+  ASSERT_EQ(logLines.size(), 1u);
+  EXPECT_NE(logLines[0].find("gifts.unreadable"), std::string::npos);
+
+  s.gifts.set({GiftItem{QUuid::createUuid(), "Ann", "Scarf", GiftStatus::idea, QUuid::createUuid()}});
+  EXPECT_EQ(defaults->data("gifts.unreadable"), json(R"([{"status":"lost"}])"));
+  load();  // readable now: nothing more is set aside
+  EXPECT_EQ(store->gifts().size(), 1u);
+  EXPECT_EQ(logLines.size(), 1u);
+}
+
+}  // namespace
+}  // namespace bk
