@@ -1,0 +1,52 @@
+// The installed desktop backends, and what stands in while none is installed.
+#include "platform/DockSource.h"
+#include "platform/Events.h"
+#include "platform/WindowSource.h"
+
+namespace bk {
+
+namespace {
+class NoWindows final : public WindowSource {
+ public:
+  std::vector<WindowInfo> onScreen() override { return {}; }
+  std::vector<WindowInfo> describe(const std::vector<std::uint32_t>&) override { return {}; }
+  std::optional<MainWindowHints> hints(std::uint32_t) override { return std::nullopt; }
+};
+class NoDock final : public DockSource {
+ public:
+  std::optional<DockInfo> dock() override { return std::nullopt; }
+  DockPreferences preferences() override { return {}; }
+};
+class StillDesktop final : public Events {
+ public:
+  QPointF pointer() override { return {}; }
+  unsigned pressedButtons() override { return 0; }
+  double idleSeconds() override { return 0; }
+  std::uint32_t activeWindow() override { return 0; }
+  std::int64_t activePid() override { return 0; }
+  int workspace() override { return 0; }
+};
+WindowSource* windows = nullptr;
+DockSource* docks = nullptr;
+Events* events = nullptr;
+}  // namespace
+
+WindowSource& WindowSource::shared() {
+  static NoWindows none;
+  return windows ? *windows : none;
+}
+void WindowSource::install(WindowSource* source) { windows = source; }
+
+DockSource& DockSource::shared() {
+  static NoDock none;
+  return docks ? *docks : none;
+}
+void DockSource::install(DockSource* source) { docks = source; }
+
+Events& Events::shared() {
+  static StillDesktop none;
+  return events ? *events : none;
+}
+void Events::install(Events* e) { events = e; }
+
+}  // namespace bk

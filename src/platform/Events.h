@@ -1,0 +1,42 @@
+#pragma once
+#include <QPointF>
+#include <cstdint>
+
+#include "platform/Signal.h"
+
+namespace bk {
+
+// The desktop's input and focus, seen from outside any window of ours.
+//
+//   QPointF p = Events::shared().pointer();            // global y-up points
+//   if (Events::shared().pressedButtons() & Events::leftButton) ...
+//   auto sub = Events::shared().click.connect([](const Events::Click& c) { ... });
+//
+// Clicks carry buttons and times only; nothing of the keyboard is ever read.
+class Events {
+ public:
+  static constexpr unsigned leftButton = 1, rightButton = 2, middleButton = 4;
+  struct Click {
+    int button = 1;           // 1 left, 2 middle, 3 right
+    bool down = true;         // press (true) or release
+    std::uint32_t time = 0;   // server time, milliseconds
+  };
+
+  virtual ~Events() = default;
+  virtual QPointF pointer() = 0;
+  virtual unsigned pressedButtons() = 0;
+  virtual double idleSeconds() = 0;           // since the last keyboard or pointer input
+  virtual std::uint32_t activeWindow() = 0;   // 0 for none
+  virtual std::int64_t activePid() = 0;       // the active window's process, 0 for none
+  virtual int workspace() = 0;                // current workspace index
+
+  Signal<const Click&> click;                 // every button press and release, anywhere
+  Signal<std::uint32_t> activeWindowChanged;
+  Signal<> applicationActivated;              // the active window's process changed
+  Signal<int> workspaceChanged;
+
+  static Events& shared();
+  static void install(Events* events);  // not owned; nullptr: back to a still desktop
+};
+
+}  // namespace bk

@@ -1,0 +1,110 @@
+#pragma once
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/RunLoop.h"
+#include "platform/Signal.h"
+
+class QPainter;
+
+namespace bk {
+
+// A borderless, transparent window that never takes focus, shows on every workspace and
+// stays off the taskbar and pager: what every decoration draws in.
+//
+//   auto p = Panel::create(QRectF(100, 80, 400, 120), /*clickThrough*/ true, WindowLevel::floating);
+//   p->setPainter([&](QPainter& g, const QRect& dirty) { ... });  // g: y-down pixels of the panel
+//   p->orderFront();
+//   p->setNeedsDisplay(QRect(0, 0, 50, 50));   // repaints and flushes only that area
+//   p->animateAlpha(0, 0.15, Panel::Timing::easeOut);
+//
+// Frames are global y-up points. Level bands (see WindowLevel.h) are kept by the backend's
+// stacking manager against the desktop, normal windows and the dock. A click-through panel
+// passes every click on; a clickable one catches clicks only where it has drawn something
+// (and nowhere while its alpha is 0). The desktop backend installs the factory at launch;
+// tests install the fake one.
+class Panel {
+ public:
+  enum class Ordering { below = -1, out = 0, above = 1 };
+  enum class Timing { linear, easeIn, easeOut, easeInEaseOut, standard };
+  using Painter = std::function<void(QPainter& painter, const QRect& dirty)>;
+  using Factory = std::function<std::unique_ptr<Panel>(const QRectF& frame, bool clickThrough, int level)>;
+
+  struct MouseEvent {
+    enum class Type { down, up, dragged, moved } type;
+    int button = 1;       // 1 left, 2 middle, 3 right
+    QPointF location;     // in the panel, y-up points from its bottom left
+    QPointF global;       // global y-up points
+    int clickCount = 1;
+  };
+
+  static std::unique_ptr<Panel> create(const QRectF& frame, bool clickThrough, int level);
+  static void setFactory(Factory factory);
+
+  virtual ~Panel();
+
+  virtual QRectF frame() const = 0;
+  virtual void setFrame(const QRectF& frame) = 0;  // an unchanged frame makes no window call
+  virtual int level() const = 0;
+  virtual void setLevel(int level) = 0;
+  virtual bool ignoresMouseEvents() const = 0;
+  virtual void setIgnoresMouseEvents(bool ignore) = 0;
+  virtual bool isVisible() const = 0;
+  // Shows the panel in front of its level (also when already visible).
+  virtual void orderFront() = 0;
+  virtual void orderOut() = 0;
+  // Just above or below another window (ours or another application's, by window
+  // number); 0 means the front (above) or back (below) of the panel's level. A panel
+  // ordered against another window keeps that place when the other window is raised,
+  // until it is ordered again. Ordering::out is orderOut().
+  virtual void order(Ordering mode, std::uint32_t relativeTo) = 0;
+  // The number the window list reports for this panel; 0 before it exists on screen.
+  virtual std::uint32_t windowNumber() const = 0;
+  virtual void setPainter(Painter painter) = 0;
+  virtual void setNeedsDisplay() = 0;
+  virtual void setNeedsDisplay(const QRect& dirty) = 0;  // y-down pixels of the panel
+  virtual double backingScale() const { return 1; }
+
+  // Kept as given; on X11 every panel is on every workspace and there is no capture
+  // exclusion, so these only answer what was set.
+  unsigned collectionBehavior() const { return collectionBehavior_; }
+  void setCollectionBehavior(unsigned behavior) { collectionBehavior_ = behavior; }
+  bool hiddenFromSharing() const { return hiddenFromSharing_; }
+  void setHiddenFromSharing(bool hidden) { hiddenFromSharing_ = hidden; }
+
+  // Alpha as shown now (mid-animation values included). Setting it stops a running
+  // animation, whose completion then runs.
+  double alpha() const { return alpha_; }
+  void setAlpha(double alpha);
+  // Animates the alpha from its current value; a later setAlpha or animateAlpha takes
+  // over and `done` still runs (at that moment). Driven by the run loop and media time.
+  void animateAlpha(double to, double duration, Timing timing, std::function<void()> done = {});
+  bool alphaAnimating() const { return static_cast<bool>(animation_); }
+
+  Signal<const MouseEvent&> mouse;
+
+  // The timing curve's progress for linear progress t in [0, 1].
+  static double ease(Timing timing, double t);
+
+ protected:
+  Panel();
+  // The backend shows `alpha` on screen.
+  virtual void applyAlpha(double alpha) = 0;
+
+ private:
+  struct Animation;
+  void stepAnimation();
+  void finishAnimation();
+
+  double alpha_ = 1;
+  unsigned collectionBehavior_ = 0;
+  bool hiddenFromSharing_ = false;
+  std::unique_ptr<Animation> animation_;
+  std::shared_ptr<Panel*> self_ = std::make_shared<Panel*>(this);
+};
+
+}  // namespace bk

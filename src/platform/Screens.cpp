@@ -1,0 +1,25 @@
+#include "platform/Screens.h"
+
+namespace bk {
+
+namespace {
+class NoScreens final : public Screens {
+ public:
+  std::vector<Screen> all() const override { return {}; }
+};
+Screens* installed = nullptr;
+}  // namespace
+
+Screens& Screens::shared() {
+  static NoScreens none;
+  return installed ? *installed : none;
+}
+
+void Screens::install(Screens* screens) { installed = screens; }
+
+double Screens::primaryHeight() const {
+  const auto list = all();
+  return list.empty() ? 0 : list.front().frame.height();
+}
+
+}  // namespace bk

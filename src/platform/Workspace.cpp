@@ -1,0 +1,48 @@
+#include "platform/Workspace.h"
+
+namespace bk {
+
+Workspace& Workspace::shared() {
+  static Workspace w;
+  return w;
+}
+
+void Workspace::reportPower(bool onBattery, bool lowPowerMode) {
+  if (onBattery == onBattery_ && lowPowerMode == lowPowerMode_) return;
+  onBattery_ = onBattery;
+  lowPowerMode_ = lowPowerMode;
+  powerChanged.send();
+}
+
+void Workspace::reportScreensAsleep(bool asleep) {
+  if (asleep == screensAsleep_) return;
+  screensAsleep_ = asleep;
+  (asleep ? screensDidSleep : screensDidWake).send();
+}
+
+void Workspace::reportSessionActive(bool active) {
+  if (active == sessionActive_) return;
+  sessionActive_ = active;
+  (active ? sessionDidBecomeActive : sessionDidResignActive).send();
+}
+
+void Workspace::reportLocked(bool locked) {
+  if (locked == locked_) return;
+  locked_ = locked;
+  (locked ? screenLocked : screenUnlocked).send();
+}
+
+void Workspace::reportScreenSaver(bool running) {
+  if (running == saver_) return;
+  saver_ = running;
+  (running ? screenSaverStarted : screenSaverStopped).send();
+}
+
+void Workspace::reportAppearance(std::optional<bool> reduceMotion, std::optional<bool> darkMode) {
+  if (reduceMotion == reduceMotion_ && darkMode == darkMode_) return;
+  reduceMotion_ = reduceMotion;
+  darkMode_ = darkMode;
+  appearanceChanged.send();
+}
+
+}  // namespace bk

@@ -1,0 +1,55 @@
+#pragma once
+#include <optional>
+
+#include "platform/Signal.h"
+
+namespace bk {
+
+// The desktop session as the decorations care about it: power, whether anyone can see
+// the screen, and the desktop's motion and colour preferences.
+//
+//   Workspace& ws = Workspace::shared();
+//   bool saving = ws.lowPowerMode() || ws.onBattery();
+//   auto a = ws.powerChanged.connect([] { ... });
+//   auto b = ws.screenLocked.connect([] { ... });
+//
+// Backends (DBus services on Linux, test code) report what they see through the
+// `report...` calls; a service missing on the machine reports nothing, so its
+// signals never fire and its readings keep their defaults.
+class Workspace {
+ public:
+  bool onBattery() const { return onBattery_; }
+  bool lowPowerMode() const { return lowPowerMode_; }  // power-saver profile
+  Signal<> powerChanged;
+
+  bool screensAsleep() const { return screensAsleep_; }
+  bool sessionActive() const { return sessionActive_; }
+  bool locked() const { return locked_; }
+  bool screenSaverRunning() const { return saver_; }
+  Signal<> screensDidSleep, screensDidWake;
+  Signal<> sessionDidResignActive, sessionDidBecomeActive;
+  Signal<> screenLocked, screenUnlocked;
+  Signal<> screenSaverStarted, screenSaverStopped;
+
+  // Absent while the desktop has not said.
+  std::optional<bool> reduceMotion() const { return reduceMotion_; }
+  std::optional<bool> darkMode() const { return darkMode_; }
+  Signal<> appearanceChanged;
+
+  // Each fires its signal only on a change.
+  void reportPower(bool onBattery, bool lowPowerMode);
+  void reportScreensAsleep(bool asleep);
+  void reportSessionActive(bool active);
+  void reportLocked(bool locked);
+  void reportScreenSaver(bool running);
+  void reportAppearance(std::optional<bool> reduceMotion, std::optional<bool> darkMode);
+
+  static Workspace& shared();
+
+ private:
+  bool onBattery_ = false, lowPowerMode_ = false;
+  bool screensAsleep_ = false, sessionActive_ = true, locked_ = false, saver_ = false;
+  std::optional<bool> reduceMotion_, darkMode_;
+};
+
+}  // namespace bk

@@ -1,0 +1,210 @@
+#include "platform/x11/Stacking.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <list>
+#include <map>
+#include <unordered_map>
+
+namespace bk::x11 {
+
+Stacking* Stacking::shared() {
+  static std::unique_ptr<Stacking> s = []() -> std::unique_ptr<Stacking> {
+    Tree* t = Tree::shared();
+    return t ? std::unique_ptr<Stacking>(new Stacking(t)) : nullptr;
+  }();
+  return s.get();
+}
+
+Stacking::Stacking(Tree* tree) : tree_(tree) {
+  stackSub_ = tree_->stackChanged.connect([this] {
+    if (!restacking_) soon();
+  });
+}
+
+Stacking::Entry* Stacking::find(xcb_window_t w) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [w](const Entry& e) { return e.window == w; });
+  return it == entries_.end() ? nullptr : &*it;
+}
+
+void Stacking::add(xcb_window_t w, int level) {
+  if (!find(w)) entries_.push_back(Entry{w, level, nextRank_++});
+}
+
+void Stacking::remove(xcb_window_t w) {
+  std::erase_if(entries_, [w](const Entry& e) { return e.window == w; });
+  for (Entry& e : entries_)
+    if (e.anchor == w) e.mode = Panel::Ordering::out, e.anchor = 0;
+}
+
+void Stacking::setLevel(xcb_window_t w, int level) {
+  if (Entry* e = find(w); e && e->level != level) {
+    e->level = level;
+    e->mode = Panel::Ordering::out;
+    e->anchor = 0;
+    e->rank = nextRank_++;
+    if (e->visible) restack();
+  }
+}
+
+void Stacking::setVisible(xcb_window_t w, bool visible) {
+  if (Entry* e = find(w)) e->visible = visible;
+}
+
+void Stacking::front(xcb_window_t w) {
+  if (Entry* e = find(w)) {
+    e->rank = nextRank_++;
+    e->mode = Panel::Ordering::above;
+    e->anchor = 0;
+    restack();
+  }
+}
+
+void Stacking::back(xcb_window_t w) {
+  if (Entry* e = find(w)) {
+    std::uint64_t low = e->rank;
+    for (const Entry& o : entries_) low = std::min(low, o.rank);
+    e->rank = low > 0 ? low - 1 : 0;
+    e->mode = Panel::Ordering::below;
+    e->anchor = 0;
+    restack();
+  }
+}
+
+void Stacking::orderRelative(xcb_window_t w, Panel::Ordering mode, xcb_window_t other) {
+  if (Entry* e = find(w)) {
+    e->mode = mode;
+    e->anchor = other;
+    e->rank = nextRank_++;
+    restack();
+  }
+}
+
+void Stacking::soon() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, [this] {
+    pending_ = false;
+    restack();
+  });
+}
+
+void Stacking::restack() {
+  if (restacking_) return;
+  restacking_ = true;
+  ++restacks_;
+  const auto& stack = tree_->stack();  // bottom to top
+  std::unordered_map<xcb_window_t, const Entry*> ours;
+  for (const Entry& e : entries_)
+    if (e.visible) ours[e.window] = &e;
+
+  // The others in their order, and where each band starts.
+  std::vector<xcb_window_t> order;  // desired, bottom to top
+  int deskTop = -1, normalTop = -1, dockTop = -1;
+  std::unordered_map<xcb_window_t, xcb_window_t> below;  // our level-0 panels: the foreign window under them now
+  xcb_window_t lastForeign = 0;
+  for (const auto& child : stack) {
+    if (ours.count(child.id)) {
+      below[child.id] = lastForeign;
+      continue;
+    }
+    lastForeign = child.id;
+    order.push_back(child.id);
+    const int i = static_cast<int>(order.size()) - 1;
+    const Tree::Client* cl = tree_->clientOfFrame(child.id);
+    if (!cl || !child.mapped) continue;
+    if (cl->type == Tree::Type::desktop) deskTop = i;
+    else if (cl->type == Tree::Type::dock) dockTop = i;
+    else normalTop = i;
+  }
+  if (normalTop < deskTop) normalTop = deskTop;
+
+  // Slots: for each foreign index, the panels that go right above it (-1: the bottom).
+  std::map<int, std::vector<const Entry*>> bands;
+  std::vector<const Entry*> anchored;
+  auto indexOf = [&](xcb_window_t w) {
+    auto it = std::find(order.begin(), order.end(), w);
+    return it == order.end() ? -2 : static_cast<int>(it - order.begin());
+  };
+  for (auto& [w, e] : ours) {
+    if (e->anchor) {
+      anchored.push_back(e);
+      continue;
+    }
+    int slot;
+    if (e->level < 0) slot = deskTop;
+    else if (e->level == 0) slot = e->mode == Panel::Ordering::above || !below.count(w) ? normalTop : indexOf(below[w]);
+    else if (e->level < 20) slot = normalTop;
+    else if (e->level < 25) slot = std::max(dockTop, normalTop);
+    else slot = static_cast<int>(order.size()) - 1;
+    bands[slot].push_back(e);
+  }
+  // A level-0 panel ordered to the front sits there from now on like any other window.
+  for (Entry& e : entries_)
+    if (e.level == 0 && e.visible && !e.anchor) e.mode = Panel::Ordering::out;
+
+  std::list<xcb_window_t> desired;
+  auto place = [&](const std::vector<const Entry*>& v) {
+    auto sorted = v;
+    std::sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) {
+      return a->level != b->level ? a->level < b->level : a->rank < b->rank;
+    });
+    for (const Entry* e : sorted) desired.push_back(e->window);
+  };
+  if (bands.count(-1)) place(bands[-1]);
+  for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+    desired.push_back(order[i]);
+    if (bands.count(i)) place(bands[i]);
+  }
+  // Anchored panels go next to their anchor's top-level window, which may be one of ours
+  // placed just now; anchors that are gone leave the panel at its band.
+  for (int pass = 0; pass < 4 && !anchored.empty(); ++pass) {
+    std::vector<const Entry*> rest;
+    for (const Entry* e : anchored) {
+      xcb_window_t target = ours.count(e->anchor) ? e->anchor : tree_->topLevelOf(e->anchor);
+      auto it = std::find(desired.begin(), desired.end(), target);
+      if (it == desired.end() || target == e->window) {
+        rest.push_back(e);
+        continue;
+      }
+      if (e->mode == Panel::Ordering::above) ++it;
+      desired.insert(it, e->window);
+    }
+    if (rest.size() == anchored.size()) {
+      for (const Entry* e : rest) desired.push_back(e->window);  // anchor gone: on top of everything else
+      break;
+    }
+    anchored.swap(rest);
+  }
+
+  // Move ours where their neighbour below differs, bottom up; the others never move.
+  std::vector<xcb_window_t> actual;
+  for (const auto& child : stack) actual.push_back(child.id);
+  xcb_connection_t* c = Connection::shared()->xcb();
+  bool moved = false;
+  xcb_window_t prev = 0;
+  for (xcb_window_t w : desired) {
+    if (ours.count(w)) {
+      auto at = std::find(actual.begin(), actual.end(), w);
+      const xcb_window_t actualPrev = (at == actual.begin() || at == actual.end()) ? 0 : *(at - 1);
+      if (at != actual.end() && actualPrev != prev) {
+        actual.erase(at);
+        if (prev) {
+          const std::uint32_t values[] = {prev, XCB_STACK_MODE_ABOVE};
+          xcb_configure_window(c, w, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+          actual.insert(std::find(actual.begin(), actual.end(), prev) + 1, w);
+        } else {
+          const std::uint32_t values[] = {XCB_STACK_MODE_BELOW};
+          xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, values);
+          actual.insert(actual.begin(), w);
+        }
+        moved = true;
+      }
+    }
+    prev = w;
+  }
+  if (moved) xcb_flush(c);
+  restacking_ = false;
+}
+
+}  // namespace bk::x11

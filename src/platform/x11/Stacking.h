@@ -1,0 +1,58 @@
+#pragma once
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Panel.h"
+#include "platform/x11/Tree.h"
+
+namespace bk::x11 {
+
+// Our own stacking manager. Panels are override-redirect windows the window manager
+// never touches; this keeps each visible one in its band of the root's stacking order:
+// below level 0 just above the desktop (the highest desktop-type window, else the bottom),
+// level 0 among normal windows where it was last ordered, 1 to 19 above the highest
+// normal window, 20 to 24 above the highest dock window, 25 and up at the very top;
+// a panel ordered against another window stays just above or below it. It re-checks
+// after every change of the stacking order, so a window raised over a floating panel
+// is put back under it within one turn of the event loop.
+class Stacking {
+ public:
+  static Stacking* shared();  // nullptr without a display
+
+  struct Entry {
+    xcb_window_t window = 0;
+    int level = 0;
+    std::uint64_t rank = 0;             // within a level: higher is in front
+    Panel::Ordering mode = Panel::Ordering::out;
+    xcb_window_t anchor = 0;            // ordered just above/below this window
+    bool visible = false;
+  };
+
+  void add(xcb_window_t w, int level);
+  void remove(xcb_window_t w);
+  void setLevel(xcb_window_t w, int level);
+  void setVisible(xcb_window_t w, bool visible);
+  void front(xcb_window_t w);                                         // front of its level
+  void back(xcb_window_t w);                                          // back of its level
+  void orderRelative(xcb_window_t w, Panel::Ordering mode, xcb_window_t other);
+  // Puts every visible panel in place now (one round trip, plus a request per move).
+  void restack();
+  std::size_t restacks() const { return restacks_; }
+
+ private:
+  explicit Stacking(Tree* tree);
+  Entry* find(xcb_window_t w);
+  void soon();
+
+  Tree* tree_;
+  std::vector<Entry> entries_;
+  std::uint64_t nextRank_ = 1;
+  bool pending_ = false;
+  bool restacking_ = false;
+  std::size_t restacks_ = 0;
+  Subscription stackSub_;
+};
+
+}  // namespace bk::x11

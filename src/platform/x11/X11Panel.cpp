@@ -1,0 +1,244 @@
+#include "platform/x11/X11Panel.h"
+
+#include <xcb/shape.h>
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/Clock.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/Stacking.h"
+
+namespace bk::x11 {
+
+class PanelWidget final : public QWidget {
+ public:
+  explicit PanelWidget(X11Panel* owner)
+      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                             Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+        owner_(owner) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(false);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter g(this);
+    owner_->paint(g, e->rect());
+  }
+  void mousePressEvent(QMouseEvent* e) override { send(Panel::MouseEvent::Type::down, e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { send(Panel::MouseEvent::Type::up, e); }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    send(e->buttons() ? Panel::MouseEvent::Type::dragged : Panel::MouseEvent::Type::moved, e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { send(Panel::MouseEvent::Type::down, e, 2); }
+
+ private:
+  void send(Panel::MouseEvent::Type type, QMouseEvent* e, int clicks = 1) {
+    Panel::MouseEvent m{type};
+    m.button = e->button() == Qt::RightButton ? 3 : e->button() == Qt::MiddleButton ? 2 : 1;
+    m.location = QPointF(e->position().x(), height() - e->position().y());
+    m.global = Coords::pointFromTopLeft(e->globalPosition());
+    m.clickCount = clicks;
+    owner_->mouse.send(m);
+  }
+  X11Panel* owner_;
+};
+
+void X11Panel::install() {
+  Panel::setFactory([](const QRectF& f, bool click, int level) { return std::make_unique<X11Panel>(f, click, level); });
+}
+
+X11Panel::X11Panel(const QRectF& frame, bool clickThrough, int level)
+    : widget_(std::make_unique<PanelWidget>(this)), frame_(frame), level_(level), ignores_(clickThrough) {
+  widget_->setGeometry(Coords::toTopLeft(frame_).toAlignedRect());
+  widget_->winId();  // the native window exists from now on, so it has a number
+  if (Stacking* s = Stacking::shared()) s->add(windowNumber(), level_);
+}
+
+X11Panel::~X11Panel() {
+  if (Stacking* s = Stacking::shared()) s->remove(windowNumber());
+  widget_.reset();
+}
+
+std::uint32_t X11Panel::windowNumber() const { return static_cast<std::uint32_t>(widget_->winId()); }
+
+double X11Panel::backingScale() const { return widget_->devicePixelRatioF(); }
+
+void X11Panel::setFrame(const QRectF& frame) {
+  if (frame == frame_) return;
+  const bool resized = frame.size() != frame_.size();
+  frame_ = frame;
+  widget_->setGeometry(Coords::toTopLeft(frame_).toAlignedRect());
+  if (resized) {
+    buffer_ = QImage();
+    shapeApplied_ = false;
+    if (visible_) scheduleInputShape();
+  }
+}
+
+void X11Panel::setLevel(int level) {
+  if (level == level_) return;
+  level_ = level;
+  if (Stacking* s = Stacking::shared()) s->setLevel(windowNumber(), level);
+}
+
+void X11Panel::setIgnoresMouseEvents(bool ignore) {
+  if (ignore == ignores_) return;
+  ignores_ = ignore;
+  shapeApplied_ = false;
+  if (!ignore) widget_->update();  // a clickable panel shapes its input from what it draws
+  if (visible_) applyInputShape();
+}
+
+void X11Panel::show() {
+  const bool wasVisible = visible_;
+  visible_ = true;
+  if (Stacking* s = Stacking::shared()) s->setVisible(windowNumber(), true);
+  if (!wasVisible) {
+    widget_->show();
+    // Window managers and servers honour an input shape only once the window is mapped.
+    shapeApplied_ = false;
+    applyInputShape();
+  }
+}
+
+void X11Panel::orderFront() {
+  show();
+  if (Stacking* s = Stacking::shared()) s->front(windowNumber());
+}
+
+void X11Panel::orderOut() {
+  if (!visible_) return;
+  visible_ = false;
+  if (Stacking* s = Stacking::shared()) s->setVisible(windowNumber(), false);
+  widget_->hide();
+}
+
+void X11Panel::order(Ordering mode, std::uint32_t relativeTo) {
+  if (mode == Ordering::out) {
+    orderOut();
+    return;
+  }
+  show();
+  Stacking* s = Stacking::shared();
+  if (!s) return;
+  if (relativeTo == 0) mode == Ordering::above ? s->front(windowNumber()) : s->back(windowNumber());
+  else s->orderRelative(windowNumber(), mode, relativeTo);
+}
+
+void X11Panel::setNeedsDisplay() { widget_->update(); }
+
+void X11Panel::setNeedsDisplay(const QRect& dirty) { widget_->update(dirty); }
+
+void X11Panel::applyAlpha(double alpha) {
+  if (QWindow* w = widget_->windowHandle()) w->setOpacity(alpha);
+  // A window at alpha 0 takes no clicks (and gets them back as it reappears).
+  if ((alpha <= 0) != inputRects_.empty() || !ignores_) {
+    shapeApplied_ = false;
+    if (visible_) applyInputShape();
+  }
+}
+
+void X11Panel::paint(QPainter& g, const QRect& dirty) {
+  if (!painter_) return;
+  if (ignores_) {
+    g.setClipRect(dirty);
+    painter_(g, dirty);
+    return;
+  }
+  // A clickable panel keeps what it drew, to know where it takes clicks.
+  const QSize px = widget_->size() * widget_->devicePixelRatioF();
+  if (buffer_.size() != px) {
+    buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    buffer_.setDevicePixelRatio(widget_->devicePixelRatioF());
+    buffer_.fill(Qt::transparent);
+  }
+  {
+    QPainter b(&buffer_);
+    b.setClipRect(dirty);
+    b.setCompositionMode(QPainter::CompositionMode_Source);
+    b.fillRect(dirty, Qt::transparent);
+    b.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_(b, dirty);
+  }
+  g.setCompositionMode(QPainter::CompositionMode_Source);
+  g.drawImage(dirty, buffer_, QRectF(QPointF(dirty.topLeft()) * buffer_.devicePixelRatio(),
+                                     QSizeF(dirty.size()) * buffer_.devicePixelRatio()));
+  scheduleInputShape();
+}
+
+void X11Panel::scheduleInputShape() {
+  if (shapePending_) return;
+  shapePending_ = true;
+  // At most ten reshapes a second while a clickable panel animates.
+  const double wait = shapedAt_ < 0 ? 0 : std::max(0.0, shapedAt_ + 0.1 - Clock::media());
+  QTimer::singleShot(static_cast<int>(wait * 1000), widget_.get(), [this] {
+    shapePending_ = false;
+    shapeApplied_ = false;
+    if (visible_) applyInputShape();
+  });
+}
+
+void X11Panel::applyInputShape() {
+  if (shapeApplied_) return;
+  xcb_connection_t* c = Connection::qt();
+  if (!c) return;
+  std::vector<QRect> rects;
+  if (!ignores_ && alpha() > 0) {
+    if (buffer_.isNull()) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
+    else rects = drawnRegion(buffer_);
+  }
+  inputRects_ = rects;
+  std::vector<xcb_rectangle_t> xr;
+  xr.reserve(rects.size());
+  for (const QRect& r : rects)
+    xr.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                  static_cast<uint16_t>(r.height())});
+  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, windowNumber(), 0, 0,
+                       xr.size(), xr.data());
+  xcb_flush(c);
+  shapeApplied_ = true;
+  shapedAt_ = Clock::media();
+}
+
+std::vector<QRect> drawnRegion(const QImage& source) {
+  const QImage img = source.format() == QImage::Format_ARGB32_Premultiplied || source.format() == QImage::Format_ARGB32
+                         ? source
+                         : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  std::vector<QRect> out;
+  std::vector<std::pair<int, int>> prevRuns, runs;
+  std::vector<int> open;  // index in `out` of the rectangle each previous run extends
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    runs.clear();
+    for (int x = 0; x < img.width();) {
+      while (x < img.width() && qAlpha(px[x]) == 0) ++x;
+      const int start = x;
+      while (x < img.width() && qAlpha(px[x]) != 0) ++x;
+      if (x > start) runs.emplace_back(start, x - start);
+    }
+    if (runs == prevRuns) {
+      for (int i : open) out[i].setHeight(out[i].height() + 1);
+    } else {
+      open.clear();
+      for (auto [x, w] : runs) {
+        open.push_back(static_cast<int>(out.size()));
+        out.emplace_back(x, y, w, 1);
+      }
+      prevRuns = runs;
+    }
+  }
+  return out;
+}
+
+}  // namespace bk::x11

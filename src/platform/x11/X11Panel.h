@@ -1,0 +1,71 @@
+#pragma once
+#include <xcb/xcb.h>
+
+#include <QImage>
+#include <memory>
+
+#include "platform/Panel.h"
+
+namespace bk::x11 {
+
+class PanelWidget;
+
+// The panel on X11: an override-redirect, ARGB, frameless Qt window (so no window
+// manager moves, focuses, decorates or lists it, and it shows on every workspace),
+// placed in the stacking order by Stacking, with an X input shape for click-through:
+// empty while it ignores the mouse or its alpha is 0, else the pixels it has drawn.
+class X11Panel final : public Panel {
+ public:
+  X11Panel(const QRectF& frame, bool clickThrough, int level);
+  ~X11Panel() override;
+
+  // Panel::create makes X11Panels from now on.
+  static void install();
+
+  QRectF frame() const override { return frame_; }
+  void setFrame(const QRectF& frame) override;
+  int level() const override { return level_; }
+  void setLevel(int level) override;
+  bool ignoresMouseEvents() const override { return ignores_; }
+  void setIgnoresMouseEvents(bool ignore) override;
+  bool isVisible() const override { return visible_; }
+  void orderFront() override;
+  void orderOut() override;
+  void order(Ordering mode, std::uint32_t relativeTo) override;
+  std::uint32_t windowNumber() const override;
+  void setPainter(Painter painter) override { painter_ = std::move(painter); }
+  void setNeedsDisplay() override;
+  void setNeedsDisplay(const QRect& dirty) override;
+  double backingScale() const override;
+
+  // Where the panel takes clicks now, in its own pixels (tests and the window list).
+  const std::vector<QRect>& inputRects() const { return inputRects_; }
+
+ protected:
+  void applyAlpha(double alpha) override;
+
+ private:
+  friend class PanelWidget;
+  void paint(QPainter& painter, const QRect& dirty);
+  void show();
+  void applyInputShape();
+  void scheduleInputShape();
+
+  std::unique_ptr<PanelWidget> widget_;
+  QRectF frame_;
+  int level_;
+  bool ignores_;
+  bool visible_ = false;
+  Painter painter_;
+  QImage buffer_;              // what a clickable panel drew, to shape its input from
+  std::vector<QRect> inputRects_;
+  bool shapeApplied_ = false;  // the shape on the server matches inputRects_
+  bool shapePending_ = false;
+  double shapedAt_ = -1;
+};
+
+// Rows of drawn pixels (alpha above 0) merged into rectangles: runs on a row, and the
+// same runs on following rows grown into one rectangle.
+std::vector<QRect> drawnRegion(const QImage& image);
+
+}  // namespace bk::x11

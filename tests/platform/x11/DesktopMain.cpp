@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <xcb/xcb.h>
+
+#include "Desktop.h"
+
+namespace bk::test {
+
+namespace {
+bool desktopUp = false;
+
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+xcb_connection_t* conn() {
+  static xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  return c;
+}
+}  // namespace
+
+bool Desktop::running() { return desktopUp; }
+
+std::string Desktop::sh(const std::string& command) { return capture(command + " 2>/dev/null"); }
+
+std::uint32_t Desktop::term(const std::string& title) {
+  return std::strtoul(sh("xdotool search --name '^" + title + "$' | head -n1").c_str(), nullptr, 10);
+}
+
+bool Desktop::waitFor(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void Desktop::spin(double seconds) {
+  waitFor([] { return false; }, seconds);
+}
+
+std::string Desktop::screenshot(const std::string& name) {
+  std::system("mkdir -p " BK_SHOTS_DIR);
+  const std::string path = std::string(BK_SHOTS_DIR) + "/" + name + ".png";
+  sh(std::string(BK_SCREENSHOT) + " " + path);
+  return path;
+}
+
+std::vector<std::uint32_t> Desktop::stacking() {
+  xcb_connection_t* c = conn();
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  std::vector<std::uint32_t> out;
+  if (auto* r = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+    auto* kids = xcb_query_tree_children(r);
+    out.assign(kids, kids + xcb_query_tree_children_length(r));
+    free(r);
+  }
+  return out;
+}
+
+std::uint32_t Desktop::frameOf(std::uint32_t w) {
+  xcb_connection_t* c = conn();
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  for (int i = 0; i < 8; ++i) {
+    auto* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!r) return 0;
+    const xcb_window_t parent = r->parent;
+    free(r);
+    if (parent == root) return w;
+    w = parent;
+  }
+  return 0;
+}
+
+}  // namespace bk::test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  using bk::test::capture;
+  const bool haveXvfb = !capture("command -v Xvfb").empty();
+  std::string dir;
+  if (haveXvfb) {
+    std::istringstream env(capture(BK_SOURCE_DIR "/scripts/desktop start"));
+    std::string line;
+    while (std::getline(env, line)) {
+      // export NAME='value'
+      if (line.rfind("export ", 0) != 0) continue;
+      const auto eq = line.find('=');
+      std::string name = line.substr(7, eq - 7), value = line.substr(eq + 1);
+      if (value.size() >= 2 && value.front() == '\'') value = value.substr(1, value.size() - 2);
+      setenv(name.c_str(), value.c_str(), 1);
+      if (name == "DISPLAY") bk::test::desktopUp = true;
+    }
+  }
+  int rc = 0;
+  if (bk::test::desktopUp) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    rc = RUN_ALL_TESTS();
+    capture(BK_SOURCE_DIR "/scripts/desktop stop");
+  } else {
+    rc = RUN_ALL_TESTS();
+  }
+  return rc;
+}

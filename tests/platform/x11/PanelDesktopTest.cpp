@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+
+#include "Desktop.h"
+#include "platform/WindowLevel.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/X11Panel.h"
+
+namespace bk {
+namespace {
+
+using test::Desktop;
+
+std::size_t indexIn(const std::vector<std::uint32_t>& v, std::uint32_t w) {
+  return std::find(v.begin(), v.end(), w) - v.begin();
+}
+
+// Global y-up rectangle of an X window given in top-left pixels.
+QRectF upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }
+
+class PanelDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BK_NEED_DESKTOP();
+    x11::X11Panel::install();
+    term1 = Desktop::term("bk-term-1");
+    term2 = Desktop::term("bk-term-2");
+    term3 = Desktop::term("bk-term-3");
+    ASSERT_TRUE(term1 && term2 && term3);
+    Desktop::sh("xdotool windowmove " + std::to_string(term1) + " 100 100");
+    Desktop::sh("xdotool windowmove " + std::to_string(term2) + " 300 200");
+    Desktop::sh("xdotool windowmove " + std::to_string(term3) + " 500 300");
+    Desktop::spin(0.2);
+  }
+  // Activates a window and lets our stacking manager answer the raise, as the event
+  // loop of a running application would.
+  static void activate(std::uint32_t w) {
+    Desktop::sh("xdotool windowactivate " + std::to_string(w));
+    ASSERT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(w); }));
+    Desktop::spin(0.2);
+  }
+  std::uint32_t term1 = 0, term2 = 0, term3 = 0;
+};
+
+TEST_F(PanelDesktop, ClickOnATransparentSpotReachesTheWindowBelow) {
+  // A clickable panel over the first terminal, drawing a disc in its middle only.
+  auto panel = Panel::create(upRect(100, 100, 300, 200), false, WindowLevel::floating);
+  ASSERT_TRUE(panel);
+  panel->setPainter([](QPainter& g, const QRect&) {
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor(200, 30, 40, 200));
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(QPointF(150, 100), 60, 60);
+  });
+  int downs = 0;
+  auto sub = panel->mouse.connect([&](const Panel::MouseEvent& m) {
+    if (m.type == Panel::MouseEvent::Type::down) ++downs;
+  });
+  panel->orderFront();
+  auto& xp = static_cast<x11::X11Panel&>(*panel);
+  ASSERT_TRUE(Desktop::waitFor([&] { return xp.inputRects().size() > 1; }));
+  Desktop::screenshot("panel-over-window");
+
+  activate(term3);
+  // The transparent corner: the click lands on the terminal, which becomes active.
+  Desktop::sh("xdotool mousemove --sync 115 160 click 1");
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(term1); }));
+  EXPECT_EQ(downs, 0);
+  Desktop::spin(0.2);
+
+  // The disc: the panel takes the click, and the active window stays.
+  activate(term3);
+  Desktop::sh("xdotool mousemove --sync 250 200 click 1");
+  EXPECT_TRUE(Desktop::waitFor([&] { return downs == 1; }));
+  EXPECT_EQ(Desktop::sh("xdotool getactivewindow"), std::to_string(term3));
+
+  // Click-through as a whole: the disc no longer takes clicks.
+  panel->setIgnoresMouseEvents(true);
+  Desktop::spin(0.1);
+  Desktop::sh("xdotool mousemove --sync 252 203 click 1");
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(term1); }));
+  EXPECT_EQ(downs, 1);
+}
+
+TEST_F(PanelDesktop, LevelsHoldAgainstARaisedWindow) {
+  auto low = Panel::create(upRect(250, 150, 300, 200), true, WindowLevel::desktopIcon + 1);
+  auto floating = Panel::create(upRect(280, 180, 300, 200), true, WindowLevel::floating);
+  auto lifted = Panel::create(upRect(310, 210, 300, 200), true, WindowLevel::status);
+  auto paint = [](QColor c) {
+    return [c](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), c); };
+  };
+  low->setPainter(paint(QColor(30, 160, 60, 180)));
+  floating->setPainter(paint(QColor(40, 60, 200, 140)));
+  lifted->setPainter(paint(QColor(220, 160, 20, 140)));
+  low->orderFront();
+  floating->orderFront();
+  lifted->orderFront();
+
+  Desktop::sh("xdotool windowraise " + std::to_string(term2));
+  const auto frame2 = Desktop::frameOf(term2);
+  auto inOrder = [&] {
+    const auto s = Desktop::stacking();
+    return indexIn(s, low->windowNumber()) < indexIn(s, frame2) &&
+           indexIn(s, frame2) < indexIn(s, floating->windowNumber()) &&
+           indexIn(s, floating->windowNumber()) < indexIn(s, lifted->windowNumber()) &&
+           indexIn(s, lifted->windowNumber()) < s.size();
+  };
+  EXPECT_TRUE(Desktop::waitFor(inOrder));
+  Desktop::spin(0.2);
+  EXPECT_TRUE(inOrder());
+  Desktop::screenshot("levels");
+
+  // Lifting the low one to the floating level puts it over the window, under the lifted one.
+  low->setLevel(WindowLevel::floating);
+  low->orderFront();
+  const auto s = Desktop::stacking();
+  EXPECT_GT(indexIn(s, low->windowNumber()), indexIn(s, frame2));
+  EXPECT_GT(indexIn(s, low->windowNumber()), indexIn(s, floating->windowNumber()));
+  EXPECT_LT(indexIn(s, low->windowNumber()), indexIn(s, lifted->windowNumber()));
+}
+
+TEST_F(PanelDesktop, APanelOrderedAboveAWindowStaysJustAboveIt) {
+  auto panel = Panel::create(upRect(120, 120, 200, 100), true, WindowLevel::normal);
+  panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 200, 100), QColor(180, 20, 120, 160)); });
+  panel->order(Panel::Ordering::above, term1);
+  const auto frame1 = Desktop::frameOf(term1);
+  auto justAbove = [&] {
+    const auto s = Desktop::stacking();
+    const auto i = indexIn(s, frame1);
+    return i + 1 < s.size() && s[i + 1] == panel->windowNumber();
+  };
+  EXPECT_TRUE(Desktop::waitFor(justAbove));
+  Desktop::sh("xdotool windowraise " + std::to_string(term3));
+  Desktop::spin(0.2);
+  EXPECT_TRUE(justAbove());
+  // The window itself raised: the panel follows it.
+  Desktop::sh("xdotool windowraise " + std::to_string(term1));
+  EXPECT_TRUE(Desktop::waitFor(justAbove));
+  Desktop::screenshot("restacked-above");
+}
+
+TEST_F(PanelDesktop, AlphaAnimatesAndZeroAlphaTakesNoClicks) {
+  auto panel = Panel::create(upRect(100, 100, 300, 200), false, WindowLevel::floating);
+  panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), QColor(250, 250, 250, 230)); });
+  panel->setAlpha(0);
+  panel->orderFront();
+  auto& xp = static_cast<x11::X11Panel&>(*panel);
+  Desktop::spin(0.1);
+  EXPECT_TRUE(xp.inputRects().empty());
+  bool done = false;
+  panel->animateAlpha(1, 0.3, Panel::Timing::easeOut, [&] { done = true; });
+  Desktop::spin(0.15);
+  EXPECT_GT(panel->alpha(), 0.2);
+  EXPECT_LT(panel->alpha(), 1);
+  EXPECT_TRUE(Desktop::waitFor([&] { return done; }));
+  EXPECT_EQ(panel->alpha(), 1);
+  EXPECT_TRUE(Desktop::waitFor([&] { return !xp.inputRects().empty(); }));
+}
+
+}  // namespace
+}  // namespace bk

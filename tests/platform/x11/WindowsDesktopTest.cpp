@@ -1,0 +1,7 @@
+#include <gtest/gtest.h>
+
+#include "Desktop.h"
+
+namespace bk {
+namespace {}  // namespace
+}  // namespace bk
