@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/Clock.h"
-#include "runtime/Pointer.h"
+#include "platform/Events.h"
 #include "runtime/Power.h"
 #include "runtime/Quiet.h"
 
@@ -77,9 +77,10 @@ double Pacer::stepTime() const {
 }
 
 bool Pacer::pointerNear(const std::vector<QRectF>& rects, double margin) {
-  if (Pointer::anyButtonPressed()) return true;
+  Events& events = Events::shared();
+  if (events.pressedButtons() != 0) return true;
   if (rects.empty()) return false;
-  const QPointF p = Pointer::location();
+  const QPointF p = events.pointer();
   for (const QRectF& r : rects) {
     const QRectF grown = r.adjusted(-margin, -margin, margin, margin);
     if (p.x() >= grown.left() && p.x() <= grown.right() && p.y() >= grown.top() && p.y() <= grown.bottom())

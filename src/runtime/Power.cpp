@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/Notifications.h"
+#include "platform/Workspace.h"
 
 namespace bk {
 namespace {
 struct State {
   bool saving = false;
   bool watching = false;
-  std::function<Power::Reading()> source;
   Subscription observer;
 };
 State& state() {
@@ -23,22 +22,16 @@ double Power::frame(double interval) {
   if (!s.watching) {
     s.watching = true;
     refresh();
-    s.observer = Notifications::observe(kPowerStateDidChange, [] { refresh(); });
+    s.observer = Workspace::shared().powerChanged.connect([] { refresh(); });
   }
   return s.saving ? std::max(1.0 / 30.0, interval) : interval;
 }
 
 bool Power::saving() { return state().saving; }
 
-void Power::setSource(std::function<Reading()> source) {
-  state().source = std::move(source);
-  if (state().watching) refresh();
-}
-
 void Power::refresh() {
-  auto& s = state();
-  const Reading r = s.source ? s.source() : Reading{};
-  s.saving = r.lowPowerMode || r.onBattery;
+  const Workspace& ws = Workspace::shared();
+  state().saving = ws.lowPowerMode() || ws.onBattery();
 }
 
 }  // namespace bk

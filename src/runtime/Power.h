@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 
 namespace bk {
 
@@ -7,22 +6,11 @@ namespace bk {
 // battery), and the cap that puts on animation intervals.
 class Power {
  public:
-  // What the desktop's power services report.
-  struct Reading {
-    bool lowPowerMode = false;
-    bool onBattery = false;
-  };
-  // Posted on the notification centre whenever either reading may have changed.
-  static constexpr const char* kPowerStateDidChange = "BrambleknotPowerStateDidChange";
-
   // The larger of `interval` and 1/30 s while saving, else `interval`. The first call
-  // starts following the power state.
+  // starts following the desktop's power reports.
   static double frame(double interval);
   // Correct only after the first frame() call.
   static bool saving();
-
-  // Installs the reader of the power services (none: never saving).
-  static void setSource(std::function<Reading()> source);
 
  private:
   static void refresh();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
-#include "platform/Notifications.h"
+#include "platform/Workspace.h"
 
 namespace bk {
 
@@ -39,21 +39,22 @@ void Quiet::hold(Tracked& entry) {
 void Quiet::watch() {
   if (watching_) return;
   watching_ = true;
-  auto on = [this](const char* name, auto set) {
-    observers_.push_back(Notifications::observe(name, [this, set] {
+  Workspace& ws = Workspace::shared();
+  auto on = [this](Signal<>& signal, auto set) {
+    observers_.push_back(signal.connect([this, set] {
       set();
       update();
     }));
   };
-  on(kScreensDidSleep, [this] { screensAsleep_ = true; });
-  on(kScreensDidWake, [this] { screensAsleep_ = false; });
-  on(kSessionDidResignActive, [this] { sessionAway_ = true; });
-  on(kSessionDidBecomeActive, [this] { sessionAway_ = false; });
-  on(kScreenIsLocked, [this] { locked_ = true; });
+  on(ws.screensDidSleep, [this] { screensAsleep_ = true; });
+  on(ws.screensDidWake, [this] { screensAsleep_ = false; });
+  on(ws.sessionDidResignActive, [this] { sessionAway_ = true; });
+  on(ws.sessionDidBecomeActive, [this] { sessionAway_ = false; });
+  on(ws.screenLocked, [this] { locked_ = true; });
   // Unlocking also ends a screen saver whose stop was never announced.
-  on(kScreenIsUnlocked, [this] { locked_ = saver_ = false; });
-  on(kScreenSaverDidStart, [this] { saver_ = true; });
-  on(kScreenSaverDidStop, [this] { saver_ = false; });
+  on(ws.screenUnlocked, [this] { locked_ = saver_ = false; });
+  on(ws.screenSaverStarted, [this] { saver_ = true; });
+  on(ws.screenSaverStopped, [this] { saver_ = false; });
 }
 
 void Quiet::update() {

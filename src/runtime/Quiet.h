@@ -14,16 +14,6 @@ namespace bk {
 // displays asleep, session switched away, screen locked or screen saver running.
 class Quiet {
  public:
-  // Names posted on the notification centre by the desktop's session services.
-  static constexpr const char* kScreensDidSleep = "BrambleknotScreensDidSleep";
-  static constexpr const char* kScreensDidWake = "BrambleknotScreensDidWake";
-  static constexpr const char* kSessionDidResignActive = "BrambleknotSessionDidResignActive";
-  static constexpr const char* kSessionDidBecomeActive = "BrambleknotSessionDidBecomeActive";
-  static constexpr const char* kScreenIsLocked = "BrambleknotScreenIsLocked";
-  static constexpr const char* kScreenIsUnlocked = "BrambleknotScreenIsUnlocked";
-  static constexpr const char* kScreenSaverDidStart = "BrambleknotScreenSaverDidStart";
-  static constexpr const char* kScreenSaverDidStop = "BrambleknotScreenSaverDidStop";
-
   // Gives an unscheduled timer its default tolerance, schedules it and tracks it.
   static void add(const std::shared_ptr<Timer>& timer);
 

@@ -1,8 +1,9 @@
 #include "runtime/Pacer.h"
 
 #include "TestSupport.h"
-#include "platform/Notifications.h"
-#include "runtime/Pointer.h"
+#include "platform/Events.h"
+#include "platform/Workspace.h"
+#include "platform/fake/FakeDesktop.h"
 #include "runtime/Power.h"
 #include "runtime/Quiet.h"
 
@@ -13,15 +14,17 @@ class PacerTest : public test::VirtualTimeTest {
  protected:
   void SetUp() override {
     VirtualTimeTest::SetUp();
-    Notifications::post(Quiet::kScreenIsUnlocked);
-    Power::setSource({});
-    Notifications::post(Power::kPowerStateDidChange);
+    ws.reportLocked(false);
+    ws.reportPower(false, false);
+    Events::install(&events);
   }
   void TearDown() override {
-    Pointer::setSource({});
-    Power::setSource({});
+    Events::install(nullptr);
+    ws.reportPower(false, false);
     VirtualTimeTest::TearDown();
   }
+  Workspace& ws = Workspace::shared();
+  fake::FakeEvents events;
   FrameClock& clock = FrameClock::shared();
 };
 
@@ -96,22 +99,19 @@ TEST_F(PacerTest, StepTimeStaysWithinHalfAndTwiceTheFastInterval) {
   RunLoop::advance(1.0 / 60);
   EXPECT_NEAR(last, 1.0 / 60, 1e-6);
   // Held while the screen is locked, the clock's next tick comes 0.1 s late.
-  Notifications::post(Quiet::kScreenIsLocked);
+  ws.reportLocked(true);
   RunLoop::advance(0.1);
-  Notifications::post(Quiet::kScreenIsUnlocked);
+  ws.reportLocked(false);
   RunLoop::drain();
   EXPECT_NEAR(last, 1.0 / 30, 1e-6);
   p.stop();
 }
 
 TEST_F(PacerTest, BatteryCapsTheFastIntervalAtTheNextActiveReport) {
-  Power::Reading reading;
-  Power::setSource([&] { return reading; });
   Counted c(1.0 / 60, 0.25, 10);
   c.pacer.start();
   EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60);
-  reading.onBattery = true;
-  Notifications::post(Power::kPowerStateDidChange);
+  ws.reportPower(true, false);
   c.pacer.note(true);
   EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 30);
   c.pacer.stop();
@@ -126,12 +126,11 @@ TEST_F(PacerTest, PacerDestroyedWhileRunningLeavesTheClock) {
 }
 
 TEST_F(PacerTest, PointerNearCountsMarginAndHeldButtons) {
-  Pointer::Reading reading{{500, 500}, false};
-  Pointer::setSource([&] { return reading; });
+  events.pointerAt = {500, 500};
   EXPECT_FALSE(Pacer::pointerNear({}, 100));
   EXPECT_TRUE(Pacer::pointerNear({QRectF(0, 0, 450, 450)}, 50));
   EXPECT_FALSE(Pacer::pointerNear({QRectF(0, 0, 450, 450)}, 49));
-  reading.anyButton = true;
+  events.buttons = Events::leftButton;
   EXPECT_TRUE(Pacer::pointerNear({}, 0));
 }
 

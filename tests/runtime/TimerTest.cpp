@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/Clock.h"
-#include "platform/Notifications.h"
+#include "platform/Workspace.h"
 #include "runtime/Power.h"
 #include "runtime/Quiet.h"
 
@@ -14,9 +14,12 @@ class TimerTest : public test::VirtualTimeTest {
   void SetUp() override {
     VirtualTimeTest::SetUp();
     // The registry lives for the process: start every test with the screen visible.
-    for (auto* n : {Quiet::kScreensDidWake, Quiet::kSessionDidBecomeActive, Quiet::kScreenIsUnlocked})
-      Notifications::post(n);
+    ws.reportScreensAsleep(false);
+    ws.reportSessionActive(true);
+    ws.reportLocked(false);
+    ws.reportScreenSaver(false);
   }
+  Workspace& ws = Workspace::shared();
   std::shared_ptr<Timer> counting(double interval, bool repeats, int& count) {
     return Timer::make(interval, repeats, [&count](Timer&) { ++count; });
   }
@@ -78,15 +81,15 @@ TEST_F(TimerTest, LockHoldsEveryTimerAndUnlockReleasesAnOverdueOneOnce) {
   Quiet::add(fast);
   Quiet::add(slow);
   const Date slowDue = slow->fireDate();
-  Notifications::post(Quiet::kScreenIsLocked);
+  ws.reportLocked(true);
   EXPECT_TRUE(Quiet::shared().holding());
   RunLoop::advance(30);
   EXPECT_EQ(a, 0);
   // A second cause of quiet keeps the saved dates of the first.
-  Notifications::post(Quiet::kScreensDidSleep);
-  Notifications::post(Quiet::kScreensDidWake);
+  ws.reportScreensAsleep(true);
+  ws.reportScreensAsleep(false);
   EXPECT_TRUE(Quiet::shared().holding());
-  Notifications::post(Quiet::kScreenIsUnlocked);
+  ws.reportLocked(false);
   EXPECT_FALSE(Quiet::shared().holding());
   EXPECT_EQ(slow->fireDate(), slowDue);  // still ahead: keeps its date
   RunLoop::drain();
@@ -96,16 +99,16 @@ TEST_F(TimerTest, LockHoldsEveryTimerAndUnlockReleasesAnOverdueOneOnce) {
 }
 
 TEST_F(TimerTest, TimerAddedWhileLockedWaitsForUnlock) {
-  Notifications::post(Quiet::kScreenIsLocked);
+  ws.reportLocked(true);
   RunLoop::advance(1);
-  Notifications::post(Quiet::kScreenSaverDidStart);
+  ws.reportScreenSaver(true);
   int count = 0;
   auto t = counting(2, false, count);
   Quiet::add(t);
   RunLoop::advance(5);
   EXPECT_EQ(count, 0);
   const Date unlock = Clock::now();
-  Notifications::post(Quiet::kScreenIsUnlocked);  // also ends the saver
+  ws.reportLocked(false);  // also ends the saver
   EXPECT_EQ(t->fireDate(), unlock);
   RunLoop::drain();
   EXPECT_EQ(count, 1);
@@ -116,9 +119,9 @@ TEST_F(TimerTest, TimerInvalidatedWhileHeldIsSkippedAndDroppedAtNextAdd) {
   auto t = counting(1, true, count);
   Quiet::add(t);
   const auto before = Quiet::shared().trackedCount();
-  Notifications::post(Quiet::kSessionDidResignActive);
+  ws.reportSessionActive(false);
   t->invalidate();
-  Notifications::post(Quiet::kSessionDidBecomeActive);
+  ws.reportSessionActive(true);
   RunLoop::advance(3);
   EXPECT_EQ(count, 0);
   auto other = counting(1, true, count);
@@ -127,21 +130,17 @@ TEST_F(TimerTest, TimerInvalidatedWhileHeldIsSkippedAndDroppedAtNextAdd) {
 }
 
 TEST_F(TimerTest, PowerCapsFastIntervalsWhileSaving) {
-  Power::Reading reading;
-  Power::setSource([&] { return reading; });
+  ws.reportPower(false, false);
   EXPECT_DOUBLE_EQ(Power::frame(1.0 / 60), 1.0 / 60);
-  for (auto r : {Power::Reading{true, false}, Power::Reading{false, true}}) {
-    reading = r;
-    Notifications::post(Power::kPowerStateDidChange);
+  for (auto [battery, lowPower] : {std::pair{false, true}, std::pair{true, false}}) {
+    ws.reportPower(battery, lowPower);
     EXPECT_TRUE(Power::saving());
     EXPECT_DOUBLE_EQ(Power::frame(1.0 / 60), 1.0 / 30);
     EXPECT_DOUBLE_EQ(Power::frame(0.2), 0.2);
   }
-  reading = {};
-  Notifications::post(Power::kPowerStateDidChange);
+  ws.reportPower(false, false);
   EXPECT_FALSE(Power::saving());
   EXPECT_DOUBLE_EQ(Power::frame(1.0 / 60), 1.0 / 60);
-  Power::setSource({});
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+#include <QRectF>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Date.h"
+#include "platform/Panel.h"
+#include "platform/Signal.h"
+
+namespace bk {
+
+enum class CardRole { tree, presents };
+
+// The window every decoration draws in: borderless, transparent, never focused, on every
+// workspace, off the taskbar, click-through when asked. On top of the platform panel it
+// lifts itself to just below the popover while its settings page is open, freezes its
+// layer animations while hidden, fades in when first shown within the welcome window
+// after a door opens, and stays behind the popover when clicked. Copies on further
+// displays are always click-through.
+//
+//   auto p = DecorationPanel::make(rect, /*clickThrough*/ true, WindowLevel::floating);
+//   p->orderFront();
+//   p->lift(editing, WindowLevel::floating);   // on every refresh; cheap when unchanged
+class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
+ public:
+  // The popover's window as the panels see it.
+  class MenuWindow {
+   public:
+    virtual ~MenuWindow() = default;
+    virtual bool isVisible() const = 0;
+    virtual int level() const = 0;
+    virtual std::uint32_t windowNumber() const = 0;
+  };
+
+  static std::shared_ptr<DecorationPanel> make(const QRectF& contentRect, bool clickThrough, int level);
+  ~DecorationPanel();
+  DecorationPanel(const DecorationPanel&) = delete;
+  DecorationPanel& operator=(const DecorationPanel&) = delete;
+
+  // Set by the decorations after creation.
+  bool followsDesktopDisplay = false;
+  bool leftOffCard = false;
+  std::optional<CardRole> cardRole;
+  bool steppedOut = false;
+  bool pausesWhenHidden = false;
+  bool followsWindows = false;
+  int displayIndex = 0;
+  std::optional<std::string> mirrorKey;
+  bool staysWherePut = false;  // no platform constraint applies on X11; kept for the callers
+  bool isLifted() const { return isLifted_; }
+
+  void lift(bool lifted, int restingAt);
+  // On a visible panel only resumes frozen animations; on a hidden one shows it in front
+  // of its level (fading in within the welcome window).
+  void orderFront();
+  // Always brings the panel to the front of its level.
+  void orderFrontRegardless();
+  void order(Panel::Ordering mode, std::uint32_t relativeTo);
+  void orderOut();
+
+  bool ignoresMouseEvents() const { return window_->ignoresMouseEvents(); }
+  void setIgnoresMouseEvents(bool ignore);
+  QRectF frame() const { return window_->frame(); }
+  void setFrame(const QRectF& frame);
+  void setFrameOrigin(QPointF origin) { setFrame(QRectF(origin, frame().size())); }
+  bool isVisible() const { return window_->isVisible(); }
+  double alpha() const { return window_->alpha(); }
+  void setAlpha(double alpha) { window_->setAlpha(alpha); }
+  void animateAlpha(double to, double duration, Panel::Timing timing, std::function<void()> done = {}) {
+    window_->animateAlpha(to, duration, timing, std::move(done));
+  }
+  int level() const { return window_->level(); }
+  unsigned collectionBehavior() const { return window_->collectionBehavior(); }
+  std::uint32_t windowNumber() const { return window_->windowNumber(); }
+  Panel& window() { return *window_; }
+
+  // Every live decoration panel, in order of creation.
+  static std::vector<std::shared_ptr<DecorationPanel>> all();
+
+  static void setMenuWindow(std::weak_ptr<MenuWindow> window) { menuWindow_ = std::move(window); }
+  // End of the welcome window after a door opens; a hidden panel shown before it fades in.
+  static std::optional<Date> welcomeUntil;
+  static bool hiddenFromSharing() { return hiddenFromSharing_; }
+  static void setHiddenFromSharing(bool hidden);
+
+ private:
+  DecorationPanel(std::unique_ptr<Panel> window, bool clickThrough);
+  bool inWelcome() const;
+  void fadeIn();
+  void stayBehindMenu();
+
+  std::unique_ptr<Panel> window_;
+  bool isLifted_ = false;
+  std::optional<std::int64_t> liftedAgainst_;
+  Subscription clicks_;
+
+  static std::weak_ptr<MenuWindow> menuWindow_;
+  static bool hiddenFromSharing_;
+};
+
+}  // namespace bk

@@ -1,0 +1,109 @@
+#include "runtime/WindowList.h"
+
+#include <map>
+#include <set>
+
+#include "platform/Clock.h"
+#include "platform/Events.h"
+
+namespace bk {
+namespace {
+struct ListState {
+  bool cached = false;
+  std::vector<WindowInfo> list;
+  double at = 0;
+  std::map<std::uint32_t, double> followed;
+  std::map<std::uint32_t, WindowInfo> described;
+  std::set<std::uint32_t> describedIDs;
+  double describedAt = -1;
+};
+ListState& list() {
+  static ListState s;
+  return s;
+}
+struct Known {
+  bool main;
+  double at;
+};
+std::map<std::uint32_t, Known>& known() {
+  static std::map<std::uint32_t, Known> k;
+  return k;
+}
+}  // namespace
+
+double WindowList::hurryUntil = 0;
+
+std::vector<WindowInfo> WindowList::onScreen() {
+  auto& s = list();
+  const double now = Clock::media();
+  const double limit = Events::shared().pressedButtons() != 0 ? 1.0 / 60 : hurryUntil > now ? 1.0 / 30 : 0.25;
+  if (!s.cached || !(limit > now - s.at)) {
+    s.list = WindowSource::shared().onScreen();
+    s.cached = true;
+    s.at = now;
+  }
+  return s.list;
+}
+
+std::optional<WindowInfo> WindowList::describe(std::uint32_t number) {
+  auto& s = list();
+  const double now = Clock::media();
+  s.followed[number] = now;
+  if (!(now - s.describedAt <= 0.01 && s.describedIDs.count(number))) {
+    std::erase_if(s.followed, [now](const auto& f) { return !(now - f.second < 1); });
+    std::vector<std::uint32_t> ids;
+    for (const auto& [n, at] : s.followed) ids.push_back(n);
+    s.described.clear();
+    for (WindowInfo& w : WindowSource::shared().describe(ids)) s.described.emplace(w.number, std::move(w));
+    s.describedIDs = std::set<std::uint32_t>(ids.begin(), ids.end());
+    s.describedAt = now;
+  }
+  auto it = s.described.find(number);
+  if (it == s.described.end()) return std::nullopt;
+  return it->second;
+}
+
+void WindowList::resetForTesting() {
+  list() = ListState{};
+  hurryUntil = 0;
+}
+
+bool MainWindows::isMain(const WindowInfo& w) {
+  if (w.number == 0 || w.pid == 0 || w.bounds.isEmpty()) return true;
+  const double now = Clock::media();
+  auto& k = known();
+  if (auto it = k.find(w.number); it != k.end()) {
+    if (it->second.main) return true;
+    if (now - it->second.at < 2) return false;
+  }
+  // The window manager knows a window's type, modal state and owner window; when it
+  // cannot say, the window's shape against its process's other windows decides.
+  bool main;
+  if (const auto hints = WindowSource::shared().hints(w.number))
+    main = hints->isMain();
+  else
+    main = !looksLikePopup(w.number, w.pid, w.bounds);
+  k[w.number] = {main, now};
+  if (k.size() > 400) std::erase_if(k, [now](const auto& e) { return !(now - e.second.at < 600); });
+  return main;
+}
+
+// y grows downwards in these rectangles: top() is the top edge.
+bool MainWindows::looksLikePopup(std::uint32_t number, std::int64_t pid, const QRectF& rect) {
+  for (const WindowInfo& b : WindowList::onScreen()) {
+    if (b.pid == 0 || b.pid != pid || b.number == number || b.layer != 0 || b.bounds.isEmpty()) continue;
+    const QRectF& bounds = b.bounds;
+    if (!(bounds.width() > rect.width() + 20 && bounds.height() > rect.height())) continue;
+    if (!(bounds.left() < rect.left() && bounds.right() > rect.right())) continue;
+    const bool nearTop = rect.top() >= bounds.top() && rect.top() - bounds.top() < 80;
+    const bool inside = bounds.top() < rect.top() && bounds.bottom() > rect.bottom() &&
+                        (rect.width() * rect.height() < 0.35 * bounds.width() * bounds.height() ||
+                         rect.width() < 560);
+    if (nearTop || inside) return true;
+  }
+  return false;
+}
+
+void MainWindows::resetForTesting() { known().clear(); }
+
+}  // namespace bk
