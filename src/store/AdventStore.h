@@ -137,7 +137,7 @@ class AdventStore {
   void deleteTree(const QUuid& id);
 
   // --- Wreath slots, addressed by wreath index 0 to 3.
-  static const std::array<WreathSlot, 4> freshWreaths;
+  static const std::array<WreathSlot, 3> freshWreaths;
   WreathSlot slot(int index) const;
   TrimSet wreathTrimsOf(int index) const;
   WreathSize wreathSizeOf(int index) const;
@@ -164,6 +164,8 @@ class AdventStore {
   void checkForUpdate(bool now);
 
   // --- Closing the doors and starting over.
+  // The application's folder in the user's data folder; none when there is no such place.
+  static std::optional<QString> dataFolder();
   void closeAllDoors();
   // Erases the defaults and the data folder, relaunches `executable`, and exits at once.
   [[noreturn]] static void eraseEverythingAndRelaunch(Defaults& defaults, const QString& executable);
