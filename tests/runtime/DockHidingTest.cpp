@@ -13,13 +13,14 @@ class DockHidingTest : public test::RuntimeTest {
     screens.set({screen("DP-1", {0, 0, 1512, 982})});
     dock.prefs.autohide = true;
     events.pointerAt = {700, 500};
+    onDock = DecorationPanel::make({400, 0, 700, 80}, true, 21);
+    elsewhere = DecorationPanel::make({400, 0, 700, 80}, true, 21);
     onDock->orderFront();
     elsewhere->orderFront();
     DockHiding::add(onDock);
     DockHiding::add(elsewhere, [] { return false; });
   }
-  std::shared_ptr<DecorationPanel> onDock = DecorationPanel::make({400, 0, 700, 80}, true, 21);
-  std::shared_ptr<DecorationPanel> elsewhere = DecorationPanel::make({400, 0, 700, 80}, true, 21);
+  std::shared_ptr<DecorationPanel> onDock, elsewhere;
 };
 
 TEST_F(DockHidingTest, DockComingUpFadesRegisteredPanelsAndTheyReturnAfterItIsDown) {

@@ -113,18 +113,17 @@ TEST_F(WindowDressingTest, RestackingIsRateLimitedAndBehindTestsReadTheOrder) {
 }
 
 TEST_F(WindowDressingTest, WorkspaceSwitchHidesWindowFollowingPanelsUntilItSettles) {
-  WindowSwitchWatcher::shared().start();
   auto follower = DecorationPanel::make({0, 0, 100, 100}, true, 0);
   follower->followsWindows = true;
   follower->orderFront();
   auto other = DecorationPanel::make({0, 0, 100, 100}, true, 0);
   other->orderFront();
-  events.workspaceChanged.send(1);
+  WindowSwitchWatcher::shared().spaceChanged();
   EXPECT_TRUE(WindowSwitchWatcher::shared().busy());
   EXPECT_DOUBLE_EQ(follower->alpha(), 0);
   EXPECT_DOUBLE_EQ(other->alpha(), 1);
   RunLoop::advance(0.5);
-  events.workspaceChanged.send(2);  // a second switch restarts the count
+  WindowSwitchWatcher::shared().spaceChanged();  // a second switch restarts the count
   follower->setAlpha(1);           // shown during the switch: hidden again at the next check
   RunLoop::advance(0.1);
   EXPECT_DOUBLE_EQ(follower->alpha(), 0);

@@ -1,0 +1,155 @@
+#include "runtime/DecorationPanel.h"
+
+#include "RuntimeFixture.h"
+#include "platform/WindowLevel.h"
+#include "runtime/WindowSwitchWatcher.h"
+
+namespace bk {
+namespace {
+
+struct FakeMenu final : DecorationPanel::MenuWindow {
+  bool isVisible() const override { return visible; }
+  int level() const override { return lvl; }
+  std::uint32_t windowNumber() const override { return number; }
+  bool visible = false;
+  int lvl = 101;
+  std::uint32_t number = 0x990001;
+};
+
+class DecorationPanelTest : public test::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    DecorationPanel::setMenuWindow(menu);
+    DecorationPanel::welcomeUntil.reset();
+    panel = DecorationPanel::make({100, 100, 400, 120}, true, WindowLevel::floating);
+  }
+  void TearDown() override {
+    DecorationPanel::welcomeUntil.reset();
+    RuntimeTest::TearDown();
+  }
+  fake::FakePanel& fakeOf(DecorationPanel& p) { return fake::FakePanel::of(p.window()); }
+  std::shared_ptr<FakeMenu> menu = std::make_shared<FakeMenu>();
+  std::shared_ptr<DecorationPanel> panel;
+};
+
+TEST_F(DecorationPanelTest, CollectionBehaviourForEveryLiftAndFollowing) {
+  EXPECT_EQ(panel->collectionBehavior(), 0x251u);
+  panel->lift(true, 3);
+  EXPECT_EQ(panel->collectionBehavior(), 0x151u);
+  panel->followsWindows = true;
+  panel->lift(true, 3);
+  EXPECT_EQ(panel->collectionBehavior(), 0x149u);
+  panel->lift(false, 3);
+  EXPECT_EQ(panel->collectionBehavior(), 0x249u);
+  EXPECT_EQ(panel->level(), 3);
+}
+
+TEST_F(DecorationPanelTest, LiftingOrdersOnceAndAgainstThePopoverByLevel) {
+  panel->orderFront();
+  auto& f = fakeOf(*panel);
+  const int shown = f.orderCalls;
+  panel->lift(true, 3);  // no popover: status level, to the front once
+  EXPECT_EQ(panel->level(), WindowLevel::status);
+  EXPECT_EQ(f.orderCalls, shown + 1);
+  panel->lift(true, 3);
+  EXPECT_EQ(f.orderCalls, shown + 1);
+  EXPECT_TRUE(panel->isLifted());
+
+  menu->visible = true;
+  menu->lvl = 30;  // higher popover: levels differ, front of level 25
+  panel->lift(true, 3);
+  EXPECT_EQ(panel->level(), WindowLevel::status);
+  EXPECT_EQ(f.lastOrdering, Panel::Ordering::above);
+  EXPECT_EQ(f.orderCalls, shown + 2);
+
+  menu->lvl = 8;  // lower popover: same level, just below it
+  menu->number = 0x990002;
+  panel->lift(true, 3);
+  EXPECT_EQ(panel->level(), 8);
+  EXPECT_EQ(f.lastOrdering, Panel::Ordering::below);
+  EXPECT_EQ(f.orderedAgainst, 0x990002u);
+
+  panel->lift(false, 3);
+  EXPECT_FALSE(panel->isLifted());
+  EXPECT_EQ(panel->level(), 3);
+}
+
+TEST_F(DecorationPanelTest, ClickingALiftedPanelKeepsItBehindThePopover) {
+  menu->visible = true;
+  menu->lvl = 8;
+  panel->orderFront();
+  panel->lift(true, 3);
+  auto& f = fakeOf(*panel);
+  f.orderFront();  // the window manager raised it on the click
+  f.mouse.send(Panel::MouseEvent{Panel::MouseEvent::Type::down, 1, {}, {}, 1});
+  EXPECT_EQ(f.lastOrdering, Panel::Ordering::below);
+  EXPECT_EQ(f.orderedAgainst, menu->number);
+}
+
+TEST_F(DecorationPanelTest, OrderFrontOnAVisiblePanelNeitherFadesNorReorders) {
+  panel->orderFront();
+  DecorationPanel::welcomeUntil = Clock::now() + 1.5;
+  auto& f = fakeOf(*panel);
+  const int calls = f.orderCalls;
+  panel->orderFront();
+  EXPECT_EQ(f.orderCalls, calls);
+  EXPECT_DOUBLE_EQ(panel->alpha(), 1);
+  panel->orderFrontRegardless();  // reorders, still no fade
+  EXPECT_EQ(f.orderCalls, calls + 1);
+  EXPECT_DOUBLE_EQ(panel->alpha(), 1);
+}
+
+TEST_F(DecorationPanelTest, HiddenPanelShownWithinTheWelcomeWindowFadesInOverNineTenths) {
+  DecorationPanel::welcomeUntil = Clock::now() + 1.5;
+  panel->orderFront();
+  EXPECT_NEAR(panel->alpha(), 0, 1e-9);
+  RunLoop::advance(0.45);
+  EXPECT_GT(panel->alpha(), 0.5);
+  EXPECT_LT(panel->alpha(), 1);
+  RunLoop::advance(0.5);
+  EXPECT_DOUBLE_EQ(panel->alpha(), 1);
+  // After the welcome window a panel simply appears.
+  panel->orderOut();
+  RunLoop::advance(1);
+  panel->orderFront();
+  EXPECT_DOUBLE_EQ(panel->alpha(), 1);
+}
+
+TEST_F(DecorationPanelTest, FadeInLeavesAlphaAloneWhileAWorkspaceSwitchRuns) {
+  panel->followsWindows = true;
+  DecorationPanel::welcomeUntil = Clock::now() + 1.5;
+  panel->orderFront();
+  RunLoop::advance(0.5);
+  WindowSwitchWatcher::shared().spaceChanged();  // hides it at once
+  RunLoop::advance(0.5);
+  EXPECT_TRUE(WindowSwitchWatcher::shared().busy());
+  EXPECT_DOUBLE_EQ(panel->alpha(), 0);
+  RunLoop::advance(2);
+  EXPECT_DOUBLE_EQ(panel->alpha(), 1);
+}
+
+TEST_F(DecorationPanelTest, CopiesStayClickThroughAndAnUnchangedFrameMakesNoCall) {
+  panel->displayIndex = 2;
+  panel->setIgnoresMouseEvents(false);
+  EXPECT_TRUE(panel->ignoresMouseEvents());
+  panel->displayIndex = 0;
+  panel->setIgnoresMouseEvents(false);
+  EXPECT_FALSE(panel->ignoresMouseEvents());
+  auto& f = fakeOf(*panel);
+  panel->setFrame(panel->frame());
+  EXPECT_EQ(f.frameCalls, 0);
+}
+
+TEST_F(DecorationPanelTest, SharingFlagReachesEveryPanel) {
+  EXPECT_TRUE(panel->window().hiddenFromSharing());
+  DecorationPanel::setHiddenFromSharing(false);
+  auto later = DecorationPanel::make({0, 0, 10, 10}, true, 0);
+  EXPECT_FALSE(panel->window().hiddenFromSharing());
+  EXPECT_FALSE(later->window().hiddenFromSharing());
+  DecorationPanel::setHiddenFromSharing(true);
+  EXPECT_TRUE(later->window().hiddenFromSharing());
+}
+
+}  // namespace
+}  // namespace bk
