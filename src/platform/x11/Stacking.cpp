@@ -51,6 +51,15 @@ void Stacking::setVisible(xcb_window_t w, bool visible) {
   if (Entry* e = find(w)) e->visible = visible;
 }
 
+void Stacking::setAlpha(xcb_window_t w, double alpha) {
+  if (Entry* e = find(w)) e->alpha = alpha;
+}
+
+const Stacking::Entry* Stacking::entry(xcb_window_t w) const {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [w](const Entry& e) { return e.window == w; });
+  return it == entries_.end() ? nullptr : &*it;
+}
+
 void Stacking::front(xcb_window_t w) {
   if (Entry* e = find(w)) {
     e->rank = nextRank_++;

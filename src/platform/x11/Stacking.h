@@ -28,12 +28,15 @@ class Stacking {
     Panel::Ordering mode = Panel::Ordering::out;
     xcb_window_t anchor = 0;            // ordered just above/below this window
     bool visible = false;
+    double alpha = 1;
   };
 
   void add(xcb_window_t w, int level);
   void remove(xcb_window_t w);
   void setLevel(xcb_window_t w, int level);
   void setVisible(xcb_window_t w, bool visible);
+  void setAlpha(xcb_window_t w, double alpha);
+  const Entry* entry(xcb_window_t w) const;
   void front(xcb_window_t w);                                         // front of its level
   void back(xcb_window_t w);                                          // back of its level
   void orderRelative(xcb_window_t w, Panel::Ordering mode, xcb_window_t other);

@@ -155,6 +155,16 @@ const std::vector<Tree::Child>& Tree::stack() {
   return stack_;
 }
 
+void Tree::sync() {
+  c_->pump();
+  refreshClients();
+}
+
+const Tree::Child* Tree::child(xcb_window_t id) const {
+  auto it = children_.find(id);
+  return it == children_.end() ? nullptr : &it->second;
+}
+
 xcb_window_t Tree::topLevelOf(xcb_window_t w) {
   xcb_connection_t* c = c_->xcb();
   for (int depth = 0; depth < 8 && w; ++depth) {
@@ -268,7 +278,7 @@ void Tree::loadClients(const std::vector<xcb_window_t>& ids) {
     cl.sticky = has(sSticky);
     cl.fullscreen = has(sFull);
     const auto transient = v(5);
-    cl.transientFor = transient.empty() ? 0 : transient[0];
+    cl.transientFor = transient.empty() || transient[0] == c_->root() ? 0 : transient[0];
     const auto desk = v(6);
     cl.desktop = desk.empty() ? -1 : static_cast<std::int64_t>(desk[0]);
     const auto opacity = v(7);

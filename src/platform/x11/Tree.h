@@ -45,7 +45,10 @@ class Tree {
   // Reads pending events, refreshes whatever they made stale, and returns the root's
   // children bottom to top (one round trip).
   const std::vector<Child>& stack();
-  // The clients by id and by frame (call after stack()).
+  // Reads pending events and refreshes stale clients, without asking for the order.
+  void sync();
+  const Child* child(xcb_window_t id) const;
+  // The clients by id and by frame (call after stack() or sync()).
   const Client* client(xcb_window_t id) const;
   const Client* clientOfFrame(xcb_window_t frame) const;
   const std::unordered_map<xcb_window_t, Client>& clients() const { return clients_; }

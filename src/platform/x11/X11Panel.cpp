@@ -142,6 +142,7 @@ void X11Panel::setNeedsDisplay(const QRect& dirty) { widget_->update(dirty); }
 
 void X11Panel::applyAlpha(double alpha) {
   if (QWindow* w = widget_->windowHandle()) w->setOpacity(alpha);
+  if (Stacking* s = Stacking::shared()) s->setAlpha(windowNumber(), alpha);
   // A window at alpha 0 takes no clicks (and gets them back as it reappears).
   if ((alpha <= 0) != inputRects_.empty() || !ignores_) {
     shapeApplied_ = false;

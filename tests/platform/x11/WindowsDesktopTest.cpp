@@ -1,7 +1,120 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <algorithm>
+
 #include "Desktop.h"
+#include "platform/WindowLevel.h"
+#include "platform/x11/X11DockSource.h"
+#include "platform/x11/X11Panel.h"
+#include "platform/x11/X11Screens.h"
+#include "platform/x11/X11WindowSource.h"
 
 namespace bk {
-namespace {}  // namespace
+namespace {
+
+using test::Desktop;
+
+class WindowsDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override { BK_NEED_DESKTOP(); }
+  static std::optional<WindowInfo> find(const std::vector<WindowInfo>& list, std::uint32_t n, std::size_t* at = nullptr) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].number == n) {
+        if (at) *at = i;
+        return list[i];
+      }
+    return std::nullopt;
+  }
+};
+
+TEST_F(WindowsDesktop, ScreenVisibleFrameLeavesOutTheTopPanel) {
+  x11::X11Screens screens;
+  const auto all = screens.all();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].frame, QRectF(0, 0, 1600, 1000));
+  // tint2 reserves 28 at the top; plank, hiding intelligently, reserves nothing.
+  EXPECT_EQ(all[0].visibleFrame, QRectF(0, 0, 1600, 972));
+  EXPECT_FALSE(all[0].name.isEmpty());
+}
+
+TEST_F(WindowsDesktop, DockIsPlankAtTheBottomWithItsSettings) {
+  x11::X11DockSource source;
+  const auto d = source.dock();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->side, DockInfo::Side::bottom);
+  EXPECT_EQ(d->frame.y(), 0);
+  EXPECT_EQ(d->frame.width(), 1600);
+  EXPECT_GT(d->frame.height(), 40);
+  EXPECT_TRUE(d->autohide);
+  EXPECT_EQ(d->reserved, 0);
+  ASSERT_TRUE(d->plate) << "plank's input shape";
+  EXPECT_LT(d->plate->width(), 1600);
+  EXPECT_TRUE(d->frame.contains(*d->plate));
+  ASSERT_TRUE(Desktop::waitFor([&] { return source.preferences().tileSize.has_value(); }));
+  const auto p = source.preferences();
+  EXPECT_EQ(p.tileSize, 48);
+  EXPECT_EQ(p.largeSize, 72);
+  EXPECT_EQ(p.magnification, false);
+  EXPECT_EQ(p.autohide, true);
+  EXPECT_EQ(p.orientation, QString("bottom"));
+  EXPECT_EQ(p.persistentApps, 5);
+}
+
+TEST_F(WindowsDesktop, MovedAndRaisedWindowShowsInTheList) {
+  x11::X11WindowSource source;
+  const auto term2 = Desktop::term("bk-term-2");
+  Desktop::sh("xdotool windowmove --sync " + std::to_string(term2) + " 420 330");
+  Desktop::sh("xdotool windowraise " + std::to_string(term2));
+  std::vector<WindowInfo> list;
+  ASSERT_TRUE(Desktop::waitFor([&] {
+    list = source.onScreen();
+    std::size_t at = 99;
+    auto w = find(list, term2, &at);
+    // In front of every other ordinary window, its frame around the moved client.
+    bool front = w && std::none_of(list.begin(), list.begin() + at, [](const WindowInfo& o) { return o.layer == 0; });
+    return front && w->bounds.contains(QPointF(425, 340)) && w->bounds.x() <= 420 && w->bounds.x() > 400;
+  }));
+  auto w = *find(list, term2);
+  EXPECT_EQ(w.layer, 0);
+  EXPECT_GT(w.pid, 0);
+  EXPECT_EQ(w.alpha, 1);
+  EXPECT_FALSE(w.ours);
+  // The docks are listed at the dock layer; no desktop-type window is.
+  EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const WindowInfo& o) { return o.layer == WindowLevel::dock; }));
+
+  const auto batch = source.describe({term2, 0xdead, Desktop::term("bk-term-1")});
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_EQ(batch[0].number, term2);
+  EXPECT_EQ(batch[0].bounds, w.bounds);
+  const auto h = source.hints(term2);
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(h->isMain());
+}
+
+TEST_F(WindowsDesktop, OurPanelsAreListedInStackingOrder) {
+  x11::X11Panel::install();
+  x11::X11WindowSource source;
+  const auto term1 = Desktop::term("bk-term-1");
+  auto panel = Panel::create(QRectF(200, 300, 120, 80), true, WindowLevel::normal);
+  panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 120, 80), QColor(20, 120, 200, 120)); });
+  panel->setAlpha(0.5);
+  panel->order(Panel::Ordering::above, term1);
+  std::vector<WindowInfo> list;
+  ASSERT_TRUE(Desktop::waitFor([&] {
+    list = source.onScreen();
+    std::size_t ours = 0, theirs = 0;
+    return find(list, panel->windowNumber(), &ours) && find(list, term1, &theirs) && ours + 1 == theirs;
+  }));
+  const auto mine = *find(list, panel->windowNumber());
+  EXPECT_TRUE(mine.ours);
+  EXPECT_EQ(mine.alpha, 0.5);
+  EXPECT_EQ(mine.layer, 0);
+  // Top-left origin: 1000 - 300 - 80 = 620.
+  EXPECT_EQ(mine.bounds, QRectF(200, 620, 120, 80));
+  panel->orderOut();
+  EXPECT_FALSE(find(source.onScreen(), panel->windowNumber()));
+}
+
+}  // namespace
 }  // namespace bk

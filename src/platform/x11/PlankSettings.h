@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+#include "platform/DockSource.h"
+
+namespace bk::x11 {
+
+// plank's dock settings as `gsettings list-recursively <schema>:<path>` prints them
+// ("net.launchpad.plank.dock.settings icon-size 48", one key a line).
+DockPreferences parsePlankSettings(const QString& listing, int launcherFiles);
+// The first dock named by "gsettings get net.launchpad.plank enabled-docks" ("['dock1']").
+QString firstPlankDock(const QString& enabledDocks);
+
+}  // namespace bk::x11

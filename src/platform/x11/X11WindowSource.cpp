@@ -1,0 +1,112 @@
+#include "platform/x11/X11WindowSource.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/WindowLevel.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/Stacking.h"
+#include "platform/x11/Tree.h"
+
+namespace bk::x11 {
+
+namespace {
+
+int layerOf(const Tree::Client& c) {
+  switch (c.type) {
+    case Tree::Type::dock: return WindowLevel::dock;
+    case Tree::Type::menu: return WindowLevel::popUpMenu;
+    case Tree::Type::tooltip: return 200;
+    case Tree::Type::notification: return WindowLevel::status;
+    case Tree::Type::utility: return WindowLevel::floating;
+    default: return c.above ? WindowLevel::floating : WindowLevel::normal;
+  }
+}
+
+// Root pixels (top-left) to points from the primary screen's top left.
+QRectF toPoints(const QRect& px) {
+  Connection* c = Connection::shared();
+  const double dpr = c ? c->pixelRatio() : 1.0;
+  const QRectF primary = Coords::primary();
+  return {px.x() / dpr - primary.x(), px.y() / dpr - primary.y(), px.width() / dpr, px.height() / dpr};
+}
+
+std::optional<WindowInfo> infoOf(Tree& tree, const Tree::Child& child, bool requireMapped) {
+  if (requireMapped && !child.mapped) return std::nullopt;
+  if (Stacking* s = Stacking::shared()) {
+    if (const auto* e = s->entry(child.id)) {
+      if (requireMapped && !e->visible) return std::nullopt;
+      return WindowInfo{child.id, static_cast<std::int64_t>(getpid()), e->level, toPoints(child.geometry), e->alpha, true};
+    }
+  }
+  const Tree::Client* cl = tree.clientOfFrame(child.id);
+  if (!cl) {
+    // Another program's unmanaged window (a menu, a tooltip): listed above the windows.
+    if (!child.overrideRedirect || child.geometry.width() <= 1 || child.geometry.height() <= 1) return std::nullopt;
+    return WindowInfo{child.id, 0, WindowLevel::popUpMenu, toPoints(child.geometry), 1, false};
+  }
+  if (cl->type == Tree::Type::desktop || (requireMapped && cl->hidden)) return std::nullopt;
+  QRect g = child.geometry;
+  const auto* e = cl->gtkExtents;  // a client-side shadow is not part of the window
+  if (e[0] + e[1] < static_cast<std::uint32_t>(g.width()) && e[2] + e[3] < static_cast<std::uint32_t>(g.height()))
+    g.adjust(e[0], e[2], -static_cast<int>(e[1]), -static_cast<int>(e[3]));
+  return WindowInfo{cl->id, cl->pid, layerOf(*cl), toPoints(g), cl->opacity, false};
+}
+
+}  // namespace
+
+std::vector<WindowInfo> X11WindowSource::onScreen() {
+  Tree* tree = Tree::shared();
+  if (!tree) return {};
+  const auto& stack = tree->stack();
+  std::vector<WindowInfo> out;
+  out.reserve(stack.size());
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (auto info = infoOf(*tree, *it, true)) out.push_back(*info);
+  return out;
+}
+
+std::vector<WindowInfo> X11WindowSource::describe(const std::vector<std::uint32_t>& numbers) {
+  Tree* tree = Tree::shared();
+  if (!tree) return {};
+  tree->sync();
+  std::vector<WindowInfo> out;
+  bool looked = false;
+  for (auto n : numbers) {
+    const Tree::Client* cl = tree->client(n);
+    const Tree::Child* child = tree->child(cl ? cl->frame : n);
+    if (!child && !looked) {  // a window we have not seen yet: read the tree once
+      looked = true;
+      tree->stack();
+      cl = tree->client(n);
+      child = tree->child(cl ? cl->frame : n);
+    }
+    if (!child) continue;
+    if (auto info = infoOf(*tree, *child, false)) out.push_back(*info);
+  }
+  return out;
+}
+
+std::optional<MainWindowHints> X11WindowSource::hints(std::uint32_t number) {
+  Tree* tree = Tree::shared();
+  if (!tree) return std::nullopt;
+  tree->sync();
+  const Tree::Client* cl = tree->client(number);
+  if (!cl) return std::nullopt;
+  using T = MainWindowHints::Type;
+  T type = T::other;
+  switch (cl->type) {
+    case Tree::Type::normal: type = T::normal; break;
+    case Tree::Type::dialog: type = T::dialog; break;
+    case Tree::Type::utility: type = T::utility; break;
+    case Tree::Type::toolbar: type = T::toolbar; break;
+    case Tree::Type::menu: type = T::menu; break;
+    case Tree::Type::splash: type = T::splash; break;
+    case Tree::Type::notification: case Tree::Type::tooltip: type = T::notification; break;
+    default: break;
+  }
+  return MainWindowHints{type, cl->modal, cl->transientFor};
+}
+
+}  // namespace bk::x11

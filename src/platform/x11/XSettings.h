@@ -1,0 +1,19 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <optional>
+#include <variant>
+
+namespace bk::x11 {
+
+// The XSETTINGS a settings daemon publishes on _XSETTINGS_SETTINGS: name -> integer or text
+// (colours are skipped). A malformed buffer yields what was read before the fault.
+using XSettingValue = std::variant<int, QString>;
+std::map<QString, XSettingValue> parseXSettings(const QByteArray& data);
+
+// The desktop's motion preference from the settings: "Gtk/EnableAnimations" 0 means
+// reduce motion; absent when the desktop does not say.
+std::optional<bool> reduceMotionFrom(const std::map<QString, XSettingValue>& settings);
+
+}  // namespace bk::x11
