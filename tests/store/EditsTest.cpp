@@ -1,0 +1,210 @@
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include "StoreTest.h"
+#include "store/PhotoShelf.h"
+
+namespace bk {
+namespace {
+
+// A store whose data folder lives in a temporary home.
+class EditsTest : public test::StoreTest {
+ protected:
+  QTemporaryDir home;
+  QByteArray oldData = qgetenv("XDG_DATA_HOME");
+  void SetUp() override {
+    StoreTest::SetUp();
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+  }
+  void TearDown() override {
+    qputenv("XDG_DATA_HOME", oldData);
+    qunsetenv("XDG_CONFIG_HOME");
+    StoreTest::TearDown();
+  }
+  QString picture(int w, int h) {
+    const QString path = home.filePath(QString("p%1x%2.png").arg(w).arg(h));
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    image.save(path);
+    return path;
+  }
+  QStringList photoFiles() { return QDir(*PhotoShelf::folder()).entryList(QDir::Files); }
+};
+
+TEST_F(EditsTest, PhotosAreReducedAndShapedByTheirProportions) {
+  const auto wide = PhotoShelf::keep(picture(4000, 3000));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->shape, PhotoShape::wide);
+  EXPECT_TRUE(PhotoShelf::isPhotoName(wide->file));
+  const QImage kept(QDir(*PhotoShelf::folder()).filePath(wide->file));
+  EXPECT_EQ(kept.size(), QSize(900, 675));
+  EXPECT_EQ(kept.pixelColor(10, 10).lightness(), 255);  // transparent parts come out white
+  EXPECT_EQ(PhotoShelf::keep(picture(870, 1000))->shape, PhotoShape::square);
+  EXPECT_EQ(PhotoShelf::keep(picture(869, 1000))->shape, PhotoShape::tall);
+  EXPECT_EQ(QImage(QDir(*PhotoShelf::folder()).filePath(PhotoShelf::keep(picture(9000, 4))->file)).size(),
+            QSize(900, 1));
+  QFile text(home.filePath("note.txt"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture");
+  text.close();
+  EXPECT_FALSE(PhotoShelf::keep(text.fileName()));
+}
+
+TEST_F(EditsTest, AtMostEightPhotosAndRemovalDeletesTheFile) {
+  auto& s = load();
+  QStringList six, five;
+  for (int i = 0; i < 6; ++i) six << picture(100 + i, 100);
+  for (int i = 0; i < 5; ++i) five << picture(200 + i, 100);
+  s.addPhotos(six);
+  s.addPhotos(five);
+  EXPECT_EQ(s.photos().size(), 8u);
+  EXPECT_EQ(photoFiles().size(), 8);
+  int& changes = countChanges();
+  s.addPhotos({home.filePath("missing.png")});
+  EXPECT_EQ(changes, 0);
+
+  const PhotoItem first = s.photos()[0];
+  s.removePhoto(first.id);
+  s.removePhoto(first.id);
+  EXPECT_EQ(s.photos().size(), 7u);
+  EXPECT_EQ(photoFiles().size(), 7);
+  EXPECT_FALSE(photoFiles().contains(first.file));
+}
+
+TEST_F(EditsTest, OnlyBarePhotoNamesAreEverTouched) {
+  const QString outside = home.filePath("data/BrambleknotChristmas/keep.jpg");
+  QDir().mkpath(QFileInfo(outside).absolutePath());
+  QFile(outside).open(QIODevice::WriteOnly);
+  for (const char* name : {"../keep.jpg", "/etc/passwd", "", "6F9619FF-8B86-D011-B42D-00C04FC964FF.png"}) {
+    PhotoShelf::remove(name);
+    EXPECT_FALSE(PhotoShelf::picture(name));
+  }
+  EXPECT_TRUE(QFile::exists(outside));
+  EXPECT_EQ(logLines.size(), 8u);
+}
+
+TEST_F(EditsTest, TimersExcludeEachOther) {
+  auto& s = load();
+  s.startWrapTimer();
+  EXPECT_EQ(s.wrapEnd(), Clock::now() + 25 * 60);
+  s.startFocus();
+  EXPECT_FALSE(s.wrapEnd());
+  EXPECT_EQ(s.focusEnd(), Clock::now() + 25 * 60);
+  s.focusMinutes.set(0);
+  s.startWrapTimer();
+  const auto wrap = s.wrapEnd();
+  int& changes = countChanges();
+  s.startFocus();
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(s.wrapEnd(), wrap);
+}
+
+TEST_F(EditsTest, RebuildingTheSnowman) {
+  defaults->set("opened", DefaultsArray{1, 13});
+  auto& s = load();
+  const Snowman before = s.snowman();
+  s.buildSnowman();
+  EXPECT_EQ(s.snowmanBuilds(), 1);
+  EXPECT_EQ(s.snowman(), before);
+  s.toggle(13);
+  s.buildSnowman();
+  EXPECT_EQ(s.snowmanBuilds(), 1);
+  EXPECT_NE(s.snowman(), before);
+  EXPECT_TRUE(s.snowman().isFinished());
+}
+
+TEST_F(EditsTest, StartingOverLeavesNothingBehind) {
+  const QString path = home.filePath("config/BrambleknotChristmas/defaults.json");
+  {
+    auto file = Defaults::atPath(path);
+    AdventStore s(*file);
+    s.addPhotos({picture(50, 50)});
+    file->flush();
+  }
+  ASSERT_TRUE(QFile::exists(path));
+  ASSERT_TRUE(QDir(home.filePath("data/BrambleknotChristmas")).exists());
+  EXPECT_EXIT(
+      {
+        auto file = Defaults::atPath(path);
+        AdventStore::eraseEverythingAndRelaunch(*file, "/bin/true");
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(QDir(home.filePath("data/BrambleknotChristmas")).exists());
+}
+
+// A feed that answers when the test says so.
+class FakeFeed : public VersionFeed {
+ public:
+  void latest(std::function<void(std::optional<FeedAnswer>)> done) override {
+    ++requests;
+    pending = std::move(done);
+  }
+  void answer(std::optional<FeedAnswer> a) { std::exchange(pending, nullptr)(std::move(a)); }
+  int requests = 0;
+  std::function<void(std::optional<FeedAnswer>)> pending;
+};
+
+TEST_F(EditsTest, BackgroundChecksAreThrottledAndOnlyManualOnesFail) {
+  auto& s = load();
+  auto feed = std::make_shared<FakeFeed>();
+  s.setVersionFeed(feed);
+  s.checkForUpdate(false);
+  feed->answer(std::nullopt);
+  EXPECT_FALSE(s.updateCheckFailed());
+  RunLoop::advance(60);
+  int& changes = countChanges();
+  s.checkForUpdate(false);
+  EXPECT_EQ(feed->requests, 1);
+  EXPECT_EQ(changes, 0);
+  RunLoop::advance(21600 - 61);
+  s.checkForUpdate(false);
+  EXPECT_EQ(feed->requests, 1);
+  RunLoop::advance(1);  // exactly six hours after the first
+  s.checkForUpdate(false);
+  EXPECT_EQ(feed->requests, 2);
+  feed->answer(FeedAnswer{Updates::current(), Updates::downloadURL()});
+  EXPECT_TRUE(s.upToDate());
+
+  s.checkForUpdate(true);  // never throttled
+  EXPECT_EQ(feed->requests, 3);
+  EXPECT_TRUE(s.checkingUpdate());
+  s.checkForUpdate(true);  // one at a time
+  EXPECT_EQ(feed->requests, 3);
+  feed->answer(std::nullopt);
+  EXPECT_FALSE(s.checkingUpdate());
+  EXPECT_TRUE(s.updateCheckFailed());
+
+  s.checkForUpdate(true);
+  feed->answer(FeedAnswer{"99.0", "https://example.org/get"});
+  EXPECT_EQ(s.newVersion(), "99.0");
+  EXPECT_EQ(s.newVersionURL, "https://example.org/get");
+  EXPECT_TRUE(s.upToDate());
+}
+
+TEST(Updates, VersionsAndTheFeed) {
+  EXPECT_TRUE(Updates::isNewer("1.10", "1.9"));
+  EXPECT_FALSE(Updates::isNewer("2.0", "2"));
+  EXPECT_FALSE(Updates::isNewer("2", "2.0"));
+  EXPECT_TRUE(Updates::isNewer("1.2.1", "1.2"));
+  EXPECT_TRUE(Updates::isNewer("v2.1", "2.0"));
+  EXPECT_TRUE(Updates::isNewer("1.2b3", "1.2.9"));
+  EXPECT_FALSE(Updates::isNewer("", "0"));
+  const FeedAnswer plain{"2.0", Updates::downloadURL()};
+  EXPECT_EQ(Updates::parse(R"({"version":"2.0"})"), plain);
+  EXPECT_EQ(Updates::parse(R"({"version":"2.0","download":"https://example.org/x"})")->download,
+            "https://example.org/x");
+  EXPECT_EQ(Updates::parse(R"({"version":"2.0","download":"http://example.org/x"})")->download,
+            Updates::downloadURL());
+  EXPECT_EQ(Updates::parse(R"j({"version":"2.0","download":"javascript:alert(1)"})j")->download,
+            Updates::downloadURL());
+  EXPECT_FALSE(Updates::parse(R"({"download":"https://example.org/x"})"));
+  EXPECT_FALSE(Updates::parse("not json"));
+  EXPECT_TRUE(Updates::feedURL().endsWith("/version.json"));
+}
+
+}  // namespace
+}  // namespace bk
