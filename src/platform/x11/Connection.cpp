@@ -46,7 +46,7 @@ Connection::Connection(xcb_connection_t* c, int screen) : c_(c) {
   saver_ = saverExt && saverExt->present;
   auto xiExt = xcb_get_extension_data(c_, &xcb_input_id);
   if (xiExt && xiExt->present) {
-    auto v = own(xcb_input_xi_query_version_reply(c_, xcb_input_xi_query_version(c_, 2, 0), nullptr));
+    auto v = own(xcb_input_xi_query_version_reply(c_, xcb_input_xi_query_version(c_, 2, 2), nullptr));
     if (v && v->major_version >= 2) xiOpcode_ = xiExt->major_opcode;
   }
 

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QObject>
+
+#include "Desktop.h"
+#include "platform/x11/DBusWorkspace.h"
+#include "platform/x11/X11Events.h"
+
+namespace bk {
+namespace {
+
+using test::Desktop;
+
+class EventsDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override { BK_NEED_DESKTOP(); }
+};
+
+TEST_F(EventsDesktop, PointerButtonsAndGlobalClicks) {
+  x11::X11Events events;
+  std::vector<Events::Click> clicks;
+  auto sub = events.click.connect([&](const Events::Click& c) { clicks.push_back(c); });
+  Desktop::sh("xdotool mousemove --sync 700 100");
+  EXPECT_EQ(events.pointer(), QPointF(700, 900));  // y up from the bottom of the 1000-high screen
+  Desktop::sh("xdotool mousedown 1");
+  EXPECT_TRUE(Desktop::waitFor([&] { return events.pressedButtons() == Events::leftButton; }));
+  Desktop::sh("xdotool mouseup 1");
+  Desktop::sh("xdotool click 3");
+  ASSERT_TRUE(Desktop::waitFor([&] { return clicks.size() >= 4; }));
+  EXPECT_EQ(clicks[0].button, 1);
+  EXPECT_TRUE(clicks[0].down);
+  EXPECT_FALSE(clicks[1].down);
+  EXPECT_EQ(clicks[2].button, 3);
+  EXPECT_GE(clicks[1].time, clicks[0].time);
+  EXPECT_EQ(events.pressedButtons(), 0u);
+  EXPECT_LT(events.idleSeconds(), 5);
+}
+
+TEST_F(EventsDesktop, ActiveWindowAndWorkspaceChanges) {
+  x11::X11Events events;
+  std::vector<std::uint32_t> actives;
+  std::vector<int> desks;
+  int apps = 0;
+  auto a = events.activeWindowChanged.connect([&](std::uint32_t w) { actives.push_back(w); });
+  auto b = events.workspaceChanged.connect([&](int d) { desks.push_back(d); });
+  auto c = events.applicationActivated.connect([&] { ++apps; });
+  const auto term1 = Desktop::term("bk-term-1"), term2 = Desktop::term("bk-term-2");
+  Desktop::sh("xdotool windowactivate " + std::to_string(term1));
+  Desktop::spin(0.2);
+  Desktop::sh("xdotool windowactivate " + std::to_string(term2));
+  ASSERT_TRUE(Desktop::waitFor([&] { return !actives.empty() && actives.back() == term2; }));
+  EXPECT_EQ(events.activeWindow(), term2);
+  EXPECT_GT(events.activePid(), 0);
+  EXPECT_GE(apps, 1);  // each xterm is its own process
+  Desktop::sh("xdotool set_desktop 1");
+  ASSERT_TRUE(Desktop::waitFor([&] { return !desks.empty(); }));
+  EXPECT_EQ(desks.back(), 1);
+  EXPECT_EQ(events.workspace(), 1);
+  Desktop::sh("xdotool set_desktop 0");
+  EXPECT_TRUE(Desktop::waitFor([&] { return desks.back() == 0; }));
+}
+
+// The desktop's session bus stands in for both buses; the services are played by a
+// second connection.
+class FakeLogin : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+ public slots:
+  QDBusObjectPath GetSessionByPID(uint) { return QDBusObjectPath("/org/freedesktop/login1/session/c1"); }
+  QDBusObjectPath GetSession(const QString&) { return QDBusObjectPath("/org/freedesktop/login1/session/c1"); }
+};
+
+TEST_F(EventsDesktop, SessionAndPowerFromTheBus) {
+  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+  QDBusConnection client = QDBusConnection::connectToBus(address, "bk-client");
+  QDBusConnection services = QDBusConnection::connectToBus(address, "bk-services");
+  ASSERT_TRUE(client.isConnected() && services.isConnected());
+  FakeLogin login;
+  ASSERT_TRUE(services.registerService("org.freedesktop.login1"));
+  ASSERT_TRUE(services.registerObject("/org/freedesktop/login1", &login, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(services.registerService("org.freedesktop.UPower"));
+  ASSERT_TRUE(services.registerService("org.freedesktop.ScreenSaver"));
+
+  Workspace ws;
+  int locks = 0, unlocks = 0, powers = 0, sleeps = 0, savers = 0;
+  auto s1 = ws.screenLocked.connect([&] { ++locks; });
+  auto s2 = ws.screenUnlocked.connect([&] { ++unlocks; });
+  auto s3 = ws.powerChanged.connect([&] { ++powers; });
+  auto s4 = ws.screensDidSleep.connect([&] { ++sleeps; });
+  auto s5 = ws.screenSaverStarted.connect([&] { ++savers; });
+  x11::DBusWorkspace feed(ws, client, client);
+  Desktop::spin(0.3);  // the session lookup answers
+
+  auto send = [&](const QString& path, const QString& iface, const QString& name, QVariantList args) {
+    QDBusMessage m = QDBusMessage::createSignal(path, iface, name);
+    m.setArguments(args);
+    ASSERT_TRUE(services.send(m));
+  };
+  send("/org/freedesktop/UPower", "org.freedesktop.DBus.Properties", "PropertiesChanged",
+       {QString("org.freedesktop.UPower"), QVariantMap{{"OnBattery", true}}, QStringList{}});
+  send("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", {true});
+  send("/org/freedesktop/login1/session/c1", "org.freedesktop.login1.Session", "Lock", {});
+  send("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", {true});
+  ASSERT_TRUE(Desktop::waitFor([&] { return powers && sleeps && locks && savers; }));
+  EXPECT_TRUE(ws.onBattery());
+  EXPECT_FALSE(ws.lowPowerMode());  // no power-profiles service: never reports
+  EXPECT_TRUE(ws.screensAsleep());
+  EXPECT_TRUE(ws.locked());
+  EXPECT_TRUE(ws.screenSaverRunning());
+
+  // Unlocking ends the screen saver too; a repeated unlock changes nothing.
+  send("/org/freedesktop/login1/session/c1", "org.freedesktop.login1.Session", "Unlock", {});
+  send("/org/freedesktop/login1/session/c1", "org.freedesktop.login1.Session", "Unlock", {});
+  ASSERT_TRUE(Desktop::waitFor([&] { return unlocks == 1; }));
+  Desktop::spin(0.1);
+  EXPECT_EQ(unlocks, 1);
+  EXPECT_FALSE(ws.screenSaverRunning());
+
+  // Someone else sending the same signal under another name is not heard.
+  QDBusConnection stranger = QDBusConnection::connectToBus(address, "bk-stranger");
+  QDBusMessage m = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+  m << false;
+  stranger.send(m);
+  Desktop::spin(0.2);
+  EXPECT_TRUE(ws.screensAsleep());
+  QDBusConnection::disconnectFromBus("bk-stranger");
+  QDBusConnection::disconnectFromBus("bk-services");
+  QDBusConnection::disconnectFromBus("bk-client");
+}
+
+}  // namespace
+}  // namespace bk
+
+#include "EventsDesktopTest.moc"
