@@ -1,0 +1,228 @@
+#include "platform/ui/Host.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolTip>
+
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Text.h"
+
+namespace bk::ui {
+
+HostWidget::HostWidget(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  stage_.onInvalidate = [this] { scheduleRebuild(); };
+  stage_.onRepaint = [this] {
+    placeFields();
+    update();
+  };
+  scheduleRebuild();
+}
+
+HostWidget::~HostWidget() {
+  stage_.onInvalidate = nullptr;
+  RunLoop::cancel(rebuildTask_);
+  RunLoop::cancel(frameTask_);
+}
+
+void HostWidget::rebuildOn(Signal<>& objectWillChange) {
+  storeChange_ = objectWillChange.connect([this] { stage_.invalidate(); });
+}
+
+void HostWidget::scheduleRebuild() {
+  if (rebuildTask_) return;
+  rebuildTask_ = RunLoop::nextTurn([this] {
+    rebuildTask_ = 0;
+    refresh();
+  });
+}
+
+void HostWidget::scheduleFrame() {
+  if (frameTask_) return;
+  frameTask_ = RunLoop::after(1.0 / 60, [this] {
+    frameTask_ = 0;
+    placeFields();
+    update();
+  });
+}
+
+void HostWidget::refresh() {
+  if (stage_.dirty() || !stage_.root()) stage_.rebuild();
+  syncFields();
+  if (onContentHeight) {
+    const double h = stage_.measure({double(width()), std::nullopt}).h;
+    if (h != reportedHeight_) {
+      reportedHeight_ = h;
+      onContentHeight(h);
+    }
+  }
+  stage_.layout({double(width()), double(height())});
+  placeFields();
+  update();
+}
+
+void HostWidget::resizeEvent(QResizeEvent*) {
+  stage_.layout({double(width()), double(height())});
+  placeFields();
+}
+
+void HostWidget::paintEvent(QPaintEvent*) {
+  if (!stage_.root()) return;
+  const double dpr = devicePixelRatioF();
+  const QSize px(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+  if (buffer_.size() != px) buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
+  buffer_.setDevicePixelRatio(dpr);
+  buffer_.fill(Qt::transparent);
+  {
+    // Measured and drawn on a 96-dpi image, so text matches its layout exactly.
+    QPainter p(&buffer_);
+    stage_.draw(p, dpr, true);
+  }
+  QPainter w(this);
+  w.setCompositionMode(QPainter::CompositionMode_Source);
+  w.drawImage(0, 0, buffer_);
+  if (stage_.animating()) scheduleFrame();
+}
+
+static Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
+
+void HostWidget::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) stage_.pointerPressed(toPoint(e->position()), 1);
+}
+void HostWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) stage_.pointerPressed(toPoint(e->position()), 2);
+}
+void HostWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) stage_.pointerReleased(toPoint(e->position()));
+}
+void HostWidget::mouseMoveEvent(QMouseEvent* e) { stage_.pointerMoved(toPoint(e->position())); }
+void HostWidget::leaveEvent(QEvent*) { stage_.pointerLeft(); }
+
+void HostWidget::wheelEvent(QWheelEvent* e) {
+  QPointF d = e->pixelDelta();
+  if (d.isNull()) d = QPointF(e->angleDelta()) / 120.0 * 40.0;
+  if (!stage_.wheel(toPoint(e->position()), d.x(), d.y())) e->ignore();
+}
+
+void HostWidget::keyPressEvent(QKeyEvent* e) {
+  const int k = e->key();
+  if ((k == Qt::Key_Return || k == Qt::Key_Enter) && stage_.shortcut(KeyboardShortcut::defaultAction)) return;
+  if (k == Qt::Key_Escape && stage_.shortcut(KeyboardShortcut::cancelAction)) return;
+  QWidget::keyPressEvent(e);
+}
+
+bool HostWidget::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* he = static_cast<QHelpEvent*>(e);
+    const QString tip = stage_.tooltipAt(toPoint(he->pos()));
+    // Tooltips may come from data: always shown as plain text.
+    if (tip.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(he->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), this);
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+// --- Text fields -------------------------------------------------------------
+
+std::uint64_t HostWidget::fieldKeyOf(QObject* o) const {
+  for (auto& [k, le] : fields_)
+    if (le == o) return k;
+  return 0;
+}
+
+QLineEdit* HostWidget::lineEdit(std::uint64_t key) const {
+  auto it = fields_.find(key);
+  return it == fields_.end() ? nullptr : it->second;
+}
+
+void HostWidget::syncFields() {
+  std::unordered_map<std::uint64_t, QLineEdit*> next;
+  for (Node* n : stage_.fields()) {
+    auto* f = static_cast<TextFieldNode*>(n);
+    QLineEdit* le = nullptr;
+    if (auto it = fields_.find(f->key); it != fields_.end()) {
+      le = it->second;
+      fields_.erase(it);
+    } else {
+      le = new QLineEdit(this);
+      le->setFrame(false);
+      le->setAttribute(Qt::WA_MacShowFocusRect, false);
+      le->setStyleSheet("QLineEdit { background: transparent; border: none; padding: 0px; margin: 0px; }");
+      le->setTextMargins(0, 0, 0, 0);
+      le->installEventFilter(this);
+      const std::uint64_t key = f->key;
+      QObject::connect(le, &QLineEdit::textEdited, le, [this, key](const QString& t) {
+        if (auto* node = dynamic_cast<TextFieldNode*>(stage_.find(key)); node && node->text.set) node->text.set(t);
+      });
+      le->show();
+    }
+    next[f->key] = le;
+    if (le->text() != f->shownText) le->setText(f->shownText);
+    le->setPlaceholderText(f->placeholder);
+    TextStyle st = TextStyle::from(*f->env);
+    le->setFont(st.font.qfont(st.tracking));
+    QPalette pal = le->palette();
+    const Color fg = f->env->foreground.kind == Paint::Kind::color ? f->env->foreground.color : Color::primary();
+    pal.setColor(QPalette::Text, f->env->resolve(fg).qcolor());
+    pal.setColor(QPalette::PlaceholderText, f->env->resolve(Color::primary().opacity(0.3)).qcolor());
+    le->setPalette(pal);
+    le->setEnabled(f->enabled);
+    if (f->focus && f->focus->get && f->focus->get() && !le->hasFocus()) le->setFocus(Qt::OtherFocusReason);
+  }
+  for (auto& [k, le] : fields_) le->deleteLater();
+  fields_ = std::move(next);
+}
+
+void HostWidget::placeFields() {
+  for (auto& [key, le] : fields_) {
+    Node* n = stage_.find(key);
+    if (!n) continue;
+    const Rect r = stage_.absoluteFrame(n);
+    le->setGeometry(QRectF(r.x, r.y, r.w, r.h).toAlignedRect());
+    le->setVisible(r.w > 0 && r.h > 0);
+  }
+}
+
+bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
+  const std::uint64_t key = fieldKeyOf(watched);
+  if (!key) return QWidget::eventFilter(watched, e);
+  auto* node = dynamic_cast<TextFieldNode*>(stage_.find(key));
+  if (e->type() == QEvent::KeyPress) {
+    // Return and Escape go to the field's own handlers, else to the page's
+    // default and cancel buttons; either way the host does not see them again.
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    if (k == Qt::Key_Escape) {
+      if (node && node->escape) node->escape();
+      else stage_.shortcut(KeyboardShortcut::cancelAction);
+      return true;
+    }
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+      if (node && node->submit) node->submit();
+      else stage_.shortcut(KeyboardShortcut::defaultAction);
+      return true;
+    }
+  }
+  if (node && node->focus && node->focus->set && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+    const bool in = e->type() == QEvent::FocusIn;
+    if (!node->focus->get || node->focus->get() != in) node->focus->set(in);
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+QImage renderImage(const View& v, Size size, double scale, const Environment& env) {
+  Stage s;
+  s.setEnvironment(env);
+  s.setRoot([v] { return v; });
+  s.layout(size);
+  QImage img(int(std::ceil(size.w * scale)), int(std::ceil(size.h * scale)), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(scale);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  s.draw(p, scale, false);
+  return img;
+}
+
+}  // namespace bk::ui

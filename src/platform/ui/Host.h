@@ -1,0 +1,62 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <unordered_map>
+
+#include "platform/RunLoop.h"
+#include "platform/Signal.h"
+#include "platform/ui/Stage.h"
+
+class QLineEdit;
+
+namespace bk::ui {
+
+// One per window that shows views (the popover, small popups, panels with views).
+// Rebuilds on the next turn of the run loop after view state or the watched store
+// changes (coalesced), lays out at the widget's size, draws, keeps drawing frames
+// while something animates, and places the text fields' line edits.
+class HostWidget : public QWidget {
+ public:
+  explicit HostWidget(QWidget* parent = nullptr);
+  ~HostWidget() override;
+
+  Stage& stage() { return stage_; }
+  void setRoot(std::function<View()> root) { stage_.setRoot(std::move(root)); }
+  void setEnvironment(const Environment& env) { stage_.setEnvironment(env); }
+  // Rebuild after every emission of the store's change signal.
+  void rebuildOn(Signal<>& objectWillChange);
+  // The content's ideal height at the widget's width, reported when it changes.
+  std::function<void(double height)> onContentHeight;
+  // Rebuilds, lays out and repaints now (normally done on the next turn).
+  void refresh();
+  QLineEdit* lineEdit(std::uint64_t fieldKey) const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  bool event(QEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void scheduleRebuild();
+  void scheduleFrame();
+  void syncFields();
+  void placeFields();
+  std::uint64_t fieldKeyOf(QObject* o) const;
+
+  Stage stage_;
+  QImage buffer_;
+  std::unordered_map<std::uint64_t, QLineEdit*> fields_;
+  Subscription storeChange_;
+  RunLoop::TaskId rebuildTask_ = 0, frameTask_ = 0;
+  double reportedHeight_ = -1;
+};
+
+}  // namespace bk::ui

@@ -1,0 +1,205 @@
+#include "platform/ui/Node.h"
+
+#include <algorithm>
+
+#include "platform/ui/Stage.h"
+
+namespace bk::ui {
+
+namespace {
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+  a ^= b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2);
+  return a * 0xBF58476D1CE4E5B9ull;
+}
+}  // namespace
+
+Size Node::sizeThatFits(Proposal p, std::uint64_t pass) {
+  if (memoPass_ != pass) {
+    memoPass_ = pass;
+    memoCount_ = 0;
+  }
+  for (int i = 0; i < memoCount_; ++i)
+    if (memoP_[i] == p) return memoS_[i];
+  const Size s = measure(p, pass);
+  const int slot = memoCount_ < 3 ? memoCount_++ : 2;
+  memoP_[slot] = p;
+  memoS_[slot] = s;
+  return s;
+}
+
+void Node::place(Rect r, std::uint64_t pass) {
+  frame = r;
+  layoutChildren({r.w, r.h}, pass);
+}
+
+Size Node::measure(Proposal p, std::uint64_t pass) {
+  // Plain containers (groups) stack their children on one another.
+  Size s;
+  for (auto& c : children) {
+    const Size cs = c->sizeThatFits(p, pass);
+    s.w = std::max(s.w, cs.w);
+    s.h = std::max(s.h, cs.h);
+  }
+  return s;
+}
+
+void Node::layoutChildren(Size s, std::uint64_t pass) {
+  for (auto& c : children) {
+    const Size cs = c->sizeThatFits(Proposal::exactly(s), pass);
+    c->place({(s.w - cs.w) / 2, (s.h - cs.h) / 2, cs.w, cs.h}, pass);
+  }
+}
+
+std::optional<double> Node::firstBaseline(Size) const {
+  for (auto& c : children) {
+    if (auto b = c->firstBaseline(c->size())) return *b + c->frame.y;
+  }
+  return std::nullopt;
+}
+
+void Node::mount(Mount& m) { mountChildren(m); }
+
+void Node::mountChildren(Mount& m) {
+  Node* oldSelf = m.findOld(key);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    NodePtr& c = children[i];
+    if (c->mountEpoch == m.epoch) c = c->clone();  // one description used twice
+    c->mountEpoch = m.epoch;
+    const std::uint64_t slot = c->explicitId ? mix(*c->explicitId, 0x1D) : i;
+    c->key = mix(mix(key, slot), typeid(*c).hash_code());
+    if (!c->env) c->env = env;
+    Node* old = m.findOld(c->key);
+    m.fresh[c->key] = c.get();
+    c->ghosts.clear();
+    c->trans.reset();
+    // A view that arrives in an animated change enters with its transition.
+    if (!old && oldSelf) {
+      if (auto a = m.currentAnimation()) {
+        Transition t = Transition::fade();
+        findTransition(c.get(), &t);
+        c->trans = std::make_shared<TransitionState>(TransitionState{t, false, m.now, *a});
+      }
+    } else if (old && old->trans && !old->trans->removal) {
+      c->trans = old->trans;  // keep entering
+    }
+    c->mount(m);
+  }
+  // Children that left: with an animation they play their way out.
+  if (oldSelf) {
+    auto leaving = [&](const NodePtr& o, bool wasGhost) {
+      if (m.fresh.count(o->key)) return;
+      if (wasGhost) {
+        ghosts.push_back(o);
+        return;
+      }
+      auto a = m.currentAnimation();
+      if (!a || o->isEmpty()) return;
+      Transition t = Transition::fade();
+      findTransition(o.get(), &t);
+      o->trans = std::make_shared<TransitionState>(TransitionState{t, true, m.now, *a});
+      ghosts.push_back(o);
+    };
+    if (oldSelf != this) {
+      for (auto& o : oldSelf->children) leaving(o, false);
+      for (auto& g : oldSelf->ghosts) {
+        bool done = false;
+        g->trans->anim.progress(m.now - g->trans->start, &done);
+        if (!done) leaving(g, true);
+      }
+    }
+  }
+}
+
+std::vector<double> Node::shown(double now) const {
+  if (!interp) return model;
+  bool done = false;
+  const double t = interp->anim.progress(now - interp->start, &done);
+  if (done) {
+    interp.reset();
+    return model;
+  }
+  std::vector<double> v(model.size());
+  for (std::size_t i = 0; i < v.size() && i < interp->from.size(); ++i)
+    v[i] = interp->from[i] + (interp->to[i] - interp->from[i]) * t;
+  return v;
+}
+
+void Node::carryAnimation(Mount& m, Node* old) {
+  if (!old || old == this || old->model.size() != model.size()) {
+    if (old != this) interp.reset();
+    return;
+  }
+  const std::vector<double> from = old->shown(m.now);
+  if (old->model != model) {
+    if (auto a = m.currentAnimation()) {
+      interp = std::make_shared<Interp>(Interp{from, model, m.now, *a});
+      return;
+    }
+    interp.reset();
+    return;
+  }
+  interp = old->interp;  // still on its way to the same target
+}
+
+void Node::draw(QPainter& p, Renderer& r) { drawChildren(p, r); }
+
+void Node::drawChildren(QPainter& p, Renderer& r) {
+  for (auto& g : ghosts) drawChild(p, r, *g);
+  bool layered = false;
+  for (auto& c : children) layered |= c->zIndex() != 0;
+  if (!layered) {
+    for (auto& c : children) drawChild(p, r, *c);
+    return;
+  }
+  std::vector<Node*> order;
+  for (auto& c : children) order.push_back(c.get());
+  std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
+  for (Node* c : order) drawChild(p, r, *c);
+}
+
+// The opacity and transform a transition gives a node at time `now`.
+static bool transitionLook(const Node& c, double now, bool reduceMotion, double* opacity, QTransform* t) {
+  if (!c.trans) return false;
+  bool done = false;
+  double k = c.trans->anim.progress(now - c.trans->start, &done);
+  if (done) k = 1;
+  const double away = c.trans->removal ? k : 1 - k;  // 0: in place, 1: fully away
+  const Transition& tr = c.trans->removal ? c.trans->transition.out() : c.trans->transition;
+  *opacity = 1 + (tr.opacity - 1) * away;
+  if (!reduceMotion) {
+    double dx = tr.dx * away, dy = tr.dy * away;
+    if (tr.move) {
+      switch (*tr.move) {
+        case Edge::leading: dx -= c.frame.w * away; break;
+        case Edge::trailing: dx += c.frame.w * away; break;
+        case Edge::top: dy -= c.frame.h * away; break;
+        case Edge::bottom: dy += c.frame.h * away; break;
+      }
+    }
+    const double s = 1 + (tr.scale - 1) * away;
+    t->translate(dx, dy);
+    if (s != 1) {
+      t->translate(c.frame.w / 2, c.frame.h / 2);
+      t->scale(s, s);
+      t->translate(-c.frame.w / 2, -c.frame.h / 2);
+    }
+  }
+  return true;
+}
+
+void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
+  p.save();
+  p.translate(c.frame.x, c.frame.y);
+  double opacity = 1;
+  QTransform tt;
+  if (transitionLook(c, r.now, c.env && c.env->reduceMotion, &opacity, &tt)) {
+    p.setTransform(tt, true);
+    p.setOpacity(p.opacity() * opacity);
+  }
+  const QTransform t = c.transform(r.now);
+  if (!t.isIdentity()) p.setTransform(t, true);
+  c.draw(p, r);
+  p.restore();
+}
+
+}  // namespace bk::ui

@@ -1,0 +1,186 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "UiTest.h"
+#include "platform/Signal.h"
+#include "platform/ui/Host.h"
+
+using namespace bk::ui;
+using bk::RunLoop;
+
+namespace {
+
+class InteractionTest : public bk::test::UiTest {
+ protected:
+  static void click(QWidget& w, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &release);
+  }
+  static void move(QWidget& w, QPointF at) {
+    QMouseEvent e(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+  }
+  static void key(QObject* target, int k) {
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  }
+  // What the host draws (on transparency), at one point.
+  static QColor pixel(HostWidget& host, int x, int y) {
+    QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    host.stage().draw(p, 1, true);
+    p.end();
+    return img.pixelColor(x, y);
+  }
+};
+
+// A store flag with the store's change signal.
+struct Store {
+  bool hideEverything = false;
+  bk::Signal<> objectWillChange;
+};
+
+TEST_F(InteractionTest, ClickTogglesASwitchBoundToAStoreFlag) {
+  Store store;
+  const Color pine(0.18, 0.408, 0.306);
+  HostWidget host;
+  host.resize(60, 30);
+  host.rebuildOn(store.objectWillChange);
+  host.setRoot([&] {
+    Binding<bool> flag{[&] { return store.hideEverything; }, [&](bool v) {
+                         store.objectWillChange.send();
+                         store.hideEverything = v;
+                       }};
+    return Toggle("Hide all", flag).tint(pine);
+  });
+  RunLoop::drain();
+  EXPECT_EQ(host.stage().accessibilityLabels(), std::vector<QString>{"Hide all"});
+  const QColor offTrack = pixel(host, 38, 15);  // right half of the 38 x 22 switch
+
+  click(host, {30, 15});
+  EXPECT_TRUE(store.hideEverything);
+  RunLoop::advance(0.5);  // rebuild, then the knob slides over
+  const QColor onTrack = pixel(host, 18, 15);
+  EXPECT_NEAR(onTrack.redF(), pine.r, 0.02);
+  EXPECT_NEAR(onTrack.greenF(), pine.g, 0.02);
+  EXPECT_EQ(pixel(host, 38, 15), QColor(Qt::white));  // the knob is at the right now
+  EXPECT_NE(offTrack, QColor(Qt::white));
+
+  click(host, {30, 15});
+  EXPECT_FALSE(store.hideEverything);
+  // A disabled switch ignores the click.
+  host.setRoot([&] { return Toggle("x", Binding<bool>{[] { return false; }, [&](bool v) { store.hideEverything = v; }}).disabled(true); });
+  RunLoop::drain();
+  click(host, {30, 15});
+  EXPECT_FALSE(store.hideEverything);
+}
+
+TEST_F(InteractionTest, HoverChangesAButtonsLook) {
+  int clicks = 0;
+  HostWidget host;
+  host.resize(120, 40);
+  host.setRoot([&] {
+    return Component([&](Ctx& c) {
+      auto hovering = c.state(false);
+      return Button([&] { ++clicks; }, Text("Row").padding(10).frame(Frame().maxWidth(infinity).minHeight(30), Alignment::leading())
+                                           .background(RoundedRectangle(8).fill(Color::black(hovering.get() ? 0.5 : 0))))
+          .onHover([hovering](bool in) { hovering.set(in); });
+    });
+  });
+  RunLoop::drain();
+  EXPECT_EQ(pixel(host, 100, 20).alpha(), 0);
+  move(host, {100, 20});
+  RunLoop::drain();
+  EXPECT_NEAR(pixel(host, 100, 20).alphaF(), 0.5, 0.02);
+  // Leaving the row takes the highlight away; a click anywhere in it counts.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&host, &leave);
+  RunLoop::drain();
+  EXPECT_EQ(pixel(host, 100, 20).alpha(), 0);
+  click(host, {110, 20});
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(InteractionTest, ButtonShowsItsPressedStateUntilReleased) {
+  int presses = 0;
+  HostWidget host;
+  host.resize(100, 40);
+  host.setRoot([&] {
+    return Button([&] { ++presses; }, Fill(Color::black()).frame(80.0, 30.0))
+        .buttonStyle([](const ButtonConfiguration& c) { return c.label.opacity(c.pressed ? 0.5 : 1); });
+  });
+  RunLoop::drain();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 20), host.mapToGlobal(QPointF(50, 20)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&host, &press);
+  RunLoop::drain();
+  EXPECT_NEAR(pixel(host, 50, 20).alphaF(), 0.5, 0.02);
+  // Let go outside: no action, look restored.
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(99, 39), host.mapToGlobal(QPointF(99, 39)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&host, &release);
+  RunLoop::drain();
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(pixel(host, 50, 20).alpha(), 255);
+}
+
+TEST_F(InteractionTest, ReturnAndEscapeReachTheTextFieldsHandlers) {
+  QString text;
+  int submitted = 0, escaped = 0, defaultPressed = 0, cancelPressed = 0;
+  bool withHandlers = true;
+  HostWidget host;
+  host.resize(300, 80);
+  host.setRoot([&] {
+    Binding<QString> b{[&] { return text; }, [&](QString t) { text = t; }};
+    View field = TextField("Add a gift", b);
+    if (withHandlers) field = field.onSubmit([&] { ++submitted; }).onEscape([&] { ++escaped; });
+    return VStack({field, Button("Okay", [&] { ++defaultPressed; }).keyboardShortcut(KeyboardShortcut::defaultAction),
+                   Button("Cancel", [&] { ++cancelPressed; }).keyboardShortcut(KeyboardShortcut::cancelAction)});
+  });
+  RunLoop::drain();
+  auto* edit = host.findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  key(edit, Qt::Key_Return);
+  key(edit, Qt::Key_Escape);
+  EXPECT_EQ(submitted, 1);
+  EXPECT_EQ(escaped, 1);
+  EXPECT_EQ(defaultPressed + cancelPressed, 0);
+
+  // A field without handlers passes Return and Escape to the page's default and cancel buttons.
+  withHandlers = false;
+  host.stage().invalidate();
+  RunLoop::drain();
+  edit = host.findChild<QLineEdit*>();
+  key(edit, Qt::Key_Return);
+  key(edit, Qt::Key_Escape);
+  EXPECT_EQ(defaultPressed, 1);
+  EXPECT_EQ(cancelPressed, 1);
+}
+
+TEST_F(InteractionTest, FieldFocusFollowsItsBinding) {
+  bool focused = true;
+  QString text = "Mary";
+  HostWidget host;
+  host.resize(200, 40);
+  host.show();
+  QApplication::setActiveWindow(&host);
+  host.setRoot([&] {
+    return TextField("First name", {[&] { return text; }, [&](QString t) { text = t; }})
+        .focused({[&] { return focused; }, [&](bool f) { focused = f; }});
+  });
+  RunLoop::drain();
+  auto* edit = host.findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), "Mary");
+  EXPECT_TRUE(edit->hasFocus());
+  // The line edit sits where the layout put the field.
+  const Rect f = host.stage().absoluteFrame(host.stage().fields()[0]);
+  EXPECT_EQ(edit->geometry(), QRectF(f.x, f.y, f.w, f.h).toAlignedRect());
+}
+
+}  // namespace
