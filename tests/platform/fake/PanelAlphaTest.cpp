@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/WindowLevel.h"
+#include "platform/fake/FakePanel.h"
+
+namespace bk {
+namespace {
+
+class PanelAlpha : public test::VirtualTimeTest {
+ protected:
+  void SetUp() override {
+    VirtualTimeTest::SetUp();
+    fake::FakePanel::install();
+    panel = Panel::create(QRectF(0, 0, 100, 50), true, WindowLevel::floating);
+  }
+  std::unique_ptr<Panel> panel;
+};
+
+TEST_F(PanelAlpha, FadeFollowsItsCurveAndEndsExactly) {
+  panel->setAlpha(0);
+  bool done = false;
+  panel->animateAlpha(1, 0.9, Panel::Timing::easeOut, [&] { done = true; });
+  RunLoop::advance(0.45);
+  // Ease-out is past the straight line at the half.
+  EXPECT_GT(panel->alpha(), 0.6);
+  EXPECT_LT(panel->alpha(), 1);
+  EXPECT_FALSE(done);
+  RunLoop::advance(0.5);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(panel->alpha(), 1);
+  EXPECT_FALSE(panel->alphaAnimating());
+  EXPECT_EQ(fake::FakePanel::of(*panel).shownAlphas.back(), 1);
+}
+
+TEST_F(PanelAlpha, ALaterChangeTakesOverAndTheFirstCompletionStillRuns) {
+  int firstDone = 0, secondDone = 0;
+  panel->animateAlpha(0, 0.15, Panel::Timing::easeIn, [&] { ++firstDone; });
+  RunLoop::advance(0.05);
+  const double midway = panel->alpha();
+  EXPECT_LT(midway, 1);
+  panel->animateAlpha(1, 0.2, Panel::Timing::easeInEaseOut, [&] { ++secondDone; });
+  EXPECT_EQ(firstDone, 1);
+  EXPECT_EQ(panel->alpha(), midway);  // the new animation starts where the old one was
+  panel->setAlpha(0.5);                // setting it outright ends the second one
+  EXPECT_EQ(secondDone, 1);
+  RunLoop::advance(1);
+  EXPECT_EQ(panel->alpha(), 0.5);
+  EXPECT_EQ(firstDone, 1);
+  EXPECT_EQ(secondDone, 1);
+}
+
+TEST_F(PanelAlpha, ZeroDurationAndDestroyedPanel) {
+  bool done = false;
+  panel->animateAlpha(0.25, 0, Panel::Timing::linear, [&] { done = true; });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(panel->alpha(), 0.25);
+  panel->animateAlpha(1, 0.3, Panel::Timing::linear);
+  panel.reset();
+  RunLoop::advance(1);  // no step may touch the dead panel
+  SUCCEED();
+}
+
+TEST(PanelEase, CurvesMeetTheirEnds) {
+  for (auto t : {Panel::Timing::linear, Panel::Timing::easeIn, Panel::Timing::easeOut, Panel::Timing::easeInEaseOut,
+                 Panel::Timing::standard}) {
+    EXPECT_NEAR(Panel::ease(t, 0), 0, 1e-6);
+    EXPECT_NEAR(Panel::ease(t, 1), 1, 1e-6);
+  }
+  EXPECT_NEAR(Panel::ease(Panel::Timing::easeInEaseOut, 0.5), 0.5, 1e-6);
+  EXPECT_LT(Panel::ease(Panel::Timing::easeIn, 0.5), 0.5);
+}
+
+}  // namespace
+}  // namespace bk
