@@ -1,0 +1,35 @@
+#pragma once
+#include <QImage>
+#include <QRectF>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/layers/Layer.h"
+
+namespace bk {
+
+// Bitmaps a layer keeps between frames, each with the key it was made for.
+struct Layer::Cache {
+  std::uint64_t shadowKey = 0;
+  QImage shadow;  // coloured, blurred
+  QRectF shadowRect;  // layer coordinates it covers (offset included)
+
+  std::uint64_t rasterKey = 0;
+  QImage raster;
+  QRectF rasterRect;
+
+  std::uint64_t contentKey = 0;  // text and other drawn content
+  QImage content;
+};
+
+inline std::uint64_t hashMix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h;
+}
+inline std::uint64_t hashMix(std::uint64_t h, double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return hashMix(h, bits);
+}
+
+}  // namespace bk

@@ -1,0 +1,497 @@
+#include "platform/layers/LayerRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "platform/Clock.h"
+#include "platform/layers/Blur.h"
+#include "platform/layers/LayerCache.h"
+#include "platform/layers/ReplicatorLayer.h"
+
+namespace bk {
+
+namespace {
+
+QPainter::CompositionMode compositionFor(BlendMode m) {
+  switch (m) {
+    case BlendMode::Multiply: return QPainter::CompositionMode_Multiply;
+    case BlendMode::Screen: return QPainter::CompositionMode_Screen;
+    case BlendMode::Plus: return QPainter::CompositionMode_Plus;
+    case BlendMode::Overlay: return QPainter::CompositionMode_Overlay;
+    case BlendMode::Darken: return QPainter::CompositionMode_Darken;
+    case BlendMode::Lighten: return QPainter::CompositionMode_Lighten;
+    case BlendMode::Normal: break;
+  }
+  return QPainter::CompositionMode_SourceOver;
+}
+
+double det2(const QTransform& t) { return t.determinant(); }
+
+// Pixels y down from the top-left of an image covering `area` (layer space, y up) at `ps`.
+Transform3D localToImage(const QRectF& area, double ps) {
+  return Transform3D::translation(-area.x(), -area.y() - area.height()) * Transform3D::scale(ps, -ps);
+}
+
+}  // namespace
+
+double LayerRenderer::deviceScale(const Transform3D& w) {
+  const double sx = std::hypot(w.m11, w.m12), sy = std::hypot(w.m21, w.m22);
+  const double s = std::max(sx, sy) / std::max(1e-9, std::abs(w.m44));
+  return std::clamp(s, 0.01, 64.0);
+}
+
+QRectF LayerRenderer::mapRect(const Transform3D& m, const QRectF& r) {
+  if (r.isNull() && r.width() == 0 && r.height() == 0) return {};
+  const QPointF c[4] = {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()};
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const auto& p : c) {
+    const double w = p.x() * m.m14 + p.y() * m.m24 + m.m44;
+    if (w <= 1e-9) return {-1e6, -1e6, 2e6, 2e6};
+    const QPointF q = m.map(p);
+    x0 = std::min(x0, q.x()), y0 = std::min(y0, q.y()), x1 = std::max(x1, q.x()), y1 = std::max(y1, q.y());
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+QPainterPath LayerRenderer::roundedBounds(const Layer& p) {
+  QPainterPath path;
+  const QRectF b = p.bounds_;
+  const double r = std::min({p.cornerRadius_, b.width() / 2, b.height() / 2});
+  if (r <= 0) {
+    path.addRect(b);
+    return path;
+  }
+  const unsigned m = p.maskedCorners_;
+  const double x0 = b.left(), x1 = b.right(), y0 = b.top(), y1 = b.bottom();  // y0 is the bottom edge (y up)
+  const double rBL = (m & MinXMinYCorner) ? r : 0, rBR = (m & MaxXMinYCorner) ? r : 0;
+  const double rTL = (m & MinXMaxYCorner) ? r : 0, rTR = (m & MaxXMaxYCorner) ? r : 0;
+  path.moveTo(x0 + rBL, y0);
+  path.lineTo(x1 - rBR, y0);
+  if (rBR > 0) path.arcTo(x1 - 2 * rBR, y0, 2 * rBR, 2 * rBR, 90, -90);
+  path.lineTo(x1, y1 - rTR);
+  if (rTR > 0) path.arcTo(x1 - 2 * rTR, y1 - 2 * rTR, 2 * rTR, 2 * rTR, 0, -90);
+  path.lineTo(x0 + rTL, y1);
+  if (rTL > 0) path.arcTo(x0, y1 - 2 * rTL, 2 * rTL, 2 * rTL, 270, -90);
+  path.lineTo(x0, y0 + rBL);
+  if (rBL > 0) path.arcTo(x0, y0, 2 * rBL, 2 * rBL, 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
+bool LayerRenderer::frontFacingSign(const Transform3D& w) const {
+  const double d = det2(w.toQTransform());
+  return (d < 0 ? -1 : 1) == frontSign_;
+}
+
+const Layer& LayerRenderer::presentation(const Layer& l, double t) {
+  if (modelOnly_) return l;
+  if (l.animations_.empty()) {
+    l.prepare(l, t);
+    return l;
+  }
+  if (!l.presentationCache_) {
+    l.presentationCache_ = l.makeEmpty();
+    l.presentationCache_->isPresentation_ = true;
+  }
+  Layer& p = *l.presentationCache_;
+  l.copyInto(p);
+  l.applyAnimations(p, t);
+  l.prepare(p, t);
+  return p;
+}
+
+Transform3D LayerRenderer::childParentWorld(const Layer& parent, const Layer& p, const Transform3D& w) {
+  Transform3D m = p.sublayerMatrix();
+  if (!parent.preservesDepth()) return m.isIdentity() ? w.flattened() : m * w.flattened();
+  return m.isIdentity() ? w : m * w;
+}
+
+QImage& LayerRenderer::scratch(int slot, QSize size) {
+  static thread_local std::deque<QImage> pool;  // never moves an image being painted on
+  if (pool.size() <= size_t(slot)) pool.resize(size_t(slot) + 1);
+  QImage& img = pool[size_t(slot)];
+  if (img.width() < size.width() || img.height() < size.height())
+    img = QImage(std::max(size.width(), img.width()), std::max(size.height(), img.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+  return img;
+}
+
+// Extents ---------------------------------------------------------------------------
+
+QRectF LayerRenderer::ownExtent(const Layer& l, const Layer& p) const {
+  QRectF r = p.bounds_;
+  if (l.drawsContent() || l.isLive()) r = r.united(l.contentExtent(p));
+  if (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) {
+    const QRectF shape = p.shadowPath_ ? p.shadowPath_->boundingRect() : r;
+    const double e = 3 * p.shadowRadius_ + 1;
+    r = r.united(shape.translated(p.shadowOffset_).adjusted(-e, -e, e, e));
+  }
+  for (auto& f : p.filters_) r.adjust(-3 * f.inputRadius, -3 * f.inputRadius, 3 * f.inputRadius, 3 * f.inputRadius);
+  return r;
+}
+
+QRectF LayerRenderer::extentIn(const Layer& l, const Layer& p, const Transform3D& w, double t) {
+  QRectF r = mapRect(w, ownExtent(l, p));
+  if (p.masksToBounds_ || l.sublayers_.empty()) return r;
+  const Transform3D cw = childParentWorld(l, p, w);
+  auto* rep = dynamic_cast<const ReplicatorLayer*>(&l);
+  const int copies = rep ? static_cast<const ReplicatorLayer&>(p).instanceCount() : 1;
+  for (int k = 0; k < copies; ++k) {
+    const Transform3D iw = rep ? static_cast<const ReplicatorLayer&>(p).instanceMatrix(k) * cw : cw;
+    const double ct = rep ? t - k * static_cast<const ReplicatorLayer&>(p).instanceDelay() : t;
+    for (auto& c : l.sublayers_) r = r.united(extent(*c, iw, ct));
+  }
+  return r;
+}
+
+QRectF LayerRenderer::extent(const Layer& l, const Transform3D& parentWorld, double parentTime) {
+  const double t = layerTime(l, parentTime);
+  const Layer& p = presentation(l, t);
+  if (p.hidden_) return {};
+  const Transform3D w = p.transformToSuperlayer() * parentWorld;
+  QRectF r = extentIn(l, p, w, t);
+  if (l.mask_) r = r.intersected(extent(*l.mask_, w, t));
+  return r;
+}
+
+bool LayerRenderer::animatingBelow(const Layer& l) const {
+  if (!l.animations_.empty() || l.isLive()) return true;
+  for (auto& c : l.sublayers_)
+    if (animatingBelow(*c)) return true;
+  return l.mask_ && animatingBelow(*l.mask_);
+}
+
+// Drawing ---------------------------------------------------------------------------
+
+void LayerRenderer::draw(QPainter& q, const Layer& l, const Transform3D& parentWorld, double parentTime) {
+  frontSign_ = det2(parentWorld.toQTransform()) < 0 ? -1 : 1;
+  q.setRenderHint(QPainter::Antialiasing);
+  q.setRenderHint(QPainter::SmoothPixmapTransform);
+  drawLayer(q, l, &parentWorld, nullptr, parentTime, 1);
+}
+
+void LayerRenderer::drawAt(QPainter& q, const Layer& l, const Transform3D& world, double layerTime) {
+  frontSign_ = det2(world.toQTransform()) < 0 ? -1 : 1;
+  q.setRenderHint(QPainter::Antialiasing);
+  q.setRenderHint(QPainter::SmoothPixmapTransform);
+  drawLayer(q, l, nullptr, &world, layerTime, 1);
+}
+
+void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
+                              double parentTime, double opacity) {
+  const double t = ownWorld ? parentTime : layerTime(l, parentTime);
+  const Layer& p = presentation(l, t);
+  if (p.hidden_ || p.opacity_ <= 0.001) return;
+  const Transform3D w = ownWorld ? *ownWorld : p.transformToSuperlayer() * *parentWorld;
+  if (!p.doubleSided_ && !frontFacingSign(w)) return;
+  const double alpha = opacity * std::min(1.0, p.opacity_);
+
+  if (p.shouldRasterize_) return drawRasterized(q, l, p, w, t, alpha);
+
+  const bool hasBlur = !p.filters_.empty() && p.filters_.front().inputRadius > 0.05;
+  const bool groupOpacity = p.opacity_ < 1 && p.allowsGroupOpacity_ && !l.sublayers_.empty() &&
+                            (l.sublayers_.size() > 1 || l.drawsContent() || !p.contents_.isNull() ||
+                             p.backgroundColor_.alpha() > 0 || !l.sublayers_.front()->sublayers_.empty());
+  const bool blended = p.compositingFilter_ != BlendMode::Normal && !l.sublayers_.empty();
+  if (!l.mask_ && !hasBlur && !groupOpacity && !blended) return drawBody(q, l, p, w, t, alpha, true);
+
+  // Offscreen: draw the subtree into a scratch image in device space, mask and
+  // blur it there, then composite it with the layer's opacity.
+  QRectF area = extentIn(l, p, w, t);
+  if (l.mask_) area = area.intersected(extent(*l.mask_, w, t));
+  QRect r = area.toAlignedRect().intersected(clip_);
+  if (r.isEmpty()) return;
+  const double sigma = hasBlur ? p.filters_.front().inputRadius * deviceScale(w) : 0;
+  const int slot = depth_ * 2;
+  ++depth_;
+  QImage& img = scratch(slot, r.size());
+  {
+    QPainter g(&img);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.fillRect(QRect(QPoint(0, 0), r.size()), Qt::transparent);
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    const Transform3D shifted = w * Transform3D::translation(-r.x(), -r.y());
+    const QRect saved = clip_;
+    clip_ = QRect(QPoint(0, 0), r.size());
+    drawBody(g, l, p, shifted, t, 1, true);
+    if (l.mask_) {
+      QImage& m = scratch(slot + 1, r.size());
+      {
+        QPainter mg(&m);
+        mg.setCompositionMode(QPainter::CompositionMode_Source);
+        mg.fillRect(QRect(QPoint(0, 0), r.size()), Qt::transparent);
+        mg.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        mg.setRenderHint(QPainter::Antialiasing);
+        mg.setRenderHint(QPainter::SmoothPixmapTransform);
+        drawLayer(mg, *l.mask_, &shifted, nullptr, t, 1);
+      }
+      g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      g.resetTransform();
+      g.setOpacity(1);
+      g.drawImage(QPoint(0, 0), m, QRect(QPoint(0, 0), r.size()));
+    }
+    clip_ = saved;
+  }
+  if (sigma > 0) blurImage(img, r.size(), sigma);
+  --depth_;
+  q.save();
+  q.resetTransform();
+  q.setOpacity(alpha);
+  q.setCompositionMode(compositionFor(p.compositingFilter_));
+  q.drawImage(r.topLeft(), img, QRect(QPoint(0, 0), r.size()));
+  q.restore();
+}
+
+void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                             double opacity, bool withShadow) {
+  // Leaves entirely outside the area being drawn are skipped.
+  if (l.sublayers_.empty() && !mapRect(w, ownExtent(l, p)).intersects(clip_)) return;
+  if (withShadow && p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) drawShadow(q, l, p, w, t, opacity);
+
+  const QTransform qt = w.toQTransform();
+  q.setTransform(qt);
+  q.setOpacity(opacity);
+  const bool blend = p.compositingFilter_ != BlendMode::Normal;
+  if (blend) q.setCompositionMode(compositionFor(p.compositingFilter_));
+
+  const bool clips = p.masksToBounds_;
+  if (clips) {
+    q.save();
+    q.setClipPath(roundedBounds(p), Qt::IntersectClip);
+  }
+  if (p.backgroundColor_.alpha() > 0 || !p.pattern_.isNull()) {
+    QBrush brush(p.backgroundColor_);
+    if (!p.pattern_.isNull() && p.patternSize_.width() > 0 && p.patternSize_.height() > 0) {
+      brush = QBrush(p.pattern_);
+      brush.setTransform(QTransform::fromScale(p.patternSize_.width() / p.pattern_.width(),
+                                               -p.patternSize_.height() / p.pattern_.height()));
+    }
+    if (p.cornerRadius_ > 0) q.fillPath(roundedBounds(p), brush);
+    else q.fillRect(p.bounds_, brush);
+  }
+  if (!p.contents_.isNull()) drawContents(q, p, w);
+  if (l.drawsContent() || l.isLive()) {
+    q.setTransform(qt);
+    l.drawContent(q, p, deviceScale(w), t, modelOnly_);
+  }
+  if (blend) q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (!l.sublayers_.empty()) drawSublayers(q, l, p, w, t, opacity);
+  if (clips) q.restore();
+
+  if (p.borderWidth_ > 0 && p.borderColor_.alpha() > 0) {
+    q.setTransform(qt);
+    q.setOpacity(opacity);
+    const double h = p.borderWidth_ / 2;
+    QPen pen(p.borderColor_, p.borderWidth_);
+    pen.setJoinStyle(Qt::MiterJoin);
+    q.setPen(pen);
+    q.setBrush(Qt::NoBrush);
+    if (p.cornerRadius_ > 0) {
+      const double r = std::max(0.0, p.cornerRadius_ - h);
+      q.drawRoundedRect(p.bounds_.adjusted(h, h, -h, -h), r, r);
+    } else {
+      q.drawRect(p.bounds_.adjusted(h, h, -h, -h));
+    }
+    q.setPen(Qt::NoPen);
+  }
+  // A fade transition: the old rendering over the new, fading out.
+  for (auto& e : l.animations_) {
+    auto* tr = dynamic_cast<const Transition*>(e.animation.get());
+    if (!tr || tr->snapshot.isNull() || modelOnly_) continue;
+    const auto f = tr->progress(t);
+    if (!f) continue;
+    const QRectF b = tr->snapshotBounds;
+    q.setTransform(QTransform(1, 0, 0, -1, 0, 2 * b.y() + b.height()) * qt);
+    q.setOpacity(opacity * (1 - *f));
+    q.drawImage(b, tr->snapshot);
+  }
+}
+
+void LayerRenderer::drawSublayers(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                                  double opacity) {
+  const Transform3D cw = childParentWorld(l, p, w);
+  if (order_.size() <= size_t(depth_)) order_.resize(size_t(depth_) + 1);
+  auto& order = order_[size_t(depth_)];
+  order.clear();
+  bool sorted = true;
+  for (auto& c : l.sublayers_) {
+    if (!order.empty() && c->zPosition_ < order.back()->zPosition_) sorted = false;
+    order.push_back(c.get());
+  }
+  if (!sorted) std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->zPosition_ < b->zPosition_; });
+  if (l.preservesDepth()) {
+    // Sublayers in 3-D: farther ones first, by the depth of their middles.
+    std::stable_sort(order.begin(), order.end(), [&](const Layer* a, const Layer* b) {
+      auto z = [&](const Layer* x) {
+        const Transform3D m = x->transformToSuperlayer() * p.sublayerMatrix();
+        const QPointF c = x->bounds_.center();
+        return c.x() * m.m13 + c.y() * m.m23 + m.m43;
+      };
+      return z(a) < z(b);
+    });
+  }
+  ++depth_;
+  auto* rep = dynamic_cast<const ReplicatorLayer*>(&l);
+  if (rep) {
+    const auto& rp = static_cast<const ReplicatorLayer&>(p);
+    for (int k = 0; k < rp.instanceCount(); ++k) {
+      const Transform3D iw = rp.instanceMatrix(k) * cw;
+      for (size_t i = 0; i < order.size(); ++i)
+        drawLayer(q, *order_[size_t(depth_ - 1)][i], &iw, nullptr, t - k * rp.instanceDelay(), opacity);
+    }
+  } else {
+    for (size_t i = 0; i < order.size(); ++i) drawLayer(q, *order_[size_t(depth_ - 1)][i], &cw, nullptr, t, opacity);
+  }
+  --depth_;
+}
+
+void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D& w) {
+  const QImage& img = p.contents_;
+  const QRectF cr = p.contentsRect_;
+  const QRectF src(cr.x() * img.width(), (1 - cr.y() - cr.height()) * img.height(), cr.width() * img.width(),
+                   cr.height() * img.height());
+  const double cs = p.contentsScale_ > 0 ? p.contentsScale_ : 1;
+  const QSizeF natural(src.width() / cs, src.height() / cs);
+  const QRectF b = p.bounds_;
+  QRectF r = b;
+  auto place = [&](double fx, double fy) {  // 0: min edge, 0.5: middle, 1: max edge
+    r = QRectF(b.x() + (b.width() - natural.width()) * fx, b.y() + (b.height() - natural.height()) * fy,
+               natural.width(), natural.height());
+  };
+  switch (p.contentsGravity_) {
+    case ContentsGravity::Resize: break;
+    case ContentsGravity::ResizeAspect:
+    case ContentsGravity::ResizeAspectFill: {
+      if (natural.width() <= 0 || natural.height() <= 0) return;
+      const double sx = b.width() / natural.width(), sy = b.height() / natural.height();
+      const double s = p.contentsGravity_ == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+      const QSizeF size = natural * s;
+      r = QRectF(b.center().x() - size.width() / 2, b.center().y() - size.height() / 2, size.width(), size.height());
+      break;
+    }
+    case ContentsGravity::Center: place(0.5, 0.5); break;
+    case ContentsGravity::Top: place(0.5, 1); break;
+    case ContentsGravity::Bottom: place(0.5, 0); break;
+    case ContentsGravity::Left: place(0, 0.5); break;
+    case ContentsGravity::Right: place(1, 0.5); break;
+    case ContentsGravity::TopLeft: place(0, 1); break;
+    case ContentsGravity::TopRight: place(1, 1); break;
+    case ContentsGravity::BottomLeft: place(0, 0); break;
+    case ContentsGravity::BottomRight: place(1, 0); break;
+  }
+  q.setTransform(QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * w.toQTransform());
+  q.drawImage(r, img, src);
+  q.setTransform(w.toQTransform());
+}
+
+void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                               double opacity) {
+  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  const double sigma = std::max(0.0, p.shadowRadius_);
+  const double s = std::ceil(deviceScale(w) * 4) / 4;
+  // Soft shadows are drawn small and scaled up: the blur hides it and costs less.
+  const double down = std::clamp(std::floor(sigma * s / 2.5), 1.0, 16.0);
+  const double ps = s / down;
+  QRectF shape;
+  if (p.shadowPath_) {
+    shape = p.shadowPath_->boundingRect();
+  } else {
+    shape = extentIn(l, p, Transform3D(), t);
+  }
+  const double e = 3 * sigma + 1 / ps;
+  const QRectF area = shape.adjusted(-e, -e, e, e);
+  if (area.isEmpty()) return;
+  std::uint64_t key = 1469598103934665603ULL;
+  if (p.shadowPath_) {
+    key = hashMix(key, std::uint64_t(p.shadowPath_->elementCount()));
+    for (int i = 0; i < p.shadowPath_->elementCount(); ++i) {
+      const auto el = p.shadowPath_->elementAt(i);
+      key = hashMix(hashMix(key, el.x), el.y);
+    }
+  } else {
+    key = hashMix(key, l.subtreeVersion_);
+    if (!modelOnly_ && animatingBelow(l)) key = hashMix(key, t);  // the shape moves
+  }
+  key = hashMix(hashMix(hashMix(key, sigma), ps), std::uint64_t(p.shadowColor_.rgba()));
+  key = hashMix(hashMix(hashMix(key, area.x()), area.y()), hashMix(hashMix(key, area.width()), area.height()));
+  if (cache.shadowKey != key) {
+    const QSize size(int(std::ceil(area.width() * ps)), int(std::ceil(area.height() * ps)));
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
+    if (cache.shadow.size() != size) cache.shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    cache.shadow.fill(Qt::transparent);
+    {
+      QPainter g(&cache.shadow);
+      g.setRenderHint(QPainter::Antialiasing);
+      const Transform3D toImage = localToImage(area, ps);
+      if (p.shadowPath_) {
+        g.setTransform(toImage.toQTransform());
+        g.fillPath(*p.shadowPath_, Qt::black);
+      } else {
+        const QRect saved = clip_;
+        clip_ = QRect(QPoint(0, 0), size);
+        ++depth_;
+        drawBody(g, l, p, toImage, t, 1, false);
+        --depth_;
+        clip_ = saved;
+      }
+      g.end();
+    }
+    blurImage(cache.shadow, size, sigma * ps);
+    {
+      QPainter g(&cache.shadow);
+      g.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      QColor c = p.shadowColor_;
+      g.fillRect(cache.shadow.rect(), c);
+    }
+    cache.shadowKey = key;
+    cache.shadowRect = area;
+  }
+  const QRectF a = cache.shadowRect;
+  const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) *
+                                   Transform3D::translation(a.x() + p.shadowOffset_.x(), a.bottom() + p.shadowOffset_.y());
+  q.setTransform((imageToLocal * w).toQTransform());
+  q.setOpacity(opacity * std::min(1.0, p.shadowOpacity_));
+  q.drawImage(QPointF(0, 0), cache.shadow);
+}
+
+void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                                   double opacity) {
+  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  const double ps = p.rasterizationScale_ > 0 ? p.rasterizationScale_ : 1;
+  const QRectF area = extentIn(l, p, Transform3D(), t);
+  if (area.isEmpty()) return;
+  std::uint64_t key = hashMix(hashMix(l.subtreeVersion_, ps), hashMix(area.width(), area.height()));
+  key = hashMix(hashMix(key, area.x()), area.y());
+  if (!modelOnly_ && animatingBelow(l)) key = hashMix(key, t);
+  if (cache.rasterKey != key) {
+    const QSize size(int(std::ceil(area.width() * ps)), int(std::ceil(area.height() * ps)));
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
+    if (cache.raster.size() != size) cache.raster = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    cache.raster.fill(Qt::transparent);
+    QPainter g(&cache.raster);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect saved = clip_;
+    const int savedSign = frontSign_;
+    clip_ = QRect(QPoint(0, 0), size);
+    frontSign_ = -1;
+    ++depth_;
+    // The bitmap holds the layer at full opacity; its opacity applies when it is drawn.
+    drawBody(g, l, p, localToImage(area, ps), t, 1, true);
+    --depth_;
+    frontSign_ = savedSign;
+    clip_ = saved;
+    cache.rasterKey = key;
+    cache.rasterRect = area;
+  }
+  const QRectF a = cache.rasterRect;
+  const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) * Transform3D::translation(a.x(), a.bottom());
+  q.setTransform((imageToLocal * w).toQTransform());
+  q.setOpacity(opacity);
+  q.drawImage(QPointF(0, 0), cache.raster);
+}
+
+}  // namespace bk

@@ -1,0 +1,62 @@
+#pragma once
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <deque>
+#include <vector>
+
+#include "platform/layers/Layer.h"
+
+namespace bk {
+
+// Draws layer trees with QPainter. World transforms map a layer's coordinates
+// (y up) to device pixels (y down); the parent world of a root is the device
+// transform of the space it sits in.
+class LayerRenderer {
+ public:
+  LayerRenderer(bool modelOnly, double mediaTime) : modelOnly_(modelOnly), mediaTime_(mediaTime) {}
+
+  // Only what falls inside `clip` (device pixels) needs drawing.
+  void setDeviceClip(const QRect& clip) { clip_ = clip; }
+  // Draws `layer` as a sublayer of a space whose device transform is `parentWorld`
+  // and whose time is `parentTime`.
+  void draw(QPainter& painter, const Layer& layer, const Transform3D& parentWorld, double parentTime);
+  // Draws `layer` with `world` as its own transform (its position and transform ignored).
+  void drawAt(QPainter& painter, const Layer& layer, const Transform3D& world, double layerTime);
+  // Bounding box in device pixels of everything `layer` draws.
+  QRectF extent(const Layer& layer, const Transform3D& parentWorld, double parentTime);
+  bool frontFacingSign(const Transform3D& world) const;
+
+  const Layer& presentation(const Layer& layer, double layerTime);
+  static double layerTime(const Layer& layer, double parentTime) {
+    return (parentTime - layer.beginTime_) * layer.speed_ + layer.timeOffset_;
+  }
+  static Transform3D childParentWorld(const Layer& parent, const Layer& presentation, const Transform3D& world);
+  static double deviceScale(const Transform3D& world);
+  static QRectF mapRect(const Transform3D& m, const QRectF& r);
+  static QPainterPath roundedBounds(const Layer& p);
+
+ private:
+  void drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
+                 double parentTime, double opacity);
+  void drawBody(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity,
+                bool withShadow);
+  void drawSublayers(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
+  void drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
+  void drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
+  void drawContents(QPainter& q, const Layer& p, const Transform3D& w);
+  QRectF ownExtent(const Layer& l, const Layer& p) const;  // layer coordinates, shadow included
+  friend class LayerHost;
+  QRectF extentIn(const Layer& l, const Layer& p, const Transform3D& w, double t);
+  bool animatingBelow(const Layer& l) const;
+  QImage& scratch(int slot, QSize size);
+
+  bool modelOnly_;
+  double mediaTime_;
+  QRect clip_{-1000000, -1000000, 2000000, 2000000};
+  int frontSign_ = -1;
+  int depth_ = 0;
+  std::deque<std::vector<const Layer*>> order_;  // per depth; deque: references stay valid
+};
+
+}  // namespace bk

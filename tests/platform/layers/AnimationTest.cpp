@@ -1,0 +1,349 @@
+#include <cmath>
+#include <limits>
+
+#include "LayerTestSupport.h"
+#include "platform/layers/LayerHost.h"
+#include "platform/layers/Transaction.h"
+
+namespace bk::test {
+namespace {
+
+using Animations = LayerTest;
+
+double num(const LayerValue& v) { return std::get<double>(v); }
+double opacityNow(const Layer& l) { return num(l.presentation()->value("opacity")); }
+
+TEST_F(Animations, PresentationValuesMidAnimationAndModelUntouched) {
+  auto l = Layer::make();
+  auto a = BasicAnimation::make("position");
+  a->fromValue = QPointF(0, 0);
+  a->toValue = QPointF(100, 50);
+  a->duration = 2;
+  l->addAnimation(a, "move");
+  a->toValue = QPointF(999, 999);  // added animations are copies
+  RunLoop::advance(0.5);
+  EXPECT_EQ(std::get<QPointF>(l->presentation()->value("position")), QPointF(25, 12.5));
+  EXPECT_EQ(l->position(), QPointF(0, 0));
+  RunLoop::advance(2);
+  EXPECT_EQ(l->animationForKey("move"), nullptr);  // removed on completion
+}
+
+TEST_F(Animations, TimingCases) {
+  struct Case {
+    const char* name;
+    std::function<void(Animation&)> set;
+    double at;  // seconds after adding
+    std::optional<double> opacity;  // none: the model's 1
+  };
+  const std::vector<Case> cases = {
+      {"linear middle", [](Animation&) {}, 0.5, 0.5},
+      {"ease in is slow at first", [](Animation& a) { a.timingFunction = MediaTimingFunction::easeIn(); }, 0.25,
+       MediaTimingFunction::easeIn().evaluate(0.25)},
+      {"autoreverse comes back", [](Animation& a) { a.autoreverses = true; }, 1.5, 0.5},
+      {"repeat twice", [](Animation& a) { a.repeatCount = 2; }, 1.25, 0.25},
+      {"ended, no fill", [](Animation&) {}, 1.5, std::nullopt},
+      {"ended, fill forwards", [](Animation& a) { a.fillMode = FillMode::Forwards; a.removedOnCompletion = false; }, 1.5, 1.0},
+      {"begins later", [](Animation& a) { a.beginTime = 2; }, 0.5, std::nullopt},
+      {"begins later, fill backwards", [](Animation& a) { a.beginTime = 2; a.fillMode = FillMode::Backwards; }, 0.5, 0},
+      {"time offset", [](Animation& a) { a.timeOffset = 0.5; }, 0.25, 0.75},
+      {"twice as fast", [](Animation& a) { a.speed = 2; }, 0.25, 0.5},
+      {"for ever", [](Animation& a) { a.repeatCount = std::numeric_limits<double>::infinity(); }, 100.25, 0.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto l = Layer::make();
+    auto a = BasicAnimation::make("opacity");
+    a->fromValue = 0.0;
+    a->toValue = 1.0;
+    a->duration = 1;
+    c.set(*a);
+    if (a->beginTime != 0) a->beginTime += l->localTime();
+    l->addAnimation(a, "fade");
+    RunLoop::advance(c.at);
+    EXPECT_NEAR(opacityNow(*l), c.opacity.value_or(1.0), 0.01);
+  }
+}
+
+TEST_F(Animations, FromToByCombine) {
+  auto l = Layer::make();
+  l->setPosition({10, 0});
+  auto check = [&](LayerValue from, LayerValue to, LayerValue by, bool additive, double expectX) {
+    auto a = BasicAnimation::make("position.x");
+    a->fromValue = from, a->toValue = to, a->byValue = by, a->additive = additive;
+    a->duration = 1;
+    l->addAnimation(a, "x");
+    RunLoop::advance(0.5);
+    EXPECT_NEAR(num(l->presentation()->value("position.x")), expectX, 1e-9);
+    l->removeAnimationForKey("x");
+  };
+  check(0.0, {}, 20.0, false, 10);   // from 0 by 20
+  check({}, 30.0, {}, false, 20);    // current 10 to 30
+  check({}, {}, 20.0, false, 20);    // current 10 by 20
+  check({}, 30.0, 20.0, false, 20);  // 10 to 30 (to minus by)
+  check(0.0, 4.0, {}, true, 12);     // added to the model's 10
+}
+
+TEST_F(Animations, KeyframesDiscreteCubicAndTimingPerSegment) {
+  auto l = Layer::make();
+  auto k = KeyframeAnimation::make("opacity");
+  k->values = {0.0, 1.0, 0.0};
+  k->keyTimes = {0, 0.8, 1};
+  k->duration = 1;
+  l->addAnimation(k, "k");
+  RunLoop::advance(0.4);
+  EXPECT_NEAR(opacityNow(*l), 0.5, 1e-6);
+  RunLoop::advance(0.5);
+  EXPECT_NEAR(opacityNow(*l), 0.5, 1e-6);
+
+  auto d = KeyframeAnimation::make("zPosition");
+  d->values = {1.0, 2.0};
+  d->keyTimes = {0, 0.473, 1};
+  d->calculationMode = CalculationMode::Discrete;
+  d->duration = 1;
+  l->addAnimation(d, "d");
+  RunLoop::advance(0.47);
+  EXPECT_EQ(num(l->presentation()->value("zPosition")), 1);
+  RunLoop::advance(0.01);
+  EXPECT_EQ(num(l->presentation()->value("zPosition")), 2);
+
+  auto c = KeyframeAnimation::make("zPosition");
+  c->values = {0.0, 1.0, 0.0};
+  c->calculationMode = CalculationMode::Cubic;
+  c->duration = 1;
+  l->addAnimation(c, "d");
+  RunLoop::advance(0.25);
+  const double cubic = num(l->presentation()->value("zPosition"));
+  EXPECT_GT(cubic, 0.5);  // a curve through the key frames, fuller than a line
+  EXPECT_LT(cubic, 1.0);
+
+  auto e = KeyframeAnimation::make("opacity");
+  e->values = {0.0, 1.0};
+  e->timingFunctions = {MediaTimingFunction::easeIn()};
+  e->duration = 1;
+  l->addAnimation(e, "k");
+  RunLoop::advance(0.5);
+  EXPECT_NEAR(opacityNow(*l), MediaTimingFunction::easeIn().evaluate(0.5), 1e-9);
+}
+
+TEST_F(Animations, PacedMotionAlongAPathTurnsWithIt) {
+  auto l = Layer::make();
+  QPainterPath path;
+  path.moveTo(0, 0);
+  path.lineTo(100, 0);   // 100 along x
+  path.lineTo(100, 300);  // then 300 up
+  auto k = KeyframeAnimation::make("position");
+  k->path = path;
+  k->calculationMode = CalculationMode::Paced;
+  k->rotationMode = RotationMode::Auto;
+  k->duration = 4;
+  l->addAnimation(k, "flight");
+  RunLoop::advance(0.5);  // an eighth of the length: 50 along the first leg
+  auto p = l->presentation();
+  EXPECT_NEAR(std::get<QPointF>(p->value("position")).x(), 50, 0.5);
+  EXPECT_NEAR(num(p->value("transform.rotation.z")), 0, 1e-3);
+  RunLoop::advance(2);  // five eighths: 150 up the second leg
+  p = l->presentation();
+  EXPECT_NEAR(std::get<QPointF>(p->value("position")).y(), 150, 0.5);
+  EXPECT_NEAR(num(p->value("transform.rotation.z")), M_PI / 2, 1e-3);
+}
+
+TEST_F(Animations, SpringOvershootsThenSettles) {
+  auto s = SpringAnimation::make("position.y");
+  s->fromValue = 0.0;
+  s->toValue = 100.0;
+  s->damping = 8;
+  s->stiffness = 200;
+  s->duration = s->settlingDuration();
+  EXPECT_GT(s->duration, 0.5);
+  EXPECT_LT(s->duration, 5);
+  auto l = Layer::make();
+  l->setPosition({0, 100});
+  l->addAnimation(s, "spring");
+  double peak = 0;
+  for (int i = 0; i < 100; ++i) {
+    RunLoop::advance(s->duration / 100);
+    peak = std::max(peak, std::get<QPointF>(l->presentation()->value("position")).y());
+  }
+  EXPECT_GT(peak, 105);
+  EXPECT_NEAR(s->springProgress(s->duration), 1, 0.002);
+}
+
+TEST_F(Animations, GroupsRunChildrenInTheirTime) {
+  auto l = Layer::make();
+  auto fade = BasicAnimation::make("opacity");
+  fade->fromValue = 1.0, fade->toValue = 0.0;
+  auto grow = KeyframeAnimation::make("transform.scale");
+  grow->values = {1.0, 1.15, 0.85};
+  grow->keyTimes = {0, 0.35, 1};
+  auto g = AnimationGroup::make();
+  g->animations = {fade, grow};
+  g->duration = 2;
+  l->addAnimation(g, "break");
+  RunLoop::advance(1);
+  auto p = l->presentation();
+  EXPECT_NEAR(num(p->value("opacity")), 0.5, 1e-6);
+  EXPECT_NEAR(num(p->value("transform.scale.x")), 1.15 - 0.3 * (0.15 / 0.65), 1e-3);
+}
+
+TEST_F(Animations, TransformKeyPathsCombineAndInterpolateOnAnArc) {
+  auto l = Layer::make();
+  auto rock = BasicAnimation::make("transform.rotation.z");
+  rock->fromValue = 0.0, rock->toValue = 1.0, rock->duration = 1;
+  auto bound = BasicAnimation::make("transform.translation.y");
+  bound->fromValue = 0.0, bound->toValue = 10.0, bound->duration = 1;
+  l->addAnimation(rock, "rock");
+  l->addAnimation(bound, "bound");
+  RunLoop::advance(0.5);
+  auto p = l->presentation();
+  EXPECT_NEAR(num(p->value("transform.rotation.z")), 0.5, 1e-9);
+  EXPECT_NEAR(num(p->value("transform.translation.y")), 5, 1e-9);
+  // A whole-transform animation of a turn keeps the arm's length: the tip moves on a circle.
+  const auto t = Transform3D::interpolate(Transform3D(), Transform3D::rotation(M_PI / 2, 0, 0, 1), 0.5);
+  const QPointF tip = t.map({10, 0});
+  EXPECT_NEAR(std::hypot(tip.x(), tip.y()), 10, 1e-9);
+}
+
+TEST_F(Animations, PauseAndResumeBySpeedAndTimeOffset) {
+  auto parent = Layer::make();
+  auto l = Layer::make();
+  parent->addSublayer(l);
+  auto a = BasicAnimation::make("opacity");
+  a->fromValue = 0.0, a->toValue = 1.0, a->duration = 10;
+  l->addAnimation(a, "fade");
+  RunLoop::advance(3);
+  // Pause as the panels do: freeze the layer's time where it stands.
+  const double frozen = parent->convertTime(Clock::media(), nullptr);
+  parent->setSpeed(0);
+  parent->setTimeOffset(frozen);
+  RunLoop::advance(5);
+  EXPECT_NEAR(opacityNow(*l), 0.3, 1e-9);
+  // Resume: speed 1, offset 0, begin time so that the layer's time goes on from there.
+  const double t = parent->timeOffset();
+  parent->setSpeed(1);
+  parent->setTimeOffset(0);
+  parent->setBeginTime(0);
+  parent->setBeginTime(parent->convertTime(Clock::media(), nullptr) - t);
+  EXPECT_NEAR(opacityNow(*l), 0.3, 1e-9);
+  RunLoop::advance(2);
+  EXPECT_NEAR(opacityNow(*l), 0.5, 1e-9);
+  ASSERT_NE(l->animationForKey("fade"), nullptr);
+  RunLoop::advance(5.01);
+  EXPECT_EQ(l->animationForKey("fade"), nullptr);  // ends on the resumed clock, not the old one
+}
+
+TEST_F(Animations, TransactionCompletionRunsOnceAfterItsAnimation) {
+  auto l = Layer::make();
+  int done = 0;
+  Transaction::animate(0.5, [&] { l->setOpacity(0); }, std::nullopt, [&] { ++done; });
+  EXPECT_EQ(l->opacity(), 0);
+  RunLoop::advance(0.25);
+  EXPECT_GT(opacityNow(*l), 0.1);  // implicit animation from 1
+  EXPECT_EQ(done, 0);
+  RunLoop::advance(0.3);
+  EXPECT_EQ(done, 1);
+  RunLoop::advance(5);
+  EXPECT_EQ(done, 1);
+  // Explicit animations in the transaction count too; without any it runs next turn.
+  Transaction::begin();
+  Transaction::setCompletionBlock([&] { ++done; });
+  auto a = BasicAnimation::make("opacity");
+  a->fromValue = 1.0, a->toValue = 0.0, a->duration = 1, a->fillMode = FillMode::Forwards;
+  a->removedOnCompletion = false;
+  l->addAnimation(a, "fall");
+  Transaction::commit();
+  RunLoop::advance(0.9);
+  EXPECT_EQ(done, 1);
+  RunLoop::advance(0.2);
+  EXPECT_EQ(done, 2);
+  Transaction::begin();
+  Transaction::setCompletionBlock([&] { ++done; });
+  Transaction::commit();
+  RunLoop::drain();
+  EXPECT_EQ(done, 3);
+}
+
+TEST_F(Animations, ImplicitAnimationsOnlyWhenTheTransactionAsks) {
+  auto l = Layer::make();
+  l->setOpacity(0.2);
+  EXPECT_FALSE(l->hasAnimations());
+  Transaction::begin();
+  l->setOpacity(0.4);
+  Transaction::commit();
+  EXPECT_FALSE(l->hasAnimations());
+  Transaction::begin();
+  Transaction::setAnimationDuration(1);
+  Transaction::begin();
+  Transaction::setDisableActions(true);
+  l->setOpacity(0.6);
+  Transaction::commit();
+  EXPECT_FALSE(l->hasAnimations());
+  l->setPosition({10, 0});  // the outer transaction still asks
+  Transaction::commit();
+  EXPECT_NE(l->animationForKey("position"), nullptr);
+}
+
+TEST_F(Animations, RemovingEarlyTellsOnStopOnce) {
+  auto l = Layer::make();
+  int stops = 0;
+  bool finished = true;
+  auto a = BasicAnimation::make("opacity");
+  a->toValue = 0.0, a->duration = 1;
+  a->onStop = [&](bool f) { ++stops, finished = f; };
+  l->addAnimation(a, "x");
+  l->removeAnimationForKey("x");
+  RunLoop::advance(2);
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(finished);
+}
+
+TEST_F(Animations, FadeTransitionShowsTheOldRenderingFadingOut) {
+  auto root = canvas(20, 20);
+  auto l = box({0, 0, 20, 20}, Qt::red);
+  root->addSublayer(l);
+  l->addAnimation(Transition::fade(1), "transition");
+  l->setBackgroundColor(Qt::blue);
+  RunLoop::advance(0.25);
+  QColor c = at(live(*root), 10, 10);
+  EXPECT_GT(c.red(), 150);
+  RunLoop::advance(0.5);
+  c = at(live(*root), 10, 10);
+  EXPECT_GT(c.blue(), 150);
+  EXPECT_LT(c.red(), 100);
+}
+
+TEST_F(Animations, ModelOnlyRenderingIgnoresRunningAnimations) {
+  auto root = canvas(20, 20);
+  auto l = box({0, 0, 20, 20}, Qt::red);
+  root->addSublayer(l);
+  auto a = BasicAnimation::make("opacity");
+  a->fromValue = 0.0, a->toValue = 0.0, a->duration = 10;
+  l->addAnimation(a, "hide");
+  EXPECT_TRUE(isRed(at(renderImage(*root, 1), 10, 10)));
+  EXPECT_TRUE(isClear(at(live(*root), 10, 10)));
+}
+
+TEST_F(Animations, HostKeepsPaintingOnlyWhileSomethingMoves) {
+  LayerHost host({50, 50}, 1);
+  auto root = canvas(50, 50);
+  auto l = box({0, 0, 10, 10}, Qt::red);
+  root->addSublayer(l);
+  host.setRootLayer(root);
+  host.update();
+  auto a = BasicAnimation::make("position.x");
+  a->fromValue = 5.0, a->toValue = 45.0, a->duration = 1;
+  l->addAnimation(a, "move");
+  host.update();
+  EXPECT_TRUE(host.isAnimating());
+  RunLoop::advance(0.5);
+  const QRect r = host.update().boundingRect();
+  EXPECT_TRUE(r.contains(QPoint(25, 45)));
+  EXPECT_LT(r.width(), 40);  // from where it was to where it is, not the whole width
+  RunLoop::advance(1);
+  host.update();
+  host.update();
+  EXPECT_FALSE(host.isAnimating());
+  EXPECT_TRUE(host.update().isEmpty());
+}
+
+}  // namespace
+}  // namespace bk::test
