@@ -7,7 +7,12 @@
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/WindowLevel.h"
+#include <QPainter>
+
+#include "platform/layers/LayerHost.h"
+#include "runtime/Pacer.h"
 #include "runtime/WindowSwitchWatcher.h"
+#include "store/AdventStore.h"
 
 namespace bk {
 namespace {
@@ -22,7 +27,6 @@ std::vector<std::weak_ptr<DecorationPanel>>& registry() {
 }
 }  // namespace
 
-std::optional<Date> DecorationPanel::welcomeUntil;
 std::weak_ptr<DecorationPanel::MenuWindow> DecorationPanel::menuWindow_;
 bool DecorationPanel::hiddenFromSharing_ = true;
 
@@ -49,8 +53,6 @@ DecorationPanel::DecorationPanel(std::unique_ptr<Panel> window, bool clickThroug
   window_->setIgnoresMouseEvents(clickThrough);
   window_->setCollectionBehavior(kJoinAll | kStationary | kIgnoresCycle | kFullScreenNone);
 }
-
-DecorationPanel::~DecorationPanel() = default;
 
 std::vector<std::shared_ptr<DecorationPanel>> DecorationPanel::all() {
   std::vector<std::shared_ptr<DecorationPanel>> out;
@@ -88,22 +90,28 @@ void DecorationPanel::lift(bool lifted, int restingAt) {
     orderFrontRegardless();
 }
 
+// The store opens the welcome window when a door's decoration arrives.
 bool DecorationPanel::inWelcome() const {
-  return !isVisible() && welcomeUntil && Clock::now() < *welcomeUntil;
+  const auto& until = AdventStore::welcomeUntil;
+  return !isVisible() && until && Clock::now() < *until;
 }
 
 void DecorationPanel::orderFront() {
+  resumeAnimations();
   if (isVisible()) return;  // a refresh never pulls a lifted panel in front of the popover
   const bool welcome = inWelcome();
   if (welcome) window_->setAlpha(0);
   window_->orderFront();
+  showContent();
   if (welcome) fadeIn();
 }
 
 void DecorationPanel::orderFrontRegardless() {
+  resumeAnimations();
   const bool welcome = inWelcome();
   if (welcome) window_->setAlpha(0);
   window_->orderFront();
+  showContent();
   if (welcome) fadeIn();
 }
 
@@ -112,15 +120,19 @@ void DecorationPanel::order(Panel::Ordering mode, std::uint32_t relativeTo) {
     orderOut();
     return;
   }
+  resumeAnimations();
   const bool welcome = inWelcome();
   if (welcome) window_->setAlpha(0);
   window_->order(mode, relativeTo);
+  showContent();
   if (welcome) fadeIn();
 }
 
 void DecorationPanel::orderOut() {
   window_->orderOut();
   liftedAgainst_.reset();
+  if (frames_) frames_->stop();
+  pauseAnimations();
 }
 
 void DecorationPanel::setIgnoresMouseEvents(bool ignore) {
@@ -129,7 +141,12 @@ void DecorationPanel::setIgnoresMouseEvents(bool ignore) {
 
 void DecorationPanel::setFrame(const QRectF& frame) {
   if (frame == window_->frame()) return;
+  const bool resized = frame.size() != window_->frame().size();
   window_->setFrame(frame);
+  if (resized && host_) {
+    host_->setSize(frame.size(), window_->backingScale());
+    drawContent();
+  }
 }
 
 void DecorationPanel::fadeIn() {
@@ -148,6 +165,56 @@ void DecorationPanel::stayBehindMenu() {
   if (!isVisible() || !menu || !menu->isVisible() || menu->level() != window_->level()) return;
   if (menu->windowNumber() == window_->windowNumber()) return;
   window_->order(Panel::Ordering::below, menu->windowNumber());
+}
+
+DecorationPanel::~DecorationPanel() = default;
+
+void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frameInterval) {
+  content_ = std::move(layer);
+  animationsPaused_ = false;
+  host_ = std::make_unique<LayerHost>(frame().size(), window_->backingScale());
+  host_->setRootLayer(content_);
+  window_->setPainter([this](QPainter& g, const QRect& dirty) {
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.drawImage(dirty, host_->image(), dirty);
+  });
+  // The panel draws from the shared frame clock: fast while its layers animate, and
+  // a few times a second otherwise to pick up plain changes.
+  frames_ = std::make_unique<Pacer>([this](Timer&) { drawContent(); }, frameInterval, 0.05, 0.25);
+  drawContent();
+  if (isVisible()) frames_->start();
+}
+
+void DecorationPanel::showContent() {
+  if (frames_) frames_->start();
+}
+
+void DecorationPanel::drawContent() {
+  if (!host_ || !host_->needsUpdate()) {
+    if (frames_) frames_->note(false);
+    return;
+  }
+  const QRegion changed = host_->update();
+  for (const QRect& r : changed) window_->setNeedsDisplay(r);
+  if (frames_) frames_->note(host_->isAnimating() || !changed.isEmpty());
+}
+
+void DecorationPanel::pauseAnimations() {
+  if (!pausesWhenHidden || animationsPaused_ || !content_) return;
+  animationsPaused_ = true;
+  const double t = content_->convertTime(Clock::media(), nullptr);
+  content_->setSpeed(0);
+  content_->setTimeOffset(t);
+}
+
+void DecorationPanel::resumeAnimations() {
+  if (!animationsPaused_ || !content_) return;
+  animationsPaused_ = false;
+  const double t = content_->timeOffset();
+  content_->setSpeed(1);
+  content_->setTimeOffset(0);
+  content_->setBeginTime(0);
+  content_->setBeginTime(content_->convertTime(Clock::media(), nullptr) - t);
 }
 
 }  // namespace bk

@@ -12,6 +12,10 @@
 
 namespace bk {
 
+class Layer;
+class LayerHost;
+class Pacer;
+
 enum class CardRole { tree, presents };
 
 // The window every decoration draws in: borderless, transparent, never focused, on every
@@ -22,6 +26,7 @@ enum class CardRole { tree, presents };
 // displays are always click-through.
 //
 //   auto p = DecorationPanel::make(rect, /*clickThrough*/ true, WindowLevel::floating);
+//   p->setContentLayer(root);
 //   p->orderFront();
 //   p->lift(editing, WindowLevel::floating);   // on every refresh; cheap when unchanged
 class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
@@ -77,12 +82,16 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   std::uint32_t windowNumber() const { return window_->windowNumber(); }
   Panel& window() { return *window_; }
 
+  // The content view's layer tree, filling the panel. While the panel shows, it is drawn
+  // at most every `frameInterval` while it animates and only when it changed otherwise;
+  // its animations freeze while the panel is hidden when `pausesWhenHidden` is set.
+  void setContentLayer(std::shared_ptr<Layer> layer, double frameInterval = 1.0 / 60);
+  const std::shared_ptr<Layer>& contentLayer() const { return content_; }
+
   // Every live decoration panel, in order of creation.
   static std::vector<std::shared_ptr<DecorationPanel>> all();
 
   static void setMenuWindow(std::weak_ptr<MenuWindow> window) { menuWindow_ = std::move(window); }
-  // End of the welcome window after a door opens; a hidden panel shown before it fades in.
-  static std::optional<Date> welcomeUntil;
   static bool hiddenFromSharing() { return hiddenFromSharing_; }
   static void setHiddenFromSharing(bool hidden);
 
@@ -90,11 +99,19 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   DecorationPanel(std::unique_ptr<Panel> window, bool clickThrough);
   bool inWelcome() const;
   void fadeIn();
+  void pauseAnimations();
+  void resumeAnimations();
   void stayBehindMenu();
+  void showContent();
+  void drawContent();
 
   std::unique_ptr<Panel> window_;
+  std::shared_ptr<Layer> content_;
+  std::unique_ptr<LayerHost> host_;
+  std::unique_ptr<Pacer> frames_;
   bool isLifted_ = false;
   std::optional<std::int64_t> liftedAgainst_;
+  bool animationsPaused_ = false;
   Subscription clicks_;
 
   static std::weak_ptr<MenuWindow> menuWindow_;

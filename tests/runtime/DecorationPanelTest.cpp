@@ -2,7 +2,10 @@
 
 #include "RuntimeFixture.h"
 #include "platform/WindowLevel.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/Layer.h"
 #include "runtime/WindowSwitchWatcher.h"
+#include "store/AdventStore.h"
 
 namespace bk {
 namespace {
@@ -21,11 +24,11 @@ class DecorationPanelTest : public test::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     DecorationPanel::setMenuWindow(menu);
-    DecorationPanel::welcomeUntil.reset();
+    AdventStore::welcomeUntil.reset();
     panel = DecorationPanel::make({100, 100, 400, 120}, true, WindowLevel::floating);
   }
   void TearDown() override {
-    DecorationPanel::welcomeUntil.reset();
+    AdventStore::welcomeUntil.reset();
     RuntimeTest::TearDown();
   }
   fake::FakePanel& fakeOf(DecorationPanel& p) { return fake::FakePanel::of(p.window()); }
@@ -89,7 +92,7 @@ TEST_F(DecorationPanelTest, ClickingALiftedPanelKeepsItBehindThePopover) {
 
 TEST_F(DecorationPanelTest, OrderFrontOnAVisiblePanelNeitherFadesNorReorders) {
   panel->orderFront();
-  DecorationPanel::welcomeUntil = Clock::now() + 1.5;
+  AdventStore::welcomeUntil = Clock::now() + 1.5;
   auto& f = fakeOf(*panel);
   const int calls = f.orderCalls;
   panel->orderFront();
@@ -101,7 +104,7 @@ TEST_F(DecorationPanelTest, OrderFrontOnAVisiblePanelNeitherFadesNorReorders) {
 }
 
 TEST_F(DecorationPanelTest, HiddenPanelShownWithinTheWelcomeWindowFadesInOverNineTenths) {
-  DecorationPanel::welcomeUntil = Clock::now() + 1.5;
+  AdventStore::welcomeUntil = Clock::now() + 1.5;
   panel->orderFront();
   EXPECT_NEAR(panel->alpha(), 0, 1e-9);
   RunLoop::advance(0.45);
@@ -118,7 +121,7 @@ TEST_F(DecorationPanelTest, HiddenPanelShownWithinTheWelcomeWindowFadesInOverNin
 
 TEST_F(DecorationPanelTest, FadeInLeavesAlphaAloneWhileAWorkspaceSwitchRuns) {
   panel->followsWindows = true;
-  DecorationPanel::welcomeUntil = Clock::now() + 1.5;
+  AdventStore::welcomeUntil = Clock::now() + 1.5;
   panel->orderFront();
   RunLoop::advance(0.5);
   WindowSwitchWatcher::shared().spaceChanged();  // hides it at once
@@ -139,6 +142,48 @@ TEST_F(DecorationPanelTest, CopiesStayClickThroughAndAnUnchangedFrameMakesNoCall
   auto& f = fakeOf(*panel);
   panel->setFrame(panel->frame());
   EXPECT_EQ(f.frameCalls, 0);
+}
+
+TEST_F(DecorationPanelTest, HiddenPanelFreezesItsLayerTimeWhenAsked) {
+  auto root = Layer::make();
+  root->setFrame({0, 0, 400, 120});
+  auto fade = BasicAnimation::make("opacity");
+  fade->fromValue = 0.0;
+  fade->toValue = 1.0;
+  fade->duration = 10;
+  root->addAnimation(fade, "fade");
+  panel->setContentLayer(root);
+  panel->pausesWhenHidden = true;
+  panel->orderFront();
+  RunLoop::advance(2);
+  const double shown = root->localTime();
+  panel->orderOut();
+  RunLoop::advance(5);
+  EXPECT_NEAR(root->localTime(), shown, 1e-6);
+  panel->orderFront();
+  EXPECT_NEAR(root->localTime(), shown, 1e-6);
+  RunLoop::advance(1);
+  EXPECT_NEAR(root->localTime(), shown + 1, 1e-6);
+
+  // Without the flag the layer keeps its own time.
+  panel->pausesWhenHidden = false;
+  panel->orderOut();
+  RunLoop::advance(1);
+  EXPECT_NEAR(root->localTime(), shown + 2, 1e-6);
+}
+
+TEST_F(DecorationPanelTest, ContentIsDrawnIntoThePanel) {
+  auto root = Layer::make();
+  root->setFrame({0, 0, 400, 120});
+  root->setBackgroundColor(Qt::blue);
+  panel->setContentLayer(root);
+  panel->orderFront();
+  RunLoop::advance(0.1);
+  const QImage shown = fakeOf(*panel).render();
+  EXPECT_EQ(shown.pixelColor(200, 60), QColor(Qt::blue));
+  root->setBackgroundColor(Qt::green);
+  RunLoop::advance(0.1);
+  EXPECT_EQ(fakeOf(*panel).render().pixelColor(200, 60), QColor(Qt::green));
 }
 
 TEST_F(DecorationPanelTest, SharingFlagReachesEveryPanel) {

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QPainterPath>
+#include <algorithm>
+
+#include "Desktop.h"
+#include "platform/Clock.h"
+#include "platform/WindowLevel.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/X11Desktop.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/DockGeometry.h"
+#include "runtime/WindowList.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+using test::Desktop;
+
+std::size_t indexIn(const std::vector<std::uint32_t>& v, std::uint32_t w) {
+  return std::find(v.begin(), v.end(), w) - v.begin();
+}
+QRectF upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }
+
+// A layer tree filling a panel of `size` with a translucent colour, or only a disc.
+std::shared_ptr<Layer> tint(QSizeF size, QColor color, bool discOnly = false) {
+  if (!discOnly) {
+    auto l = Layer::make();
+    l->setFrame(QRectF(QPointF(0, 0), size));
+    l->setBackgroundColor(color);
+    return l;
+  }
+  auto s = ShapeLayer::make();
+  s->setFrame(QRectF(QPointF(0, 0), size));
+  QPainterPath disc;
+  disc.addEllipse(QPointF(size.width() / 2, size.height() / 2), 60, 60);
+  s->setPath(disc);
+  s->setFillColor(color);
+  return s;
+}
+
+class RuntimeDesktop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (Desktop::running()) x11::installDesktop();
+  }
+  void SetUp() override {
+    BK_NEED_DESKTOP();
+    term1 = Desktop::term("bk-term-1");
+    term2 = Desktop::term("bk-term-2");
+    term3 = Desktop::term("bk-term-3");
+    ASSERT_TRUE(term1 && term2 && term3);
+    Desktop::sh("xdotool windowmove " + std::to_string(term1) + " 100 100");
+    Desktop::sh("xdotool windowmove " + std::to_string(term2) + " 300 200");
+    Desktop::sh("xdotool windowmove " + std::to_string(term3) + " 500 300");
+    Desktop::spin(0.2);
+  }
+  static void activate(std::uint32_t w) {
+    Desktop::sh("xdotool windowactivate " + std::to_string(w));
+    ASSERT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(w); }));
+    Desktop::spin(0.2);
+  }
+  std::uint32_t term1 = 0, term2 = 0, term3 = 0;
+};
+
+TEST_F(RuntimeDesktop, TranslucentPanelDrawsOverAWindowAndATransparentSpotPassesTheClick) {
+  auto panel = DecorationPanel::make(upRect(100, 100, 300, 200), false, WindowLevel::floating);
+  panel->setContentLayer(tint({300, 200}, QColor(200, 30, 40, 200), true));
+  panel->orderFront();
+  Desktop::spin(0.5);
+  Desktop::screenshot("decoration-over-window");
+  activate(term3);
+  Desktop::sh("xdotool mousemove --sync 115 160 click 1");
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(term1); }));
+}
+
+TEST_F(RuntimeDesktop, LevelsAndLiftingHoldAgainstARaisedWindow) {
+  auto low = DecorationPanel::make(upRect(250, 150, 300, 200), true, WindowLevel::desktopIcon + 1);
+  auto floating = DecorationPanel::make(upRect(280, 180, 300, 200), true, WindowLevel::floating);
+  auto lifted = DecorationPanel::make(upRect(310, 210, 300, 200), true, WindowLevel::floating);
+  low->setContentLayer(tint({300, 200}, QColor(30, 160, 60, 180)));
+  floating->setContentLayer(tint({300, 200}, QColor(40, 60, 200, 140)));
+  lifted->setContentLayer(tint({300, 200}, QColor(220, 160, 20, 140)));
+  for (auto* p : {&low, &floating, &lifted}) (*p)->orderFront();
+  lifted->lift(true, WindowLevel::floating);
+
+  Desktop::sh("xdotool windowraise " + std::to_string(term2));
+  const auto frame2 = Desktop::frameOf(term2);
+  auto inOrder = [&] {
+    const auto s = Desktop::stacking();
+    return indexIn(s, low->windowNumber()) < indexIn(s, frame2) &&
+           indexIn(s, frame2) < indexIn(s, floating->windowNumber()) &&
+           indexIn(s, floating->windowNumber()) < indexIn(s, lifted->windowNumber()) &&
+           indexIn(s, lifted->windowNumber()) < s.size();
+  };
+  EXPECT_TRUE(Desktop::waitFor(inOrder));
+  Desktop::spin(0.3);
+  EXPECT_TRUE(inOrder());
+  Desktop::screenshot("decoration-levels");
+
+  // Lifting again with nothing changed reorders nothing.
+  floating->orderFrontRegardless();  // now in front of the lifted one's level? no: levels keep it below
+  const auto before = Desktop::stacking();
+  lifted->lift(true, WindowLevel::floating);
+  Desktop::spin(0.2);
+  EXPECT_EQ(Desktop::stacking(), before);
+  EXPECT_EQ(lifted->level(), WindowLevel::status);
+  EXPECT_EQ(lifted->collectionBehavior(), 0x151u);
+  lifted->lift(false, WindowLevel::floating);
+  EXPECT_EQ(lifted->collectionBehavior(), 0x251u);
+}
+
+TEST_F(RuntimeDesktop, PanelShownWithinTheWelcomeWindowFadesIn) {
+  auto panel = DecorationPanel::make(upRect(600, 150, 300, 200), true, WindowLevel::floating);
+  panel->setContentLayer(tint({300, 200}, QColor(250, 250, 250, 230)));
+  AdventStore::welcomeUntil = Clock::now() + 1.5;
+  const double start = Clock::media();
+  panel->orderFront();
+  EXPECT_LT(panel->alpha(), 0.05);
+  Desktop::spin(0.3);
+  EXPECT_GT(panel->alpha(), 0.2);
+  EXPECT_LT(panel->alpha(), 1);
+  EXPECT_TRUE(Desktop::waitFor([&] { return panel->alpha() == 1; }, 2));
+  EXPECT_NEAR(Clock::media() - start, 0.9, 0.2);
+  AdventStore::welcomeUntil.reset();
+}
+
+TEST_F(RuntimeDesktop, HiddenPanelsLayerTimeStandsStill) {
+  auto panel = DecorationPanel::make(upRect(600, 150, 300, 200), true, WindowLevel::floating);
+  auto root = tint({300, 200}, QColor(20, 120, 60, 200));
+  auto spin = BasicAnimation::make("opacity");
+  spin->fromValue = 0.2;
+  spin->toValue = 1.0;
+  spin->duration = 30;
+  root->addAnimation(spin, "fade");
+  panel->setContentLayer(root);
+  panel->pausesWhenHidden = true;
+  panel->orderFront();
+  Desktop::spin(0.3);
+  panel->orderOut();
+  const double frozen = root->localTime();
+  Desktop::spin(0.5);
+  EXPECT_NEAR(root->localTime(), frozen, 0.02);
+  panel->orderFront();
+  Desktop::spin(0.3);
+  EXPECT_NEAR(root->localTime(), frozen + 0.3, 0.15);
+}
+
+TEST_F(RuntimeDesktop, DockWindowIsFoundAtTheBottom) {
+  DockGeometry::forgetDock();
+  const auto frame = DockGeometry::listFrame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(DockGeometry::side(), DockGeometry::Side::bottom);
+  EXPECT_LT(frame->y(), 10);
+  EXPECT_GT(frame->width(), 48);
+  EXPECT_LT(frame->width(), 1600);
+}
+
+TEST_F(RuntimeDesktop, MovedOrRaisedWindowShowsInTheListWithinItsAgeLimit) {
+  auto topOf = [] {
+    for (const WindowInfo& w : WindowList::onScreen())
+      if (!w.ours && w.layer == 0) return w.number;
+    return 0u;
+  };
+  Desktop::sh("xdotool windowraise " + std::to_string(term1));
+  EXPECT_TRUE(Desktop::waitFor([&] { return topOf() == term1; }, 0.5));
+  Desktop::sh("xdotool windowmove " + std::to_string(term1) + " 160 140");
+  auto moved = [&] {
+    for (const WindowInfo& w : WindowList::onScreen())
+      if (w.number == term1) return w.bounds.left() >= 155;
+    return false;
+  };
+  EXPECT_TRUE(Desktop::waitFor(moved, 0.5));
+}
+
+TEST_F(RuntimeDesktop, PanelRestackedAboveAWindowStaysJustAboveIt) {
+  auto panel = DecorationPanel::make(upRect(120, 120, 200, 100), true, WindowLevel::normal);
+  panel->followsWindows = true;
+  panel->setContentLayer(tint({200, 100}, QColor(180, 20, 120, 160)));
+  panel->order(Panel::Ordering::above, term1);
+  const auto frame1 = Desktop::frameOf(term1);
+  auto justAbove = [&] {
+    const auto s = Desktop::stacking();
+    const auto i = indexIn(s, frame1);
+    return i + 1 < s.size() && s[i + 1] == panel->windowNumber();
+  };
+  EXPECT_TRUE(Desktop::waitFor(justAbove));
+  Desktop::sh("xdotool windowraise " + std::to_string(term3));
+  Desktop::spin(0.3);
+  EXPECT_TRUE(justAbove());
+  Desktop::screenshot("decoration-restacked-above");
+}
+
+}  // namespace
+}  // namespace bk
