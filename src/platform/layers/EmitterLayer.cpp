@@ -258,12 +258,40 @@ const QImage& EmitterLayer::tinted(const EmitterCell& c, float r, float g, float
   return img;
 }
 
+const QImage& EmitterLayer::sprite(const QImage& picture, std::uint64_t tintKey, double size, double angle) const {
+  // Sizes in steps of 1/16, turns in 64 steps: close enough to be unseen, few enough to keep.
+  const auto sizeStep = std::uint64_t(std::clamp(std::lround(size * 16), 1L, 4095L));
+  const double turn = std::fmod(angle, 2 * M_PI) + (angle < 0 ? 2 * M_PI : 0);
+  const auto angleStep = std::uint64_t(std::lround(turn / (2 * M_PI) * 64)) % 64;
+  const std::uint64_t key = (std::uint64_t(picture.cacheKey()) * 31 + tintKey) << 20 ^ (sizeStep << 6 | angleStep);
+  auto it = sprites_.find(key);
+  if (it != sprites_.end()) return it->second;
+  if (sprites_.size() > 4096) sprites_.clear();
+  const double k = double(sizeStep) / 16;
+  const double w = picture.width() * k, h = picture.height() * k;
+  const int side = int(std::ceil(std::hypot(w, h))) + 2;
+  QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter g(&img);
+  g.setRenderHint(QPainter::SmoothPixmapTransform);
+  g.translate(side / 2.0, side / 2.0);
+  g.rotate(-double(angleStep) * 360.0 / 64);  // counter-clockwise on screen
+  g.scale(k, k);
+  g.drawImage(QPointF(-picture.width() / 2.0, -picture.height() / 2.0), picture);
+  g.end();
+  return sprites_.emplace(key, std::move(img)).first->second;
+}
+
 void EmitterLayer::drawContent(QPainter& q, const Layer& presentation, double, double t, bool modelOnly) const {
   if (modelOnly || particles_.empty()) return;
   const auto& p = static_cast<const EmitterLayer&>(presentation);
   const QTransform base = q.transform();
   const double opacity = q.opacity();
   if (p.renderMode_ == EmitterRenderMode::Additive) q.setCompositionMode(QPainter::CompositionMode_Plus);
+  // Upright on screen (scale and y flip only): blit prepared sprites at whole pixels.
+  const bool upright = base.type() <= QTransform::TxScale && base.m11() > 0 && base.m22() < 0 &&
+                       std::abs(base.m11() + base.m22()) < 1e-6;
+  if (upright) q.resetTransform();
   const size_t n = particles_.size();
   for (size_t k = 0; k < n; ++k) {
     const Particle& e = particles_[p.renderMode_ == EmitterRenderMode::OldestLast ? n - 1 - k : k];
@@ -280,12 +308,18 @@ void EmitterLayer::drawContent(QPainter& q, const Layer& presentation, double, d
     const float r = std::clamp(e.r + e.dr * float(age), 0.f, 1.f), g = std::clamp(e.g + e.dg * float(age), 0.f, 1.f),
                 b = std::clamp(e.b + e.db * float(age), 0.f, 1.f);
     const QImage& img = tinted(c, r, g, b);
+    q.setOpacity(opacity * a);
+    if (upright) {
+      const QImage& sp = sprite(img, img.cacheKey(), s / c.contentsScale * base.m11(), rot);
+      const QPointF d = base.map(QPointF(x, y));
+      q.drawImage(QPoint(int(std::lround(d.x() - sp.width() / 2.0)), int(std::lround(d.y() - sp.height() / 2.0))), sp);
+      continue;
+    }
     const double k1 = s / c.contentsScale, cs = std::cos(rot) * k1, sn = std::sin(rot) * k1;
     const double hw = img.width() / 2.0, hh = img.height() / 2.0;
     // Pixel (u, v) -> centred, upright, scaled, turned, placed.
     const QTransform m(cs, sn, sn, -cs, x - hw * cs - hh * sn, y - hw * sn + hh * cs);
     q.setTransform(m * base);
-    q.setOpacity(opacity * a);
     q.drawImage(QPointF(0, 0), img);
   }
   q.setTransform(base);

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <random>
 
 #include "platform/layers/Layer.h"
@@ -93,6 +94,8 @@ class EmitterLayer : public Layer {
   void birth(const EmitterLayer& p, const EmitterCell& cell, double at, QPointF origin) const;
   double uniform() const { return std::uniform_real_distribution<double>(0, 1)(random_); }
   const QImage& tinted(const EmitterCell& cell, float r, float g, float b) const;
+  // The particle picture scaled and turned, ready to blit without a transform.
+  const QImage& sprite(const QImage& picture, std::uint64_t tintKey, double size, double angle) const;
 
   std::vector<std::shared_ptr<EmitterCell>> cells_;
   QPointF emitterPosition_;
@@ -110,6 +113,7 @@ class EmitterLayer : public Layer {
   mutable QRectF particleExtent_;
   mutable double extentAt_ = std::numeric_limits<double>::quiet_NaN();
   mutable std::map<std::pair<const EmitterCell*, std::uint32_t>, QImage> tints_;
+  mutable std::unordered_map<std::uint64_t, QImage> sprites_;
 };
 
 }  // namespace bk

@@ -1,0 +1,121 @@
+// Frame cost of the layer engine: a full-screen scene of 700 falling image
+// particles and a shadowed shape whose path changes every frame, drawn frame by
+// frame at 30 fps into a host's backing store; and the cost of a frame in which
+// only a small layer moves.
+#include <benchmark/benchmark.h>
+
+#include <QPainter>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/LayerHost.h"
+#include "platform/layers/ShapeLayer.h"
+
+namespace {
+
+using namespace bk;
+
+QImage flake() {
+  QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+  for (int i = 0; i < 3; ++i) {
+    const double a = i * M_PI / 3;
+    p.drawLine(QPointF(12 - 9 * std::cos(a), 12 - 9 * std::sin(a)), QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
+  }
+  return img;
+}
+
+QPainterPath blob(double t) {
+  QPainterPath path;
+  for (int i = 0; i <= 24; ++i) {
+    const double a = i * 2 * M_PI / 24;
+    const double r = 120 + 25 * std::sin(3 * a + 2 * t);
+    const QPointF p(200 + r * std::cos(a), 200 + r * std::sin(a));
+    i == 0 ? path.moveTo(p) : path.lineTo(p);
+  }
+  path.closeSubpath();
+  return path;
+}
+
+struct Scene {
+  std::shared_ptr<Layer> root = Layer::make();
+  std::shared_ptr<EmitterLayer> snow = EmitterLayer::make();
+  std::shared_ptr<ShapeLayer> shape = ShapeLayer::make();
+  std::shared_ptr<Layer> mover = Layer::make();
+  LayerHost host;
+
+  Scene(double scale, bool particles) : host({1920, 1080}, scale) {
+    Clock::useVirtual(Date{1.7e9}, "UTC");
+    RunLoop::reset();
+    root->setFrame({0, 0, 1920, 1080});
+    snow->setFrame(root->bounds());
+    snow->setEmitterShape(EmitterShape::Line);
+    snow->setEmitterPosition({960, 1100});
+    snow->setEmitterSize({1920, 1});
+    auto cell = EmitterCell::make();
+    cell->contents = flake();
+    cell->contentsScale = 2;
+    cell->birthRate = particles ? 70 : 0;
+    cell->lifetime = 10;
+    cell->velocity = 110, cell->velocityRange = 20;
+    cell->emissionLongitude = -M_PI / 2, cell->emissionRange = 0.3;
+    cell->scale = 1, cell->scaleRange = 0.3;
+    cell->spin = 0.5, cell->spinRange = 1;
+    cell->alphaRange = 0.2;
+    snow->setEmitterCells({cell});
+    snow->setSeed(1);
+    shape->setFrame({700, 300, 400, 400});
+    shape->setFillColor(QColor(200, 40, 40));
+    shape->setShadowOpacity(0.5);
+    shape->setShadowRadius(12);
+    shape->setShadowOffset({0, -8});
+    mover->setFrame({100, 100, 40, 40});
+    mover->setBackgroundColor(Qt::yellow);
+    root->addSublayer(snow);
+    root->addSublayer(shape);
+    root->addSublayer(mover);
+    host.setRootLayer(root);
+    // Let the snow fill the screen: 70 a second living 10 s is 700 flakes.
+    for (int i = 0; i < 12 * 30; ++i) frame(i, particles);
+  }
+
+  void frame(int i, bool changeShape) {
+    RunLoop::advance(1.0 / 30);
+    if (changeShape) shape->setPath(blob(i / 30.0));
+    host.update();
+  }
+};
+
+void runScene(benchmark::State& state, double scale) {
+  Scene scene(scale, true);
+  int i = 0;
+  for (auto _ : state) scene.frame(i++, true);
+  state.counters["particles"] = double(scene.snow->particleCount());
+}
+
+void BM_Snow700AndShadowedShape_1080p(benchmark::State& state) { runScene(state, 1); }
+void BM_Snow700AndShadowedShape_2160p(benchmark::State& state) { runScene(state, 2); }
+
+// Only a 40-point square moves over an otherwise still full-screen scene.
+void BM_SmallChangeOnStillScene_1080p(benchmark::State& state) {
+  Scene scene(1, false);
+  scene.shape->setPath(blob(0));
+  scene.host.update();
+  int i = 0;
+  for (auto _ : state) {
+    RunLoop::advance(1.0 / 30);
+    scene.mover->setPosition({120 + (i++ % 400), 120});
+    scene.host.update();
+  }
+}
+
+BENCHMARK(BM_Snow700AndShadowedShape_1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snow700AndShadowedShape_2160p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallChangeOnStillScene_1080p)->Unit(benchmark::kMillisecond);
+
+}  // namespace
