@@ -25,6 +25,7 @@ class SpacerNode : public NodeOf<SpacerNode> {
   std::optional<Axis> axis;  // set by the stack holding it
   double min() const { return minLength.value_or(kDefaultSpacing); }
   bool isSpacer() const override { return true; }
+  void setStackAxis(Axis a) override { axis = a; }
   Size measure(Proposal p, std::uint64_t) override {
     auto along = [&](std::optional<double> v) { return std::max(min(), v.value_or(0)); };
     if (axis == Axis::horizontal) return {along(p.w), 0};
@@ -181,11 +182,11 @@ View stack(Axis axis, double spacing, HAlign h, VAlign v, Children c) {
   n->hAlign = h;
   n->vAlign = v;
   n->children = flatten(c);
-  for (auto& ch : n->children)
-    if (auto* s = dynamic_cast<SpacerNode*>(ch.get())) {
-      if (ch.use_count() > 2) ch = s->clone();  // a spacer shared with another stack
-      static_cast<SpacerNode*>(ch.get())->axis = axis;
-    }
+  for (auto& ch : n->children) {
+    if (!ch->children.empty()) continue;
+    if (ch.use_count() > 2) ch = ch->clone();  // a leaf shared with another stack
+    ch->setStackAxis(axis);
+  }
   return View(n);
 }
 

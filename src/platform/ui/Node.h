@@ -88,6 +88,8 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual double zIndex() const { return 0; }
   virtual bool isEmpty() const { return false; }
   virtual bool isSpacer() const { return false; }
+  // Told by a stack holding it which way the stack runs (spacers, dividers).
+  virtual void setStackAxis(Axis) {}
   // Whether a point (local coordinates) hits the node itself, children aside.
   virtual bool hitsSelf(Point p) const { return false; }
   virtual bool hitTestingEnabled() const { return true; }

@@ -232,10 +232,11 @@ namespace {
 
 class DividerNode : public NodeOf<DividerNode> {
  public:
-  // A 1-point line across whatever is offered (the stack decides the axis).
+  // A 1-point line across a vertical stack, or down a horizontal one.
+  Axis axis = Axis::vertical;
+  void setStackAxis(Axis a) override { axis = a; }
   Size measure(Proposal p, std::uint64_t) override {
-    if (p.w && !p.h) return {*p.w, 1};
-    if (p.h && !p.w) return {1, *p.h};
+    if (axis == Axis::horizontal) return {1, p.h.value_or(1)};
     return {p.w.value_or(1), 1};
   }
   void draw(QPainter& p, Renderer&) override {
@@ -431,6 +432,25 @@ class SymbolNode : public NodeOf<SymbolNode> {
     const auto v = shown(r.now);
     if (paint.kind == Paint::Kind::color && v.size() == 4) main = QColor::fromRgbF(v[0], v[1], v[2], std::clamp(v[3], 0.0, 1.0));
     else main = brushFor(paint, *env, {0, 0, frame.w, frame.h});
+    if (!secondary && main.style() == Qt::SolidPattern) {
+      // One flat colour: the tinted picture is kept for the next frames.
+      static QHash<QString, QImage> tintedCache;
+      const QString key = name + '/' + QString::number(int(font.weight)) + '/' + QString::number(px.width()) + 'x' +
+                          QString::number(px.height()) + '/' + QString::number(main.color().rgba64(), 16);
+      auto it = tintedCache.find(key);
+      if (it == tintedCache.end()) {
+        QImage img = symbolImage(name, font.weight, px, false, false).copy();
+        QPainter q(&img);
+        q.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        q.fillRect(img.rect(), main.color());
+        q.end();
+        if (tintedCache.size() > 2000) tintedCache.clear();
+        it = tintedCache.insert(key, img);
+      }
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawImage(target, *it);
+      return;
+    }
     if (secondary) {
       tinted(symbolImage(name, font.weight, px, true, false), QBrush(env->resolve(*secondary).qcolor()));
       tinted(symbolImage(name, font.weight, px, false, true), main);

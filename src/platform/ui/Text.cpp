@@ -157,6 +157,7 @@ class TextNode : public NodeOf<TextNode> {
   std::shared_ptr<const TextLayoutResult> laid;
 
   void mount(Mount& m) override {
+    recent.clear();
     style = TextStyle::from(*env);
     over.apply(style);
     paint = over.foreground ? *over.foreground : env->foreground;
@@ -168,14 +169,18 @@ class TextNode : public NodeOf<TextNode> {
     }
     carryAnimation(m, m.findOld(key));
   }
-  Size measure(Proposal p, std::uint64_t) override {
-    auto r = layoutText(text, style, p.w && std::isfinite(*p.w) ? p.w : std::nullopt);
-    return r->size;
+  // Results for the widths asked lately; the text and style are fixed once mounted.
+  std::vector<std::pair<double, std::shared_ptr<const TextLayoutResult>>> recent;
+  const std::shared_ptr<const TextLayoutResult>& at(std::optional<double> w) {
+    const double k = w ? *w : -1;
+    for (auto& e : recent)
+      if (e.first == k) return e.second;
+    if (recent.size() >= 4) recent.erase(recent.begin());
+    recent.emplace_back(k, layoutText(text, style, w));
+    return recent.back().second;
   }
-  void layoutChildren(Size s, std::uint64_t) override {
-    laid = layoutText(text, style, s.w);
-    if (laid->size.w > s.w + 0.5) laid = layoutText(text, style, s.w);
-  }
+  Size measure(Proposal p, std::uint64_t) override { return at(p.w && std::isfinite(*p.w) ? p.w : std::nullopt)->size; }
+  void layoutChildren(Size s, std::uint64_t) override { laid = at(s.w); }
   std::optional<double> firstBaseline(Size) const override {
     if (!laid) return std::nullopt;
     return laid->ascent;

@@ -1,0 +1,117 @@
+// A settings page of 60 switch rows at the popover's width: build (mount the
+// description), lay out and draw, as a store change makes the page do.
+#include <QApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include "platform/ui/Stage.h"
+
+using namespace bk::ui;
+
+namespace {
+
+const Color pine(0.18, 0.408, 0.306);
+
+View row(int i, bool on) {
+  const Font text = Font::custom("Nunito", 14, Weight::semibold);
+  return HStack(10, {
+                        Symbol(i % 3 ? "snowflake" : "sparkles").font(Font::system(13, Weight::medium)).foreground(Color::secondary()).frame(20.0, std::nullopt),
+                        VStack(HAlign::leading, 1, {
+                                                       HStack(6, {Text("Setting number " + QString::number(i)).font(text),
+                                                                  If(i % 4 == 0, Text("DAY 9").font(Font::custom("Nunito", 9.5, Weight::bold)).tracking(0.4)
+                                                                                     .padding(EdgeInsets{1.5, 5, 1.5, 5}).background(RoundedRectangle(5).fill(Color(0.808, 0.627, 0.275, 0.22))))}),
+                                                       If(i % 2 == 0, Text("A note under the title that can wrap onto a second line when it is long enough")
+                                                                          .font(Font::custom("Nunito", 11)).foreground(Color::secondary())),
+                                                   }),
+                        Spacer(),
+                        Toggle("Setting", Binding<bool>::constant(on)).tint(pine),
+                    })
+      .frame(Frame().minHeight(30))
+      .padding(kTop, 7)
+      .overlay(Rectangle().fill(Color::secondary().opacity(0.22)).frame(std::nullopt, 1.0), Alignment::top());
+}
+
+View page(int generation) {
+  Children rows;
+  for (int i = 0; i < 60; ++i) rows.push_back(row(i, (i + generation) % 3 == 0));
+  return ScrollView(VStack(HAlign::leading, 6, std::move(rows))
+                        .padding(EdgeInsets{4, 14, 10, 14})
+                        .background(RoundedRectangle(12).fill(Color::white()))
+                        .padding(EdgeInsets{14, 24, 22, 24})
+                        .frame(460.0, std::nullopt))
+      .font(Font::custom("Nunito", 14));
+}
+
+void app() {
+  static int argc = 1;
+  static char n[] = "ui_bench";
+  static char* argv[] = {n, nullptr};
+  static QApplication* a = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* q = new QApplication(argc, argv);
+    registerFonts(BK_FONTS_DIR);
+    return q;
+  }();
+  (void)a;
+}
+
+// Everything a store change costs: rebuild, layout and draw the 460 x 900 window.
+void BM_PageRebuildLayoutDraw(benchmark::State& state) {
+  app();
+  const double scale = state.range(0);
+  Stage stage;
+  int generation = 0;
+  stage.setRoot([&] { return page(generation); });
+  QImage img(int(460 * scale), int(900 * scale), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(scale);
+  for (auto _ : state) {
+    ++generation;
+    stage.invalidate();
+    stage.rebuild();
+    stage.layout({460, 900});
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    stage.draw(p, scale, false);
+  }
+}
+BENCHMARK(BM_PageRebuildLayoutDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_PageBuild(benchmark::State& state) {
+  app();
+  Stage stage;
+  int generation = 0;
+  stage.setRoot([&] { return page(generation); });
+  for (auto _ : state) {
+    ++generation;
+    stage.invalidate();
+    stage.rebuild();
+  }
+}
+BENCHMARK(BM_PageBuild)->Unit(benchmark::kMillisecond);
+
+void BM_PageLayout(benchmark::State& state) {
+  app();
+  Stage stage;
+  stage.setRoot([] { return page(0); });
+  stage.rebuild();
+  for (auto _ : state) stage.layout({460, 900});
+}
+BENCHMARK(BM_PageLayout)->Unit(benchmark::kMillisecond);
+
+void BM_PageDraw(benchmark::State& state) {
+  app();
+  const double scale = state.range(0);
+  Stage stage;
+  stage.setRoot([] { return page(0); });
+  stage.layout({460, 900});
+  QImage img(int(460 * scale), int(900 * scale), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(scale);
+  for (auto _ : state) {
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    stage.draw(p, scale, false);
+  }
+}
+BENCHMARK(BM_PageDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
