@@ -36,8 +36,15 @@ double WindowList::hurryUntil = 0;
 std::vector<WindowInfo> WindowList::onScreen() {
   auto& s = list();
   const double now = Clock::media();
-  const double limit = Events::shared().pressedButtons() != 0 ? 1.0 / 60 : hurryUntil > now ? 1.0 / 30 : 0.25;
-  if (!s.cached || !(limit > now - s.at)) {
+  const double age = now - s.at;
+  // Asking for the buttons costs a round trip to the display: only a copy between the
+  // shortest and the longest age limit needs the answer.
+  const auto limit = [&] {
+    if (age < 1.0 / 60) return 0.25;
+    if (age >= 0.25) return 0.0;
+    return Events::shared().pressedButtons() != 0 ? 1.0 / 60 : hurryUntil > now ? 1.0 / 30 : 0.25;
+  };
+  if (!s.cached || !(limit() > age)) {
     s.list = WindowSource::shared().onScreen();
     s.cached = true;
     s.at = now;
