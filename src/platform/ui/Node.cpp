@@ -21,7 +21,7 @@ Size Node::sizeThatFits(Proposal p, std::uint64_t pass) {
   for (int i = 0; i < memoCount_; ++i)
     if (memoP_[i] == p) return memoS_[i];
   const Size s = measure(p, pass);
-  const int slot = memoCount_ < 3 ? memoCount_++ : 2;
+  const int slot = memoCount_ < 8 ? memoCount_++ : 7;
   memoP_[slot] = p;
   memoS_[slot] = s;
   return s;

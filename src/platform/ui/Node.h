@@ -108,8 +108,8 @@ class Node : public std::enable_shared_from_this<Node> {
  private:
   std::uint64_t memoPass_ = 0;
   int memoCount_ = 0;
-  Proposal memoP_[3];
-  Size memoS_[3];
+  Proposal memoP_[8];
+  Size memoS_[8];
 };
 
 template <class T>
