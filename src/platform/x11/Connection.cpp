@@ -9,6 +9,9 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/Clock.h"
 
 namespace bk::x11 {
 
@@ -35,7 +38,7 @@ Connection* Connection::shared() {
   return conn.get();
 }
 
-Connection::Connection(xcb_connection_t* c, int screen) : c_(c) {
+Connection::Connection(xcb_connection_t* c, int screen) : c_(c), screen_(screen) {
   auto it = xcb_setup_roots_iterator(xcb_get_setup(c_));
   for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
   root_ = it.data->root;
@@ -69,6 +72,16 @@ Connection::~Connection() {
 xcb_connection_t* Connection::qt() {
   auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return app ? app->connection() : nullptr;
+}
+
+bool Connection::compositing() {
+  const double now = Clock::media();
+  if (compositingAt_ >= 0 && now - compositingAt_ < 1) return compositing_;
+  compositingAt_ = now;
+  const std::string name = "_NET_WM_CM_S" + std::to_string(screen_);
+  auto r = own(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom(name.c_str())), nullptr));
+  compositing_ = r && r->owner != XCB_WINDOW_NONE;
+  return compositing_;
 }
 
 xcb_atom_t Connection::atom(const char* name) {

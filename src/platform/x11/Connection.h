@@ -37,6 +37,8 @@ class Connection {
   bool hasShape() const { return shape_; }
   int xinputOpcode() const { return xiOpcode_; }  // 0 without XInput 2
   bool hasScreenSaver() const { return saver_; }
+  // A compositing manager runs (it owns _NET_WM_CM_S<screen>); asked again after a second.
+  bool compositing();
 
   // Property readers (one round trip each; the *Cookie forms pipeline).
   xcb_get_property_cookie_t propertyCookie(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, std::uint32_t len = 64);
@@ -53,6 +55,9 @@ class Connection {
   xcb_window_t root_ = 0;
   bool shape_ = false, saver_ = false;
   int xiOpcode_ = 0;
+  int screen_ = 0;
+  bool compositing_ = false;
+  double compositingAt_ = -1;
   std::unordered_map<std::string, xcb_atom_t> atoms_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };

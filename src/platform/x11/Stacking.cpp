@@ -29,10 +29,12 @@ Stacking::Entry* Stacking::find(xcb_window_t w) {
 
 void Stacking::add(xcb_window_t w, int level) {
   if (!find(w)) entries_.push_back(Entry{w, level, nextRank_++});
+  tree_->setOwn(w, true);
 }
 
 void Stacking::remove(xcb_window_t w) {
   std::erase_if(entries_, [w](const Entry& e) { return e.window == w; });
+  tree_->setOwn(w, false);
   for (Entry& e : entries_)
     if (e.anchor == w) e.mode = Panel::Ordering::out, e.anchor = 0;
 }

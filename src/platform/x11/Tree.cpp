@@ -55,7 +55,12 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
       if (it == children_.end()) return;
       it->second.geometry = QRect(ev->x, ev->y, ev->width + 2 * ev->border_width, ev->height + 2 * ev->border_width);
       it->second.overrideRedirect = ev->override_redirect;
-      stackChanged.send();
+      // One of our panels that only moved or resized keeps its place: nothing to restack.
+      // (Others' reported siblings go stale silently when a neighbour moves, so any
+      // configure of theirs counts.)
+      const bool sameSibling = it->second.above == ev->above_sibling;
+      it->second.above = ev->above_sibling;
+      if (!sameSibling || !own_.count(ev->window)) stackChanged.send();
       return;
     }
     case XCB_MAP_NOTIFY: {
@@ -153,6 +158,11 @@ const std::vector<Tree::Child>& Tree::stack() {
     if (auto it = children_.find(kids[i]); it != children_.end()) stack_.push_back(it->second);
   refreshClients();
   return stack_;
+}
+
+void Tree::setOwn(xcb_window_t w, bool own) {
+  if (own) own_[w] = true;
+  else own_.erase(w);
 }
 
 void Tree::sync() {

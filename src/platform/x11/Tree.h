@@ -38,6 +38,7 @@ class Tree {
     QRect geometry;                   // X pixels, including the border
     bool mapped = false;
     bool overrideRedirect = false;
+    xcb_window_t above = XCB_WINDOW_NONE - 1;  // the sibling under it, as last reported; unknown at first
   };
 
   static Tree* shared();  // nullptr without a display
@@ -56,7 +57,11 @@ class Tree {
   xcb_window_t topLevelOf(xcb_window_t w);
   std::uint32_t currentDesktop() const { return currentDesktop_; }
 
-  Signal<> stackChanged;    // a root child moved, was raised, mapped or unmapped (ours included)
+  // Windows whose moves and resizes never restack anything (our panels): for them only a
+  // changed sibling counts as a change of the stacking order.
+  void setOwn(xcb_window_t w, bool own);
+
+  Signal<> stackChanged;    // a root child was configured, raised, mapped or unmapped
   Signal<> clientsChanged;  // the client list or a client's properties changed
 
  private:
@@ -71,6 +76,7 @@ class Tree {
   std::unordered_map<xcb_window_t, Child> children_;
   std::unordered_map<xcb_window_t, Client> clients_;
   std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_;
+  std::unordered_map<xcb_window_t, bool> own_;
   bool clientListStale_ = true;
   std::uint32_t currentDesktop_ = 0;
 };

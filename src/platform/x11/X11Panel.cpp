@@ -144,7 +144,8 @@ void X11Panel::applyAlpha(double alpha) {
   if (QWindow* w = widget_->windowHandle()) w->setOpacity(alpha);
   if (Stacking* s = Stacking::shared()) s->setAlpha(windowNumber(), alpha);
   // A window at alpha 0 takes no clicks (and gets them back as it reappears).
-  if ((alpha <= 0) != inputRects_.empty() || !ignores_) {
+  Connection* own = Connection::shared();
+  if ((alpha <= 0) != inputRects_.empty() || !ignores_ || (own && !own->compositing())) {
     shapeApplied_ = false;
     if (visible_) applyInputShape();
   }
@@ -152,12 +153,15 @@ void X11Panel::applyAlpha(double alpha) {
 
 void X11Panel::paint(QPainter& g, const QRect& dirty) {
   if (!painter_) return;
-  if (ignores_) {
+  Connection* own = Connection::shared();
+  if (ignores_ && (!own || own->compositing())) {
     g.setClipRect(dirty);
     painter_(g, dirty);
+    if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
     return;
   }
-  // A clickable panel keeps what it drew, to know where it takes clicks.
+  // A clickable panel keeps what it drew, to know where it takes clicks; so does every
+  // panel while no compositor runs, to cut its window to what it drew.
   const QSize px = widget_->size() * widget_->devicePixelRatioF();
   if (buffer_.size() != px) {
     buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
@@ -193,20 +197,37 @@ void X11Panel::scheduleInputShape() {
 void X11Panel::applyInputShape() {
   if (shapeApplied_) return;
   xcb_connection_t* c = Connection::qt();
-  if (!c) return;
+  Connection* own = Connection::shared();
+  if (!c || !own) return;
+  // Without a compositor the transparent parts would show black: cut the window to what
+  // is drawn (and away entirely at alpha 0, which only a compositor could show).
+  const bool composited = own->compositing();
+  if (!composited && buffer_.isNull()) widget_->update();
+  std::vector<QRect> drawn;
+  if (!buffer_.isNull() && (!ignores_ || !composited)) drawn = drawnRegion(buffer_);
+  auto set = [&](xcb_shape_kind_t kind, const std::vector<QRect>& rects) {
+    std::vector<xcb_rectangle_t> xr;
+    xr.reserve(rects.size());
+    for (const QRect& r : rects)
+      xr.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                    static_cast<uint16_t>(r.height())});
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, windowNumber(), 0, 0, xr.size(),
+                         xr.data());
+  };
+  if (!composited) {
+    set(XCB_SHAPE_SK_BOUNDING, alpha() > 0.01 ? drawn : std::vector<QRect>{});
+    boundingSet_ = true;
+  } else if (boundingSet_) {
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, windowNumber(), 0, 0, XCB_NONE);
+    boundingSet_ = false;
+  }
   std::vector<QRect> rects;
   if (!ignores_ && alpha() > 0) {
     if (buffer_.isNull()) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
-    else rects = drawnRegion(buffer_);
+    else rects = std::move(drawn);
   }
   inputRects_ = rects;
-  std::vector<xcb_rectangle_t> xr;
-  xr.reserve(rects.size());
-  for (const QRect& r : rects)
-    xr.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
-                  static_cast<uint16_t>(r.height())});
-  xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, windowNumber(), 0, 0,
-                       xr.size(), xr.data());
+  set(XCB_SHAPE_SK_INPUT, rects);
   xcb_flush(c);
   shapeApplied_ = true;
   shapedAt_ = Clock::media();

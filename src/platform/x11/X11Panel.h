@@ -14,6 +14,8 @@ class PanelWidget;
 // manager moves, focuses, decorates or lists it, and it shows on every workspace),
 // placed in the stacking order by Stacking, with an X input shape for click-through:
 // empty while it ignores the mouse or its alpha is 0, else the pixels it has drawn.
+// Without a compositing manager its window is also cut to the pixels it has drawn, so
+// no black shows where it is transparent (edges are then hard, and alpha is all or nothing).
 class X11Panel final : public Panel {
  public:
   X11Panel(const QRectF& frame, bool clickThrough, int level);
@@ -61,6 +63,7 @@ class X11Panel final : public Panel {
   std::vector<QRect> inputRects_;
   bool shapeApplied_ = false;  // the shape on the server matches inputRects_
   bool shapePending_ = false;
+  bool boundingSet_ = false;   // cut to what is drawn, for want of a compositor
   double shapedAt_ = -1;
 };
 

@@ -28,7 +28,7 @@ TEST_F(EventsDesktop, PointerButtonsAndGlobalClicks) {
   Desktop::sh("xdotool mousedown 1");
   EXPECT_TRUE(Desktop::waitFor([&] { return events.pressedButtons() == Events::leftButton; }));
   Desktop::sh("xdotool mouseup 1");
-  Desktop::sh("xdotool click 3");
+  Desktop::sh("xdotool click 3 key Escape");  // and close the desktop menu it opens
   ASSERT_TRUE(Desktop::waitFor([&] { return clicks.size() >= 4; }));
   EXPECT_EQ(clicks[0].button, 1);
   EXPECT_TRUE(clicks[0].down);

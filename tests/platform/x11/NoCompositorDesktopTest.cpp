@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "Desktop.h"
+#include "platform/WindowLevel.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/X11Panel.h"
+
+// Runs last: plank lays itself out anew without a compositor, which other tests would see.
+namespace bk {
+namespace {
+
+using test::Desktop;
+
+QRectF upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }
+
+TEST(NoCompositorDesktop, TheWindowIsCutToWhatIsDrawn) {
+  BK_NEED_DESKTOP();
+  x11::X11Panel::install();
+  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
+  Desktop::sh("kill $(cat " + dir + "/xcompmgr.pid)");
+  Desktop::spin(1.2);  // the compositor check is cached for a second
+  auto panel = Panel::create(upRect(100, 100, 300, 200), true, WindowLevel::floating);
+  panel->setPainter([](QPainter& g, const QRect&) {
+    g.setBrush(QColor(200, 30, 40, 160));
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(QPointF(150, 100), 60, 60);
+  });
+  panel->orderFront();
+  Desktop::spin(0.5);
+  const QImage shot(QString::fromStdString(Desktop::screenshot("no-compositor")));
+  // Restart the compositor for whoever comes next (stop takes it down by this pid).
+  Desktop::sh("(cd " + dir + " && DISPLAY=$DISPLAY nohup xcompmgr >/dev/null 2>&1 & echo $! > " + dir + "/xcompmgr.pid)");
+  ASSERT_FALSE(shot.isNull());
+  const QColor corner = shot.pixelColor(110, 160), disc = shot.pixelColor(250, 200);
+  EXPECT_GT(corner.lightness(), 150) << "the terminal shows through, not black";
+  // The server shows the premultiplied colour as it stands: 200 x 160/255.
+  EXPECT_NEAR(disc.red(), 125, 6);
+  EXPECT_LT(disc.green(), 40);
+}
+
+}  // namespace
+}  // namespace bk
