@@ -11,6 +11,7 @@
 #include "platform/Signal.h"
 #include "store/DecorationOptions.h"
 #include "store/Published.h"
+#include "store/SetupValues.h"
 #include "store/StoreIO.h"
 #include "store/StoreOptions.h"
 #include "store/Updates.h"
@@ -61,6 +62,9 @@ class AdventStore {
 #undef BK_STATE
 #undef BK_PLAIN
   }
+
+  // Every decoration setting a saved setup carries, as text (no side effects).
+  SetupValues setupValues();
 
   // The greeting card's photos: the picked ones in order, else the first four.
   Photos cardPhotos() const;
