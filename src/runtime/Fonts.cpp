@@ -54,19 +54,23 @@ std::optional<QFont> Fonts::find(const QString& family, int weight, double size)
   return font;
 }
 
-QFont Fonts::text(double size, TextWeight weight) {
+ui::Font Fonts::text(double size, TextWeight weight) {
   const int v = weightValue(weight);
-  if (auto f = find(QStringLiteral("Allo Variable"), v, size)) return *f;
-  if (auto f = find(QStringLiteral("Nunito"), v, size)) return *f;
-  return system(size, static_cast<QFont::Weight>(v));
+  const auto w = static_cast<ui::Weight>(v);
+  for (const QString family : {QStringLiteral("Allo Variable"), QStringLiteral("Nunito")})
+    if (find(family, v, size)) return ui::Font::custom(family, size, w);
+  return ui::Font::system(size, w, ui::Font::Design::rounded);
 }
 
-QFont Fonts::heading(double size) {
+ui::Font Fonts::heading(double size) {
+  if (find(QStringLiteral("Fredoka"), 600, size)) return ui::Font::custom(QStringLiteral("Fredoka"), size, ui::Weight::semibold);
+  return ui::Font::system(size, ui::Weight::semibold, ui::Font::Design::rounded);
+}
+
+QFont Fonts::headingFace(double size) {
   if (auto f = find(QStringLiteral("Fredoka"), 600, size)) return *f;
   return system(size, QFont::DemiBold);
 }
-
-QFont Fonts::headingFace(double size) { return heading(size); }
 
 QFont Fonts::script(double size) {
   if (auto f = find(QStringLiteral("Great Vibes"), 400, size)) return *f;

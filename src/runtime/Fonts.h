@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/ui/Font.h"
+
 namespace bk {
 
 // The application's typefaces: Nunito for body text, Fredoka for headings and Great
@@ -14,8 +16,10 @@ class Fonts {
 
   // Registers every font file of the resource folder's "Fonts" directory; once, at launch.
   static void registerFonts();
-  static QFont text(double size, TextWeight weight);
-  static QFont heading(double size);
+  // Fonts for the view kit's text.
+  static ui::Font text(double size, TextWeight weight);
+  static ui::Font heading(double size);
+  // Qt fonts for text layers and bitmaps.
   static QFont headingFace(double size);
   static QFont script(double size);
 

@@ -115,9 +115,15 @@ TEST_F(FontsTest, MissingFontsFallBackToSystemFaces) {
   Bundle::useForTesting(empty.path());
   Fonts::registerFonts();
   const double size = 20;
-  EXPECT_NE(QFontInfo(Fonts::text(size, Fonts::TextWeight::regular)).family(), "Nunito");
-  EXPECT_NE(QFontInfo(Fonts::heading(size)).family(), "Fredoka");
-  EXPECT_EQ(Fonts::heading(size).weight(), QFont::DemiBold);
+  const ui::Font text = Fonts::text(size, Fonts::TextWeight::regular);
+  EXPECT_TRUE(text.family.isEmpty());
+  EXPECT_EQ(text.design, ui::Font::Design::rounded);
+  EXPECT_EQ(text.weight, ui::Weight::medium);
+  const ui::Font heading = Fonts::heading(size);
+  EXPECT_TRUE(heading.family.isEmpty());
+  EXPECT_EQ(heading.weight, ui::Weight::semibold);
+  EXPECT_EQ(heading.design, ui::Font::Design::rounded);
+  EXPECT_NE(QFontInfo(Fonts::headingFace(size)).family(), "Fredoka");
   const QFont script = Fonts::script(size);
   EXPECT_NE(QFontInfo(script).family(), "Great Vibes");
   EXPECT_DOUBLE_EQ(script.pointSizeF(), 0.75 * size * 0.75);
@@ -127,12 +133,15 @@ TEST_F(FontsTest, MissingFontsFallBackToSystemFaces) {
 
 TEST_F(FontsTest, RegisteredFontsResolveToTheirFamiliesAndWeights) {
   Fonts::registerFonts();
-  const QFont text = Fonts::text(14, Fonts::TextWeight::semibold);
-  EXPECT_EQ(QFontInfo(text).family(), "Nunito");
-  EXPECT_EQ(QFontInfo(text).weight(), QFont::DemiBold);
-  EXPECT_EQ(QFontInfo(Fonts::text(14, Fonts::TextWeight::bold)).weight(), QFont::Bold);
-  EXPECT_EQ(QFontInfo(Fonts::heading(22)).family(), "Fredoka");
-  EXPECT_EQ(QFontInfo(Fonts::headingFace(22)).weight(), QFont::DemiBold);
+  const ui::Font text = Fonts::text(14, Fonts::TextWeight::semibold);
+  EXPECT_EQ(text.family, "Nunito");
+  EXPECT_EQ(text.weight, ui::Weight::semibold);
+  EXPECT_EQ(text.size, 14);
+  EXPECT_EQ(Fonts::text(14, Fonts::TextWeight::bold).weight, ui::Weight::bold);
+  EXPECT_EQ(Fonts::heading(22).family, "Fredoka");
+  const QFont face = Fonts::headingFace(22);
+  EXPECT_EQ(QFontInfo(face).family(), "Fredoka");
+  EXPECT_EQ(QFontInfo(face).weight(), QFont::DemiBold);
   const QFont script = Fonts::script(30);
   EXPECT_EQ(QFontInfo(script).family(), "Great Vibes");
   EXPECT_DOUBLE_EQ(script.pointSizeF(), 30 * 0.75);
