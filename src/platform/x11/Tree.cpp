@@ -140,6 +140,7 @@ const std::vector<Tree::Child>& Tree::stack() {
   auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, c_->root()), nullptr));
   stack_.clear();
   if (!tree) return stack_;
+  childrenLoaded_ = true;
   const xcb_window_t* kids = xcb_query_tree_children(tree.get());
   const int n = xcb_query_tree_children_length(tree.get());
   std::vector<xcb_window_t> unknown;
@@ -166,6 +167,10 @@ void Tree::setOwn(xcb_window_t w, bool own) {
 }
 
 void Tree::sync() {
+  if (!childrenLoaded_) {  // the first look reads the whole tree
+    stack();
+    return;
+  }
   c_->pump();
   refreshClients();
 }

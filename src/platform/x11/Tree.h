@@ -78,6 +78,7 @@ class Tree {
   std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_;
   std::unordered_map<xcb_window_t, bool> own_;
   bool clientListStale_ = true;
+  bool childrenLoaded_ = false;
   std::uint32_t currentDesktop_ = 0;
 };
 

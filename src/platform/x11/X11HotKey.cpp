@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/x11/Connection.h"
 
@@ -45,8 +44,6 @@ std::unique_ptr<HotKey> X11HotKey::grab(char letter, std::function<void()> press
         x->xcb(), xcb_grab_key_checked(x->xcb(), 1, x->root(), mods, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     if (error) {
       std::free(error);
-      log(std::string("Ctrl+Alt+") + static_cast<char>(letter - 'a' + 'A') +
-          " is held by another program; the hide-everything key is not available");
       return nullptr;  // the destructor releases what was grabbed
     }
     key->grabbed_.push_back(mods);

@@ -49,7 +49,10 @@ TEST_F(WindowsDesktop, DockIsPlankAtTheBottomWithItsSettings) {
   EXPECT_TRUE(d->autohide);
   EXPECT_EQ(d->reserved, 0);
   ASSERT_TRUE(d->plate) << "plank's input shape";
-  EXPECT_LT(d->plate->width(), 1600);
+  EXPECT_LT(d->plate->width(), 1600);  // the icons' plate, centred: 648, 0, 304, 60 here
+  EXPECT_EQ(d->plate->y(), 0);
+  EXPECT_GT(d->plate->height(), 30);
+  EXPECT_NEAR(d->plate->center().x(), 800, 2);
   EXPECT_TRUE(d->frame.contains(*d->plate));
   ASSERT_TRUE(Desktop::waitFor([&] { return source.preferences().tileSize.has_value(); }));
   const auto p = source.preferences();
