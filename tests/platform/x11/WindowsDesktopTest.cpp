@@ -95,6 +95,21 @@ TEST_F(WindowsDesktop, MovedAndRaisedWindowShowsInTheList) {
   EXPECT_TRUE(h->isMain());
 }
 
+TEST_F(WindowsDesktop, MinimizedWindowsAndOtherWorkspacesAreNotOnScreen) {
+  x11::X11WindowSource source;
+  const auto term3 = Desktop::term("bk-term-3");
+  ASSERT_TRUE(find(source.onScreen(), term3));
+  Desktop::sh("xdotool windowminimize --sync " + std::to_string(term3));
+  EXPECT_TRUE(Desktop::waitFor([&] { return !find(source.onScreen(), term3); }));
+  EXPECT_EQ(source.describe({term3}).size(), 1u);  // still described: it exists
+  Desktop::sh("xdotool windowactivate --sync " + std::to_string(term3));
+  EXPECT_TRUE(Desktop::waitFor([&] { return find(source.onScreen(), term3).has_value(); }));
+  Desktop::sh("xdotool set_desktop 1");
+  EXPECT_TRUE(Desktop::waitFor([&] { return !find(source.onScreen(), term3); }));
+  Desktop::sh("xdotool set_desktop 0");
+  EXPECT_TRUE(Desktop::waitFor([&] { return find(source.onScreen(), term3).has_value(); }));
+}
+
 TEST_F(WindowsDesktop, OurPanelsAreListedInStackingOrder) {
   x11::X11Panel::install();
   x11::X11WindowSource source;

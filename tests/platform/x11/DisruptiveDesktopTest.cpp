@@ -7,8 +7,10 @@
 #include "platform/WindowLevel.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/X11Panel.h"
+#include "platform/x11/X11Screens.h"
 
-// Runs last: plank lays itself out anew without a compositor, which other tests would see.
+// Tests that take parts of the desktop down; they run last, so no other test sees it
+// changed (plank, for one, lays itself out anew without a compositor).
 namespace bk {
 namespace {
 
@@ -16,7 +18,7 @@ using test::Desktop;
 
 QRectF upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }
 
-TEST(NoCompositorDesktop, TheWindowIsCutToWhatIsDrawn) {
+TEST(DisruptiveDesktop, WithoutACompositorTheWindowIsCutToWhatIsDrawn) {
   BK_NEED_DESKTOP();
   x11::X11Panel::install();
   const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
@@ -39,6 +41,18 @@ TEST(NoCompositorDesktop, TheWindowIsCutToWhatIsDrawn) {
   // The server shows the premultiplied colour as it stands: 200 x 160/255.
   EXPECT_NEAR(disc.red(), 125, 6);
   EXPECT_LT(disc.green(), 40);
+}
+
+TEST(DisruptiveDesktop, VisibleFrameFollowsTheTopPanelGoing) {
+  BK_NEED_DESKTOP();
+  x11::X11Screens screens;
+  ASSERT_EQ(screens.all().at(0).visibleFrame, QRectF(0, 0, 1600, 972));
+  int changes = 0;
+  auto sub = screens.changed.connect([&] { ++changes; });
+  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
+  Desktop::sh("kill $(cat " + dir + "/tint2.pid)");
+  ASSERT_TRUE(Desktop::waitFor([&] { return changes > 0; }));
+  EXPECT_EQ(screens.all().at(0).visibleFrame, QRectF(0, 0, 1600, 1000));
 }
 
 }  // namespace
