@@ -13,7 +13,6 @@ StatusItem::StatusItem() : icon_(std::make_unique<QSystemTrayIcon>()) {
   QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason why) {
     if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context) clicked.send();
   });
-  icon_->show();
 }
 
 StatusItem::~StatusItem() = default;
@@ -28,6 +27,7 @@ void StatusItem::setImage(const QImage& image, bool isTemplate) {
     p.fillRect(picture.rect(), QGuiApplication::palette().color(QPalette::WindowText));
   }
   icon_->setIcon(QIcon(QPixmap::fromImage(picture)));
+  icon_->show();  // once it has a picture: a tray shows nothing of an empty icon
 }
 
 void StatusItem::setToolTip(const QString& text) { icon_->setToolTip(text); }

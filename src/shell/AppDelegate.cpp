@@ -1,0 +1,306 @@
+#include "shell/AppDelegate.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/Events.h"
+#include "platform/Notifications.h"
+#include "platform/RunLoop.h"
+#include "platform/Screens.h"
+#include "platform/WindowLevel.h"
+#include "platform/Workspace.h"
+#include "platform/ui/Host.h"
+#include "platform/ui/View.h"
+#include "runtime/Art.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/Fonts.h"
+#include "runtime/Quiet.h"
+#include "runtime/SeeThrough.h"
+#include "runtime/Timer.h"
+#include "runtime/WindowSwitchWatcher.h"
+#include "shell/FullScreenWatcher.h"
+#include "shell/HideHotKey.h"
+#include "shell/Popover.h"
+#include "shell/SiteFeed.h"
+#include "shell/StatusItem.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+const QString kTitle = QStringLiteral("Brambleknot: Christmas");
+constexpr double kPopoverWidth = 460;
+
+// The popover's root view until the door calendar takes its place.
+ui::View popoverRoot() {
+  using namespace ui;
+  return VStack(HAlign::center, 6, {
+             Text(kTitle).font(Font::custom("Fredoka", 22, Weight::semibold)),
+         })
+      .padding(24)
+      .frame(Frame().maxWidth(infinity).maxHeight(infinity))
+      .background(RoundedRectangle(14).fill(Color(0.99, 0.97, 0.93)));
+}
+}  // namespace
+
+// The popover's window as the decoration panels see it.
+class PopoverMenuWindow : public DecorationPanel::MenuWindow {
+ public:
+  explicit PopoverMenuWindow(Popover& popover) : popover_(popover) {}
+  bool isVisible() const override { return popover_.isShown(); }
+  int level() const override { return WindowLevel::popUpMenu; }
+  std::uint32_t windowNumber() const override {
+    return popover_.window() ? static_cast<std::uint32_t>(popover_.window()->winId()) : 0;
+  }
+
+ private:
+  Popover& popover_;
+};
+
+AppDelegate::AppDelegate(Defaults& defaults) : store_(std::make_unique<AdventStore>(defaults)) {
+  Displays::useDefaults(&defaults);
+}
+
+AppDelegate::~AppDelegate() {
+  *alive_ = false;
+  if (clock_) clock_->invalidate();
+  if (copyFollower_) copyFollower_->invalidate();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  Fonts::registerFonts();
+  ui::setPictureSource([](const QString& name) {
+    const Art::Image image = Art::image(name);
+    return image ? *image : QImage();
+  });
+  store_->setVersionFeed(std::make_shared<SiteFeed>());
+  // Text fields are Qt line edits, which bring the edit shortcuts with them: no Edit menu.
+  hideHotKey_ = std::make_unique<HideHotKey>(*store_);
+  fullScreenWatcher_ = std::make_unique<FullScreenWatcher>(*store_);
+  WindowSwitchWatcher::shared().start();
+
+  statusItem_ = std::make_unique<StatusItem>();
+  statusItem_->setToolTip(kTitle);
+  trayClicks_ = statusItem_->clicked.connect([this] { togglePopover(); });
+
+  popover_ = std::make_unique<Popover>();
+  popoverContent_ = new ui::HostWidget();
+  popoverContent_->setAccessibleName(kTitle);
+  ui::Environment env;
+  env.store = store_.get();
+  popoverContent_->setEnvironment(env);
+  popoverContent_->setRoot(popoverRoot);
+  popoverContent_->rebuildOn(store_->objectWillChange);
+  popoverContent_->onContentHeight = [this, alive = std::weak_ptr<bool>(alive_)](double h) {
+    if (alive.lock()) setPopoverHeight(h);
+  };
+  popover_->setContent(popoverContent_);
+  popover_->setContentSize(QSize(kPopoverWidth, 790));
+  popover_->shouldClose = [this](QPoint global) { return popoverShouldClose(global); };
+  menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
+  shown_ = popover_->didShow.connect([this] { menuShown(); });
+  closing_ = popover_->willClose.connect([this] { menuClosing(); });
+  cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
+  // The desktop's own windows don't always take the keyboard when clicked, so a click
+  // anywhere outside the popover also closes it.
+  clickWatcher_ = Events::shared().click.connect([this](const Events::Click& c) {
+    if (c.down && popover_->isShown()) popover_->clickedOutside(QCursor::pos());
+  });
+
+  storeWatcher_ = store_->objectWillChange.connect([this] { scheduleRefresh(); });
+  screensWatcher_ = Screens::shared().changed.connect([this] { refresh(); });
+
+  // The minute clock runs straight on the run loop: it is never held with the decorations.
+  clock_ = Timer::make(60, true, [this](Timer&) { tick(); });
+  clock_->schedule();
+
+  store_->shuffleIfNewDay();
+  store_->checkForUpdate(false);
+  refresh();
+}
+
+void AppDelegate::scheduleRefresh() {
+  RunLoop::nextTurn([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock() || refreshWaiting_) return;
+    refreshWaiting_ = true;
+    // Yield once more, so every change of this turn is in before the refresh reads them.
+    RunLoop::nextTurn([this, alive] {
+      if (!alive.lock()) return;
+      refreshWaiting_ = false;
+      refresh();
+    });
+  });
+}
+
+void AppDelegate::tick() {
+  store_->shuffleIfNewDay();
+  store_->checkForUpdate(false);
+  store_->objectWillChange.send();
+}
+
+std::optional<int> AppDelegate::popoverTarget(double height, std::optional<ScreenHeights> screen) {
+  if (!(height > 100)) return std::nullopt;  // also drops a height that is no number
+  const double cap = screen ? std::min(screen->visible - 30, screen->full * 0.8) : 720;
+  return static_cast<int>(std::min(cap, std::ceil(height)));
+}
+
+void AppDelegate::setPopoverHeight(double height) {
+  QScreen* screen = nullptr;
+  if (statusItem_ && !statusItem_->geometry().isEmpty())
+    screen = QGuiApplication::screenAt(statusItem_->geometry().center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  std::optional<ScreenHeights> heights;
+  if (screen) heights = ScreenHeights{double(screen->availableGeometry().height()), double(screen->geometry().height())};
+  const auto target = popoverTarget(height, heights);
+  if (!target || popover_->contentSize() == QSize(kPopoverWidth, *target)) return;
+  RunLoop::nextTurn([this, h = *target, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) popover_->setContentSize(QSize(kPopoverWidth, h));
+  });
+}
+
+void AppDelegate::togglePopover() {
+  if (popover_->isShown()) {
+    popover_->close();
+    return;
+  }
+  // The click on the tray icon that closed the popover as an outside click must not open it again.
+  if (closedByClickAt_ >= 0 && Clock::media() - closedByClickAt_ < 0.3) return;
+  popover_->show(statusItem_ ? statusItem_->geometry() : QRect());
+}
+
+void AppDelegate::menuShown() {
+  DecorationPanel::setMenuWindow(menuWindow_);
+  Notifications::post("BrambleknotPopoverShown");
+}
+
+void AppDelegate::menuClosing() {
+  closedByClickAt_ = Clock::media();
+  store_->editingDay.set(std::nullopt);
+}
+
+void AppDelegate::openCardMaker() {
+  if (!popover_->isShown()) popover_->show(statusItem_ ? statusItem_->geometry() : QRect());
+  store_->showYourCard.set(true);
+  Notifications::post("BrambleknotShowCardMaker");
+}
+
+bool AppDelegate::popoverShouldClose(QPoint global) const {
+  const QPointF point = Screens::flip(QPointF(global), Screens::shared().primaryHeight());
+  for (const auto& panel : DecorationPanel::all())
+    if (panel->isLifted() && panel->isVisible() && panel->frame().contains(point)) return false;
+  return true;
+}
+
+void AppDelegate::refresh() {
+  ++refreshes_;
+  DecorationPanel::setHiddenFromSharing(store_->hideFromSharing());
+  SeeThrough::shared().setMode(store_->seeThrough());
+  bringBackWhatIsBeingChanged();
+  if (hideHotKey_) hideHotKey_->refresh();
+  if (fullScreenWatcher_) fullScreenWatcher_->refresh();
+  followDisplays();
+  followCopies();
+  updateStatusIcon();
+}
+
+SetupValues AppDelegate::settingsSnapshot() {
+  SetupValues snapshot = store_->setupValues();
+  QStringList gifts, stockings, photos;
+  for (const auto& g : store_->gifts()) gifts << g.person + "|" + g.idea + "|" + rawText(g.status);
+  for (const auto& s : store_->stockings()) stockings << s.name + "|" + s.design;
+  for (const auto& p : store_->photos()) photos << p.file + "|" + rawText(p.shape);
+  snapshot["gifts"] = gifts.join(',');
+  snapshot["stockings"] = stockings.join(',');
+  snapshot["photos"] = photos.join(',');
+  return snapshot;
+}
+
+void AppDelegate::bringBackWhatIsBeingChanged() {
+  SetupValues snapshot = settingsSnapshot();
+  const auto editing = store_->editingDay();
+  if (!lastSettings_.empty() && snapshot != lastSettings_ && editing) {
+    static const std::map<QString, int> companions = {
+        {"treeRibbon", 12}, {"treeSnow", 2}, {"snowOnWreath", 2}, {"snowOnCountdown", 2}};
+    std::vector<int> ids{*editing};
+    for (const auto& [key, value] : snapshot) {
+      auto old = lastSettings_.find(key);
+      if (old != lastSettings_.end() && old->second == value) continue;
+      if (auto c = companions.find(key); c != companions.end()) ids.push_back(c->second);
+    }
+    if (std::any_of(ids.begin(), ids.end(), [](int d) { return d == 12 || d == 20 || d == 24; })) ids.push_back(1);
+    for (const int id : ids)
+      if (store_->hidden().count(id)) store_->hidden.edit([id](DaySet& s) { s.erase(id); });
+  }
+  lastSettings_ = std::move(snapshot);
+}
+
+void AppDelegate::followDisplays() {
+  const std::string key = Displays::arrangement();
+  if (key == displaysKey_) return;
+  const bool hadKey = !displaysKey_.empty();
+  displaysKey_ = key;
+  for (const auto& panel : DecorationPanel::all())
+    if (panel->followsDesktopDisplay && panel->displayIndex == 0 &&
+        (hadKey || !Displays::screen(panel->frame())))
+      Displays::bringOnto(*panel);
+}
+
+void AppDelegate::followCopies() {
+  Displays::placeCopies();
+  const bool every = store_->defaults().string("decorationDisplay").value_or("dock") == "every";
+  if (every && Displays::all().size() >= 2) {
+    if (copyFollower_) return;
+    copyFollower_ = Timer::make(0.25, true, [](Timer&) { Displays::placeCopies(); });
+    Quiet::add(copyFollower_);
+    return;
+  }
+  if (copyFollower_) {
+    copyFollower_->invalidate();
+    copyFollower_.reset();
+  }
+}
+
+AppDelegate::StatusPicture AppDelegate::statusPictureFor(const AdventStore& store, bool darkPanel) {
+  const bool hideAll = store.hideEverything();
+  if (store.doorsReady() > 0 && !hideAll) return {darkPanel ? "menubar_color_dark" : "menubar_color_light", false};
+  if (store.opened().count(25) && !hideAll) return {darkPanel ? "menubar_gold_dark" : "menubar_gold_light", false};
+  return {"menubar_outline", true};
+}
+
+void AppDelegate::updateStatusIcon() {
+  if (!statusItem_) return;
+  // Most desktop panels are dark whatever the theme; a desktop that says it is light gets the light pair.
+  const bool dark = Workspace::shared().darkMode().value_or(true);
+  const StatusPicture picture = statusPictureFor(*store_, dark);
+  if (picture == shownPicture_) return;
+  shownPicture_ = picture;
+  const Art::Image image = Art::image(picture.name);
+  if (image) {
+    statusItem_->setImage(image->scaled(QSize(18, 18) * image->devicePixelRatio(), Qt::KeepAspectRatio,
+                                        Qt::SmoothTransformation),
+                          picture.isTemplate);
+    statusItem_->setToolTip(kTitle);
+  } else {
+    // Without its pictures the icon still has to be findable: the theme's calendar, or a plain door.
+    QImage fallback = QIcon::fromTheme("x-office-calendar").pixmap(18, 18).toImage();
+    if (fallback.isNull()) {
+      fallback = QImage(36, 36, QImage::Format_ARGB32_Premultiplied);
+      fallback.setDevicePixelRatio(2);
+      fallback.fill(Qt::transparent);
+      QPainter p(&fallback);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(Qt::white, 1.5));
+      p.drawRoundedRect(QRectF(4, 2, 10, 14), 1.5, 1.5);
+      p.drawEllipse(QPointF(11.5, 9.5), 0.8, 0.8);
+    }
+    statusItem_->setImage(fallback, false);
+  }
+}
+
+}  // namespace bk
