@@ -102,7 +102,6 @@ TEST_F(RuntimeDesktop, LevelsAndLiftingHoldAgainstARaisedWindow) {
   Desktop::screenshot("decoration-levels");
 
   // Lifting again with nothing changed reorders nothing.
-  floating->orderFrontRegardless();  // now in front of the lifted one's level? no: levels keep it below
   const auto before = Desktop::stacking();
   lifted->lift(true, WindowLevel::floating);
   Desktop::spin(0.2);
