@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDBusMessage>
+#include <QDir>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -168,7 +169,11 @@ void DBusWorkspace::readXSettings() {
   auto* owner = xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, selection), nullptr);
   const xcb_window_t w = owner ? owner->owner : 0;
   std::free(owner);
-  if (!w) return;
+  if (!w) {  // no settings daemon: the toolkits' own files may say
+    reduceMotion_ = reduceMotionFromFiles(qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config"));
+    ws_.reportAppearance(reduceMotion_, dark_);
+    return;
+  }
   if (w != x_->owner) {
     x_->owner = w;
     x_->settings = c->atom("_XSETTINGS_SETTINGS");

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include <QFile>
+#include <QTextStream>
+
 namespace bk::x11 {
 
 namespace {
@@ -73,6 +76,42 @@ std::optional<bool> reduceMotionFrom(const std::map<QString, XSettingValue>& set
   auto it = settings.find("Gtk/EnableAnimations");
   if (it == settings.end() || !std::holds_alternative<int>(it->second)) return std::nullopt;
   return std::get<int>(it->second) == 0;
+}
+
+namespace {
+// The value of `key` in `section` of an ini-style file, if any.
+std::optional<QString> iniValue(const QString& path, const QString& section, const QString& key) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+  QTextStream in(&f);
+  QString current;
+  while (!in.atEnd()) {
+    const QString line = in.readLine().trimmed();
+    if (line.startsWith('[') && line.endsWith(']')) {
+      current = line.mid(1, line.size() - 2);
+    } else if (current == section) {
+      const int eq = line.indexOf('=');
+      if (eq > 0 && line.left(eq).trimmed() == key) return line.mid(eq + 1).trimmed();
+    }
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<bool> reduceMotionFromFiles(const QString& configDir) {
+  for (const char* gtk : {"/gtk-4.0/settings.ini", "/gtk-3.0/settings.ini"}) {
+    if (auto v = iniValue(configDir + gtk, "Settings", "gtk-enable-animations")) {
+      const QString t = v->toLower();
+      if (t == "false" || t == "0") return true;
+      if (t == "true" || t == "1") return false;
+    }
+  }
+  if (auto v = iniValue(configDir + "/kdeglobals", "KDE", "AnimationDurationFactor")) {
+    bool ok = false;
+    const double factor = v->toDouble(&ok);
+    if (ok) return factor == 0;
+  }
+  return std::nullopt;
 }
 
 }  // namespace bk::x11

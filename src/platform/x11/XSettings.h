@@ -16,4 +16,8 @@ std::map<QString, XSettingValue> parseXSettings(const QByteArray& data);
 // reduce motion; absent when the desktop does not say.
 std::optional<bool> reduceMotionFrom(const std::map<QString, XSettingValue>& settings);
 
+// Without a settings daemon: GTK's settings.ini ("gtk-enable-animations") under the
+// config folder, else KDE's kdeglobals ("AnimationDurationFactor" 0 in [KDE]).
+std::optional<bool> reduceMotionFromFiles(const QString& configDir);
+
 }  // namespace bk::x11

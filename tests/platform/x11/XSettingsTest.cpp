@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "platform/x11/XSettings.h"
@@ -74,6 +78,22 @@ TEST(XSettings, TruncatedBufferKeepsWhatCameBefore) {
   EXPECT_EQ(x11::reduceMotionFrom(s), false);
   EXPECT_TRUE(x11::parseXSettings(QByteArray("\0\0", 2)).empty());
   EXPECT_FALSE(x11::reduceMotionFrom({}));
+}
+
+TEST(XSettings, ToolkitFilesWhenNoDaemonRuns) {
+  QTemporaryDir dir;
+  auto write = [&](const QString& name, const QByteArray& text) {
+    QDir(dir.path()).mkpath(QFileInfo(dir.path() + name).path());
+    QFile f(dir.path() + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  EXPECT_FALSE(x11::reduceMotionFromFiles(dir.path()));
+  write("/kdeglobals", "[General]\nAnimationDurationFactor=1\n[KDE]\nAnimationDurationFactor=0\n");
+  EXPECT_EQ(x11::reduceMotionFromFiles(dir.path()), true);
+  // GTK's file speaks first.
+  write("/gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita\ngtk-enable-animations = true\n");
+  EXPECT_EQ(x11::reduceMotionFromFiles(dir.path()), false);
 }
 
 }  // namespace
