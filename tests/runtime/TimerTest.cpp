@@ -18,6 +18,8 @@ class TimerTest : public test::VirtualTimeTest {
     ws.reportSessionActive(true);
     ws.reportLocked(false);
     ws.reportScreenSaver(false);
+    // The registry starts listening with its first timer.
+    Quiet::add(Timer::make(1, false, [](Timer&) {}));
   }
   Workspace& ws = Workspace::shared();
   std::shared_ptr<Timer> counting(double interval, bool repeats, int& count) {
