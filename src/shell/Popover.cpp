@@ -16,9 +16,10 @@ namespace {
 // Tells the window manager the popover belongs on neither the taskbar nor the pager.
 // Qt offers no way to say it; the state is sent the EWMH way once the window is mapped.
 void keepOffTaskbar(QWidget* w) {
+  if (QGuiApplication::platformName() != "xcb" || !w->windowHandle()) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !w->windowHandle()) return;
-  xcb_connection_t* c = x11->connection();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
   auto atom = [c](const char* name) {
     xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
     const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;

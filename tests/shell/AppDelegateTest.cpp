@@ -1,0 +1,131 @@
+#include "shell/AppDelegate.h"
+
+#include <cmath>
+
+#include "TestSupport.h"
+#include "platform/Defaults.h"
+#include "shell/FullScreenWatcher.h"
+#include "shell/Popover.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+TEST(PopoverHeightTest, SmallOrUnreadableReportsAreIgnoredAndTheScreenCaps) {
+  using H = AppDelegate::ScreenHeights;
+  EXPECT_EQ(AppDelegate::popoverTarget(80, H{875, 900}), std::nullopt);
+  EXPECT_EQ(AppDelegate::popoverTarget(NAN, H{875, 900}), std::nullopt);
+  EXPECT_EQ(AppDelegate::popoverTarget(500.2, H{875, 900}), 501);
+  EXPECT_EQ(AppDelegate::popoverTarget(1000, H{875, 900}), 720);
+  EXPECT_EQ(AppDelegate::popoverTarget(1000, H{700, 1200}), 670);
+  EXPECT_EQ(AppDelegate::popoverTarget(1000, std::nullopt), 720);
+}
+
+TEST(FullScreenTest, AWindowOfTheFrontApplicationTheSizeOfAScreen) {
+  const std::vector<QSizeF> screens{{1600, 1000}, {1920, 1080}};
+  auto window = [](std::int64_t pid, QRectF r, int layer = 0) { return WindowInfo{1, pid, layer, r, 1, false}; };
+  struct Case {
+    std::int64_t front;
+    WindowInfo window;
+    bool full;
+  } cases[] = {
+      {42, window(42, {1600, 0, 1920, 1080}), true},
+      {42, window(42, {0, 0, 1599.5, 1000.4}), true},   // within less than a point
+      {42, window(42, {0, 0, 1599, 1000}), false},      // a point narrower
+      {42, window(7, {0, 0, 1600, 1000}), false},       // another process's window
+      {42, window(42, {0, 0, 1600, 1000}, 3), false},   // not an ordinary window
+      {99, window(99, {0, 0, 1600, 1000}), false},      // this process itself
+      {0, window(0, {0, 0, 1600, 1000}), false},        // nothing in front
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FullScreenWatcher::somethingIsFullScreen(c.front, 99, {c.window}, screens), c.full)
+        << c.window.bounds.width();
+}
+
+class AppDelegateTest : public test::VirtualTimeTest {
+ protected:
+  void SetUp() override {
+    test::VirtualTimeTest::SetUp();
+    app = std::make_unique<AppDelegate>(*defaults);
+    app->applicationDidFinishLaunching();
+    RunLoop::advance(0.1);
+  }
+  void TearDown() override {
+    app.reset();
+    test::VirtualTimeTest::TearDown();
+  }
+  AdventStore& store() { return app->store(); }
+  std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+  std::unique_ptr<AppDelegate> app;
+};
+
+TEST_F(AppDelegateTest, ManyChangesInOneTurnGiveOneRefresh) {
+  const int before = app->refreshCount();
+  for (int i = 0; i < 10; ++i) store().treeRibbon.set(i % 2 == 0);
+  RunLoop::drain();
+  EXPECT_EQ(app->refreshCount(), before + 1);
+  RunLoop::advance(1);
+  EXPECT_EQ(app->refreshCount(), before + 1);
+}
+
+TEST_F(AppDelegateTest, StatusPictureFollowsReadyDoorsDoorTwentyFiveAndHideAll) {
+  EXPECT_EQ(app->statusPicture().name, "menubar_color_dark");  // door 1 is ready on the first day
+  store().openChecked(1);
+  RunLoop::advance(2);
+  EXPECT_EQ(app->statusPicture(), (AppDelegate::StatusPicture{"menubar_outline", true}));
+  for (int day = 1; day <= 25; ++day) store().opened.edit([day](DaySet& s) { s.insert(day); });
+  RunLoop::advance(0.1);
+  EXPECT_EQ(app->statusPicture().name, "menubar_gold_dark");
+  EXPECT_EQ(AppDelegate::statusPictureFor(store(), false).name, "menubar_gold_light");
+  store().hideEverything.set(true);
+  RunLoop::advance(0.1);
+  EXPECT_EQ(app->statusPicture(), (AppDelegate::StatusPicture{"menubar_outline", true}));
+}
+
+TEST_F(AppDelegateTest, ChangingASettingOfTheOpenPageBringsItsDecorationsBack) {
+  store().opened.set({1, 2, 6, 12});
+  store().hidden.set({1, 2, 12});
+  store().editingDay.set(12);
+  RunLoop::advance(0.1);
+  store().treeLightSpeed.set(TreeLightSpeed::fast);
+  RunLoop::advance(0.1);
+  EXPECT_EQ(store().hidden(), (DaySet{2}));
+  // A companion setting on another page brings its own decoration back too.
+  store().hidden.set({2, 6});
+  store().editingDay.set(6);
+  RunLoop::advance(0.1);
+  store().snowOnCountdown.set(!store().snowOnCountdown());
+  RunLoop::advance(0.1);
+  EXPECT_EQ(store().hidden(), (DaySet{}));
+  // With no page open, a change keeps hidden decorations hidden.
+  store().hidden.set({2});
+  store().editingDay.set(std::nullopt);
+  RunLoop::advance(0.1);
+  store().snowAmount.set(SnowAmount::heavy);
+  RunLoop::advance(0.1);
+  EXPECT_EQ(store().hidden(), (DaySet{2}));
+}
+
+TEST_F(AppDelegateTest, MinuteClockAnnouncesAChangeAndReshufflesOnANewDay) {
+  store().openChecked(1);
+  store().dailyShuffle.set(true);
+  RunLoop::advance(40);  // past the door's arrival and welcome
+  const int before = app->refreshCount();
+  RunLoop::advance(60);
+  EXPECT_EQ(app->refreshCount(), before + 1);
+  const QString stamp = store().lastShuffleDay();
+  RunLoop::advance(24 * 3600);
+  EXPECT_NE(store().lastShuffleDay(), stamp);
+}
+
+TEST_F(AppDelegateTest, ClosingThePopoverEndsEditing) {
+  app->togglePopover();
+  ASSERT_TRUE(app->popover()->isShown());
+  store().editingDay.set(4);
+  app->popover()->clickedOutside(QPoint(-500, -500));
+  EXPECT_FALSE(app->popover()->isShown());
+  EXPECT_EQ(store().editingDay(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace bk
