@@ -19,7 +19,7 @@ struct Desktop {
   // Spins the Qt event loop until `done` holds or `seconds` pass; returns done().
   static bool waitFor(const std::function<bool()>& done, double seconds = 3);
   static void spin(double seconds);
-  // Saves a screenshot as <build>/tests/platform/x11/shots/<name>.png and returns its path.
+  // Saves a screenshot as <test build folder>/shots/<name>.png and returns its path.
   static std::string screenshot(const std::string& name);
   // The root's children bottom to top (X ids).
   static std::vector<std::uint32_t> stacking();
