@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QRectF>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,13 @@ struct Desktop {
   // The root's children bottom to top (X ids).
   static std::vector<std::uint32_t> stacking();
   static std::uint32_t frameOf(std::uint32_t client);
+  // A rectangle given top-left on the screen (as xdotool gives it), in global y-up points.
+  static QRectF upRect(int x, int y, int w, int h);
+  // The desktop's three xterms, moved to (100, 100), (300, 200) and (500, 300); 0 for a missing one.
+  static std::array<std::uint32_t, 3> placeTerms();
+  // Activates a window and waits until it is the active one, letting our stacking manager
+  // answer the raise as the event loop of a running application would.
+  static bool activate(std::uint32_t window);
 };
 
 #define BK_NEED_DESKTOP() \

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include "Desktop.h"
+#include "platform/x11/Connection.h"
 
 namespace bk::test {
 
@@ -84,6 +85,24 @@ std::uint32_t Desktop::frameOf(std::uint32_t w) {
     w = parent;
   }
   return 0;
+}
+
+QRectF Desktop::upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }
+
+std::array<std::uint32_t, 3> Desktop::placeTerms() {
+  std::array<std::uint32_t, 3> terms{term("bk-term-1"), term("bk-term-2"), term("bk-term-3")};
+  for (int i = 0; i < 3; ++i)
+    if (terms[i]) sh("xdotool windowmove " + std::to_string(terms[i]) + " " + std::to_string(100 + 200 * i) + " " +
+                     std::to_string(100 + 100 * i));
+  spin(0.2);
+  return terms;
+}
+
+bool Desktop::activate(std::uint32_t w) {
+  sh("xdotool windowactivate " + std::to_string(w));
+  const bool active = waitFor([&] { return sh("xdotool getactivewindow") == std::to_string(w); });
+  spin(0.2);
+  return active;
 }
 
 }  // namespace bk::test

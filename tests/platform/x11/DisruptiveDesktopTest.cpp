@@ -16,7 +16,6 @@ namespace {
 
 using test::Desktop;
 
-QRectF upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }
 
 TEST(DisruptiveDesktop, WithoutACompositorTheWindowIsCutToWhatIsDrawn) {
   BK_NEED_DESKTOP();
@@ -24,7 +23,7 @@ TEST(DisruptiveDesktop, WithoutACompositorTheWindowIsCutToWhatIsDrawn) {
   const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
   Desktop::sh("kill $(cat " + dir + "/xcompmgr.pid)");
   Desktop::spin(1.2);  // the compositor check is cached for a second
-  auto panel = Panel::create(upRect(100, 100, 300, 200), true, WindowLevel::floating);
+  auto panel = Panel::create(Desktop::upRect(100, 100, 300, 200), true, WindowLevel::floating);
   panel->setPainter([](QPainter& g, const QRect&) {
     g.setBrush(QColor(200, 30, 40, 160));
     g.setPen(Qt::NoPen);

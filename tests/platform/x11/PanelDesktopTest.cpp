@@ -19,35 +19,22 @@ std::size_t indexIn(const std::vector<std::uint32_t>& v, std::uint32_t w) {
 }
 
 // Global y-up rectangle of an X window given in top-left pixels.
-QRectF upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }
 
 class PanelDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     BK_NEED_DESKTOP();
     x11::X11Panel::install();
-    term1 = Desktop::term("bk-term-1");
-    term2 = Desktop::term("bk-term-2");
-    term3 = Desktop::term("bk-term-3");
+    const auto terms = Desktop::placeTerms();
+    term1 = terms[0], term2 = terms[1], term3 = terms[2];
     ASSERT_TRUE(term1 && term2 && term3);
-    Desktop::sh("xdotool windowmove " + std::to_string(term1) + " 100 100");
-    Desktop::sh("xdotool windowmove " + std::to_string(term2) + " 300 200");
-    Desktop::sh("xdotool windowmove " + std::to_string(term3) + " 500 300");
-    Desktop::spin(0.2);
-  }
-  // Activates a window and lets our stacking manager answer the raise, as the event
-  // loop of a running application would.
-  static void activate(std::uint32_t w) {
-    Desktop::sh("xdotool windowactivate " + std::to_string(w));
-    ASSERT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(w); }));
-    Desktop::spin(0.2);
   }
   std::uint32_t term1 = 0, term2 = 0, term3 = 0;
 };
 
 TEST_F(PanelDesktop, ClickOnATransparentSpotReachesTheWindowBelow) {
   // A clickable panel over the first terminal, drawing a disc in its middle only.
-  auto panel = Panel::create(upRect(100, 100, 300, 200), false, WindowLevel::floating);
+  auto panel = Panel::create(Desktop::upRect(100, 100, 300, 200), false, WindowLevel::floating);
   ASSERT_TRUE(panel);
   panel->setPainter([](QPainter& g, const QRect&) {
     g.setRenderHint(QPainter::Antialiasing);
@@ -64,7 +51,7 @@ TEST_F(PanelDesktop, ClickOnATransparentSpotReachesTheWindowBelow) {
   ASSERT_TRUE(Desktop::waitFor([&] { return xp.inputRects().size() > 1; }));
   Desktop::screenshot("panel-over-window");
 
-  activate(term3);
+  ASSERT_TRUE(Desktop::activate(term3));
   // The transparent corner: the click lands on the terminal, which becomes active.
   Desktop::sh("xdotool mousemove --sync 115 160 click 1");
   EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(term1); }));
@@ -72,7 +59,7 @@ TEST_F(PanelDesktop, ClickOnATransparentSpotReachesTheWindowBelow) {
   Desktop::spin(0.2);
 
   // The disc: the panel takes the click, and the active window stays.
-  activate(term3);
+  ASSERT_TRUE(Desktop::activate(term3));
   Desktop::sh("xdotool mousemove --sync 250 200 click 1");
   EXPECT_TRUE(Desktop::waitFor([&] { return downs == 1; }));
   EXPECT_EQ(Desktop::sh("xdotool getactivewindow"), std::to_string(term3));
@@ -86,9 +73,9 @@ TEST_F(PanelDesktop, ClickOnATransparentSpotReachesTheWindowBelow) {
 }
 
 TEST_F(PanelDesktop, LevelsHoldAgainstARaisedWindow) {
-  auto low = Panel::create(upRect(250, 150, 300, 200), true, WindowLevel::desktopIcon + 1);
-  auto floating = Panel::create(upRect(280, 180, 300, 200), true, WindowLevel::floating);
-  auto lifted = Panel::create(upRect(310, 210, 300, 200), true, WindowLevel::status);
+  auto low = Panel::create(Desktop::upRect(250, 150, 300, 200), true, WindowLevel::desktopIcon + 1);
+  auto floating = Panel::create(Desktop::upRect(280, 180, 300, 200), true, WindowLevel::floating);
+  auto lifted = Panel::create(Desktop::upRect(310, 210, 300, 200), true, WindowLevel::status);
   auto paint = [](QColor c) {
     return [c](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), c); };
   };
@@ -123,7 +110,7 @@ TEST_F(PanelDesktop, LevelsHoldAgainstARaisedWindow) {
 }
 
 TEST_F(PanelDesktop, APanelOrderedAboveAWindowStaysJustAboveIt) {
-  auto panel = Panel::create(upRect(120, 120, 200, 100), true, WindowLevel::normal);
+  auto panel = Panel::create(Desktop::upRect(120, 120, 200, 100), true, WindowLevel::normal);
   panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 200, 100), QColor(180, 20, 120, 160)); });
   panel->order(Panel::Ordering::above, term1);
   const auto frame1 = Desktop::frameOf(term1);
@@ -143,7 +130,7 @@ TEST_F(PanelDesktop, APanelOrderedAboveAWindowStaysJustAboveIt) {
 }
 
 TEST_F(PanelDesktop, AlphaAnimatesAndZeroAlphaTakesNoClicks) {
-  auto panel = Panel::create(upRect(100, 100, 300, 200), false, WindowLevel::floating);
+  auto panel = Panel::create(Desktop::upRect(100, 100, 300, 200), false, WindowLevel::floating);
   panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), QColor(250, 250, 250, 230)); });
   panel->setAlpha(0);
   panel->orderFront();

@@ -23,7 +23,6 @@ using test::Desktop;
 std::size_t indexIn(const std::vector<std::uint32_t>& v, std::uint32_t w) {
   return std::find(v.begin(), v.end(), w) - v.begin();
 }
-QRectF upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }
 
 // A layer tree filling a panel of `size` with a translucent colour, or only a disc.
 std::shared_ptr<Layer> tint(QSizeF size, QColor color, bool discOnly = false) {
@@ -49,38 +48,28 @@ class RuntimeDesktop : public ::testing::Test {
   }
   void SetUp() override {
     BK_NEED_DESKTOP();
-    term1 = Desktop::term("bk-term-1");
-    term2 = Desktop::term("bk-term-2");
-    term3 = Desktop::term("bk-term-3");
+    const auto terms = Desktop::placeTerms();
+    term1 = terms[0], term2 = terms[1], term3 = terms[2];
     ASSERT_TRUE(term1 && term2 && term3);
-    Desktop::sh("xdotool windowmove " + std::to_string(term1) + " 100 100");
-    Desktop::sh("xdotool windowmove " + std::to_string(term2) + " 300 200");
-    Desktop::sh("xdotool windowmove " + std::to_string(term3) + " 500 300");
-    Desktop::spin(0.2);
-  }
-  static void activate(std::uint32_t w) {
-    Desktop::sh("xdotool windowactivate " + std::to_string(w));
-    ASSERT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(w); }));
-    Desktop::spin(0.2);
   }
   std::uint32_t term1 = 0, term2 = 0, term3 = 0;
 };
 
 TEST_F(RuntimeDesktop, TranslucentPanelDrawsOverAWindowAndATransparentSpotPassesTheClick) {
-  auto panel = DecorationPanel::make(upRect(100, 100, 300, 200), false, WindowLevel::floating);
+  auto panel = DecorationPanel::make(Desktop::upRect(100, 100, 300, 200), false, WindowLevel::floating);
   panel->setContentLayer(tint({300, 200}, QColor(200, 30, 40, 200), true));
   panel->orderFront();
   Desktop::spin(0.5);
   Desktop::screenshot("decoration-over-window");
-  activate(term3);
+  ASSERT_TRUE(Desktop::activate(term3));
   Desktop::sh("xdotool mousemove --sync 115 160 click 1");
   EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(term1); }));
 }
 
 TEST_F(RuntimeDesktop, LevelsAndLiftingHoldAgainstARaisedWindow) {
-  auto low = DecorationPanel::make(upRect(250, 150, 300, 200), true, WindowLevel::desktopIcon + 1);
-  auto floating = DecorationPanel::make(upRect(280, 180, 300, 200), true, WindowLevel::floating);
-  auto lifted = DecorationPanel::make(upRect(310, 210, 300, 200), true, WindowLevel::floating);
+  auto low = DecorationPanel::make(Desktop::upRect(250, 150, 300, 200), true, WindowLevel::desktopIcon + 1);
+  auto floating = DecorationPanel::make(Desktop::upRect(280, 180, 300, 200), true, WindowLevel::floating);
+  auto lifted = DecorationPanel::make(Desktop::upRect(310, 210, 300, 200), true, WindowLevel::floating);
   low->setContentLayer(tint({300, 200}, QColor(30, 160, 60, 180)));
   floating->setContentLayer(tint({300, 200}, QColor(40, 60, 200, 140)));
   lifted->setContentLayer(tint({300, 200}, QColor(220, 160, 20, 140)));
@@ -113,7 +102,7 @@ TEST_F(RuntimeDesktop, LevelsAndLiftingHoldAgainstARaisedWindow) {
 }
 
 TEST_F(RuntimeDesktop, PanelShownWithinTheWelcomeWindowFadesIn) {
-  auto panel = DecorationPanel::make(upRect(600, 150, 300, 200), true, WindowLevel::floating);
+  auto panel = DecorationPanel::make(Desktop::upRect(600, 150, 300, 200), true, WindowLevel::floating);
   panel->setContentLayer(tint({300, 200}, QColor(250, 250, 250, 230)));
   AdventStore::welcomeUntil = Clock::now() + 1.5;
   const double start = Clock::media();
@@ -128,7 +117,7 @@ TEST_F(RuntimeDesktop, PanelShownWithinTheWelcomeWindowFadesIn) {
 }
 
 TEST_F(RuntimeDesktop, HiddenPanelsLayerTimeStandsStill) {
-  auto panel = DecorationPanel::make(upRect(600, 150, 300, 200), true, WindowLevel::floating);
+  auto panel = DecorationPanel::make(Desktop::upRect(600, 150, 300, 200), true, WindowLevel::floating);
   auto root = tint({300, 200}, QColor(20, 120, 60, 200));
   auto spin = BasicAnimation::make("opacity");
   spin->fromValue = 0.2;
@@ -176,7 +165,7 @@ TEST_F(RuntimeDesktop, MovedOrRaisedWindowShowsInTheListWithinItsAgeLimit) {
 }
 
 TEST_F(RuntimeDesktop, PanelRestackedAboveAWindowStaysJustAboveIt) {
-  auto panel = DecorationPanel::make(upRect(120, 120, 200, 100), true, WindowLevel::normal);
+  auto panel = DecorationPanel::make(Desktop::upRect(120, 120, 200, 100), true, WindowLevel::normal);
   panel->followsWindows = true;
   panel->setContentLayer(tint({200, 100}, QColor(180, 20, 120, 160)));
   panel->order(Panel::Ordering::above, term1);
