@@ -72,6 +72,11 @@ TEST_F(ShellDesktopTest, AClickOnALiftedPanelKeepsThePopoverOpenAndOneOnTheDeskt
   panel->setContentLayer(content);
   panel->orderFront();
   panel->lift(true, WindowLevel::floating);
+  const std::uint32_t number = panel->windowNumber();
+  ASSERT_TRUE(Desktop::waitFor([number] {
+    return Desktop::sh("xwininfo -id " + std::to_string(number)).find("IsViewable") != std::string::npos;
+  }));
+  Desktop::spin(0.3);
   click(trayIcon());
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
   store().editingDay.set(4);
