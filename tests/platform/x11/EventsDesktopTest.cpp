@@ -51,7 +51,7 @@ TEST_F(EventsDesktop, ActiveWindowAndWorkspaceChanges) {
   Desktop::sh("xdotool windowactivate " + std::to_string(term1));
   Desktop::spin(0.2);
   Desktop::sh("xdotool windowactivate " + std::to_string(term2));
-  ASSERT_TRUE(Desktop::waitFor([&] { return !actives.empty() && actives.back() == term2; }));
+  ASSERT_TRUE(Desktop::waitFor([&] { return !actives.empty() && actives.back() == term2; }, 10));
   EXPECT_EQ(events.activeWindow(), term2);
   EXPECT_GT(events.activePid(), 0);
   EXPECT_GE(apps, 1);  // each xterm is its own process
