@@ -109,7 +109,7 @@ void BM_SmallChangeOnStillScene_1080p(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     RunLoop::advance(1.0 / 30);
-    scene.mover->setPosition({120 + (i++ % 400), 120});
+    scene.mover->setPosition({120.0 + (i++ % 400), 120.0});
     scene.host.update();
   }
 }

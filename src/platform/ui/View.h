@@ -220,10 +220,10 @@ class ShapeView : public View {
  public:
   explicit ShapeView(std::function<QPainterPath(Rect)> path);
   ShapeView fill(Paint p) const;
-  ShapeView stroke(Paint p, double width = 1) const { return stroke(p, StrokeStyle{width}); }
+  ShapeView stroke(Paint p, double width = 1) const { return stroke(p, StrokeStyle{.width = width}); }
   ShapeView stroke(Paint p, const StrokeStyle& s) const;
   // Stroked inside the shape's edge (the path inset by half the line width).
-  ShapeView strokeBorder(Paint p, double width = 1) const { return strokeBorder(p, StrokeStyle{width}); }
+  ShapeView strokeBorder(Paint p, double width = 1) const { return strokeBorder(p, StrokeStyle{.width = width}); }
   ShapeView strokeBorder(Paint p, const StrokeStyle& s) const;
   QPainterPath path(Rect r) const;
   // The path inset by d on every side (for strokes inside the edge).
