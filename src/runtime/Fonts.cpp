@@ -57,7 +57,7 @@ std::optional<QFont> Fonts::find(const QString& family, int weight, double size)
 ui::Font Fonts::text(double size, TextWeight weight) {
   const int v = weightValue(weight);
   const auto w = static_cast<ui::Weight>(v);
-  for (const QString family : {QStringLiteral("Allo Variable"), QStringLiteral("Nunito")})
+  for (const QString& family : {QStringLiteral("Allo Variable"), QStringLiteral("Nunito")})
     if (find(family, v, size)) return ui::Font::custom(family, size, w);
   return ui::Font::system(size, w, ui::Font::Design::rounded);
 }

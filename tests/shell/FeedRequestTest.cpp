@@ -32,7 +32,9 @@ TEST(FeedRequestTest, OnlyStatus200GivesTheBody) {
     TinyServer server(c.status, doc);
     const auto body = fetch(server.url());
     EXPECT_EQ(body.has_value(), c.expectBody) << c.status;
-    if (c.expectBody) EXPECT_EQ(*body, doc);
+    if (c.expectBody) {
+      EXPECT_EQ(*body, doc);
+    }
   }
   TinyServer silent(200, doc, true);
   EXPECT_FALSE(fetch(silent.url(), 300).has_value());

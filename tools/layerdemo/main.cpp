@@ -142,7 +142,7 @@ QImage night() {
   root->addSublayer(star);
   for (int i = 0; i < 3; ++i) {
     auto o = ornament(i == 0 ? QColor(190, 30, 40) : i == 1 ? QColor(30, 120, 80) : QColor(40, 70, 170));
-    o->setPosition({90 + i * 80, 330 - (i % 2) * 20});
+    o->setPosition({90.0 + i * 80, 330.0 - (i % 2) * 20});
     o->setTransform(Transform3D::rotation((i - 1) * 0.15, 0, 0, 1));
     root->addSublayer(o);
   }
