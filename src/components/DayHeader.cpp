@@ -1,0 +1,105 @@
+#include "components/DayHeader.h"
+
+#include <QObject>
+#include <algorithm>
+
+#include "components/ArtImage.h"
+#include "components/Chrome.h"
+#include "components/Palette.h"
+#include "components/StoreEnvironment.h"
+#include "platform/RunLoop.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+
+using namespace ui;
+using W = Fonts::TextWeight;
+
+namespace dayheader {
+
+bool isCloseUp(int day) { return day == 8 || day == 18; }
+
+QString pictureName(int day) {
+  return QStringLiteral("door") + QString::number(day) + (isCloseUp(day) ? QStringLiteral("_icon") : QString());
+}
+
+int doorNumber(int day) {
+  const auto& order = AdventStore::doorOrder;
+  auto it = std::find(order.begin(), order.end(), day);
+  return it == order.end() ? day : int(it - order.begin()) + 1;
+}
+
+}  // namespace dayheader
+
+View DayHeader(int day, const QString& title, const QString& blurb, Binding<bool> isOn) {
+  return Component([=](Ctx& c) {
+    const bool dark = c.dark();
+    AdventStore* store = storeOf(c);
+    const DayTipsSource source = c.env().get<DayTipsKey>();
+    const QStringList tips = source.lines ? source.lines(day) : QStringList();
+    const bool hasTips = !tips.isEmpty();
+    // Decided once, when the header comes into being; later visits find the id seen.
+    auto showTips = c.state<bool>(hasTips && store && AdventStore::tipsDue(day, store->defaults()));
+    const std::function<void()> goBack = c.env().goBack;
+    const bool on = isOn.get();
+
+    // Closing the tips first lets the page change on the next turn without their animation.
+    auto leave = [showTips, goBack] {
+      if (showTips.get()) {
+        withoutAnimation([&] { showTips.set(false); });
+        if (goBack) RunLoop::nextTurn(goBack);
+      } else if (goBack) {
+        goBack();
+      }
+    };
+
+    Children top{Button(leave, BackLabel()), Spacer()};
+    if (hasTips) {
+      const bool open = showTips.get();
+      top.push_back(Button([showTips] { withAnimation(Animation::easeOut(0.2), [&] { showTips.set(!showTips.get()); }); },
+                           Text("?")
+                               .font(Fonts::text(13, W::bold))
+                               .foreground(open ? Palette::pine : Color::secondary())
+                               .frame(24.0, 24.0)
+                               .background(Circle().fill(Palette::card(dark)))
+                               .overlay(Circle().strokeBorder(open ? Palette::pine.opacity(0.6) : Palette::line(dark), 0.75)))
+                        .help(QObject::tr("How it works"))
+                        .accessibilityLabel(QObject::tr("How %1 works").arg(title))
+                        .padding(kTrailing, 4));
+    }
+    top.push_back(Text(on ? QObject::tr("On") : QObject::tr("Off"))
+                      .font(Fonts::text(12.5, W::semibold))
+                      .foreground(on ? Palette::pine : Color::secondary())
+                      .frame(Frame().minWidth(22), Alignment::trailing())
+                      .onTap([isOn] { withoutAnimation([&] { isOn.set(!isOn.get()); }); }));
+    top.push_back(Toggle(QObject::tr("Show %1").arg(title), isOn).tint(Palette::pine));
+
+    View identity = HStack(VAlign::center, 14, {
+        ArtImage(dayheader::pictureName(day))
+            .padding(7)
+            .frame(68.0, 68.0)
+            .background(RoundedRectangle(12).fill(Palette::card(dark)))
+            .overlay(RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75)),
+        VStack(HAlign::leading, 2, {
+            Text(QObject::tr("DAY %1").arg(dayheader::doorNumber(day)))
+                .font(Fonts::text(11, W::bold))
+                .tracking(0.6)
+                .foreground(Brand::gold),
+            Text(title).font(DisplayFont(22)).foreground(Color::primary()),
+            Text(blurb).font(Fonts::text(13, W::regular)).foreground(Color::secondary()).fixedSize(false, true),
+        }),
+        Spacer(0),
+    });
+
+    Children parts{HStack(std::move(top)), identity};
+    if (showTips.get() && source.card)
+      parts.push_back(source.card(tips, [showTips] { withAnimation(Animation::easeOut(0.2), [&] { showTips.set(false); }); })
+                          .transition(Transition::fade()));
+    return VStack(HAlign::leading, 12, std::move(parts)).padding(kBottom, 2).onAppear([store, day] {
+      if (store && !store->tipsSeen().count(day)) store->tipsSeen.edit([day](DaySet& seen) { seen.insert(day); });
+    });
+  });
+}
+
+}  // namespace bk
