@@ -1,0 +1,55 @@
+#include "components/AccessPermission.h"
+
+#include <QObject>
+
+#include "components/ButtonStyles.h"
+#include "components/Chrome.h"
+#include "platform/RunLoop.h"
+#include "runtime/Fonts.h"
+#include "runtime/Timer.h"
+
+namespace bk {
+
+using namespace ui;
+using W = Fonts::TextWeight;
+
+AccessWatch& AccessWatch::shared() {
+  static AccessWatch watch([] { return true; });
+  return watch;
+}
+
+AccessWatch::AccessWatch(std::function<bool()> isTrusted) : isTrusted_(std::move(isTrusted)) {
+  trusted_ = isTrusted_();
+  if (trusted_) return;
+  timer_ = Timer::make(2.0, true, [this](Timer& fired) {
+    if (!isTrusted_()) return;
+    fired.invalidate();
+    // The timer is running this very action: let it go one turn later.
+    RunLoop::nextTurn([done = std::move(timer_)] {});
+    trusted_ = true;
+    changed.send();
+  });
+  timer_->setTolerance(0.5);
+  timer_->schedule();
+}
+
+AccessWatch::~AccessWatch() {
+  if (timer_) timer_->invalidate();
+}
+
+View AccessRow(const QString& need, const QString& without) {
+  return withHairline(HStack(VAlign::center, 10, {
+                                 VStack(HAlign::leading, 1, {
+                                     Text(need).font(Fonts::text(12, W::regular)).foreground(Color::primary().opacity(0.85)),
+                                     Text(without).font(Fonts::text(11, W::regular)).foreground(Color::secondary()),
+                                 }),
+                                 Spacer(6),
+                                 Button(QObject::tr("Allow"), [] { PermissionsCard::ask(); }).buttonStyle(OutlineButtonStyle()),
+                             })
+                          .frame(Frame().minHeight(30))
+                          .padding(kTop, 7));
+}
+
+void PermissionsCard::ask() {}
+
+}  // namespace bk
