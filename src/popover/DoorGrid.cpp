@@ -1,0 +1,155 @@
+#include <QObject>
+#include "popover/DoorGrid.h"
+
+#include "platform/Defaults.h"
+#include "popover/DoorArt.h"
+#include "popover/DoorLayout.h"
+#include "popover/Look.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+
+namespace bk::popover {
+using namespace ui;
+using W = Fonts::TextWeight;
+
+namespace {
+
+// The backdrop that dims the grid and the card centred on it.
+View cardShell(bool dark, double width, View content, std::function<void()> onClose) {
+  const View card = content.padding(18).frame(width, std::nullopt)
+                        .background(RoundedRectangle(18).fill(Palette::card(dark)).shadow(Color::black(0.18), 18, 0, 8))
+                        .overlay(RoundedRectangle(18).strokeBorder(Brand::gold.opacity(0.5), 1));
+  return ZStack({RoundedRectangle(12).fill(Color::black(dark ? 0.45 : 0.22)).onTap(onClose), card});
+}
+
+Color onCard(bool dark, double lightOpacity = 1, double darkOpacity = 1) {
+  return dark ? Palette::cream.opacity(darkOpacity) : Palette::ink.opacity(lightOpacity);
+}
+
+View nameField(const QString& label, Binding<QString> text, bool dark) {
+  return TextField(label, text)
+      .maxLength(24, text)
+      .font(Fonts::text(13, W::regular))
+      .padding(kHorizontal, 10)
+      .frame(std::nullopt, 34.0)
+      .background(RoundedRectangle(9).fill(Palette::tile(dark)))
+      .overlay(RoundedRectangle(9).strokeBorder(Color::secondary().opacity(0.3), 1));
+}
+
+}  // namespace
+
+QString lastDoorNote(const AdventStore& store) {
+  const int left = store.othersShut();
+  return QObject::tr("Open every other door first. ") + QString::number(left) + QObject::tr(" to go") +
+         (left == 1 ? "!" : ".");
+}
+
+View LastDoorCard(AdventStore& store, int day, std::function<void()> onClose) {
+  return Component([&store, day, onClose](Ctx& c) {
+    const bool dark = c.dark();
+    const View content = VStack(HAlign::center, 14, {
+        ClosedDoor(day, Brand::green, Palette::cream, true, dark).frame(44.0, 66.0),
+        VStack(HAlign::center, 6, {
+            Text(QObject::tr("Door 25 opens last")).font(Fonts::heading(17)).foreground(onCard(dark)),
+            Text(lastDoorNote(store)).font(Fonts::text(12.5, W::regular)).foreground(onCard(dark, 0.7, 0.75))
+                .multilineTextAlignment(TextAlignment::center).fixedSize(false, true),
+        }),
+        Button(onClose, Text(QObject::tr("Okay")).font(Fonts::text(13, W::bold)).foreground(onCard(dark))
+                            .frame(Frame().maxWidth(infinity).minHeight(32))
+                            .background(Capsule().fill(Palette::tile(dark)))
+                            .contentShape(Capsule()))
+            .keyboardShortcut(KeyboardShortcut::cancelAction),
+    });
+    return cardShell(dark, 260, content, onClose);
+  });
+}
+
+View WelcomeCard(AdventStore& store, std::function<void()> onOpen, std::function<void()> onClose) {
+  return Component([&store, onOpen, onClose](Ctx& c) {
+    auto name = c.state<QString>(QString());
+    auto home = c.state<QString>(QString());
+    auto nameFocused = c.state<bool>(false);
+    const bool dark = c.dark();
+    Defaults& defaults = store.defaults();
+    const bool namesAsked = defaults.boolean("namesAsked");
+    const bool askNames = !namesAsked && store.yourName().trimmed().isEmpty() && store.lastName().trimmed().isEmpty();
+
+    auto press = [&store, &defaults, askNames, name, home, onOpen] {
+      if (askNames) {
+        store.setNames(name.get(), home.get(), true);
+        defaults.set("namesAsked", true);
+      }
+      onOpen();
+    };
+    View names;
+    if (askNames)
+      names = VStack(HAlign::leading, 6, {
+          Text(QObject::tr("Who’s decorating?")).font(Fonts::text(12.5, W::bold)).foreground(onCard(dark))
+              .frame(Frame().maxWidth(infinity)),
+          nameField(QObject::tr("First name"), name.binding(), dark).focused(nameFocused.binding()),
+          nameField(QObject::tr("Last name"), home.binding(), dark),
+          Text(QObject::tr("To make a few things yours. Both optional.")).font(Fonts::text(11, W::regular))
+              .foreground(onCard(dark, 0.65, 0.7)).frame(Frame().maxWidth(infinity)),
+      }).padding(kTop, 6).onAppear([&store, name, home, nameFocused] {
+        name.set(store.yourName());
+        home.set(store.lastName());
+        if (name.get().isEmpty()) nameFocused.set(true);
+      });
+    const bool doorOneOpen = store.opened().count(1) > 0;
+    const View content = VStack(HAlign::center, 10, {
+        Text(QObject::tr("You’re all set")).font(Fonts::heading(20)).foreground(onCard(dark)),
+        Text(QObject::tr("Door 1 brings your tree. A new door opens every day.")).font(Fonts::text(12.5, W::regular))
+            .foreground(onCard(dark, 0.65, 0.7)).multilineTextAlignment(TextAlignment::center).fixedSize(false, true),
+        ArtImage("door1").frame(80.0, 80.0),
+        If(askNames, names),
+        Button(press, Text(doorOneOpen ? QObject::tr("Done") : QObject::tr("Open door 1"))
+                          .font(Fonts::text(14, W::bold)).foreground(Palette::cream)
+                          .frame(Frame().maxWidth(infinity).minHeight(38))
+                          .background(RoundedRectangle(10).fill(Brand::red))
+                          .contentShape(RoundedRectangle(10)))
+            .keyboardShortcut(KeyboardShortcut::defaultAction),
+    });
+    return cardShell(dark, 300, content, onClose);
+  });
+}
+
+View DoorGrid(AdventStore& store, double width, std::function<bool(int)> openSettings, WelcomeFlag welcome) {
+  return Component([&store, width, openSettings, welcome](Ctx& c) {
+    auto askingEarly = c.state<std::optional<int>>(std::nullopt);
+    const bool welcoming = welcome.get();
+    const bool cardShowing = askingEarly.get().has_value() || welcoming;
+    Children tiles;
+    for (int n = 1; n <= 25; ++n) {
+      const int day = AdventStore::doorOrder[n - 1];
+      const Rect r = DoorLayout::frame(n, width);
+      tiles.push_back(DoorTile(store, day, openSettings, [askingEarly](int id) { askingEarly.set(id); }, cardShowing)
+                          .frame(r.w, r.h)
+                          .offset(r.x, r.y)
+                          .zIndex(store.revealDay() == day ? 1 : 0)
+                          .id(n));
+    }
+    const auto fade = Animation::easeOut(0.18);
+    View card;
+    if (askingEarly.get()) {
+      card = LastDoorCard(store, *askingEarly.get(), [askingEarly, fade] {
+               withAnimation(fade, [&] { askingEarly.set(std::nullopt); });
+             }).id("last");
+    } else if (welcoming) {
+      card = WelcomeCard(
+                 store,
+                 [&store, welcome, fade] {
+                   withAnimation(fade, [&] { welcome.set(false); });
+                   if (!store.opened().count(1)) store.open(1, false);
+                 },
+                 [welcome, fade] { withAnimation(fade, [&] { welcome.set(false); }); })
+                 .id("welcome");
+    }
+    return ZStack(std::move(tiles), Alignment::topLeading())
+        .frame(width, DoorLayout::height(width), Alignment::topLeading())
+        .overlay(card.transition(Transition::fade()))
+        .animation(fade, askingEarly.get())
+        .animation(fade, welcoming);
+  });
+}
+
+}  // namespace bk::popover

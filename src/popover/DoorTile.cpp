@@ -1,0 +1,139 @@
+#include <QObject>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/RunLoop.h"
+#include "popover/DoorArt.h"
+#include "popover/DoorGrid.h"
+#include "popover/Look.h"
+#include "store/AdventStore.h"
+
+namespace bk::popover {
+using namespace ui;
+
+namespace {
+
+int doorOf(int day) {
+  const auto& order = AdventStore::doorOrder;
+  const auto it = std::find(order.begin(), order.end(), day);
+  return it == order.end() ? day : int(it - order.begin()) + 1;
+}
+
+QString titleOf(int day) {
+  return day >= 1 && day <= 25 ? QString::fromUtf8(AdventStore::days[day - 1].title) : QString();
+}
+
+bool isOpen(const AdventStore& s, int day) { return s.opened().count(day) > 0; }
+
+Color paintOf(int door, bool dark) {
+  return door == 1 ? Brand::red : door == 25 ? Brand::green : Brand::closed(door, dark);
+}
+Color numberOf(int door, bool dark) {
+  return door == 1 || door == 25 ? Color(1.0, 0.97, 0.92) : Brand::number(door, dark);
+}
+
+// Three side-to-side shakes per whole step of progress, dying away within it.
+QTransform rattle(double progress, Size) {
+  const double t = progress - std::floor(progress);
+  return QTransform::fromTranslate(std::sin(6 * M_PI * t) * (1 - t) * 4, 0);
+}
+
+}  // namespace
+
+DoorState doorState(const AdventStore& s, int day) {
+  if (isOpen(s, day)) return DoorState::open;
+  if (s.isUnlocked(day)) return DoorState::ready;
+  if (day == 25) return DoorState::lockedLast;
+  return DoorState::locked;
+}
+
+bool waitingForOthers(const AdventStore& s, int day) {
+  return day == 25 && !isOpen(s, 25) && isOpen(s, 1) && !s.allOthersOpen();
+}
+
+QString doorHint(const AdventStore& s, int day) {
+  const QString door = QString::number(doorOf(day));
+  if (isOpen(s, day)) return QObject::tr("Day %1: %2").arg(door, titleOf(day));
+  if (s.isUnlocked(day)) return QObject::tr("Open door %1").arg(door);
+  if (!isOpen(s, 1)) return QObject::tr("Open door 1 first");
+  if (waitingForOthers(s, day)) return QObject::tr("Opens once every other door is open");
+  return {};
+}
+
+QString doorLabel(const AdventStore& s, int day) {
+  const QString door = QString::number(doorOf(day));
+  if (isOpen(s, day)) return QObject::tr("Day %1, %2").arg(door, titleOf(day));
+  if (doorState(s, day) == DoorState::ready) return QObject::tr("Day %1, ready to open").arg(door);
+  if (waitingForOthers(s, day)) return QObject::tr("Day 25, opens once every other door is open");
+  return QObject::tr("Day %1, closed door").arg(door);
+}
+
+View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings, std::function<void(int)> askEarly,
+              bool quiet) {
+  return Component([&store, day, openSettings, askEarly, quiet](Ctx& c) {
+    auto leafAngle = c.state<double>(0);
+    auto leafShowing = c.state<bool>(false);
+    auto rattles = c.state<double>(0);
+    const bool dark = c.dark(), reduceMotion = c.env().reduceMotion;
+    const int door = doorOf(day);
+    const Color paint = paintOf(door, dark), number = numberOf(door, dark);
+
+    auto tap = [&store, day, openSettings, askEarly, rattles, reduceMotion] {
+      if (waitingForOthers(store, day) && store.doorsReady() > 0) {
+        askEarly(day);
+      } else if (isOpen(store, day)) {
+        if (!openSettings(day)) store.toggle(day);
+      } else if (store.isUnlocked(day)) {
+        store.openChecked(day);
+      } else if (!reduceMotion) {
+        withAnimation(Animation::linear(0.42), [&] { rattles.set(rattles.get() + 1); });
+      }
+    };
+
+    View face;
+    switch (doorState(store, day)) {
+      case DoorState::open: {
+        const bool all = store.hideEverything();
+        face = AjarDoor(day, paint, dark, isOpen(store, 25), all ? 0.75 : 1,
+                        all ? 0.55 : store.hidden().count(day) ? 0.3 : 1)
+                   .animation(Animation::easeInOut(0.25), all);
+        break;
+      }
+      case DoorState::ready: {
+        const double opacity = day == 1 ? 1 : dark ? 0.55 : 0.8;
+        const double width = day == 1 ? 2.2 : day == 25 ? 1.8 : 1.2;
+        face = ZStack({ClosedDoor(door, paint, number, true, dark),
+                       RoundedRectangle(9).strokeBorder(Brand::gold.opacity(opacity), width),
+                       If(day == 1, StartHereTag())});
+        break;
+      }
+      case DoorState::lockedLast:
+        face = ClosedDoor(door, paint, number, false, dark).saturation(0.55).brightness(dark ? -0.08 : -0.03);
+        break;
+      case DoorState::locked:
+        face = ClosedDoor(door, paint, number, false, dark);
+        break;
+    }
+    const View leaf = If(leafShowing.get(), ClosedDoor(door, paint, number, true, dark)
+                                                .rotation3DEffect(leafAngle.get(), 0, 1, 0, UnitPoint::leading(), 0, 0.55)
+                                                .allowsHitTesting(false));
+    const View label = face.overlay(leaf).contentShape(RoundedRectangle(9));
+    return Button(tap, label)
+        .buttonStyle(PressableStyle())
+        .geometryEffect(rattles.get(), rattle)
+        .help(quiet ? QString() : doorHint(store, day))
+        .accessibilityLabel(doorLabel(store, day))
+        .onChange<std::optional<int>>(store.revealDay(), [day, reduceMotion, leafAngle, leafShowing](const std::optional<int>& v) {
+          if (v != day || reduceMotion) return;
+          withoutAnimation([&] {
+            leafAngle.set(0);
+            leafShowing.set(true);
+          });
+          withAnimation(Animation::easeIn(0.75), [&] { leafAngle.set(-90); });
+          RunLoop::after(0.75, [leafShowing] { leafShowing.set(false); });
+        });
+  });
+}
+
+}  // namespace bk::popover

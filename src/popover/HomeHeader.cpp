@@ -1,0 +1,135 @@
+#include <QObject>
+#include <QCoreApplication>
+#include <QLocale>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
+#include "popover/DoorGrid.h"
+#include "popover/Look.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+#include "store/Dates.h"
+
+namespace bk::popover {
+using namespace ui;
+using W = Fonts::TextWeight;
+
+QTimeZone doorZone(const AdventStore& store) {
+  if (!store.startZone().isEmpty()) {
+    const QTimeZone chosen(store.startZone().toUtf8());
+    if (chosen.isValid()) return chosen;
+  }
+  return Clock::zone();
+}
+
+QString untilMidnight(Date at, const QTimeZone& zone) {
+  const QDateTime now = toDateTime(at, zone);
+  const QDateTime midnight = now.date().addDays(1).startOfDay(zone);
+  if (!midnight.isValid()) return QObject::tr("the morning");
+  const double seconds = toDate(midnight).seconds - at.seconds;
+  const long long m = static_cast<long long>(std::ceil(seconds / 60));
+  if (m <= 1) return QObject::tr("less than a minute");
+  if (m >= 60) {
+    const long long h = m / 60, k = m % 60;
+    return k ? QStringLiteral("%1h %2m").arg(h).arg(k) : QStringLiteral("%1h").arg(h);
+  }
+  return QStringLiteral("%1m").arg(m);
+}
+
+QString homeLine(const AdventStore& store, Date at) {
+  const auto& opened = store.opened();
+  if (store.hideEverything()) return QObject::tr("Everything is hidden for now.");
+  if (opened.count(25))
+    return AdventStore::calendarDay(Clock::now()) == 25 ? QObject::tr("Merry Christmas! Every door is open.")
+                                                        : QObject::tr("All 25 doors are open. Keep them up all season.");
+  if (!opened.count(1)) return QObject::tr("Open door 1 to begin.");
+  const int ready = store.doorsReady();
+  if (opened.size() == 24 && ready == 1) return QObject::tr("The final door is ready.");
+  if (ready == 1) return QObject::tr("A new door is ready.");
+  if (ready >= 2) return QString::number(ready) + QObject::tr(" doors are ready. Pick any one.");
+  return QObject::tr("Next door in ") + untilMidnight(at, doorZone(store)) + ".";
+}
+
+namespace {
+
+// Redraws itself every 30 seconds while on screen, so the countdown moves on its own.
+View Timeline(AdventStore& store) {
+  return Component([&store](Ctx& c) {
+    auto tick = c.state<int>(0);
+    auto alive = c.state<std::shared_ptr<bool>>(nullptr);
+    const bool dark = c.dark();
+    const Date now = Clock::now();
+    const QString date = QLocale().toString(toDateTime(now, Clock::zone()).date(), QStringLiteral("MMMM d")).toUpper();
+    const QString greeting = store.greeting(now);
+    return VStack(HAlign::leading, 1, {
+               Text(date).font(Fonts::text(11, W::bold)).tracking(0.6)
+                   .foreground(dark ? Brand::redOnDark : Brand::gold).padding(kBottom, 2),
+               If(!greeting.isEmpty(), Text(greeting).font(Fonts::text(14, W::semibold)).foreground(Color::primary())),
+               Text(homeLine(store, now)).font(Fonts::text(13, W::semibold)).foreground(Color::secondary())
+                   .monospacedDigit(),
+           })
+        .onAppear([tick, alive] {
+          auto token = std::make_shared<bool>(true);
+          alive.set(token);
+          auto next = std::make_shared<std::function<void()>>();
+          std::weak_ptr<bool> weak = token;
+          *next = [tick, weak, next] {
+            if (auto t = weak.lock(); !t || !*t) return;
+            tick.set(tick.get() + 1);
+            RunLoop::after(30, *next);
+          };
+          RunLoop::after(30, *next);
+        })
+        .onDisappear([alive] {
+          if (alive.get()) *alive.get() = false;
+        });
+  });
+}
+
+View QuitButton() {
+  return Component([](Ctx& c) {
+    auto armed = c.state<bool>(false);
+    const auto ease = Animation::easeOut(0.15);
+    auto press = [armed, ease] {
+      if (armed.get()) {
+        QCoreApplication::quit();
+        return;
+      }
+      withAnimation(ease, [&] { armed.set(true); });
+      RunLoop::after(3, [armed, ease] { withAnimation(ease, [&] { armed.set(false); }); });
+    };
+    const View label =
+        armed.get()
+            ? Text(QObject::tr("Quit?")).font(Fonts::text(12, W::bold)).foreground(Color::white())
+                  .padding(kHorizontal, 10).frame(std::nullopt, 24.0).background(Capsule().fill(Brand::red))
+            : Symbol("power").font(Font::system(11)).foreground(Color::secondary().opacity(0.65)).frame(24.0, 30.0);
+    return Button(press, label.frame(std::nullopt, 30.0).contentShape(Rectangle()))
+        .help(armed.get() ? QObject::tr("Click again to quit") : QObject::tr("Quit Brambleknot"))
+        .accessibilityLabel(QObject::tr("Quit Brambleknot"));
+  });
+}
+
+}  // namespace
+
+View HomeHeader(AdventStore& store, std::function<void()> onSettings) {
+  return Component([&store, onSettings](Ctx& c) {
+    const bool dark = c.dark();
+    return HStack(VAlign::top, 8, {
+        VStack(HAlign::leading, 0, {
+            Text("Brambleknot").font(Fonts::heading(16)).foreground(Color::primary()),
+            Text("Christmas").font(Font::custom("Great Vibes", 30)).foreground(dark ? Brand::gold : Brand::red)
+                .padding(kTop, -4),
+            Timeline(store).padding(kTop, 6),
+        }),
+        Spacer(0),
+        QuitButton(),
+        Button(onSettings, Symbol("gearshape").font(Font::system(15)).foreground(Color::secondary())
+                               .frame(30.0, 30.0).contentShape(Rectangle()))
+            .help(QObject::tr("Settings"))
+            .accessibilityLabel(QObject::tr("Settings")),
+    });
+  });
+}
+
+}  // namespace bk::popover

@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace bk {
+class AdventStore;
+}
+
+namespace bk::popover {
+
+class PopoverContent;
+
+// The popover's root: the page stack in a scroll view, in the colour scheme of the
+// store's theme, reporting the content's natural height through `onHeight`. Created
+// once and kept for the life of the process; hand it to the popover's host widget as
+// its root (`host->setRoot(PopoverView(store, onHeight))`) with the store as the
+// environment's store and the host rebuilding on the store's announcements.
+class PopoverView {
+ public:
+  PopoverView(AdventStore& store, std::function<void(double)> onHeight);
+  ui::View operator()() const;
+  PopoverContent& content() const { return *content_; }
+
+ private:
+  AdventStore* store_;
+  std::shared_ptr<PopoverContent> content_;
+  std::shared_ptr<std::function<void(double)>> onHeight_;
+  std::shared_ptr<double> reported_;
+};
+
+// The popover's two in-process notifications, posted by the application delegate.
+inline constexpr const char* kPopoverShown = "BrambleknotPopoverShown";
+inline constexpr const char* kShowCardMaker = "BrambleknotShowCardMaker";
+
+}  // namespace bk::popover

@@ -1,0 +1,97 @@
+// Renders the popover's home page in a few calendar states to PNG at 2x, for looking
+// at: popoverpreview [output folder].
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QPainter>
+#include <QTimeZone>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/Stage.h"
+#include "popover/PopoverContent.h"
+#include "popover/PopoverView.h"
+#include "runtime/Art.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+
+using namespace bk;
+
+namespace {
+
+void at(const char* local) {
+  const QDateTime t(QDateTime::fromString(local, Qt::ISODate).date(), QDateTime::fromString(local, Qt::ISODate).time(),
+                    QTimeZone("Europe/London"));
+  Clock::useVirtual(Date{double(t.toMSecsSinceEpoch()) / 1000.0}, "Europe/London");
+}
+
+struct Scene {
+  const char* name;
+  const char* now;
+  std::vector<int> opened;
+  bool dark = false;
+  bool reveal = false;
+  bool welcome = false;
+};
+
+void render(const Scene& s, const QString& folder) {
+  at(s.now);
+  auto defaults = Defaults::inMemory();
+  defaults->set("startedOn", "2025-12-01");
+  defaults->set("clickedOpenDoor", s.opened.size() > 4);
+  bk::AdventStore store(*defaults);
+  for (int d : s.opened) store.open(d, true);
+  store.revealDay.set(std::nullopt);
+  if (s.reveal) store.open(bk::AdventStore::doorOrder[s.opened.size()], false);
+  RunLoop::drain();
+
+  double height = 0;
+  popover::PopoverView view(store, [&](double h) { height = h; });
+  if (s.welcome) view.content().setWelcomePending(true);
+  ui::Environment env;
+  env.colorScheme = s.dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
+  // Live, so the reveal card's appearing and every animation run to their end.
+  ui::Stage stage;
+  stage.setEnvironment(env);
+  stage.setRoot(view);
+  for (int i = 0; i < 4; ++i) {
+    stage.rebuild();
+    stage.layout({460, 2000});
+    RunLoop::advance(1);
+  }
+  stage.layout({460, height});
+  QImage img(920, int(std::ceil(height * 2)), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(2);
+  img.fill(Qt::transparent);
+  QPainter painter(&img);
+  stage.draw(painter, 2, false);
+  painter.end();
+  img.save(folder + "/" + s.name + ".png");
+  qInfo("%s: 460 x %.1f", s.name, height);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Fonts::registerFonts();
+  ui::setPictureSource([](const QString& name) {
+    const Art::Image image = Art::image(name);
+    return image ? *image : QImage();
+  });
+  const QString folder = argc > 1 ? argv[1] : QStringLiteral("popover-preview");
+  QDir().mkpath(folder);
+  const std::vector<int> nine{1, 2, 6, 20, 8, 13, 9, 16, 5};
+  for (const Scene& s : {
+           Scene{"first-day", "2025-12-01T09:00:00", {}},
+           Scene{"welcome", "2025-12-01T09:00:00", {}, false, false, true},
+           Scene{"day10", "2025-12-10T21:47:10", nine},
+           Scene{"day10-dark", "2025-12-10T21:47:10", nine, true},
+           Scene{"reveal", "2025-12-10T10:00:00", nine, false, true},
+           Scene{"reveal-dark", "2025-12-10T10:00:00", nine, true, true},
+       })
+    render(s, folder);
+  return 0;
+}
