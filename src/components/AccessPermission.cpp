@@ -37,13 +37,20 @@ AccessWatch::~AccessWatch() {
   if (timer_) timer_->invalidate();
 }
 
+namespace {
+
+// A fixed gap standing for a spacer at its minimum length.
+View gap(double w) { return Rectangle().fill(Color::clear()).frame(w, 0.0); }
+
+}  // namespace
+
 View AccessRow(const QString& need, const QString& without) {
   return withHairline(HStack(VAlign::center, 10, {
                                  VStack(HAlign::leading, 1, {
                                      Text(need).font(Fonts::text(12, W::regular)).foreground(Color::primary().opacity(0.85)),
                                      Text(without).font(Fonts::text(11, W::regular)).foreground(Color::secondary()),
-                                 }),
-                                 Spacer(6),
+                                 }).frame(Frame().maxWidth(infinity), Alignment::leading()),
+                                 gap(6),
                                  Button(QObject::tr("Allow"), [] { PermissionsCard::ask(); }).buttonStyle(OutlineButtonStyle()),
                              })
                           .frame(Frame().minHeight(30))

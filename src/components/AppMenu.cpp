@@ -23,11 +23,12 @@ View AppMenuRow(const QString& title, const std::optional<QString>& symbol, bool
                           : Symbol("circle").opacity(0);
     View label = HStack(VAlign::center, 8, {
                      mark.font(Font::system(11, Weight::bold)).frame(14.0, std::nullopt),
+                     // The title keeps to the leading side; the rest of the row stays empty.
                      Text(title)
                          .font(Fonts::text(13, checked ? W::bold : W::semibold))
                          .lineLimit(1)
-                         .foreground(destructive ? red : Color::primary()),
-                     Spacer(),
+                         .foreground(destructive ? red : Color::primary())
+                         .frame(Frame().maxWidth(infinity), Alignment::leading()),
                  })
                      .padding(kHorizontal, 10)
                      .frame(Frame().maxWidth(infinity).minHeight(30), Alignment::leading())

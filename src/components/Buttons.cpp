@@ -35,8 +35,9 @@ View ActionButton(const QString& symbol, const QString& title, Color, bool enabl
 View UndoStrip(const QString& text, std::function<void()> action) {
   return Component([=](Ctx& c) {
     return HStack(VAlign::center, 8, {
-        Text(text).font(Fonts::text(13, W::regular)).foreground(Color::primary()).lineLimit(1).truncationMode(Truncation::middle),
-        Spacer(6),
+        Text(text).font(Fonts::text(13, W::regular)).foreground(Color::primary()).lineLimit(1).truncationMode(Truncation::middle)
+            .frame(Frame().maxWidth(infinity), Alignment::leading()),
+        Rectangle().fill(Color::clear()).frame(6.0, 0.0),
         Button(action, Text(QObject::tr("Undo"))
                            .font(Fonts::text(13, W::bold))
                            .foreground(c.dark() ? Brand::gold : Palette::pine)

@@ -74,8 +74,12 @@ View TreeNeeded(Color cardColor, int day, const QString& message) {
   return Component([=](Ctx& c) {
     AdventStore* store = storeOf(c);
     return Card(cardColor, {HStack(VAlign::center, 10, {
-                               Text(message).font(Fonts::text(13, W::regular)).foreground(Color::secondary()).fixedSize(false, true),
-                               Spacer(4),
+                               Text(message)
+                                   .font(Fonts::text(13, W::regular))
+                                   .foreground(Color::secondary())
+                                   .fixedSize(false, true)
+                                   .frame(Frame().maxWidth(infinity), Alignment::leading()),
+                               Rectangle().fill(Color::clear()).frame(4.0, 0.0),
                                Button(QObject::tr("Show the tree"), [store, day] {
                                  if (store) store->bringBack({1, day});
                                }).buttonStyle(OutlineButtonStyle()),

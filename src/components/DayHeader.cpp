@@ -88,8 +88,7 @@ View DayHeader(int day, const QString& title, const QString& blurb, Binding<bool
                 .foreground(Brand::gold),
             Text(title).font(DisplayFont(22)).foreground(Color::primary()),
             Text(blurb).font(Fonts::text(13, W::regular)).foreground(Color::secondary()).fixedSize(false, true),
-        }),
-        Spacer(0),
+        }).frame(Frame().maxWidth(infinity), Alignment::leading()),
     });
 
     Children parts{HStack(std::move(top)), identity};

@@ -39,8 +39,8 @@ View SwitchRow(const QString& title, const QString& note, const QString& tag, co
     words.push_back(Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary()).fixedSize(false, true));
   Children row;
   if (!symbol.isEmpty()) row.push_back(RowSymbol(symbol));
-  row.push_back(VStack(HAlign::leading, 1, std::move(words)));
-  row.push_back(Spacer());
+  // The words take the width the switch leaves, as a spacer before the switch would.
+  row.push_back(VStack(HAlign::leading, 1, std::move(words)).frame(Frame().maxWidth(infinity), Alignment::leading()));
   row.push_back(Toggle(title, isOn).tint(Palette::pine));
   return withHairline(HStack(VAlign::center, 10, std::move(row)).frame(Frame().minHeight(30)).padding(kTop, 7));
 }
@@ -76,6 +76,7 @@ View KeyCaps(const QStringList& keys, double size) {
       caps.push_back(Text(keys[i])
                          .font(Font::system(size, Weight::semibold, Font::Design::rounded))
                          .foreground(Color::secondary())
+                         .fixedSize()
                          .frame(Frame().minWidth(size + 7).minHeight(size + 7))
                          .background(RoundedRectangle(4).fill(Color::primary().opacity(fillAlpha)))
                          .overlay(RoundedRectangle(4).strokeBorder(Color::primary().opacity(0.18), 0.75))
