@@ -67,7 +67,7 @@ View DayTipsCard(const QStringList& tips, std::function<void()> close) {
         Spacer(),
         Button(close, Text(QObject::tr("Got it")).font(Fonts::text(12, W::semibold))
                           .padding(EdgeInsets{3, 9, 3, 9})
-                          .background(Capsule().fill(accent.opacity(0.14)))
+                          .background(Capsule().fill(accent.opacity(0.14)).allowsHitTesting(false))
                           .contentShape(Capsule())),
     }).foreground(accent));
     for (int i = 0; i < tips.size(); ++i)
@@ -80,7 +80,7 @@ View DayTipsCard(const QStringList& tips, std::function<void()> close) {
     return VStack(HAlign::leading, 7, std::move(rows))
         .padding(EdgeInsets{10, 12, 10, 12})
         .frame(Frame().maxWidth(infinity), Alignment::leading())
-        .background(RoundedRectangle(10).fill(Brand::gold.opacity(0.16)));
+        .background(RoundedRectangle(10).fill(Brand::gold.opacity(0.16)).allowsHitTesting(false));
   });
 }
 

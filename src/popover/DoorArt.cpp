@@ -182,7 +182,7 @@ View StartHereTag() {
              Spacer(),
              Text(QObject::tr("Start here")).font(Fonts::text(11, Fonts::TextWeight::bold)).foreground(Brand::red)
                  .padding(EdgeInsets{4, 10, 4, 10})
-                 .background(Capsule().fill(Color(1.0, 0.973, 0.925)))
+                 .background(Capsule().fill(Color(1.0, 0.973, 0.925)).allowsHitTesting(false))
                  .shadow(Color::black(0.15), 2, 0, 1)
                  .padding(kBottom, 10),
          })
@@ -243,7 +243,7 @@ View AjarDoor(int day, Color paint, bool dark, bool finished, double saturation,
                                  square(-2 + 0.38 * a, s.h / 2, 3.4)};
       },
       {
-          room.clipShape(PathShape(doorwayPath)).overlay(PathShape(doorwayRimPath).stroke(rim, 1)),
+          room.clipShape(PathShape(doorwayPath)).overlay(PathShape(doorwayRimPath).stroke(rim, 1).allowsHitTesting(false)),
           leaf,
           ZStack({Circle().fill(Brand::gold), Circle().stroke(Color::black(0.25), 0.5)}),
       });

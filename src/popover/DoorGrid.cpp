@@ -17,8 +17,9 @@ namespace {
 // The backdrop that dims the grid and the card centred on it.
 View cardShell(bool dark, double width, View content, std::function<void()> onClose) {
   const View card = content.padding(18).frame(width, std::nullopt)
-                        .background(RoundedRectangle(18).fill(Palette::card(dark)).shadow(Color::black(0.18), 18, 0, 8))
-                        .overlay(RoundedRectangle(18).strokeBorder(Brand::gold.opacity(0.5), 1));
+                        .background(RoundedRectangle(18).fill(Palette::card(dark)).shadow(Color::black(0.18), 18, 0, 8).allowsHitTesting(false))
+                        .overlay(RoundedRectangle(18).strokeBorder(Brand::gold.opacity(0.5), 1).allowsHitTesting(false))
+                        .contentShape(RoundedRectangle(18));  // a click on the card itself keeps it up
   return ZStack({RoundedRectangle(12).fill(Color::black(dark ? 0.45 : 0.22)).onTap(onClose), card});
 }
 
@@ -32,8 +33,8 @@ View nameField(const QString& label, Binding<QString> text, bool dark) {
       .font(Fonts::text(13, W::regular))
       .padding(kHorizontal, 10)
       .frame(std::nullopt, 34.0)
-      .background(RoundedRectangle(9).fill(Palette::tile(dark)))
-      .overlay(RoundedRectangle(9).strokeBorder(Color::secondary().opacity(0.3), 1));
+      .background(RoundedRectangle(9).fill(Palette::tile(dark)).allowsHitTesting(false))
+      .overlay(RoundedRectangle(9).strokeBorder(Color::secondary().opacity(0.3), 1).allowsHitTesting(false));
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ View LastDoorCard(AdventStore& store, int day, std::function<void()> onClose) {
         }),
         Button(onClose, Text(QObject::tr("Okay")).font(Fonts::text(13, W::bold)).foreground(onCard(dark))
                             .frame(Frame().maxWidth(infinity).minHeight(32))
-                            .background(Capsule().fill(Palette::tile(dark)))
+                            .background(Capsule().fill(Palette::tile(dark)).allowsHitTesting(false))
                             .contentShape(Capsule()))
             .keyboardShortcut(KeyboardShortcut::cancelAction),
     });
@@ -105,7 +106,7 @@ View WelcomeCard(AdventStore& store, std::function<void()> onOpen, std::function
         Button(press, Text(doorOneOpen ? QObject::tr("Done") : QObject::tr("Open door 1"))
                           .font(Fonts::text(14, W::bold)).foreground(Palette::cream)
                           .frame(Frame().maxWidth(infinity).minHeight(38))
-                          .background(RoundedRectangle(10).fill(Brand::red))
+                          .background(RoundedRectangle(10).fill(Brand::red).allowsHitTesting(false))
                           .contentShape(RoundedRectangle(10)))
             .keyboardShortcut(KeyboardShortcut::defaultAction),
     });
@@ -121,10 +122,7 @@ View DoorGrid(AdventStore& store, double width, std::function<bool(int)> openSet
     Children tiles;
     for (int n = 1; n <= 25; ++n) {
       const int day = AdventStore::doorOrder[n - 1];
-      const Rect r = DoorLayout::frame(n, width);
       tiles.push_back(DoorTile(store, day, openSettings, [askingEarly](int id) { askingEarly.set(id); }, cardShowing)
-                          .frame(r.w, r.h)
-                          .offset(r.x, r.y)
                           .zIndex(store.revealDay() == day ? 1 : 0)
                           .id(n));
     }
@@ -144,8 +142,14 @@ View DoorGrid(AdventStore& store, double width, std::function<bool(int)> openSet
                  [welcome, fade] { withAnimation(fade, [&] { welcome.set(false); }); })
                  .id("welcome");
     }
-    return ZStack(std::move(tiles), Alignment::topLeading())
+    auto places = [](Size s) {
+      std::vector<Rect> r;
+      for (int n = 1; n <= 25; ++n) r.push_back(DoorLayout::frame(n, s.w));
+      return r;
+    };
+    return Placed(places, std::move(tiles))
         .frame(width, DoorLayout::height(width), Alignment::topLeading())
+        .id("doors")
         .overlay(card.transition(Transition::fade()))
         .animation(fade, askingEarly.get())
         .animation(fade, welcoming);

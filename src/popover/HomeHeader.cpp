@@ -102,7 +102,7 @@ View QuitButton() {
     const View label =
         armed.get()
             ? Text(QObject::tr("Quit?")).font(Fonts::text(12, W::bold)).foreground(Color::white())
-                  .padding(kHorizontal, 10).frame(std::nullopt, 24.0).background(Capsule().fill(Brand::red))
+                  .padding(kHorizontal, 10).frame(std::nullopt, 24.0).background(Capsule().fill(Brand::red).allowsHitTesting(false))
             : Symbol("power").font(Font::system(11)).foreground(Color::secondary().opacity(0.65)).frame(24.0, 30.0);
     return Button(press, label.frame(std::nullopt, 30.0).contentShape(Rectangle()))
         .help(armed.get() ? QObject::tr("Click again to quit") : QObject::tr("Quit Brambleknot"))

@@ -53,7 +53,7 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
         hang = Button(QObject::tr("Hang it"), [&store, ornament] {
                  store.bringBack({1});
                  store.hang(ornament);
-               }).buttonStyle(OutlineButtonStyle());
+               }).buttonStyle(OutlineButtonStyle()).id("hang");
       else
         hang = Text(QObject::tr("Tree is full")).font(Fonts::text(12, W::regular)).foreground(Color::secondary())
                    .help(QObject::tr("The tree holds ") + QString::number(kTreeHolds) +
@@ -67,15 +67,16 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
     const View mainButton = If(hasSettings,
         Button(see, wide(Text(day == 25 ? QObject::tr("Open it") : QObject::tr("See it"))
                               .font(Fonts::text(14, W::bold)).foreground(Palette::cream))
-                        .background(RoundedRectangle(10).fill(dark ? Palette::pine : Palette::ink))
+                        .background(RoundedRectangle(10).fill(dark ? Palette::pine : Palette::ink).allowsHitTesting(false))
                         .contentShape(RoundedRectangle(10)))
-            .buttonStyle(PressableStyle()));
+            .buttonStyle(PressableStyle()).id("see"));
     const View secondButton =
         Button(close, wide(Text(hasSettings ? QObject::tr("Back to doors") : QObject::tr("Done"))
                                .font(Fonts::text(14, W::semibold)).foreground(Color::primary()))
-                          .overlay(RoundedRectangle(10).strokeBorder(line, 1))
+                          .overlay(RoundedRectangle(10).strokeBorder(line, 1).allowsHitTesting(false))
                           .contentShape(RoundedRectangle(10)))
-            .buttonStyle(PressableStyle());
+            .buttonStyle(PressableStyle())
+            .id("back");
 
     return VStack(HAlign::center, 0, {
                HStack({
@@ -88,8 +89,8 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
                    .fixedSize(false, true).padding(kTop, 2),
                ArtImage("door" + QString::number(day)).padding(22)
                    .frame(Frame().maxWidth(infinity).minHeight(210).maxHeight(210))
-                   .background(RoundedRectangle(16).fill(Palette::card(dark)))
-                   .overlay(RoundedRectangle(16).strokeBorder(line, 0.75))
+                   .background(RoundedRectangle(16).fill(Palette::card(dark)).allowsHitTesting(false))
+                   .overlay(RoundedRectangle(16).strokeBorder(line, 0.75).allowsHitTesting(false))
                    .scaleEffect(arrived.get() ? 1 : 0.94)
                    .padding(kTop, 16),
                HStack(VAlign::center, 6, {
@@ -97,7 +98,8 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
                        .font(Fonts::text(13, W::regular)).foreground(Color::secondary()),
                    If(day != 25, Button([&store, day] { store.toggle(day); },
                                         Text(hidden ? QObject::tr("Put it up") : QObject::tr("Not now"))
-                                            .font(Fonts::text(13, W::semibold)).foreground(Color::secondary()).underline())),
+                                            .font(Fonts::text(13, W::semibold)).foreground(Color::secondary()).underline())
+                                     .id("toggle")),
                }).padding(kTop, 10),
                VStack(HAlign::center, 0, {
                    HStack(VAlign::center, 12, {
@@ -111,15 +113,16 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
                        hang,
                    }).padding(kVertical, 10),
                }).padding(kHorizontal, 12)
-                   .background(RoundedRectangle(12).fill(Palette::card(dark)))
-                   .overlay(RoundedRectangle(12).strokeBorder(line, 0.75))
+                   .background(RoundedRectangle(12).fill(Palette::card(dark)).allowsHitTesting(false))
+                   .overlay(RoundedRectangle(12).strokeBorder(line, 0.75).allowsHitTesting(false))
                    .padding(kTop, 14),
                HStack(VAlign::center, 8, {mainButton, secondButton}).padding(kTop, 16),
                Spacer(0),
            })
         .padding(EdgeInsets{14, 24, 20, 24})
         .frame(Frame().maxWidth(infinity).maxHeight(infinity), Alignment::top())
-        .background(Palette::body(dark))
+        .background(Fill(Palette::body(dark)).allowsHitTesting(false))
+        .contentShape(Rectangle())  // the card covers the doors: none of them takes a click through it
         .opacity(arrived.get() ? 1 : 0)
         .onAppear([swinging, arrived, reduceMotion] {
           withoutAnimation([&] { swinging.set(true); });

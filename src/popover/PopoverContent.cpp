@@ -122,8 +122,8 @@ View PopoverContent::home() {
           })
               .padding(kHorizontal, 12)
               .frame(Frame().minHeight(32))
-              .background(Capsule().fill(Color::primary().opacity(0.06)))
-              .overlay(Capsule().strokeBorder(Brand::gold.opacity(0.45), 1))
+              .background(Capsule().fill(Color::primary().opacity(0.06)).allowsHitTesting(false))
+              .overlay(Capsule().strokeBorder(Brand::gold.opacity(0.45), 1).allowsHitTesting(false))
               .padding(kBottom, 14));
     }
 
@@ -171,7 +171,7 @@ View PopoverContent::body() {
         const int day = *reveal;
         card = OrnamentReveal(store, day, day >= 1 && day <= 25, [this, day] { openSettings(day); })
                    .transition(Transition::fade())
-                   .id(day);
+                   .id(QStringLiteral("reveal-%1").arg(day));
       }
       shown = home().overlay(card).transition(fromLeading);
     } else {
@@ -181,7 +181,7 @@ View PopoverContent::body() {
     const View stack = ZStack({shown.id(static_cast<int>(page))}, Alignment::top())
         .font(Fonts::text(14, W::regular))
         .frame(kWidth, std::nullopt, Alignment::top())
-        .background(Palette::body(dark))
+        .background(Fill(Palette::body(dark)).allowsHitTesting(false))
         .clipped()
         .animation(ease(0.25), dark)
         .animation(ease(0.3), store.opened())

@@ -53,7 +53,7 @@ View PopoverView::operator()() const {
     const View measured = Layout(std::make_shared<HeightReport>(*onHeight, reported), {content->body()});
     return ScrollView(measured)
         .frame(Frame().maxWidth(infinity).maxHeight(infinity), Alignment::top())
-        .background(Palette::body(scheme == ColorScheme::dark))
+        .background(Fill(Palette::body(scheme == ColorScheme::dark)).allowsHitTesting(false))
         .colorScheme(scheme);
   });
 }

@@ -1,0 +1,75 @@
+// The home header's status line and countdown, and the ornament stack's caption.
+#include <gtest/gtest.h>
+
+#include "PopoverTest.h"
+#include "popover/DoorGrid.h"
+
+using namespace bk;
+using namespace bk::popover;
+
+namespace {
+
+class HeaderTest : public test::PopoverTest {};
+
+std::vector<int> idsUpTo(int n) {
+  std::vector<int> v;
+  for (int i = 1; i <= n; ++i) v.push_back(i);
+  return v;
+}
+
+TEST_F(HeaderTest, UntilMidnightRoundsUpToWholeMinutes) {
+  struct Case {
+    const char* now;
+    const char* text;
+  };
+  for (const Case& c : {Case{"2025-12-05T23:59:30", "less than a minute"}, Case{"2025-12-05T22:00:00", "2h"},
+                        Case{"2025-12-05T21:47:10", "2h 13m"}, Case{"2025-12-05T23:15:00", "45m"},
+                        Case{"2025-12-05T23:58:30", "2m"}}) {
+    startAt(c.now, "Europe/London");
+    EXPECT_EQ(untilMidnight(Clock::now(), QTimeZone("Europe/London")), c.text) << c.now;
+  }
+}
+
+TEST_F(HeaderTest, TheCountdownRunsToMidnightWhereTheCalendarStarted) {
+  start("2025-12-01T20:00:00");
+  store->startZone.set("America/New_York");
+  // 20:00 in London is 15:00 in New York: nine hours to its midnight.
+  EXPECT_EQ(untilMidnight(Clock::now(), doorZone(*store)), "9h");
+}
+
+TEST_F(HeaderTest, StatusLineFollowsTheCalendar) {
+  struct Case {
+    const char* now;
+    std::vector<int> opened;
+    bool hideAll;
+    const char* line;
+  };
+  const std::vector<int> all = idsUpTo(25), first24 = idsUpTo(24);
+  for (const Case& c : {
+           Case{"2025-12-03T10:00:00", {}, false, "Open door 1 to begin."},
+           Case{"2025-12-01T22:00:00", {1}, false, "Next door in 2h."},
+           Case{"2025-12-02T10:00:00", {1}, false, "A new door is ready."},
+           Case{"2025-12-04T10:00:00", {1}, false, "3 doors are ready. Pick any one."},
+           Case{"2025-12-24T10:00:00", first24, false, "The final door is ready."},
+           Case{"2025-12-24T10:00:00", all, false, "All 25 doors are open. Keep them up all season."},
+           Case{"2025-12-25T10:00:00", all, false, "Merry Christmas! Every door is open."},
+           Case{"2025-12-31T10:00:00", all, false, "Merry Christmas! Every door is open."},
+           Case{"2025-12-25T10:00:00", all, true, "Everything is hidden for now."},
+       }) {
+    restart(c.now, c.opened);
+    store->hideEverything.set(c.hideAll);
+    EXPECT_EQ(homeLine(*store, Clock::now()), c.line) << c.now << " " << c.opened.size();
+  }
+}
+
+TEST_F(HeaderTest, OrnamentStackCountsEveryOrnamentAndShowsTheLastFive) {
+  EXPECT_EQ(ornamentStackLabel(0), "Your ornaments arrive with each door");
+  EXPECT_EQ(ornamentStackLabel(1), "1 ornament on your tree");
+  EXPECT_EQ(ornamentStackLabel(12), "12 ornaments on your tree");
+  start("2025-12-12T10:00:00", idsUpTo(12));
+  const QStringList all = store->collectedOrnaments();
+  ASSERT_EQ(all.size(), 12);
+  EXPECT_EQ(latestOrnaments(*store), all.mid(7));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The page model, the popover's notifications, the cards over the grid and the
+// height report.
+#include <gtest/gtest.h>
+
+#include "PopoverTest.h"
+#include "platform/Notifications.h"
+#include "popover/DoorGrid.h"
+
+using namespace bk;
+using namespace bk::popover;
+
+namespace {
+
+class PopoverContentTest : public test::PopoverTest {};
+
+TEST_F(PopoverContentTest, OpeningPagesKeepsTheEditingDayInStep) {
+  start("2025-12-03T10:00:00", {1});
+  struct Case {
+    int day;
+    bool opens;
+    PopoverPage page;
+  };
+  for (const Case& c : {Case{20, true, PopoverPage::gifts}, Case{0, false, PopoverPage::gifts},
+                        Case{26, false, PopoverPage::gifts}, Case{25, true, PopoverPage::morning}}) {
+    EXPECT_EQ(content().openSettings(c.day), c.opens) << c.day;
+    EXPECT_EQ(content().page(), c.page) << c.day;
+    EXPECT_EQ(store->editingDay(), dayFor(c.page));
+  }
+  content().go(PopoverPage::settings);
+  EXPECT_EQ(store->editingDay(), std::nullopt);
+}
+
+TEST_F(PopoverContentTest, ReopeningThePopoverComesBackToThePageBeingEdited) {
+  start("2025-12-03T10:00:00", {1, 6});
+  content().openSettings(6);
+  store->editingDay.set(std::nullopt);  // the delegate, as the popover closes
+  Notifications::post(kPopoverShown);
+  EXPECT_EQ(content().page(), PopoverPage::countdown);
+  EXPECT_EQ(store->editingDay(), 6);
+}
+
+TEST_F(PopoverContentTest, TheCardMakerRequestOpensChristmasMorningOnce) {
+  start("2025-12-03T10:00:00", {1});
+  Notifications::post(kShowCardMaker);
+  EXPECT_EQ(content().page(), PopoverPage::morning);
+  EXPECT_EQ(store->editingDay(), 25);
+  int changes = 0;
+  auto counting = store->objectWillChange.connect([&] { ++changes; });
+  Notifications::post(kShowCardMaker);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(PopoverContentTest, TheTreePageOpensOnTheTabItWasReachedFor) {
+  start("2025-12-03T10:00:00", {1});
+  content().openOrnamentBox();
+  EXPECT_EQ(content().page(), PopoverPage::tree);
+  EXPECT_TRUE(content().treeOpensOrnaments());
+  EXPECT_EQ(store->editingDay(), 1);
+  EXPECT_FALSE(content().clickedOpenDoor());  // the home hint stays
+  content().go(PopoverPage::home);
+  content().openSettings(1);
+  EXPECT_FALSE(content().treeOpensOrnaments());
+  EXPECT_TRUE(content().clickedOpenDoor());
+}
+
+TEST_F(PopoverContentTest, APageGoesBackHomeThroughItsChrome) {
+  start("2025-12-03T10:00:00", {1});
+  content().openSettings(1);
+  settle(1);
+  EXPECT_FALSE(shows("doors"));
+  clickAt({40, 30});  // the back label at the top left of the page
+  settle(1);
+  EXPECT_EQ(content().page(), PopoverPage::home);
+  EXPECT_EQ(store->editingDay(), std::nullopt);
+  EXPECT_TRUE(shows("doors"));
+}
+
+TEST_F(PopoverContentTest, TheWelcomeCardComesWhenThePopoverShowsBeforeAnyDoorIsOpen) {
+  start("2025-12-01T10:00:00");
+  EXPECT_FALSE(shows("welcome"));
+  Notifications::post(kPopoverShown);
+  settle();
+  EXPECT_TRUE(shows("welcome"));
+  // Return presses "Open door 1": the names are saved (empty ones too) and door 1 opens.
+  EXPECT_TRUE(stage.shortcut(ui::KeyboardShortcut::defaultAction));
+  settle(1);
+  EXPECT_FALSE(content().welcomePending());
+  EXPECT_TRUE(store->opened().count(1));
+  EXPECT_EQ(store->revealDay(), 1);
+  EXPECT_TRUE(defaults->boolean("namesAsked"));
+  // Once a door is open, showing the popover brings no welcome.
+  store->revealDay.set(std::nullopt);
+  Notifications::post(kPopoverShown);
+  EXPECT_FALSE(content().welcomePending());
+}
+
+TEST_F(PopoverContentTest, TheWelcomeButtonOnlyClosesWhenDoorOneIsOpen) {
+  start("2025-12-01T10:00:00", {1});
+  store->yourName.set("Ada");
+  content().setWelcomePending(true);
+  settle();
+  ASSERT_TRUE(shows("welcome"));
+  EXPECT_TRUE(stage.shortcut(ui::KeyboardShortcut::defaultAction));
+  settle(1);
+  EXPECT_FALSE(shows("welcome"));
+  EXPECT_EQ(store->revealDay(), std::nullopt);
+  EXPECT_FALSE(defaults->boolean("namesAsked"));  // no names step was shown
+}
+
+TEST_F(PopoverContentTest, TheRevealCardPutsAwayAndBringsBack) {
+  start("2025-12-02T10:00:00", {1});
+  clickDoor(2);  // id 2, the snow
+  settle(2);
+  click("toggle");
+  EXPECT_TRUE(store->hidden().count(2));
+  EXPECT_EQ(store->revealDay(), 2);
+  click("toggle");
+  EXPECT_FALSE(store->hidden().count(2));
+  click("see");
+  settle(1);
+  EXPECT_EQ(store->revealDay(), std::nullopt);
+  EXPECT_EQ(content().page(), PopoverPage::snow);
+  EXPECT_EQ(store->editingDay(), 2);
+}
+
+TEST_F(PopoverContentTest, HangingTheNewOrnamentRespectsAFullTree) {
+  struct Case {
+    int onTree;
+    bool canHang;
+  };
+  for (const Case& c : {Case{49, true}, Case{50, false}}) {
+    restart("2025-12-02T10:00:00", {1});
+    store->autoHang.set(false);
+    store->hideEverything.set(false);
+    while (int(store->ornaments().size()) < c.onTree) store->hang("o_red");
+    store->hidden.set({1});
+    clickDoor(2);
+    settle(2);
+    EXPECT_EQ(shows("hang"), c.canHang) << c.onTree;
+    if (!c.canHang) continue;
+    const QString art = QString::fromLatin1(bk::AdventStore::ornamentArt[1]);
+    click("hang");
+    EXPECT_EQ(store->count(art), 1);
+    EXPECT_FALSE(store->hidden().count(1));  // the tree comes back with it
+    EXPECT_FALSE(shows("hang"));
+  }
+}
+
+TEST_F(PopoverContentTest, DoorTwentyFivePlaysChristmasMorningInsteadOfAPage) {
+  std::vector<int> first24;
+  for (int i = 1; i <= 24; ++i) first24.push_back(i);
+  start("2025-12-25T10:00:00", first24);
+  clickDoor(25);
+  settle(2);
+  EXPECT_FALSE(shows("toggle"));
+  store->hidden.set({25});
+  const int shows25 = store->morningShows();
+  click("see");
+  settle(1);
+  EXPECT_EQ(store->morningShows(), shows25 + 1);
+  EXPECT_FALSE(store->playOwnCard());
+  EXPECT_FALSE(store->hidden().count(25));
+  EXPECT_EQ(content().page(), PopoverPage::home);
+}
+
+TEST_F(PopoverContentTest, TheHeightReportFollowsTheContent) {
+  start("2025-12-01T10:00:00");
+  ASSERT_FALSE(heights.empty());
+  const double closed = heights.back();
+  EXPECT_GT(closed, 100);
+  // The first open door brings the hint, the ornament stack and the hide-all row.
+  store->open(1, false);
+  store->revealDay.set(std::nullopt);
+  settle(2);
+  EXPECT_GT(heights.back(), closed + 80);
+  EXPECT_EQ(heights.back(), stage.measure({460, std::nullopt}).h);
+}
+
+TEST_F(PopoverContentTest, TheUpdateBannerStaysClosedForThatVersionOnly) {
+  start("2025-12-01T10:00:00");
+  const double without = heights.back();
+  store->newVersion.set(QStringLiteral("2.1"));
+  settle();
+  const double with = heights.back();
+  EXPECT_GT(with, without + 30);
+  defaults->set("closedUpdateNote", "2.1");
+  store->objectWillChange.send();
+  settle();
+  EXPECT_EQ(heights.back(), without);
+  store->newVersion.set(QStringLiteral("2.2"));
+  settle();
+  EXPECT_EQ(heights.back(), with);
+}
+
+}  // namespace
