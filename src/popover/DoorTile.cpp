@@ -117,7 +117,8 @@ View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings
     }
     const View leaf = If(leafShowing.get(), ClosedDoor(door, paint, number, true, dark)
                                                 .rotation3DEffect(leafAngle.get(), 0, 1, 0, UnitPoint::leading(), 0, 0.55)
-                                                .allowsHitTesting(false));
+                                                .allowsHitTesting(false)
+                                                .id(QStringLiteral("leaf-%1").arg(day)));
     const View label = face.overlay(leaf).contentShape(RoundedRectangle(9));
     return Button(tap, label)
         .buttonStyle(PressableStyle())

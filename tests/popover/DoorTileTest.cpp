@@ -117,3 +117,24 @@ TEST_F(DoorTileTest, DoorTwentyFiveAsksToWaitOnlyWhileAnotherDoorIsReady) {
 }
 
 }  // namespace
+
+namespace {
+
+class DoorSwingTest : public test::PopoverTest {};
+
+TEST_F(DoorSwingTest, TheOpenedDoorSwingsItsLeafForThreeQuartersOfASecond) {
+  for (bool reduceMotion : {false, true}) {
+    env.reduceMotion = reduceMotion;
+    restart("2025-12-02T10:00:00", {1});
+    clickDoor(2);
+    EXPECT_EQ(shows("leaf-2"), !reduceMotion);
+    settle(0.8);
+    EXPECT_FALSE(shows("leaf-2"));
+    // Setting the same reveal day again starts no second swing.
+    store->revealDay.set(2);
+    settle();
+    EXPECT_FALSE(shows("leaf-2"));
+  }
+}
+
+}  // namespace

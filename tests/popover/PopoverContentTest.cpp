@@ -2,9 +2,13 @@
 // height report.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "PopoverTest.h"
 #include "platform/Notifications.h"
 #include "popover/DoorGrid.h"
+#include "components/Palette.h"
+#include "platform/ui/Host.h"
 
 using namespace bk;
 using namespace bk::popover;
@@ -190,6 +194,73 @@ TEST_F(PopoverContentTest, TheUpdateBannerStaysClosedForThatVersionOnly) {
   store->newVersion.set(QStringLiteral("2.2"));
   settle();
   EXPECT_EQ(heights.back(), with);
+}
+
+}  // namespace
+
+namespace {
+
+class PopoverLookTest : public test::PopoverTest {
+ protected:
+  QColor corner() {
+    QImage img(460, 200, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    stage.draw(p, 1, false);
+    p.end();
+    return img.pixelColor(3, 3);
+  }
+};
+
+TEST_F(PopoverLookTest, TheThemeChoosesTheSchemeWhateverTheSystemSays) {
+  const QColor night = Palette::nightBody.qcolor(), snow = Palette::snowBody.qcolor();
+  struct Case {
+    AppTheme theme;
+    ui::ColorScheme system;
+    QColor body;
+  };
+  for (const Case& c : {Case{AppTheme::automatic, ui::ColorScheme::light, snow},
+                        Case{AppTheme::automatic, ui::ColorScheme::dark, night},
+                        Case{AppTheme::dark, ui::ColorScheme::light, night},
+                        Case{AppTheme::light, ui::ColorScheme::dark, snow}}) {
+    env.colorScheme = c.system;
+    restart("2025-12-03T10:00:00", {1});
+    store->theme.set(c.theme);
+    settle(1);
+    EXPECT_EQ(corner().rgb(), c.body.rgb()) << static_cast<int>(c.theme);
+  }
+}
+
+TEST_F(PopoverLookTest, AClickBesideTheWelcomeCardClosesItAndOneOnTheCardDoesNot) {
+  start("2025-12-01T10:00:00");
+  content().setWelcomePending(true);
+  settle();
+  const ui::Rect grid = stage.absoluteFrame(find("doors"));
+  clickAt({grid.x + grid.w / 2, grid.y + grid.h / 2 - 150});  // the card's title
+  EXPECT_TRUE(content().welcomePending());
+  clickAt({grid.x + 8, grid.y + grid.h - 8});  // the dimmed doors
+  EXPECT_FALSE(content().welcomePending());
+  EXPECT_TRUE(store->opened().empty());
+  EXPECT_FALSE(defaults->boolean("namesAsked"));
+}
+
+}  // namespace
+
+namespace {
+
+class PopoverHostTest : public test::PopoverTest {};
+
+TEST_F(PopoverHostTest, TheHostWidgetShowsItAndPassesOnTheHeight) {
+  start("2025-12-03T10:00:00", {1});
+  std::vector<double> reported;
+  ui::HostWidget host;
+  host.resize(460, 790);
+  host.rebuildOn(store->objectWillChange);
+  host.setRoot(popover::PopoverView(*store, [&](double h) { reported.push_back(h); }));
+  host.refresh();
+  ASSERT_FALSE(reported.empty());
+  EXPECT_GT(reported.back(), 400);
+  EXPECT_LT(reported.back(), 790);
 }
 
 }  // namespace
