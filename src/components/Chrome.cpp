@@ -39,7 +39,7 @@ View PageChrome(const QString& title, const QString& art, std::function<void()> 
                         .padding(5)
                         .frame(52.0, 52.0)
                         .background(RoundedRectangle(12).fill(Palette::card(dark)))
-                        .overlay(RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75)));
+                        .overlay(RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75).allowsHitTesting(false)));
     row.push_back(Text(title).font(DisplayFont(22)).foreground(Color::primary()));
     Children stack{
         Button(onBack, BackLabel()).accessibilityLabel(QObject::tr("Back")),
@@ -57,8 +57,9 @@ View Card(Color color, Children content) {
     return VStack(HAlign::leading, 10, content)
         .padding(12)
         .frame(Frame().maxWidth(infinity), Alignment::leading())
-        .background(RoundedRectangle(12).fill(color))
-        .overlay(RoundedRectangle(12).strokeBorder(Palette::line(c.dark()), 0.75));
+        // The card is scenery: clicks belong to what it holds.
+        .background(RoundedRectangle(12).fill(color).allowsHitTesting(false))
+        .overlay(RoundedRectangle(12).strokeBorder(Palette::line(c.dark()), 0.75).allowsHitTesting(false));
   });
 }
 
@@ -99,7 +100,7 @@ View Hints(const QStringList& lines) {
 }
 
 View withHairline(const View& row) {
-  return row.overlay(Rectangle().fill(Color::secondary().opacity(0.22)).frame(std::nullopt, 1.0), Alignment::top());
+  return row.overlay(Rectangle().fill(Color::secondary().opacity(0.22)).frame(std::nullopt, 1.0).allowsHitTesting(false), Alignment::top());
 }
 
 }  // namespace bk

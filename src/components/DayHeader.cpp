@@ -80,7 +80,7 @@ View DayHeader(int day, const QString& title, const QString& blurb, Binding<bool
             .padding(7)
             .frame(68.0, 68.0)
             .background(RoundedRectangle(12).fill(Palette::card(dark)))
-            .overlay(RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75)),
+            .overlay(RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75).allowsHitTesting(false)),
         VStack(HAlign::leading, 2, {
             Text(QObject::tr("DAY %1").arg(dayheader::doorNumber(day)))
                 .font(Fonts::text(11, W::bold))

@@ -56,7 +56,7 @@ View PaperSwatch(BowStyle style) {
                      ? VStack(0, {HStack(0, {tile("paper_classic"), tile("paper_holly"), tile("paper_blue")}),
                                   HStack(0, {tile("paper_snowflake"), tile("paper_candy")})})
                      : Tiled(QStringLiteral("paper_") + rawText(style), 0.15);
-  return content.frame(36.0, 36.0).clipShape(RoundedRectangle(8)).overlay(RoundedRectangle(8).strokeBorder(Color::black(0.08), 1));
+  return content.frame(36.0, 36.0).clipShape(RoundedRectangle(8)).overlay(RoundedRectangle(8).strokeBorder(Color::black(0.08), 1).allowsHitTesting(false));
 }
 
 QStringList lightSwatchBulbs(const QStringList& palette) {

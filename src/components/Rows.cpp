@@ -21,11 +21,11 @@ View Rows(Children content) {
         .fixedSize(false, true)
         .padding(EdgeInsets{4, 14, 10, 14})
         .frame(Frame().maxWidth(infinity), Alignment::leading())
-        .background(RoundedRectangle(12).fill(panel))
+        .background(RoundedRectangle(12).fill(panel).allowsHitTesting(false))
         // The first row's hairline lies at the top padding; a strip of panel colour hides it.
         .overlay(Rectangle().fill(panel).frame(std::nullopt, 1.5).padding(EdgeInsets{4, 1, 0, 1}).allowsHitTesting(false),
                  Alignment::top())
-        .overlay(RoundedRectangle(12).strokeBorder(Palette::line(c.dark()), 0.75));
+        .overlay(RoundedRectangle(12).strokeBorder(Palette::line(c.dark()), 0.75).allowsHitTesting(false));
   });
 }
 

@@ -50,8 +50,8 @@ View segmentedPicker(const std::vector<QString>& labels, const std::vector<bool>
     }
     return ViewThatFits(std::move(rows), true, false)
         .padding(3)
-        .background(RoundedRectangle(11).fill(Palette::tile(dark)))
-        .overlay(RoundedRectangle(11).strokeBorder(Palette::line(dark), 0.75));
+        .background(RoundedRectangle(11).fill(Palette::tile(dark)).allowsHitTesting(false))
+        .overlay(RoundedRectangle(11).strokeBorder(Palette::line(dark), 0.75).allowsHitTesting(false));
   });
 }
 

@@ -70,7 +70,7 @@ View YarnSwatch(PhotoYarn yarn) {
   return HStack(VAlign::center, 0, std::move(stripes))
       .frame(40.0, 30.0)
       .clipShape(RoundedRectangle(8))
-      .overlay(RoundedRectangle(8).strokeBorder(Color::black(0.1), 1));
+      .overlay(RoundedRectangle(8).strokeBorder(Color::black(0.1), 1).allowsHitTesting(false));
 }
 
 Color YarnColors::color(const QString& name) {
