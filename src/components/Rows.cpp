@@ -54,10 +54,11 @@ View RowSymbol(const QString& name) {
 }
 
 QString keyCapsLabel(const QStringList& keys) {
+  // Spoken as the keys are named on this platform's keyboards.
   static const std::map<QString, QString> names{
-      {QStringLiteral("⌃"), QStringLiteral("Control")},
-      {QStringLiteral("⌥"), QStringLiteral("Option")},
-      {QStringLiteral("⌘"), QStringLiteral("Command")},
+      {QStringLiteral("⌃"), QStringLiteral("Ctrl")},
+      {QStringLiteral("⌥"), QStringLiteral("Alt")},
+      {QStringLiteral("⌘"), QStringLiteral("Ctrl")},
       {QStringLiteral("⇧"), QStringLiteral("Shift")},
   };
   QStringList spoken;

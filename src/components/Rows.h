@@ -18,7 +18,7 @@ ui::View SwitchRow(const QString& title, const QString& note, const QString& tag
 ui::View RowSymbol(const QString& name);
 // The caps of a keyboard shortcut, read aloud by their spoken names.
 ui::View KeyCaps(const QStringList& keys, double size);
-// The spoken names of key glyphs joined by spaces ("⌃ ⌥ H" reads "Control Option H").
+// The spoken names of key glyphs joined by spaces ("⌃ ⌥ H" reads "Ctrl Alt H").
 QString keyCapsLabel(const QStringList& keys);
 // A small tag in gold capitals.
 ui::View DayTag(const QString& text);

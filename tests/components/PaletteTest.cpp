@@ -48,6 +48,18 @@ TEST_F(StyleTest, AMissingPictureIsGrayAtThirtyPercentOfTheGivenSize) {
   EXPECT_NEAR(img.pixelColor(1, 1).alphaF(), 0.3, 0.01);
 }
 
+TEST_F(StyleTest, APictureKeepsItsAspectRatioLetterboxedInItsFrame) {
+  QImage wide(40, 20, QImage::Format_ARGB32_Premultiplied);
+  wide.fill(Qt::red);
+  setPictureSource([wide](const QString& name) { return name == "wide" ? wide : QImage(); });
+  show([] { return ArtImage("wide").frame(40.0, 40.0); }, {40, 40});
+  const QImage img = picture();
+  setPictureSource({});
+  EXPECT_EQ(qAlpha(img.pixel(20, 4)), 0);    // above the picture
+  EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::red));
+  EXPECT_EQ(qAlpha(img.pixel(20, 35)), 0);   // below it
+}
+
 TEST_F(StyleTest, FestiveButtonIsThirtySixWiderThanItsLabelAndAtLeastThirtySixHigh) {
   for (const char* title : {"Wrap", "Wrap every window now"}) {
     show([title] {

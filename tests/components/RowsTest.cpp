@@ -13,8 +13,8 @@ TEST(KeyCapsTest, ReadsGlyphsByTheirSpokenNames) {
     QStringList keys;
     QString spoken;
   } cases[] = {
-      {{"⌃", "⌥", "H"}, "Control Option H"},
-      {{"⌘", "⇧", "K"}, "Command Shift K"},
+      {{"⌃", "⌥", "H"}, "Ctrl Alt H"},
+      {{"⌘", "⇧", "K"}, "Ctrl Shift K"},
       {{"Ctrl", "Alt", "H"}, "Ctrl Alt H"},
       {{}, ""},
   };
