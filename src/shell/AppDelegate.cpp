@@ -17,6 +17,7 @@
 #include "platform/Workspace.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/View.h"
+#include "popover/PopoverView.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
@@ -37,16 +38,6 @@ namespace {
 const QString kTitle = QStringLiteral("Brambleknot: Christmas");
 constexpr double kPopoverWidth = 460;
 
-// The popover's root view until the door calendar takes its place.
-ui::View popoverRoot() {
-  using namespace ui;
-  return VStack(HAlign::center, 6, {
-             Text(kTitle).font(Font::custom("Fredoka", 22, Weight::semibold)),
-         })
-      .padding(24)
-      .frame(Frame().maxWidth(infinity).maxHeight(infinity))
-      .background(RoundedRectangle(14).fill(Color(0.99, 0.97, 0.93)));
-}
 }  // namespace
 
 // The popover's window as the decoration panels see it.
@@ -92,14 +83,12 @@ void AppDelegate::applicationDidFinishLaunching() {
   popover_ = std::make_unique<Popover>();
   popoverContent_ = new ui::HostWidget();
   popoverContent_->setAccessibleName(kTitle);
-  ui::Environment env;
-  env.store = store_.get();
-  popoverContent_->setEnvironment(env);
-  popoverContent_->setRoot(popoverRoot);
-  popoverContent_->rebuildOn(store_->objectWillChange);
-  popoverContent_->onContentHeight = [this, alive = std::weak_ptr<bool>(alive_)](double h) {
+  followAppearance();
+  appearanceWatcher_ = Workspace::shared().appearanceChanged.connect([this] { followAppearance(); });
+  popoverContent_->setRoot(popover::PopoverView(*store_, [this, alive = std::weak_ptr<bool>(alive_)](double h) {
     if (alive.lock()) setPopoverHeight(h);
-  };
+  }));
+  popoverContent_->rebuildOn(store_->objectWillChange);
   popover_->setContent(popoverContent_);
   popover_->setContentSize(QSize(kPopoverWidth, 790));
   popover_->shouldClose = [this](QPoint global) { return popoverShouldClose(global); };
@@ -123,6 +112,15 @@ void AppDelegate::applicationDidFinishLaunching() {
   store_->shuffleIfNewDay();
   store_->checkForUpdate(false);
   refresh();
+}
+
+// The pages follow the desktop's light or dark scheme and its reduce-motion preference.
+void AppDelegate::followAppearance() {
+  ui::Environment env;
+  env.store = store_.get();
+  env.colorScheme = Workspace::shared().darkMode().value_or(false) ? ui::ColorScheme::dark : ui::ColorScheme::light;
+  env.reduceMotion = Workspace::shared().reduceMotion().value_or(false);
+  popoverContent_->setEnvironment(env);
 }
 
 void AppDelegate::scheduleRefresh() {

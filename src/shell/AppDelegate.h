@@ -60,6 +60,7 @@ class AppDelegate {
   static std::optional<int> popoverTarget(double height, std::optional<ScreenHeights> screen);
 
  private:
+  void followAppearance();
   void menuShown();
   void menuClosing();
   bool popoverShouldClose(QPoint global) const;
@@ -79,7 +80,7 @@ class AppDelegate {
   std::unique_ptr<Popover> popover_;
   ui::HostWidget* popoverContent_ = nullptr;  // owned by the popover
   std::shared_ptr<class PopoverMenuWindow> menuWindow_;
-  Subscription storeWatcher_, screensWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
+  Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;
   std::string displaysKey_;
   std::shared_ptr<Timer> copyFollower_;
