@@ -78,11 +78,14 @@ View KeyCaps(const QStringList& keys, double size) {
                          .font(Font::system(size, Weight::semibold, Font::Design::rounded))
                          .foreground(Color::secondary())
                          .fixedSize()
+                         // Word keys ("Ctrl") are wider than a glyph's cap: keep them off its edges.
+                         .padding(kHorizontal, keys[i].size() > 1 ? 3 : 0)
                          .frame(Frame().minWidth(size + 7).minHeight(size + 7))
                          .background(RoundedRectangle(4).fill(Color::primary().opacity(fillAlpha)))
                          .overlay(RoundedRectangle(4).strokeBorder(Color::primary().opacity(0.18), 0.75))
                          .overlay(RoundedRectangle(4).fill(Color::primary().opacity(0.12)).frame(std::nullopt, 1.5).padding(kHorizontal, 2),
                                   Alignment::bottom())
+                         .fixedSize()
                          .id(i));
     return HStack(VAlign::center, 3, std::move(caps))
         .accessibilityElement(AccessibilityChildren::ignore)

@@ -91,7 +91,7 @@ View settingsPage(Color card) {
   auto photo = held(PhotoItem{QUuid::createUuid(), "missing.jpg", PhotoShape::wide});
   return PageChrome("Settings", "", [] {}, {
       Card(card, {Flow(6, 6, std::move(chips))}),
-      HStack(VAlign::top, 10, {PhotoTile(photo, "red"), PhotoTile(photo, "cream"), AddPhotoTile([] {})}),
+      HStack(VAlign::top, 10, {PhotoTile(photo, "red"), PhotoTile(photo, "cream"), AddPhotoTile([] {})}).fixedSize(false, true),
       HStack(VAlign::center, 10, {
           Button("Show the tree", [] {}).buttonStyle(OutlineButtonStyle()),
           Button("Wrap now", [] {}).buttonStyle(FestiveButtonStyle()),
