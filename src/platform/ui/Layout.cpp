@@ -227,15 +227,13 @@ class LayeredNode : public NodeOf<LayeredNode> {
     auto b = c->firstBaseline(c->size());
     return b ? std::optional<double>(*b + c->frame.y) : std::nullopt;
   }
+  std::vector<Node*> paintOrder() const override {
+    if (behind) return {children[1].get(), children[0].get()};
+    return {children[0].get(), children[1].get()};
+  }
   void draw(QPainter& p, Renderer& r) override {
     for (auto& g : ghosts) drawChild(p, r, *g);
-    if (behind) {
-      drawChild(p, r, *children[1]);
-      drawChild(p, r, *children[0]);
-    } else {
-      drawChild(p, r, *children[0]);
-      drawChild(p, r, *children[1]);
-    }
+    for (Node* c : paintOrder()) drawChild(p, r, *c);
   }
 };
 

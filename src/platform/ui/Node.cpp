@@ -143,6 +143,14 @@ void Node::carryAnimation(Mount& m, Node* old) {
 
 void Node::draw(QPainter& p, Renderer& r) { drawChildren(p, r); }
 
+std::vector<Node*> Node::paintOrder() const {
+  std::vector<Node*> order;
+  order.reserve(children.size());
+  for (auto& c : children) order.push_back(c.get());
+  std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
+  return order;
+}
+
 void Node::drawChildren(QPainter& p, Renderer& r) {
   for (auto& g : ghosts) drawChild(p, r, *g);
   bool layered = false;
@@ -151,10 +159,7 @@ void Node::drawChildren(QPainter& p, Renderer& r) {
     for (auto& c : children) drawChild(p, r, *c);
     return;
   }
-  std::vector<Node*> order;
-  for (auto& c : children) order.push_back(c.get());
-  std::stable_sort(order.begin(), order.end(), [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
-  for (Node* c : order) drawChild(p, r, *c);
+  for (Node* c : paintOrder()) drawChild(p, r, *c);
 }
 
 // The opacity and transform a transition gives a node at time `now`.

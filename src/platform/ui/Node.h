@@ -82,6 +82,8 @@ class Node : public std::enable_shared_from_this<Node> {
   void mountChildren(Mount& m);
   virtual void draw(QPainter& p, Renderer& r);
   void drawChildren(QPainter& p, Renderer& r);
+  // The children back to front, as they are drawn; hit testing walks it front to back.
+  virtual std::vector<Node*> paintOrder() const;
   void drawChild(QPainter& p, Renderer& r, Node& c);
   // Transform applied about the node's own frame when it is drawn and hit.
   virtual QTransform transform(double now) const { return {}; }

@@ -115,7 +115,16 @@ class ShapeNode : public NodeOf<ShapeNode> {
     carryAnimation(m, m.findOld(key));
   }
   Size measure(Proposal p, std::uint64_t) override { return {p.w.value_or(10), p.h.value_or(10)}; }
-  bool hitsSelf(Point) const override { return fill.visible() || stroke.visible(); }
+  // A filled shape takes clicks inside its outline; a stroked one only on its line.
+  bool hitsSelf(Point q) const override {
+    const Rect box{0, 0, frame.w, frame.h};
+    const QPointF at(q.x, q.y);
+    if (fill.visible() && path(box).contains(at)) return true;
+    if (!stroke.visible() || strokeStyle.width <= 0) return false;
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(strokeStyle.width, 1.0));
+    return stroker.createStroke(strokeInside ? inset(box, strokeStyle.width / 2) : path(box)).contains(at);
+  }
   void draw(QPainter& p, Renderer& r) override {
     const Rect box{0, 0, frame.w, frame.h};
     const auto v = shown(r.now);

@@ -163,8 +163,9 @@ std::vector<Stage::Hit> Stage::hitPath(Point p) const {
     if (!n->hitTestingEnabled()) return false;
     const bool inside = q.x >= 0 && q.y >= 0 && q.x < n->frame.w && q.y < n->frame.h;
     if (n->clips() && !inside) return false;
-    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) {
-      Node* c = it->get();
+    const std::vector<Node*> order = n->paintOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      Node* c = *it;
       if (c->isEmpty() || c->frame.w <= 0 || c->frame.h <= 0) {
         if (c->frame.w <= 0 && c->frame.h <= 0) continue;
       }

@@ -184,3 +184,26 @@ TEST_F(InteractionTest, FieldFocusFollowsItsBinding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clicks reach what is drawn in front: a filled background behind a button does not take
+// its clicks, and a stroked outline over a button takes clicks only on its line.
+TEST_F(InteractionTest, ClicksReachTheFrontmostShapeByItsOutline) {
+  int behind = 0, button = 0;
+  HostWidget host;
+  host.resize(200, 100);
+  host.setRoot([&]() -> View {
+    return Button([&] { ++button; }, Text("Press").frame(Frame().maxWidth(infinity).maxHeight(infinity)))
+        .overlay(Circle().stroke(Color(0, 0, 0), 4))
+        .background(View(Rectangle().fill(Color(1, 0, 0))).onTap([&] { ++behind; }));
+  });
+  host.refresh();
+  click(host, QPointF(100, 50));  // the button's middle, inside the ring
+  EXPECT_EQ(button, 1);
+  EXPECT_EQ(behind, 0);
+  click(host, QPointF(150, 50));  // on the ring's line (radius 50 around the centre)
+  EXPECT_EQ(button, 1);
+}
+
+}  // namespace
