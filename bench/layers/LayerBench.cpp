@@ -12,23 +12,11 @@
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
+#include "SnowEmitter.h"
 
 namespace {
 
 using namespace bk;
-
-QImage flake() {
-  QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-  for (int i = 0; i < 3; ++i) {
-    const double a = i * M_PI / 3;
-    p.drawLine(QPointF(12 - 9 * std::cos(a), 12 - 9 * std::sin(a)), QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
-  }
-  return img;
-}
 
 QPainterPath blob(double t) {
   QPainterPath path;
@@ -44,7 +32,7 @@ QPainterPath blob(double t) {
 
 struct Scene {
   std::shared_ptr<Layer> root = Layer::make();
-  std::shared_ptr<EmitterLayer> snow = EmitterLayer::make();
+  std::shared_ptr<EmitterLayer> snow;
   std::shared_ptr<ShapeLayer> shape = ShapeLayer::make();
   std::shared_ptr<Layer> mover = Layer::make();
   LayerHost host;
@@ -53,21 +41,7 @@ struct Scene {
     Clock::useVirtual(Date{1.7e9}, "UTC");
     RunLoop::reset();
     root->setFrame({0, 0, 1920, 1080});
-    snow->setFrame(root->bounds());
-    snow->setEmitterShape(EmitterShape::Line);
-    snow->setEmitterPosition({960, 1100});
-    snow->setEmitterSize({1920, 1});
-    auto cell = EmitterCell::make();
-    cell->contents = flake();
-    cell->contentsScale = 2;
-    cell->birthRate = particles ? 70 : 0;
-    cell->lifetime = 10;
-    cell->velocity = 110, cell->velocityRange = 20;
-    cell->emissionLongitude = -M_PI / 2, cell->emissionRange = 0.3;
-    cell->scale = 1, cell->scaleRange = 0.3;
-    cell->spin = 0.5, cell->spinRange = 1;
-    cell->alphaRange = 0.2;
-    snow->setEmitterCells({cell});
+    snow = bench::snowEmitter({1920, 1080}, particles ? 70 : 0);
     snow->setSeed(1);
     shape->setFrame({700, 300, 400, 400});
     shape->setFillColor(QColor(200, 40, 40));

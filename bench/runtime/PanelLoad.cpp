@@ -17,43 +17,16 @@
 #include "runtime/Pacer.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
+#include "SnowEmitter.h"
 
 namespace {
 using namespace bk;
-
-QImage flake() {
-  QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-  for (int i = 0; i < 3; ++i) {
-    const double a = i * M_PI / 3;
-    p.drawLine(QPointF(12 - 9 * std::cos(a), 12 - 9 * std::sin(a)), QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
-  }
-  return img;
-}
 
 std::shared_ptr<DecorationPanel> snow(const QRectF& screen) {
   auto panel = DecorationPanel::make(screen, true, WindowLevel::floating);
   auto root = Layer::make();
   root->setFrame(QRectF(QPointF(0, 0), screen.size()));
-  auto emitter = EmitterLayer::make();
-  emitter->setFrame(root->bounds());
-  emitter->setEmitterShape(EmitterShape::Line);
-  emitter->setEmitterPosition({screen.width() / 2, screen.height() + 20});
-  emitter->setEmitterSize({screen.width(), 1});
-  auto cell = EmitterCell::make();
-  cell->contents = flake();
-  cell->contentsScale = 2;
-  cell->birthRate = 70;  // living 10 s: 700 flakes
-  cell->lifetime = 10;
-  cell->velocity = 110, cell->velocityRange = 20;
-  cell->emissionLongitude = -M_PI / 2, cell->emissionRange = 0.3;
-  cell->scale = 1, cell->scaleRange = 0.3;
-  cell->spin = 0.5, cell->spinRange = 1;
-  cell->alphaRange = 0.2;
-  emitter->setEmitterCells({cell});
+  auto emitter = bench::snowEmitter(screen.size());
   root->addSublayer(emitter);
   panel->setContentLayer(root, 1.0 / 30);
   panel->orderFront();
