@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace bk::test {
@@ -24,6 +25,10 @@ struct Desktop {
   static std::string screenshot(const std::string& name);
   // The root's children bottom to top (X ids).
   static std::vector<std::uint32_t> stacking();
+  // Where a window is in the stacking order (its size when absent).
+  static std::size_t indexIn(const std::vector<std::uint32_t>& stack, std::uint32_t window);
+  // Whether the windows are all stacked, in this order from bottom to top.
+  static bool stackedInOrder(std::initializer_list<std::uint32_t> bottomToTop);
   static std::uint32_t frameOf(std::uint32_t client);
   // A rectangle given top-left on the screen (as xdotool gives it), in global y-up points.
   static QRectF upRect(int x, int y, int w, int h);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,23 @@ std::uint32_t Desktop::frameOf(std::uint32_t w) {
     w = parent;
   }
   return 0;
+}
+
+std::size_t Desktop::indexIn(const std::vector<std::uint32_t>& stack, std::uint32_t window) {
+  return std::find(stack.begin(), stack.end(), window) - stack.begin();
+}
+
+bool Desktop::stackedInOrder(std::initializer_list<std::uint32_t> bottomToTop) {
+  const auto stack = stacking();
+  std::size_t below = 0;
+  bool first = true;
+  for (const std::uint32_t w : bottomToTop) {
+    const std::size_t at = indexIn(stack, w);
+    if (at == stack.size() || (!first && at <= below)) return false;
+    below = at;
+    first = false;
+  }
+  return true;
 }
 
 QRectF Desktop::upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }

@@ -14,10 +14,6 @@ namespace {
 
 using test::Desktop;
 
-std::size_t indexIn(const std::vector<std::uint32_t>& v, std::uint32_t w) {
-  return std::find(v.begin(), v.end(), w) - v.begin();
-}
-
 // Global y-up rectangle of an X window given in top-left pixels.
 
 class PanelDesktop : public ::testing::Test {
@@ -89,11 +85,7 @@ TEST_F(PanelDesktop, LevelsHoldAgainstARaisedWindow) {
   Desktop::sh("xdotool windowraise " + std::to_string(term2));
   const auto frame2 = Desktop::frameOf(term2);
   auto inOrder = [&] {
-    const auto s = Desktop::stacking();
-    return indexIn(s, low->windowNumber()) < indexIn(s, frame2) &&
-           indexIn(s, frame2) < indexIn(s, floating->windowNumber()) &&
-           indexIn(s, floating->windowNumber()) < indexIn(s, lifted->windowNumber()) &&
-           indexIn(s, lifted->windowNumber()) < s.size();
+    return Desktop::stackedInOrder({low->windowNumber(), frame2, floating->windowNumber(), lifted->windowNumber()});
   };
   EXPECT_TRUE(Desktop::waitFor(inOrder));
   Desktop::spin(0.2);
@@ -104,9 +96,9 @@ TEST_F(PanelDesktop, LevelsHoldAgainstARaisedWindow) {
   low->setLevel(WindowLevel::floating);
   low->orderFront();
   const auto s = Desktop::stacking();
-  EXPECT_GT(indexIn(s, low->windowNumber()), indexIn(s, frame2));
-  EXPECT_GT(indexIn(s, low->windowNumber()), indexIn(s, floating->windowNumber()));
-  EXPECT_LT(indexIn(s, low->windowNumber()), indexIn(s, lifted->windowNumber()));
+  EXPECT_GT(Desktop::indexIn(s, low->windowNumber()), Desktop::indexIn(s, frame2));
+  EXPECT_GT(Desktop::indexIn(s, low->windowNumber()), Desktop::indexIn(s, floating->windowNumber()));
+  EXPECT_LT(Desktop::indexIn(s, low->windowNumber()), Desktop::indexIn(s, lifted->windowNumber()));
 }
 
 TEST_F(PanelDesktop, APanelOrderedAboveAWindowStaysJustAboveIt) {
@@ -116,7 +108,7 @@ TEST_F(PanelDesktop, APanelOrderedAboveAWindowStaysJustAboveIt) {
   const auto frame1 = Desktop::frameOf(term1);
   auto justAbove = [&] {
     const auto s = Desktop::stacking();
-    const auto i = indexIn(s, frame1);
+    const auto i = Desktop::indexIn(s, frame1);
     return i + 1 < s.size() && s[i + 1] == panel->windowNumber();
   };
   EXPECT_TRUE(Desktop::waitFor(justAbove));

@@ -20,10 +20,6 @@ namespace {
 
 using test::Desktop;
 
-std::size_t indexIn(const std::vector<std::uint32_t>& v, std::uint32_t w) {
-  return std::find(v.begin(), v.end(), w) - v.begin();
-}
-
 // A layer tree filling a panel of `size` with a translucent colour, or only a disc.
 std::shared_ptr<Layer> tint(QSizeF size, QColor color, bool discOnly = false) {
   if (!discOnly) {
@@ -79,11 +75,7 @@ TEST_F(RuntimeDesktop, LevelsAndLiftingHoldAgainstARaisedWindow) {
   Desktop::sh("xdotool windowraise " + std::to_string(term2));
   const auto frame2 = Desktop::frameOf(term2);
   auto inOrder = [&] {
-    const auto s = Desktop::stacking();
-    return indexIn(s, low->windowNumber()) < indexIn(s, frame2) &&
-           indexIn(s, frame2) < indexIn(s, floating->windowNumber()) &&
-           indexIn(s, floating->windowNumber()) < indexIn(s, lifted->windowNumber()) &&
-           indexIn(s, lifted->windowNumber()) < s.size();
+    return Desktop::stackedInOrder({low->windowNumber(), frame2, floating->windowNumber(), lifted->windowNumber()});
   };
   EXPECT_TRUE(Desktop::waitFor(inOrder));
   Desktop::spin(0.3);
@@ -172,7 +164,7 @@ TEST_F(RuntimeDesktop, PanelRestackedAboveAWindowStaysJustAboveIt) {
   const auto frame1 = Desktop::frameOf(term1);
   auto justAbove = [&] {
     const auto s = Desktop::stacking();
-    const auto i = indexIn(s, frame1);
+    const auto i = Desktop::indexIn(s, frame1);
     return i + 1 < s.size() && s[i + 1] == panel->windowNumber();
   };
   EXPECT_TRUE(Desktop::waitFor(justAbove));
