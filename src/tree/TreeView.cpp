@@ -1,0 +1,567 @@
+#include "tree/TreeView.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/Workspace.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/MediaTimingFunction.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/layers/TextLayer.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/Art.h"
+#include "runtime/Fonts.h"
+#include "runtime/Quiet.h"
+#include "runtime/Timer.h"
+#include "store/AdventStore.h"
+#include "tree/TreeGeometry.h"
+
+namespace bk {
+namespace {
+
+// Motion constants, per 1/60 s step.
+constexpr double kStep = 1.0 / 60;
+constexpr double kSwingSpring = 30, kSwingDamping = 2.2, kSwingAngle = 0.7, kSwingSpeed = 7;
+constexpr double kBendSpring = 70, kBendDamping = 7.5, kBendAngle = 0.38, kBendBrushSpeed = 5;
+constexpr double kRestAngle = 0.0008, kRestSpeed = 0.01;
+
+double clamp(double v, double limit) { return std::clamp(v, -limit, limit); }
+double randomIn(double lo, double hi) { return lo + QRandomGenerator::global()->generateDouble() * (hi - lo); }
+double randomSign() { return QRandomGenerator::global()->bounded(2) ? 1.0 : -1.0; }
+
+std::shared_ptr<Layer> snowLayer(QPointF anchor = {0.5, 0.5}) {
+  auto l = Layer::make();
+  l->setContentsGravity(ContentsGravity::Resize);
+  l->setAnchorPoint(anchor);
+  l->setHidden(true);
+  return l;
+}
+
+}  // namespace
+
+bool TreeView::reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
+
+void TreeView::showPicture(Layer& layer, const QString& name) {
+  ++pictureLoads_;
+  auto image = Art::picture(name);
+  layer.setContents(image ? *image : QImage());
+}
+
+TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
+  treeLayer_ = Layer::make();
+  potLayer_ = Layer::make();
+  potBowLayer_ = Layer::make();
+  ribbonLayer_ = Layer::make();
+  starLayer_ = Layer::make();
+  starBackLayer_ = Layer::make();
+  lightsLayer_ = Layer::make();
+  wireLayer_ = ShapeLayer::make();
+
+  Transaction::withoutActions([&] {
+    for (auto* star : {starBackLayer_.get(), starLayer_.get()}) {
+      star->setContentsGravity(ContentsGravity::ResizeAspect);
+      star->setHidden(true);
+    }
+    starLayer_->setZPosition(6);
+    root_->addSublayer(starBackLayer_);
+    root_->addSublayer(starLayer_);
+
+    treeLayer_->setContentsGravity(ContentsGravity::ResizeAspect);
+    showPicture(*treeLayer_, QStringLiteral("tree"));
+    root_->addSublayer(treeLayer_);
+
+    potLayer_->setContentsGravity(ContentsGravity::Resize);
+    potBowLayer_->setContentsGravity(ContentsGravity::Resize);
+    root_->addSublayer(potLayer_);
+    root_->addSublayer(potBowLayer_);
+
+    // Snow layers are kept in perch order (branches, pot, dabs) but added to the
+    // tree in drawing order: body dabs under the branches, edge dabs over everything.
+    const auto& sprigs = Sprig::all();
+    std::vector<std::shared_ptr<Layer>> branchSnow, potSnow, dabSnow;
+    for (const auto& d : SnowDab::everywhere()) {
+      auto l = snowLayer();
+      dabSnow.push_back(l);
+      (void)d;
+    }
+    for (size_t i = 0; i < SnowDab::all().size(); ++i) root_->addSublayer(dabSnow[i]);
+
+    for (const auto& s : sprigs) {
+      auto l = Layer::make();
+      l->setContentsGravity(ContentsGravity::Resize);
+      l->setAnchorPoint({0.125, 0.5});
+      showPicture(*l, QString::fromLatin1(s.art));
+      root_->addSublayer(l);
+      sprigLayers_.push_back(l);
+      bends_.push_back({});
+    }
+
+    ribbonShown_ = store_.treeRibbonColour();
+    ribbonLayer_->setContentsGravity(ContentsGravity::Resize);
+    showPicture(*ribbonLayer_, QStringLiteral("tree_ribbon_") + rawText(ribbonShown_));
+    ribbonLayer_->setHidden(true);
+    root_->addSublayer(ribbonLayer_);
+
+    lightsLayer_->addSublayer(wireLayer_);
+    lightsLayer_->setHidden(true);
+    root_->addSublayer(lightsLayer_);
+
+    for (int i : snowSprigs()) {
+      auto l = snowLayer();
+      if (std::cos(sprigs[size_t(i)].rest) < 0) l->setTransform(Transform3D::scale(1, -1));
+      sprigLayers_[size_t(i)]->addSublayer(l);
+      branchSnow.push_back(l);
+    }
+    for (size_t i = 0; i < potPerches().size(); ++i) {
+      auto l = snowLayer({0.5, 0.14});
+      root_->addSublayer(l);
+      potSnow.push_back(l);
+    }
+    for (size_t i = SnowDab::all().size(); i < dabSnow.size(); ++i) root_->addSublayer(dabSnow[i]);
+
+    const auto snowArt = Art::picture(QStringLiteral("sprigsnow"));
+    const auto potArt = Art::picture(QStringLiteral("potsnow"));
+    for (auto& l : branchSnow) l->setContents(snowArt ? *snowArt : QImage());
+    for (auto& l : potSnow) l->setContents(potArt ? *potArt : QImage());
+    const auto& dabs = SnowDab::everywhere();
+    for (size_t i = 0; i < dabSnow.size(); ++i) {
+      dabSnow[i]->setContents(potArt ? *potArt : QImage());
+      dabSnow[i]->setTransform(Transform3D::rotation(dabs[i].tilt, 0, 0, 1));
+    }
+    perchLayers_ = branchSnow;
+    perchLayers_.insert(perchLayers_.end(), potSnow.begin(), potSnow.end());
+    perchLayers_.insert(perchLayers_.end(), dabSnow.begin(), dabSnow.end());
+    perchAmounts_.assign(perchLayers_.size(), 0);
+  });
+}
+
+TreeView::~TreeView() {
+  if (ticker_) ticker_->invalidate();
+}
+
+QSizeF TreeView::size() const { return root_->bounds().size(); }
+
+void TreeView::setSize(QSizeF size) {
+  Transaction::withoutActions([&] { root_->setBounds(QRectF(QPointF(0, 0), size)); });
+  sync();
+}
+
+const std::vector<int>& TreeView::snowSprigs() {
+  static const std::vector<int> list = [] {
+    std::vector<int> l;
+    const auto& all = Sprig::all();
+    for (size_t i = 0; i < all.size(); ++i)
+      if (std::abs(std::cos(all[i].rest)) >= 0.2) l.push_back(int(i));
+    return l;
+  }();
+  return list;
+}
+
+const std::vector<QPointF>& TreeView::potPerches() {
+  static const std::vector<QPointF> list{{0.415, 0.1524}, {0.5, 0.1524}, {0.585, 0.1524}};
+  return list;
+}
+
+const std::vector<QPointF>& TreeView::snowPerches() {
+  static const std::vector<QPointF> list = [] {
+    std::vector<QPointF> l;
+    for (int i : snowSprigs()) {
+      const auto& s = Sprig::all()[size_t(i)];
+      l.emplace_back(s.x + std::cos(s.rest) * s.length / 2, s.y + std::sin(s.rest) * s.length / 2 / tree::kAspect);
+    }
+    for (auto p : potPerches()) l.push_back(p);
+    for (const auto& d : SnowDab::everywhere()) l.emplace_back(d.x, d.y);
+    return l;
+  }();
+  return list;
+}
+
+void TreeView::sync() {
+  const QSizeF view = size();
+  const double W = view.width(), H = view.height();
+  std::vector<QUuid> fresh;
+  Transaction::withoutActions([&] {
+    // Frames.
+    treeLayer_->setFrame(QRectF(0, 0, W, H));
+    lightsLayer_->setFrame(QRectF(0, 0, W, H));
+    ribbonLayer_->setFrame(tree::fromReference(tree::kRibbonRef, view));
+    potLayer_->setFrame(tree::fromReference(tree::kPotRef, view));
+    potBowLayer_->setFrame(tree::fromReference(tree::kPotRef, view));
+
+    // Pot and bow, redrawn only when chosen anew.
+    const QString key = rawText(store_.potColour()) + '-' + rawText(store_.potRibbon());
+    if (key != potKey_) {
+      potKey_ = key;
+      showPicture(*potLayer_, art(store_.potColour()));
+      const auto bow = art(store_.potRibbon());
+      if (bow) showPicture(*potBowLayer_, *bow);
+      else potBowLayer_->setContents(QImage());
+      potBowLayer_->setHidden(!bow);
+    }
+
+    // Ribbon.
+    ribbonLayer_->setHidden(!store_.showsTreeRibbon());
+    if (store_.treeRibbonColour() != ribbonShown_) {
+      ribbonShown_ = store_.treeRibbonColour();
+      showPicture(*ribbonLayer_, QStringLiteral("tree_ribbon_") + rawText(ribbonShown_));
+    }
+
+    // Star pictures.
+    const QRectF star = tree::fromReference(tree::kStarRef, view);
+    starLayer_->setFrame(star);
+    starBackLayer_->setFrame(star);
+    const QString starKey = QStringLiteral("tree_star_") +
+                            (store_.treeStarColour() == StarColour::silver ? QStringLiteral("silver")
+                                                                           : QStringLiteral("gold"));
+    if (starKey != starKey_) {
+      starKey_ = starKey;
+      showPicture(*starLayer_, starKey);
+      showPicture(*starBackLayer_, starKey + QStringLiteral("_back"));
+    }
+    const bool starShows = store_.showsTreeStar();
+    starLayer_->setHidden(!starShows);
+    starBackLayer_->setHidden(!starShows);
+    starWasShown_ = starShows;
+
+    // The morning party shakes every ornament.
+    if (store_.morningParty() && !partyWas_ && hasSynced_ && !reduceMotion()) {
+      double push = 3.5;
+      for (auto& [id, s] : swings_) {
+        s.speed = clamp(s.speed + push, kSwingSpeed);
+        push = -push;
+      }
+      startMotion();
+    }
+    partyWas_ = store_.morningParty();
+
+    // Branches: the picture is 240 x 160 with its pivot one eighth along.
+    const auto& sprigs = Sprig::all();
+    for (size_t i = 0; i < sprigLayers_.size() && i < sprigs.size(); ++i) {
+      const double L = sprigs[i].length * W * 240 / 150;
+      sprigLayers_[i]->setBounds(QRectF(0, 0, L, L * 160 / 240));
+      sprigLayers_[i]->setPosition({sprigs[i].x * W, sprigs[i].y * H});
+    }
+    layoutSnow();
+    syncOrnaments(fresh);
+  });
+  applyMovement();
+  if (hasSynced_ && !reduceMotion() && !fresh.empty()) {
+    for (const auto& id : fresh) {
+      auto& s = swings_[id];
+      s.speed = clamp(s.speed + randomIn(1.6, 2.4) * randomSign(), kSwingSpeed);
+    }
+    startMotion();
+  }
+  hasSynced_ = true;
+}
+
+void TreeView::syncOrnaments(std::vector<QUuid>& fresh) {
+  const double W = size().width();
+  std::vector<QUuid> present;
+  for (const auto& o : store_.ornaments()) {
+    present.push_back(o.id);
+    auto it = ornamentLayers_.find(o.id);
+    if (it == ornamentLayers_.end()) {
+      auto l = Layer::make();
+      showPicture(*l, o.art);
+      l->setContentsGravity(ContentsGravity::ResizeAspect);
+      l->setAnchorPoint({0.5, 1});
+      root_->addSublayer(l);
+      it = ornamentLayers_.emplace(o.id, l).first;
+      swings_[o.id] = {};
+      fresh.push_back(o.id);
+    }
+    const double s = tree::ornamentSide(W, o.name.has_value());
+    it->second->setBounds(QRectF(0, 0, s, s));
+    write(o.name, *it->second, s);
+  }
+  for (auto it = ornamentLayers_.begin(); it != ornamentLayers_.end();) {
+    if (std::find(present.begin(), present.end(), it->first) == present.end()) {
+      it->second->removeFromSuperlayer();
+      swings_.erase(it->first);
+      it = ornamentLayers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TreeView::write(const std::optional<QString>& name, Layer& ornament, double side) {
+  std::shared_ptr<TextLayer> text;
+  for (const auto& sub : ornament.sublayers())
+    if (sub->name() == "name") text = std::dynamic_pointer_cast<TextLayer>(sub);
+  if (!name || name->isEmpty()) {
+    if (text) text->removeFromSuperlayer();
+    return;
+  }
+  if (!text) {
+    text = TextLayer::make();
+    text->setName("name");
+    text->setAlignmentMode(TextAlignment::Center);
+    text->setTruncationMode(TruncationMode::End);
+    text->setForegroundColor(QColor::fromRgbF(0.56f, 0.12f, 0.10f, 1));
+    ornament.addSublayer(text);
+  }
+  double f = 0.22 * side;
+  const double width = QFontMetricsF(Fonts::script(f)).horizontalAdvance(*name);
+  if (width > 0 && 0.5 * side < width) f = 0.5 * side / width * f;
+  text->setFont(Fonts::script(f));
+  text->setFontSize(f);
+  text->setString(*name);
+  text->setContentsScale(2);
+  text->setFrame(QRectF(0.21 * side, 0.5 * side - 0.75 * f, 0.6 * side, 1.5 * f));
+}
+
+void TreeView::layoutSnow() {
+  const double W = size().width(), H = size().height();
+  const auto& sprigs = Sprig::all();
+  const auto& branches = snowSprigs();
+  const auto& perches = snowPerches();
+  const auto& dabs = SnowDab::everywhere();
+  const size_t n = branches.size(), pots = potPerches().size();
+  for (size_t k = 0; k < perchLayers_.size(); ++k) {
+    Layer& l = *perchLayers_[k];
+    const double a = perchAmounts_[k];
+    l.setHidden(a < 0.04);
+    if (k < n) {
+      const QRectF b = sprigLayers_[size_t(branches[k])]->bounds();
+      l.setBounds(QRectF(0, 0, b.width(), b.height()));
+      l.setPosition(b.center());
+      l.setOpacity(std::min(1.5 * a, 1.0));
+      (void)sprigs;
+    } else if (k < n + pots) {
+      const double w = 0.115 * W;
+      l.setBounds(QRectF(0, 0, w, w * 44 / 120 * std::min(a + 0.35, 1.0)));
+      l.setPosition({perches[k].x() * W, perches[k].y() * H});
+      l.setOpacity(std::min(2.2 * a, 1.0));
+    } else {
+      const auto& d = dabs[k - n - pots];
+      const double w = d.size * W;
+      l.setBounds(QRectF(0, 0, w, w * 44 / 120));
+      l.setPosition({d.x * W, d.y * H});
+      l.setOpacity(std::min(1.6 * a, 1.0));
+    }
+  }
+}
+
+void TreeView::setSnow(const std::vector<double>& amounts) {
+  if (amounts.size() != perchLayers_.size()) return;
+  perchAmounts_ = amounts;
+  Transaction::animate(0.25, [&] { layoutSnow(); });
+}
+
+QRectF TreeView::frameFor(double x, double y) const {
+  const double W = size().width(), H = size().height(), s = tree::ornamentSide(W, false);
+  return {x * W - s / 2, y * H - s / 2, s, s};
+}
+
+void TreeView::applyMovement() {
+  const double W = size().width(), H = size().height();
+  Transaction::withoutActions([&] {
+    const auto& sprigs = Sprig::all();
+    for (size_t j = 0; j < sprigLayers_.size(); ++j)
+      sprigLayers_[j]->setTransform(Transform3D::rotation(sprigs[j].rest + bends_[j].angle, 0, 0, 1));
+    for (const auto& o : store_.ornaments()) {
+      auto it = ornamentLayers_.find(o.id);
+      if (it == ornamentLayers_.end()) continue;
+      auto sw = swings_.find(o.id);
+      const double angle = sw == swings_.end() ? 0 : sw->second.angle;
+      const double s = it->second->bounds().width();
+      if (dragging_ && dragging_->id == o.id)
+        it->second->setPosition({dragCentre_.x(), dragCentre_.y() + s / 2});
+      else
+        it->second->setPosition({o.x * W, o.y * H + s / 2});
+      it->second->setTransform(Transform3D::rotation(angle, 0, 0, 1));
+    }
+  });
+}
+
+void TreeView::startMotion() {
+  if (ticker_) return;
+  ticker_ = Timer::make(kStep, true, [this](Timer&) { step(); });
+  Quiet::add(ticker_);
+}
+
+void TreeView::step() {
+  double energy = 0;
+  for (auto& b : bends_) {
+    if (b.atRest()) continue;
+    b.speed += (-kBendSpring * b.angle - kBendDamping * b.speed) * kStep;
+    const double next = b.angle + b.speed * kStep;
+    if (next >= kBendAngle) b.angle = kBendAngle;
+    else if (next < -kBendAngle) b.angle = -kBendAngle;
+    else if (std::abs(next) < kRestAngle && std::abs(b.speed) < kRestSpeed) b = {};
+    else b.angle = next;
+    energy += 2 * std::abs(b.speed) + 20 * std::abs(b.angle);
+  }
+  for (auto& [id, s] : swings_) {
+    if (s.atRest()) continue;
+    s.speed = clamp(s.speed + (-kSwingSpring * s.angle - kSwingDamping * s.speed) * kStep, kSwingSpeed);
+    s.angle = clamp(s.angle + s.speed * kStep, kSwingAngle);
+    if (std::abs(s.angle) < kRestAngle && std::abs(s.speed) < kRestSpeed) s = {};
+    energy += 20 * std::abs(s.angle) + 2 * std::abs(s.speed);
+  }
+  if (energy == 0 && ticker_) {
+    ticker_->invalidate();
+    ticker_.reset();
+  }
+  applyMovement();
+}
+
+bool TreeView::brushBranches(QPointF p, QPointF m) {
+  const double W = size().width(), H = size().height();
+  const auto& sprigs = Sprig::all();
+  bool pushed = false;
+  for (size_t i = 0; i < sprigs.size() && i < bends_.size(); ++i) {
+    const auto& s = sprigs[i];
+    const double L = s.length * W, theta = s.rest + bends_[i].angle;
+    const double c = std::cos(theta), sn = std::sin(theta);
+    const double dx = p.x() - s.x * W, dy = p.y() - s.y * H;
+    const double along = c * dx + sn * dy, across = c * dy - sn * dx;
+    if (along > L * 0.15 && along < L * 1.1 && std::abs(across) < 13) {
+      const double push = clamp((c * m.y() - sn * m.x()) * 0.04 * along / L, 1.3);
+      bends_[i].speed = clamp(bends_[i].speed + push, kBendBrushSpeed);
+      pushed = true;
+    }
+  }
+  return pushed;
+}
+
+void TreeView::pushOrnament(const QUuid& id, double by) {
+  auto it = swings_.find(id);
+  if (it != swings_.end()) it->second.speed = clamp(it->second.speed + by, kSwingSpeed);
+}
+
+void TreeView::mouseMoved(QPointF p, QPointF movement) {
+  if (reduceMotion() || dragging_ || size().width() <= 0 || size().height() <= 0) return;
+  const QPointF m(clamp(movement.x(), 14), clamp(movement.y(), 14));
+  if (std::abs(m.x()) + std::abs(m.y()) <= 0.3) return;
+  bool pushed = brushBranches(p, m);
+  const auto& list = store_.ornaments();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (frameFor(it->x, it->y).contains(p)) {
+      pushOrnament(it->id, 0.09 * m.x());
+      pushed = true;
+      break;
+    }
+  }
+  if (pushed) startMotion();
+}
+
+void TreeView::nudge(double dx) {
+  if (reduceMotion() || std::abs(dx) <= 0.5 || swings_.empty()) return;
+  const double kick = std::clamp(-dx, -18.0, 18.0) * 0.04;
+  for (auto& [id, s] : swings_) s.speed = clamp(s.speed + kick * randomIn(0.7, 1.3), kSwingSpeed);
+  startMotion();
+}
+
+bool TreeView::mouseDown(QPointF p) {
+  const auto& list = store_.ornaments();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    const QRectF f = frameFor(it->x, it->y);
+    if (!f.contains(p)) continue;
+    dragging_ = Held{it->id, p - f.center()};
+    dragCentre_ = f.center();
+    if (auto l = ornamentLayer(it->id)) Transaction::withoutActions([&] { l->setZPosition(10); });
+    return true;
+  }
+  return false;
+}
+
+void TreeView::mouseDragged(QPointF p, double dx) {
+  if (!dragging_) return;
+  const double W = size().width(), H = size().height(), half = 0.15 * W / 2;
+  const QPointF c = p - dragging_->offset;
+  dragCentre_ = {std::clamp(c.x(), half, std::max(half, W - half)), std::clamp(c.y(), half, std::max(half, H - half))};
+  auto l = ornamentLayer(dragging_->id);
+  if (l && W > 0 && H > 0)
+    Transaction::withoutActions([&] { l->setOpacity(tree::insideOutline(dragCentre_, size()) ? 1 : 0.45); });
+  if (!reduceMotion()) {
+    pushOrnament(dragging_->id, -0.05 * clamp(dx, 14));
+    startMotion();
+  }
+  applyMovement();
+}
+
+void TreeView::mouseUp() {
+  if (!dragging_) return;
+  const QUuid id = dragging_->id;
+  dragging_.reset();
+  if (auto l = ornamentLayer(id)) Transaction::withoutActions([&] { l->setZPosition(0); });
+  const double W = size().width(), H = size().height();
+  if (W <= 0 || H <= 0) return;
+  if (tree::insideOutline(dragCentre_, size())) {
+    store_.moveOrnament(id, dragCentre_.x() / W, dragCentre_.y() / H);
+    if (!reduceMotion()) {
+      pushOrnament(id, randomIn(0.8, 1.4) * randomSign());
+      startMotion();
+    }
+    applyMovement();
+  } else {
+    fadeAway(id);
+  }
+}
+
+void TreeView::fadeAway(const QUuid& id) {
+  auto it = ornamentLayers_.find(id);
+  if (it != ornamentLayers_.end()) {
+    auto layer = it->second;
+    ornamentLayers_.erase(it);
+    swings_.erase(id);
+    if (reduceMotion()) {
+      layer->removeFromSuperlayer();
+    } else {
+      Transaction::begin();
+      Transaction::setDisableActions(true);
+      Transaction::setCompletionBlock([layer] { layer->removeFromSuperlayer(); });
+      auto fade = BasicAnimation::make("opacity");
+      fade->fromValue = layer->presentation()->opacity();
+      fade->toValue = 0.0;
+      fade->duration = 0.5;
+      fade->timingFunction = MediaTimingFunction::easeOut();
+      layer->addAnimation(fade, "fade");
+      layer->setOpacity(0);
+      Transaction::commit();
+    }
+  }
+  store_.removeOrnament(id);
+}
+
+std::shared_ptr<Layer> TreeView::ornamentLayer(const QUuid& id) const {
+  auto it = ornamentLayers_.find(id);
+  return it == ornamentLayers_.end() ? nullptr : it->second;
+}
+
+std::optional<TreeView::Motion> TreeView::swing(const QUuid& id) const {
+  auto it = swings_.find(id);
+  if (it == swings_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool TreeView::isDrawn(QPointF p) {
+  const int mw = std::max(1, int(size().width() * 0.25)), mh = std::max(1, int(size().height() * 0.25));
+  if (!maskDrawnAt_ || Clock::media() - *maskDrawnAt_ > 1 || mw != maskWidth_ || mh != maskHeight_)
+    drawMask(mw, mh);
+  const int px = int(std::floor(p.x() * 0.25)), py = int(std::floor(p.y() * 0.25));
+  if (px < 0 || px >= maskWidth_ || py < 0 || py >= maskHeight_) return false;
+  const int row = maskHeight_ - (py + 1);
+  return static_cast<unsigned char>(drawnMask_[(px + row * maskWidth_) * 4 + 3]) > 12;
+}
+
+void TreeView::drawMask(int width, int height) {
+  maskDrawnAt_ = Clock::media();
+  maskWidth_ = width;
+  maskHeight_ = height;
+  drawnMask_ = QByteArray(qsizetype(width) * height * 4, '\0');
+  QImage bitmap(reinterpret_cast<uchar*>(drawnMask_.data()), width, height, width * 4,
+                QImage::Format_RGBA8888_Premultiplied);
+  QPainter painter(&bitmap);
+  renderLayer(*root_, painter, 0.25, height / 0.25);
+}
+
+}  // namespace bk

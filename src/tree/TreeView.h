@@ -1,0 +1,127 @@
+#pragma once
+// The tree panel's content: one layer tree with the tree picture, sixty movable
+// branch tips, the pot and its bow, the ribbon, the star, the snow perches and an
+// ornament picture for every entry of the store's ornaments. sync() brings it in
+// line with the store; the motion timer swings ornaments and bends branches only
+// while something moves.
+#include <QByteArray>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QUuid>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Date.h"
+#include "store/StoreOptions.h"
+
+namespace bk {
+
+class AdventStore;
+class Layer;
+class ShapeLayer;
+class Timer;
+
+class TreeView {
+ public:
+  struct Motion {
+    double angle = 0, speed = 0;
+    bool atRest() const { return angle == 0 && speed == 0; }
+  };
+
+  explicit TreeView(AdventStore& store);
+  ~TreeView();
+  TreeView(const TreeView&) = delete;
+  TreeView& operator=(const TreeView&) = delete;
+
+  const std::shared_ptr<Layer>& layer() const { return root_; }
+  QSizeF size() const;
+  // The layout pass: a new size lays the tree out again.
+  void setSize(QSizeF size);
+  void sync();
+
+  // Snow on the tree: perch points in tree fractions and the amounts handed back.
+  static const std::vector<int>& snowSprigs();
+  static const std::vector<QPointF>& snowPerches();
+  static const std::vector<QPointF>& potPerches();
+  void setSnow(const std::vector<double>& amounts);
+  void layoutSnow();
+
+  // Motion and the pointer (view coordinates, y up).
+  void nudge(double dx);
+  void mouseMoved(QPointF p, QPointF movement);
+  bool mouseDown(QPointF p);  // false when no ornament was hit: the window drags instead
+  void mouseDragged(QPointF p, double dx);
+  void mouseUp();
+  void step();
+  void fadeAway(const QUuid& id);
+  void applyMovement();
+
+  // Hit mask: whether the tree has drawn pixels at a view point.
+  bool isDrawn(QPointF p);
+  void drawMask(int width, int height);
+
+  // For the pages, the snow and tests.
+  const std::vector<std::shared_ptr<Layer>>& sprigLayers() const { return sprigLayers_; }
+  const std::vector<std::shared_ptr<Layer>>& perchLayers() const { return perchLayers_; }
+  const std::vector<double>& perchAmounts() const { return perchAmounts_; }
+  std::shared_ptr<Layer> ornamentLayer(const QUuid& id) const;
+  std::optional<Motion> swing(const QUuid& id) const;
+  const std::vector<Motion>& bends() const { return bends_; }
+  bool isMoving() const { return static_cast<bool>(ticker_); }
+  const std::shared_ptr<Layer>& treeLayer() const { return treeLayer_; }
+  const std::shared_ptr<Layer>& potLayer() const { return potLayer_; }
+  const std::shared_ptr<Layer>& potBowLayer() const { return potBowLayer_; }
+  const std::shared_ptr<Layer>& ribbonLayer() const { return ribbonLayer_; }
+  const std::shared_ptr<Layer>& starLayer() const { return starLayer_; }
+  const std::shared_ptr<Layer>& starBackLayer() const { return starBackLayer_; }
+  const std::shared_ptr<Layer>& lightsLayer() const { return lightsLayer_; }
+  int pictureLoads() const { return pictureLoads_; }
+
+ private:
+  void showPicture(Layer& layer, const QString& name);
+  void syncOrnaments(std::vector<QUuid>& fresh);
+  void write(const std::optional<QString>& name, Layer& ornament, double side);
+  bool brushBranches(QPointF p, QPointF movement);
+  void pushOrnament(const QUuid& id, double by);
+  void startMotion();
+  QRectF frameFor(double x, double y) const;
+  static bool reduceMotion();
+
+  AdventStore& store_;
+  std::shared_ptr<Layer> root_;
+  std::shared_ptr<Layer> treeLayer_, potLayer_, potBowLayer_;
+  QString potKey_;
+  std::vector<std::shared_ptr<Layer>> perchLayers_;
+  std::vector<double> perchAmounts_;
+  std::vector<std::shared_ptr<Layer>> sprigLayers_;
+  std::vector<Motion> bends_;
+  std::shared_ptr<Layer> ribbonLayer_;
+  TreeRibbonColour ribbonShown_ = TreeRibbonColour::red;
+  std::shared_ptr<Layer> starLayer_, starBackLayer_;
+  QString starKey_;
+  std::optional<bool> starWasShown_;
+  bool partyWas_ = false;
+  std::shared_ptr<Layer> lightsLayer_;
+  std::shared_ptr<ShapeLayer> wireLayer_;
+  std::map<QUuid, std::shared_ptr<Layer>> ornamentLayers_;
+  std::map<QUuid, Motion> swings_;
+  struct Held {
+    QUuid id;
+    QPointF offset;
+  };
+  std::optional<Held> dragging_;
+  QPointF dragCentre_;
+  std::shared_ptr<Timer> ticker_;
+  bool hasSynced_ = false;
+  QByteArray drawnMask_;
+  int maskWidth_ = 0, maskHeight_ = 0;
+  std::optional<double> maskDrawnAt_;
+  int pictureLoads_ = 0;
+};
+
+}  // namespace bk

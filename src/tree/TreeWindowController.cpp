@@ -1,0 +1,155 @@
+#include "tree/TreeWindowController.h"
+
+#include <QPainter>
+
+#include "platform/Events.h"
+#include "platform/WindowLevel.h"
+#include "platform/layers/Layer.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/Quiet.h"
+#include "runtime/Timer.h"
+#include "store/AdventStore.h"
+#include "tree/TreeGeometry.h"
+
+namespace bk {
+namespace {
+
+TreeWindowController* mainController = nullptr;
+std::shared_ptr<Timer> pointerWatch;  // installed once per process
+
+}  // namespace
+
+TreeWindowController* TreeWindowController::main() { return mainController; }
+
+TreeWindowController::TreeWindowController(AdventStore& store, int displayIndex)
+    : store_(store), treeView_(std::make_unique<TreeView>(store)), displayIndex_(displayIndex) {
+  const QSizeF size = tree::panelSize(store_.treeSize());
+  panel = DecorationPanel::make(QRectF(QPointF(0, 0), size), false, WindowLevel::normal);
+  panel->pausesWhenHidden = true;
+  panel->cardRole = CardRole::tree;
+  panel->displayIndex = displayIndex_;
+  panel->mirrorKey = "tree";
+  panel->followsDesktopDisplay = true;
+  if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
+  treeView_->setSize(size);
+  panel->setContentLayer(treeView_->layer());
+  restoreOrigin();
+  if (displayIndex_ == 0) {
+    panel->setIgnoresMouseEvents(true);
+    mainController = this;
+    watchPointer();
+  }
+  mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
+}
+
+TreeWindowController::~TreeWindowController() {
+  if (mainController == this) mainController = nullptr;
+}
+
+void TreeWindowController::restoreOrigin() {
+  const Defaults& defaults = store_.defaults();
+  if (defaults.has("treeOriginX")) {
+    panel->setFrameOrigin({defaults.number("treeOriginX"), defaults.number("treeOriginY")});
+    return;
+  }
+  const auto screens = Displays::all();
+  if (displayIndex_ < 0 || size_t(displayIndex_) >= screens.size()) return;
+  const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
+  panel->setFrameOrigin({visible.right() - panel->frame().width() - 60, visible.top() + 20});
+}
+
+void TreeWindowController::applySize() {
+  const QSizeF size = tree::panelSize(store_.treeSize());
+  const QRectF frame = panel->frame();
+  if (frame.size() == size) return;
+  panel->setFrame(QRectF(frame.topLeft(), size));  // y up: topLeft() is the bottom-left corner
+  treeView_->setSize(size);
+}
+
+void TreeWindowController::refresh() {
+  applySize();
+  treeView_->sync();
+  const bool screenExists = displayIndex_ >= 0 && size_t(displayIndex_) < Displays::all().size();
+  if (store_.isShowing(1) && screenExists) {
+    const auto editing = store_.editingDay();
+    const bool lifted = (editing && (*editing == 1 || *editing == 12 || *editing == 20 || *editing == 24)) ||
+                        store_.morningPlaying();
+    panel->lift(lifted, WindowLevel::normal);
+    panel->orderFront();
+  } else {
+    panel->orderOut();
+  }
+}
+
+void TreeWindowController::windowMoved() {
+  const QRectF frame = panel->frame();
+  if (lastOriginX_) treeView_->nudge(frame.x() - *lastOriginX_);
+  lastOriginX_ = frame.x();
+  if (displayIndex_ == 0) {
+    store_.defaults().set("treeOriginX", frame.x());
+    store_.defaults().set("treeOriginY", frame.y());
+  }
+}
+
+void TreeWindowController::watchPointer() {
+  if (pointerWatch) return;
+  // Nothing reports pointer motion over other applications, so the pointer is
+  // polled; each look reads one byte of the quarter-size mask.
+  pointerWatch = Timer::make(1.0 / 30, true, [](Timer&) {
+    if (auto* c = TreeWindowController::main()) c->pointerMoved();
+  });
+  Quiet::add(pointerWatch);
+}
+
+void TreeWindowController::pointerMoved() {
+  if (!panel->isVisible()) return;
+  Events& events = Events::shared();
+  if ((events.pressedButtons() & Events::leftButton) && !panel->ignoresMouseEvents()) return;
+  const QPointF p = events.pointer();
+  const QRectF frame = panel->frame();
+  bool drawn = false;
+  if (frame.contains(p)) drawn = treeView_->isDrawn(p - frame.topLeft());
+  if (drawn == panel->ignoresMouseEvents()) panel->setIgnoresMouseEvents(!drawn);
+}
+
+void TreeWindowController::handleMouse(const Panel::MouseEvent& e) {
+  const QPointF delta = e.global - lastGlobal_;
+  lastGlobal_ = e.global;
+  switch (e.type) {
+    case Panel::MouseEvent::Type::moved:
+      // Screen deltas grow downwards on the platform; ours are already y up.
+      treeView_->mouseMoved(e.location, delta);
+      break;
+    case Panel::MouseEvent::Type::down:
+      if (e.button != 1) break;
+      windowGrab_.reset();
+      if (!treeView_->mouseDown(e.location)) windowGrab_ = e.global - panel->frame().topLeft();
+      break;
+    case Panel::MouseEvent::Type::dragged:
+      if (windowGrab_) {
+        panel->setFrameOrigin(e.global - *windowGrab_);
+        windowMoved();
+      } else {
+        treeView_->mouseDragged(e.location, delta.x());
+      }
+      break;
+    case Panel::MouseEvent::Type::up:
+      if (e.button != 1) break;
+      windowGrab_.reset();
+      treeView_->mouseUp();
+      break;
+  }
+}
+
+std::optional<QImage> TreeWindowController::picture() const {
+  const auto& root = treeView_->layer();
+  if (!root) return std::nullopt;
+  const QSizeF size = root->bounds().size();
+  if (size.width() <= 1 || size.height() <= 1) return std::nullopt;
+  QImage image = renderImage(*root, 2.0);
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+}  // namespace bk

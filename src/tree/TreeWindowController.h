@@ -1,0 +1,56 @@
+#pragma once
+// The desktop tree of one display: its panel, sized from the chosen tree size,
+// placed where the user last put it (display 0 remembers), shown, hidden and lifted
+// by refresh(), catching the mouse only over the tree's drawn pixels.
+#include <QImage>
+#include <memory>
+#include <optional>
+
+#include "platform/Panel.h"
+#include "platform/Signal.h"
+#include "tree/TreeView.h"
+
+namespace bk {
+
+class AdventStore;
+class DecorationPanel;
+class Timer;
+
+class TreeWindowController {
+ public:
+  TreeWindowController(AdventStore& store, int displayIndex);
+  ~TreeWindowController();
+  TreeWindowController(const TreeWindowController&) = delete;
+  TreeWindowController& operator=(const TreeWindowController&) = delete;
+
+  void refresh();
+  // The tree at twice its point size, for the morning show and the greeting card.
+  std::optional<QImage> picture() const;
+  // The panel moved (by a drag or by the copy placement).
+  void windowMoved();
+  // Opens the panel to the mouse over drawn pixels only (display 0).
+  void pointerMoved();
+
+  std::shared_ptr<DecorationPanel> panel;
+  TreeView& treeView() { return *treeView_; }
+  int displayIndex() const { return displayIndex_; }
+
+  // The controller of display 0, while it exists.
+  static TreeWindowController* main();
+
+ private:
+  void applySize();
+  void restoreOrigin();
+  void handleMouse(const Panel::MouseEvent& e);
+  static void watchPointer();
+
+  AdventStore& store_;
+  std::unique_ptr<TreeView> treeView_;
+  std::optional<double> lastOriginX_;
+  int displayIndex_;
+  Subscription mouse_;
+  QPointF lastGlobal_;
+  std::optional<QPointF> windowGrab_;  // pointer minus panel origin while the window is dragged
+};
+
+}  // namespace bk
