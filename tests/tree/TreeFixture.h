@@ -1,0 +1,31 @@
+#pragma once
+// A store on a desktop of fakes, with the tree shown and ornaments at known places.
+#include "platform/Defaults.h"
+#include "platform/Workspace.h"
+#include "runtime/RuntimeFixture.h"
+#include "store/AdventStore.h"
+
+namespace bk::test {
+
+class TreeTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Workspace::shared().reportAppearance(false, false);
+    screens.set({screen("main", {0, 0, 1440, 900}, 60)});
+    defaults = Defaults::inMemory();
+    store = std::make_unique<AdventStore>(*defaults);
+    store->opened.set({1});
+  }
+  void TearDown() override {
+    store.reset();
+    RuntimeTest::TearDown();
+  }
+  PlacedOrnament ornament(const char* art, double x, double y, std::optional<QString> name = {}) {
+    return PlacedOrnament{QUuid::createUuid(), QString::fromLatin1(art), x, y, true, std::move(name)};
+  }
+  std::unique_ptr<Defaults> defaults;
+  std::unique_ptr<AdventStore> store;
+};
+
+}  // namespace bk::test

@@ -1,0 +1,201 @@
+#include "tree/TreeView.h"
+
+#include "TreeFixture.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/TextLayer.h"
+#include "tree/TreeGeometry.h"
+
+namespace bk {
+namespace {
+
+class TreeViewTest : public test::TreeTest {
+ protected:
+  void SetUp() override {
+    TreeTest::SetUp();
+    view = std::make_unique<TreeView>(*store);
+    view->setSize({300, 420});
+  }
+  void TearDown() override {
+    view.reset();
+    TreeTest::TearDown();
+  }
+  std::unique_ptr<TreeView> view;
+};
+
+TEST_F(TreeViewTest, OrnamentsHangFromTheirRecordsAndLeaveWithThem) {
+  auto red = ornament("o_red", 0.5, 0.5);
+  auto named = ornament("o_red", 0.4, 0.3, QStringLiteral("Mia"));
+  store->ornaments.set({red, named});
+  view->sync();
+  auto l = view->ornamentLayer(red.id);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->bounds(), QRectF(0, 0, 45, 45));
+  EXPECT_EQ(l->anchorPoint(), QPointF(0.5, 1));
+  EXPECT_EQ(l->position(), QPointF(150, 210 + 22.5));  // top centre half a side above the stored centre
+  auto n = view->ornamentLayer(named.id);
+  ASSERT_TRUE(n);
+  EXPECT_DOUBLE_EQ(n->bounds().width(), 67.5);
+  ASSERT_EQ(n->sublayers().size(), 1u);
+  EXPECT_EQ(n->sublayers()[0]->name(), "name");
+  EXPECT_TRUE(l->sublayers().empty());
+
+  store->ornaments.set({named});
+  view->sync();
+  EXPECT_FALSE(view->ornamentLayer(red.id));
+  EXPECT_EQ(l->superlayer(), nullptr);
+
+  named.name = QString();
+  store->ornaments.set({named});
+  view->sync();
+  EXPECT_TRUE(n->sublayers().empty());  // an emptied name takes its text away
+}
+
+TEST_F(TreeViewTest, LongNamesShrinkToHalfTheOrnament) {
+  auto named = ornament("o_red", 0.5, 0.5, QStringLiteral("Maximilian"));
+  store->ornaments.set({named});
+  view->sync();
+  auto text = std::dynamic_pointer_cast<TextLayer>(view->ornamentLayer(named.id)->sublayers().at(0));
+  ASSERT_TRUE(text);
+  EXPECT_LT(text->fontSize(), 0.22 * 67.5);
+}
+
+TEST_F(TreeViewTest, ANewSizeMovesEverythingInProportion) {
+  auto red = ornament("o_red", 0.5, 0.5);
+  store->ornaments.set({red});
+  view->sync();
+  view->setSize({380, 532});
+  EXPECT_EQ(view->ornamentLayer(red.id)->position(), QPointF(190, 266 + 0.15 * 380 / 2));
+  EXPECT_EQ(view->potLayer()->frame(), tree::fromReference(tree::kPotRef, {380, 532}));
+  const auto& s = Sprig::all()[0];
+  EXPECT_EQ(view->sprigLayers()[0]->position(), QPointF(s.x * 380, s.y * 532));
+  EXPECT_NEAR(view->sprigLayers()[0]->bounds().width(), s.length * 380 * 240 / 150, 1e-9);
+}
+
+TEST_F(TreeViewTest, RibbonStarAndBowFollowTheStore) {
+  EXPECT_TRUE(view->ribbonLayer()->isHidden());
+  EXPECT_TRUE(view->starLayer()->isHidden());
+  store->opened.set({1, 12, 24});
+  store->treeStar.set(true);
+  view->sync();
+  EXPECT_FALSE(view->ribbonLayer()->isHidden());
+  EXPECT_FALSE(view->starLayer()->isHidden());
+  EXPECT_FALSE(view->starBackLayer()->isHidden());
+  store->hidden.set({12});
+  store->treeRibbon.set(true);
+  view->sync();
+  EXPECT_TRUE(view->ribbonLayer()->isHidden());
+
+  const int loads = view->pictureLoads();
+  view->sync();
+  EXPECT_EQ(view->pictureLoads(), loads);  // nothing changed, no picture reassigned
+  store->potRibbon.set(PotRibbon::plain);
+  view->sync();
+  EXPECT_EQ(view->pictureLoads(), loads + 1);  // the pot again; a plain bow has no picture
+  EXPECT_TRUE(view->potBowLayer()->isHidden());
+  store->treeStarColour.set(StarColour::silver);
+  view->sync();
+  EXPECT_EQ(view->pictureLoads(), loads + 3);  // front and back once
+}
+
+TEST_F(TreeViewTest, DroppingOnTheTreeMovesAndOffItTakesDown) {
+  auto a = ornament("o_red", 0.5, 0.5), b = ornament("o_bell", 0.5, 0.5);
+  store->ornaments.set({a, b});
+  view->sync();
+  // Both overlap: the later one is on top and picked.
+  ASSERT_TRUE(view->mouseDown({150, 210}));
+  EXPECT_EQ(view->ornamentLayer(b.id)->zPosition(), 10);
+  view->mouseDragged({150, 150}, 0);
+  view->mouseUp();
+  EXPECT_EQ(view->ornamentLayer(b.id)->zPosition(), 0);
+  ASSERT_EQ(store->ornaments().size(), 2u);
+  EXPECT_NEAR(store->ornaments()[1].y, 150.0 / 420, 1e-9);
+
+  ASSERT_TRUE(view->mouseDown({150, 210}));  // now `a`
+  view->mouseDragged({10, 210}, -140);       // beside the tree
+  EXPECT_DOUBLE_EQ(view->ornamentLayer(a.id)->opacity(), 0.45);
+  view->mouseUp();
+  ASSERT_EQ(store->ornaments().size(), 1u);
+  EXPECT_EQ(store->ornaments()[0].id, b.id);
+  EXPECT_FALSE(view->ornamentLayer(a.id));
+
+  EXPECT_FALSE(view->mouseDown({10, 400}));  // nothing there: the window drags
+}
+
+TEST_F(TreeViewTest, SwingsComeToRestAndStopTheTimer) {
+  auto a = ornament("o_red", 0.5, 0.5);
+  store->ornaments.set({a});
+  view->sync();
+  EXPECT_TRUE(view->isMoving());  // a newly hung ornament swings in
+  RunLoop::advance(30);
+  EXPECT_FALSE(view->isMoving());
+  view->nudge(0.5);
+  EXPECT_FALSE(view->isMoving());
+  view->nudge(30);  // a move right swings them clockwise
+  ASSERT_TRUE(view->isMoving());
+  const double speed = view->swing(a.id)->speed;
+  EXPECT_LE(speed, -0.72 * 0.7 + 1e-9);
+  EXPECT_GE(speed, -0.72 * 1.3 - 1e-9);
+  RunLoop::advance(30);
+  EXPECT_FALSE(view->isMoving());
+  EXPECT_TRUE(view->swing(a.id)->atRest());
+}
+
+TEST_F(TreeViewTest, TheTreeAtLaunchHangsStill) {
+  store->ornaments.set({ornament("o_red", 0.5, 0.5)});
+  TreeView fresh(*store);
+  fresh.setSize({300, 420});
+  EXPECT_FALSE(fresh.isMoving());
+}
+
+TEST_F(TreeViewTest, ReduceMotionStillsEverything) {
+  Workspace::shared().reportAppearance(true, false);
+  auto a = ornament("o_red", 0.5, 0.5);
+  store->ornaments.set({a});
+  view->sync();
+  store->ornaments.set({a, ornament("o_bell", 0.4, 0.4)});
+  view->sync();
+  view->nudge(30);
+  view->mouseMoved({150, 210}, {10, 0});
+  EXPECT_FALSE(view->isMoving());
+}
+
+TEST_F(TreeViewTest, BrushingBendsTheBranchUnderThePointer) {
+  const auto& s = Sprig::all()[0];
+  const double L = s.length * 300;
+  const QPointF mid(s.x * 300 + std::cos(s.rest) * L / 2, s.y * 420 + std::sin(s.rest) * L / 2);
+  view->mouseMoved(mid, {0, 10});
+  EXPECT_NE(view->bends()[0].speed, 0);
+  EXPECT_TRUE(view->isMoving());
+}
+
+TEST_F(TreeViewTest, SnowFollowsTheAmountsHandedIn) {
+  const size_t n = view->perchLayers().size();
+  ASSERT_EQ(n, 129u);
+  std::vector<double> amounts(n, 0);
+  const size_t branch = 0, pot = 52, dab = 60;
+  amounts[branch] = 0.04;
+  amounts[pot] = 1;
+  amounts[dab] = 0.039;
+  view->setSnow(amounts);
+  EXPECT_FALSE(view->perchLayers()[branch]->isHidden());
+  EXPECT_NEAR(view->perchLayers()[branch]->opacity(), 0.06, 1e-12);
+  EXPECT_DOUBLE_EQ(view->perchLayers()[pot]->opacity(), 1);
+  EXPECT_NEAR(view->perchLayers()[pot]->bounds().width(), 0.115 * 300, 1e-9);
+  EXPECT_TRUE(view->perchLayers()[dab]->isHidden());
+  EXPECT_EQ(view->perchLayers()[branch]->superlayer(), view->sprigLayers()[0].get());
+
+  view->setSnow(std::vector<double>(n - 1, 0));  // wrong length: ignored
+  EXPECT_DOUBLE_EQ(view->perchAmounts()[pot], 1);
+}
+
+TEST_F(TreeViewTest, HitMaskSeesOnlyDrawnPixels) {
+  // With the pictures in place the pot is drawn and the top corners are empty.
+  if (view->potLayer()->contents().isNull()) GTEST_SKIP() << "pot picture not drawn yet";
+  EXPECT_TRUE(view->isDrawn({150, 40}));
+  EXPECT_FALSE(view->isDrawn({4, 410}));
+  EXPECT_FALSE(view->isDrawn({-10, 40}));
+  EXPECT_FALSE(view->isDrawn({150, 500}));
+}
+
+}  // namespace
+}  // namespace bk

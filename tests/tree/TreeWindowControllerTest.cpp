@@ -1,0 +1,115 @@
+#include "tree/TreeWindowController.h"
+
+#include "TreeFixture.h"
+#include "platform/WindowLevel.h"
+#include "platform/layers/Layer.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+
+namespace bk {
+namespace {
+
+class TreeWindowControllerTest : public test::TreeTest {};
+
+TEST_F(TreeWindowControllerTest, FirstPlacedAboveTheBottomRightOfTheVisibleArea) {
+  TreeWindowController tree(*store, 0);
+  // Visible frame: (0, 60) to (1440, 876).
+  EXPECT_EQ(tree.panel->frame(), QRectF(1440 - 300 - 60, 80, 300, 420));
+  EXPECT_EQ(tree.panel->mirrorKey, "tree");
+  EXPECT_TRUE(tree.panel->pausesWhenHidden);
+  EXPECT_TRUE(tree.panel->followsDesktopDisplay);
+  EXPECT_TRUE(tree.panel->ignoresMouseEvents());  // opened only over drawn pixels
+  EXPECT_EQ(TreeWindowController::main(), &tree);
+}
+
+TEST_F(TreeWindowControllerTest, SavedOriginWinsOnEveryDisplay) {
+  defaults->set("treeOriginX", 40.0);
+  defaults->set("treeOriginY", 70.0);
+  TreeWindowController tree(*store, 0), copy(*store, 1);
+  EXPECT_EQ(tree.panel->frame().topLeft(), QPointF(40, 70));
+  EXPECT_EQ(copy.panel->frame().topLeft(), QPointF(40, 70));
+}
+
+TEST_F(TreeWindowControllerTest, ALargerTreeGrowsFromItsBottomLeftCorner) {
+  TreeWindowController tree(*store, 0);
+  const QPointF corner = tree.panel->frame().topLeft();
+  store->treeSize.set(TreeSize::large);
+  tree.refresh();
+  EXPECT_EQ(tree.panel->frame(), QRectF(corner, QSizeF(380, 532)));
+  EXPECT_EQ(tree.treeView().size(), QSizeF(380, 532));
+  EXPECT_FALSE(defaults->has("treeOriginX"));  // only a move saves the place
+}
+
+TEST_F(TreeWindowControllerTest, OnlyTheFirstDisplaysMovesAreSaved) {
+  TreeWindowController tree(*store, 0), copy(*store, 1);
+  copy.panel->setFrameOrigin({500, 300});
+  copy.windowMoved();
+  EXPECT_FALSE(defaults->has("treeOriginX"));
+  tree.panel->setFrameOrigin({200, 100});
+  tree.windowMoved();
+  EXPECT_DOUBLE_EQ(defaults->number("treeOriginX"), 200);
+  EXPECT_DOUBLE_EQ(defaults->number("treeOriginY"), 100);
+}
+
+TEST_F(TreeWindowControllerTest, ShownWhileTheTreeShowsAndLiftedByItsPages) {
+  TreeWindowController tree(*store, 0);
+  struct Case {
+    std::optional<int> editing;
+    bool playing, lifted;
+  };
+  const Case cases[] = {{std::nullopt, false, false}, {1, false, true},  {12, false, true}, {20, false, true},
+                        {24, false, true},            {2, false, false}, {std::nullopt, true, true}};
+  for (const auto& c : cases) {
+    store->editingDay.set(c.editing);
+    store->morningPlaying.set(c.playing);
+    tree.refresh();
+    EXPECT_TRUE(tree.panel->isVisible());
+    EXPECT_EQ(tree.panel->isLifted(), c.lifted) << c.editing.value_or(0) << " " << c.playing;
+    EXPECT_EQ(tree.panel->level(), c.lifted ? WindowLevel::status : WindowLevel::normal);
+  }
+  store->hidden.set({1});
+  tree.refresh();
+  EXPECT_FALSE(tree.panel->isVisible());
+}
+
+TEST_F(TreeWindowControllerTest, ACopyWithoutItsDisplayIsOrderedOutAndComesBack) {
+  defaults->set("decorationDisplay", std::string("every"));
+  Displays::useDefaults(defaults.get());
+  TreeWindowController tree(*store, 0), copy(*store, 1);
+  EXPECT_TRUE(copy.panel->ignoresMouseEvents());
+  copy.refresh();
+  EXPECT_FALSE(copy.panel->isVisible());
+  screens.set({screen("main", {0, 0, 1440, 900}, 60), screen("side", {1440, 0, 1280, 800})});
+  copy.refresh();
+  EXPECT_TRUE(copy.panel->isVisible());
+  Displays::useDefaults(nullptr);
+}
+
+TEST_F(TreeWindowControllerTest, PictureIsTwiceThePointSize) {
+  TreeWindowController tree(*store, 0);
+  auto image = tree.picture();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(600, 840));
+  tree.treeView().setSize({1, 400});
+  EXPECT_FALSE(tree.picture());
+}
+
+TEST_F(TreeWindowControllerTest, PointerOpensThePanelOverDrawnPixelsOnly) {
+  TreeWindowController tree(*store, 0);
+  tree.refresh();
+  if (tree.treeView().potLayer()->contents().isNull()) GTEST_SKIP() << "pot picture not drawn yet";
+  const QPointF origin = tree.panel->frame().topLeft();
+  events.pointerAt = origin + QPointF(150, 40);  // the pot
+  tree.pointerMoved();
+  EXPECT_FALSE(tree.panel->ignoresMouseEvents());
+  events.buttons = Events::leftButton;  // a drag that started on the tree keeps its grip
+  events.pointerAt = origin + QPointF(4, 410);
+  tree.pointerMoved();
+  EXPECT_FALSE(tree.panel->ignoresMouseEvents());
+  events.buttons = 0;
+  tree.pointerMoved();
+  EXPECT_TRUE(tree.panel->ignoresMouseEvents());
+}
+
+}  // namespace
+}  // namespace bk
