@@ -107,6 +107,9 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
     ribbonLayer_->setHidden(true);
     root_->addSublayer(ribbonLayer_);
 
+    wireLayer_->setFillColor(Qt::transparent);
+    wireLayer_->setStrokeColor(QColor::fromRgbF(0.09f, 0.2f, 0.14f, 1));
+    wireLayer_->setLineCap(LineCap::Round);
     lightsLayer_->addSublayer(wireLayer_);
     lightsLayer_->setHidden(true);
     root_->addSublayer(lightsLayer_);
@@ -138,10 +141,14 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
     perchLayers_.insert(perchLayers_.end(), dabSnow.begin(), dabSnow.end());
     perchAmounts_.assign(perchLayers_.size(), 0);
   });
+  // Once a minute, so the lights follow the daytime rule.
+  duskTimer_ = Timer::make(60, true, [this](Timer&) { updateLights(); });
+  Quiet::add(duskTimer_);
 }
 
 TreeView::~TreeView() {
   if (ticker_) ticker_->invalidate();
+  duskTimer_->invalidate();
 }
 
 QSizeF TreeView::size() const { return root_->bounds().size(); }
@@ -227,6 +234,8 @@ void TreeView::sync() {
     starLayer_->setHidden(!starShows);
     starBackLayer_->setHidden(!starShows);
     starWasShown_ = starShows;
+
+    updateLights();
 
     // The morning party shakes every ornament.
     if (store_.morningParty() && !partyWas_ && hasSynced_ && !reduceMotion()) {

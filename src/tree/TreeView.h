@@ -33,6 +33,14 @@ class TreeView {
     bool atRest() const { return angle == 0 && speed == 0; }
   };
 
+  // A strand of lights: a quadratic curve in the reference picture, as (x, depth below the top).
+  struct LightStrand {
+    QPointF from, bend, to;
+    int bulbs;
+  };
+  static std::vector<LightStrand> lightStrands(int count);
+  static std::vector<QString> palette(TreeLightColours colours);
+
   explicit TreeView(AdventStore& store);
   ~TreeView();
   TreeView(const TreeView&) = delete;
@@ -60,6 +68,11 @@ class TreeView {
   void step();
   void fadeAway(const QUuid& id);
   void applyMovement();
+
+  // The lights: laid out when size, amount or colours change; lit and shining by the clock.
+  void layoutLights();
+  void updateLights();
+  const std::vector<std::shared_ptr<Layer>>& bulbSpots() const { return bulbSpots_; }
 
   // Hit mask: whether the tree has drawn pixels at a view point.
   bool isDrawn(QPointF p);
@@ -108,6 +121,9 @@ class TreeView {
   bool partyWas_ = false;
   std::shared_ptr<Layer> lightsLayer_;
   std::shared_ptr<ShapeLayer> wireLayer_;
+  std::vector<std::shared_ptr<Layer>> bulbSpots_;
+  QString lightsKey_, shineKey_;
+  std::shared_ptr<Timer> duskTimer_;
   std::map<QUuid, std::shared_ptr<Layer>> ornamentLayers_;
   std::map<QUuid, Motion> swings_;
   struct Held {

@@ -1,0 +1,87 @@
+#include "TreeFixture.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/Layer.h"
+#include "tree/TreeView.h"
+
+namespace bk {
+namespace {
+
+class TreeLightsTest : public test::TreeTest {
+ protected:
+  void SetUp() override {
+    TreeTest::SetUp();
+    store->opened.set({1, 12});
+    view = std::make_unique<TreeView>(*store);
+    view->setSize({300, 420});
+  }
+  void TearDown() override {
+    view.reset();
+    TreeTest::TearDown();
+  }
+  std::unique_ptr<TreeView> view;
+};
+
+TEST_F(TreeLightsTest, StrandsByAmount) {
+  struct Case {
+    int strands;
+    std::vector<int> bulbs;
+  };
+  const Case cases[] = {{5, {3, 5, 7, 9, 11}}, {7, {3, 4, 5, 7, 8, 10, 11}}, {9, {3, 3, 5, 6, 7, 8, 9, 10, 11}}};
+  for (const auto& c : cases) {
+    std::vector<int> got;
+    for (const auto& s : TreeView::lightStrands(c.strands)) got.push_back(s.bulbs);
+    EXPECT_EQ(got, c.bulbs) << c.strands;
+  }
+  const auto first = TreeView::lightStrands(5).front();
+  EXPECT_NEAR(first.from.x(), 450 - 68.85, 1e-9);  // the tree's half-width at depth 315
+  EXPECT_NEAR(TreeView::lightStrands(9).back().from.y(), 960, 1e-9);
+  EXPECT_DOUBLE_EQ(first.to.y() - first.from.y(), 26);
+}
+
+TEST_F(TreeLightsTest, BulbsFollowAmountAndShowingState) {
+  EXPECT_FALSE(view->lightsLayer()->isHidden());
+  EXPECT_EQ(view->bulbSpots().size(), 48u);
+  store->treeLightAmount.set(TreeLightAmount::lots);
+  view->sync();
+  EXPECT_EQ(view->bulbSpots().size(), 62u);
+  store->hidden.set({12});
+  view->sync();
+  EXPECT_TRUE(view->lightsLayer()->isHidden());
+}
+
+TEST_F(TreeLightsTest, FestiveColoursAlternateAcrossStrands) {
+  const auto p = TreeView::palette(TreeLightColours::festive);
+  EXPECT_EQ(p, (std::vector<QString>{"red", "green"}));
+  EXPECT_EQ(TreeView::palette(TreeLightColours::colourful).size(), 5u);
+}
+
+TEST_F(TreeLightsTest, DaytimeDimsTheLightsUnlessThePageOrPartyKeepsThemLit) {
+  store->treeLightsAfterDark.set(true);
+  view->sync();  // 10:00 in the fixture
+  const auto& spot = view->bulbSpots().front();
+  EXPECT_DOUBLE_EQ(spot->opacity(), 0.45);
+  EXPECT_TRUE(spot->sublayers().front()->isHidden());
+  EXPECT_FALSE(spot->animationForKey("shine"));
+  store->editingDay.set(12);
+  view->sync();
+  EXPECT_DOUBLE_EQ(spot->opacity(), 1);
+  EXPECT_TRUE(spot->animationForKey("shine"));
+  store->editingDay.set(std::nullopt);
+  RunLoop::advance(6 * 3600 + 60);  // 16:01: the minute tick lights them
+  EXPECT_DOUBLE_EQ(spot->opacity(), 1);
+}
+
+TEST_F(TreeLightsTest, ThePartyChasesFastAndReduceMotionHoldsThemSteady) {
+  store->morningParty.set(true);
+  view->sync();
+  auto chase = view->bulbSpots().front()->animationForKey("shine");
+  ASSERT_TRUE(chase);
+  EXPECT_DOUBLE_EQ(chase->duration, 0.45);
+  Workspace::shared().reportAppearance(true, false);
+  view->sync();
+  EXPECT_FALSE(view->bulbSpots().front()->animationForKey("shine"));
+  EXPECT_DOUBLE_EQ(view->bulbSpots().front()->opacity(), 1);
+}
+
+}  // namespace
+}  // namespace bk
