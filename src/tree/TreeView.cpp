@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
+#include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/MediaTimingFunction.h"
 #include "platform/layers/ShapeLayer.h"
@@ -54,6 +55,10 @@ void TreeView::showPicture(Layer& layer, const QString& name) {
 
 TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
   treeLayer_ = Layer::make();
+  starGlow_ = Layer::make();
+  starHalo_ = Layer::make();
+  starGlint_ = Layer::make();
+  starSparks_ = EmitterLayer::make();
   potLayer_ = Layer::make();
   potBowLayer_ = Layer::make();
   ribbonLayer_ = Layer::make();
@@ -149,6 +154,8 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
 TreeView::~TreeView() {
   if (ticker_) ticker_->invalidate();
   duskTimer_->invalidate();
+  RunLoop::cancel(sparkStart_);
+  RunLoop::cancel(sparkStop_);
 }
 
 QSizeF TreeView::size() const { return root_->bounds().size(); }
@@ -233,12 +240,15 @@ void TreeView::sync() {
     const bool starShows = store_.showsTreeStar();
     starLayer_->setHidden(!starShows);
     starBackLayer_->setHidden(!starShows);
+    const bool newStar = hasSynced_ && starWasShown_ == false && starShows;
     starWasShown_ = starShows;
 
     updateLights();
+    if (newStar && !reduceMotion()) crownTree(true);
 
     // The morning party shakes every ornament.
     if (store_.morningParty() && !partyWas_ && hasSynced_ && !reduceMotion()) {
+      if (starShows && !newStar) crownTree(false);
       double push = 3.5;
       for (auto& [id, s] : swings_) {
         s.speed = clamp(s.speed + push, kSwingSpeed);
@@ -247,6 +257,7 @@ void TreeView::sync() {
       startMotion();
     }
     partyWas_ = store_.morningParty();
+    layoutStarLight();
 
     // Branches: the picture is 240 x 160 with its pivot one eighth along.
     const auto& sprigs = Sprig::all();

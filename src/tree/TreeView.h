@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "platform/Date.h"
+#include "platform/RunLoop.h"
 #include "store/StoreOptions.h"
 
 namespace bk {
 
 class AdventStore;
+class EmitterLayer;
 class Layer;
 class ShapeLayer;
 class Timer;
@@ -74,6 +76,16 @@ class TreeView {
   void updateLights();
   const std::vector<std::shared_ptr<Layer>>& bulbSpots() const { return bulbSpots_; }
 
+  // The star's light: halo, glint and shadow; its entrance (lowering) or flare.
+  void layoutStarLight();
+  void crownTree(bool lowering);
+  void startStarSparks();
+  void stopStarSparks();
+  const std::shared_ptr<Layer>& starHalo() const { return starHalo_; }
+  const std::shared_ptr<Layer>& starGlint() const { return starGlint_; }
+  const std::shared_ptr<Layer>& starGlow() const { return starGlow_; }
+  const std::shared_ptr<EmitterLayer>& starSparks() const { return starSparks_; }
+
   // Hit mask: whether the tree has drawn pixels at a view point.
   bool isDrawn(QPointF p);
   void drawMask(int width, int height);
@@ -116,6 +128,9 @@ class TreeView {
   std::shared_ptr<Layer> ribbonLayer_;
   TreeRibbonColour ribbonShown_ = TreeRibbonColour::red;
   std::shared_ptr<Layer> starLayer_, starBackLayer_;
+  std::shared_ptr<Layer> starGlow_, starHalo_, starGlint_;
+  std::shared_ptr<EmitterLayer> starSparks_;
+  RunLoop::TaskId sparkStart_ = 0, sparkStop_ = 0;
   QString starKey_;
   std::optional<bool> starWasShown_;
   bool partyWas_ = false;

@@ -1,0 +1,85 @@
+#include "TreeFixture.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/Layer.h"
+#include "tree/TreeView.h"
+
+namespace bk {
+namespace {
+
+class TreeStarTest : public test::TreeTest {
+ protected:
+  void SetUp() override {
+    TreeTest::SetUp();
+    store->treeStar.set(true);
+    view = std::make_unique<TreeView>(*store);
+    view->setSize({300, 420});
+  }
+  void TearDown() override {
+    view.reset();
+    TreeTest::TearDown();
+  }
+  std::unique_ptr<TreeView> view;
+};
+
+TEST_F(TreeStarTest, OpeningTheStarLowersItFlaresAndSparks) {
+  store->opened.set({1, 24});
+  view->sync();
+  EXPECT_TRUE(view->starLayer()->animationForKey("lower"));
+  EXPECT_TRUE(view->starBackLayer()->animationForKey("appear"));
+  auto flare = view->starGlow()->animationForKey("flare");
+  ASSERT_TRUE(flare);
+  EXPECT_DOUBLE_EQ(flare->repeatCount, 1);
+  RunLoop::advance(1.2);
+  EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 0);
+  RunLoop::advance(0.2);
+  EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 1);
+  RunLoop::advance(1.7);
+  EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 0);
+}
+
+TEST_F(TreeStarTest, TheStarAtLaunchShowsWithoutAnArrival) {
+  store->opened.set({1, 24});
+  TreeView fresh(*store);
+  fresh.setSize({300, 420});
+  EXPECT_FALSE(fresh.starLayer()->isHidden());
+  EXPECT_FALSE(fresh.starLayer()->animationForKey("lower"));
+  EXPECT_TRUE(fresh.starHalo()->animationForKey("breathe"));
+  EXPECT_DOUBLE_EQ(fresh.starHalo()->opacity(), 0.85);
+}
+
+TEST_F(TreeStarTest, ThePartyFlaresTheStarTwiceInPlace) {
+  store->opened.set({1, 24});
+  view->sync();
+  RunLoop::advance(10);
+  view->starLayer()->removeAllAnimations();
+  store->morningParty.set(true);
+  view->sync();
+  EXPECT_FALSE(view->starLayer()->animationForKey("lower"));
+  EXPECT_DOUBLE_EQ(view->starGlow()->animationForKey("flare")->repeatCount, 2);
+  RunLoop::advance(0.1);
+  EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 1);
+  RunLoop::advance(5);
+  EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 0);
+}
+
+TEST_F(TreeStarTest, TwinkleOffOrReduceMotionStillsTheLight) {
+  store->opened.set({1, 24});
+  store->treeStarTwinkle.set(false);
+  view->sync();
+  EXPECT_FALSE(view->starHalo()->animationForKey("breathe"));
+  EXPECT_FALSE(view->starGlint()->animationForKey("glint"));
+  EXPECT_DOUBLE_EQ(view->starGlint()->opacity(), 0);
+
+  Workspace::shared().reportAppearance(true, false);
+  store->treeStarTwinkle.set(true);
+  store->hidden.set({24});
+  view->sync();
+  store->hidden.set({});
+  view->sync();  // shown again, but without arrival or breathing
+  EXPECT_FALSE(view->starLayer()->isHidden());
+  EXPECT_FALSE(view->starHalo()->animationForKey("breathe"));
+  EXPECT_DOUBLE_EQ(view->starLayer()->shadowOpacity(), 0.95);
+}
+
+}  // namespace
+}  // namespace bk
