@@ -161,7 +161,7 @@ TreeView::~TreeView() {
 QSizeF TreeView::size() const { return root_->bounds().size(); }
 
 void TreeView::setSize(QSizeF size) {
-  Transaction::withoutActions([&] { root_->setBounds(QRectF(QPointF(0, 0), size)); });
+  Transaction::withoutActions([&] { root_->setFrame(QRectF(QPointF(0, 0), size)); });
   sync();
 }
 

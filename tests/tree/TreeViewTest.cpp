@@ -64,6 +64,7 @@ TEST_F(TreeViewTest, ANewSizeMovesEverythingInProportion) {
   store->ornaments.set({red});
   view->sync();
   view->setSize({380, 532});
+  EXPECT_EQ(view->layer()->frame(), QRectF(0, 0, 380, 532));  // fills its panel from the corner
   EXPECT_EQ(view->ornamentLayer(red.id)->position(), QPointF(190, 266 + 0.15 * 380 / 2));
   EXPECT_EQ(view->potLayer()->frame(), tree::fromReference(tree::kPotRef, {380, 532}));
   const auto& s = Sprig::all()[0];

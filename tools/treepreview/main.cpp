@@ -1,20 +1,25 @@
 // Renders the desktop tree with a few ornaments, a name ornament, the ribbon and
 // the star to a PNG, for looking at the tree without a desktop.
 //   treepreview out.png [small|medium|large]
-#include <QGuiApplication>
+//   treepreview --desktop [seconds]   the tree window itself, on the X11 desktop
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/x11/X11Desktop.h"
 #include "platform/layers/Layer.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "tree/TreeGeometry.h"
 #include "tree/TreeView.h"
+#include "tree/TreeWindowController.h"
 
 int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: treepreview out.png [small|medium|large]\n");
     return 2;
@@ -28,6 +33,18 @@ int main(int argc, char** argv) {
                           "o_heart", "o_house"})
     store.hang(QString::fromLatin1(art));
   store.hangName(QStringLiteral("Mia"));
+
+  if (QByteArray(argv[1]) == "--desktop") {
+    if (!bk::x11::installDesktop()) {
+      std::fprintf(stderr, "treepreview: no X11 desktop\n");
+      return 1;
+    }
+    bk::TreeWindowController tree(store, 0);
+    tree.refresh();
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 60;
+    bk::RunLoop::after(seconds, [] { QApplication::quit(); });
+    return app.exec();
+  }
 
   const auto size = bk::tree::panelSize(
       bk::optionFrom<bk::TreeSize>(QString::fromLocal8Bit(argc > 2 ? argv[2] : "medium")).value_or(bk::TreeSize::medium));
