@@ -110,6 +110,10 @@ void TreeWindowController::pointerMoved() {
   const QRectF frame = panel->frame();
   bool drawn = false;
   if (frame.contains(p)) drawn = treeView_->isDrawn(p - frame.topLeft());
+  // The panel hears no motion without a button down, so brushing comes from here.
+  if (drawn && lastPointer_ && !(events.pressedButtons() & Events::leftButton))
+    treeView_->mouseMoved(p - frame.topLeft(), p - *lastPointer_);
+  lastPointer_ = p;
   if (drawn == panel->ignoresMouseEvents()) panel->setIgnoresMouseEvents(!drawn);
 }
 

@@ -50,6 +50,7 @@ class TreeWindowController {
   int displayIndex_;
   Subscription mouse_;
   QPointF lastGlobal_;
+  std::optional<QPointF> lastPointer_;
   std::optional<QPointF> windowGrab_;  // pointer minus panel origin while the window is dragged
 };
 

@@ -102,6 +102,9 @@ TEST_F(TreeWindowControllerTest, PointerOpensThePanelOverDrawnPixelsOnly) {
   events.pointerAt = origin + QPointF(150, 40);  // the pot
   tree.pointerMoved();
   EXPECT_FALSE(tree.panel->ignoresMouseEvents());
+  events.pointerAt = origin + QPointF(153, 40);  // brushing over the tree moves nothing that is not there
+  tree.pointerMoved();
+  EXPECT_FALSE(tree.panel->ignoresMouseEvents());
   events.buttons = Events::leftButton;  // a drag that started on the tree keeps its grip
   events.pointerAt = origin + QPointF(4, 410);
   tree.pointerMoved();
