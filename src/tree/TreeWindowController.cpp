@@ -35,6 +35,7 @@ TreeWindowController::TreeWindowController(AdventStore& store, int displayIndex)
   treeView_->setSize(size);
   panel->setContentLayer(treeView_->layer());
   restoreOrigin();
+  seenOrigin_ = panel->frame().topLeft();  // the first placement is not a move
   if (displayIndex_ == 0) {
     panel->setIgnoresMouseEvents(true);
     mainController = this;
@@ -68,6 +69,8 @@ void TreeWindowController::applySize() {
 }
 
 void TreeWindowController::refresh() {
+  // Moves made by the runtime (copy placement, the desktop display) count as moves too.
+  if (panel->frame().topLeft() != seenOrigin_) windowMoved();
   applySize();
   treeView_->sync();
   const bool screenExists = displayIndex_ >= 0 && size_t(displayIndex_) < Displays::all().size();
@@ -84,6 +87,7 @@ void TreeWindowController::refresh() {
 
 void TreeWindowController::windowMoved() {
   const QRectF frame = panel->frame();
+  seenOrigin_ = frame.topLeft();
   if (lastOriginX_) treeView_->nudge(frame.x() - *lastOriginX_);
   lastOriginX_ = frame.x();
   if (displayIndex_ == 0) {

@@ -26,7 +26,8 @@ class TreeWindowController {
   void refresh();
   // The tree at twice its point size, for the morning show and the greeting card.
   std::optional<QImage> picture() const;
-  // The panel moved (by a drag or by the copy placement).
+  // The panel moved: the ornaments swing against the motion and display 0 saves its place.
+  // Drags report at once; moves made by the runtime are seen at the next refresh.
   void windowMoved();
   // Opens the panel to the mouse over drawn pixels only (display 0).
   void pointerMoved();
@@ -51,6 +52,7 @@ class TreeWindowController {
   Subscription mouse_;
   QPointF lastGlobal_;
   std::optional<QPointF> lastPointer_;
+  QPointF seenOrigin_;
   std::optional<QPointF> windowGrab_;  // pointer minus panel origin while the window is dragged
 };
 

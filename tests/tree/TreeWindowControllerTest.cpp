@@ -51,6 +51,15 @@ TEST_F(TreeWindowControllerTest, OnlyTheFirstDisplaysMovesAreSaved) {
   EXPECT_DOUBLE_EQ(defaults->number("treeOriginY"), 100);
 }
 
+TEST_F(TreeWindowControllerTest, RuntimeMovesAreSeenAtTheNextRefresh) {
+  TreeWindowController tree(*store, 0);
+  tree.refresh();
+  EXPECT_FALSE(defaults->has("treeOriginX"));  // placing it first is no move
+  tree.panel->setFrameOrigin({300, 90});
+  tree.refresh();
+  EXPECT_DOUBLE_EQ(defaults->number("treeOriginX"), 300);
+}
+
 TEST_F(TreeWindowControllerTest, ShownWhileTheTreeShowsAndLiftedByItsPages) {
   TreeWindowController tree(*store, 0);
   struct Case {
