@@ -32,6 +32,7 @@
 #include "shell/SiteFeed.h"
 #include "shell/StatusItem.h"
 #include "store/AdventStore.h"
+#include "tree/TreeWindowController.h"
 
 namespace bk {
 namespace {
@@ -93,6 +94,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   popover_->setContentSize(QSize(kPopoverWidth, 790));
   popover_->shouldClose = [this](QPoint global) { return popoverShouldClose(global); };
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
+  tree_ = std::make_unique<TreeWindowController>(*store_, 0);
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
@@ -203,9 +205,21 @@ void AppDelegate::refresh() {
   if (hideHotKey_) hideHotKey_->refresh();
   if (fullScreenWatcher_) fullScreenWatcher_->refresh();
   followDisplays();
+  const std::size_t displays = std::max<std::size_t>(1, Displays::all().size());
+  while (copies_.size() + 1 < displays)
+    copies_.push_back(std::make_unique<DisplayCopies>(*store_, static_cast<int>(copies_.size()) + 1));
+  if (tree_) tree_->refresh();
+  for (const auto& copy : copies_) copy->refresh();
   followCopies();
   updateStatusIcon();
 }
+
+AppDelegate::DisplayCopies::DisplayCopies(AdventStore& store, int displayIndex)
+    : tree(std::make_unique<TreeWindowController>(store, displayIndex)) {}
+
+AppDelegate::DisplayCopies::~DisplayCopies() = default;
+
+void AppDelegate::DisplayCopies::refresh() { tree->refresh(); }
 
 SetupValues AppDelegate::settingsSnapshot() {
   SetupValues snapshot = store_->setupValues();
@@ -282,7 +296,7 @@ void AppDelegate::updateStatusIcon() {
   if (image) {
     statusItem_->setImage(image->scaled(QSize(18, 18) * image->devicePixelRatio(), Qt::KeepAspectRatio,
                                         Qt::SmoothTransformation),
-                          picture.isTemplate);
+                          picture.isTemplate, dark);
     statusItem_->setToolTip(kTitle);
   } else {
     // Without its pictures the icon still has to be findable: the theme's calendar, or a plain door.
@@ -297,7 +311,7 @@ void AppDelegate::updateStatusIcon() {
       p.drawRoundedRect(QRectF(4, 2, 10, 14), 1.5, 1.5);
       p.drawEllipse(QPointF(11.5, 9.5), 0.8, 0.8);
     }
-    statusItem_->setImage(fallback, false);
+    statusItem_->setImage(fallback, false, dark);
   }
 }
 

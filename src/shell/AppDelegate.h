@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Signal.h"
 #include "store/SetupValues.h"
@@ -17,6 +18,7 @@ class HideHotKey;
 class Popover;
 class StatusItem;
 class Timer;
+class TreeWindowController;
 namespace ui {
 class HostWidget;
 }
@@ -72,6 +74,14 @@ class AppDelegate {
   void tick();
   SetupValues settingsSnapshot();
 
+  // The decorations repeated on each further display; position i serves display i + 1.
+  struct DisplayCopies {
+    DisplayCopies(AdventStore& store, int displayIndex);
+    ~DisplayCopies();
+    void refresh();
+    std::unique_ptr<TreeWindowController> tree;
+  };
+
   std::unique_ptr<AdventStore> store_;
   SetupValues lastSettings_;
   std::unique_ptr<HideHotKey> hideHotKey_;
@@ -80,6 +90,8 @@ class AppDelegate {
   std::unique_ptr<Popover> popover_;
   ui::HostWidget* popoverContent_ = nullptr;  // owned by the popover
   std::shared_ptr<class PopoverMenuWindow> menuWindow_;
+  std::unique_ptr<TreeWindowController> tree_;
+  std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;
   std::string displaysKey_;

@@ -1,9 +1,7 @@
 #include "shell/StatusItem.h"
 
-#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
-#include <QPalette>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -17,14 +15,14 @@ StatusItem::StatusItem() : icon_(std::make_unique<QSystemTrayIcon>()) {
 
 StatusItem::~StatusItem() = default;
 
-void StatusItem::setImage(const QImage& image, bool isTemplate) {
+void StatusItem::setImage(const QImage& image, bool isTemplate, bool darkPanel) {
   QImage picture = image;
   if (isTemplate) {
-    // A template picture takes the panel's text colour, keeping only its alpha.
+    // A template picture keeps only its alpha and takes the panel's text colour.
     picture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&picture);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(picture.rect(), QGuiApplication::palette().color(QPalette::WindowText));
+    p.fillRect(picture.rect(), darkPanel ? QColor(245, 245, 245) : QColor(30, 30, 30));
   }
   icon_->setIcon(QIcon(QPixmap::fromImage(picture)));
   icon_->show();  // once it has a picture: a tray shows nothing of an empty icon

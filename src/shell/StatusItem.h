@@ -17,7 +17,7 @@ class StatusItem {
   StatusItem();
   ~StatusItem();
 
-  void setImage(const QImage& image, bool isTemplate);
+  void setImage(const QImage& image, bool isTemplate, bool darkPanel);
   void setToolTip(const QString& text);
   // The icon's rectangle in Qt's global (y-down) coordinates; empty when unknown.
   QRect geometry() const;

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "platform/Defaults.h"
+#include "platform/fake/FakePanel.h"
 #include "shell/FullScreenWatcher.h"
 #include "shell/Popover.h"
 #include "store/AdventStore.h"
@@ -46,6 +47,7 @@ class AppDelegateTest : public test::VirtualTimeTest {
  protected:
   void SetUp() override {
     test::VirtualTimeTest::SetUp();
+    fake::FakePanel::install();
     app = std::make_unique<AppDelegate>(*defaults);
     app->applicationDidFinishLaunching();
     RunLoop::advance(0.1);
