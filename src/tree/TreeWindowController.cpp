@@ -16,7 +16,9 @@ namespace bk {
 namespace {
 
 TreeWindowController* mainController = nullptr;
-std::shared_ptr<Timer> pointerWatch;  // installed once per process
+// Installed once and kept for the whole process (never torn down with the statics,
+// after the run loop it is scheduled on).
+std::shared_ptr<Timer>* pointerWatch = nullptr;
 
 }  // namespace
 
@@ -100,10 +102,10 @@ void TreeWindowController::watchPointer() {
   if (pointerWatch) return;
   // Nothing reports pointer motion over other applications, so the pointer is
   // polled; each look reads one byte of the quarter-size mask.
-  pointerWatch = Timer::make(1.0 / 30, true, [](Timer&) {
+  pointerWatch = new std::shared_ptr<Timer>(Timer::make(1.0 / 30, true, [](Timer&) {
     if (auto* c = TreeWindowController::main()) c->pointerMoved();
-  });
-  Quiet::add(pointerWatch);
+  }));
+  Quiet::add(*pointerWatch);
 }
 
 void TreeWindowController::pointerMoved() {
