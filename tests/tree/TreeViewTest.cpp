@@ -122,6 +122,25 @@ TEST_F(TreeViewTest, DroppingOnTheTreeMovesAndOffItTakesDown) {
   EXPECT_FALSE(view->mouseDown({10, 400}));  // nothing there: the window drags
 }
 
+TEST_F(TreeViewTest, ATakenDownOrnamentFadesOutOrGoesAtOnceWithReduceMotion) {
+  auto a = ornament("o_red", 0.5, 0.5), b = ornament("o_bell", 0.4, 0.4);
+  store->ornaments.set({a, b});
+  view->sync();
+  auto la = view->ornamentLayer(a.id), lb = view->ornamentLayer(b.id);
+  view->fadeAway(a.id);
+  EXPECT_EQ(store->ornaments().size(), 1u);
+  EXPECT_TRUE(la->animationForKey("fade"));
+  EXPECT_DOUBLE_EQ(la->opacity(), 0);
+  EXPECT_NE(la->superlayer(), nullptr);  // still fading
+  RunLoop::advance(0.6);
+  EXPECT_EQ(la->superlayer(), nullptr);
+
+  Workspace::shared().reportAppearance(true, false);
+  view->fadeAway(b.id);
+  EXPECT_EQ(lb->superlayer(), nullptr);
+  EXPECT_TRUE(store->ornaments().empty());
+}
+
 TEST_F(TreeViewTest, SwingsComeToRestAndStopTheTimer) {
   auto a = ornament("o_red", 0.5, 0.5);
   store->ornaments.set({a});
