@@ -4,6 +4,7 @@
 #include "platform/Workspace.h"
 #include "runtime/RuntimeFixture.h"
 #include "store/AdventStore.h"
+#include "tree/TreeView.h"
 
 namespace bk::test {
 
@@ -26,6 +27,20 @@ class TreeTest : public RuntimeTest {
   }
   std::unique_ptr<Defaults> defaults;
   std::unique_ptr<AdventStore> store;
+};
+
+// The tree's view alone, 300 by 420 points, made after the test's own store settings.
+class TreeViewTestBase : public TreeTest {
+ protected:
+  void makeView() {
+    view = std::make_unique<TreeView>(*store);
+    view->setSize({300, 420});
+  }
+  void TearDown() override {
+    view.reset();
+    TreeTest::TearDown();
+  }
+  std::unique_ptr<TreeView> view;
 };
 
 }  // namespace bk::test

@@ -6,19 +6,13 @@
 namespace bk {
 namespace {
 
-class TreeLightsTest : public test::TreeTest {
+class TreeLightsTest : public test::TreeViewTestBase {
  protected:
   void SetUp() override {
     TreeTest::SetUp();
     store->opened.set({1, 12});
-    view = std::make_unique<TreeView>(*store);
-    view->setSize({300, 420});
+    makeView();
   }
-  void TearDown() override {
-    view.reset();
-    TreeTest::TearDown();
-  }
-  std::unique_ptr<TreeView> view;
 };
 
 TEST_F(TreeLightsTest, StrandsByAmount) {

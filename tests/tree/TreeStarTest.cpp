@@ -6,19 +6,13 @@
 namespace bk {
 namespace {
 
-class TreeStarTest : public test::TreeTest {
+class TreeStarTest : public test::TreeViewTestBase {
  protected:
   void SetUp() override {
     TreeTest::SetUp();
     store->treeStar.set(true);
-    view = std::make_unique<TreeView>(*store);
-    view->setSize({300, 420});
+    makeView();
   }
-  void TearDown() override {
-    view.reset();
-    TreeTest::TearDown();
-  }
-  std::unique_ptr<TreeView> view;
 };
 
 TEST_F(TreeStarTest, OpeningTheStarLowersItFlaresAndSparks) {

@@ -8,18 +8,12 @@
 namespace bk {
 namespace {
 
-class TreeViewTest : public test::TreeTest {
+class TreeViewTest : public test::TreeViewTestBase {
  protected:
   void SetUp() override {
     TreeTest::SetUp();
-    view = std::make_unique<TreeView>(*store);
-    view->setSize({300, 420});
+    makeView();
   }
-  void TearDown() override {
-    view.reset();
-    TreeTest::TearDown();
-  }
-  std::unique_ptr<TreeView> view;
 };
 
 TEST_F(TreeViewTest, OrnamentsHangFromTheirRecordsAndLeaveWithThem) {
