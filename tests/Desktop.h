@@ -29,6 +29,8 @@ struct Desktop {
   static std::size_t indexIn(const std::vector<std::uint32_t>& stack, std::uint32_t window);
   // Whether the windows are all stacked, in this order from bottom to top.
   static bool stackedInOrder(std::initializer_list<std::uint32_t> bottomToTop);
+  // Whether `upper` is stacked directly above `lower`.
+  static bool justAbove(std::uint32_t upper, std::uint32_t lower);
   static std::uint32_t frameOf(std::uint32_t client);
   // A rectangle given top-left on the screen (as xdotool gives it), in global y-up points.
   static QRectF upRect(int x, int y, int w, int h);

@@ -105,6 +105,12 @@ bool Desktop::stackedInOrder(std::initializer_list<std::uint32_t> bottomToTop) {
   return true;
 }
 
+bool Desktop::justAbove(std::uint32_t upper, std::uint32_t lower) {
+  const auto stack = stacking();
+  const std::size_t i = indexIn(stack, lower);
+  return i + 1 < stack.size() && stack[i + 1] == upper;
+}
+
 QRectF Desktop::upRect(int x, int y, int w, int h) { return x11::Coords::fromTopLeft(QRectF(x, y, w, h)); }
 
 std::array<std::uint32_t, 3> Desktop::placeTerms() {

@@ -38,6 +38,23 @@ const QImage& haloPicture() {
   return image;
 }
 
+// A shape over a blurred copy of itself in a warmer colour: its shadow as a glow.
+QImage glowing(const QPainterPath& shape, int size, double sigma, const QColor& glowColor, const QColor& fill) {
+  QImage glow = bitmap(size);
+  {
+    QPainter p(&glow);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(shape, glowColor);
+  }
+  blurImage(glow, glow.size(), sigma);
+  QImage img = bitmap(size);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.drawImage(0, 0, glow);
+  p.fillPath(shape, fill);
+  return img;
+}
+
 // A four-pointed sparkle with a shadow as its glow and a white heart.
 const QImage& glintPicture() {
   static const QImage image = [] {
@@ -48,18 +65,9 @@ const QImage& glintPicture() {
     star.quadTo(43.2, 43.2, 0.96, 48);
     star.quadTo(43.2, 52.8, 48, 95.04);
     star.setFillRule(Qt::WindingFill);
-    QImage glow = bitmap(96);
-    {
-      QPainter p(&glow);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.fillPath(star, QColor::fromRgbF(1, 0.85f, 0.45f, 1));
-    }
-    blurImage(glow, glow.size(), 3);  // a blur of 6 is about a sigma of 3
-    QImage img = bitmap(96);
+    // A blur of 6 is about a sigma of 3.
+    QImage img = glowing(star, 96, 3, QColor::fromRgbF(1, 0.85f, 0.45f, 1), QColor::fromRgbF(1, 0.99f, 0.92f, 1));
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.drawImage(0, 0, glow);
-    p.fillPath(star, QColor::fromRgbF(1, 0.99f, 0.92f, 1));
     QRadialGradient g(48, 48, 15.36);
     g.setColorAt(0, QColor::fromRgbF(1, 1, 1, 1));
     g.setColorAt(1, QColor::fromRgbF(1, 0.95f, 0.75f, 0));
@@ -73,19 +81,7 @@ const QImage& sparkPicture() {
   static const QImage image = [] {
     QPainterPath dot;
     dot.addEllipse(QRectF(4, 4, 6, 6));
-    QImage glow = bitmap(14);
-    {
-      QPainter p(&glow);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.fillPath(dot, QColor::fromRgbF(1, 0.8f, 0.3f, 1));
-    }
-    blurImage(glow, glow.size(), 1.5);
-    QImage img = bitmap(14);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.drawImage(0, 0, glow);
-    p.fillPath(dot, QColor::fromRgbF(1, 0.96f, 0.78f, 1));
-    return img;
+    return glowing(dot, 14, 1.5, QColor::fromRgbF(1, 0.8f, 0.3f, 1), QColor::fromRgbF(1, 0.96f, 0.78f, 1));
   }();
   return image;
 }

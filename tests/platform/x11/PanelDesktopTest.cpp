@@ -106,11 +106,7 @@ TEST_F(PanelDesktop, APanelOrderedAboveAWindowStaysJustAboveIt) {
   panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 200, 100), QColor(180, 20, 120, 160)); });
   panel->order(Panel::Ordering::above, term1);
   const auto frame1 = Desktop::frameOf(term1);
-  auto justAbove = [&] {
-    const auto s = Desktop::stacking();
-    const auto i = Desktop::indexIn(s, frame1);
-    return i + 1 < s.size() && s[i + 1] == panel->windowNumber();
-  };
+  auto justAbove = [&] { return Desktop::justAbove(panel->windowNumber(), frame1); };
   EXPECT_TRUE(Desktop::waitFor(justAbove));
   Desktop::sh("xdotool windowraise " + std::to_string(term3));
   Desktop::spin(0.2);
