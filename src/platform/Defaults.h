@@ -16,9 +16,22 @@ namespace bk {
 // and flushed when the object goes away. The in-memory form serves tests.
 class Defaults {
  public:
+  // A settings file larger than this is not loaded (it is kept aside).
+  static constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+
   static std::unique_ptr<Defaults> inMemory();
   // Opens (and reads) the file; an unreadable file is set aside, never overwritten.
+  // When it cannot be set aside the domain starts empty and never writes the file.
+  // A symbolic link is followed: writes go to its target and the link stays.
   static std::unique_ptr<Defaults> atPath(const QString& path);
+
+  // The values of a settings file's text, and how many of them could not be read;
+  // none when the text is not a settings file at all.
+  struct Contents {
+    std::map<std::string, DefaultsValue> values;
+    int unreadable = 0;
+  };
+  static std::optional<Contents> parse(const QByteArray& bytes);
   // The user's file: $XDG_CONFIG_HOME/BrambleknotChristmas/defaults.json.
   static QString standardPath();
 
@@ -49,20 +62,32 @@ class Defaults {
   void removeDomain();
 
   // Writes pending changes now (also done on the next run-loop turn and at destruction).
+  // A write that fails keeps the changes pending: they are tried again a little later,
+  // at the next change and at the end.
   void flush();
-  // How many times the file has been written (in-memory: would have been written).
+  // How many writes of the file succeeded (in-memory: would have been written).
   int writeCount() const { return writes_; }
+  // Whether changes are waiting to be written.
+  bool isDirty() const { return dirty_; }
   const std::map<std::string, DefaultsValue>& all() const { return values_; }
 
  private:
   Defaults() = default;
   void markDirty();
   void load();
+  // The file itself: the path with symbolic links followed.
+  QString target() const;
+  void removeStaleTemporaries(const QString& file) const;
+  void setAside(const QString& file, const std::string& why);
+  void keepCopy(const QString& file, const QByteArray& bytes, int unreadable) const;
 
   QString path_;  // empty: in memory
   std::map<std::string, DefaultsValue> values_;
   bool dirty_ = false;
+  bool readOnly_ = false;  // the file could be neither read nor set aside
+  bool failing_ = false;   // the last write failed
   RunLoop::TaskId pendingFlush_ = 0;
+  RunLoop::TaskId retry_ = 0;
   int writes_ = 0;
 };
 

@@ -1,8 +1,13 @@
 #include "platform/Defaults.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <optional>
 
 #include "TestSupport.h"
 
@@ -18,7 +23,18 @@ class DefaultsTest : public test::VirtualTimeTest {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
-  QStringList asideFiles() const { return QDir(dir.path()).entryList({"defaults.json.unreadable-*"}); }
+  QStringList asideFiles() const {
+    return QDir(dir.path()).entryList({"defaults.json.unreadable-*"}, QDir::Files | QDir::System);
+  }
+  static QByteArray readFile(const QString& p) {
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  bool logged(const char* words) const {
+    for (const auto& l : logLines)
+      if (l.find(words) != std::string::npos) return true;
+    return false;
+  }
 };
 
 TEST_F(DefaultsTest, TellsAbsentFromWrongKindAndReadsNumbersAcrossKinds) {
@@ -109,6 +125,207 @@ TEST_F(DefaultsTest, SaveLeavesNoTemporaryFileAndRemovingTheDomainDeletesIt) {
   d->removeDomain();
   EXPECT_FALSE(QFile::exists(path()));
   EXPECT_FALSE(d->has("a"));
+}
+
+TEST_F(DefaultsTest, StaleTemporaryFilesOfDeadWritersAreClearedAtLoad) {
+  pid_t dead = 4000000;
+  while (dead > 1 && (::kill(dead, 0) == 0 || errno != ESRCH)) --dead;
+  const QString stale = path() + ".tmp-" + QString::number(dead);
+  const QString live = path() + ".tmp-" + QString::number(getppid());
+  const QString other = path() + ".tmp-notes";
+  for (const auto& p : {stale, live, other}) writeFile(p, "{");
+  Defaults::atPath(path());
+  EXPECT_FALSE(QFile::exists(stale));
+  EXPECT_TRUE(QFile::exists(live));
+  EXPECT_TRUE(QFile::exists(other));
+}
+
+TEST_F(DefaultsTest, ABadValueKeepsOneCopyOfTheFileHoweverOftenItLoads) {
+  const QByteArray bytes = R"({"values": {"good": {"int": 5}, "bad": {"int": "five"}}})";
+  writeFile(path(), bytes);
+  for (int launch = 0; launch < 3; ++launch) {
+    Defaults::atPath(path());  // nothing to write: the file stays as it is
+    RunLoop::advance(3600);
+  }
+  ASSERT_EQ(asideFiles().size(), 1);
+  EXPECT_EQ(readFile(dir.filePath(asideFiles().first())), bytes);
+  ASSERT_EQ(logLines.size(), 3u);
+  for (const auto& line : logLines) EXPECT_NE(line.find(asideFiles().first().toStdString()), std::string::npos);
+}
+
+TEST_F(DefaultsTest, FilesThatAreNoSettingsFileAreKeptAsideWithoutBeingRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> make;
+  };
+  const std::vector<Case> cases{
+      {"larger than 16 MB",
+       [](const QString& p) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write(R"({"values": {"s": {"string": ")");
+         f.write(QByteArray(Defaults::maxFileSize, 'x'));
+         f.write(R"("}}})");
+       }},
+      {"a pipe nobody writes to", [](const QString& p) { ASSERT_EQ(::mkfifo(p.toLocal8Bit().constData(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& f : asideFiles()) QFile::remove(dir.filePath(f));
+    c.make(path());
+    auto d = Defaults::atPath(path());
+    EXPECT_TRUE(d->all().empty());
+    EXPECT_EQ(asideFiles().size(), 1);
+    d->set("a", 1);
+    d->flush();
+    EXPECT_EQ(d->writeCount(), 1);
+    QFile::remove(path());
+  }
+}
+
+TEST_F(DefaultsTest, ASymbolicLinkIsWrittenThroughAndKept) {
+  QDir(dir.path()).mkdir("dotfiles");
+  const QString real = dir.filePath("dotfiles/defaults.json");
+  writeFile(real, R"({"values": {"a": {"int": 1}}})");
+  ASSERT_TRUE(QFile::link("dotfiles/defaults.json", path()));
+  {
+    auto d = Defaults::atPath(path());
+    EXPECT_EQ(d->integer("a"), 1);
+    d->set("a", 2);
+  }
+  EXPECT_TRUE(QFileInfo(path()).isSymLink());
+  EXPECT_EQ(Defaults::atPath(real)->integer("a"), 2);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the link alone
+
+  QFile::remove(real);  // a dangling link names the file to make
+  Defaults::atPath(path())->set("a", 3);
+  EXPECT_TRUE(QFileInfo(path()).isSymLink());
+  EXPECT_EQ(Defaults::atPath(real)->integer("a"), 3);
+}
+
+// Root reads and writes through any permission, so these cases run as an ordinary user.
+class DefaultsPermissionTest : public test::VirtualTimeTest {
+ protected:
+  void SetUp() override {
+    VirtualTimeTest::SetUp();
+    if (geteuid() == 0) {
+      ASSERT_EQ(::setegid(65534), 0);
+      ASSERT_EQ(::seteuid(65534), 0);
+      dropped = true;
+    }
+    dir.emplace();
+    ASSERT_TRUE(dir->isValid());
+  }
+  void TearDown() override {
+    QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (dropped) {
+      ::seteuid(0);
+      ::setegid(0);
+    }
+    dir.reset();
+    VirtualTimeTest::TearDown();
+  }
+  QString path() const { return dir->filePath("defaults.json"); }
+  void writeFile(const QByteArray& bytes) const {
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QByteArray readFile(const QString& p) const {
+    QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void folderWritable(bool writable) const {
+    QFile::setPermissions(dir->path(),
+                          QFile::ReadOwner | QFile::ExeOwner | (writable ? QFile::WriteOwner : QFile::Permissions{}));
+  }
+  QStringList entries() const { return QDir(dir->path()).entryList(QDir::Files | QDir::System | QDir::Hidden); }
+  bool logged(const char* words) const {
+    for (const auto& l : logLines)
+      if (l.find(words) != std::string::npos) return true;
+    return false;
+  }
+
+  std::optional<QTemporaryDir> dir;
+  bool dropped = false;
+};
+
+TEST_F(DefaultsPermissionTest, AFileThatCannotBeOpenedIsKeptAsideWhereTheFolderAllows) {
+  const QByteArray season = R"({"values": {"opened": {"array": [{"int": 1}, {"int": 2}]}}})";
+  writeFile(season);
+  QFile::setPermissions(path(), {});
+  {
+    auto d = Defaults::atPath(path());
+    EXPECT_TRUE(d->all().empty());
+    d->set("startedOn", "2025-12-1");
+  }
+  const QStringList kept = QDir(dir->path()).entryList({"defaults.json.unreadable-*"});
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(readFile(dir->filePath(kept.first())), season);
+  EXPECT_EQ(Defaults::atPath(path())->string("startedOn"), "2025-12-1");
+  EXPECT_TRUE(logged("kept it as"));
+}
+
+TEST_F(DefaultsPermissionTest, AFileThatCannotBeOpenedNorMovedIsNeverWrittenOver) {
+  const QByteArray season = R"({"values": {"opened": {"array": [{"int": 1}, {"int": 2}]}}})";
+  writeFile(season);
+  QFile::setPermissions(path(), {});
+  folderWritable(false);
+  {
+    auto d = Defaults::atPath(path());
+    EXPECT_TRUE(d->all().empty());
+    d->set("startedOn", "2025-12-1");
+    RunLoop::drain();
+    folderWritable(true);  // still not written over before quitting, nor at quit
+    d->set("treeStar", true);
+    RunLoop::advance(120);
+    EXPECT_EQ(d->writeCount(), 0);
+  }
+  EXPECT_EQ(entries(), QStringList{"defaults.json"});
+  EXPECT_EQ(readFile(path()), season);
+  ASSERT_EQ(logLines.size(), 1u);
+  EXPECT_NE(logLines[0].find("could not be kept aside"), std::string::npos);
+  EXPECT_FALSE(logged("kept it as"));
+}
+
+TEST_F(DefaultsPermissionTest, AWriteThatFailsStaysPendingUntilItWorks) {
+  writeFile(R"({"values": {"a": {"int": 1}}})");
+  folderWritable(false);
+  {
+    auto d = Defaults::atPath(path());
+    for (int i = 2; i <= 50; ++i) {
+      d->set("a", i);
+      RunLoop::drain();
+    }
+    RunLoop::advance(90);
+    EXPECT_EQ(d->writeCount(), 0);
+    EXPECT_TRUE(d->isDirty());
+    folderWritable(true);
+  }  // quitting writes what is pending
+  EXPECT_EQ(Defaults::atPath(path())->integer("a"), 50);
+  ASSERT_EQ(logLines.size(), 2u);  // the first failure and the recovery
+  EXPECT_NE(logLines[0].find("could not save"), std::string::npos);
+  EXPECT_NE(logLines[1].find("again"), std::string::npos);
+
+  // Without a quit, the change reaches the file soon after the folder allows it.
+  auto d = Defaults::atPath(path());
+  folderWritable(false);
+  d->set("a", 51);
+  RunLoop::drain();
+  folderWritable(true);
+  RunLoop::advance(30);
+  EXPECT_EQ(d->writeCount(), 1);
+  EXPECT_FALSE(d->isDirty());
+  EXPECT_EQ(Defaults::atPath(path())->integer("a"), 51);
+}
+
+TEST_F(DefaultsPermissionTest, ACopyThatCouldNotBeMadeIsNotCalledKept) {
+  writeFile(R"({"values": {"good": {"int": 5}, "bad": {"int": "five"}}})");
+  folderWritable(false);
+  EXPECT_EQ(Defaults::atPath(path())->integer("good"), 5);
+  EXPECT_TRUE(logged("could not keep a copy"));
+  EXPECT_FALSE(logged("kept as"));
 }
 
 }  // namespace
