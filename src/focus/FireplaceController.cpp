@@ -1,0 +1,118 @@
+#include "focus/FireplaceController.h"
+
+#include "platform/Clock.h"
+#include "platform/WindowLevel.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/Quiet.h"
+#include "runtime/Timer.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+constexpr int kFire = 16;
+}  // namespace
+
+double FireplaceController::side(FireSize size) {
+  switch (size) {
+    case FireSize::small: return 130;
+    case FireSize::large: return 240;
+    case FireSize::medium: break;
+  }
+  return 180;
+}
+
+FireplaceController::FireplaceController(AdventStore& store, int displayIndex)
+    : store_(store), hearth_(std::make_unique<FireplaceView>(store)), displayIndex_(displayIndex) {
+  const double s = side(store_.fireSize());
+  panel = DecorationPanel::make(QRectF(0, 0, s, s), false, WindowLevel::normal);
+  panel->pausesWhenHidden = true;
+  panel->displayIndex = displayIndex_;
+  if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
+  panel->mirrorKey = "fire";
+  panel->followsDesktopDisplay = true;
+  hearth_->setSize(QSizeF(s, s));
+  // The flames flicker as layer animations: drawn at a modest pace, they look the same.
+  panel->setContentLayer(hearth_->layer(), 1.0 / 20);
+  mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
+}
+
+FireplaceController::~FireplaceController() {
+  if (ticker_) ticker_->invalidate();
+}
+
+std::optional<QRectF> FireplaceController::warmth() const {
+  if (!store_.isShowing(kFire)) return std::nullopt;
+  if (const auto end = store_.focusEnd(); end && *end <= Clock::now()) return std::nullopt;
+  return panel->frame();
+}
+
+void FireplaceController::place() {
+  const double s = side(store_.fireSize());
+  QPointF origin = panel->frame().topLeft();  // y up: the bottom-left corner
+  if (!placed_) {
+    const Defaults& defaults = store_.defaults();
+    const auto screens = Displays::all();
+    if (defaults.has("fireOriginX")) {
+      origin = {defaults.number("fireOriginX"), defaults.number("fireOriginY")};
+    } else if (displayIndex_ < int(screens.size())) {
+      const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
+      origin = {visible.center().x() - s / 2, visible.top() + 24};
+    }
+  }
+  const QRectF frame(origin, QSizeF(s, s));
+  if (panel->frame() != frame) panel->setFrame(frame);
+  hearth_->setSize(frame.size());
+  placed_ = true;
+  const auto editing = store_.editingDay();
+  panel->lift(store_.fireOnTop() || (editing && *editing == kFire) || store_.morningPlaying(), WindowLevel::normal);
+}
+
+void FireplaceController::refresh() {
+  if (store_.isShowing(kFire) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+    place();
+    hearth_->sync();
+    panel->orderFront();
+    if (!ticker_) {
+      ticker_ = Timer::make(1, true, [this](Timer&) { tick(); });
+      Quiet::add(ticker_);
+    }
+    return;
+  }
+  if (ticker_) {
+    ticker_->invalidate();
+    ticker_.reset();
+  }
+  panel->orderOut();
+}
+
+void FireplaceController::tick() { hearth_->burn(); }
+
+void FireplaceController::windowMoved() {
+  if (displayIndex_ != 0 || !placed_) return;
+  const QRectF frame = panel->frame();
+  store_.defaults().set("fireOriginX", frame.x());
+  store_.defaults().set("fireOriginY", frame.y());
+}
+
+void FireplaceController::handleMouse(const Panel::MouseEvent& e) {
+  if (e.button != 1) return;
+  switch (e.type) {
+    case Panel::MouseEvent::Type::down:
+      grabbedAt_ = panel->frame().topLeft();
+      grab_ = e.global - grabbedAt_;
+      break;
+    case Panel::MouseEvent::Type::dragged:
+      if (grab_) panel->setFrameOrigin(e.global - *grab_);
+      break;
+    case Panel::MouseEvent::Type::up:
+      // One save per drag, and only for a drag that moved the panel.
+      if (grab_ && panel->frame().topLeft() != grabbedAt_) windowMoved();
+      grab_.reset();
+      break;
+    case Panel::MouseEvent::Type::moved:
+      break;
+  }
+}
+
+}  // namespace bk

@@ -1,0 +1,174 @@
+#include "focus/FireplaceView.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/Clock.h"
+#include "platform/Workspace.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/Art.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+constexpr double kDesign = 400;
+
+bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
+
+std::shared_ptr<Layer> picture(const char* name) {
+  auto l = Layer::make();
+  l->setContentsGravity(ContentsGravity::Resize);
+  if (auto image = Art::picture(QString::fromLatin1(name))) l->setContents(*image);
+  return l;
+}
+
+std::shared_ptr<KeyframeAnimation> wobble(const char* keyPath, std::vector<LayerValue> values, double duration) {
+  auto a = KeyframeAnimation::make(keyPath);
+  a->values = std::move(values);
+  a->duration = duration;
+  a->repeatCount = std::numeric_limits<double>::infinity();
+  return a;
+}
+
+}  // namespace
+
+FireplaceView::FireplaceView(AdventStore& store)
+    : store_(store),
+      root_(Layer::make()),
+      embers_(picture("fire_embers")),
+      logs_(picture("fire_logs")),
+      char_(Layer::make()),
+      charShape_(picture("fire_logs")),
+      innerGlow_(picture("fire_glow")),
+      fire_(Layer::make()),
+      flames_{picture("fire_flame1"), picture("fire_flame2"), picture("fire_flame3")},
+      sparks_(EmitterLayer::make()),
+      spark_(EmitterCell::make()),
+      spill_(picture("fire_glow")) {
+  Transaction::withoutActions([&] {
+    char_->setBackgroundColor(QColor::fromRgbF(0.07f, 0.045f, 0.035f, 1));
+    char_->setOpacity(0);
+    char_->setMask(charShape_);
+    logs_->addSublayer(char_);
+    for (auto& flame : flames_) fire_->addSublayer(flame);
+
+    spark_->name = "spark";
+    if (auto image = Art::picture(QStringLiteral("fire_spark"))) {
+      spark_->contents = *image;
+      spark_->contentsScale = image->devicePixelRatio();
+    }
+    spark_->birthRate = 1;
+    spark_->lifetime = 1.7;
+    spark_->lifetimeRange = 0.6;
+    spark_->emissionLongitude = M_PI / 2;
+    spark_->emissionRange = 0.5;
+    spark_->alphaSpeed = -0.55;
+    sparks_->setEmitterShape(EmitterShape::Line);
+    sparks_->setEmitterCells({spark_});
+
+    for (const auto& l : {spill_, innerGlow_, embers_, fire_, logs_}) root_->addSublayer(l);
+    root_->addSublayer(sparks_);
+  });
+}
+
+void FireplaceView::setSize(QSizeF size) {
+  if (root_->bounds().size() == size) return;
+  Transaction::withoutActions([&] { root_->setBounds(QRectF(QPointF(0, 0), size)); });
+  sync();
+}
+
+void FireplaceView::sync() {
+  const QRectF bounds = root_->bounds();
+  if (!(bounds.width() > 0)) return;
+  const double k = bounds.width() / kDesign;
+  Transaction::withoutActions([&] {
+    // The pictures are larger than the panel and hang over its edges.
+    for (const auto& l : {embers_, logs_, flames_[0], flames_[1], flames_[2]}) {
+      l->setAnchorPoint({0.5, 0.125});
+      l->setBounds(QRectF(0, 0, 700 * k, 700 * k));
+      l->setPosition({200 * k, 96 * k});
+    }
+    char_->setFrame(logs_->bounds());
+    charShape_->setFrame(char_->bounds());
+    // The flames scale about a point low in the fire.
+    fire_->setAnchorPoint({0.5, 0.24});
+    fire_->setBounds(bounds);
+    fire_->setPosition({200 * k, 96 * k});
+    innerGlow_->setFrame(QRectF(4 * k, -16 * k, 392 * k, 392 * k));
+    spill_->setFrame(QRectF(0, 30 * k, 400 * k, 130 * k));
+    sparks_->setFrame(bounds);
+    sparks_->setEmitterPosition({200 * k, 130 * k});
+    sparks_->setEmitterSize(QSizeF(150 * k, 1));
+    spark_->scale = 0.5 * k;
+    spark_->scaleRange = 0.25 * k;
+    spark_->velocity = 150 * k;
+    spark_->velocityRange = 70 * k;
+    spark_->yAcceleration = 40 * k;
+    sparks_->setEmitterCells({spark_});
+  });
+  burn();
+}
+
+double FireplaceView::fuel(const AdventStore& store) {
+  const auto end = store.focusEnd();
+  if (!end) return 1;
+  const double d = (*end - Clock::now()) / (60.0 * std::max(store.focusMinutes(), 1));
+  if (!std::isfinite(d)) return 0;  // covers a date too far out to subtract sensibly
+  return std::clamp(d, 0.0, 1.0);
+}
+
+void FireplaceView::burn() {
+  const double d = fuel(store_);
+  const bool glow = store_.fireGlow();
+  const bool still = reduceMotion();
+  // Each one-second step glides into the next.
+  Transaction::animate(
+      1.0,
+      [&] {
+        fire_->setOpacity(std::min(6 * d, 1.0));
+        fire_->setTransform(Transform3D::scale(0.5 + 0.5 * d, std::max(d, 0.01)));
+        logs_->setOpacity(1);
+        char_->setOpacity(0.62 * (1 - d));
+        logs_->setTransform(Transform3D::scale(1, 0.9 + 0.1 * d));
+        embers_->setOpacity(std::max(0.0, 1 - std::abs(d - 0.2) / 0.2));
+        embers_->setTransform(Transform3D::identity());
+        innerGlow_->setOpacity(glow ? 0.8 * d : 0);
+        spill_->setOpacity(glow ? 0.65 * d : 0);
+        sparks_->setBirthRate(d < 0.08 || still ? 0 : 1 + 3 * d);
+      },
+      MediaTimingFunction::linear());
+  flicker();
+}
+
+void FireplaceView::flicker() {
+  if (reduceMotion()) {
+    for (const auto& flame : flames_) flame->removeAllAnimations();
+    embers_->removeAllAnimations();
+    return;
+  }
+  static constexpr double kBase[3] = {1.15, 0.8, 0.55};
+  for (std::size_t i = 0; i < flames_.size(); ++i) {
+    auto& flame = *flames_[i];
+    if (flame.animationForKey("tall")) continue;
+    const double b = kBase[i % 3];
+    flame.addAnimation(wobble("transform.scale.y", {1.0, 1.08, 0.94, 1.05, 0.97, 1.0}, b), "tall");
+    flame.addAnimation(wobble("transform.scale.x", {1.0, 0.96, 1.04, 0.98, 1.0}, 1.37 * b), "wide");
+    flame.addAnimation(wobble("transform.rotation.z", {0.0, 0.03, -0.035, 0.02, 0.0}, 1.83 * b), "lean");
+  }
+  if (!embers_->animationForKey("breathe")) {
+    auto breathe = BasicAnimation::make("transform.scale");
+    breathe->fromValue = 1.0;
+    breathe->toValue = 1.03;
+    breathe->duration = 1.6;
+    breathe->autoreverses = true;
+    breathe->repeatCount = std::numeric_limits<double>::infinity();
+    embers_->addAnimation(breathe, "breathe");
+  }
+}
+
+}  // namespace bk
