@@ -33,6 +33,7 @@
 #include "shell/StatusItem.h"
 #include "store/AdventStore.h"
 #include "tree/TreeWindowController.h"
+#include "focus/FireplaceController.h"
 
 namespace bk {
 namespace {
@@ -95,6 +96,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   popover_->shouldClose = [this](QPoint global) { return popoverShouldClose(global); };
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
+  fire_ = std::make_unique<FireplaceController>(*store_, 0);
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
@@ -209,17 +211,22 @@ void AppDelegate::refresh() {
   while (copies_.size() + 1 < displays)
     copies_.push_back(std::make_unique<DisplayCopies>(*store_, static_cast<int>(copies_.size()) + 1));
   if (tree_) tree_->refresh();
+  if (fire_) fire_->refresh();
   for (const auto& copy : copies_) copy->refresh();
   followCopies();
   updateStatusIcon();
 }
 
 AppDelegate::DisplayCopies::DisplayCopies(AdventStore& store, int displayIndex)
-    : tree(std::make_unique<TreeWindowController>(store, displayIndex)) {}
+    : tree(std::make_unique<TreeWindowController>(store, displayIndex)),
+      fire(std::make_unique<FireplaceController>(store, displayIndex)) {}
 
 AppDelegate::DisplayCopies::~DisplayCopies() = default;
 
-void AppDelegate::DisplayCopies::refresh() { tree->refresh(); }
+void AppDelegate::DisplayCopies::refresh() {
+  tree->refresh();
+  fire->refresh();
+}
 
 SetupValues AppDelegate::settingsSnapshot() {
   SetupValues snapshot = store_->setupValues();

@@ -19,6 +19,7 @@ class Popover;
 class StatusItem;
 class Timer;
 class TreeWindowController;
+class FireplaceController;
 namespace ui {
 class HostWidget;
 }
@@ -80,6 +81,7 @@ class AppDelegate {
     ~DisplayCopies();
     void refresh();
     std::unique_ptr<TreeWindowController> tree;
+    std::unique_ptr<FireplaceController> fire;
   };
 
   std::unique_ptr<AdventStore> store_;
@@ -91,6 +93,7 @@ class AppDelegate {
   ui::HostWidget* popoverContent_ = nullptr;  // owned by the popover
   std::shared_ptr<class PopoverMenuWindow> menuWindow_;
   std::unique_ptr<TreeWindowController> tree_;
+  std::unique_ptr<FireplaceController> fire_;
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;
