@@ -15,13 +15,7 @@ namespace bk::popover {
 using namespace ui;
 using W = Fonts::TextWeight;
 
-QTimeZone doorZone(const AdventStore& store) {
-  if (!store.startZone().isEmpty()) {
-    const QTimeZone chosen(store.startZone().toUtf8());
-    if (chosen.isValid()) return chosen;
-  }
-  return Clock::zone();
-}
+QTimeZone doorZone(const AdventStore& store) { return store.doorZone(); }
 
 QString untilMidnight(Date at, const QTimeZone& zone) {
   const QDateTime now = toDateTime(at, zone);

@@ -37,7 +37,7 @@ AdventStore::AdventStore(Defaults& defaults) : defaults_(defaults) {
   evening.value_ = isAfterDark(Clock::now());
   newVersionURL = Updates::downloadURL();
   loadSpecial(loader);
-  keepUnreadableAside(loader.unreadable);
+  keepAside(loader);
 }
 
 void AdventStore::loadSpecial(Loader& loader) {
@@ -70,7 +70,9 @@ void AdventStore::loadSpecial(Loader& loader) {
     startedOn.value_ = dayStamp(Clock::now());
     defaults_.set("startedOn", startedOn.value_.toStdString());
   }
+  // A zone the system does not list counts as absent, like any unreadable value.
   startZone.value_ = loads::text(loader, "startZone", {});
+  if (!isKnownZone(startZone.value_)) startZone.value_.clear();
 
   focusMinutes.value_ = d.has("focusMinutes") ? static_cast<int>(std::clamp<std::int64_t>(d.integer("focusMinutes"), 0, INT32_MAX)) : 25;
   const std::int64_t wrap = d.integer(d.has("wrapMinutes") ? "wrapMinutes" : "focusMinutes");
@@ -97,30 +99,37 @@ void AdventStore::loadSpecial(Loader& loader) {
   snowman.value_ = stored && stored->isFinished() ? std::move(*stored) : Snowman::built();
 
   if (auto trees = loads::recordList<SavedTree>(d, "savedTrees")) {
+    bool cut = cutToLimit(*trees, *recordLimit("savedTrees"));
+    for (auto& tree : *trees) cut |= cutToLimit(tree.ornaments, ornamentLimit);
+    if (cut) loader.tooLong.emplace_back("savedTrees");
     savedTrees.value_ = std::move(*trees);
   } else {
     if (d.has("savedTrees")) loader.unreadable.emplace_back("savedTrees");
-    const auto legacy = loads::recordList<PlacedOrnament>(d, "favouriteTree");
-    if (legacy && !legacy->empty())
-      savedTrees.value_ = {SavedTree{QUuid::createUuid(), QStringLiteral("My tree"), *legacy}};
+    auto legacy = loads::recordList<PlacedOrnament>(d, "favouriteTree");
+    if (legacy && !legacy->empty()) {
+      cutToLimit(*legacy, ornamentLimit);
+      savedTrees.value_ = {SavedTree{QUuid::createUuid(), QStringLiteral("My tree"), std::move(*legacy)}};
+    }
   }
 }
 
-// A stored list that does not decode loads as empty; its data is kept under another
-// key so that the first save of the list does not destroy it.
-void AdventStore::keepUnreadableAside(const std::vector<std::string>& keys) {
-  for (const auto& key : keys) {
+// A stored list that does not decode loads as empty, and one longer than its limit
+// loads cut short; either way its data is kept under another key, so that the first
+// save of the list does not destroy it.
+void AdventStore::keepAside(const Loader& loader) {
+  const auto keep = [this](const std::string& key, const std::string& suffix, const std::string& what) {
     const DefaultsValue* value = defaults_.object(key);
-    if (!value) continue;
-    std::string aside = key + ".unreadable";
+    if (!value) return;
+    std::string aside = key + suffix;
     for (int n = 2; defaults_.has(aside); ++n) {
-      if (*defaults_.object(aside) == *value) break;  // kept at an earlier start
-      aside = key + ".unreadable-" + std::to_string(n);
+      if (*defaults_.object(aside) == *value) return;  // kept at an earlier start
+      aside = key + suffix + "-" + std::to_string(n);
     }
-    if (defaults_.has(aside)) continue;
     defaults_.set(aside, *value);
-    log("the stored " + key + " could not be read and start empty; the data is kept under \"" + aside + "\"");
-  }
+    log("the stored " + key + " " + what + "; the data is kept under \"" + aside + "\"");
+  };
+  for (const auto& key : loader.unreadable) keep(key, ".unreadable", "could not be read and start empty");
+  for (const auto& key : loader.tooLong) keep(key, ".tooLong", "held more than a list may hold and load cut short");
 }
 
 Photos AdventStore::cardPhotos() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointF>
 #include <QString>
+#include <QTimeZone>
 #include <array>
 #include <memory>
 #include <optional>
@@ -86,6 +87,12 @@ class AdventStore {
   static int doorNumber(int day);
 
   // --- Door calendar and rules.
+  // The zone the door calendar counts days in: `startZone` when it is one of the
+  // system's zone ids, otherwise the user's current zone.
+  QTimeZone doorZone() const;
+  // Only an id the system lists names a zone: any other text could lead the zone
+  // reader to a file outside the zone folder.
+  static bool isKnownZone(const QString& id);
   int daysOwned() const;
   bool isUnlocked(int day) const;
   bool allOthersOpen() const;
@@ -181,7 +188,7 @@ class AdventStore {
   friend class Stored;
 
   void loadSpecial(Loader& loader);
-  void keepUnreadableAside(const std::vector<std::string>& keys);
+  void keepAside(const Loader& loader);
   template <class T>
   void save(const char* key, const T& value);
 

@@ -6,12 +6,20 @@
 
 namespace bk {
 
-int AdventStore::daysOwned() const {
-  QTimeZone zone = Clock::zone();
-  if (!startZone().isEmpty()) {
+bool AdventStore::isKnownZone(const QString& id) {
+  return !id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id.toUtf8());
+}
+
+QTimeZone AdventStore::doorZone() const {
+  if (isKnownZone(startZone())) {
     const QTimeZone chosen(startZone().toUtf8());
-    if (chosen.isValid()) zone = chosen;
+    if (chosen.isValid()) return chosen;
   }
+  return Clock::zone();
+}
+
+int AdventStore::daysOwned() const {
+  const QTimeZone zone = doorZone();
   std::vector<int> parts;
   for (const auto& piece : startedOn().split(u'-', Qt::SkipEmptyParts)) {
     bool ok = false;

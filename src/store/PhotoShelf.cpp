@@ -32,8 +32,9 @@ std::optional<QString> pathOf(const QString& file) {
 }  // namespace
 
 bool PhotoShelf::isPhotoName(const QString& file) {
-  static const QRegularExpression name(
-      "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.jpg$");
+  // Anchored at both ends: "$" alone would also pass a name followed by a line break.
+  static const QRegularExpression name(QRegularExpression::anchoredPattern(
+      "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\.jpg"));
   return name.match(file).hasMatch();
 }
 

@@ -32,11 +32,25 @@ using WreathSlots = std::vector<WreathSlot>;
 using Photos = std::vector<PhotoItem>;
 using Setups = std::vector<SavedSetup>;
 
-// Reads stored values by the load rules; remembers record lists that did not decode.
+// Reads stored values by the load rules; remembers record lists that did not decode
+// and those cut to their limit, whose stored data is then kept aside.
 struct Loader {
   const Defaults& d;
   std::vector<std::string> unreadable;
+  std::vector<std::string> tooLong;
 };
+
+// The most records a stored list may hold, as the store's edits allow; none: no limit.
+std::optional<std::size_t> recordLimit(std::string_view key);
+// The ornaments of one tree, on the desktop or saved.
+inline constexpr std::size_t ornamentLimit = 50;
+// Keeps the first `limit` records; true when there were more.
+template <class T>
+bool cutToLimit(std::vector<T>& list, std::size_t limit) {
+  if (list.size() <= limit) return false;
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(limit), list.end());
+  return true;
+}
 
 // The load rules, one function each; the store's table names one per property.
 namespace loads {
@@ -73,9 +87,13 @@ std::optional<std::vector<T>> recordList(const Defaults& d, const std::string& k
   if (!data) return std::nullopt;
   return json::decodeList<T>(QByteArray::fromStdString(data->bytes));
 }
+// A longer stored list keeps its first records: drawn whole, it could stall every frame.
 template <class T>
 std::vector<T> records(Loader& l, const char* key, const std::vector<T>&) {
-  if (auto list = recordList<T>(l.d, key)) return std::move(*list);
+  if (auto list = recordList<T>(l.d, key)) {
+    if (const auto limit = recordLimit(key); limit && cutToLimit(*list, *limit)) l.tooLong.emplace_back(key);
+    return std::move(*list);
+  }
   if (l.d.has(key)) l.unreadable.emplace_back(key);
   return {};
 }

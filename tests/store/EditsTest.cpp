@@ -78,12 +78,17 @@ TEST_F(EditsTest, OnlyBarePhotoNamesAreEverTouched) {
   const QString outside = home.filePath("data/BrambleknotChristmas/keep.jpg");
   QDir().mkpath(QFileInfo(outside).absolutePath());
   QFile(outside).open(QIODevice::WriteOnly);
-  for (const char* name : {"../keep.jpg", "/etc/passwd", "", "6F9619FF-8B86-D011-B42D-00C04FC964FF.png"}) {
+  const QString bare = "6F9619FF-8B86-D011-B42D-00C04FC964FF.jpg";
+  QFile(QDir(*PhotoShelf::folder()).filePath(bare + "\n")).open(QIODevice::WriteOnly);
+  for (const QString& name : {QString("../keep.jpg"), QString("/etc/passwd"), QString(),
+                              QString("6F9619FF-8B86-D011-B42D-00C04FC964FF.png"), bare + "\n", "\n" + bare}) {
+    EXPECT_FALSE(PhotoShelf::isPhotoName(name)) << name.toStdString();
     PhotoShelf::remove(name);
     EXPECT_FALSE(PhotoShelf::picture(name));
   }
   EXPECT_TRUE(QFile::exists(outside));
-  EXPECT_EQ(logLines.size(), 8u);
+  EXPECT_TRUE(QFile::exists(QDir(*PhotoShelf::folder()).filePath(bare + "\n")));
+  EXPECT_EQ(logLines.size(), 12u);
 }
 
 TEST_F(EditsTest, TimersExcludeEachOther) {

@@ -1,3 +1,9 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "StoreTest.h"
 
 namespace bk {
@@ -198,6 +204,93 @@ TEST_F(LoadingTest, AnUnreadableListLoadsEmptyAndItsDataIsKeptAside) {
   load();  // readable now: nothing more is set aside
   EXPECT_EQ(store->gifts().size(), 1u);
   EXPECT_EQ(logLines.size(), 1u);
+}
+
+QByteArray ornamentList(int n) {
+  QJsonArray list;
+  for (int i = 0; i < n; ++i)
+    list.append(PlacedOrnament{QUuid::createUuid(), "o_red", 0.5, 0.01 * (i % 100), true, {}}.toJson());
+  return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+TEST_F(LoadingTest, ListsLongerThanTheirLimitLoadCutShortAndAreKeptAside) {
+  const QByteArray many = ornamentList(50000);
+  defaults->set("ornaments", Data{many.toStdString()});
+  auto& s = load();
+  ASSERT_EQ(s.ornaments().size(), 50u);
+  EXPECT_EQ(s.ornaments()[49], PlacedOrnament::fromJson(QJsonDocument::fromJson(many).array()[49].toObject()));
+  EXPECT_EQ(defaults->data("ornaments.tooLong")->bytes, many.toStdString());
+  ASSERT_EQ(logLines.size(), 1u);
+  EXPECT_NE(logLines[0].find("ornaments.tooLong"), std::string::npos);
+  s.ornaments.set(s.ornaments());
+  load();  // the list now fits: nothing more is set aside
+  EXPECT_EQ(store->ornaments().size(), 50u);
+  EXPECT_EQ(logLines.size(), 1u);
+
+  struct Case {
+    const char* key;
+    const char* record;
+    int limit;
+    std::function<std::size_t(AdventStore&)> loaded;
+  };
+  const char* photo = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","file":"6F9619FF-8B86-D011-B42D-00C04FC964FF.jpg","shape":"wide"})";
+  const char* stocking = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Ann","design":"st_classic"})";
+  const char* tree = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Tree","ornaments":[]})";
+  const char* setup = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Cosy","days":[1],"off":[],"values":{}})";
+  const char* wreath = R"({"trims":[],"bow":"red","bowOff":false,"owner":"","offset":0,"hookX":0,"hookY":0})";
+  const std::vector<Case> cases{
+      {"photos", photo, 8, [](AdventStore& s) { return s.photos().size(); }},
+      {"stockings", stocking, 10, [](AdventStore& s) { return s.stockings().size(); }},
+      {"savedTrees", tree, 5, [](AdventStore& s) { return s.savedTrees().size(); }},
+      {"setups", setup, 4, [](AdventStore& s) { return s.setups().size(); }},
+      {"extraWreaths", wreath, 3, [](AdventStore& s) { return s.extraWreaths().size(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    defaults = Defaults::inMemory();
+    QByteArray list = "[";
+    for (int i = 0; i < 1000; ++i) list += (i ? "," : "") + QByteArray(c.record);
+    defaults->set(c.key, Data{(list + "]").toStdString()});
+    EXPECT_EQ(c.loaded(load()), static_cast<std::size_t>(c.limit));
+    EXPECT_TRUE(defaults->has(std::string(c.key) + ".tooLong"));
+  }
+}
+
+TEST_F(LoadingTest, SavedTreesHoldAtMostFiftyOrnamentsEach) {
+  const QByteArray inner = ornamentList(60);
+  const QByteArray trees = R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Big","ornaments":)" + inner + "}]";
+  defaults->set("savedTrees", Data{trees.toStdString()});
+  defaults->set("favouriteTree", Data{inner.toStdString()});
+  EXPECT_EQ(load().savedTrees().at(0).ornaments.size(), 50u);
+  EXPECT_TRUE(defaults->has("savedTrees.tooLong"));
+  defaults->remove("savedTrees");
+  EXPECT_EQ(load().savedTrees().at(0).ornaments.size(), 50u);  // from the legacy key, which stays as it is
+}
+
+TEST_F(LoadingTest, AZoneTheSystemDoesNotListLoadsAsAbsentAndIsNeverOpened) {
+  // 1 December in London, already 2 December in a zone 14 hours ahead: a zone file
+  // that were read would count two days.
+  startAt("2025-12-01T20:00:00", "Europe/London");
+  QTemporaryDir dir;
+  const QString copy = dir.filePath("Kiritimati");
+  ASSERT_TRUE(QFile::copy("/usr/share/zoneinfo/Pacific/Kiritimati", copy));
+  const QString pipe = dir.filePath("pipe");
+  ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);  // opened, it would hang the load
+  const QString up = "../../../../../../../..";
+  for (const QString& zone : {up + copy, up + pipe, QString("Pacific/../Pacific/Kiritimati"), QString("Nowhere/Else")}) {
+    SCOPED_TRACE(zone.toStdString());
+    defaults = Defaults::inMemory();
+    defaults->set("startedOn", "2025-12-1");
+    defaults->set("startZone", zone.toStdString());
+    auto& s = load();
+    EXPECT_TRUE(s.startZone().isEmpty());
+    EXPECT_EQ(s.daysOwned(), 1);
+    s.startZone.set(zone);  // nor where it is used
+    EXPECT_EQ(s.daysOwned(), 1);
+    EXPECT_EQ(s.doorZone(), Clock::zone());
+  }
+  defaults->set("startZone", "Pacific/Kiritimati");
+  EXPECT_EQ(load().daysOwned(), 2);
 }
 
 }  // namespace
