@@ -49,4 +49,13 @@ Events& Events::shared() {
 }
 void Events::install(Events* e) { events = e; }
 
+std::shared_ptr<void> Events::watchPointer() {
+  if (++watchers_ == 1) watchingChanged(true);
+  std::weak_ptr<Events*> self = self_;
+  return std::shared_ptr<void>(nullptr, [self](void*) {
+    const auto e = self.lock();
+    if (e && --(*e)->watchers_ == 0) (*e)->watchingChanged(false);
+  });
+}
+
 }  // namespace bk

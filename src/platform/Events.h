@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointF>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Signal.h"
 
@@ -31,12 +32,25 @@ class Events {
   virtual int workspace() = 0;                // current workspace index
 
   Signal<const Click&> click;                 // every button press and release, anywhere
+  // Pointer motion anywhere (global y-up points), reported only while a watch is held:
+  // the one source every decoration that follows the pointer shares, instead of polling.
+  Signal<QPointF> pointerMoved;
+  [[nodiscard]] std::shared_ptr<void> watchPointer();
+  bool isWatchingPointer() const { return watchers_ > 0; }
   Signal<std::uint32_t> activeWindowChanged;
   Signal<> applicationActivated;              // the active window's process changed
   Signal<int> workspaceChanged;
 
   static Events& shared();
   static void install(Events* events);  // not owned; nullptr: back to a still desktop
+
+ protected:
+  // The first watch was taken (true) or the last one dropped (false).
+  virtual void watchingChanged(bool watching) {}
+
+ private:
+  int watchers_ = 0;
+  std::shared_ptr<Events*> self_ = std::make_shared<Events*>(this);  // watches outliving us do nothing
 };
 
 }  // namespace bk

@@ -21,6 +21,9 @@ namespace {
 constexpr unsigned kJoinAll = 1, kTransient = 8, kStationary = 16, kIgnoresCycle = 64, kAuxiliary = 256,
                    kFullScreenNone = 512;
 
+// Endless loops (twinkles, breathing glows, shine patterns) step at the pacer rate.
+constexpr double kLoopInterval = 1.0 / 30;
+
 std::vector<std::weak_ptr<DecorationPanel>>& registry() {
   static std::vector<std::weak_ptr<DecorationPanel>> r;
   return r;
@@ -132,6 +135,7 @@ void DecorationPanel::orderOut() {
   window_->orderOut();
   liftedAgainst_.reset();
   if (frames_) frames_->stop();
+  wake_.reset();
   pauseAnimations();
 }
 
@@ -174,29 +178,49 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
   animationsPaused_ = false;
   host_ = std::make_unique<LayerHost>(frame().size(), window_->backingScale());
   host_->setRootLayer(content_);
+  host_->setOnChange([this] { contentChanged(); });
   window_->setPainter([this](QPainter& g, const QRect& dirty) {
     g.setCompositionMode(QPainter::CompositionMode_Source);
     g.drawImage(dirty, host_->image(), dirty);
   });
-  // The panel draws from the shared frame clock: fast while its layers animate, and
-  // a few times a second otherwise to pick up plain changes.
-  frames_ = std::make_unique<Pacer>([this](Timer&) { drawContent(); }, frameInterval, 0.05, 0.25);
+  // Frames come from the shared frame clock only while something changes: at
+  // `frameInterval` while things move, at the slower rate of endless loops (twinkles,
+  // breathing glows) once only those run, and not at all while everything is still.
+  frames_ = std::make_unique<Pacer>([this](Timer&) { drawContent(); }, frameInterval,
+                                    std::max(frameInterval, kLoopInterval), 0.25);
   drawContent();
-  if (isVisible()) frames_->start();
 }
 
-void DecorationPanel::showContent() {
-  if (frames_) frames_->start();
+void DecorationPanel::showContent() { contentChanged(); }
+
+void DecorationPanel::contentChanged() {
+  if (!frames_ || !isVisible()) return;
+  if (frames_->isRunning()) frames_->wake();
+  else frames_->start();
 }
 
 void DecorationPanel::drawContent() {
-  if (!host_ || !host_->needsUpdate()) {
-    if (frames_) frames_->note(false);
-    return;
+  if (!host_) return;
+  if (host_->needsUpdate()) {
+    const QRegion changed = host_->update();
+    for (const QRect& r : changed) window_->setNeedsDisplay(r);
   }
-  const QRegion changed = host_->update();
-  for (const QRect& r : changed) window_->setNeedsDisplay(r);
-  if (frames_) frames_->note(host_->isAnimating() || !changed.isEmpty());
+  if (!frames_) return;
+  const LayerHost::Activity& a = host_->activity();
+  wake_.reset();
+  if (!isVisible()) {
+    frames_->stop();
+  } else if (a.moving || a.repeating) {
+    if (!frames_->isRunning()) frames_->start();
+    frames_->note(a.moving);
+  } else {
+    frames_->stop();
+    // An animation waiting for its begin time wakes the panel when it starts.
+    if (a.nextStart) {
+      wake_ = Timer::make(std::max(0.0, *a.nextStart - Clock::media()), false, [this](Timer&) { contentChanged(); });
+      wake_->schedule();
+    }
+  }
 }
 
 void DecorationPanel::pauseAnimations() {

@@ -15,6 +15,7 @@ namespace bk {
 class Layer;
 class LayerHost;
 class Pacer;
+class Timer;
 
 enum class CardRole { tree, presents };
 
@@ -103,12 +104,14 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   void resumeAnimations();
   void stayBehindMenu();
   void showContent();
+  void contentChanged();
   void drawContent();
 
   std::unique_ptr<Panel> window_;
   std::shared_ptr<Layer> content_;
   std::unique_ptr<LayerHost> host_;
   std::unique_ptr<Pacer> frames_;
+  std::shared_ptr<Timer> wake_;
   bool isLifted_ = false;
   std::optional<std::int64_t> liftedAgainst_;
   bool animationsPaused_ = false;

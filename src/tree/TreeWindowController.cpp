@@ -7,8 +7,6 @@
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
-#include "runtime/Quiet.h"
-#include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "tree/TreeGeometry.h"
 
@@ -16,9 +14,6 @@ namespace bk {
 namespace {
 
 TreeWindowController* mainController = nullptr;
-// Installed once and kept for the whole process (never torn down with the statics,
-// after the run loop it is scheduled on).
-std::shared_ptr<Timer>* pointerWatch = nullptr;
 
 }  // namespace
 
@@ -41,7 +36,6 @@ TreeWindowController::TreeWindowController(AdventStore& store, int displayIndex)
   if (displayIndex_ == 0) {
     panel->setIgnoresMouseEvents(true);
     mainController = this;
-    watchPointer();
   }
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
@@ -82,8 +76,10 @@ void TreeWindowController::refresh() {
                         store_.morningPlaying();
     panel->lift(lifted, WindowLevel::normal);
     panel->orderFront();
+    followPointer(displayIndex_ == 0);
   } else {
     panel->orderOut();
+    followPointer(false);
   }
 }
 
@@ -98,27 +94,30 @@ void TreeWindowController::windowMoved() {
   }
 }
 
-void TreeWindowController::watchPointer() {
-  if (pointerWatch) return;
-  // Nothing reports pointer motion over other applications, so the pointer is
-  // polled; each look reads one byte of the quarter-size mask.
-  pointerWatch = new std::shared_ptr<Timer>(Timer::make(1.0 / 30, true, [](Timer&) {
-    if (auto* c = TreeWindowController::main()) c->pointerMoved();
-  }));
-  Quiet::add(*pointerWatch);
+// The panel lets clicks through except where the tree is drawn, and hears no motion
+// without a button down; so the shown tree follows the pointer's motion everywhere.
+void TreeWindowController::followPointer(bool follow) {
+  if (follow == bool(pointerWatch_)) return;
+  if (!follow) {
+    pointer_ = {};
+    pointerWatch_.reset();
+    lastPointer_.reset();
+    return;
+  }
+  Events& events = Events::shared();
+  pointer_ = events.pointerMoved.connect([this](QPointF p) { pointerMoved(p); });
+  pointerWatch_ = events.watchPointer();
 }
 
-void TreeWindowController::pointerMoved() {
+void TreeWindowController::pointerMoved(QPointF p) {
   if (!panel->isVisible()) return;
   Events& events = Events::shared();
-  if ((events.pressedButtons() & Events::leftButton) && !panel->ignoresMouseEvents()) return;
-  const QPointF p = events.pointer();
+  const bool leftDown = events.pressedButtons() & Events::leftButton;
+  if (leftDown && !panel->ignoresMouseEvents()) return;
   const QRectF frame = panel->frame();
   bool drawn = false;
   if (frame.contains(p)) drawn = treeView_->isDrawn(p - frame.topLeft());
-  // The panel hears no motion without a button down, so brushing comes from here.
-  if (drawn && lastPointer_ && !(events.pressedButtons() & Events::leftButton))
-    treeView_->mouseMoved(p - frame.topLeft(), p - *lastPointer_);
+  if (drawn && lastPointer_ && !leftDown) treeView_->mouseMoved(p - frame.topLeft(), p - *lastPointer_);
   lastPointer_ = p;
   if (drawn == panel->ignoresMouseEvents()) panel->setIgnoresMouseEvents(!drawn);
 }

@@ -30,7 +30,7 @@ class TreeWindowController {
   // Drags report at once; moves made by the runtime are seen at the next refresh.
   void windowMoved();
   // Opens the panel to the mouse over drawn pixels only (display 0).
-  void pointerMoved();
+  void pointerMoved(QPointF p);
 
   std::shared_ptr<DecorationPanel> panel;
   TreeView& treeView() { return *treeView_; }
@@ -43,13 +43,15 @@ class TreeWindowController {
   void applySize();
   void restoreOrigin();
   void handleMouse(const Panel::MouseEvent& e);
-  static void watchPointer();
+  void followPointer(bool follow);
 
   AdventStore& store_;
   std::unique_ptr<TreeView> treeView_;
   std::optional<double> lastOriginX_;
   int displayIndex_;
   Subscription mouse_;
+  Subscription pointer_;
+  std::shared_ptr<void> pointerWatch_;
   QPointF lastGlobal_;
   std::optional<QPointF> lastPointer_;
   QPointF seenOrigin_;

@@ -4,6 +4,7 @@
 #include "platform/WindowLevel.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
+#include "runtime/Pacer.h"
 #include "runtime/WindowSwitchWatcher.h"
 #include "store/AdventStore.h"
 
@@ -184,6 +185,70 @@ TEST_F(DecorationPanelTest, ContentIsDrawnIntoThePanel) {
   root->setBackgroundColor(Qt::green);
   RunLoop::advance(0.1);
   EXPECT_EQ(fakeOf(*panel).render().pixelColor(200, 60), QColor(Qt::green));
+}
+
+TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtThePacerRate) {
+  auto root = Layer::make();
+  root->setFrame({0, 0, 400, 120});
+  auto dot = Layer::make();
+  dot->setFrame({10, 10, 10, 10});
+  dot->setBackgroundColor(Qt::red);
+  root->addSublayer(dot);
+  panel->setContentLayer(root);
+  panel->orderFront();
+  RunLoop::advance(0.5);
+  auto& fake = fakeOf(*panel);
+  // Still: no frame and no timer for 10 s.
+  fake.displays = 0;
+  RunLoop::advance(10);
+  EXPECT_EQ(fake.displays, 0);
+  EXPECT_EQ(FrameClock::shared().timer(), nullptr);
+
+  // A plain change draws once, then the clock stops again.
+  dot->setBackgroundColor(Qt::green);
+  RunLoop::advance(1);
+  EXPECT_EQ(fake.displays, 1);
+  EXPECT_EQ(FrameClock::shared().timer(), nullptr);
+
+  // An endless twinkle settles to about 30 frames a second.
+  auto twinkle = BasicAnimation::make("opacity");
+  twinkle->fromValue = 1.0;
+  twinkle->toValue = 0.2;
+  twinkle->duration = 0.7;
+  twinkle->autoreverses = true;
+  twinkle->repeatCount = std::numeric_limits<double>::infinity();
+  dot->addAnimation(twinkle, "twinkle");
+  RunLoop::advance(1);
+  fake.displays = 0;
+  RunLoop::advance(2);
+  EXPECT_NEAR(fake.displays, 60, 8);
+
+  // A finished one-off animation that holds its end value costs nothing more.
+  dot->removeAllAnimations();
+  auto slide = BasicAnimation::make("position.x");
+  slide->fromValue = 15.0;
+  slide->toValue = 200.0;
+  slide->duration = 0.5;
+  slide->fillMode = FillMode::Forwards;
+  slide->removedOnCompletion = false;
+  dot->addAnimation(slide, "slide");
+  RunLoop::advance(1);
+  fake.displays = 0;
+  RunLoop::advance(10);
+  EXPECT_EQ(fake.displays, 0);
+  EXPECT_EQ(FrameClock::shared().timer(), nullptr);
+
+  // One that waits for its begin time wakes the panel when it begins.
+  auto later = BasicAnimation::make("position.y");
+  later->fromValue = 15.0;
+  later->toValue = 100.0;
+  later->duration = 0.5;
+  later->beginTime = dot->localTime() + 3;
+  dot->addAnimation(later, "later");
+  RunLoop::advance(2.5);
+  fake.displays = 0;
+  RunLoop::advance(1.5);
+  EXPECT_GT(fake.displays, 10);
 }
 
 TEST_F(DecorationPanelTest, SharingFlagReachesEveryPanel) {

@@ -107,19 +107,20 @@ TEST_F(TreeWindowControllerTest, PointerOpensThePanelOverDrawnPixelsOnly) {
   TreeWindowController tree(*store, 0);
   tree.refresh();
   if (tree.treeView().potLayer()->contents().isNull()) GTEST_SKIP() << "pot picture not drawn yet";
+  ASSERT_TRUE(events.isWatchingPointer());  // motion is followed from events, not polled
   const QPointF origin = tree.panel->frame().topLeft();
   events.pointerAt = origin + QPointF(150, 40);  // the pot
-  tree.pointerMoved();
+  events.pointerMoved.send(events.pointerAt);
   EXPECT_FALSE(tree.panel->ignoresMouseEvents());
   events.pointerAt = origin + QPointF(153, 40);  // brushing over the tree moves nothing that is not there
-  tree.pointerMoved();
+  events.pointerMoved.send(events.pointerAt);
   EXPECT_FALSE(tree.panel->ignoresMouseEvents());
   events.buttons = Events::leftButton;  // a drag that started on the tree keeps its grip
   events.pointerAt = origin + QPointF(4, 410);
-  tree.pointerMoved();
+  events.pointerMoved.send(events.pointerAt);
   EXPECT_FALSE(tree.panel->ignoresMouseEvents());
   events.buttons = 0;
-  tree.pointerMoved();
+  events.pointerMoved.send(events.pointerAt);
   EXPECT_TRUE(tree.panel->ignoresMouseEvents());
 }
 

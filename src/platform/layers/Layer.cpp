@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/layers/AnimationTracker.h"
 #include "platform/layers/LayerCache.h"
+#include "platform/layers/LayerHost.h"
 #include "platform/layers/Transaction.h"
 
 namespace bk {
@@ -545,7 +546,12 @@ void Layer::willChange(std::string_view key) {
 void Layer::changed() {
   if (isPresentation_) return;
   ++version_;
-  for (Layer* l = this; l; l = l->superlayer_) ++l->subtreeVersion_;
+  Layer* top = this;
+  for (Layer* l = this; l; l = l->superlayer_) {
+    ++l->subtreeVersion_;
+    top = l;
+  }
+  if (top->host_) top->host_->treeChanged();
 }
 
 // Geometry between layers ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QRect>
 #include <QRectF>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,14 @@ struct Layer::Cache {
 
   std::uint64_t contentKey = 0;  // text and other drawn content
   QImage content;
+
+  // A still subtree as drawn on its host, in device pixels: composited, not redrawn,
+  // while nothing in it changes and it stays where it is.
+  QImage device;
+  QRect deviceRect;
+  std::uint64_t deviceSince = 0;  // the stillness it was made in
+  Transform3D deviceWorld;
+  double deviceAlpha = 1;
 };
 
 inline std::uint64_t hashMix(std::uint64_t h, std::uint64_t v) {

@@ -1,7 +1,10 @@
 #pragma once
 #include <QImage>
 #include <QRegion>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/layers/Layer.h"
 
@@ -11,9 +14,16 @@ namespace bk {
 // origin at the bottom left and y up (the one flip happens here); update() draws
 // only what changed since the last frame and tells which pixels those were, so
 // the panel repaints only while something changes and flushes only that area.
+//
+// A frame costs what changed: changed layers give a few tight rectangles, only the
+// layers under them are drawn again, and subtrees that stay still are composited
+// from bitmaps made once at the backing scale.
 class LayerHost {
  public:
   LayerHost(QSizeF sizeInPoints, double scale);
+  ~LayerHost();
+  LayerHost(const LayerHost&) = delete;
+  LayerHost& operator=(const LayerHost&) = delete;
 
   const std::shared_ptr<Layer>& rootLayer() const { return root_; }
   void setRootLayer(std::shared_ptr<Layer> root);
@@ -24,30 +34,54 @@ class LayerHost {
   // Brings the backing image up to the media time (Clock::media() when below 0)
   // and returns the device pixels repainted; empty when nothing changed.
   QRegion update(double mediaTime = -1);
-  // Whether the next update may paint without any change to the tree: animations
-  // are running or particles are alive.
-  bool isAnimating() const { return animating_; }
+
+  // What the tree does after the last update, for pacing its frames.
+  struct Activity {
+    bool moving = false;     // one-off animations or particles: every frame counts
+    bool repeating = false;  // only endless loops (twinkles, breathing): a slower rate serves
+    std::optional<double> nextStart;  // media time a waiting animation begins
+  };
+  const Activity& activity() const { return activity_; }
+  // Whether the next update may paint without any change to the tree.
+  bool isAnimating() const { return activity_.moving || activity_.repeating; }
   // Whether anything changed since the last update.
   bool needsUpdate() const;
+  // Called once after the first change to the tree since the last update.
+  void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
   const QImage& image() const { return image_; }
 
+  // Pixels repainted by the last update (benchmarks and tests).
+  long long lastPaintedArea() const { return lastPaintedArea_; }
+
+  // Many small rectangles as a few that waste little area; at most `most` of them.
+  static std::vector<QRect> mergeDamage(std::vector<QRect> rects, size_t most = 12);
+
  private:
+  friend class Layer;
   struct Collected {
     QRectF rect;
     bool changed = false;
+    bool blends = false;
   };
-  Collected collect(const Layer& l, const Transform3D& parentWorld, double parentTime, bool record);
+  Collected collect(const Layer& l, const Transform3D& parentWorld, double parentTime, double rate, bool record);
+  void noteAnimations(const Layer& l, double t, double rate);
   Transform3D deviceTransform() const;
   void damage(const QRectF& r);
+  void treeChanged();
 
   std::shared_ptr<Layer> root_;
   QSizeF size_;
   double scale_;
   QImage image_;
   bool fullRepaint_ = true;
-  bool animating_ = false;
+  bool notified_ = false;
+  Activity activity_;
+  double now_ = 0;
+  std::uint64_t frame_ = 0;
   std::uint64_t seenSubtree_ = 0;
   std::vector<QRect> damage_;
+  long long lastPaintedArea_ = 0;
+  std::function<void()> onChange_;
   class LayerRenderer* renderer_ = nullptr;
 };
 

@@ -28,6 +28,14 @@ QPainter::CompositionMode compositionFor(BlendMode m) {
 
 double det2(const QTransform& t) { return t.determinant(); }
 
+// Drawing into a bitmap of a layer, where the host's measures of where layers lie do not hold.
+struct Indirect {
+  explicit Indirect(bool& direct) : direct_(direct), saved_(direct) { direct = false; }
+  ~Indirect() { direct_ = saved_; }
+  bool& direct_;
+  bool saved_;
+};
+
 // Pixels y down from the top-left of an image covering `area` (layer space, y up) at `ps`.
 Transform3D localToImage(const QRectF& area, double ps) {
   return Transform3D::translation(-area.x(), -area.y() - area.height()) * Transform3D::scale(ps, -ps);
@@ -178,15 +186,74 @@ void LayerRenderer::drawAt(QPainter& q, const Layer& l, const Transform3D& world
   drawLayer(q, l, nullptr, &world, layerTime, 1);
 }
 
+void LayerRenderer::setDeviceRegion(const QRegion& region, const QRect& image, std::uint64_t frame) {
+  region_ = region;
+  clip_ = region.boundingRect();
+  hostRect_ = image;
+  frame_ = frame;
+  direct_ = true;
+}
+
 void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
                               double parentTime, double opacity) {
   const double t = ownWorld ? parentTime : layerTime(l, parentTime);
   const Layer& p = presentation(l, t);
   if (p.hidden_ || p.opacity_ <= 0.001) return;
+  // On the host, whole subtrees away from every changed area are skipped (the host
+  // measured where each subtree lies this frame).
+  if (direct_ && !region_.intersects(l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1))) return;
   const Transform3D w = ownWorld ? *ownWorld : p.transformToSuperlayer() * *parentWorld;
   if (!p.doubleSided_ && !frontFacingSign(w)) return;
   const double alpha = opacity * std::min(1.0, p.opacity_);
+  if (direct_ && drawFromDeviceCache(q, l, p, w, t, alpha)) return;
+  drawPresented(q, l, p, w, t, alpha);
+}
 
+// A subtree that stayed still for two frames is drawn once, whole, into a bitmap at
+// the host's pixels and composited from then on, while it stays still and in place.
+bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                                        double alpha) {
+  const bool worth = !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() ||
+                     (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) || !p.filters_.empty() || l.mask_;
+  if (!worth || l.blendsBelow_ || frame_ < l.stillSince_ + 2) {
+    if (l.cache_ && !l.cache_->device.isNull()) l.cache_->device = QImage();
+    return false;
+  }
+  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  const bool valid = !cache.device.isNull() && cache.deviceSince == l.stillSince_ && cache.deviceWorld == w &&
+                     cache.deviceAlpha == alpha;
+  if (!valid) {
+    const QRect r = l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
+    if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
+    cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+    cache.device.fill(Qt::transparent);
+    {
+      QPainter g(&cache.device);
+      g.setRenderHint(QPainter::Antialiasing);
+      g.setRenderHint(QPainter::SmoothPixmapTransform);
+      const QRect savedClip = clip_;
+      clip_ = QRect(QPoint(0, 0), r.size());
+      direct_ = false;
+      drawPresented(g, l, p, w * Transform3D::translation(-r.x(), -r.y()), t, alpha);
+      direct_ = true;
+      clip_ = savedClip;
+    }
+    cache.deviceRect = r;
+    cache.deviceSince = l.stillSince_;
+    cache.deviceWorld = w;
+    cache.deviceAlpha = alpha;
+  }
+  q.save();
+  q.resetTransform();
+  q.setOpacity(1);
+  q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  q.drawImage(cache.deviceRect.topLeft(), cache.device);
+  q.restore();
+  return true;
+}
+
+void LayerRenderer::drawPresented(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                                  double alpha) {
   if (p.shouldRasterize_) return drawRasterized(q, l, p, w, t, alpha);
 
   const bool hasBlur = !p.filters_.empty() && p.filters_.front().inputRadius > 0.05;
@@ -203,6 +270,7 @@ void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* pa
   QRect r = area.toAlignedRect().intersected(clip_);
   if (r.isEmpty()) return;
   const double sigma = hasBlur ? p.filters_.front().inputRadius * deviceScale(w) : 0;
+  const Indirect indirect(direct_);
   const int slot = depth_ * 2;
   ++depth_;
   QImage& img = scratch(slot, r.size());
@@ -336,6 +404,7 @@ void LayerRenderer::drawSublayers(QPainter& q, const Layer& l, const Layer& p, c
   ++depth_;
   auto* rep = dynamic_cast<const ReplicatorLayer*>(&l);
   if (rep) {
+    const Indirect indirect(direct_);
     const auto& rp = static_cast<const ReplicatorLayer&>(p);
     for (int k = 0; k < rp.instanceCount(); ++k) {
       const Transform3D iw = rp.instanceMatrix(k) * cw;
@@ -390,6 +459,7 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
 void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                double opacity) {
   auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  const Indirect indirect(direct_);
   const double sigma = std::max(0.0, p.shadowRadius_);
   const double s = std::ceil(deviceScale(w) * 4) / 4;
   // Soft shadows are drawn small and scaled up: the blur hides it and costs less.
@@ -460,6 +530,7 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
 void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                    double opacity) {
   auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  const Indirect indirect(direct_);
   const double ps = p.rasterizationScale_ > 0 ? p.rasterizationScale_ : 1;
   const QRectF area = extentIn(l, p, Transform3D(), t);
   if (area.isEmpty()) return;

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <deque>
 #include <vector>
 
@@ -18,6 +19,9 @@ class LayerRenderer {
 
   // Only what falls inside `clip` (device pixels) needs drawing.
   void setDeviceClip(const QRect& clip) { clip_ = clip; }
+  // Drawing a host's frame: only `region` of the host's `image` needs drawing, and
+  // subtrees still since before `frame` are composited from bitmaps kept on their layers.
+  void setDeviceRegion(const QRegion& region, const QRect& image, std::uint64_t frame);
   // Draws `layer` as a sublayer of a space whose device transform is `parentWorld`
   // and whose time is `parentTime`.
   void draw(QPainter& painter, const Layer& layer, const Transform3D& parentWorld, double parentTime);
@@ -39,6 +43,8 @@ class LayerRenderer {
  private:
   void drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
                  double parentTime, double opacity);
+  void drawPresented(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
+  bool drawFromDeviceCache(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
   void drawBody(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity,
                 bool withShadow);
   void drawSublayers(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
@@ -52,6 +58,11 @@ class LayerRenderer {
   QImage& scratch(int slot, QSize size);
 
   bool modelOnly_;
+  // Set while drawing straight onto a host's image (not into a bitmap of a layer).
+  bool direct_ = false;
+  QRegion region_;
+  QRect hostRect_;
+  std::uint64_t frame_ = 0;
   double mediaTime_;
   QRect clip_{-1000000, -1000000, 2000000, 2000000};
   int frontSign_ = -1;

@@ -3,8 +3,11 @@
 #include <xcb/screensaver.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Tree.h"
 
@@ -14,18 +17,61 @@ X11Events::X11Events() {
   Connection* c = Connection::shared();
   if (!c) return;
   sub_ = c->event.connect([this](const xcb_generic_event_t* e) { onEvent(e); });
-  if (c->xinputOpcode()) {
-    struct {
-      xcb_input_event_mask_t head;
-      std::uint32_t mask;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
-    xcb_input_xi_select_events(c->xcb(), c->root(), 1, &mask.head);
-  }
+  selectRaw();
   readActive();
   const auto desk = c->cardinals(c->root(), "_NET_CURRENT_DESKTOP");
   workspace_ = desk.empty() ? 0 : static_cast<int>(desk[0]);
   c->flush();
+}
+
+void X11Events::selectRaw() {
+  Connection* c = Connection::shared();
+  if (!c || !c->xinputOpcode()) return;
+  struct {
+    xcb_input_event_mask_t head;
+    std::uint32_t mask;
+  } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+         XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
+             (isWatchingPointer() ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : 0u)};
+  xcb_input_xi_select_events(c->xcb(), c->root(), 1, &mask.head);
+  c->flush();
+}
+
+void X11Events::watchingChanged(bool watching) {
+  fresh_ = false;
+  selectRaw();
+  if (watching) motion();  // where the pointer is now counts as its first move
+}
+
+void X11Events::motion() {
+  fresh_ = false;
+  if (queryQueued_) return;
+  queryQueued_ = true;
+  const double wait = queriedAt_ < 0 ? 0 : std::max(0.0, queriedAt_ + 1.0 / 60 - Clock::media());
+  RunLoop::after(wait, [this] {
+    queryQueued_ = false;
+    const QPointF before = pointer_;
+    if (!isWatchingPointer() || !query()) return;
+    if (pointer_ != before) pointerMoved.send(pointer_);
+  });
+}
+
+bool X11Events::query() {
+  Connection* c = Connection::shared();
+  if (!c) return false;
+  auto* r = xcb_query_pointer_reply(c->xcb(), xcb_query_pointer(c->xcb(), c->root()), nullptr);
+  if (!r) return false;
+  const double dpr = c->pixelRatio();
+  pointer_ = Coords::pointFromTopLeft(QPointF(r->root_x / dpr, r->root_y / dpr));
+  buttons_ = 0;
+  if (r->mask & XCB_BUTTON_MASK_1) buttons_ |= leftButton;
+  if (r->mask & XCB_BUTTON_MASK_3) buttons_ |= rightButton;
+  if (r->mask & XCB_BUTTON_MASK_2) buttons_ |= middleButton;
+  std::free(r);
+  queriedAt_ = Clock::media();
+  // Only raw events keep the cache true, and they flow only while someone watches.
+  fresh_ = isWatchingPointer();
+  return true;
 }
 
 void X11Events::readActive() {
@@ -42,10 +88,17 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
   if (type == XCB_GE_GENERIC) {
     auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
     if (!c->xinputOpcode() || ge->extension != c->xinputOpcode()) return;
+    if (ge->event_type == XCB_INPUT_RAW_MOTION) {
+      if (isWatchingPointer()) motion();
+      return;
+    }
     if (ge->event_type != XCB_INPUT_RAW_BUTTON_PRESS && ge->event_type != XCB_INPUT_RAW_BUTTON_RELEASE) return;
     auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(e);
     if (raw->detail < 1 || raw->detail > 3) return;  // wheels and extra buttons are no clicks
-    click.send(Click{static_cast<int>(raw->detail), ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS, raw->time});
+    const bool down = ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+    const unsigned bit = raw->detail == 1 ? leftButton : raw->detail == 3 ? rightButton : middleButton;
+    buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
+    click.send(Click{static_cast<int>(raw->detail), down, raw->time});
     return;
   }
   if (type != XCB_PROPERTY_NOTIFY) return;
@@ -68,27 +121,13 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
 }
 
 QPointF X11Events::pointer() {
-  Connection* c = Connection::shared();
-  if (!c) return {};
-  auto* r = xcb_query_pointer_reply(c->xcb(), xcb_query_pointer(c->xcb(), c->root()), nullptr);
-  if (!r) return {};
-  const double dpr = c->pixelRatio();
-  const QPointF p = Coords::pointFromTopLeft(QPointF(r->root_x / dpr, r->root_y / dpr));
-  std::free(r);
-  return p;
+  if (!fresh_) query();
+  return pointer_;
 }
 
 unsigned X11Events::pressedButtons() {
-  Connection* c = Connection::shared();
-  if (!c) return 0;
-  auto* r = xcb_query_pointer_reply(c->xcb(), xcb_query_pointer(c->xcb(), c->root()), nullptr);
-  if (!r) return 0;
-  unsigned b = 0;
-  if (r->mask & XCB_BUTTON_MASK_1) b |= leftButton;
-  if (r->mask & XCB_BUTTON_MASK_3) b |= rightButton;
-  if (r->mask & XCB_BUTTON_MASK_2) b |= middleButton;
-  std::free(r);
-  return b;
+  if (!fresh_) query();
+  return buttons_;
 }
 
 double X11Events::idleSeconds() {

@@ -5,9 +5,11 @@
 
 namespace bk::x11 {
 
-// Pointer and buttons by asking the server, clicks from XInput 2 raw button events on
-// the root (button and time only), idle time from the screen-saver extension, and the
-// active window and workspace from the root's EWMH properties.
+// Clicks from XInput 2 raw button events on the root (button and time only); while the
+// pointer is watched, raw motion events too, each burst answered by one pointer query
+// at most 60 times a second, whose answer serves pointer() and pressedButtons() until
+// the pointer moves again. Idle time from the screen-saver extension, and the active
+// window and workspace from the root's EWMH properties.
 class X11Events final : public Events {
  public:
   X11Events();
@@ -19,11 +21,20 @@ class X11Events final : public Events {
   int workspace() override;
 
  private:
+  void watchingChanged(bool watching) override;
   void onEvent(const xcb_generic_event_t* e);
   void readActive();
+  void selectRaw();
+  bool query();  // reads pointer and buttons into the cache
+  void motion();
   std::uint32_t active_ = 0;
   std::int64_t activePid_ = 0;
   int workspace_ = 0;
+  bool fresh_ = false;  // the cache below holds the pointer as it is
+  QPointF pointer_;
+  unsigned buttons_ = 0;
+  bool queryQueued_ = false;
+  double queriedAt_ = -1;
   Subscription sub_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/x11/Connection.h"
+#include "platform/x11/CompositorWatch.h"
 #include "platform/x11/Stacking.h"
 
 namespace bk::x11 {
@@ -33,7 +34,7 @@ class PanelWidget final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter g(this);
-    owner_->paint(g, e->rect());
+    owner_->paint(g, e->region());
   }
   void mousePressEvent(QMouseEvent* e) override { send(Panel::MouseEvent::Type::down, e); }
   void mouseReleaseEvent(QMouseEvent* e) override { send(Panel::MouseEvent::Type::up, e); }
@@ -69,6 +70,15 @@ X11Panel::X11Panel(const QRectF& frame, bool clickThrough, int level)
                         XCB_ATOM_CARDINAL, 32, 1, &none);
   }
   if (Stacking* s = Stacking::shared()) s->add(windowNumber(), level_);
+  if (CompositorWatch* w = CompositorWatch::shared()) compositor_ = w->changed.connect([this] { compositorChanged(); });
+}
+
+// A compositor came or went: what shows of the transparent parts changed, so the panel
+// is shaped and drawn again whole (no black where it is transparent, no hard cut-out).
+void X11Panel::compositorChanged() {
+  shapeApplied_ = false;
+  widget_->update();
+  if (visible_) applyInputShape();
 }
 
 X11Panel::~X11Panel() {
@@ -157,35 +167,45 @@ void X11Panel::applyAlpha(double alpha) {
   }
 }
 
-void X11Panel::paint(QPainter& g, const QRect& dirty) {
+void X11Panel::paint(QPainter& g, const QRegion& dirty) {
   if (!painter_) return;
   Connection* own = Connection::shared();
   if (ignores_ && (!own || own->compositing())) {
-    g.setClipRect(dirty);
-    painter_(g, dirty);
+    for (const QRect& r : dirty) {
+      g.setClipRect(r);
+      painter_(g, r);
+    }
     if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
     return;
   }
   // A clickable panel keeps what it drew, to know where it takes clicks; so does every
   // panel while no compositor runs, to cut its window to what it drew.
   const QSize px = widget_->size() * widget_->devicePixelRatioF();
+  bool reshape = false;
   if (buffer_.size() != px) {
     buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
     buffer_.setDevicePixelRatio(widget_->devicePixelRatioF());
     buffer_.fill(Qt::transparent);
+    reshape = true;
   }
-  {
-    QPainter b(&buffer_);
-    b.setClipRect(dirty);
-    b.setCompositionMode(QPainter::CompositionMode_Source);
-    b.fillRect(dirty, Qt::transparent);
-    b.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter_(b, dirty);
+  const double dpr = buffer_.devicePixelRatio();
+  for (const QRect& r : dirty) {
+    // The shape follows where something is drawn, which a change of colour alone leaves as it was.
+    const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & buffer_.rect();
+    const QImage before = reshape ? QImage() : buffer_.copy(pixels);
+    {
+      QPainter b(&buffer_);
+      b.setClipRect(r);
+      b.setCompositionMode(QPainter::CompositionMode_Source);
+      b.fillRect(r, Qt::transparent);
+      b.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      painter_(b, r);
+    }
+    if (!reshape) reshape = coverageDiffers(before, buffer_, pixels);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.drawImage(r, buffer_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
   }
-  g.setCompositionMode(QPainter::CompositionMode_Source);
-  g.drawImage(dirty, buffer_, QRectF(QPointF(dirty.topLeft()) * buffer_.devicePixelRatio(),
-                                     QSizeF(dirty.size()) * buffer_.devicePixelRatio()));
-  scheduleInputShape();
+  if (reshape || !shapeApplied_) scheduleInputShape();
 }
 
 void X11Panel::scheduleInputShape() {
@@ -237,6 +257,16 @@ void X11Panel::applyInputShape() {
   xcb_flush(c);
   shapeApplied_ = true;
   shapedAt_ = Clock::media();
+}
+
+bool coverageDiffers(const QImage& before, const QImage& after, const QRect& area) {
+  for (int y = 0; y < area.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(area.y() + y)) + area.x();
+    for (int x = 0; x < area.width(); ++x)
+      if ((qAlpha(a[x]) == 0) != (qAlpha(b[x]) == 0)) return true;
+  }
+  return false;
 }
 
 std::vector<QRect> drawnRegion(const QImage& source) {

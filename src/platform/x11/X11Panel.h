@@ -2,6 +2,7 @@
 #include <xcb/xcb.h>
 
 #include <QImage>
+#include <QRegion>
 #include <memory>
 
 #include "platform/Panel.h"
@@ -48,10 +49,11 @@ class X11Panel final : public Panel {
 
  private:
   friend class PanelWidget;
-  void paint(QPainter& painter, const QRect& dirty);
+  void paint(QPainter& painter, const QRegion& dirty);
   void show();
   void applyInputShape();
   void scheduleInputShape();
+  void compositorChanged();
 
   std::unique_ptr<PanelWidget> widget_;
   QRectF frame_;
@@ -65,10 +67,14 @@ class X11Panel final : public Panel {
   bool shapePending_ = false;
   bool boundingSet_ = false;   // cut to what is drawn, for want of a compositor
   double shapedAt_ = -1;
+  Subscription compositor_;
 };
 
 // Rows of drawn pixels (alpha above 0) merged into rectangles: runs on a row, and the
 // same runs on following rows grown into one rectangle.
 std::vector<QRect> drawnRegion(const QImage& image);
+// Whether some pixel of `area` in `after` is drawn where the same pixel of `before`
+// (a copy of that area) was not, or the other way round.
+bool coverageDiffers(const QImage& before, const QImage& after, const QRect& area);
 
 }  // namespace bk::x11

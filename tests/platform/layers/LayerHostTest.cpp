@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "LayerTestSupport.h"
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
+#include "platform/layers/LayerHost.h"
+
+namespace bk::test {
+namespace {
+
+// A layer that counts how often it is drawn.
+class CountingLayer : public Layer {
+ public:
+  static std::shared_ptr<CountingLayer> make() { return std::shared_ptr<CountingLayer>(new CountingLayer()); }
+  mutable int draws = 0;
+
+ protected:
+  CountingLayer() = default;
+  std::shared_ptr<Layer> makeEmpty() const override { return std::shared_ptr<Layer>(new CountingLayer()); }
+  bool drawsContent() const override { return true; }
+  void drawContent(QPainter& q, const Layer& p, double, double, bool) const override {
+    ++draws;
+    q.setPen(Qt::NoPen);
+    q.setBrush(QColor(40, 90, 200));
+    q.drawEllipse(p.bounds());
+  }
+};
+
+class LayerHostTest : public LayerTest {
+ protected:
+  static std::shared_ptr<Animation> twinkle(double period, double offset) {
+    auto a = BasicAnimation::make("opacity");
+    a->fromValue = 1.0;
+    a->toValue = 0.15;
+    a->duration = period;
+    a->timeOffset = offset;
+    a->autoreverses = true;
+    a->repeatCount = std::numeric_limits<double>::infinity();
+    return a;
+  }
+  // The largest difference of any channel between the host's image and the tree drawn afresh.
+  static int worstDifference(const LayerHost& host, const Layer& root) {
+    const QImage fresh = renderImage(root, host.scale(), {.modelOnly = false, .mediaTime = Clock::media()});
+    const QImage& img = host.image();
+    int worst = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb a = img.pixel(x, y), b = fresh.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    return worst;
+  }
+  static std::shared_ptr<Layer> picture(QRectF frame) {
+    QImage art(64, 64, QImage::Format_ARGB32_Premultiplied);
+    art.fill(Qt::transparent);
+    QPainter g(&art);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor(20, 110, 50));
+    g.drawPolygon(QPolygonF({QPointF(32, 2), QPointF(62, 62), QPointF(2, 62)}));
+    g.end();
+    auto l = Layer::make();
+    l->setFrame(frame);
+    l->setContents(art);
+    l->setTransform(Transform3D::rotation(0.1, 0, 0, 1));
+    return l;
+  }
+};
+
+TEST_F(LayerHostTest, ARepeatingDotRepaintsOnlyAboutItself) {
+  LayerHost host({400, 300}, 2);
+  auto root = canvas(400, 300);
+  root->addSublayer(picture({0, 0, 400, 300}));
+  auto dot = box({200, 150, 10, 10}, Qt::red);
+  dot->addAnimation(twinkle(0.8, 0), "twinkle");
+  root->addSublayer(dot);
+  host.setRootLayer(root);
+  host.update();
+  for (int frame = 0; frame < 20; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    EXPECT_FALSE(host.update().isEmpty());
+    EXPECT_LE(host.lastPaintedArea(), 24 * 24) << "frame " << frame;  // 10 points at 2x and a pixel of margin
+  }
+  EXPECT_TRUE(host.activity().repeating);
+  EXPECT_FALSE(host.activity().moving);
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
+TEST_F(LayerHostTest, ManyTwinklesStayManySmallAreasAndLookTheSame) {
+  LayerHost host({600, 400}, 1);
+  auto root = canvas(600, 400);
+  root->addSublayer(picture({20, 20, 560, 360}));
+  for (int i = 0; i < 62; ++i) {
+    auto bulb = box({30.0 + (i % 10) * 55, 30.0 + (i / 10) * 55, 8, 8}, QColor(255, 200, 60));
+    bulb->setCornerRadius(4);
+    bulb->addAnimation(twinkle(0.5 + 0.05 * (i % 7), 0.1 * i), "twinkle");
+    root->addSublayer(bulb);
+  }
+  host.setRootLayer(root);
+  host.update();
+  const long long whole = 600LL * 400;
+  for (int frame = 0; frame < 30; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    EXPECT_LT(host.lastPaintedArea(), whole / 5) << "frame " << frame;
+  }
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
+TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
+  LayerHost host({300, 200}, 2);
+  auto root = canvas(300, 200);
+  auto group = canvas(300, 200);
+  auto still = CountingLayer::make();
+  still->setFrame({50, 50, 200, 100});
+  group->addSublayer(still);
+  group->addSublayer(picture({40, 40, 100, 100}));
+  root->addSublayer(group);
+  auto dot = box({140, 90, 20, 20}, Qt::red);  // over the still drawing
+  dot->addAnimation(twinkle(0.6, 0), "twinkle");
+  root->addSublayer(dot);
+  host.setRootLayer(root);
+  host.update();
+  for (int frame = 0; frame < 30; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  // The first paint, one while it might still change, one into its bitmap.
+  EXPECT_LE(still->draws, 3);
+  EXPECT_LE(worstDifference(host, *root), 2);
+
+  // A move of the still part draws it again where it now is, then it settles into a bitmap anew.
+  group->setPosition({160, 110});
+  for (int frame = 0; frame < 10; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  EXPECT_LE(still->draws, 6);
+  EXPECT_LE(worstDifference(host, *root), 2);
+
+  // A change inside it is shown.
+  still->setOpacity(0.5);
+  RunLoop::advance(1.0 / 30);
+  host.update();
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
+TEST_F(LayerHostTest, NothingChangedDrawsNothingAndAWaitingAnimationIsForeseen) {
+  LayerHost host({100, 100}, 1);
+  auto root = canvas(100, 100);
+  auto dot = box({10, 10, 10, 10}, Qt::red);
+  root->addSublayer(dot);
+  host.setRootLayer(root);
+  int told = 0;
+  host.setOnChange([&] { ++told; });
+  host.update();
+  RunLoop::advance(1);
+  EXPECT_FALSE(host.needsUpdate());
+  EXPECT_TRUE(host.update().isEmpty());
+  EXPECT_FALSE(host.isAnimating());
+
+  // Changes are told once until the next update.
+  dot->setBackgroundColor(Qt::blue);
+  dot->setPosition({30, 30});
+  EXPECT_EQ(told, 1);
+  host.update();
+  dot->setOpacity(0.5);
+  EXPECT_EQ(told, 2);
+
+  auto later = BasicAnimation::make("position.x");
+  later->fromValue = 10.0;
+  later->toValue = 80.0;
+  later->duration = 1;
+  later->beginTime = dot->localTime() + 2;
+  dot->addAnimation(later, "later");
+  host.update();
+  ASSERT_TRUE(host.activity().nextStart);
+  EXPECT_NEAR(*host.activity().nextStart, Clock::media() + 2, 1e-6);
+  EXPECT_FALSE(host.isAnimating());
+  EXPECT_TRUE(host.update().isEmpty());  // waiting changes nothing on screen
+}
+
+TEST_F(LayerHostTest, DamageIsMergedOnlyWhereLittleIsWasted) {
+  struct Case {
+    const char* name;
+    std::vector<QRect> in;
+    size_t most;
+    size_t expected;
+  };
+  std::vector<QRect> grid;
+  for (int i = 0; i < 200; ++i) grid.push_back(QRect((i % 20) * 50, (i / 20) * 50, 6, 6));
+  const std::vector<Case> cases{
+      {"same place twice", {QRect(0, 0, 10, 10), QRect(0, 0, 10, 10)}, 12, 1},
+      {"one inside another", {QRect(0, 0, 40, 40), QRect(5, 5, 10, 10)}, 12, 1},
+      {"side by side", {QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)}, 12, 1},
+      {"far apart", {QRect(0, 0, 10, 10), QRect(500, 500, 10, 10)}, 12, 2},
+      {"more than allowed", {QRect(0, 0, 5, 5), QRect(100, 0, 5, 5), QRect(300, 0, 5, 5)}, 2, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LayerHost::mergeDamage(c.in, c.most).size(), c.expected) << c.name;
+
+  const auto merged = LayerHost::mergeDamage(grid, 12);
+  EXPECT_LE(merged.size(), 12u);
+  for (const QRect& r : grid)
+    EXPECT_TRUE(std::any_of(merged.begin(), merged.end(), [&](const QRect& m) { return m.contains(r); }));
+  long long area = 0;
+  for (const QRect& m : merged) area += static_cast<long long>(m.width()) * m.height();
+  EXPECT_LT(area, 1000LL * 500);  // not one box over everything
+}
+
+}  // namespace
+}  // namespace bk::test
