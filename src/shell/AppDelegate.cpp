@@ -34,6 +34,7 @@
 #include "store/AdventStore.h"
 #include "tree/TreeWindowController.h"
 #include "focus/FireplaceController.h"
+#include "snow/SnowController.h"
 
 namespace bk {
 namespace {
@@ -97,6 +98,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
+  snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
+  snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
@@ -208,9 +211,14 @@ void AppDelegate::refresh() {
   if (fullScreenWatcher_) fullScreenWatcher_->refresh();
   followDisplays();
   const std::size_t displays = std::max<std::size_t>(1, Displays::all().size());
-  while (copies_.size() + 1 < displays)
-    copies_.push_back(std::make_unique<DisplayCopies>(*store_, static_cast<int>(copies_.size()) + 1));
+  while (copies_.size() + 1 < displays) {
+    const int index = static_cast<int>(copies_.size()) + 1;
+    copies_.push_back(std::make_unique<DisplayCopies>(*store_, index));
+    snows_.push_back(std::make_unique<SnowController>(*store_, copies_.back()->tree.get(), index));
+    snows_.back()->fire = [fire = copies_.back()->fire.get()] { return fire->warmth(); };
+  }
   if (tree_) tree_->refresh();
+  for (const auto& snow : snows_) snow->refresh();
   if (fire_) fire_->refresh();
   for (const auto& copy : copies_) copy->refresh();
   followCopies();

@@ -20,6 +20,7 @@ class StatusItem;
 class Timer;
 class TreeWindowController;
 class FireplaceController;
+class SnowController;
 namespace ui {
 class HostWidget;
 }
@@ -94,6 +95,7 @@ class AppDelegate {
   std::shared_ptr<class PopoverMenuWindow> menuWindow_;
   std::unique_ptr<TreeWindowController> tree_;
   std::unique_ptr<FireplaceController> fire_;
+  std::vector<std::unique_ptr<SnowController>> snows_;  // one per display, display 0 first
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;

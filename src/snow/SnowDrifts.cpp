@@ -1,0 +1,114 @@
+// Snow on a window top is drawn in a drift: a small click-through panel laid over the
+// window's top edge and stacked just above the window and its decorations, so windows in
+// front cover it and it rides along when the window moves.
+#include <QCoreApplication>
+
+#include "platform/WindowLevel.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
+#include "snow/SnowCanvas.h"
+#include "runtime/WindowDressing.h"
+#include "snow/SnowController.h"
+
+namespace bk {
+namespace {
+// Joins every workspace, transient, out of the window cycle, no full-screen role.
+constexpr unsigned kDriftBehavior = 585;
+}  // namespace
+
+SnowController::Drift::Drift(const ShapeLayer& coatLike, const ShapeLayer& shadeLike) {
+  panel = DecorationPanel::make(QRectF(0, 0, 40, 40), true, WindowLevel::normal);
+  panel->followsWindows = true;
+  panel->window().setCollectionBehavior(kDriftBehavior);
+  panel->staysWherePut = true;
+  panel->leftOffCard = true;
+  root = Layer::make();
+  shade = ShapeLayer::make();
+  coat = ShapeLayer::make();
+  copyPileLook(*coat, coatLike);
+  copyPileLook(*shade, shadeLike);
+  root->addSublayer(shade);
+  root->addSublayer(coat);
+  panel->setContentLayer(root, 1.0 / 30);
+}
+
+std::shared_ptr<DecorationPanel> SnowController::driftPanel(std::uint32_t window) const {
+  auto it = drifts_.find(window);
+  return it == drifts_.end() ? nullptr : it->second->panel;
+}
+
+void SnowController::drawDrift(std::uint32_t window, const Surface& s) {
+  auto& drift = drifts_[window];
+  if (!drift) drift = std::make_unique<Drift>(*pileLayer_, *shadeLayer_);
+  // Room for the overhang below the edge on garlanded windows, and for the piles above.
+  const QRectF R(s.left - 8, s.top - 16, (s.right - s.left) + 16, s.cap + 30);
+  QPainterPath shade, coat;
+  addPiles(s, shade, 0);
+  addPiles(s, coat, 0.3);
+  shade.translate(-R.topLeft());
+  coat.translate(-R.topLeft());
+  Transaction::withoutActions([&] {
+    const QRectF local(QPointF(0, 0), R.size());
+    drift->root->setFrame(local);
+    for (const auto& [layer, path] : {std::pair{drift->shade.get(), &shade}, std::pair{drift->coat.get(), &coat}}) {
+      layer->setFrame(local);
+      if (layer->path() == *path) continue;
+      layer->setPath(*path);
+      layer->setShadowPath(path->isEmpty() ? std::nullopt : std::optional<QPainterPath>(*path));
+    }
+  });
+  const QRectF frame = R.translated(screenFrame_.topLeft());
+  if (frame != drift->panel->frame()) drift->panel->setFrame(frame);
+}
+
+void SnowController::arrangeDrifts() {
+  for (auto it = drifts_.begin(); it != drifts_.end();) {
+    if (surfaces_.count(it->first)) {
+      ++it;
+      continue;
+    }
+    it->second->panel->orderOut();
+    WindowDressing::drifts.erase(it->first);
+    it = drifts_.erase(it);
+  }
+  const std::int64_t own = QCoreApplication::applicationPid();
+  std::map<std::uint32_t, std::size_t> place;
+  for (std::size_t i = 0; i < lastList_.size(); ++i) place[lastList_[i].number] = i;
+  auto isOurs = [&](std::size_t i) { return lastList_[i].ours || lastList_[i].pid == own; };
+
+  for (const auto& [window, drift] : drifts_) {
+    const auto& P = drift->panel;
+    const std::uint32_t number = P->windowNumber();
+    if (number < 1) WindowDressing::drifts.erase(window);
+    else WindowDressing::drifts[window] = number;
+    WindowGlide::show({P}, !glidingWindows_.count(window));
+
+    const std::uint32_t target = WindowDressing::below(WindowDressing::Layer::drift, window);
+    const auto t = place.find(target);
+    if (t == place.end()) continue;  // on another workspace, say: leave it be
+    if (const auto p = place.find(number); p != place.end() && p->second < t->second) {
+      bool onlyOurs = true;
+      for (std::size_t k = p->second + 1; k < t->second && onlyOurs; ++k) onlyOurs = isOurs(k);
+      if (onlyOurs) continue;
+    }
+    if (WindowDressing::mayRestack(*P)) P->order(Panel::Ordering::above, target);
+  }
+}
+
+// Here, where a drift is a complete type.
+SnowController::~SnowController() {
+  if (ticker_) ticker_->stop();
+  takeDownDrifts();
+}
+
+void SnowController::takeDownDrifts() {
+  for (const auto& [window, drift] : drifts_) {
+    drift->panel->orderOut();
+    WindowDressing::drifts.erase(window);
+  }
+  drifts_.clear();
+}
+
+}  // namespace bk

@@ -1,0 +1,373 @@
+// Where snow settles: window tops, the Dock, the bottom edge and the tree's perches;
+// how flakes land, how piles slump and melt by the fire, and how the piles are drawn.
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Events.h"
+#include "platform/Screens.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/DockGeometry.h"
+#include "runtime/DockHiding.h"
+#include "runtime/WindowDressing.h"
+#include "runtime/WindowList.h"
+#include "snow/SnowCanvas.h"
+#include "snow/SnowController.h"
+#include "store/AdventStore.h"
+#include "tree/TreeView.h"
+#include "tree/TreeWindowController.h"
+
+namespace bk {
+namespace {
+
+// Cuts [from, to] out of every span.
+void cut(std::vector<SnowController::Span>& spans, double from, double to) {
+  std::vector<SnowController::Span> out;
+  for (const auto& [a, b] : spans) {
+    if (to <= a || from >= b) {
+      out.emplace_back(a, b);
+      continue;
+    }
+    if (from > a) out.emplace_back(a, from);
+    if (to < b) out.emplace_back(to, b);
+  }
+  spans = std::move(out);
+}
+
+SnowController::Surface flat(double left, double right, double top, double cap, std::vector<SnowController::Span> spans) {
+  SnowController::Surface s;
+  s.left = left;
+  s.right = right;
+  s.top = top;
+  s.cap = cap;
+  s.heights.assign(std::size_t(std::max(1, int((right - left) / 4))), 0.0);
+  s.visible = std::move(spans);
+  return s;
+}
+
+}  // namespace
+
+double SnowController::Surface::capAt(int i) const {
+  const double f = 0.5 * (std::sin(0.13 * i + 1.3) * 0.27 + 0.5 + std::sin(0.047 * i + 4.1) * 0.23) + 0.5;
+  if (!rough) return f * cap;
+  // A garland keeps the snow lower and lets it taper to nothing near the ends.
+  const int count = int(heights.size());
+  const double e = std::min(i, count - 1 - i);
+  const double d = std::clamp((e - 11) / 16, 0.0, 1.0);
+  return f * cap * 0.75 * d * d * (3 - 2 * d);
+}
+
+bool SnowController::Surface::reaches(double x) const {
+  return std::any_of(visible.begin(), visible.end(), [x](const Span& s) { return x >= s.first && x <= s.second; });
+}
+
+SnowController::Depth SnowController::depth() const {
+  switch (store_.snowDepth()) {
+    case SnowDepth::dusting: return {0.5, 6, 1};
+    case SnowDepth::medium: return {1.25, 2.4, 2};
+    case SnowDepth::deep: return {2.4, 1.7, 5};
+  }
+  return {1.25, 2.4, 2};
+}
+
+double SnowController::depthScale() const {
+  const Depth d = depth();
+  return d.base * (deepHold_ ? d.hold : 1);
+}
+
+// After a blizzard new snow fills only up to the normal height, while the deep piles stay.
+double SnowController::fillFactor() const { return deepHold_ && blizzard_ <= 0 ? 1 / depth().hold : 1; }
+
+void SnowController::readWindows() {
+  const auto screens = Displays::all();
+  if (displayIndex_ < 0 || std::size_t(displayIndex_) >= screens.size()) return;
+  const Screen& screen = screens[std::size_t(displayIndex_)];
+  followFrame(screen.frame);
+  const double W = screenFrame_.width(), H = screenFrame_.height();
+  const auto all = Screens::shared().all();
+  const double firstHeight = all.empty() ? H : all.front().frame.height();
+  const double dockH = screen.visibleFrame.y() - screen.frame.y();
+  const double visTop = screen.visibleFrame.y() + screen.visibleFrame.height() - screen.frame.y();
+
+  std::map<std::int64_t, Surface> fresh;
+  glidingWindows_.clear();
+  lastList_.clear();
+  if (store_.snowOnWindows()) {
+    lastList_ = WindowList::onScreen();
+    const std::int64_t own = QCoreApplication::applicationPid();
+    std::vector<QRectF> inFront;  // display-local, y down from the display's top
+    int made = 0;
+    for (const WindowInfo& w : lastList_) {
+      if (w.layer != 0 || w.number == 0 || w.alpha <= 0.05 || w.ours || w.pid == own || w.bounds.width() <= 160 ||
+          w.bounds.height() <= 80)
+        continue;
+      const QRectF r(w.bounds.x() - screen.frame.x(), w.bounds.y() + screen.frame.y() + H - firstHeight,
+                     w.bounds.width(), w.bounds.height());
+      if (made < 12 && MainWindows::isMain(w)) {
+        if (WindowGlide::gliding(w.number, w.bounds)) glidingWindows_.insert(w.number);
+        if (auto s = windowSurface(w.number, r, inFront, W, H, visTop, dockH)) {
+          fresh[w.number] = std::move(*s);
+          ++made;
+        }
+      }
+      inFront.push_back(r);  // covers the windows behind it, surface or not
+    }
+  }
+  readBottom(fresh, screen, W, dockH);
+
+  surfaces_ = carryOver(std::move(fresh));
+  pilesChanged_ = true;
+  arrangeDrifts();
+  if (!perchesShowing() && std::any_of(perchSnow_.begin(), perchSnow_.end(), [](double a) { return a > 0; })) {
+    std::fill(perchSnow_.begin(), perchSnow_.end(), 0.0);
+    treeChanged_ = true;
+  }
+}
+
+std::optional<SnowController::Surface> SnowController::windowSurface(std::uint32_t number, const QRectF& r,
+                                                                     const std::vector<QRectF>& inFront, double W,
+                                                                     double H, double visTop, double dockH) {
+  const double top = H - r.top() + WindowDressing::raise(number);
+  if (!(top < visTop - 2 && top > dockH + 20)) return std::nullopt;
+  const double L = std::max(r.left(), 0.0), R = std::min(r.right(), W);
+  if (R - L <= 40) return std::nullopt;
+  std::vector<Span> spans{{L, R}};
+  for (const QRectF& f : inFront)
+    if (f.top() <= r.top() && f.bottom() > r.top()) cut(spans, f.left(), f.right());
+  std::erase_if(spans, [](const Span& s) { return s.second - s.first <= 24; });
+  if (spans.empty()) return std::nullopt;
+  Surface s;
+  s.left = r.left();
+  s.right = r.right();
+  s.top = top;
+  s.cap = depthScale() * 12;
+  s.heights.assign(std::size_t(std::max(1, int(std::ceil((s.right - s.left) / 4)))), 0.0);
+  s.visible = std::move(spans);
+  s.rough = WindowDressing::garland.count(number) > 0;
+  return s;
+}
+
+void SnowController::readBottom(std::map<std::int64_t, Surface>& out, const Screen& screen, double W, double dockH) {
+  const double ds = depthScale();
+  const auto exact = DockGeometry::listFrame();
+  const bool exactHere = exact && exact->center().x() > screen.frame.left() && exact->center().x() < screen.frame.right();
+  if (dockH > 30) {
+    const double w = std::min(W - 40, DockGeometry::estimatedWidth());
+    double le = (W - w) / 2, rs = W - le;
+    if (exactHere) {
+      le = exact->left() - screen.frame.left() - 4;
+      rs = exact->right() - screen.frame.left() + 4;
+    }
+    std::vector<Span> spans;
+    if (le > 1) spans.emplace_back(0, le);
+    if (rs < W - 1) spans.emplace_back(rs, W);
+    if (!spans.empty()) out[bottomKey] = flat(0, W, 0, ds * 9, std::move(spans));
+  }
+  if (!store_.snowOnDock()) return;
+  if (dockH <= 30) {
+    // No Dock band along this display's bottom: the whole bottom edge catches snow.
+    out[dockKey] = flat(0, W, 0, ds * 9, {{0, W}});
+    return;
+  }
+  double w = std::min(W - 40, DockGeometry::estimatedWidth());
+  double left = (W - w) / 2;
+  if (exactHere) {
+    w = exact->width() + 8;
+    left = exact->left() - screen.frame.left() - 4;
+  }
+  const bool garland = store_.opened().count(18) && !store_.hidden().count(18);
+  if (garland || store_.dockDecorationOn(AdventStore::DockDecoration::lights)) return;
+  out[dockKey] = flat(left, left + w, dockH - 6, ds * 20, {{left, left + w}});
+}
+
+bool SnowController::perchesShowing() const { return tree_ && store_.treeSnow() && store_.isShowing(1); }
+
+std::vector<QPointF> SnowController::perchPoints() const {
+  std::vector<QPointF> out;
+  if (!tree_) return out;
+  const QRectF F = tree_->panel->frame();
+  const auto& perches = TreeView::snowPerches();
+  out.reserve(perches.size());
+  for (const QPointF& p : perches)
+    out.emplace_back(F.left() - screenFrame_.left() + p.x() * F.width(), F.top() - screenFrame_.top() + p.y() * F.height());
+  return out;
+}
+
+bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& perches) {
+  if (f.fall <= 0) return false;
+  const Depth d = depth();
+  const double gain = f.mass * (f.gravity == 0 ? d.landing : 1);
+  const double e = fillFactor();
+  const double ds = depthScale();
+  if (!f.front) {
+    for (std::size_t i = 0; i < perches.size() && i < perchSnow_.size(); ++i) {
+      const QPointF p = perches[i];
+      if (std::abs(f.x - p.x()) >= 14 || oldY < p.y() || f.y > p.y() + 6) continue;
+      double room = std::min(1.0, d.base * 0.62);
+      if (deepHold_) {
+        const double c = std::min(1.0, d.base * d.hold * 0.62);
+        room = blizzard_ > 0 ? c : c / d.hold;
+      }
+      double& amount = perchSnow_[i];
+      if (amount >= room) continue;
+      amount = std::min(amount + gain * 0.035, std::min(1.0, ds * 0.62) * e);
+      treeChanged_ = true;
+      return true;
+    }
+  }
+  // Window tops first: a flake crossing a window and a pile behind it lands on the window.
+  for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it) {
+    const std::int64_t key = it->first;
+    Surface& s = it->second;
+    if (f.front && key != dockKey && key != bottomKey) continue;
+    const int n = int(s.heights.size());
+    if (n == 0 || f.x < s.left || f.x > s.right || !s.reaches(f.x)) continue;
+    const int col = std::clamp(int((f.x - s.left) / 4), 0, n - 1);
+    const double top = s.heights[std::size_t(col)] + s.top;
+    if (!(oldY >= top && top >= f.y)) continue;
+    double& h = s.heights[std::size_t(col)];
+    const double C = s.capAt(col) * e;
+    if (h < C) {
+      h = std::min(h + gain, C);
+      for (int nb : {col - 1, col + 1}) {
+        if (nb < 0 || nb >= n) continue;
+        double& m = s.heights[std::size_t(nb)];
+        m = std::max(m, std::min(m + gain / 2, s.capAt(nb) * e));
+      }
+      pilesChanged_ = true;
+    }
+    return true;  // a flake that hits a full pile vanishes
+  }
+  return false;
+}
+
+void SnowController::slump() {
+  for (auto& [key, s] : surfaces_) {
+    auto& h = s.heights;
+    bool moved = false;
+    for (std::size_t j = 0; j + 1 < h.size(); ++j) {
+      const double e = h[j] - h[j + 1];
+      if (std::abs(e) <= 2.5) continue;
+      const double m = (std::abs(e) - 2.5) / 4;
+      if (e > 0) {
+        h[j] -= m;
+        h[j + 1] += m;
+      } else {
+        h[j] += m;
+        h[j + 1] -= m;
+      }
+      moved = true;
+    }
+    if (moved) pilesChanged_ = true;
+  }
+}
+
+std::optional<QRectF> SnowController::warmPatch() const {
+  if (!fire) return std::nullopt;
+  const auto warmth = fire();
+  if (!warmth) return std::nullopt;
+  const QRectF r = warmth->translated(-screenFrame_.topLeft());
+  const double dx = r.width() * 0.12, dy = r.height() * 0.08;
+  return r.adjusted(-dx, -dy, dx, dy);
+}
+
+void SnowController::meltByFire(double dt) {
+  const auto R = warmPatch();
+  if (!R) return;
+  const double bottom = R->top(), top = R->bottom();  // y up: QRectF's top() is the lower edge
+  for (auto& [key, s] : surfaces_) {
+    if (!(s.top >= bottom - 30 && top >= s.top && R->left() <= s.right && R->right() >= s.left)) continue;
+    const int n = int(s.heights.size());
+    const int from = std::max(0, int((R->left() - s.left) / 4));
+    const int to = std::min(n - 1, int((R->right() - s.left) / 4));
+    bool changed = false;
+    for (int i = from; i <= to; ++i) {
+      double& h = s.heights[std::size_t(i)];
+      if (h <= 0) continue;
+      h = std::max(0.0, h - 26 * dt);
+      changed = true;
+    }
+    if (changed) pilesChanged_ = true;
+  }
+}
+
+void SnowController::draw() {
+  if (pilesChanged_) {
+    pilesChanged_ = false;
+    QPainterPath shade, coat, dockShade, dockCoat;
+    if (auto it = surfaces_.find(bottomKey); it != surfaces_.end()) {
+      addPiles(it->second, shade, 0);
+      addPiles(it->second, coat, 0.3);
+    }
+    if (auto it = surfaces_.find(dockKey); it != surfaces_.end()) {
+      addPiles(it->second, dockShade, 0);
+      addPiles(it->second, dockCoat, 0.3);
+    }
+    for (const auto& [key, s] : surfaces_)
+      if (key >= 0) drawDrift(std::uint32_t(key), s);
+    Transaction::withoutActions([&] {
+      const std::pair<ShapeLayer*, const QPainterPath*> paths[] = {
+          {shadeLayer_.get(), &shade}, {pileLayer_.get(), &coat}, {dockShadeLayer_.get(), &dockShade},
+          {dockPileLayer_.get(), &dockCoat}};
+      for (auto [layer, path] : paths) {
+        if (layer->path() == *path) continue;
+        layer->setPath(*path);
+        layer->setShadowPath(path->isEmpty() ? std::nullopt : std::optional<QPainterPath>(*path));
+      }
+    });
+  }
+  // The Dock piles step aside with an auto-hidden Dock and under its magnification.
+  const double target = DockHiding::steppedAside() || DockGeometry::pointerMagnifying() ? 0 : 1;
+  if (dockPileLayer_->opacity() != target) {
+    const double duration = target == 0 ? 0.15 : 0.6;
+    const auto timing = target == 0 ? MediaTimingFunction::easeOut() : MediaTimingFunction::easeInEaseOut();
+    Transaction::animate(duration, [&] {
+      dockPileLayer_->setOpacity(target);
+      dockShadeLayer_->setOpacity(target);
+    }, timing);
+  }
+  if (treeChanged_) {
+    treeChanged_ = false;
+    if (tree_) tree_->treeView().setSnow(perchSnow_);
+  }
+  canvas_->update(flakes_, vacated_, haze_);
+}
+
+void SnowController::addPiles(const Surface& s, QPainterPath& path, double lift) {
+  const auto& h = s.heights;
+  const int n = int(h.size());
+  for (int i = 0; i < n;) {
+    if (h[std::size_t(i)] <= 0.4) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j + 1 < n && h[std::size_t(j + 1)] > 0.4) ++j;
+    std::vector<QPointF> p;
+    p.reserve(std::size_t(j - i + 3));
+    p.emplace_back(s.left + 4 * i - 2, s.top);
+    for (int k = i; k <= j; ++k) p.emplace_back(s.left + (k + 0.5) * 4, s.top + h[std::size_t(k)]);
+    p.emplace_back(s.left + 4 * (j + 1) + 2, s.top);
+    path.moveTo(p[0]);
+    for (std::size_t k = 2; k < p.size(); ++k) path.quadTo(p[k - 1], (p[k - 1] + p[k]) / 2);
+    path.lineTo(p.back());
+    if (s.rough || lift > 0) {
+      for (int k = j; k >= i; --k) {
+        const double hk = h[std::size_t(k)];
+        const double E =
+            s.rough ? std::min(0.9 * hk, (std::sin(0.71 * k + 0.6) * 0.3 + 0.5 + std::sin(0.23 * k + 2.2) * 0.2) * 8 + 2)
+                    : 0;
+        const QPointF to(s.left + (k + 0.5) * 4, s.top - E + (E + hk) * lift);
+        path.quadTo(to + QPointF(2, 0), to);
+      }
+      path.lineTo(p[0]);
+    }
+    path.closeSubpath();
+    i = j + 1;
+  }
+}
+
+}  // namespace bk
