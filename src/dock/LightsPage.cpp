@@ -1,0 +1,108 @@
+#include "dock/LightsPage.h"
+
+#include "components/AccessPermission.h"
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/PictureRow.h"
+#include "components/Rows.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+constexpr int kLights = 8;
+
+template <class T>
+ui::Binding<T> bind(Published<T>& property) {
+  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
+}
+
+QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
+
+std::vector<double> shinePattern(LightMode mode) {
+  switch (mode) {
+    case LightMode::steady: return {1, 1, 1, 1};
+    case LightMode::twinkle: return {1, 0.25, 1, 1};
+    case LightMode::chase: return {1, 1, 0.25, 0.25};
+  }
+  return {1, 1, 1, 1};
+}
+
+}  // namespace
+
+ui::Children LightsPage(AdventStore& store) {
+  using namespace ui;
+  const Binding<bool> showLights{[&store] { return !store.hidden().count(kLights); },
+                                 [&store](bool on) {
+                                   auto hidden = store.hidden();
+                                   if (on)
+                                     hidden.erase(kLights);
+                                   else
+                                     hidden.insert(kLights);
+                                   store.hidden.set(hidden);
+                                 }};
+  const BulbShape shape = store.lightsShape();
+  const LightColours colours = store.lightsColours();
+
+  const std::vector<std::pair<LightColours, QString>> colourChoices{
+      {LightColours::colourful, QObject::tr("Colorful")},
+      {LightColours::warmWhite, QObject::tr("Warm white")},
+      {LightColours::gold, QObject::tr("Gold")}};
+  std::vector<std::pair<LightMode, QString>> modes;
+  for (LightMode m : allCases<LightMode>()) modes.emplace_back(m, capitalised(rawText(m)));
+  std::vector<std::pair<BulbShape, QString>> shapes;
+  for (BulbShape s : allCases<BulbShape>()) shapes.emplace_back(s, capitalised(rawText(s)));
+
+  const View look = Rows({
+      HStack(VAlign::top, 10,
+             {LabeledControl(QObject::tr("Colors"),
+                             PictureRow<LightColours>(colourChoices, bind(store.lightsColours),
+                                                      [shape](const LightColours& c) {
+                                                        return LightSwatch(bulbPalette(c), shape);
+                                                      })),
+              LabeledControl(QObject::tr("How they shine"),
+                             PictureRow<LightMode>(modes, bind(store.lightsMode), [](const LightMode& m) {
+                               return ShineSwatch(shinePattern(m));
+                             }))}),
+      HStack(VAlign::top, 10,
+             {LabeledControl(QObject::tr("Bulb shape"),
+                             PictureRow<BulbShape>(shapes, bind(store.lightsShape),
+                                                   [colours](const BulbShape& s) {
+                                                     return LightSwatch(bulbPalette(colours), s);
+                                                   })),
+              LabeledControl(QObject::tr("Bulb size"), BulbSizeControl(bind(store.lightsBulbScale), shape, colours))}),
+  });
+
+  Children hang{SwitchRow(QObject::tr("Top of the screen"), QObject::tr("Along the menu bar"), {}, {}, {},
+                          bind(store.lightsOnTop))};
+  if (store.lightsOnTop())
+    hang.push_back(SwitchRow(QObject::tr("In front of windows"), QObject::tr("When off, your windows cover them"), {},
+                             {}, {}, bind(store.lightsAboveWindows)));
+  hang.push_back(SwitchRow(QObject::tr("Around the Dock"), QObject::tr("Replaces other Dock decorations, except snow"),
+                           {}, {}, {}, bind(store.lightsOnDock)));
+  if (store.lightsOnDock() && !AccessWatch::shared().trusted())
+    hang.push_back(AccessRow(QObject::tr("Needs Accessibility access to rise with your Dock."),
+                             QObject::tr("Without it, they stay put as icons grow.")));
+
+  Children page{
+      DayHeader(kLights, QObject::tr("String lights"),
+                QObject::tr("Lights you can style your way. They sway when your pointer brushes past."), showLights),
+      SectionTitle(QObject::tr("Look")),
+      look,
+      SectionTitle(QObject::tr("Where they hang")),
+      Rows(hang),
+  };
+  if (!store.lightsOnTop() && !store.lightsOnDock())
+  {
+    const QString note = QObject::tr("Choose where they hang.");
+    page.push_back(Text(note)
+                       .font(Fonts::text(12.5, Fonts::TextWeight::regular))
+                       .foreground(Color::secondary())
+                       .padding(kLeading, 4)
+                       .accessibilityLabel(note));
+  }
+  return page;
+}
+
+}  // namespace bk
