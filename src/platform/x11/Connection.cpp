@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Clock.h"
+#include "platform/x11/CompositorWatch.h"
 
 namespace bk::x11 {
 
@@ -75,13 +75,8 @@ xcb_connection_t* Connection::qt() {
 }
 
 bool Connection::compositing() {
-  const double now = Clock::media();
-  if (compositingAt_ >= 0 && now - compositingAt_ < 1) return compositing_;
-  compositingAt_ = now;
-  const std::string name = "_NET_WM_CM_S" + std::to_string(screen_);
-  auto r = own(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom(name.c_str())), nullptr));
-  compositing_ = r && r->owner != XCB_WINDOW_NONE;
-  return compositing_;
+  CompositorWatch* w = CompositorWatch::shared();
+  return w && w->compositing();
 }
 
 xcb_atom_t Connection::atom(const char* name) {

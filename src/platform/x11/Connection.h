@@ -25,6 +25,7 @@ class Connection {
 
   xcb_connection_t* xcb() const { return c_; }
   xcb_window_t root() const { return root_; }
+  int screen() const { return screen_; }
   xcb_atom_t atom(const char* name);
   // Qt's own connection (for requests that must follow Qt's, like shapes after a map).
   static xcb_connection_t* qt();
@@ -37,7 +38,7 @@ class Connection {
   bool hasShape() const { return shape_; }
   int xinputOpcode() const { return xiOpcode_; }  // 0 without XInput 2
   bool hasScreenSaver() const { return saver_; }
-  // A compositing manager runs (it owns _NET_WM_CM_S<screen>); asked again after a second.
+  // A compositing manager runs (CompositorWatch follows it).
   bool compositing();
 
   // Property readers (one round trip each; the *Cookie forms pipeline).
@@ -56,8 +57,6 @@ class Connection {
   bool shape_ = false, saver_ = false;
   int xiOpcode_ = 0;
   int screen_ = 0;
-  bool compositing_ = false;
-  double compositingAt_ = -1;
   std::unordered_map<std::string, xcb_atom_t> atoms_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
