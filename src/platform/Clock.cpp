@@ -46,6 +46,8 @@ bool Clock::isVirtual() { return state().on; }
 
 void Clock::setZone(const QByteArray& zoneId) { state().zone = QTimeZone(zoneId); }
 
+void Clock::stepVirtualWall(double seconds) { state().wall += seconds; }
+
 void Clock::advanceVirtual(double seconds) {
   state().wall += seconds;
   state().media += seconds;

@@ -18,6 +18,9 @@ class Clock {
   static void useReal();
   static bool isVirtual();
   static void setZone(const QByteArray& zoneId);
+  // Virtual clock only: the wall clock jumps by `seconds` (a time server, the user
+  // setting the date) while media time runs on undisturbed.
+  static void stepVirtualWall(double seconds);
 
  private:
   friend class RunLoop;

@@ -18,9 +18,10 @@ struct Queue {
   RunLoop::TaskId next = 1;
   std::unique_ptr<QTimer> timer;
 };
+// Never destroyed: timers and tasks held by other statics reach for it while the process exits.
 Queue& queue() {
-  static Queue q;
-  return q;
+  static Queue* q = new Queue();
+  return *q;
 }
 
 void runDue(double upTo) {

@@ -33,6 +33,17 @@ void Workspace::reportLocked(bool locked) {
 }
 
 void Workspace::reportScreenSaver(bool running) {
+  sessionSaver_ = running;
+  applySaver();
+}
+
+void Workspace::reportServerSaver(bool blanked) {
+  serverSaver_ = blanked;
+  applySaver();
+}
+
+void Workspace::applySaver() {
+  const bool running = sessionSaver_ || serverSaver_;
   if (running == saver_) return;
   saver_ = running;
   (running ? screenSaverStarted : screenSaverStopped).send();

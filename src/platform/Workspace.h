@@ -41,14 +41,19 @@ class Workspace {
   void reportScreensAsleep(bool asleep);
   void reportSessionActive(bool active);
   void reportLocked(bool locked);
+  // A screen saver runs while the desktop's (over DBus) or the X server's own (its
+  // blanking, DPMS included) says so.
   void reportScreenSaver(bool running);
+  void reportServerSaver(bool blanked);
   void reportAppearance(std::optional<bool> reduceMotion, std::optional<bool> darkMode);
 
   static Workspace& shared();
 
  private:
   bool onBattery_ = false, lowPowerMode_ = false;
+  void applySaver();
   bool screensAsleep_ = false, sessionActive_ = true, locked_ = false, saver_ = false;
+  bool sessionSaver_ = false, serverSaver_ = false;
   std::optional<bool> reduceMotion_, darkMode_;
 };
 

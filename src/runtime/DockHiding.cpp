@@ -26,9 +26,11 @@ struct State {
   std::optional<double> downSince;
   bool upByPointer = false;
 };
+// Lives for the process like the run loop its watcher is queued on: destroyed at exit,
+// the watcher would reach into a run loop that is already gone.
 State& state() {
-  static State s;
-  return s;
+  static State* s = new State();
+  return *s;
 }
 bool onDock(const Entry& e) { return !e.onDock || e.onDock(); }
 }  // namespace

@@ -32,8 +32,8 @@ void Quiet::track(const std::shared_ptr<Timer>& timer) {
 void Quiet::hold(Tracked& entry) {
   auto timer = entry.timer.lock();
   if (!timer || !timer->isValid() || entry.due) return;
-  entry.due = timer->fireDate();
-  timer->setFireDate(Timer::distantFuture());
+  entry.due = timer->fireTime();
+  timer->setFireTime(Timer::distantFuture());
 }
 
 void Quiet::watch() {
@@ -67,10 +67,10 @@ void Quiet::update() {
   }
   if (!holding_) return;
   holding_ = false;
-  const Date now = Clock::now();
+  const double now = Clock::media();
   for (auto& entry : tracked_) {
     auto timer = entry.timer.lock();
-    if (timer && timer->isValid() && entry.due) timer->setFireDate(std::max(*entry.due, now));
+    if (timer && timer->isValid() && entry.due) timer->setFireTime(std::max(*entry.due, now));
     entry.due.reset();
   }
 }

@@ -3,15 +3,15 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Date.h"
 #include "platform/Signal.h"
 #include "runtime/Timer.h"
 
 namespace bk {
 
 // The registry of decoration timers. It schedules every timer handed to it and holds
-// them all (fire date moved to the distant future) while nobody can see the screen:
-// displays asleep, session switched away, screen locked or screen saver running.
+// them all (next firing moved to the distant future) while nobody can see the screen:
+// displays asleep, session switched away, screen locked or a screen saver running
+// (the desktop's, or the X server's own blanking, DPMS included).
 class Quiet {
  public:
   // Gives an unscheduled timer its default tolerance, schedules it and tracks it.
@@ -24,7 +24,7 @@ class Quiet {
  private:
   struct Tracked {
     std::weak_ptr<Timer> timer;
-    std::optional<Date> due;
+    std::optional<double> due;  // media time of the firing it had when held
   };
   Quiet() = default;
   void track(const std::shared_ptr<Timer>& timer);

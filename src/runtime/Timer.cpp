@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Clock.h"
 
 namespace bk {
 namespace {
-// Far-off fire dates are reached in steps of at most a day, so the run loop never
+// Far-off fire times are reached in steps of at most a day, so the run loop never
 // waits longer than its timer can count.
 constexpr double kLongestWait = 86400;
-// Fire dates computed in floating point may land a hair after the run loop's due time.
+// Fire times computed in floating point may land a hair after the run loop's due time.
 constexpr double kEarly = 1e-6;
 }  // namespace
 
@@ -22,16 +23,16 @@ Timer::Timer(double interval, bool repeats, Action action)
     : interval_(std::isfinite(interval) && interval > 0.0001 ? interval : 0.0001),
       repeats_(repeats),
       action_(std::move(action)),
-      fireDate_(Clock::now() + interval_) {}
+      fireTime_(Clock::media() + interval_) {}
 
 Timer::~Timer() {
   if (task_) RunLoop::cancel(task_);
 }
 
-Date Timer::distantFuture() { return Date{64092211200.0}; }  // the year 4001
+double Timer::distantFuture() { return std::numeric_limits<double>::infinity(); }
 
-void Timer::setFireDate(Date date) {
-  fireDate_ = date;
+void Timer::setFireTime(double mediaTime) {
+  fireTime_ = mediaTime;
   arm();
 }
 
@@ -51,8 +52,8 @@ void Timer::schedule() {
 void Timer::arm() {
   if (task_) RunLoop::cancel(task_);
   task_ = 0;
-  if (!scheduled_ || !valid_ || fireDate_ >= distantFuture()) return;
-  const double wait = std::clamp(fireDate_ - Clock::now(), 0.0, kLongestWait);
+  if (!scheduled_ || !valid_ || fireTime_ >= distantFuture()) return;
+  const double wait = std::clamp(fireTime_ - Clock::media(), 0.0, kLongestWait);
   std::weak_ptr<Timer> weak = weak_from_this();
   task_ = RunLoop::after(wait, [weak] {
     if (auto self = weak.lock()) {
@@ -64,16 +65,16 @@ void Timer::arm() {
 
 void Timer::wake() {
   if (!valid_) return;
-  const Date now = Clock::now();
-  if (now < fireDate_ - kEarly) {
+  const double now = Clock::media();
+  if (now < fireTime_ - kEarly) {
     arm();
     return;
   }
   auto keep = shared_from_this();  // the action may drop its owner's reference
   if (repeats_) {
     // Missed firings are not replayed: the next one is the first interval step ahead.
-    const double steps = std::floor((now - fireDate_) / interval_) + 1;
-    fireDate_ = fireDate_ + steps * interval_;
+    const double steps = std::floor((now - fireTime_) / interval_) + 1;
+    fireTime_ += steps * interval_;
     arm();
   }
   auto action = action_;  // the action may invalidate the timer

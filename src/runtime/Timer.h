@@ -2,14 +2,15 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Date.h"
 #include "platform/RunLoop.h"
 
 namespace bk {
 
-// A run-loop timer. It is created unscheduled, with its first fire date one interval
-// from now; schedule() puts it on the main run loop. Its owner keeps the only strong
-// reference and invalidates it when done; registries hold it weakly.
+// A run-loop timer. It is created unscheduled, with its first firing one interval from
+// now; schedule() puts it on the main run loop. Fire times are monotonic media time
+// (Clock::media()), so a step of the wall clock never delays or hurries a timer. Its
+// owner keeps the only strong reference and invalidates it when done; registries hold
+// it weakly.
 class Timer : public std::enable_shared_from_this<Timer> {
  public:
   using Action = std::function<void(Timer&)>;
@@ -19,17 +20,18 @@ class Timer : public std::enable_shared_from_this<Timer> {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  // A fire date this far ahead never comes: the timer is held.
-  static Date distantFuture();
+  // A fire time this far ahead never comes: the timer is held.
+  static double distantFuture();
 
   double interval() const { return interval_; }
   bool repeats() const { return repeats_; }
   double tolerance() const { return tolerance_; }
   void setTolerance(double seconds) { tolerance_ = seconds > 0 ? seconds : 0; }
 
-  Date fireDate() const { return fireDate_; }
+  // The next firing, in media time.
+  double fireTime() const { return fireTime_; }
   // Moves the next firing; a repeating timer continues every interval from there.
-  void setFireDate(Date date);
+  void setFireTime(double mediaTime);
 
   bool isValid() const { return valid_; }
   void invalidate();
@@ -46,7 +48,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   bool repeats_;
   Action action_;
   double tolerance_ = 0;
-  Date fireDate_;
+  double fireTime_;
   bool valid_ = true;
   bool scheduled_ = false;
   RunLoop::TaskId task_ = 0;

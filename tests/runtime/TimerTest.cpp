@@ -18,6 +18,7 @@ class TimerTest : public test::VirtualTimeTest {
     ws.reportSessionActive(true);
     ws.reportLocked(false);
     ws.reportScreenSaver(false);
+    ws.reportServerSaver(false);
     // The registry starts listening with its first timer.
     Quiet::add(Timer::make(1, false, [](Timer&) {}));
   }
@@ -40,6 +41,29 @@ TEST_F(TimerTest, UnscheduledTimerNeverFiresAndScheduledOneRepeatsWithoutCatchin
   t->invalidate();
   RunLoop::advance(3);
   EXPECT_EQ(count, 4);
+}
+
+TEST_F(TimerTest, StepsOfTheWallClockNeitherDelayNorHurryAnyTimer) {
+  int frames = 0, minutes = 0, once = 0;
+  auto frame = counting(0.5, true, frames);
+  Quiet::add(frame);
+  auto minute = counting(60, true, minutes);
+  minute->schedule();  // like the minute clock: straight on the run loop
+  auto single = counting(10, false, once);
+  Quiet::add(single);
+  RunLoop::advance(2);
+  EXPECT_EQ(frames, 4);
+  for (const double step : {-3600.0, 7200.0}) {
+    Clock::stepVirtualWall(step);
+    RunLoop::advance(0.5);
+  }
+  EXPECT_EQ(frames, 6);
+  EXPECT_EQ(once, 0);
+  RunLoop::advance(7.5);
+  EXPECT_EQ(once, 1);
+  EXPECT_EQ(frames, 21);
+  RunLoop::advance(50);
+  EXPECT_EQ(minutes, 1);
 }
 
 TEST_F(TimerTest, OneShotTimerFiresOnceAndBecomesInvalid) {
@@ -82,7 +106,7 @@ TEST_F(TimerTest, LockHoldsEveryTimerAndUnlockReleasesAnOverdueOneOnce) {
   auto slow = counting(100, true, b);
   Quiet::add(fast);
   Quiet::add(slow);
-  const Date slowDue = slow->fireDate();
+  const double slowDue = slow->fireTime();
   ws.reportLocked(true);
   EXPECT_TRUE(Quiet::shared().holding());
   RunLoop::advance(30);
@@ -93,7 +117,7 @@ TEST_F(TimerTest, LockHoldsEveryTimerAndUnlockReleasesAnOverdueOneOnce) {
   EXPECT_TRUE(Quiet::shared().holding());
   ws.reportLocked(false);
   EXPECT_FALSE(Quiet::shared().holding());
-  EXPECT_EQ(slow->fireDate(), slowDue);  // still ahead: keeps its date
+  EXPECT_EQ(slow->fireTime(), slowDue);  // still ahead: keeps its time
   RunLoop::drain();
   EXPECT_EQ(a, 1);  // overdue: fires once, missed firings not replayed
   RunLoop::advance(1);
@@ -109,9 +133,23 @@ TEST_F(TimerTest, TimerAddedWhileLockedWaitsForUnlock) {
   Quiet::add(t);
   RunLoop::advance(5);
   EXPECT_EQ(count, 0);
-  const Date unlock = Clock::now();
+  const double unlock = Clock::media();
   ws.reportLocked(false);  // also ends the saver
-  EXPECT_EQ(t->fireDate(), unlock);
+  EXPECT_EQ(t->fireTime(), unlock);
+  RunLoop::drain();
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(TimerTest, TheServersBlankingHoldsTimersUntilNeitherSaverRuns) {
+  int count = 0;
+  auto t = counting(1, true, count);
+  Quiet::add(t);
+  ws.reportServerSaver(true);
+  ws.reportScreenSaver(true);
+  ws.reportScreenSaver(false);  // the desktop's saver ends, the server still blanks
+  RunLoop::advance(5);
+  EXPECT_EQ(count, 0);
+  ws.reportServerSaver(false);
   RunLoop::drain();
   EXPECT_EQ(count, 1);
 }

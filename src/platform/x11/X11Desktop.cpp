@@ -10,6 +10,7 @@
 #include "platform/x11/X11Panel.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11WindowSource.h"
+#include "platform/x11/ScreenSaverWatch.h"
 
 namespace bk::x11 {
 
@@ -24,6 +25,7 @@ bool installDesktop() {
   static X11DockSource dock;
   static X11Events events;
   static DBusWorkspace feed(Workspace::shared());
+  static ScreenSaverWatch saver(Workspace::shared());
   X11Panel::install();
   Screens::install(&screens);
   WindowSource::install(&windows);
