@@ -44,8 +44,11 @@ DockPreferences parsePlankSettings(const QString& listing, int launcherFiles) {
     } else if (key == "zoom-enabled") {
       if (value == "true" || value == "false") p.magnification = value == "true";
     } else if (key == "hide-mode") {
+      // Only "auto" keeps the dock hidden until the pointer calls it. The other modes
+      // ("intelligent", the dodges) keep it shown while nothing covers it, like a dock
+      // that does not hide: its decorations stay on it rather than fading for good.
       const QString mode = unquote(value);
-      if (!mode.isEmpty()) p.autohide = mode != "none";
+      if (!mode.isEmpty()) p.autohide = mode == "auto";
     } else if (key == "position") {
       const QString side = unquote(value);
       p.orientation = side == "left" || side == "right" ? side : QString("bottom");

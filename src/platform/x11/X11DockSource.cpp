@@ -2,11 +2,13 @@
 
 #include <xcb/shape.h>
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 #include "platform/x11/Connection.h"
 #include "platform/x11/PlankSettings.h"
@@ -14,11 +16,27 @@
 
 namespace bk::x11 {
 
-namespace {
-constexpr int kSettingsAgeMs = 3000;
-}
+// Tells the source when dconf, which keeps the desktop's settings, reports a change of
+// plank's keys: one match rule on the bus instead of reading them again and again.
+class X11DockSource::SettingsWatch final : public QObject {
+  Q_OBJECT
+ public:
+  explicit SettingsWatch(X11DockSource* source) : source_(source) {
+    QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/ca/desrt/dconf/Writer/user"),
+                                          QStringLiteral("ca.desrt.dconf.Writer"), QStringLiteral("Notify"), this,
+                                          SLOT(notify(QString, QStringList, QString)));
+  }
 
-X11DockSource::X11DockSource() {
+ private slots:
+  void notify(const QString& prefix, const QStringList&, const QString&) {
+    if (prefix.startsWith(QLatin1String("/net/launchpad/plank/"))) source_->settingsChanged();
+  }
+
+ private:
+  X11DockSource* source_;
+};
+
+X11DockSource::X11DockSource() : watch_(std::make_unique<SettingsWatch>(this)) {
   Tree* tree = Tree::shared();
   Connection* c = Connection::shared();
   if (!tree || !c) return;
@@ -82,7 +100,7 @@ std::uint32_t X11DockSource::findDock(DockInfo& info) {
       isPlank_ = QString::fromLatin1(cls.data(), static_cast<int>(cls.size())).contains("plank", Qt::CaseInsensitive);
       if (c->hasShape()) xcb_shape_select_input(c->xcb(), id, 1);
       prefs_ = {};
-      fetchedAt_.invalidate();
+      fetched_ = false;
     }
     if (plateStale_) {
       plate_ = plateOf(id, frame->geometry);
@@ -134,14 +152,23 @@ std::optional<DockInfo> X11DockSource::dock() {
 DockPreferences X11DockSource::preferences() {
   if (!dockWindow_) dock();
   if (!isPlank_) return {};
-  if (!fetchedAt_.isValid() || fetchedAt_.elapsed() > kSettingsAgeMs) fetchSettings();
+  if (!fetched_) fetchSettings();
   return prefs_;
+}
+
+void X11DockSource::settingsChanged() {
+  if (!isPlank_) return;
+  if (process_) {
+    fetchAgain_ = true;
+    return;
+  }
+  fetchSettings();
 }
 
 // Two gsettings calls in the background: which dock, then all its keys.
 void X11DockSource::fetchSettings() {
   if (process_) return;
-  fetchedAt_.start();
+  fetched_ = true;
   const QString script = QStringLiteral(
       "d=$(gsettings get net.launchpad.plank enabled-docks 2>/dev/null); echo \"$d\"; "
       "n=$(echo \"$d\" | sed -n \"s/^[^'\\\"]*['\\\"]\\([A-Za-z0-9_-]*\\).*/\\1/p\"); "
@@ -163,6 +190,7 @@ void X11DockSource::fetchSettings() {
                          next.orientation != prefs_.orientation || next.persistentApps != prefs_.persistentApps;
     prefs_ = next;
     process_.release()->deleteLater();
+    if (std::exchange(fetchAgain_, false)) fetchSettings();
     if (differs) changed.send();
   });
   QObject::connect(p, &QProcess::errorOccurred, p, [this, p](QProcess::ProcessError e) {
@@ -173,3 +201,5 @@ void X11DockSource::fetchSettings() {
 }
 
 }  // namespace bk::x11
+
+#include "X11DockSource.moc"

@@ -1,5 +1,4 @@
 #pragma once
-#include <QElapsedTimer>
 #include <memory>
 
 #include "platform/DockSource.h"
@@ -9,8 +8,9 @@ class QProcess;
 namespace bk::x11 {
 
 // The dock-type window at the bottom, left or right edge of a screen. When it is plank,
-// its settings come from gsettings (read in the background every few seconds while
-// someone asks) and its plate from its input shape, which plank keeps to the part that
+// its settings come from gsettings, read in the background when first asked for and again
+// only when the settings store says plank's keys changed (dconf's change signal on the
+// session bus); its plate comes from its input shape, which plank keeps to the part that
 // takes the pointer.
 class X11DockSource final : public DockSource {
  public:
@@ -20,7 +20,9 @@ class X11DockSource final : public DockSource {
   DockPreferences preferences() override;
 
  private:
+  class SettingsWatch;
   void fetchSettings();
+  void settingsChanged();
   std::uint32_t findDock(DockInfo& info);
   std::optional<QRectF> plateOf(std::uint32_t client, const QRect& frameGeometry);
 
@@ -30,8 +32,10 @@ class X11DockSource final : public DockSource {
   bool plateStale_ = true;
   std::optional<QRectF> plate_;
   DockPreferences prefs_;
-  QElapsedTimer fetchedAt_;
+  bool fetched_ = false;     // prefs_ hold what was read since the dock or its settings last changed
+  bool fetchAgain_ = false;  // they changed while a read ran
   std::unique_ptr<QProcess> process_;
+  std::unique_ptr<SettingsWatch> watch_;
   std::vector<Subscription> subs_;
 };
 

@@ -37,9 +37,17 @@ TEST(PlankSettings, EmptyListFallsBackToLauncherFilesAndOddValuesAreAbsent) {
   EXPECT_EQ(p.tileSize, 48);
   EXPECT_FALSE(p.largeSize);
   EXPECT_FALSE(p.magnification);
-  EXPECT_EQ(p.autohide, true);
   EXPECT_EQ(p.orientation, QString("bottom"));
   EXPECT_EQ(p.persistentApps, 4);
+}
+
+TEST(PlankSettings, OnlyTheAutoHideModeHidesTheDockAwayFromThePointer) {
+  const std::pair<const char*, bool> modes[] = {{"'auto'", true},           {"'none'", false},
+                                                {"'intelligent'", false},   {"'dodge-maximized'", false},
+                                                {"'window-dodge'", false},  {"'dodge-active'", false}};
+  for (const auto& [mode, hides] : modes)
+    EXPECT_EQ(parsePlankSettings(QString("net.launchpad.plank.dock.settings hide-mode ") + mode, -1).autohide, hides)
+        << mode;
 }
 
 TEST(PlankSettings, NothingReadMeansEveryFieldAbsent) {
