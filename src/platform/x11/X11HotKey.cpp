@@ -54,9 +54,19 @@ std::unique_ptr<HotKey> X11HotKey::grab(char letter, std::function<void()> press
 X11HotKey::X11HotKey(xcb_keycode_t code, std::function<void()> pressed)
     : code_(code), pressed_(std::move(pressed)) {
   events_ = Connection::shared()->event.connect([this](const xcb_generic_event_t* e) {
-    if ((e->response_type & 0x7f) != XCB_KEY_PRESS) return;
+    const int type = e->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return;
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(e);
-    if (key->detail != code_ || (key->state & kBase) != kBase) return;
+    if (key->detail != code_) return;
+    if (type == XCB_KEY_RELEASE) {
+      held_ = false;
+      releasedAt_ = key->time;
+      return;
+    }
+    if ((key->state & kBase) != kBase) return;
+    const bool repeat = held_ || (releasedAt_ && key->time - *releasedAt_ <= 1);
+    held_ = true;
+    if (repeat) return;
     // Leave the X event handler before touching anything of the application.
     RunLoop::nextTurn([pressed = pressed_] { pressed(); });
   });
