@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace bk {
 namespace {
@@ -16,8 +17,9 @@ void FeedRequest::get(const QUrl& url, Done done, int timeoutMs) {
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  request.setTransferTimeout(timeoutMs);
   QNetworkReply* reply = loader().get(request);
+  // The limit is on the whole request: a server that trickles bytes does not keep it open.
+  QTimer::singleShot(timeoutMs, reply, [reply] { reply->abort(); });
   QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -46,10 +46,10 @@ std::optional<FeedAnswer> Updates::parse(const QByteArray& body) {
   const auto download = o.value("download");
   if (!download.isUndefined() && !download.isNull()) {
     if (!download.isString()) return std::nullopt;
+    // Only a secure address is offered to the user; any other text (a relative or
+    // malformed address too) still gives the version, with our download page.
     const QUrl url(download.toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative()) return std::nullopt;
-    // Only a secure address is offered to the user; anything else falls back to our page.
-    if (url.scheme() == "https" && !url.host().isEmpty()) answer.download = url.toString();
+    if (url.isValid() && url.scheme() == "https" && !url.host().isEmpty()) answer.download = url.toString();
   }
   return answer;
 }

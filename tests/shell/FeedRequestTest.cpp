@@ -38,6 +38,9 @@ TEST(FeedRequestTest, OnlyStatus200GivesTheBody) {
   }
   TinyServer silent(200, doc, true);
   EXPECT_FALSE(fetch(silent.url(), 300).has_value());
+  // The limit holds for the whole request, also while bytes keep coming.
+  TinyServer trickling(200, QByteArray(200, ' ') + doc, false, 50);
+  EXPECT_FALSE(fetch(trickling.url(), 600).has_value());
   EXPECT_FALSE(fetch(QUrl("http://127.0.0.1:1/version.json")).has_value());
 }
 

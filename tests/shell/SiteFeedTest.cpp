@@ -43,6 +43,8 @@ TEST(SiteFeedTest, NewerVersionsStatusesAndDownloadAddresses) {
       {200, R"({"version":"99.1","download":"https://example.org/get"})", "99.1", "https://example.org/get", false},
       {200, R"({"version":"99.1"})", "99.1", Updates::downloadURL(), false},
       {200, R"({"version":"99.1","download":"http://example.org/get"})", "99.1", Updates::downloadURL(), false},
+      {200, R"({"version":"99.1","download":"/get"})", "99.1", Updates::downloadURL(), false},
+      {200, R"({"version":"99.1","download":"https://exa mple.org/%zz"})", "99.1", Updates::downloadURL(), false},
       {200, R"({"version":"0.1"})", std::nullopt, Updates::downloadURL(), false},
       {200, R"({"download":"https://example.org/get"})", std::nullopt, Updates::downloadURL(), true},
       {304, R"({"version":"99.1"})", std::nullopt, Updates::downloadURL(), true},
