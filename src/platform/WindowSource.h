@@ -15,6 +15,7 @@ struct WindowInfo {
   QRectF bounds;             // frame incl. decorations, points, top-left origin of the primary screen, y down
   double alpha = 1;
   bool ours = false;         // one of this process's panels
+  bool fullScreen = false;   // its state says it fills its screen (_NET_WM_STATE_FULLSCREEN)
 };
 
 // What the window manager says about a window, in place of asking the application.

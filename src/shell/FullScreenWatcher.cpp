@@ -64,7 +64,9 @@ bool FullScreenWatcher::somethingIsFullScreen(std::int64_t frontPid, std::int64_
                                               const std::vector<QSizeF>& screenSizes) {
   if (frontPid == 0 || frontPid == ownPid) return false;
   for (const WindowInfo& w : windows) {
-    if (w.pid != frontPid || w.layer != 0 || w.bounds.isEmpty()) continue;
+    if (w.pid != frontPid) continue;
+    if (w.fullScreen) return true;
+    if (w.layer != 0 || w.bounds.isEmpty()) continue;
     for (const QSizeF& s : screenSizes)
       if (std::fabs(w.bounds.width() - s.width()) < 1 && std::fabs(w.bounds.height() - s.height()) < 1)
         return true;

@@ -21,8 +21,9 @@ class FullScreenWatcher {
   ~FullScreenWatcher();
   void refresh();
 
-  // Whether the frontmost application (by process) has an ordinary window the size of a
-  // screen, within less than a point; never for this process itself.
+  // Whether the frontmost application (by process) has a window whose state says full
+  // screen, or an ordinary window the size of a screen within less than a point; never
+  // for this process itself.
   static bool somethingIsFullScreen(std::int64_t frontPid, std::int64_t ownPid,
                                     const std::vector<WindowInfo>& windows,
                                     const std::vector<QSizeF>& screenSizes);
