@@ -1,6 +1,7 @@
 // Opacity, transforms and the group effects that draw a view as one picture.
 #include <QMatrix4x4>
 
+#include "platform/ui/DisplayList.h"
 #include "platform/ui/Node.h"
 
 namespace bk::ui {
@@ -92,8 +93,18 @@ class EffectNode : public Wrapper<EffectNode> {
   std::function<QPainterPath(Rect)> clipPath;
   NodePtr maskNode;
   Alignment maskAlign;
+  // The finished picture, kept while the content drawn into it stays the same.
+  struct Cache {
+    std::uint64_t content = 0;
+    double scale = 0;
+    QImage img, shadow;
+    QPointF origin;
+  };
+  std::shared_ptr<Cache> cache = std::make_shared<Cache>();
+  std::uint64_t content = 0;  // fingerprint of the content at the last recording
 
   void mount(Mount& m) override {
+    if (auto* old = dynamic_cast<EffectNode*>(m.findOld(key)); old && old != this) cache = old->cache;
     if (kind == saturation || kind == brightness || kind == blur) carryAnimation(m, m.findOld(key));
     mountChildren(m);
     if (maskNode) {
@@ -151,12 +162,35 @@ void boxBlur(QImage& img, double sigma) {
 }
 
 void EffectNode::draw(QPainter& p, Renderer& r) {
+  const auto v = shown(r.now);
+  const double m = margin();
+  if (r.recorder) {
+    // What the picture is made of: the content in the node's own coordinates and
+    // the effect's own values.
+    std::uint64_t effect = hashMix(hashDouble(hashDouble(hashMix(0xEF, kind), frame.w), frame.h), color.qcolor(env->colorScheme).rgba64());
+    for (double x : {radius, dx, dy}) effect = hashDouble(effect, x);
+    for (double x : v) effect = hashDouble(effect, x);
+    if (kind == clipShape) effect = hashPath(effect, clipPath({0, 0, frame.w, frame.h}));
+    r.recorder->beginGroup(effect, m + std::max(std::abs(dx), std::abs(dy)));
+    drawChildren(p, r);
+    if (maskNode) drawChild(p, r, *maskNode);
+    content = hashMix(r.recorder->endGroup(), effect);
+    return;
+  }
+  const double want = std::max(0.01, r.scale * std::sqrt(std::abs(p.worldTransform().determinant())));
+  if (content && cache->content == content && cache->scale == want && !cache->img.isNull()) {
+    const QPointF o = cache->origin;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!cache->shadow.isNull())
+      p.drawImage(QRectF(o.x() + dx, o.y() + dy, cache->shadow.width() / want, cache->shadow.height() / want), cache->shadow);
+    p.drawImage(QRectF(o.x(), o.y(), cache->img.width() / want, cache->img.height() / want), cache->img);
+    return;
+  }
   QPointF origin;
   double scale = 1;
-  const double m = margin();
   QImage img = renderOffscreen(*this, p, r, m, &origin, &scale);
   if (img.isNull()) return;
-  const auto v = shown(r.now);
+  QImage shadowImg;
   switch (kind) {
     case saturation:
     case brightness: {
@@ -193,6 +227,7 @@ void EffectNode::draw(QPainter& p, Renderer& r) {
       q.end();
       boxBlur(sh, radius * 0.5 * scale);
       p.drawImage(QRectF(origin.x() + dx, origin.y() + dy, img.width() / scale, img.height() / scale), sh);
+      shadowImg = sh;
       break;
     }
     case mask:
@@ -218,6 +253,7 @@ void EffectNode::draw(QPainter& p, Renderer& r) {
   }
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(QRectF(origin.x(), origin.y(), img.width() / scale, img.height() / scale), img);
+  if (content) *cache = Cache{content, scale, img, shadowImg, origin};
 }
 
 class ClipNode : public Wrapper<ClipNode> {

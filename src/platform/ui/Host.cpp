@@ -2,8 +2,11 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+
+#include "platform/Clock.h"
 
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Text.h"
@@ -16,7 +19,7 @@ HostWidget::HostWidget(QWidget* parent) : QWidget(parent) {
   stage_.onInvalidate = [this] { scheduleRebuild(); };
   stage_.onRepaint = [this] {
     placeFields();
-    update();
+    frame();
   };
   scheduleRebuild();
 }
@@ -44,9 +47,20 @@ void HostWidget::scheduleFrame() {
   frameTask_ = RunLoop::after(1.0 / 60, [this] {
     frameTask_ = 0;
     placeFields();
-    update();
+    frame();
   });
 }
+
+void HostWidget::frame() {
+  // A hidden page takes no frames; showing it brings it up to date.
+  if (!isVisible() || !stage_.root()) return;
+  const double now = Clock::media();
+  const QRegion changed = canvas_.update(stage_, pageSize(), devicePixelRatioF(), true, now);
+  if (!changed.isEmpty()) update(changed);
+  if (stage_.animating(now)) scheduleFrame();
+}
+
+void HostWidget::showEvent(QShowEvent*) { frame(); }
 
 void HostWidget::refresh() {
   if (stage_.dirty() || !stage_.root()) stage_.rebuild();
@@ -58,32 +72,28 @@ void HostWidget::refresh() {
       onContentHeight(h);
     }
   }
-  stage_.layout({double(width()), double(height())});
+  stage_.layout(pageSize());
   placeFields();
-  update();
+  frame();
 }
 
 void HostWidget::resizeEvent(QResizeEvent*) {
-  stage_.layout({double(width()), double(height())});
+  stage_.layout(pageSize());
   placeFields();
+  frame();
 }
 
-void HostWidget::paintEvent(QPaintEvent*) {
+void HostWidget::paintEvent(QPaintEvent* e) {
   if (!stage_.root()) return;
-  const double dpr = devicePixelRatioF();
-  const QSize px(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-  if (buffer_.size() != px) buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
-  buffer_.setDevicePixelRatio(dpr);
-  buffer_.fill(Qt::transparent);
-  {
-    // Measured and drawn on a 96-dpi image, so text matches its layout exactly.
-    QPainter p(&buffer_);
-    stage_.draw(p, dpr, true);
-  }
+  // Exposed before any frame (or at a new scale): record the page first.
+  if (!canvas_.fits(pageSize(), devicePixelRatioF())) canvas_.update(stage_, pageSize(), devicePixelRatioF(), true, Clock::media());
+  // Drawn on a 96-dpi image, so text matches its layout exactly; the window gets
+  // only the region asked for.
+  canvas_.render(stage_);
   QPainter w(this);
   w.setCompositionMode(QPainter::CompositionMode_Source);
-  w.drawImage(0, 0, buffer_);
-  if (stage_.animating()) scheduleFrame();
+  w.setClipRegion(e->region());
+  w.drawImage(0, 0, canvas_.image());
 }
 
 static Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }

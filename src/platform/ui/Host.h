@@ -5,6 +5,7 @@
 
 #include "platform/RunLoop.h"
 #include "platform/Signal.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Stage.h"
 
 class QLineEdit;
@@ -13,8 +14,10 @@ namespace bk::ui {
 
 // One per window that shows views (the popover, small popups, panels with views).
 // Rebuilds on the next turn of the run loop after view state or the watched store
-// changes (coalesced), lays out at the widget's size, draws, keeps drawing frames
-// while something animates, and places the text fields' line edits.
+// changes (coalesced), lays out at the widget's size, and repaints only where the
+// page's drawing changed; while something animates and the widget is shown it
+// takes frames, and once everything is still it takes none. It also places the
+// text fields' line edits.
 class HostWidget : public QWidget {
  public:
   explicit HostWidget(QWidget* parent = nullptr);
@@ -30,6 +33,7 @@ class HostWidget : public QWidget {
   // Rebuilds, lays out and repaints now (normally done on the next turn).
   void refresh();
   QLineEdit* lineEdit(std::uint64_t fieldKey) const;
+  const Canvas& canvas() const { return canvas_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -41,18 +45,22 @@ class HostWidget : public QWidget {
   void leaveEvent(QEvent*) override;
   void wheelEvent(QWheelEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  void showEvent(QShowEvent*) override;
   bool event(QEvent*) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void scheduleRebuild();
   void scheduleFrame();
+  // Records the page as it stands now and asks for a repaint of what changed.
+  void frame();
+  Size pageSize() const { return {double(width()), double(height())}; }
   void syncFields();
   void placeFields();
   std::uint64_t fieldKeyOf(QObject* o) const;
 
   Stage stage_;
-  QImage buffer_;
+  Canvas canvas_;
   std::unordered_map<std::uint64_t, QLineEdit*> fields_;
   Subscription storeChange_;
   RunLoop::TaskId rebuildTask_ = 0, frameTask_ = 0;

@@ -232,7 +232,7 @@ class LayeredNode : public NodeOf<LayeredNode> {
     return {children[0].get(), children[1].get()};
   }
   void draw(QPainter& p, Renderer& r) override {
-    for (auto& g : ghosts) drawChild(p, r, *g);
+    drawGhosts(p, r);
     for (Node* c : paintOrder()) drawChild(p, r, *c);
   }
 };

@@ -141,6 +141,29 @@ void Node::carryAnimation(Mount& m, Node* old) {
   interp = old->interp;  // still on its way to the same target
 }
 
+namespace {
+bool playing(const std::shared_ptr<TransitionState>& t, double now) {
+  if (!t) return false;
+  bool done = false;
+  t->anim.progress(now - t->start, &done);
+  return !done;
+}
+}  // namespace
+
+bool Node::running(double now) const {
+  if (interp) {
+    bool done = false;
+    interp->anim.progress(now - interp->start, &done);
+    if (!done) return true;
+  }
+  if (playing(trans, now)) return true;
+  for (auto& g : ghosts)
+    if (playing(g->trans, now)) return true;
+  for (auto& c : children)
+    if (c->running(now)) return true;
+  return false;
+}
+
 void Node::draw(QPainter& p, Renderer& r) { drawChildren(p, r); }
 
 std::vector<Node*> Node::paintOrder() const {
@@ -151,8 +174,14 @@ std::vector<Node*> Node::paintOrder() const {
   return order;
 }
 
+void Node::drawGhosts(QPainter& p, Renderer& r) {
+  // A removed view whose way out has ended is gone.
+  for (auto& g : ghosts)
+    if (playing(g->trans, r.now)) drawChild(p, r, *g);
+}
+
 void Node::drawChildren(QPainter& p, Renderer& r) {
-  for (auto& g : ghosts) drawChild(p, r, *g);
+  drawGhosts(p, r);
   bool layered = false;
   for (auto& c : children) layered |= c->zIndex() != 0;
   if (!layered) {

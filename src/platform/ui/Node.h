@@ -11,6 +11,8 @@
 
 namespace bk::ui {
 
+class Recorder;
+
 struct Interp {
   std::vector<double> from, to;
   double start = 0;
@@ -50,6 +52,7 @@ struct Renderer {
   double scale = 1;           // device pixels per point at the root
   bool liveFields = false;    // text fields are widgets (not drawn by us)
   Stage* stage = nullptr;
+  Recorder* recorder = nullptr;  // set while only recording what would be drawn
 };
 
 class Node : public std::enable_shared_from_this<Node> {
@@ -82,6 +85,7 @@ class Node : public std::enable_shared_from_this<Node> {
   void mountChildren(Mount& m);
   virtual void draw(QPainter& p, Renderer& r);
   void drawChildren(QPainter& p, Renderer& r);
+  void drawGhosts(QPainter& p, Renderer& r);
   // The children back to front, as they are drawn; hit testing walks it front to back.
   virtual std::vector<Node*> paintOrder() const;
   void drawChild(QPainter& p, Renderer& r, Node& c);
@@ -99,6 +103,8 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual bool clips() const { return false; }
 
   std::vector<double> shown(double now) const;  // presentation of `model`
+  // Whether an animation or transition of this node or below is still under way.
+  bool running(double now) const;
 
   Node* child() const { return children.empty() ? nullptr : children.front().get(); }
   Size size() const { return {frame.w, frame.h}; }

@@ -427,45 +427,49 @@ class SymbolNode : public NodeOf<SymbolNode> {
     const double scale = r.scale * std::sqrt(std::abs(p.worldTransform().determinant()));
     const QSize px(std::max(1, int(std::ceil(frame.w * scale))), std::max(1, int(std::ceil(frame.h * scale))));
     const QRectF target(0, 0, frame.w, frame.h);
-    auto tinted = [&](const QImage& mask, const QBrush& brush) {
-      QImage img = mask.copy();
-      QPainter q(&img);
-      q.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      q.scale(px.width() / std::max(frame.w, 1e-6), px.height() / std::max(frame.h, 1e-6));
-      q.fillRect(target, brush);
-      q.end();
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.drawImage(target, img);
-    };
     QBrush main;
     const auto v = shown(r.now);
     if (paint.kind == Paint::Kind::color && v.size() == 4) main = QColor::fromRgbF(v[0], v[1], v[2], std::clamp(v[3], 0.0, 1.0));
     else main = brushFor(paint, *env, {0, 0, frame.w, frame.h});
-    if (!secondary && main.style() == Qt::SolidPattern) {
-      // One flat colour: the tinted picture is kept for the next frames.
-      static QHash<QString, QImage> tintedCache;
-      const QString key = name + '/' + QString::number(int(font.weight)) + '/' + QString::number(px.width()) + 'x' +
-                          QString::number(px.height()) + '/' + QString::number(main.color().rgba64(), 16);
-      auto it = tintedCache.find(key);
-      if (it == tintedCache.end()) {
-        QImage img = symbolImage(name, font.weight, px, false, false).copy();
-        QPainter q(&img);
-        q.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        q.fillRect(img.rect(), main.color());
-        q.end();
-        if (tintedCache.size() > 2000) tintedCache.clear();
-        it = tintedCache.insert(key, img);
-      }
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.drawImage(target, *it);
+    const bool flat = main.style() == Qt::SolidPattern;
+    const QColor second = secondary ? env->resolve(*secondary).qcolor() : QColor();
+    // The tinted picture is kept for the next frames (the same picture paints the same).
+    static QHash<QString, QImage> tintedCache;
+    const QString key = name + '/' + QString::number(int(font.weight)) + '/' + QString::number(px.width()) + 'x' +
+                        QString::number(px.height()) + '/' + QString::number(main.color().rgba64(), 16) + '/' +
+                        (secondary ? QString::number(second.rgba64(), 16) : QString());
+    auto it = flat ? tintedCache.find(key) : tintedCache.end();
+    if (!flat && r.recorder) {
+      p.fillRect(target, main);  // what matters for a gradient symbol: its brush and place
       return;
     }
-    if (secondary) {
-      tinted(symbolImage(name, font.weight, px, true, false), QBrush(env->resolve(*secondary).qcolor()));
-      tinted(symbolImage(name, font.weight, px, false, true), main);
-    } else {
-      tinted(symbolImage(name, font.weight, px, false, false), main);
+    if (it == tintedCache.end()) {
+      auto tinted = [&](const QImage& mask, const QBrush& brush) {
+        QImage img = mask.copy();
+        QPainter q(&img);
+        q.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        q.scale(px.width() / std::max(frame.w, 1e-6), px.height() / std::max(frame.h, 1e-6));
+        q.fillRect(target, brush);
+        return img;
+      };
+      QImage img;
+      if (secondary) {
+        img = tinted(symbolImage(name, font.weight, px, true, false), QBrush(second));
+        QPainter q(&img);
+        q.drawImage(0, 0, tinted(symbolImage(name, font.weight, px, false, true), main));
+      } else {
+        img = tinted(symbolImage(name, font.weight, px, false, false), main);
+      }
+      if (!flat) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, img);
+        return;
+      }
+      if (tintedCache.size() > 2000) tintedCache.clear();
+      it = tintedCache.insert(key, img);
     }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, *it);
   }
 };
 

@@ -10,23 +10,6 @@ namespace bk::ui {
 namespace {
 constexpr std::uint64_t kRootKey = 1;
 
-bool running(const Node& n, double now) {
-  if (n.interp) {
-    bool done = false;
-    n.interp->anim.progress(now - n.interp->start, &done);
-    if (!done) return true;
-  }
-  if (n.trans) {
-    bool done = false;
-    n.trans->anim.progress(now - n.trans->start, &done);
-    if (!done) return true;
-  }
-  for (auto& g : n.ghosts)
-    if (running(*g, now) || g->trans) return true;
-  for (auto& c : n.children)
-    if (running(*c, now)) return true;
-  return false;
-}
 }  // namespace
 
 Stage::Stage() : invalidator_(std::make_shared<std::function<void()>>([this] { invalidate(); })) {}
@@ -110,10 +93,11 @@ void Stage::layout(Size size) {
   root_->place({(size.w - s.w) / 2, (size.h - s.h) / 2, s.w, s.h}, pass);
 }
 
-void Stage::draw(QPainter& p, double scale, bool liveFields) {
+void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<double> now, Recorder* recorder) {
   if (!root_) return;
   Renderer r;
-  r.now = Clock::media();
+  r.now = now.value_or(Clock::media());
+  r.recorder = recorder;
   r.scale = scale;
   r.liveFields = liveFields;
   r.stage = this;
@@ -126,7 +110,8 @@ void Stage::draw(QPainter& p, double scale, bool liveFields) {
   p.restore();
 }
 
-bool Stage::animating() const { return root_ && running(*root_, Clock::media()); }
+bool Stage::animating() const { return animating(Clock::media()); }
+bool Stage::animating(double now) const { return root_ && root_->running(now); }
 
 Node* Stage::find(std::uint64_t key) const {
   auto it = current_.find(key);

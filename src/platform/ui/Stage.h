@@ -34,9 +34,13 @@ class Stage {
   void rebuild();
   void layout(Size size);
   Size measure(Proposal p);
-  void draw(QPainter& p, double scale, bool liveFields);
+  // Draws the tree as it stands at media time `now` (default: the present). With a
+  // recorder, `p` is the recorder's painter and nothing is rasterised.
+  void draw(QPainter& p, double scale, bool liveFields, std::optional<double> now = std::nullopt,
+            Recorder* recorder = nullptr);
   // Whether anything still moves (the host keeps drawing frames while it does).
   bool animating() const;
+  bool animating(double now) const;
   Node* root() const { return root_.get(); }
   Node* find(std::uint64_t key) const;
   std::vector<Node*> fields() const { return fields_; }

@@ -1,0 +1,42 @@
+#pragma once
+#include <QImage>
+#include <QRegion>
+
+#include "platform/ui/DisplayList.h"
+#include "platform/ui/Stage.h"
+
+namespace bk::ui {
+
+// The pixels of one live page. Each update records what the page would draw now
+// and compares it with what the picture holds; rendering then repaints only the
+// region where the two differ, so a page whose drawing did not change paints
+// nothing and a small moving thing repaints about its own rectangle.
+class Canvas {
+ public:
+  // Records the stage (laid out at `size` points) as it stands at media time `now`
+  // and returns the region, in whole points, that rendering will repaint.
+  QRegion update(Stage& stage, Size size, double scale, bool liveFields, double now);
+  // Brings the picture up to the last update.
+  void render(Stage& stage);
+  bool needsRender() const { return hasPending_; }
+  bool fits(Size size, double scale) const { return !image_.isNull() && size == size_ && scale == scale_; }
+  const QImage& image() const { return image_; }
+
+  // What rendering has cost so far: frames painted and their area in square points.
+  int framesPainted() const { return frames_; }
+  double areaPainted() const { return area_; }
+
+ private:
+  QImage image_;
+  Size size_;
+  double scale_ = 0;
+  bool liveFields_ = false;
+  DisplayList shown_, pending_;
+  double pendingNow_ = 0;
+  bool hasPending_ = false, fresh_ = true;
+  QRegion damage_;
+  int frames_ = 0;
+  double area_ = 0;
+};
+
+}  // namespace bk::ui

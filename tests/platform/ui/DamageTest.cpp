@@ -1,0 +1,191 @@
+// A live page repaints only where its drawing changed, and takes no frames once
+// nothing moves.
+#include <QApplication>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "UiTest.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Host.h"
+
+using namespace bk::ui;
+using bk::Clock;
+using bk::RunLoop;
+
+namespace {
+
+const Size kPage{200, 120};
+
+// A small page: a card with a caption, a picked dot, a blurred glow and a symbol.
+View page(int picked, double glow, const QString& caption) {
+  Children dots;
+  for (int i = 0; i < 6; ++i)
+    dots.push_back(Circle().fill(i == picked ? Color(0.7, 0.25, 0.22) : Color(0.2, 0.4, 0.3)).frame(10.0, 10.0));
+  return VStack(8, {
+                       Text(caption).font(Font::system(13, Weight::semibold)),
+                       HStack(6, std::move(dots)),
+                       Circle().fill(Color(1, 0.8, 0.3)).frame(20.0, 20.0).blur(3).opacity(glow),
+                       Symbol("gearshape").font(Font::system(14)),
+                   })
+      .frame(Frame().maxWidth(infinity))
+      .padding(10)
+      .background(RoundedRectangle(12).fill(Color::white()).shadow(Color::black(0.2), 4, 0, 2));
+}
+
+class DamageTest : public bk::test::UiTest {
+ protected:
+  QRegion step() {
+    stage.rebuild();
+    stage.layout(kPage);
+    const QRegion r = canvas.update(stage, kPage, 2, false, Clock::media());
+    canvas.render(stage);
+    return r;
+  }
+  // The page drawn from scratch, to hold the partly repainted picture against.
+  void expectSameAsFullDraw() {
+    QImage full(canvas.image().size(), QImage::Format_ARGB32_Premultiplied);
+    full.setDevicePixelRatio(2);
+    full.fill(Qt::transparent);
+    QPainter p(&full);
+    stage.draw(p, 2, false);
+    p.end();
+    int off = 0;
+    for (int y = 0; y < full.height(); ++y)
+      for (int x = 0; x < full.width(); ++x) {
+        const QColor a = full.pixelColor(x, y), b = canvas.image().pixelColor(x, y);
+        if (std::abs(a.alpha() - b.alpha()) > 2 || std::abs(a.red() - b.red()) > 2 || std::abs(a.green() - b.green()) > 2)
+          ++off;
+      }
+    EXPECT_EQ(off, 0);
+  }
+  Stage stage;
+  Canvas canvas;
+};
+
+TEST_F(DamageTest, AnUnchangedPageRepaintsNothingAndAChangeRepaintsAboutItself) {
+  int picked = 0;
+  QString caption = "Lights";
+  stage.setRoot([&] { return page(picked, 1, caption); });
+  EXPECT_EQ(step(), QRegion(0, 0, 200, 120));  // the first picture is painted whole
+  EXPECT_EQ(canvas.framesPainted(), 1);
+
+  // Rebuilt as a store change makes it, drawing the same: nothing is painted.
+  for (int i = 0; i < 5; ++i) {
+    stage.invalidate();
+    EXPECT_TRUE(step().isEmpty());
+  }
+  EXPECT_EQ(canvas.framesPainted(), 1);
+
+  // Picking another dot repaints the two dots, not the card.
+  picked = 3;
+  stage.invalidate();
+  const QRegion dots = step();
+  EXPECT_EQ(canvas.framesPainted(), 2);
+  EXPECT_LE(dots.boundingRect().width() * dots.boundingRect().height(), 60 * 20);
+  expectSameAsFullDraw();
+
+  // A longer caption repaints the caption's line only, and the picture stays right.
+  caption = "Lights and more lights";
+  stage.invalidate();
+  const QRegion text = step();
+  EXPECT_LE(text.boundingRect().height(), 30);
+  expectSameAsFullDraw();
+
+  // A new look for the blurred glow repaints it, blur and all.
+  stage.setRoot([&] { return page(picked, 0.5, caption); });
+  const QRegion glow = step();
+  EXPECT_FALSE(glow.isEmpty());
+  EXPECT_LE(glow.boundingRect().height(), 45);
+  expectSameAsFullDraw();
+}
+
+TEST_F(DamageTest, AMovingDotRepaintsItsOwnRectangleAndStillnessEndsTheFrames) {
+  bool out = false;
+  stage.setRoot([&] {
+    return ZStack({Fill(Color(0.98, 0.97, 0.95)),
+                   Circle().fill(Color(0.8, 0.2, 0.2)).frame(10.0, 10.0).offset(out ? 20 : 0, 0)},
+                  Alignment::topLeading());
+  });
+  step();
+  withAnimation(Animation::linear(1), [&] {
+    out = true;
+    stage.invalidate();
+  });
+  stage.rebuild();
+  stage.layout(kPage);
+  for (int i = 0; i < 10; ++i) {
+    RunLoop::advance(1.0 / 30);
+    ASSERT_TRUE(stage.animating());
+    const QRegion r = canvas.update(stage, kPage, 2, false, Clock::media());
+    canvas.render(stage);
+    // About the dot where it was and where it is (plus antialiasing).
+    EXPECT_LE(r.boundingRect().width() * r.boundingRect().height(), 16 * 16);
+  }
+  expectSameAsFullDraw();
+  RunLoop::advance(1);
+  EXPECT_FALSE(stage.animating());
+}
+
+TEST_F(DamageTest, AFinishedWayOutIsNoLongerAnAnimation) {
+  bool shown = true;
+  stage.setRoot([&] { return VStack({Text("Stays"), If(shown, Text("Goes").transition(Transition::fade()))}); });
+  step();
+  withAnimation(Animation::easeOut(0.2), [&] {
+    shown = false;
+    stage.invalidate();
+  });
+  step();
+  EXPECT_TRUE(stage.animating());
+  RunLoop::advance(0.3);
+  EXPECT_FALSE(stage.animating());
+  EXPECT_FALSE(canvas.update(stage, kPage, 2, false, Clock::media()).isEmpty());  // the faded text is gone
+  canvas.render(stage);
+  expectSameAsFullDraw();
+}
+
+// The host widget on the virtual clock: an idle page takes no frame at all.
+TEST_F(DamageTest, AnIdlePageInItsWindowDrawsNoFrame) {
+  HostWidget host;
+  bool spinning = false;
+  host.setRoot([&] {
+    const View dot = Rectangle()
+                         .fill(Color(0.8, 0.2, 0.2))
+                         .frame(10.0, 10.0)
+                         .rotationEffect(spinning ? 360 : 0)
+                         .animation(Animation::linear(1).repeatForever(false), spinning);
+    return VStack(8, {page(1, 1, "Snow"), dot});
+  });
+  host.resize(200, 160);
+  host.show();
+  RunLoop::drain();
+  QApplication::processEvents();
+  const int first = host.canvas().framesPainted();
+  EXPECT_GE(first, 1);
+  for (int i = 0; i < 100; ++i) {
+    RunLoop::advance(0.1);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(host.canvas().framesPainted(), first);
+  EXPECT_EQ(RunLoop::pending(), 0u);  // no frame clock, no timer
+
+  // Something that repeats keeps the frames coming, each about its own size.
+  spinning = true;
+  host.stage().invalidate();
+  RunLoop::drain();
+  const double before = host.canvas().areaPainted();
+  const int framesBefore = host.canvas().framesPainted();
+  for (int i = 0; i < 30; ++i) {
+    RunLoop::advance(1.0 / 30);
+    QApplication::processEvents();
+  }
+  const int frames = host.canvas().framesPainted() - framesBefore;
+  EXPECT_GE(frames, 20);
+  EXPECT_LE((host.canvas().areaPainted() - before) / frames, 20.0 * 20.0);
+
+  // Hidden, it takes no frames even though something still turns.
+  host.hide();
+  RunLoop::advance(0.5);
+  EXPECT_EQ(RunLoop::pending(), 0u);
+}
+
+}  // namespace
