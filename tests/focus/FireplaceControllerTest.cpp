@@ -1,0 +1,143 @@
+#include "focus/FireplaceController.h"
+
+#include "FocusFixture.h"
+#include "platform/WindowLevel.h"
+#include "platform/layers/Layer.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Quiet.h"
+
+namespace bk {
+namespace {
+
+class FireplaceControllerTest : public test::FocusTest {
+ protected:
+  void everyScreen() {
+    screens.set({screen("main", {0, 0, 1440, 900}, 60), screen("side", {1440, 0, 1280, 800})});
+    defaults->set("decorationDisplay", std::string("every"));
+  }
+  // A left-button drag of the panel from `from` by `by`, in global points.
+  static void drag(FireplaceController& fire, QPointF from, QPointF by) {
+    using T = Panel::MouseEvent::Type;
+    auto send = [&](T type, QPointF at) {
+      fire.panel->window().mouse.send(Panel::MouseEvent{type, 1, at - fire.panel->frame().topLeft(), at});
+    };
+    send(T::down, from);
+    send(T::dragged, from + by / 2);
+    send(T::dragged, from + by);
+    send(T::up, from + by);
+  }
+};
+
+TEST_F(FireplaceControllerTest, FirstShownCentredJustAboveTheDock) {
+  FireplaceController fire(*store, 0);
+  fire.refresh();
+  // Visible frame: (0, 60) to (1440, 876); medium is 180 points.
+  EXPECT_EQ(fire.panel->frame(), QRectF(720 - 90, 84, 180, 180));
+  EXPECT_TRUE(fire.panel->isVisible());
+  EXPECT_EQ(fire.panel->level(), WindowLevel::normal);
+  EXPECT_EQ(fire.panel->mirrorKey, "fire");
+  EXPECT_TRUE(fire.panel->pausesWhenHidden);
+  EXPECT_TRUE(fire.panel->followsDesktopDisplay);
+  EXPECT_FALSE(fire.panel->ignoresMouseEvents());
+  EXPECT_FALSE(defaults->has("fireOriginX"));  // placing is no move
+}
+
+TEST_F(FireplaceControllerTest, SavedOriginWinsAndSizeChangesKeepTheCorner) {
+  defaults->set("fireOriginX", 40.0);
+  defaults->set("fireOriginY", 70.0);
+  everyScreen();
+  FireplaceController fire(*store, 0), copy(*store, 1);
+  fire.refresh();
+  copy.refresh();
+  EXPECT_EQ(fire.panel->frame(), QRectF(40, 70, 180, 180));
+  EXPECT_EQ(copy.panel->frame().topLeft(), QPointF(40, 70));
+  EXPECT_TRUE(copy.panel->ignoresMouseEvents());
+  store->fireSize.set(FireSize::large);
+  fire.refresh();
+  EXPECT_EQ(fire.panel->frame(), QRectF(40, 70, 240, 240));
+  EXPECT_EQ(fire.hearth().layer()->bounds().size(), QSizeF(240, 240));
+}
+
+TEST_F(FireplaceControllerTest, WarmthIsThePanelWhileItBurns) {
+  FireplaceController fire(*store, 0);
+  fire.refresh();
+  EXPECT_EQ(fire.warmth(), fire.panel->frame());  // no timer: burning
+  store->focusMinutes.set(25);
+  store->focusEnd.set(Clock::now() + 1);
+  EXPECT_EQ(fire.warmth(), fire.panel->frame());
+  RunLoop::advance(1.01);
+  EXPECT_FALSE(fire.warmth());  // burnt out
+  store->focusEnd.set(std::nullopt);
+  store->hidden.set({16});
+  EXPECT_FALSE(fire.warmth());  // not showing
+}
+
+TEST_F(FireplaceControllerTest, TicksOnlyWhileShown) {
+  FireplaceController fire(*store, 0);
+  fire.refresh();
+  EXPECT_TRUE(fire.isTicking());
+  store->focusMinutes.set(1);
+  store->focusEnd.set(Clock::now() + 32);
+  RunLoop::advance(2.5);  // the ticks alone burn it down
+  EXPECT_NEAR(fire.hearth().charLayer()->opacity(), 0.31, 0.001);
+  store->hidden.set({16});
+  fire.refresh();
+  EXPECT_FALSE(fire.isTicking());
+  EXPECT_FALSE(fire.panel->isVisible());
+  store->hidden.set({});
+  fire.refresh();
+  EXPECT_TRUE(fire.isTicking());
+}
+
+TEST_F(FireplaceControllerTest, ACopyForAGoneDisplayHides) {
+  FireplaceController copy(*store, 1);
+  copy.refresh();
+  EXPECT_FALSE(copy.panel->isVisible());
+  EXPECT_FALSE(copy.isTicking());
+}
+
+TEST_F(FireplaceControllerTest, LiftedInFrontOfWindowsOnItsPageOrWhenAsked) {
+  FireplaceController fire(*store, 0);
+  struct Case {
+    bool onTop;
+    std::optional<int> editing;
+    bool morning, lifted;
+  };
+  for (const Case& c : {Case{false, {}, false, false}, Case{true, {}, false, true}, Case{false, 16, false, true},
+                        Case{false, 6, false, false}, Case{false, {}, true, true}}) {
+    store->fireOnTop.set(c.onTop);
+    store->editingDay.set(c.editing);
+    store->morningPlaying.set(c.morning);
+    fire.refresh();
+    EXPECT_EQ(fire.panel->isLifted(), c.lifted);
+  }
+}
+
+TEST_F(FireplaceControllerTest, ADragOnTheFirstDisplaySavesOnce) {
+  FireplaceController fire(*store, 0);
+  fire.refresh();
+  const QPointF start = fire.panel->frame().topLeft();
+  fire.panel->window().mouse.send(
+      Panel::MouseEvent{Panel::MouseEvent::Type::down, 1, {90, 60}, start + QPointF(90, 60)});
+  fire.panel->window().mouse.send(Panel::MouseEvent{Panel::MouseEvent::Type::up, 1, {90, 60}, start + QPointF(90, 60)});
+  EXPECT_FALSE(defaults->has("fireOriginX"));  // a click moves nothing and saves nothing
+  drag(fire, start + QPointF(90, 60), {-200, 150});
+  EXPECT_EQ(fire.panel->frame().topLeft(), start + QPointF(-200, 150));
+  EXPECT_DOUBLE_EQ(defaults->number("fireOriginX"), start.x() - 200);
+  EXPECT_DOUBLE_EQ(defaults->number("fireOriginY"), start.y() + 150);
+  fire.panel->setFrameOrigin({10, 10});  // a move by code
+  fire.refresh();
+  EXPECT_DOUBLE_EQ(defaults->number("fireOriginX"), start.x() - 200);
+}
+
+TEST_F(FireplaceControllerTest, ACopyNeverSaves) {
+  everyScreen();
+  FireplaceController copy(*store, 1);
+  copy.refresh();
+  copy.panel->setFrameOrigin({1600, 200});
+  copy.windowMoved();
+  EXPECT_FALSE(defaults->has("fireOriginX"));
+}
+
+}  // namespace
+}  // namespace bk

@@ -1,0 +1,142 @@
+#include "focus/FireplaceView.h"
+
+#include <cmath>
+
+#include "FocusFixture.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/Layer.h"
+
+namespace bk {
+namespace {
+
+class FireplaceViewTest : public test::FocusTest {
+ protected:
+  void SetUp() override {
+    FocusTest::SetUp();
+    view = std::make_unique<FireplaceView>(*store);
+    view->setSize({240, 240});
+  }
+  void TearDown() override {
+    view.reset();
+    FocusTest::TearDown();
+  }
+  static double scaleX(const Layer& l) { return std::get<double>(l.value("transform.scale.x")); }
+  static double scaleY(const Layer& l) { return std::get<double>(l.value("transform.scale.y")); }
+  std::unique_ptr<FireplaceView> view;
+};
+
+// What the hearth shows for the fuel left on a 25-minute timer.
+TEST_F(FireplaceViewTest, BurnsDownOverTheFocusTime) {
+  struct Case {
+    double elapsed, fuel, fireOpacity, fireWide, fireTall, charOpacity, logsTall, embers, innerGlow, spill, sparks;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 1, 1, 0, 1, 0, 0.8, 0.65, 4},
+      {750, 0.5, 1, 0.75, 0.5, 0.31, 0.95, 0, 0.4, 0.325, 2.5},
+      {900, 0.4, 1, 0.7, 0.4, 0.372, 0.94, 0, 0.32, 0.26, 2.2},
+      {1200, 0.2, 1, 0.6, 0.2, 0.496, 0.92, 1, 0.16, 0.13, 1.6},
+      {1260, 0.16, 0.96, 0.58, 0.16, 0.5208, 0.916, 0.8, 0.128, 0.104, 1.48},
+      {1380, 0.08, 0.48, 0.54, 0.08, 0.5704, 0.908, 0.4, 0.064, 0.052, 1.24},
+      {1400, 1.0 / 15, 0.4, 0.5 + 1.0 / 30, 1.0 / 15, 0.62 * 14 / 15, 0.9 + 1.0 / 150, 1.0 / 3, 0.8 / 15, 0.65 / 15, 0},
+      {1500, 0, 0, 0.5, 0.01, 0.62, 0.9, 0, 0, 0, 0},
+      {9000, 0, 0, 0.5, 0.01, 0.62, 0.9, 0, 0, 0, 0},
+  };
+  store->focusMinutes.set(25);
+  store->startFocus();
+  double at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elapsed);
+    RunLoop::advance(c.elapsed - at);
+    at = c.elapsed;
+    view->burn();
+    EXPECT_NEAR(FireplaceView::fuel(*store), c.fuel, 1e-9);
+    EXPECT_NEAR(view->fire()->opacity(), c.fireOpacity, 1e-9);
+    EXPECT_NEAR(scaleX(*view->fire()), c.fireWide, 1e-9);
+    EXPECT_NEAR(scaleY(*view->fire()), c.fireTall, 1e-9);
+    EXPECT_NEAR(view->charLayer()->opacity(), c.charOpacity, 1e-9);
+    EXPECT_NEAR(scaleY(*view->logs()), c.logsTall, 1e-9);
+    EXPECT_NEAR(view->embers()->opacity(), c.embers, 1e-9);
+    EXPECT_NEAR(view->innerGlow()->opacity(), c.innerGlow, 1e-9);
+    EXPECT_NEAR(view->spill()->opacity(), c.spill, 1e-9);
+    EXPECT_NEAR(view->sparks()->birthRate(), c.sparks, 1e-9);
+  }
+}
+
+TEST_F(FireplaceViewTest, FuelFollowsTheEndDateAndTheMinuteSetting) {
+  EXPECT_EQ(FireplaceView::fuel(*store), 1);  // no timer: a full fire
+  store->focusMinutes.set(0);
+  store->focusEnd.set(Clock::now() + 30);
+  EXPECT_DOUBLE_EQ(FireplaceView::fuel(*store), 0.5);  // no limit: a minute is the whole
+  store->focusMinutes.set(15);
+  store->focusEnd.set(Clock::now() + 25 * 60);
+  EXPECT_EQ(FireplaceView::fuel(*store), 1);  // more left than the setting: still full
+  store->focusEnd.set(Date{std::nan("")});
+  EXPECT_EQ(FireplaceView::fuel(*store), 0);
+}
+
+TEST_F(FireplaceViewTest, EachStepGlidesOverASecond) {
+  store->focusMinutes.set(25);
+  store->startFocus();
+  RunLoop::advance(750);
+  view->burn();
+  const auto keys = view->charLayer()->animationKeys();
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_DOUBLE_EQ(view->charLayer()->animationForKey(keys.front())->duration, 1);
+}
+
+TEST_F(FireplaceViewTest, GlowOffDarkensBothGlows) {
+  store->fireGlow.set(false);
+  view->burn();
+  EXPECT_EQ(view->innerGlow()->opacity(), 0);
+  EXPECT_EQ(view->spill()->opacity(), 0);
+}
+
+TEST_F(FireplaceViewTest, FlamesFlickerOnceAddedAndStillWithReducedMotion) {
+  const auto& flames = view->flames();
+  const double base[] = {1.15, 0.8, 0.55};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto tall = flames[i]->animationForKey("tall");
+    ASSERT_TRUE(tall);
+    EXPECT_DOUBLE_EQ(tall->duration, base[i]);
+    EXPECT_DOUBLE_EQ(flames[i]->animationForKey("wide")->duration, 1.37 * base[i]);
+    EXPECT_DOUBLE_EQ(flames[i]->animationForKey("lean")->duration, 1.83 * base[i]);
+    EXPECT_TRUE(std::isinf(tall->repeatCount));
+  }
+  ASSERT_TRUE(view->embers()->animationForKey("breathe"));
+  const auto first = flames[0]->animationForKey("tall");
+  view->burn();
+  EXPECT_EQ(flames[0]->animationForKey("tall"), first);  // left alone, so it runs on
+
+  reduceMotion(true);
+  view->burn();
+  for (const auto& f : flames) EXPECT_FALSE(f->hasAnimations());
+  EXPECT_FALSE(view->embers()->animationForKey("breathe"));
+  EXPECT_EQ(view->sparks()->birthRate(), 0);
+
+  reduceMotion(false);
+  view->burn();
+  EXPECT_TRUE(flames[2]->animationForKey("lean"));
+  EXPECT_TRUE(view->embers()->animationForKey("breathe"));
+  EXPECT_EQ(view->sparks()->birthRate(), 4);
+}
+
+TEST_F(FireplaceViewTest, LayoutScalesWithTheSide) {
+  for (double side : {130.0, 180.0, 240.0}) {
+    SCOPED_TRACE(side);
+    view->setSize({side, side});
+    const double k = side / 400;
+    EXPECT_EQ(view->logs()->bounds().size(), QSizeF(700 * k, 700 * k));
+    EXPECT_EQ(view->logs()->position(), QPointF(200 * k, 96 * k));
+    EXPECT_EQ(view->charLayer()->bounds(), view->logs()->bounds());
+    EXPECT_EQ(view->fire()->position(), QPointF(200 * k, 96 * k));
+    EXPECT_EQ(view->fire()->anchorPoint(), QPointF(0.5, 0.24));
+    EXPECT_EQ(view->innerGlow()->frame(), QRectF(4 * k, -16 * k, 392 * k, 392 * k));
+    EXPECT_EQ(view->spill()->frame(), QRectF(0, 30 * k, 400 * k, 130 * k));
+    EXPECT_EQ(view->sparks()->emitterPosition(), QPointF(200 * k, 130 * k));
+    EXPECT_DOUBLE_EQ(view->sparks()->emitterCells().front()->velocity, 150 * k);
+  }
+}
+
+}  // namespace
+}  // namespace bk
