@@ -2,24 +2,29 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/Panel.h"
+#include <algorithm>
 
 namespace bk {
 namespace {
 // Sprites are kept by quarter points of size and stretch and by 6-degree turns; a
 // blizzard's gusts make a few hundred of them at most.
 constexpr std::size_t kMaxSprites = 4096;
+constexpr int kTile = 32;  // device pixels
 }  // namespace
 
 const QColor SnowCanvas::hazeColor = QColor::fromRgbF(0.93f, 0.96f, 1.0f);
 
-SnowCanvas::SnowCanvas(Panel& panel, std::shared_ptr<Layer> root, std::vector<Flake>& flakes)
-    : panel_(panel), host_(panel.frame().size(), panel.backingScale()), flakes_(flakes) {
-  host_.setRootLayer(std::move(root));
+SnowCanvas::SnowCanvas(Panel& panel, std::vector<Flake>& flakes) : panel_(panel), flakes_(flakes) {
   size_ = panel.frame().size();
-  scale_ = host_.scale();
+  scale_ = panel.backingScale() > 0 ? panel.backingScale() : 1;
+  columns_ = int(std::ceil(size_.width() * scale_ / kTile));
+  rows_ = int(std::ceil(size_.height() * scale_ / kTile));
+  tiles_.assign(std::size_t(columns_ * rows_), 0);
   panel_.setPainter([this](QPainter& g, const QRect& dirty) { paint(g, dirty); });
 }
 
@@ -27,28 +32,98 @@ void SnowCanvas::setSize(QSizeF size, double scale) {
   if (size == size_ && scale == scale_) return;
   size_ = size;
   scale_ = scale > 0 ? scale : 1;
-  host_.setSize(size, scale_);
   sprites_.clear();
   for (Flake& f : flakes_) f.drawn = QRect();
+  columns_ = int(std::ceil(size.width() * scale_ / kTile));
+  rows_ = int(std::ceil(size.height() * scale_ / kTile));
+  tiles_.assign(std::size_t(columns_ * rows_), 0);
   panel_.setNeedsDisplay();
 }
 
 void SnowCanvas::mark(const QRect& r) {
-  if (r.isEmpty()) return;
-  damagedPixels_ += qint64(r.width()) * r.height();
-  panel_.setNeedsDisplay(r);
+  const QRect clipped = r.intersected(QRect(0, 0, columns_ * kTile, rows_ * kTile));
+  if (clipped.isEmpty()) return;
+  for (int y = clipped.top() / kTile; y <= clipped.bottom() / kTile; ++y)
+    for (int x = clipped.left() / kTile; x <= clipped.right() / kTile; ++x) tiles_[std::size_t(y * columns_ + x)] = 1;
 }
 
-void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, double haze) {
+// Hands the marked tiles to the panel as runs along each row of tiles, joined with the
+// same runs of the rows below, top to bottom: few, regular rectangles keep the window
+// system's region work small, at the price of a few more pixels.
+void SnowCanvas::flushMarks() {
+  struct Run {
+    int x, width, y, height;
+  };
+  std::vector<Run> open, done;
+  for (int y = 0; y < rows_; ++y) {
+    std::vector<Run> row;
+    for (int x = 0; x < columns_;) {
+      if (!tiles_[std::size_t(y * columns_ + x)]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < columns_ && tiles_[std::size_t(y * columns_ + x)]) ++x;
+      row.push_back({start, x - start, y, 1});
+    }
+    std::vector<Run> next;
+    for (Run& r : row) {
+      auto same = std::find_if(open.begin(), open.end(), [&](const Run& o) { return o.x == r.x && o.width == r.width; });
+      if (same != open.end()) {
+        same->height += 1;
+        next.push_back(*same);
+        open.erase(same);
+      } else {
+        next.push_back(r);
+      }
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    open = std::move(next);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  std::sort(done.begin(), done.end(), [](const Run& a, const Run& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
+  for (const Run& r : done) {
+    const QRect rect(r.x * kTile, r.y * kTile, r.width * kTile, r.height * kTile);
+    damagedPixels_ += qint64(rect.width()) * rect.height();
+    panel_.setNeedsDisplay(rect);
+  }
+  std::fill(tiles_.begin(), tiles_.end(), 0);
+}
+
+// The piles live in a band along the bottom of the panel, as high as the deepest can grow.
+QPoint SnowCanvas::bandOrigin() const {
+  return QPoint(0, int(std::lround((size_.height() - bottom_.area().height()) * scale_)));
+}
+
+void SnowCanvas::updateBand(const Surface* bottom, const Surface* dock) {
+  double band = 1;
+  for (const Surface* s : {bottom, dock})
+    if (s) band = std::max(band, std::ceil(s->top + s->cap + 24));
+  band = std::max(band, bottom_.area().height());  // grows only, so a deep pile never moves
+  updatePiles(bottom_, bottom, band);
+  updatePiles(dock_, dock, band);
+}
+
+void SnowCanvas::updatePiles(PileImage& image, const Surface* surface, double bandHeight) {
+  if (image.setArea(QRectF(0, 0, size_.width(), bandHeight), scale_)) mark(QRect(bandOrigin(), image.image().size()));
+  std::vector<const Surface*> surfaces;
+  if (surface) surfaces.push_back(surface);
+  for (const QRect& r : image.update(surfaces)) mark(r.translated(bandOrigin()));
+}
+
+void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, double haze, const Surface* bottom,
+                        const Surface* dock, double dockOpacity, bool piles) {
   damagedPixels_ = 0;
-  const QRegion layers = host_.update();
+  if (piles) updateBand(bottom, dock);
+  if (dockOpacity != dockOpacity_) {
+    dockOpacity_ = dockOpacity;
+    mark(QRect(bandOrigin(), dock_.image().size()));
+  }
   const bool hazeChanged = haze != haze_;
   haze_ = haze;
   if (hazeChanged) {
-    damagedPixels_ = qint64(host_.image().width()) * host_.image().height();
-    panel_.setNeedsDisplay();
+    std::fill(tiles_.begin(), tiles_.end(), 1);
   } else {
-    for (const QRect& r : layers) mark(r);
     for (const QRect& r : vacated) mark(r);
   }
   vacated.clear();
@@ -61,12 +136,22 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
     if (!hazeChanged) mark(f.drawn.isEmpty() ? now : now.united(f.drawn));
     f.drawn = now;
   }
+  flushMarks();
 }
 
 void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
   g.setCompositionMode(QPainter::CompositionMode_Source);
-  g.drawImage(dirty, host_.image(), dirty);
+  g.fillRect(dirty, Qt::transparent);
   g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const QPoint origin = bandOrigin();
+  const QRect band = QRect(origin, bottom_.image().size()).intersected(dirty);
+  if (!band.isEmpty()) {
+    g.drawImage(band, bottom_.image(), band.translated(-origin));
+    if (dockOpacity_ > 0) {
+      g.setOpacity(dockOpacity_);
+      g.drawImage(band, dock_.image(), band.translated(-origin));
+    }
+  }
   for (const Flake& f : flakes_) {
     if (!f.drawn.intersects(dirty)) continue;
     g.setOpacity(f.opacity);

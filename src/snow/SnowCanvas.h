@@ -1,17 +1,16 @@
 #pragma once
-// What the full-screen snow panel shows: the pile layers (through a layer host), the
-// loose flakes as soft round sprites over them, and the blizzard haze over everything.
-// Hundreds of flakes each move a few pixels a tick, so each flake damages only the
-// small rectangle it left and the one it entered: the panel repaints and flushes those
-// and nothing else.
+// What the full-screen snow panel shows: the piles along the bottom edge and on the Dock,
+// the loose flakes as soft round sprites over them, and the blizzard haze over
+// everything. Hundreds of flakes each move a few pixels a tick, so each flake damages
+// only the small rectangle it left and the one it entered, and the piles only the
+// columns that changed: the panel repaints and flushes those and nothing else.
 #include <QColor>
 #include <QImage>
-#include <QRegion>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/layers/LayerHost.h"
+#include "snow/PileImage.h"
 #include "snow/SnowController.h"
 
 namespace bk {
@@ -21,12 +20,14 @@ class Panel;
 class SnowCanvas {
  public:
   using Flake = SnowController::Flake;
+  using Surface = SnowController::Surface;
 
-  SnowCanvas(Panel& panel, std::shared_ptr<Layer> root, std::vector<Flake>& flakes);
+  SnowCanvas(Panel& panel, std::vector<Flake>& flakes);
   void setSize(QSizeF size, double scale);
   // Marks what changed since the last call: moved flakes (their `drawn` places are
-  // updated), the places of flakes that are gone, the layers and the haze.
-  void update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, double haze);
+  // updated), the places of flakes that are gone, the haze and, when `piles` is set, the piles.
+  void update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, double haze, const Surface* bottom,
+              const Surface* dock, double dockOpacity, bool piles);
   // Draws the panel within `dirty` (device pixels, y down).
   void paint(QPainter& painter, const QRect& dirty);
 
@@ -41,14 +42,21 @@ class SnowCanvas {
   const QImage& sprite(std::uint32_t key);
   QRect placeOf(const Flake& flake, const QImage& sprite) const;
   void mark(const QRect& r);
+  void flushMarks();
+  void updateBand(const Surface* bottom, const Surface* dock);
+  void updatePiles(PileImage& image, const Surface* surface, double bandHeight);
+  QPoint bandOrigin() const;
 
   Panel& panel_;
-  LayerHost host_;
   std::vector<Flake>& flakes_;
   QSizeF size_;
   double scale_ = 1;
   double haze_ = 0;
+  double dockOpacity_ = 1;
+  PileImage bottom_, dock_;
   long long damagedPixels_ = 0;
+  int columns_ = 0, rows_ = 0;
+  std::vector<char> tiles_;  // 32-pixel tiles marked for repainting
   std::unordered_map<std::uint32_t, QImage> sprites_;
 };
 

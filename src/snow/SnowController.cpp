@@ -8,8 +8,6 @@
 #include "platform/Notifications.h"
 #include "platform/WindowLevel.h"
 #include "platform/Workspace.h"
-#include "platform/layers/ShapeLayer.h"
-#include "platform/layers/Transaction.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/DockGeometry.h"
@@ -24,8 +22,6 @@ namespace bk {
 namespace {
 constexpr double kTick = 1.0 / 30;
 constexpr int kSnow = 2;
-
-QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
 
 }  // namespace
 
@@ -49,52 +45,12 @@ SnowController::SnowController(AdventStore& store, TreeWindowController* tree, i
   panel_->leftOffCard = true;
   panel_->displayIndex = displayIndex_;
 
-  root_ = Layer::make();
-  root_->setFrame(QRectF(QPointF(0, 0), frame.size()));
-  pileLayer_ = ShapeLayer::make();
-  shadeLayer_ = ShapeLayer::make();
-  dockPileLayer_ = ShapeLayer::make();
-  dockShadeLayer_ = ShapeLayer::make();
-  shadeLayer_->setFillColor(rgb(0.8, 0.88, 0.96));
-  shadeLayer_->setStrokeColor(rgb(0.8, 0.88, 0.96));
-  shadeLayer_->setLineWidth(1.5);
-  shadeLayer_->setLineJoin(LineJoin::Round);
-  shadeLayer_->setShadowColor(rgb(0.37, 0.53, 0.69));
-  shadeLayer_->setShadowOffset({0, -1.5});
-  shadeLayer_->setShadowRadius(1.5);
-  shadeLayer_->setShadowOpacity(0.55);
-  // The white coat: a soft blue glow under its edge instead of an outline.
-  pileLayer_->setFillColor(Qt::white);
-  pileLayer_->setStrokeColor(Qt::white);
-  pileLayer_->setLineWidth(0);
-  pileLayer_->setLineJoin(LineJoin::Round);
-  pileLayer_->setShadowColor(rgb(0.62, 0.76, 0.9));
-  pileLayer_->setShadowOffset({0, -2});
-  pileLayer_->setShadowRadius(3);
-  pileLayer_->setShadowOpacity(0.9);
-  copyPileLook(*dockPileLayer_, *pileLayer_);
-  copyPileLook(*dockShadeLayer_, *shadeLayer_);
-  for (const auto& l : {shadeLayer_, pileLayer_, dockShadeLayer_, dockPileLayer_}) {
-    l->setFrame(QRectF(QPointF(0, 0), frame.size()));
-    root_->addSublayer(l);
-  }
-  canvas_ = std::make_unique<SnowCanvas>(panel_->window(), root_, flakes_);
+  canvas_ = std::make_unique<SnowCanvas>(panel_->window(), flakes_);
 
   blizzardStartsSeen_ = store_.blizzardStarts();
   blizzardStopsSeen_ = store_.blizzardStops();
   DockHiding::watch();
   clearObserver_ = Notifications::observe("BrambleknotClearSnow", [this] { clear(); });
-}
-
-void SnowController::copyPileLook(ShapeLayer& to, const ShapeLayer& from) {
-  to.setFillColor(from.fillColor());
-  to.setStrokeColor(from.strokeColor());
-  to.setLineWidth(from.lineWidth());
-  to.setLineJoin(from.lineJoin());
-  to.setShadowColor(from.shadowColor());
-  to.setShadowOffset(from.shadowOffset());
-  to.setShadowRadius(from.shadowRadius());
-  to.setShadowOpacity(from.shadowOpacity());
 }
 
 Pacer& SnowController::ticker() {
@@ -104,7 +60,13 @@ Pacer& SnowController::ticker() {
 
 bool SnowController::isRunning() const { return ticker_ && ticker_->isRunning(); }
 
-double SnowController::dockPileOpacity() const { return dockPileLayer_->opacity(); }
+double SnowController::dockPileOpacity() const {
+  if (dockFadeAt_ < 0) return dockTarget_;
+  const double duration = dockTarget_ == 0 ? 0.15 : 0.6;
+  const double t = std::clamp((media() - dockFadeAt_) / duration, 0.0, 1.0);
+  const double eased = dockTarget_ == 0 ? 1 - (1 - t) * (1 - t) : t * t * (3 - 2 * t);
+  return dockFadeFrom_ + (dockTarget_ - dockFadeFrom_) * eased;
+}
 
 void SnowController::refresh() {
   const bool exists = displayIndex_ >= 0 && std::size_t(displayIndex_) < Displays::all().size();
@@ -155,11 +117,6 @@ void SnowController::followFrame(const QRectF& frame) {
   if (frame == screenFrame_) return;
   screenFrame_ = frame;
   panel_->setFrame(frame);
-  Transaction::withoutActions([&] {
-    const QRectF local(QPointF(0, 0), frame.size());
-    root_->setFrame(local);
-    for (const auto& l : {shadeLayer_, pileLayer_, dockShadeLayer_, dockPileLayer_}) l->setFrame(local);
-  });
   canvas_->setSize(frame.size(), panel_->window().backingScale());
 }
 

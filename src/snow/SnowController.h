@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,9 +31,8 @@ namespace bk {
 
 class AdventStore;
 class DecorationPanel;
-class Layer;
+class PileImage;
 class Pacer;
-class ShapeLayer;
 class SnowCanvas;
 class TreeWindowController;
 
@@ -86,8 +86,10 @@ class SnowController {
   // coordinates, none while it is cold or absent.
   std::function<std::optional<QRectF>()> fire;
 
-  // The pile outline of a surface (lift 0: down to the surface line; 0.3: the white coat).
-  static void addPiles(const Surface& surface, QPainterPath& path, double lift);
+  // The pile outline of a surface (lift 0: down to the surface line; 0.3: the white coat),
+  // of the columns from `first` to `last` only when given.
+  static void addPiles(const Surface& surface, QPainterPath& path, double lift, int first = 0,
+                       int last = std::numeric_limits<int>::max());
 
   // For the page, the tests and the benchmark.
   bool isRunning() const;
@@ -114,10 +116,9 @@ class SnowController {
  private:
   // The panel that draws one window's snow, riding on that window.
   struct Drift {
-    Drift(const ShapeLayer& coatLike, const ShapeLayer& shadeLike);
+    Drift();
     std::shared_ptr<DecorationPanel> panel;
-    std::shared_ptr<Layer> root;
-    std::shared_ptr<ShapeLayer> shade, coat;
+    std::unique_ptr<PileImage> piles;
   };
   struct Depth {
     double base, hold, landing;
@@ -127,7 +128,6 @@ class SnowController {
   void start();
   void stop();
   void followFrame(const QRectF& frame);
-  static void copyPileLook(ShapeLayer& to, const ShapeLayer& from);
   void beginBlizzard();
   void endBlizzard();
   void weather(double dt);
@@ -175,8 +175,6 @@ class SnowController {
   int displayIndex_;
   std::shared_ptr<DecorationPanel> panel_;
   std::unique_ptr<SnowCanvas> canvas_;
-  std::shared_ptr<Layer> root_;
-  std::shared_ptr<ShapeLayer> pileLayer_, dockPileLayer_, shadeLayer_, dockShadeLayer_;
 
   double lastLook_ = 0;
   double sinceLook_ = 0.133;
@@ -206,7 +204,8 @@ class SnowController {
   std::optional<BlizzardTime> blizzardTimeSeen_;
   std::optional<Date> nextBlizzard_;
   double haze_ = 0;
-  double dockOpacity_ = 1;
+  // The Dock piles fade out and back in: where the fade started, from what, to what.
+  double dockFadeAt_ = -1, dockFadeFrom_ = 1, dockTarget_ = 1;
   std::mt19937 random_{std::random_device{}()};
   Subscription clearObserver_;
 };

@@ -2,14 +2,14 @@
 // window's top edge and stacked just above the window and its decorations, so windows in
 // front cover it and it rides along when the window moves.
 #include <QCoreApplication>
+#include <QPainter>
 
 #include "platform/WindowLevel.h"
-#include "platform/layers/ShapeLayer.h"
-#include "platform/layers/Transaction.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
-#include "snow/SnowCanvas.h"
 #include "runtime/WindowDressing.h"
+#include "snow/PileImage.h"
+#include "snow/SnowCanvas.h"
 #include "snow/SnowController.h"
 
 namespace bk {
@@ -18,20 +18,17 @@ namespace {
 constexpr unsigned kDriftBehavior = 585;
 }  // namespace
 
-SnowController::Drift::Drift(const ShapeLayer& coatLike, const ShapeLayer& shadeLike) {
+SnowController::Drift::Drift() : piles(std::make_unique<PileImage>()) {
   panel = DecorationPanel::make(QRectF(0, 0, 40, 40), true, WindowLevel::normal);
   panel->followsWindows = true;
   panel->window().setCollectionBehavior(kDriftBehavior);
   panel->staysWherePut = true;
   panel->leftOffCard = true;
-  root = Layer::make();
-  shade = ShapeLayer::make();
-  coat = ShapeLayer::make();
-  copyPileLook(*coat, coatLike);
-  copyPileLook(*shade, shadeLike);
-  root->addSublayer(shade);
-  root->addSublayer(coat);
-  panel->setContentLayer(root, 1.0 / 30);
+  PileImage* image = piles.get();
+  panel->window().setPainter([image](QPainter& g, const QRect& dirty) {
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.drawImage(dirty, image->image(), dirty);
+  });
 }
 
 std::shared_ptr<DecorationPanel> SnowController::driftPanel(std::uint32_t window) const {
@@ -41,26 +38,14 @@ std::shared_ptr<DecorationPanel> SnowController::driftPanel(std::uint32_t window
 
 void SnowController::drawDrift(std::uint32_t window, const Surface& s) {
   auto& drift = drifts_[window];
-  if (!drift) drift = std::make_unique<Drift>(*pileLayer_, *shadeLayer_);
+  if (!drift) drift = std::make_unique<Drift>();
   // Room for the overhang below the edge on garlanded windows, and for the piles above.
   const QRectF R(s.left - 8, s.top - 16, (s.right - s.left) + 16, s.cap + 30);
-  QPainterPath shade, coat;
-  addPiles(s, shade, 0);
-  addPiles(s, coat, 0.3);
-  shade.translate(-R.topLeft());
-  coat.translate(-R.topLeft());
-  Transaction::withoutActions([&] {
-    const QRectF local(QPointF(0, 0), R.size());
-    drift->root->setFrame(local);
-    for (const auto& [layer, path] : {std::pair{drift->shade.get(), &shade}, std::pair{drift->coat.get(), &coat}}) {
-      layer->setFrame(local);
-      if (layer->path() == *path) continue;
-      layer->setPath(*path);
-      layer->setShadowPath(path->isEmpty() ? std::nullopt : std::optional<QPainterPath>(*path));
-    }
-  });
+  Panel& panel = drift->panel->window();
   const QRectF frame = R.translated(screenFrame_.topLeft());
   if (frame != drift->panel->frame()) drift->panel->setFrame(frame);
+  if (drift->piles->setArea(R, panel.backingScale())) panel.setNeedsDisplay();
+  for (const QRect& r : drift->piles->update({&s})) panel.setNeedsDisplay(r);
 }
 
 void SnowController::arrangeDrifts() {

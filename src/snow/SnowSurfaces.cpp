@@ -6,8 +6,6 @@
 
 #include "platform/Events.h"
 #include "platform/Screens.h"
-#include "platform/layers/ShapeLayer.h"
-#include "platform/layers/Transaction.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/DockGeometry.h"
@@ -295,51 +293,35 @@ void SnowController::meltByFire(double dt) {
 }
 
 void SnowController::draw() {
-  if (pilesChanged_) {
+  // Piles grow by a fraction of a point a tick: they are drawn ten times a second.
+  const bool pilesDue = pilesChanged_ && (tickCount_ % 3 == 0 || !isRunning());
+  if (pilesDue) {
     pilesChanged_ = false;
-    QPainterPath shade, coat, dockShade, dockCoat;
-    if (auto it = surfaces_.find(bottomKey); it != surfaces_.end()) {
-      addPiles(it->second, shade, 0);
-      addPiles(it->second, coat, 0.3);
-    }
-    if (auto it = surfaces_.find(dockKey); it != surfaces_.end()) {
-      addPiles(it->second, dockShade, 0);
-      addPiles(it->second, dockCoat, 0.3);
-    }
     for (const auto& [key, s] : surfaces_)
       if (key >= 0) drawDrift(std::uint32_t(key), s);
-    Transaction::withoutActions([&] {
-      const std::pair<ShapeLayer*, const QPainterPath*> paths[] = {
-          {shadeLayer_.get(), &shade}, {pileLayer_.get(), &coat}, {dockShadeLayer_.get(), &dockShade},
-          {dockPileLayer_.get(), &dockCoat}};
-      for (auto [layer, path] : paths) {
-        if (layer->path() == *path) continue;
-        layer->setPath(*path);
-        layer->setShadowPath(path->isEmpty() ? std::nullopt : std::optional<QPainterPath>(*path));
-      }
-    });
   }
   // The Dock piles step aside with an auto-hidden Dock and under its magnification.
   const double target = DockHiding::steppedAside() || DockGeometry::pointerMagnifying() ? 0 : 1;
-  if (dockPileLayer_->opacity() != target) {
-    const double duration = target == 0 ? 0.15 : 0.6;
-    const auto timing = target == 0 ? MediaTimingFunction::easeOut() : MediaTimingFunction::easeInEaseOut();
-    Transaction::animate(duration, [&] {
-      dockPileLayer_->setOpacity(target);
-      dockShadeLayer_->setOpacity(target);
-    }, timing);
+  if (target != dockTarget_) {
+    dockFadeFrom_ = dockPileOpacity();
+    dockFadeAt_ = media();
+    dockTarget_ = target;
   }
   if (treeChanged_) {
     treeChanged_ = false;
     if (tree_) tree_->treeView().setSnow(perchSnow_);
   }
-  canvas_->update(flakes_, vacated_, haze_);
+  auto surface = [this](std::int64_t key) {
+    auto it = surfaces_.find(key);
+    return it == surfaces_.end() ? nullptr : &it->second;
+  };
+  canvas_->update(flakes_, vacated_, haze_, surface(bottomKey), surface(dockKey), dockPileOpacity(), pilesDue);
 }
 
-void SnowController::addPiles(const Surface& s, QPainterPath& path, double lift) {
+void SnowController::addPiles(const Surface& s, QPainterPath& path, double lift, int first, int last) {
   const auto& h = s.heights;
-  const int n = int(h.size());
-  for (int i = 0; i < n;) {
+  const int n = std::min(int(h.size()), last < std::numeric_limits<int>::max() ? last + 1 : int(h.size()));
+  for (int i = std::max(0, first); i < n;) {
     if (h[std::size_t(i)] <= 0.4) {
       ++i;
       continue;

@@ -1,0 +1,150 @@
+#include "snow/PileImage.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "platform/layers/Blur.h"
+
+namespace bk {
+namespace {
+
+QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); }
+
+bool sameShape(const PileImage::Surface& a, const PileImage::Surface& b) {
+  return a.left == b.left && a.top == b.top && a.rough == b.rough && a.heights.size() == b.heights.size();
+}
+
+// Beyond a changed column: the curve through the column midpoints, the stroke, the
+// underside of a garlanded top and three shadow radii.
+constexpr double kReach = 16;
+// A change smaller than this (points) would not show: it waits until it adds up.
+constexpr double kUnseen = 0.25;
+// Changed columns closer than this share one redrawn rectangle.
+constexpr int kGap = 8;
+
+}  // namespace
+
+bool PileImage::setArea(const QRectF& area, double scale) {
+  if (area == area_ && scale == scale_ && !image_.isNull()) return false;
+  area_ = area;
+  scale_ = scale > 0 ? scale : 1;
+  const QSize px(std::max(1, int(std::ceil(area.width() * scale_))), std::max(1, int(std::ceil(area.height() * scale_))));
+  if (image_.size() != px) image_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::transparent);
+  whole_ = true;
+  return true;
+}
+
+QRect PileImage::toDevice(const QRectF& local) const {
+  const QRectF r((local.left() - area_.left()) * scale_, (area_.bottom() - local.bottom()) * scale_,
+                 local.width() * scale_, local.height() * scale_);
+  return r.toAlignedRect().intersected(image_.rect());
+}
+
+std::vector<QRect> PileImage::update(const std::vector<const Surface*>& surfaces) {
+  bool whole = whole_ || surfaces.size() != drawn_.size();
+  for (std::size_t i = 0; !whole && i < surfaces.size(); ++i) whole = !sameShape(*surfaces[i], drawn_[i]);
+  std::vector<QRect> changed;
+  if (whole) {
+    changed.push_back(image_.rect());
+    drawn_.clear();
+    for (const Surface* s : surfaces) drawn_.push_back(*s);
+  } else {
+    // Clusters of changed columns, each with the reach of its curve and shadows.
+    std::vector<std::pair<double, double>> ranges;
+    for (std::size_t i = 0; i < surfaces.size(); ++i) {
+      const auto& now = surfaces[i]->heights;
+      const auto& was = drawn_[i].heights;
+      int first = -1, last = -1;
+      auto close = [&] {
+        if (first < 0) return;
+        const double left = surfaces[i]->left;
+        ranges.emplace_back(left + 4 * first - kReach, left + 4 * (last + 1) + kReach);
+        first = -1;
+      };
+      for (int k = 0; k < int(now.size()); ++k) {
+        if (std::abs(now[std::size_t(k)] - was[std::size_t(k)]) <= kUnseen) continue;
+        if (first >= 0 && k - last > kGap) close();
+        if (first < 0) first = k;
+        last = k;
+      }
+      close();
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& r : ranges) {
+      if (!merged.empty() && r.first <= merged.back().second) merged.back().second = std::max(merged.back().second, r.second);
+      else merged.push_back(r);
+    }
+    for (const auto& [a, b] : merged) {
+      changed.push_back(toDevice(QRectF(a, area_.top(), b - a, area_.height())));
+      // What is drawn now is what these columns hold.
+      for (std::size_t i = 0; i < surfaces.size(); ++i) {
+        const Surface& s = *surfaces[i];
+        for (std::size_t k = 0; k < s.heights.size(); ++k) {
+          const double x = s.left + (double(k) + 0.5) * 4;
+          if (x >= a && x <= b) drawn_[i].heights[k] = s.heights[k];
+        }
+      }
+    }
+  }
+  std::erase_if(changed, [](const QRect& r) { return r.isEmpty(); });
+  for (const QRect& r : changed) render(surfaces, r);
+  whole_ = false;
+  return changed;
+}
+
+void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect& device) {
+  QPainterPath shade, coat;
+  const double from = area_.left() + device.left() / scale_ - kReach, to = area_.left() + (device.right() + 1) / scale_ + kReach;
+  for (const Surface* s : surfaces) {
+    if (s->right < from || s->left > to) continue;
+    // Only the columns near the rectangle: outlines cut off further out never show in it.
+    const int first = int(std::floor((from - s->left) / 4)) - 3, last = int(std::ceil((to - s->left) / 4)) + 3;
+    SnowController::addPiles(*s, shade, 0, first, last);
+    SnowController::addPiles(*s, coat, 0.3, first, last);
+  }
+  // Display-local points to device pixels of the image.
+  QTransform toPixels;
+  toPixels.scale(scale_, -scale_);
+  toPixels.translate(-area_.left(), -area_.bottom());
+
+  QPainter p(&image_);
+  p.setClipRect(device);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(device, Qt::transparent);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setRenderHint(QPainter::Antialiasing);
+
+  auto shadow = [&](const QPainterPath& path, const QColor& color, QPointF offset, double radius, double opacity) {
+    if (path.isEmpty()) return;
+    const int margin = int(std::ceil(3 * radius * scale_)) + 2;
+    QImage soft(device.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    soft.fill(Qt::transparent);
+    {
+      QPainter s(&soft);
+      s.setRenderHint(QPainter::Antialiasing);
+      s.translate(margin - device.left(), margin - device.top());
+      s.setTransform(toPixels, true);
+      s.fillPath(path.translated(offset), color);
+    }
+    blurImage(soft, soft.size(), radius * scale_);
+    p.setOpacity(opacity);
+    p.drawImage(device.topLeft() - QPoint(margin, margin), soft);
+    p.setOpacity(1);
+  };
+
+  const QColor shadeColor = rgb(0.8, 0.88, 0.96);
+  shadow(shade, rgb(0.37, 0.53, 0.69), {0, -1.5}, 1.5, 0.55);
+  p.setTransform(toPixels);
+  p.setPen(QPen(shadeColor, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+  p.setBrush(shadeColor);
+  p.drawPath(shade);
+  p.resetTransform();
+  shadow(coat, rgb(0.62, 0.76, 0.9), {0, -2}, 3, 0.9);
+  p.setTransform(toPixels);
+  p.fillPath(coat, Qt::white);
+}
+
+}  // namespace bk

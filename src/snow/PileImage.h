@@ -1,0 +1,40 @@
+#pragma once
+// A bitmap of settled snow: the piles of a few surfaces over an area of display-local
+// points, white over a pale blue underside with soft blue shadows. Only the columns whose
+// heights changed since the last drawing are drawn again, shadows included, so a flake
+// landing costs a few small rectangles, never the whole pile.
+#include <QImage>
+#include <QRect>
+#include <QRectF>
+#include <vector>
+
+#include "snow/SnowController.h"
+
+namespace bk {
+
+class PileImage {
+ public:
+  using Surface = SnowController::Surface;
+
+  // The area it covers (display-local points, y up); true when it changed, which
+  // redraws everything at the next update.
+  bool setArea(const QRectF& area, double scale);
+  const QRectF& area() const { return area_; }
+  // Brings the image in line with the surfaces and returns the rectangles that changed,
+  // in device pixels of the image (y down from its top edge).
+  std::vector<QRect> update(const std::vector<const Surface*>& surfaces);
+  const QImage& image() const { return image_; }
+  // The image's device rectangle for an area of display-local points.
+  QRect toDevice(const QRectF& local) const;
+
+ private:
+  void render(const std::vector<const Surface*>& surfaces, const QRect& device);
+
+  QRectF area_;
+  double scale_ = 1;
+  QImage image_;
+  bool whole_ = true;
+  std::vector<Surface> drawn_;
+};
+
+}  // namespace bk
