@@ -1,0 +1,124 @@
+#include "desk/GingerHouseController.h"
+
+#include <QLineF>
+
+#include "platform/WindowLevel.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/Quiet.h"
+#include "runtime/Timer.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+constexpr int kHouse = 23;
+// How far a press on the door may travel and still knock.
+constexpr double kSlop = 3;
+}  // namespace
+
+double GingerHouseController::side(HouseSize size) {
+  switch (size) {
+    case HouseSize::small: return 300;
+    case HouseSize::large: return 430;
+    case HouseSize::medium: break;
+  }
+  return 360;
+}
+
+GingerHouseController::GingerHouseController(AdventStore& store, int displayIndex)
+    : store_(store), house_(std::make_unique<GingerHouseView>(store)), displayIndex_(displayIndex) {
+  const double s = side(store_.houseSize());
+  panel = DecorationPanel::make(QRectF(0, 0, s, s), false, WindowLevel::normal);
+  panel->pausesWhenHidden = true;
+  panel->displayIndex = displayIndex_;
+  if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
+  panel->mirrorKey = "house";
+  panel->followsDesktopDisplay = true;
+  house_->setTextScale(panel->window().backingScale());
+  house_->setSize(QSizeF(s, s));
+  // The windows' flicker and the visits are layer animations: a modest pace draws them smoothly.
+  panel->setContentLayer(house_->layer(), 1.0 / 30);
+  mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
+}
+
+GingerHouseController::~GingerHouseController() {
+  if (ticker_) ticker_->invalidate();
+}
+
+void GingerHouseController::place() {
+  const double s = side(store_.houseSize());
+  QPointF origin = panel->frame().topLeft();  // y up: the bottom-left corner
+  if (!placed_) {
+    const Defaults& defaults = store_.defaults();
+    const auto screens = Displays::all();
+    if (defaults.has("houseOriginX")) {
+      origin = {defaults.number("houseOriginX"), defaults.number("houseOriginY")};
+    } else if (displayIndex_ < int(screens.size())) {
+      const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
+      origin = {visible.left() + 60, visible.top() + 24};
+    }
+  }
+  const QRectF frame(origin, QSizeF(s, s));
+  if (panel->frame() != frame) panel->setFrame(frame);
+  house_->setTextScale(panel->window().backingScale());
+  house_->setSize(frame.size());
+  placed_ = true;
+  const auto editing = store_.editingDay();
+  panel->lift((editing && *editing == kHouse) || store_.morningPlaying(), WindowLevel::normal);
+}
+
+void GingerHouseController::refresh() {
+  if (store_.isShowing(kHouse) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+    place();
+    house_->sync();
+    panel->orderFront();
+    if (!ticker_) {
+      ticker_ = Timer::make(60, true, [this](Timer&) { tick(); });
+      Quiet::add(ticker_);
+    }
+    return;
+  }
+  if (ticker_) {
+    ticker_->invalidate();
+    ticker_.reset();
+  }
+  panel->orderOut();
+}
+
+void GingerHouseController::tick() { house_->sync(); }
+
+void GingerHouseController::windowMoved() {
+  if (displayIndex_ != 0 || !placed_) return;
+  const QRectF frame = panel->frame();
+  store_.defaults().set("houseOriginX", frame.x());
+  store_.defaults().set("houseOriginY", frame.y());
+}
+
+void GingerHouseController::handleMouse(const Panel::MouseEvent& e) {
+  if (e.button != 1) return;
+  switch (e.type) {
+    case Panel::MouseEvent::Type::down:
+      press_ = Press{e.global, panel->frame().topLeft(), house_->knockSpot().contains(e.location), false};
+      break;
+    case Panel::MouseEvent::Type::dragged:
+      if (!press_) break;
+      // Off the door a press drags at once; on it, only once it travelled past the slop.
+      if (!press_->dragging && (!press_->onDoor || QLineF(press_->pointer, e.global).length() > kSlop))
+        press_->dragging = true;
+      if (press_->dragging) panel->setFrameOrigin(press_->origin + (e.global - press_->pointer));
+      break;
+    case Panel::MouseEvent::Type::up:
+      if (!press_) break;
+      if (press_->dragging) {
+        if (panel->frame().topLeft() != press_->origin) windowMoved();
+      } else if (press_->onDoor) {
+        house_->knock();
+      }
+      press_.reset();
+      break;
+    case Panel::MouseEvent::Type::moved:
+      break;
+  }
+}
+
+}  // namespace bk

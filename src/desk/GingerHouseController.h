@@ -1,0 +1,58 @@
+#pragma once
+// The gingerbread house of one display: its square panel sized from the chosen house
+// size, placed where the user last dragged it (display 0 remembers), redrawn every minute
+// so its windows follow the evening, and the door that knocks on a click.
+#include <QPointF>
+#include <memory>
+#include <optional>
+
+#include "desk/GingerHouseView.h"
+#include "platform/Panel.h"
+#include "platform/Signal.h"
+#include "store/DecorationOptions.h"
+
+namespace bk {
+
+class AdventStore;
+class DecorationPanel;
+class Timer;
+
+class GingerHouseController {
+ public:
+  GingerHouseController(AdventStore& store, int displayIndex);
+  ~GingerHouseController();
+  GingerHouseController(const GingerHouseController&) = delete;
+  GingerHouseController& operator=(const GingerHouseController&) = delete;
+
+  void refresh();
+  void tick();
+  // The user moved the panel: display 0 saves its place.
+  void windowMoved();
+
+  static double side(HouseSize size);
+
+  std::shared_ptr<DecorationPanel> panel;
+  GingerHouseView& house() { return *house_; }
+  int displayIndex() const { return displayIndex_; }
+  bool isTicking() const { return static_cast<bool>(ticker_); }
+
+ private:
+  void place();
+  void handleMouse(const Panel::MouseEvent& e);
+
+  AdventStore& store_;
+  std::unique_ptr<GingerHouseView> house_;
+  std::shared_ptr<Timer> ticker_;
+  bool placed_ = false;
+  int displayIndex_;
+  Subscription mouse_;
+  // A press: where the pointer and the panel were, whether it began on the door, and
+  // whether it has become a drag.
+  struct Press {
+    QPointF pointer, origin;
+    bool onDoor = false, dragging = false;
+  };
+  std::optional<Press> press_;
+};
+
+}  // namespace bk
