@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/Clock.h"
@@ -10,7 +11,7 @@
 namespace bk {
 namespace {
 
-// A settings file holding every key, as after a season of use.
+// A settings file holding every key, as after a season of use, with every list at its limit.
 QString fullDefaultsFile(const QTemporaryDir& dir) {
   const QString path = dir.filePath("defaults.json");
   auto d = Defaults::atPath(path);
@@ -30,6 +31,22 @@ QString fullDefaultsFile(const QTemporaryDir& dir) {
   for (int i = 0; i < 40; ++i)
     gifts.push_back(GiftItem{QUuid::createUuid(), "Person", "An idea", GiftStatus::bought, QUuid::createUuid()});
   s.gifts.set(gifts);
+  Photos photos;
+  for (int i = 0; i < 8; ++i) {
+    const QUuid id = QUuid::createUuid();
+    photos.push_back(PhotoItem{id, json::uuidText(id) + ".jpg", PhotoShape::wide});
+  }
+  s.photos.set(photos);
+  Stockings stockings;
+  for (int i = 0; i < 10; ++i) stockings.push_back(Stocking{QUuid::createUuid(), "Name", "st_classic", 0.1 * i, {}});
+  s.stockings.set(stockings);
+  Setups setups;
+  for (int i = 0; i < 4; ++i) {
+    setups.push_back(SavedSetup{QUuid::createUuid(), "Setup", {1, 2, 6}, {}, {}});
+    setups.back().values = s.setupValues();
+  }
+  s.setups.set(setups);
+  s.extraWreaths.set({AdventStore::freshWreaths.begin(), AdventStore::freshWreaths.end()});
   d->flush();
   return path;
 }
@@ -91,6 +108,42 @@ void BM_BurstOf1000Assignments(benchmark::State& state) {
       benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BurstOf1000Assignments)->Unit(benchmark::kMillisecond);
+
+// One assignment as a page makes it: the setting saves itself into the domain, and
+// the file is written on the next run-loop turn, outside the assignment.
+void BM_OneAssignment(benchmark::State& state) {
+  quiet();
+  QTemporaryDir dir;
+  auto d = Defaults::atPath(fullDefaultsFile(dir));
+  AdventStore s(*d);
+  bool on = false;
+  for (auto _ : state) {
+    s.treeStar.set(on = !on);
+    state.PauseTiming();
+    RunLoop::drain();
+    state.ResumeTiming();
+  }
+}
+// The write is left out of the timing; a fixed count keeps the untimed writes few.
+BENCHMARK(BM_OneAssignment)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// That run-loop turn: the whole file encoded and written atomically (fsync included).
+void BM_TheWriteAfterOneAssignment(benchmark::State& state) {
+  quiet();
+  QTemporaryDir dir;
+  const QString path = fullDefaultsFile(dir);
+  auto d = Defaults::atPath(path);
+  AdventStore s(*d);
+  bool on = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.treeStar.set(on = !on);
+    state.ResumeTiming();
+    RunLoop::drain();
+  }
+  state.counters["file bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+BENCHMARK(BM_TheWriteAfterOneAssignment)->Unit(benchmark::kMillisecond);
 
 // Editing one ornament re-encodes the whole list of 50.
 void BM_OrnamentListAssignment(benchmark::State& state) {
