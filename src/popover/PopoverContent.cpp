@@ -11,6 +11,8 @@
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/StoreEnvironment.h"
+#include "dock/DockGarlandPage.h"
+#include "dock/LightsPage.h"
 #include "popover/DayTips.h"
 #include "popover/Look.h"
 #include "popover/OrnamentReveal.h"
@@ -30,6 +32,8 @@ constexpr double kWidth = 460, kHomeWidth = 412;
 View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back) {
   if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, {});
   if (page == PopoverPage::setups) return PageChrome(QObject::tr("My setups"), QString(), back, {});
+  if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));
+  if (page == PopoverPage::lights) return DayChrome(back, LightsPage(store));
   const int day = *dayFor(page);
   Binding<bool> isOn{[&store, day] { return !store.hidden().count(day); },
                      [&store, day](bool on) {

@@ -35,6 +35,8 @@
 #include "tree/TreeWindowController.h"
 #include "focus/FireplaceController.h"
 #include "snow/SnowController.h"
+#include "dock/DockGarlandController.h"
+#include "dock/LightsController.h"
 
 namespace bk {
 namespace {
@@ -100,6 +102,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
   snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
   snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
+  dockGarland_ = std::make_unique<DockGarlandController>(*store_);
+  lights_ = std::make_unique<LightsController>(*store_);
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
@@ -220,6 +224,8 @@ void AppDelegate::refresh() {
   if (tree_) tree_->refresh();
   for (const auto& snow : snows_) snow->refresh();
   if (fire_) fire_->refresh();
+  if (dockGarland_) dockGarland_->refresh();
+  if (lights_) lights_->refresh();
   for (const auto& copy : copies_) copy->refresh();
   followCopies();
   updateStatusIcon();

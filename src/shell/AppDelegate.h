@@ -21,6 +21,8 @@ class Timer;
 class TreeWindowController;
 class FireplaceController;
 class SnowController;
+class DockGarlandController;
+class LightsController;
 namespace ui {
 class HostWidget;
 }
@@ -96,6 +98,8 @@ class AppDelegate {
   std::unique_ptr<TreeWindowController> tree_;
   std::unique_ptr<FireplaceController> fire_;
   std::vector<std::unique_ptr<SnowController>> snows_;  // one per display, display 0 first
+  std::unique_ptr<DockGarlandController> dockGarland_;
+  std::unique_ptr<LightsController> lights_;
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;

@@ -1,0 +1,57 @@
+#pragma once
+// A store on a desktop of fakes: a 1600 by 1000 screen with a bottom Dock whose
+// rectangle is chosen by the test, on virtual time.
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/Workspace.h"
+#include "runtime/Displays.h"
+#include "runtime/RuntimeFixture.h"
+#include "store/AdventStore.h"
+
+namespace bk::test {
+
+class DockTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    defaults = Defaults::inMemory();
+    Displays::useDefaults(defaults.get());
+    screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
+    store = std::make_unique<AdventStore>(*defaults);
+    dock.prefs.autohide = false;
+  }
+  void TearDown() override {
+    store.reset();
+    Displays::useDefaults(nullptr);
+    RuntimeTest::TearDown();
+  }
+  // A bottom Dock whose outline (its plate grown by 6 sideways and 5 up and down) is `outline`.
+  void bottomDock(const QRectF& outline) {
+    dock.info = DockInfo{outline.adjusted(6, 5, -6, -5), std::nullopt, DockInfo::Side::bottom, 60, false, "main"};
+    DockGeometry::resetForTesting();
+  }
+  // A Dock at the left edge, 40 wide and `length` tall, reserving 60 points.
+  void leftDock(double length) {
+    dock.prefs.orientation = "left";
+    dock.info = DockInfo{QRectF(0, 500 - length / 2, 40, length), std::nullopt, DockInfo::Side::left, 60, false, "main"};
+    screens.set({Screen{"main", {0, 0, 1600, 1000}, {60, 0, 1540, 976}, 1, 0}});
+    DockGeometry::resetForTesting();
+  }
+  void hidingDock() {
+    dock.prefs.autohide = true;
+    dock.info = DockInfo{QRectF(500, 0, 600, 60), std::nullopt, DockInfo::Side::bottom, 0, true, "main"};
+    screens.set({screen("main", {0, 0, 1600, 1000}, 0)});
+    DockGeometry::resetForTesting();
+    DockHiding::resetForTesting();
+  }
+  // Snow on the Dock at a depth.
+  void snowOnDock(SnowDepth depth) {
+    store->opened.edit([](auto& o) { o.insert(2); });
+    store->snowOnDock.set(true);
+    store->snowDepth.set(depth);
+  }
+  std::unique_ptr<Defaults> defaults;
+  std::unique_ptr<AdventStore> store;
+};
+
+}  // namespace bk::test

@@ -1,0 +1,248 @@
+#include "dock/LightsController.h"
+
+#include <cmath>
+
+#include "DockFixture.h"
+#include "platform/Notifications.h"
+#include "platform/WindowLevel.h"
+#include "platform/layers/Layer.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Shadows.h"
+
+namespace bk {
+namespace {
+
+class LightsTest : public test::DockTest {
+ protected:
+  void SetUp() override {
+    DockTest::SetUp();
+    store->opened.set({8});
+    bottomDock(QRectF(500, 0, 600, 60));
+  }
+  std::unique_ptr<LightsController> shown() {
+    auto lights = std::make_unique<LightsController>(*store);
+    lights->refresh();
+    return lights;
+  }
+  // Moves the pointer along a line in steps of one tick.
+  void sweep(QPointF from, QPointF to, double seconds) {
+    const int steps = std::max(1, int(seconds / 0.025));
+    for (int i = 0; i <= steps; ++i) {
+      events.pointerAt = from + (to - from) * (double(i) / steps);
+      RunLoop::advance(seconds / steps);
+    }
+  }
+  static std::vector<int> lit(const LightsController::TopString& top) {
+    std::vector<int> out;
+    for (const auto& b : top.bulbs)
+      if (b->glass->opacity() > 0.99) out.push_back(b->order);
+    return out;
+  }
+};
+
+TEST_F(LightsTest, OneStringPerDecoratedScreenAndUnpluggingDropsTheLast) {
+  defaults->set("decorationDisplay", std::string("every"));
+  screens.set({screen("a", {0, 0, 1600, 1000}, 60), screen("b", {1600, 0, 1280, 800}),
+               screen("c", {2880, 0, 500, 800})});
+  auto lights = shown();
+  ASSERT_EQ(lights->tops().size(), 3u);
+  const auto last = lights->tops()[2]->panel;
+  EXPECT_TRUE(last->isVisible());
+  // Each hangs under its screen's top panel across the screen's width.
+  const QRectF second = lights->tops()[1]->panel->frame();
+  EXPECT_DOUBLE_EQ(second.x(), 1600);
+  EXPECT_DOUBLE_EQ(second.width(), 1280);
+  EXPECT_DOUBLE_EQ(second.y() + second.height(), 800 - 24);
+  // A narrow screen still gets three swags of three bulbs.
+  EXPECT_EQ(lights->tops()[2]->swags.size(), 3u);
+  EXPECT_EQ(lights->tops()[2]->bulbs.size(), 9u);
+  screens.set({screen("a", {0, 0, 1600, 1000}, 60), screen("b", {1600, 0, 1280, 800})});
+  ASSERT_EQ(lights->tops().size(), 2u);
+  EXPECT_FALSE(last->isVisible());
+}
+
+TEST_F(LightsTest, PalettesColourTheBulbsInTurnAcrossSwags) {
+  auto lights = shown();
+  const auto& top = *lights->tops().front();
+  // 1600 points: 9 swags of 3 bulbs.
+  ASSERT_EQ(top.swags.size(), 9u);
+  ASSERT_EQ(top.bulbs.size(), 27u);
+  const QStringList colourful{"red", "green", "blue", "gold", "orange"};
+  for (const auto& b : top.bulbs) EXPECT_EQ(b->colour, colourful[b->order % 5]);
+  store->lightsColours.set(LightColours::gold);
+  lights->refresh();
+  for (const auto& b : lights->tops().front()->bulbs) EXPECT_EQ(b->colour, "gold");
+}
+
+TEST_F(LightsTest, ChaseLightsEveryThirdBulbAndStepsTowardsLowerOrder) {
+  struct Case {
+    bool party;
+    double step;
+  };
+  for (const Case c : {Case{false, 0.45}, Case{true, 0.12}}) {
+    SCOPED_TRACE(c.party);
+    store->lightsMode.set(LightMode::chase);
+    store->morningParty.set(c.party);
+    auto lights = shown();
+    RunLoop::advance(6);  // past the grace time: slow, and every tick shines
+    const auto& top = *lights->tops().front();
+    const auto before = lit(top);
+    ASSERT_EQ(before.size(), 9u);
+    const long long n = std::llround(std::floor(lights->clock() / c.step));
+    for (int order : before) EXPECT_EQ((order + n) % 3, 0);
+    // The next step: every lit bulb hands the light to its lower neighbour.
+    while (std::floor(lights->clock() / c.step) == n) RunLoop::advance(0.01);
+    for (int order : lit(top)) EXPECT_EQ((order + n + 1) % 3, 0);
+    for (const auto& b : top.bulbs) EXPECT_TRUE(b->glass->opacity() > 0.99 || std::abs(b->glass->opacity() - 0.685) < 1e-9);
+  }
+}
+
+TEST_F(LightsTest, AFastPointerBouncesTheWireAndSwingsBulbsWithinTheirLimits) {
+  auto lights = shown();
+  const auto& top = *lights->tops().front();
+  const QRectF frame = top.panel->frame();
+  const auto& bulb = *top.bulbs[4];
+  const double wireY = frame.y() + bulb.anchor.y();
+  double most = 0, deepest = 0;
+  for (int pass = 0; pass < 4; ++pass) {
+    sweep({0, wireY - 10}, {1600, wireY - 30}, 0.5);
+    for (const auto& b : top.bulbs) {
+      EXPECT_LE(std::abs(b->swing), 1.1);
+      most = std::max(most, std::abs(b->swing));
+    }
+    for (const auto& s : top.swags) deepest = std::max(deepest, std::abs(s.bounce));
+  }
+  EXPECT_GT(most, 0.05);
+  EXPECT_GT(deepest, 0.5);
+  events.pointerAt = {800, 300};
+  RunLoop::advance(20);
+  for (const auto& s : top.swags) EXPECT_EQ(s.bounce, 0);
+  for (const auto& b : top.bulbs) EXPECT_EQ(b->swing, 0);
+}
+
+TEST_F(LightsTest, LevelsFollowTheSettingsThePageAndTheMorningShow) {
+  store->lightsOnDock.set(true);
+  auto lights = shown();
+  struct Case {
+    bool above;
+    std::optional<int> editing;
+    bool playing;
+    int level;
+  };
+  const Case cases[] = {{false, std::nullopt, false, WindowLevel::desktopIcon + 1},
+                        {true, std::nullopt, false, WindowLevel::floating},
+                        {false, 8, false, WindowLevel::floating},
+                        {false, 18, false, WindowLevel::desktopIcon + 1},
+                        {false, std::nullopt, true, WindowLevel::status}};
+  for (const Case& c : cases) {
+    store->lightsAboveWindows.set(c.above);
+    store->editingDay.set(c.editing);
+    store->morningPlaying.set(c.playing);
+    lights->refresh();
+    EXPECT_EQ(lights->tops().front()->panel->level(), c.level);
+    EXPECT_EQ(lights->dockPanel()->level(), WindowLevel::dock + 2);
+  }
+}
+
+TEST_F(LightsTest, PlacementSwitchesShowTheirPanelsAndHidingStopsEverything) {
+  auto lights = shown();
+  EXPECT_TRUE(lights->tops().front()->panel->isVisible());
+  EXPECT_FALSE(lights->dockPanel()->isVisible());
+  store->lightsOnTop.set(false);
+  store->lightsOnDock.set(true);
+  lights->refresh();
+  EXPECT_FALSE(lights->tops().front()->panel->isVisible());
+  EXPECT_TRUE(lights->dockPanel()->isVisible());
+  EXPECT_TRUE(lights->isRunning());
+  store->hidden.set({8});
+  lights->refresh();
+  EXPECT_FALSE(lights->dockPanel()->isVisible());
+  EXPECT_FALSE(lights->isRunning());
+}
+
+TEST_F(LightsTest, DockBulbsSpreadEvenlyOrSitBetweenIcons) {
+  store->lightsOnDock.set(true);
+  const QRectF plate(506, 5, 588, 50);
+  const auto gapsOf = [&] { return DockGeometry::iconGaps(plate).size(); };
+  struct Case {
+    const char* name;
+    std::function<void()> dock;
+    std::function<std::size_t()> bulbs;
+  };
+  const Case cases[] = {
+      // Too narrow for 3 gaps: at least 6, evenly spread.
+      {"narrow", [this] { bottomDock(QRectF(700, 0, 60, 40)); }, [] { return std::size_t(6); }},
+      // Icons well apart: a bulb at every gap.
+      {"roomy", [this] { bottomDock(QRectF(500, 0, 600, 60)); }, gapsOf},
+      // Icons 20 points apart, closer than 1.35 bulbs: every second gap.
+      {"tight", [this] { dock.prefs.tileSize = 16; bottomDock(QRectF(500, 0, 600, 60)); },
+       [&] { return (gapsOf() + 1) / 2; }},
+      // A hiding Dock: the strip across the screen, 1600 / 54 bulbs.
+      {"strip", [this] { hidingDock(); }, [] { return std::size_t(30); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.dock();
+    auto lights = shown();
+    const auto& bulbs = lights->dockBulbs();
+    EXPECT_EQ(bulbs.size(), c.bulbs());
+    EXPECT_GE(bulbs.size(), 6u);
+    for (const auto& b : bulbs) EXPECT_DOUBLE_EQ(b->glowScale, 0.45);
+    for (std::size_t i = 1; i < bulbs.size(); ++i) EXPECT_GT(bulbs[i]->anchor.x(), bulbs[i - 1]->anchor.x());
+  }
+}
+
+TEST_F(LightsTest, ASideDockOf68PointsOrLessGetsNoBulbs) {
+  store->lightsOnDock.set(true);
+  for (double length : {56.0, 300.0}) {
+    leftDock(length);
+    auto lights = shown();
+    SCOPED_TRACE(length);
+    EXPECT_EQ(lights->dockBulbs().empty(), length < 60);
+  }
+}
+
+TEST_F(LightsTest, NoDockNoDockString) {
+  store->lightsOnDock.set(true);
+  dock.info.reset();
+  screens.set({screen("main", {0, 0, 1600, 1000}, 0)});
+  auto lights = shown();
+  EXPECT_TRUE(lights->dockBulbs().empty());
+  EXPECT_TRUE(lights->dockWire()->path().isEmpty());
+}
+
+TEST_F(LightsTest, SnowCoversTheDockStringAndOnlyAQuickPointerBrushesItOff) {
+  store->lightsOnDock.set(true);
+  store->lightsOnTop.set(false);
+  snowOnDock(SnowDepth::deep);
+  auto lights = shown();
+  const std::size_t clumps = 2 * lights->dockBulbs().size() - 1;
+  RunLoop::advance(0.1);
+  const QPointF spot = lights->clumpSpots()[4] + lights->dockPanel()->frame().topLeft();
+  events.pointerAt = spot - QPointF(15, 0);  // parked before the snow comes
+  // A quarter of the way: the clumps whose seed is below 0.45 show.
+  RunLoop::advance(15);
+  EXPECT_GT(lights->clumpsDrawn(), 0);
+  EXPECT_LT(std::size_t(lights->clumpsDrawn()), clumps);
+  RunLoop::advance(46);
+  EXPECT_EQ(std::size_t(lights->clumpsDrawn()), clumps);
+
+  // At 10 points a second across a clump nothing falls.
+  sweep(spot - QPointF(15, 0), spot + QPointF(15, 0), 3.0);
+  EXPECT_EQ(std::size_t(lights->clumpsDrawn()), clumps);
+  // Quicker, it does, and grows back.
+  sweep(spot + QPointF(15, 0), spot - QPointF(15, 0), 0.1);
+  EXPECT_LT(std::size_t(lights->clumpsDrawn()), clumps);
+  events.pointerAt = {0, 900};
+  RunLoop::advance(61);
+  EXPECT_EQ(std::size_t(lights->clumpsDrawn()), clumps);
+
+  Notifications::post("BrambleknotClearSnow");
+  RunLoop::advance(0.2);
+  EXPECT_EQ(lights->clumpsDrawn(), 0);
+  RunLoop::advance(61);
+  EXPECT_EQ(std::size_t(lights->clumpsDrawn()), clumps);
+}
+
+}  // namespace
+}  // namespace bk
