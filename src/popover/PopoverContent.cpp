@@ -18,6 +18,9 @@
 #include "popover/OrnamentReveal.h"
 #include "popover/PopoverView.h"
 #include "runtime/Fonts.h"
+#include "tree/Page01Tree.h"
+#include "tree/Page12TreeLights.h"
+#include "tree/Page24TreeTop.h"
 #include "store/AdventStore.h"
 
 namespace bk::popover {
@@ -29,7 +32,10 @@ constexpr double kWidth = 460, kHomeWidth = 412;
 
 // The page of a decoration or of the settings whose own content is not built yet:
 // only its shared frame, with the way back.
-View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back) {
+View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bool dark, bool treeOpensOrnaments) {
+  if (page == PopoverPage::tree) return DayChrome(back, {Page01Tree(Palette::card(dark), treeOpensOrnaments)});
+  if (page == PopoverPage::treeLights) return DayChrome(back, {Page12TreeLights(Palette::card(dark))});
+  if (page == PopoverPage::treeTop) return DayChrome(back, {Page24TreeTop(Palette::card(dark))});
   if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, {});
   if (page == PopoverPage::setups) return PageChrome(QObject::tr("My setups"), QString(), back, {});
   if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));
@@ -179,7 +185,7 @@ View PopoverContent::body() {
       }
       shown = home().overlay(card).transition(fromLeading);
     } else {
-      shown = PageOf(store, page, [this] { go(PopoverPage::home); }).transition(fromTrailing);
+      shown = PageOf(store, page, [this] { go(PopoverPage::home); }, dark, treeOpensOrnaments_).transition(fromTrailing);
     }
     const auto ease = [](double d) { return Animation::easeInOut(d); };
     const View stack = ZStack({shown.id(static_cast<int>(page))}, Alignment::top())

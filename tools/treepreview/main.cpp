@@ -1,66 +1,198 @@
-// Renders the desktop tree with a few ornaments, a name ornament, the ribbon and
-// the star to a PNG, for looking at the tree without a desktop.
-//   treepreview out.png [small|medium|large]
-//   treepreview --desktop [seconds]   the tree window itself, on the X11 desktop
+// Pictures of the desktop tree and its pages, for looking at them without a desktop.
+//   treepreview out.png [small|medium|large]   the tree with lights, ribbon, star and a name
+//   treepreview --shots <folder>              every size, day and night, with 1, 12 and 50
+//                                             ornaments; six names; each page at 1x and 2x,
+//                                             light and dark; the tree's small pictures
+//   treepreview --desktop [seconds]            the tree window itself, on the X11 desktop
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
 #include <cstdlib>
 
+#include "components/Chrome.h"
+#include "components/Palette.h"
+#include "components/StoreEnvironment.h"
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
-#include "platform/x11/X11Desktop.h"
 #include "platform/layers/Layer.h"
+#include "platform/ui/Stage.h"
+#include "platform/x11/X11Desktop.h"
+#include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "tree/Page01Tree.h"
+#include "tree/Page12TreeLights.h"
+#include "tree/Page24TreeTop.h"
 #include "tree/TreeGeometry.h"
 #include "tree/TreeView.h"
 #include "tree/TreeWindowController.h"
 
+using namespace bk;
+
+namespace {
+
+const char* kArts[] = {"o_red",   "o_bell",      "o_candy", "o_pinecone", "o_robin",   "o_snowman", "o_mitten",
+                       "o_heart", "o_house",     "o_blue",  "o_mint",     "o_plaid",   "o_icicle",  "o_moon",
+                       "o_drop",  "o_gingerman", "o_cocoa", "o_present",  "o_stocking", "o_felttree", "o_reindeer"};
+
+void dress(bk::AdventStore& store, int ornaments, int names) {
+  store.opened.set({1, 3, 5, 7, 12, 24});
+  store.treeStar.set(true);
+  for (int i = 0; i < ornaments - names; ++i) store.hang(QString::fromLatin1(kArts[i % std::size(kArts)]));
+  const char* people[] = {"Mia", "Oskar", "Grandma", "Theodora", "Jo", "Benjamin"};
+  for (int i = 0; i < names; ++i) store.hangName(QString::fromLatin1(people[i % 6]));
+}
+
+QImage treePicture(bk::AdventStore& store, TreeSize size, bool night, double snow) {
+  TreeView view(store);
+  view.setSize(tree::panelSize(size));
+  std::vector<double> amounts(view.perchLayers().size(), 0.0);
+  for (size_t i = 0; i < amounts.size(); i += 2) amounts[i] = snow;
+  view.setSnow(amounts);
+  RunLoop::advance(0.3);
+  const QImage tree = renderImage(*view.layer(), 2.0);
+  QImage out(tree.size(), QImage::Format_ARGB32_Premultiplied);
+  out.fill(night ? QColor(22, 28, 44) : QColor(120, 150, 190));  // a desktop behind, so the edges show
+  QPainter(&out).drawImage(0, 0, tree);
+  return out;
+}
+
+bool save(const QImage& image, const QString& path) {
+  if (image.save(path)) return true;
+  std::fprintf(stderr, "treepreview: cannot write %s\n", qPrintable(path));
+  return false;
+}
+
+QImage pagePicture(bk::AdventStore& store, std::function<ui::View(ui::Color)> page, bool dark, double scale) {
+  ui::Stage stage;
+  ui::Environment env;
+  env.colorScheme = dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
+  env.set<StoreKey>(&store);
+  stage.setEnvironment(env);
+  const ui::Color card = Palette::card(dark);
+  stage.setRoot([&] {
+    return DayChrome([] {}, {page(card)}).frame(460.0, std::nullopt, ui::Alignment::top()).background(Palette::body(dark));
+  });
+  stage.rebuild();
+  const ui::Size size = stage.measure({460.0, std::nullopt});
+  stage.layout({460, size.h});
+  RunLoop::advance(1);
+  stage.rebuild();
+  stage.layout({460, size.h});
+  QImage image(int(460 * scale), int(size.h * scale), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  stage.draw(painter, scale, false);
+  return image;
+}
+
+QImage artSheet(const QStringList& names) {
+  const int cell = 140, columns = 6, rows = int((names.size() + columns - 1) / columns);
+  QImage sheet(columns * cell, rows * cell, QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(QColor(34, 44, 66));
+  QPainter p(&sheet);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (int i = 0; i < names.size(); ++i) {
+    const auto image = Art::image(names[i]);
+    if (!image) continue;
+    const QSizeF s = image->deviceIndependentSize().scaled(cell - 20, cell - 36, Qt::KeepAspectRatio);
+    const QPointF at((i % columns) * cell + (cell - s.width()) / 2, (i / columns) * cell + 6);
+    p.drawImage(QRectF(at, s), *image);
+    p.setPen(Qt::white);
+    p.drawText(QRectF((i % columns) * cell, (i / columns) * cell + cell - 22, cell, 20), Qt::AlignCenter, names[i]);
+  }
+  return sheet;
+}
+
+int shots(const QString& folder) {
+  QDir().mkpath(folder);
+  bool ok = true;
+  const std::pair<TreeSize, const char*> sizes[] = {{TreeSize::small, "small"}, {TreeSize::medium, "medium"}, {TreeSize::large, "large"}};
+  for (int count : {1, 12, 50}) {
+    for (const auto& [size, sizeName] : sizes) {
+      for (bool night : {false, true}) {
+        auto defaults = Defaults::inMemory();
+        bk::AdventStore store(*defaults);
+        dress(store, count, count >= 12 ? 2 : 0);
+        store.treeLightAmount.set(count == 50 ? TreeLightAmount::lots : TreeLightAmount::more);
+        store.treeLightColours.set(count == 12 ? TreeLightColours::colourful : TreeLightColours::warm);
+        ok &= save(treePicture(store, size, night, count == 12 ? 0.8 : 0),
+                   QStringLiteral("%1/tree-%2-%3-%4.png").arg(folder, sizeName, night ? "night" : "day").arg(count));
+      }
+    }
+  }
+  {
+    auto defaults = Defaults::inMemory();
+    bk::AdventStore store(*defaults);
+    dress(store, 12, 6);
+    ok &= save(treePicture(store, TreeSize::medium, true, 0), folder + "/tree-six-names.png");
+  }
+  const std::pair<const char*, std::function<ui::View(ui::Color)>> pages[] = {
+      {"tree", [](ui::Color c) { return Page01Tree(c, false); }},
+      {"ornaments", [](ui::Color c) { return Page01Tree(c, true); }},
+      {"lights", [](ui::Color c) { return Page12TreeLights(c); }},
+      {"star", [](ui::Color c) { return Page24TreeTop(c); }},
+  };
+  for (const auto& [name, page] : pages) {
+    for (bool dark : {false, true}) {
+      for (double scale : {1.0, 2.0}) {
+        auto defaults = Defaults::inMemory();
+        bk::AdventStore store(*defaults);
+        dress(store, 12, 2);
+        store.saveTree();
+        store.freshOrnament.set(QStringLiteral("o_bell"));
+        ok &= save(pagePicture(store, page, dark, scale),
+                   QStringLiteral("%1/page-%2-%3@%4x.png").arg(folder, name, dark ? "dark" : "light").arg(int(scale)));
+      }
+    }
+  }
+  QStringList art{"tree", "sprig1", "sprig2", "sprig3", "sprig4", "sprigsnow", "potsnow"};
+  for (const char* shape : {"", "round_", "pointed_"})
+    for (const char* colour : {"white", "red", "green", "blue", "gold", "orange"})
+      art << QStringLiteral("bulb_%1%2").arg(shape, colour);
+  for (const char* colour : {"white", "red", "green", "blue", "gold", "orange"}) art << QStringLiteral("glow_") + colour;
+  for (const char* paper : {"classic", "holly", "snowflake", "candy", "blue"}) art << QStringLiteral("paper_") + paper;
+  art << "frost_corner" << "door1";
+  ok &= save(artSheet(art), folder + "/tree-pictures.png");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: treepreview out.png [small|medium|large]\n");
+    std::fprintf(stderr, "usage: treepreview out.png [small|medium|large] | --shots <folder> | --desktop [seconds]\n");
     return 2;
   }
-  bk::Fonts::registerFonts();
-  auto defaults = bk::Defaults::inMemory();
+  Fonts::registerFonts();
+  ui::setPictureSource([](const QString& name) {
+    const Art::Image image = Art::image(name);
+    return image ? *image : QImage();
+  });
+  const QByteArray mode = argv[1];
+  if (mode == "--shots") {
+    Clock::useVirtual(Date{1765994400}, "Europe/London");  // an evening in December
+    return shots(QString::fromLocal8Bit(argc > 2 ? argv[2] : "screenshots"));
+  }
+  auto defaults = Defaults::inMemory();
   bk::AdventStore store(*defaults);
-  store.opened.set({1, 3, 5, 7, 12, 24});
-  store.treeStar.set(true);
-  for (const char* art : {"o_red", "o_bell", "o_candy", "o_pinecone", "o_robin", "o_snowman", "o_mitten",
-                          "o_heart", "o_house"})
-    store.hang(QString::fromLatin1(art));
-  store.hangName(QStringLiteral("Mia"));
+  dress(store, 10, 1);
 
-  if (QByteArray(argv[1]) == "--desktop") {
-    if (!bk::x11::installDesktop()) {
+  if (mode == "--desktop") {
+    if (!x11::installDesktop()) {
       std::fprintf(stderr, "treepreview: no X11 desktop\n");
       return 1;
     }
-    bk::TreeWindowController tree(store, 0);
+    TreeWindowController tree(store, 0);
     tree.refresh();
     const double seconds = argc > 2 ? std::atof(argv[2]) : 60;
-    bk::RunLoop::after(seconds, [] { QApplication::quit(); });
+    RunLoop::after(seconds, [] { QApplication::quit(); });
     return app.exec();
   }
-
-  const auto size = bk::tree::panelSize(
-      bk::optionFrom<bk::TreeSize>(QString::fromLocal8Bit(argc > 2 ? argv[2] : "medium")).value_or(bk::TreeSize::medium));
-  bk::TreeView view(store);
-  view.setSize(size);
-  std::vector<double> snow(view.perchLayers().size(), 0.0);
-  for (size_t i = 0; i < snow.size(); i += 3) snow[i] = 0.7;
-  view.setSnow(snow);
-
-  const QImage tree = bk::renderImage(*view.layer(), 2.0);
-  QImage out(tree.size(), QImage::Format_ARGB32_Premultiplied);
-  out.fill(QColor(58, 74, 104));  // a desktop-like backdrop, so the edges show
-  QPainter(&out).drawImage(0, 0, tree);
-  if (!out.save(QString::fromLocal8Bit(argv[1]))) {
-    std::fprintf(stderr, "treepreview: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  const auto size = optionFrom<TreeSize>(QString::fromLocal8Bit(argc > 2 ? argv[2] : "medium")).value_or(TreeSize::medium);
+  return save(treePicture(store, size, false, 0.7), QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

@@ -1,0 +1,98 @@
+#include "tree/Page12TreeLights.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include "components/ArtImage.h"
+#include "components/Chrome.h"
+#include "components/Choices.h"
+#include "components/DayHeader.h"
+#include "components/PictureRow.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "components/StoreEnvironment.h"
+#include "store/AdventStore.h"
+#include "tree/TreePages.h"
+#include "tree/TreeView.h"
+
+namespace bk {
+
+using namespace ui;
+
+std::vector<double> shinePattern(TreeLightShine shine) {
+  switch (shine) {
+    case TreeLightShine::steady: return {1, 1, 1, 1};
+    case TreeLightShine::twinkle: return {1, 0.25, 1, 1};
+    case TreeLightShine::chase: return {1, 1, 0.25, 0.25};
+    case TreeLightShine::fade: return {1, 0.7, 0.45, 0.25};
+  }
+  return {1, 1, 1, 1};
+}
+
+namespace {
+
+QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
+
+template <class T>
+std::vector<std::pair<T, QString>> capitalisedCases() {
+  std::vector<std::pair<T, QString>> list;
+  for (T value : allCases<T>()) list.emplace_back(value, capitalised(rawText(value)));
+  return list;
+}
+
+}  // namespace
+
+View Page12TreeLights(Color cardColor) {
+  return Component([cardColor](Ctx& c) {
+    AdventStore& store = *storeOf(c);
+    Children page{DayHeader(12, QObject::tr("Lights and ribbon"), QObject::tr("Lights and a ribbon for your tree, styled your way."),
+                            showing(store, 12))};
+    if (store.hidden().count(1))
+      page.push_back(TreeNeeded(cardColor, 12, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
+
+    const std::vector<std::pair<TreeLightColours, QString>> colours{
+        {TreeLightColours::warm, QObject::tr("Warm white")},
+        {TreeLightColours::colourful, QObject::tr("Colorful")},
+        {TreeLightColours::festive, QObject::tr("Red & green")},
+        {TreeLightColours::gold, QObject::tr("Gold")}};
+    const std::vector<std::pair<TreeLightAmount, QString>> amounts{
+        {TreeLightAmount::few, QObject::tr("A few")}, {TreeLightAmount::more, QObject::tr("Plenty")}, {TreeLightAmount::lots, QObject::tr("Lots")}};
+    page.push_back(SectionTitle(QObject::tr("Lights")));
+    page.push_back(Rows({
+        LabeledControl(QObject::tr("Colors"), PictureRow<TreeLightColours>(colours, bind(store.treeLightColours), [](const TreeLightColours& v) {
+                         const auto words = TreeView::palette(v);
+                         return LightSwatch(QStringList(words.begin(), words.end()), BulbShape::oval);
+                       })),
+        LabeledControl(QObject::tr("How many"), Segmented<TreeLightAmount>(amounts, bind(store.treeLightAmount), 13)),
+    }));
+
+    page.push_back(SectionTitle(QObject::tr("How they glow")));
+    Children glow{LabeledControl(QObject::tr("Pattern"),
+                                 PictureRow<TreeLightShine>(capitalisedCases<TreeLightShine>(), bind(store.treeLightShine),
+                                                            [](const TreeLightShine& v) { return ShineSwatch(shinePattern(v)); }))};
+    if (store.treeLightShine() != TreeLightShine::steady)
+      glow.push_back(LabeledControl(QObject::tr("Speed"),
+                                    Segmented<TreeLightSpeed>(capitalisedCases<TreeLightSpeed>(), bind(store.treeLightSpeed), 13))
+                         .id("speed"));
+    page.push_back(Rows(std::move(glow)));
+
+    const std::vector<std::pair<TreeRibbonColour, QString>> ribbons{
+        {TreeRibbonColour::red, QObject::tr("Red satin")},
+        {TreeRibbonColour::gold, QObject::tr("Gold")},
+        {TreeRibbonColour::silver, QObject::tr("Silver")},
+        {TreeRibbonColour::candy, QObject::tr("Candy stripe")},
+        {TreeRibbonColour::tinsel, QObject::tr("Silver tinsel")}};
+    page.push_back(SectionTitle(QObject::tr("Ribbon")));
+    Children ribbon{SwitchRow(QObject::tr("Ribbon around the tree"), QObject::tr("Draped around it, tier by tier"), QString(), {},
+                              QString(), bind(store.treeRibbon))};
+    if (store.treeRibbon())
+      ribbon.push_back(LabeledControl(QObject::tr("Color"), PictureRow<TreeRibbonColour>(ribbons, bind(store.treeRibbonColour), [](const TreeRibbonColour& v) {
+                                        return ArtImage(QStringLiteral("ribbonswatch_") + rawText(v)).frame(44.0, 22.0);
+                                      }))
+                           .id("ribbon-colour"));
+    page.push_back(Rows(std::move(ribbon)));
+    return pageStack(std::move(page));
+  });
+}
+
+}  // namespace bk
