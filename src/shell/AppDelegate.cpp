@@ -34,6 +34,7 @@
 #include "store/AdventStore.h"
 #include "tree/TreeWindowController.h"
 #include "focus/FireplaceController.h"
+#include "desk/GingerHouseController.h"
 #include "snow/SnowController.h"
 #include "dock/DockGarlandController.h"
 #include "dock/LightsController.h"
@@ -99,6 +100,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   popover_->shouldClose = [this](QPoint global) { return popoverShouldClose(global); };
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
+  house_ = std::make_unique<GingerHouseController>(*store_, 0);
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
   snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
   snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
@@ -223,6 +225,7 @@ void AppDelegate::refresh() {
   }
   if (tree_) tree_->refresh();
   for (const auto& snow : snows_) snow->refresh();
+  if (house_) house_->refresh();
   if (fire_) fire_->refresh();
   if (dockGarland_) dockGarland_->refresh();
   if (lights_) lights_->refresh();
@@ -233,12 +236,14 @@ void AppDelegate::refresh() {
 
 AppDelegate::DisplayCopies::DisplayCopies(AdventStore& store, int displayIndex)
     : tree(std::make_unique<TreeWindowController>(store, displayIndex)),
-      fire(std::make_unique<FireplaceController>(store, displayIndex)) {}
+      fire(std::make_unique<FireplaceController>(store, displayIndex)),
+      house(std::make_unique<GingerHouseController>(store, displayIndex)) {}
 
 AppDelegate::DisplayCopies::~DisplayCopies() = default;
 
 void AppDelegate::DisplayCopies::refresh() {
   tree->refresh();
+  house->refresh();
   fire->refresh();
 }
 

@@ -20,6 +20,7 @@ class StatusItem;
 class Timer;
 class TreeWindowController;
 class FireplaceController;
+class GingerHouseController;
 class SnowController;
 class DockGarlandController;
 class LightsController;
@@ -85,6 +86,7 @@ class AppDelegate {
     void refresh();
     std::unique_ptr<TreeWindowController> tree;
     std::unique_ptr<FireplaceController> fire;
+    std::unique_ptr<GingerHouseController> house;
   };
 
   std::unique_ptr<AdventStore> store_;
@@ -97,6 +99,7 @@ class AppDelegate {
   std::shared_ptr<class PopoverMenuWindow> menuWindow_;
   std::unique_ptr<TreeWindowController> tree_;
   std::unique_ptr<FireplaceController> fire_;
+  std::unique_ptr<GingerHouseController> house_;
   std::vector<std::unique_ptr<SnowController>> snows_;  // one per display, display 0 first
   std::unique_ptr<DockGarlandController> dockGarland_;
   std::unique_ptr<LightsController> lights_;
