@@ -12,7 +12,9 @@
 #include "components/Rows.h"
 #include "components/StoreEnvironment.h"
 #include "dock/DockGarlandPage.h"
+#include "desk/GingerHousePage.h"
 #include "dock/LightsPage.h"
+#include "focus/FocusPage.h"
 #include "popover/DayTips.h"
 #include "popover/Look.h"
 #include "popover/OrnamentReveal.h"
@@ -40,6 +42,8 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::setups) return PageChrome(QObject::tr("My setups"), QString(), back, {});
   if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));
   if (page == PopoverPage::lights) return DayChrome(back, LightsPage(store));
+  if (page == PopoverPage::focus) return DayChrome(back, FocusPage(store, Palette::card(dark)));
+  if (page == PopoverPage::gingerHouse) return DayChrome(back, GingerHousePage(store));
   const int day = *dayFor(page);
   Binding<bool> isOn{[&store, day] { return !store.hidden().count(day); },
                      [&store, day](bool on) {
