@@ -20,6 +20,7 @@
 #include "popover/OrnamentReveal.h"
 #include "popover/PopoverView.h"
 #include "runtime/Fonts.h"
+#include "snow/Page02Snow.h"
 #include "tree/Page01Tree.h"
 #include "tree/Page12TreeLights.h"
 #include "tree/Page24TreeTop.h"
@@ -38,6 +39,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::tree) return DayChrome(back, {Page01Tree(Palette::card(dark), treeOpensOrnaments)});
   if (page == PopoverPage::treeLights) return DayChrome(back, {Page12TreeLights(Palette::card(dark))});
   if (page == PopoverPage::treeTop) return DayChrome(back, {Page24TreeTop(Palette::card(dark))});
+  if (page == PopoverPage::snow) return DayChrome(back, SnowPage(store, Palette::card(dark)));
   if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, {});
   if (page == PopoverPage::setups) return PageChrome(QObject::tr("My setups"), QString(), back, {});
   if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));

@@ -42,7 +42,7 @@ QString nextBlizzardLine(BlizzardTime time, Date now) {
          QObject::tr(". Its snow stays until you brush it off.");
 }
 
-View SnowPage(AdventStore& store, Color cardColor, std::function<void()> back) {
+Children SnowPage(AdventStore& store, Color cardColor) {
   Binding<bool> showSnow{[&store] { return !store.hidden().count(kSnow); },
                          [&store](bool on) {
                            auto hidden = store.hidden();
@@ -131,7 +131,7 @@ View SnowPage(AdventStore& store, Color cardColor, std::function<void()> back) {
   }
   children.push_back(ActionButton("wind", QObject::tr("Brush it all off"), cardColor, true, std::nullopt,
                                   [] { Notifications::post("BrambleknotClearSnow"); }));
-  return DayChrome(std::move(back), std::move(children));
+  return children;
 }
 
 }  // namespace bk

@@ -13,7 +13,8 @@ namespace bk {
 
 class AdventStore;
 
-ui::View SnowPage(AdventStore& store, ui::Color cardColor, std::function<void()> back);
+// The page's content, for the day-page chrome.
+ui::Children SnowPage(AdventStore& store, ui::Color cardColor);
 
 // The line under the blizzard time: when the next one comes, seen at `now`.
 QString nextBlizzardLine(BlizzardTime time, Date now);

@@ -307,7 +307,7 @@ void SnowController::draw() {
     dockFadeAt_ = media();
     dockTarget_ = target;
   }
-  if (treeChanged_) {
+  if (treeChanged_ && (tickCount_ % 3 == 0 || !isRunning())) {  // the tree eases to new amounts anyway
     treeChanged_ = false;
     if (tree_) tree_->treeView().setSnow(perchSnow_);
   }
