@@ -14,6 +14,7 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/layers/Transaction.h"
+#include "platform/ui/View.h"
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "runtime/Shadows.h"
@@ -132,12 +133,8 @@ QString GingerHouseView::plaqueName(const QString& name) {
   qsizetype from = 0, to = name.size();
   while (from < to && blank(name[from])) ++from;
   while (to > from && blank(name[to - 1])) --to;
-  QString trimmed = name.mid(from, to - from);
-  // Ten characters, never half of a surrogate pair.
-  qsizetype cut = 0;
-  for (int n = 0; n < 10 && cut < trimmed.size(); ++n)
-    cut += (trimmed[cut].isHighSurrogate() && cut + 1 < trimmed.size()) ? 2 : 1;
-  return trimmed.left(cut);
+  // Ten characters as a reader counts them, never half of one.
+  return ui::firstCharacters(name.mid(from, to - from), 10);
 }
 
 bool GingerHouseView::lightsOn() const {

@@ -1,0 +1,148 @@
+#include "focus/FocusPage.h"
+
+#include <QObject>
+#include <algorithm>
+#include <cmath>
+
+#include "components/ButtonStyles.h"
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/Palette.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "focus/FireplaceController.h"
+#include "platform/Clock.h"
+#include "runtime/Fonts.h"
+#include "runtime/Timer.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+constexpr int kFire = 16;
+
+template <class T>
+ui::Binding<T> bind(Published<T>& property) {
+  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
+}
+
+QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
+
+// A bar filled to `share` of its width, in the berry colour.
+ui::View ProgressBar(double share) {
+  using namespace ui;
+  return Capsule()
+      .fill(Color::secondary().opacity(0.2))
+      .frame(Frame().maxWidth(infinity).minHeight(6).maxHeight(6))
+      .overlay(PathShape([share](Rect r) {
+                 QPainterPath p;
+                 const double w = std::clamp(share, 0.0, 1.0) * r.w;
+                 if (w > 0) p.addRoundedRect(QRectF(r.x, r.y, w, r.h), r.h / 2, r.h / 2);
+                 return p;
+               }).fill(Palette::berry),
+               Alignment::leading());
+}
+
+// The running timer's card, drawn again every second while it shows.
+ui::View TimerCard(AdventStore& store, ui::Color cardColor) {
+  using namespace ui;
+  return Component([&store, cardColor](Ctx& c) {
+    auto ticks = c.state<int>(0);
+    auto clock = c.state<std::shared_ptr<Timer>>(nullptr);
+    const auto end = store.focusEnd();
+    const FocusCard card = focusCard(end.value_or(Clock::now()), Clock::now(), store.focusMinutes());
+    const View big = Text(card.big)
+                         .font(Fonts::heading(card.bigSize))
+                         .monospacedDigit();
+    const View body =
+        VStack(HAlign::center, 10,
+               {big,
+                Text(card.under)
+                    .font(Fonts::text(11.5, Fonts::TextWeight::regular))
+                    .foreground(Color::secondary())
+                    .padding(kTop, -6),
+                ProgressBar(card.filled),
+                Button(card.button, [&store] { store.focusEnd.set(std::nullopt); }).buttonStyle(OutlineButtonStyle())})
+            .frame(Frame().maxWidth(infinity));
+    return Card(cardColor, {body})
+        .onAppear([ticks, clock]() mutable {
+          if (clock.get()) return;
+          auto timer = Timer::make(1, true, [ticks](Timer&) mutable { ticks.set(ticks.get() + 1); });
+          timer->schedule();
+          clock.set(timer);
+        })
+        .onDisappear([clock]() mutable {
+          if (clock.get()) clock.get()->invalidate();
+          clock.set(nullptr);
+        });
+  });
+}
+
+}  // namespace
+
+FocusCard focusCard(Date end, Date now, int minutes) {
+  const double total = 60.0 * std::max(minutes, 1);
+  double left = end - now;
+  if (!std::isfinite(left) || left < 0) left = 0;
+  const double share = std::min(left / total, 1.0);
+  if (left <= 0)
+    return {true,  QObject::tr("Time for a break"), 20, QObject::tr("The fire has burnt out."), 1,
+            QObject::tr("Relight the fire")};
+  const long long s = static_cast<long long>(std::ceil(left));
+  return {false, QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')), 34,
+          QObject::tr("until your break"), 1 - share, QObject::tr("Stop the timer")};
+}
+
+ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
+  using namespace ui;
+  const Binding<bool> showFire{[&store] { return !store.hidden().count(kFire); },
+                               [&store](bool on) {
+                                 auto hidden = store.hidden();
+                                 if (on)
+                                   hidden.erase(kFire);
+                                 else
+                                   hidden.insert(kFire);
+                                 store.hidden.set(hidden);
+                               }};
+  std::vector<std::pair<FireSize, QString>> sizes;
+  for (FireSize s : allCases<FireSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
+  const std::vector<std::pair<int, QString>> minutes{{15, QObject::tr("15 min")},
+                                                     {25, QObject::tr("25 min")},
+                                                     {45, QObject::tr("45 min")},
+                                                     {60, QObject::tr("1 hour")},
+                                                     {0, QObject::tr("No limit")}};
+
+  Children page{
+      DayHeader(kFire, QObject::tr("Cozy fire"),
+                QObject::tr("A crackling fire for your desktop. Set a focus timer and watch it burn down."), showFire),
+      SectionTitle(QObject::tr("The fire")),
+      Rows({LabeledControl(QObject::tr("Size"), Segmented<FireSize>(sizes, bind(store.fireSize), 13)),
+            SwitchRow(QObject::tr("In front of windows"), QObject::tr("When off, your windows cover it"), {}, {}, {},
+                      bind(store.fireOnTop))}),
+      SectionTitle(QObject::tr("Focus timer")),
+  };
+  if (store.focusEnd()) {
+    page.push_back(TimerCard(store, cardColor));
+    return page;
+  }
+  View start = store.focusMinutes() < 1
+                   ? Text(QObject::tr("No timer: it just keeps burning."))
+                         .font(Fonts::text(12, Fonts::TextWeight::regular))
+                         .foreground(Color::secondary())
+                         .padding(kTop, 6)
+                   : Button(
+                         [&store] {
+                           store.bringBack({kFire});
+                           store.startFocus();
+                         },
+                         Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))
+                         .buttonStyle(FestiveButtonStyle())
+                         .padding(kTop, 8);
+  page.push_back(Rows({LabeledControl(QObject::tr("How long"), Segmented<int>(minutes, bind(store.focusMinutes), 13)),
+                       start}));
+  if (const auto wrap = store.wrapEnd(); wrap && *wrap > Clock::now())
+    page.push_back(Hints({QObject::tr("Starting this stops the wrapped windows\u2019 timer.")}));
+  return page;
+}
+
+}  // namespace bk
