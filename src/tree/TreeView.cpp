@@ -25,6 +25,9 @@
 namespace bk {
 namespace {
 
+// Names lie above every ornament picture, below a held ornament.
+constexpr double kNameZ = 8, kHeldZ = 10;
+
 // Motion constants, per 1/60 s step.
 constexpr double kStep = 1.0 / 60;
 constexpr double kSwingSpring = 30, kSwingDamping = 2.2, kSwingAngle = 0.7, kSwingSpeed = 7;
@@ -298,13 +301,36 @@ void TreeView::syncOrnaments(std::vector<QUuid>& fresh) {
     }
     const double s = tree::ornamentSide(W, o.name.has_value());
     it->second->setBounds(QRectF(0, 0, s, s));
-    write(o.name, *it->second, s);
+    auto label = nameLayers_.find(o.id);
+    if (o.name && !o.name->isEmpty()) {
+      if (label == nameLayers_.end()) {
+        auto l = Layer::make();
+        l->setAnchorPoint({0.5, 1});
+        l->setZPosition(kNameZ);
+        root_->addSublayer(l);
+        label = nameLayers_.emplace(o.id, l).first;
+      }
+      label->second->setBounds(QRectF(0, 0, s, s));
+      write(o.name, *label->second, s);
+    } else if (label != nameLayers_.end()) {
+      label->second->removeFromSuperlayer();
+      nameLayers_.erase(label);
+    }
   }
+  const auto gone = [&](const QUuid& id) { return std::find(present.begin(), present.end(), id) == present.end(); };
   for (auto it = ornamentLayers_.begin(); it != ornamentLayers_.end();) {
-    if (std::find(present.begin(), present.end(), it->first) == present.end()) {
+    if (gone(it->first)) {
       it->second->removeFromSuperlayer();
       swings_.erase(it->first);
       it = ornamentLayers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = nameLayers_.begin(); it != nameLayers_.end();) {
+    if (gone(it->first)) {
+      it->second->removeFromSuperlayer();
+      it = nameLayers_.erase(it);
     } else {
       ++it;
     }
@@ -333,8 +359,15 @@ void TreeView::write(const std::optional<QString>& name, Layer& ornament, double
   text->setFont(Fonts::script(f));
   text->setFontSize(f);
   text->setString(*name);
-  text->setContentsScale(2);
+  text->setContentsScale(backingScale_);
   text->setFrame(QRectF(0.21 * side, 0.5 * side - 0.75 * f, 0.6 * side, 1.5 * f));
+}
+
+void TreeView::setBackingScale(double scale) {
+  if (scale <= 0 || scale == backingScale_) return;
+  backingScale_ = scale;
+  for (auto& [id, label] : nameLayers_)
+    for (const auto& sub : label->sublayers()) sub->setContentsScale(scale);
 }
 
 void TreeView::layoutSnow() {
@@ -392,11 +425,15 @@ void TreeView::applyMovement() {
       auto sw = swings_.find(o.id);
       const double angle = sw == swings_.end() ? 0 : sw->second.angle;
       const double s = it->second->bounds().width();
-      if (dragging_ && dragging_->id == o.id)
-        it->second->setPosition({dragCentre_.x(), dragCentre_.y() + s / 2});
-      else
-        it->second->setPosition({o.x * W, o.y * H + s / 2});
-      it->second->setTransform(Transform3D::rotation(angle, 0, 0, 1));
+      const QPointF top = dragging_ && dragging_->id == o.id ? QPointF(dragCentre_.x(), dragCentre_.y() + s / 2)
+                                                              : QPointF(o.x * W, o.y * H + s / 2);
+      const auto turn = Transform3D::rotation(angle, 0, 0, 1);
+      it->second->setPosition(top);
+      it->second->setTransform(turn);
+      if (auto label = nameLayer(o.id)) {
+        label->setPosition(top);
+        label->setTransform(turn);
+      }
     }
   });
 }
@@ -487,7 +524,10 @@ bool TreeView::mouseDown(QPointF p) {
     if (!f.contains(p)) continue;
     dragging_ = Held{it->id, p - f.center()};
     dragCentre_ = f.center();
-    if (auto l = ornamentLayer(it->id)) Transaction::withoutActions([&] { l->setZPosition(10); });
+    Transaction::withoutActions([&] {
+      if (auto l = ornamentLayer(it->id)) l->setZPosition(kHeldZ);
+      if (auto label = nameLayer(it->id)) label->setZPosition(kHeldZ + 0.5);
+    });
     return true;
   }
   return false;
@@ -500,7 +540,11 @@ void TreeView::mouseDragged(QPointF p, double dx) {
   dragCentre_ = {std::clamp(c.x(), half, std::max(half, W - half)), std::clamp(c.y(), half, std::max(half, H - half))};
   auto l = ornamentLayer(dragging_->id);
   if (l && W > 0 && H > 0)
-    Transaction::withoutActions([&] { l->setOpacity(tree::insideOutline(dragCentre_, size()) ? 1 : 0.45); });
+    Transaction::withoutActions([&] {
+      const double opacity = tree::insideOutline(dragCentre_, size()) ? 1 : 0.45;
+      l->setOpacity(opacity);
+      if (auto label = nameLayer(dragging_->id)) label->setOpacity(opacity);
+    });
   if (!reduceMotion()) {
     pushOrnament(dragging_->id, -0.05 * clamp(dx, 14));
     startMotion();
@@ -512,7 +556,10 @@ void TreeView::mouseUp() {
   if (!dragging_) return;
   const QUuid id = dragging_->id;
   dragging_.reset();
-  if (auto l = ornamentLayer(id)) Transaction::withoutActions([&] { l->setZPosition(0); });
+  Transaction::withoutActions([&] {
+    if (auto l = ornamentLayer(id)) l->setZPosition(0);
+    if (auto label = nameLayer(id)) label->setZPosition(kNameZ);
+  });
   const double W = size().width(), H = size().height();
   if (W <= 0 || H <= 0) return;
   if (tree::insideOutline(dragCentre_, size())) {
@@ -528,11 +575,17 @@ void TreeView::mouseUp() {
 }
 
 void TreeView::fadeAway(const QUuid& id) {
-  auto it = ornamentLayers_.find(id);
-  if (it != ornamentLayers_.end()) {
-    auto layer = it->second;
+  std::vector<std::shared_ptr<Layer>> going;
+  if (auto it = ornamentLayers_.find(id); it != ornamentLayers_.end()) {
+    going.push_back(it->second);
     ornamentLayers_.erase(it);
     swings_.erase(id);
+  }
+  if (auto it = nameLayers_.find(id); it != nameLayers_.end()) {
+    going.push_back(it->second);
+    nameLayers_.erase(it);
+  }
+  for (const auto& layer : going) {
     if (reduceMotion()) {
       layer->removeFromSuperlayer();
     } else {
@@ -555,6 +608,11 @@ void TreeView::fadeAway(const QUuid& id) {
 std::shared_ptr<Layer> TreeView::ornamentLayer(const QUuid& id) const {
   auto it = ornamentLayers_.find(id);
   return it == ornamentLayers_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Layer> TreeView::nameLayer(const QUuid& id) const {
+  auto it = nameLayers_.find(id);
+  return it == nameLayers_.end() ? nullptr : it->second;
 }
 
 std::optional<TreeView::Motion> TreeView::swing(const QUuid& id) const {

@@ -95,6 +95,10 @@ class TreeView {
   const std::vector<std::shared_ptr<Layer>>& perchLayers() const { return perchLayers_; }
   const std::vector<double>& perchAmounts() const { return perchAmounts_; }
   std::shared_ptr<Layer> ornamentLayer(const QUuid& id) const;
+  // The layer that carries a name ornament's name, above every ornament picture.
+  std::shared_ptr<Layer> nameLayer(const QUuid& id) const;
+  // The pixels per point of the window the tree shows in; names are drawn at it.
+  void setBackingScale(double scale);
   std::optional<Motion> swing(const QUuid& id) const;
   const std::vector<Motion>& bends() const { return bends_; }
   bool isMoving() const { return static_cast<bool>(ticker_); }
@@ -140,6 +144,10 @@ class TreeView {
   QString lightsKey_, shineKey_;
   std::shared_ptr<Timer> duskTimer_;
   std::map<QUuid, std::shared_ptr<Layer>> ornamentLayers_;
+  // Names ride on layers of their own that follow their ornaments, so a name stays
+  // readable when other ornaments hang over its ornament.
+  std::map<QUuid, std::shared_ptr<Layer>> nameLayers_;
+  double backingScale_ = 2;  // 2 until the tree has a window
   std::map<QUuid, Motion> swings_;
   struct Held {
     QUuid id;

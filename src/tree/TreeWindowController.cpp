@@ -68,6 +68,7 @@ void TreeWindowController::refresh() {
   // Moves made by the runtime (copy placement, the desktop display) count as moves too.
   if (panel->frame().topLeft() != seenOrigin_) windowMoved();
   applySize();
+  treeView_->setBackingScale(panel->window().backingScale());
   treeView_->sync();
   const bool screenExists = displayIndex_ >= 0 && size_t(displayIndex_) < Displays::all().size();
   if (store_.isShowing(1) && screenExists) {

@@ -29,9 +29,13 @@ TEST_F(TreeViewTest, OrnamentsHangFromTheirRecordsAndLeaveWithThem) {
   auto n = view->ornamentLayer(named.id);
   ASSERT_TRUE(n);
   EXPECT_DOUBLE_EQ(n->bounds().width(), 67.5);
-  ASSERT_EQ(n->sublayers().size(), 1u);
-  EXPECT_EQ(n->sublayers()[0]->name(), "name");
-  EXPECT_TRUE(l->sublayers().empty());
+  EXPECT_FALSE(view->nameLayer(red.id));
+  auto label = view->nameLayer(named.id);
+  ASSERT_TRUE(label);
+  ASSERT_EQ(label->sublayers().size(), 1u);
+  EXPECT_EQ(label->sublayers()[0]->name(), "name");
+  EXPECT_EQ(label->position(), n->position());
+  EXPECT_EQ(label->bounds(), n->bounds());
 
   store->ornaments.set({named});
   view->sync();
@@ -41,14 +45,48 @@ TEST_F(TreeViewTest, OrnamentsHangFromTheirRecordsAndLeaveWithThem) {
   named.name = QString();
   store->ornaments.set({named});
   view->sync();
-  EXPECT_TRUE(n->sublayers().empty());  // an emptied name takes its text away
+  EXPECT_FALSE(view->nameLayer(named.id));  // an emptied name takes its text away
+  EXPECT_EQ(label->superlayer(), nullptr);
+}
+
+TEST_F(TreeViewTest, NamesStayReadableUnderOtherOrnamentsAndFollowTheirOwn) {
+  auto named = ornament("o_keepsake", 0.5, 0.5, QStringLiteral("Mia"));
+  auto over = ornament("o_red", 0.5, 0.56);  // hung later, so drawn over the name ornament
+  store->ornaments.set({named, over});
+  view->sync();
+  auto label = view->nameLayer(named.id);
+  ASSERT_TRUE(label);
+  EXPECT_GT(label->zPosition(), view->ornamentLayer(over.id)->zPosition());
+  EXPECT_LT(label->zPosition(), view->starLayer()->zPosition() + 5);
+
+  // It swings and is held with its ornament.
+  ASSERT_TRUE(view->mouseDown({150, 195}));
+  view->mouseDragged({20, 410}, -20);  // above the tip: off the tree
+  EXPECT_EQ(label->position(), view->ornamentLayer(named.id)->position());
+  EXPECT_EQ(label->transform(), view->ornamentLayer(named.id)->transform());
+  EXPECT_GT(label->zPosition(), view->ornamentLayer(named.id)->zPosition());
+  EXPECT_DOUBLE_EQ(label->opacity(), 0.45);
+  view->mouseUp();  // dropped off the tree: the name goes with it
+  EXPECT_FALSE(view->nameLayer(named.id));
+}
+
+TEST_F(TreeViewTest, NamesAreDrawnAtTheWindowsBackingScale) {
+  auto named = ornament("o_keepsake", 0.5, 0.5, QStringLiteral("Jo"));
+  store->ornaments.set({named});
+  view->sync();
+  auto text = view->nameLayer(named.id)->sublayers().at(0);
+  EXPECT_DOUBLE_EQ(text->contentsScale(), 2);  // no window yet
+  view->setBackingScale(1);
+  EXPECT_DOUBLE_EQ(text->contentsScale(), 1);
+  view->sync();
+  EXPECT_DOUBLE_EQ(text->contentsScale(), 1);
 }
 
 TEST_F(TreeViewTest, LongNamesShrinkToHalfTheOrnament) {
   auto named = ornament("o_red", 0.5, 0.5, QStringLiteral("Maximilian"));
   store->ornaments.set({named});
   view->sync();
-  auto text = std::dynamic_pointer_cast<TextLayer>(view->ornamentLayer(named.id)->sublayers().at(0));
+  auto text = std::dynamic_pointer_cast<TextLayer>(view->nameLayer(named.id)->sublayers().at(0));
   ASSERT_TRUE(text);
   EXPECT_LT(text->fontSize(), 0.22 * 67.5);
 }
