@@ -1,0 +1,76 @@
+#pragma once
+// A store with the snow shown on one 1440 x 900 display with a 60-point Dock band, and
+// the snow controller of that display on virtual time.
+#include "platform/Defaults.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/RuntimeFixture.h"
+#include "runtime/WindowDressing.h"
+#include "runtime/WindowList.h"
+#include "snow/SnowController.h"
+#include "store/AdventStore.h"
+
+namespace bk::test {
+
+class SnowTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    WindowList::resetForTesting();
+    MainWindows::resetForTesting();
+    WindowGlide::resetForTesting();
+    WindowDressing::resetForTesting();
+    Workspace::shared().reportAppearance(false, false);
+    screens.set({screen("main", {0, 0, 1440, 900}, 60)});
+    defaults = Defaults::inMemory();
+    store = std::make_unique<AdventStore>(*defaults);
+    store->opened.set({2});
+  }
+  void TearDown() override {
+    snows.clear();
+    store.reset();
+    Displays::useDefaults(nullptr);
+    WindowDressing::resetForTesting();
+    RuntimeTest::TearDown();
+  }
+  SnowController& makeSnow(int display = 0) {
+    snows.push_back(std::make_unique<SnowController>(*store, nullptr, display));
+    snows.back()->seed(7 + display);
+    snows.back()->refresh();
+    return *snows.back();
+  }
+  // Decorations on every display: a second one to the right.
+  void twoDisplays() {
+    Displays::useDefaults(defaults.get());
+    defaults->set("decorationDisplay", std::string("every"));
+    screens.set({screen("main", {0, 0, 1440, 900}, 60), screen("side", {1440, 0, 1280, 800})});
+  }
+  SnowController& snow() { return *snows.front(); }
+  // A window of another application, bounds top-left and y down as the window list gives them.
+  void addWindow(std::uint32_t number, QRectF bounds) {
+    WindowInfo w;
+    w.number = number;
+    w.pid = 4242;
+    w.bounds = bounds;
+    windows.windows.push_back(w);
+    windows.hintsByNumber[number] = MainWindowHints{};
+  }
+  // Lets the window list be read anew at the next reading.
+  void settle(double seconds = 0.3) { RunLoop::advance(seconds); }
+  std::optional<SnowController::Surface> surface(std::int64_t key) const {
+    const auto& all = snows.front()->surfaces();
+    auto it = all.find(key);
+    if (it == all.end()) return std::nullopt;
+    return it->second;
+  }
+  static double total(const SnowController::Surface& s) {
+    double sum = 0;
+    for (double h : s.heights) sum += h;
+    return sum;
+  }
+  std::unique_ptr<Defaults> defaults;
+  std::unique_ptr<AdventStore> store;
+  std::vector<std::unique_ptr<SnowController>> snows;
+};
+
+}  // namespace bk::test
