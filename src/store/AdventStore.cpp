@@ -114,8 +114,8 @@ void AdventStore::loadSpecial(Loader& loader) {
 }
 
 // A stored list that does not decode loads as empty, and one longer than its limit
-// loads cut short; either way its data is kept under another key, so that the first
-// save of the list does not destroy it.
+// loads cut short; either way its data is kept under another key, so that no save
+// of the list destroys it.
 void AdventStore::keepAside(const Loader& loader) {
   const auto keep = [this](const std::string& key, const std::string& suffix, const std::string& what) {
     const DefaultsValue* value = defaults_.object(key);
@@ -129,7 +129,13 @@ void AdventStore::keepAside(const Loader& loader) {
     log("the stored " + key + " " + what + "; the data is kept under \"" + aside + "\"");
   };
   for (const auto& key : loader.unreadable) keep(key, ".unreadable", "could not be read and start empty");
-  for (const auto& key : loader.tooLong) keep(key, ".tooLong", "held more than a list may hold and load cut short");
+  for (const auto& key : loader.tooLong) {
+    keep(key, ".tooLong", "held more than a list may hold and load cut short");
+    // The cut list replaces the long one at once, or the file would carry both.
+    forEachPublished([&](auto& p) {
+      if (p.isSaved() && key == p.key()) save(p.key(), p());
+    });
+  }
 }
 
 Photos AdventStore::cardPhotos() const {

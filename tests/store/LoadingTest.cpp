@@ -220,9 +220,9 @@ TEST_F(LoadingTest, ListsLongerThanTheirLimitLoadCutShortAndAreKeptAside) {
   ASSERT_EQ(s.ornaments().size(), 50u);
   EXPECT_EQ(s.ornaments()[49], PlacedOrnament::fromJson(QJsonDocument::fromJson(many).array()[49].toObject()));
   EXPECT_EQ(defaults->data("ornaments.tooLong")->bytes, many.toStdString());
+  EXPECT_EQ(defaults->data("ornaments")->bytes, json::encodeList(s.ornaments())->toStdString());
   ASSERT_EQ(logLines.size(), 1u);
   EXPECT_NE(logLines[0].find("ornaments.tooLong"), std::string::npos);
-  s.ornaments.set(s.ornaments());
   load();  // the list now fits: nothing more is set aside
   EXPECT_EQ(store->ornaments().size(), 50u);
   EXPECT_EQ(logLines.size(), 1u);
