@@ -22,7 +22,7 @@ constexpr unsigned kJoinAll = 1, kTransient = 8, kStationary = 16, kIgnoresCycle
                    kFullScreenNone = 512;
 
 // Endless loops (twinkles, breathing glows, shine patterns) step at the pacer rate.
-constexpr double kLoopInterval = 1.0 / 30;
+constexpr double kLoopInterval = 1.0 / 20;
 
 std::vector<std::weak_ptr<DecorationPanel>>& registry() {
   static std::vector<std::weak_ptr<DecorationPanel>> r;

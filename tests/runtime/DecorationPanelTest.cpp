@@ -187,7 +187,7 @@ TEST_F(DecorationPanelTest, ContentIsDrawnIntoThePanel) {
   EXPECT_EQ(fakeOf(*panel).render().pixelColor(200, 60), QColor(Qt::green));
 }
 
-TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtThePacerRate) {
+TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtTheLoopRate) {
   auto root = Layer::make();
   root->setFrame({0, 0, 400, 120});
   auto dot = Layer::make();
@@ -210,7 +210,7 @@ TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtThePace
   EXPECT_EQ(fake.displays, 1);
   EXPECT_EQ(FrameClock::shared().timer(), nullptr);
 
-  // An endless twinkle settles to about 30 frames a second.
+  // An endless twinkle settles to about 20 frames a second.
   auto twinkle = BasicAnimation::make("opacity");
   twinkle->fromValue = 1.0;
   twinkle->toValue = 0.2;
@@ -221,7 +221,7 @@ TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtThePace
   RunLoop::advance(1);
   fake.displays = 0;
   RunLoop::advance(2);
-  EXPECT_NEAR(fake.displays, 60, 8);
+  EXPECT_NEAR(fake.displays, 40, 6);
 
   // A finished one-off animation that holds its end value costs nothing more.
   dot->removeAllAnimations();

@@ -325,7 +325,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::uint64_t seenVersion_ = 0;      // what the host last painted
   QRectF lastDeviceRect_;              // where the subtree was painted last
   double seenTime_ = std::numeric_limits<double>::quiet_NaN();  // layer time last painted
+  double seenOpacity_ = -1;            // presented opacity last painted
   std::uint64_t stillSince_ = 0;       // the host frame since which nothing in the subtree changed
+  std::uint64_t lookSince_ = 0;        // the same, but for the layer's own opacity
   bool blendsBelow_ = false;           // a blend mode in the subtree: not composited from a bitmap
   LayerHost* host_ = nullptr;          // on a hosted root: told of every change below
   mutable std::unique_ptr<Cache> cache_;  // rasterised shadow, rasterised subtree, text

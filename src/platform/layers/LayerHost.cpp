@@ -12,8 +12,6 @@ namespace bk {
 
 namespace {
 
-long long area(const QRect& r) { return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height(); }
-
 // Whether the animation's value may differ between the layer times `from` and `to`:
 // before its begin and after its end it holds still (or has no effect).
 bool movesBetween(const Animation& a, double from, double to) {
@@ -95,21 +93,32 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   // A layer needs drawing again when its model changed, or time moved it: a running
   // animation, or live particles.
   bool self = l.version_ != l.seenVersion_;
+  bool fades = false;  // only its own opacity moved: its look stays as it was
   if (!self && t != l.seenTime_) {
     self = l.isLive() && rate != 0;
-    for (const auto& e : l.animations_)
-      if (self || (self = movesBetween(*e.animation, l.seenTime_, t))) break;
+    for (const auto& e : l.animations_) {
+      if (self) break;
+      if (!movesBetween(*e.animation, l.seenTime_, t)) continue;
+      keys_.clear();
+      e.animation->keyPaths(keys_);
+      if (keys_.size() == 1 && keys_.front() == "opacity") fades = true;
+      else self = true;
+    }
+    // Key frames hold still between some of their values.
+    if (fades && !self) fades = p.opacity_ != l.seenOpacity_;
   }
+  bool look = self;
+  self |= fades;
   noteAnimations(l, t, rate);
   Collected out;
   out.blends = p.compositingFilter_ != BlendMode::Normal;
+  bool inner = false;
   if (!p.hidden_) {
     const Transform3D w = p.transformToSuperlayer() * parentWorld;
     out.rect = LayerRenderer::mapRect(w, r.ownExtent(l, p));
     const QRectF clip = p.masksToBounds_ ? LayerRenderer::mapRect(w, p.bounds_) : QRectF();
     const Transform3D cw = LayerRenderer::childParentWorld(l, p, w);
     auto* rep = dynamic_cast<const ReplicatorLayer*>(&l);
-    bool inner = false;
     if (rep) {
       // Copies share their layers, so any change inside repaints every copy.
       const auto& rp = static_cast<const ReplicatorLayer&>(p);
@@ -136,6 +145,7 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
       const Collected m = collect(*l.mask_, w, t, rate, false);
       out.rect = out.rect.intersected(m.rect);
       self |= m.changed;
+      look |= m.changed;
     }
     out.changed = self || inner;
   } else {
@@ -143,48 +153,70 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   }
   if (record && self) {
     damage(l.lastDeviceRect_);
-    damage(out.rect);
+    if (out.rect != l.lastDeviceRect_) damage(out.rect);
   }
   Layer& m = const_cast<Layer&>(l);
   m.lastDeviceRect_ = out.rect;
   m.seenVersion_ = l.version_;
   m.seenTime_ = t;
+  m.seenOpacity_ = p.opacity_;
   m.blendsBelow_ = out.blends;
   if (out.changed) m.stillSince_ = frame_;
+  if (look || inner) m.lookSince_ = frame_;
   return out;
 }
 
 std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most) {
-  std::erase_if(rects, [](const QRect& r) { return r.isEmpty(); });
-  // Very many areas are first gathered by where they lie, so the pairing below stays cheap.
-  if (rects.size() > 128) {
-    QRect all;
-    for (const QRect& r : rects) all = all.united(r);
-    std::map<int, QRect> cells;
-    for (const QRect& r : rects) {
-      const int cx = int(std::min(7LL, 8LL * (r.center().x() - all.left()) / std::max(1, all.width())));
-      const int cy = int(std::min(7LL, 8LL * (r.center().y() - all.top()) / std::max(1, all.height())));
-      QRect& c = cells[cy * 8 + cx];
-      c = c.united(r);
+  struct Box {
+    long long x0, y0, x1, y1;  // x1, y1 past the edge
+    long long area() const { return (x1 - x0) * (y1 - y0); }
+    Box operator|(const Box& o) const {
+      return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
     }
-    rects.clear();
-    for (auto& [k, r] : cells) rects.push_back(r);
+    long long overlap(const Box& o) const {
+      const long long w = std::min(x1, o.x1) - std::max(x0, o.x0), h = std::min(y1, o.y1) - std::max(y0, o.y0);
+      return w > 0 && h > 0 ? w * h : 0;
+    }
+  };
+  std::vector<Box> boxes;
+  boxes.reserve(rects.size());
+  for (const QRect& r : rects)
+    if (!r.isEmpty()) boxes.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+  // Very many areas are first gathered by where they lie, so the pairing below stays cheap.
+  if (boxes.size() > 48) {
+    Box all = boxes.front();
+    for (const Box& b : boxes) all = all | b;
+    const long long w = std::max(1LL, all.x1 - all.x0), h = std::max(1LL, all.y1 - all.y0);
+    std::map<long long, Box> cells;
+    for (const Box& b : boxes) {
+      const long long cx = std::min(5LL, 6 * ((b.x0 + b.x1) / 2 - all.x0) / w);
+      const long long cy = std::min(5LL, 6 * ((b.y0 + b.y1) / 2 - all.y0) / h);
+      auto [it, fresh] = cells.try_emplace(cy * 6 + cx, b);
+      if (!fresh) it->second = it->second | b;
+    }
+    boxes.clear();
+    for (auto& [k, b] : cells) boxes.push_back(b);
   }
+  // What joining a pair would add to the area drawn.
+  auto waste = [](const Box& a, const Box& b) { return (a | b).area() - a.area() - b.area() + a.overlap(b); };
   // Fold pairs whose union wastes least, until none would come free and there are few enough.
   for (;;) {
     long long best = -1;
     size_t bi = 0, bj = 0;
-    for (size_t i = 0; i < rects.size(); ++i)
-      for (size_t j = i + 1; j < rects.size(); ++j) {
-        const long long waste = area(rects[i].united(rects[j])) - area(rects[i]) - area(rects[j]) +
-                                area(rects[i].intersected(rects[j]));
-        if (best < 0 || waste < best) best = waste, bi = i, bj = j;
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const long long w = waste(boxes[i], boxes[j]);
+        if (best < 0 || w < best) best = w, bi = i, bj = j;
       }
-    if (best < 0 || (best > 0 && rects.size() <= most)) break;
-    rects[bi] = rects[bi].united(rects[bj]);
-    rects.erase(rects.begin() + long(bj));
+    if (best < 0 || (best > 0 && boxes.size() <= most)) break;
+    boxes[bi] = boxes[bi] | boxes[bj];
+    boxes[bj] = boxes.back();
+    boxes.pop_back();
   }
-  return rects;
+  std::vector<QRect> out;
+  out.reserve(boxes.size());
+  for (const Box& b : boxes) out.emplace_back(int(b.x0), int(b.y0), int(b.x1 - b.x0), int(b.y1 - b.y0));
+  return out;
 }
 
 QRegion LayerHost::update(double mediaTime) {
@@ -209,20 +241,24 @@ QRegion LayerHost::update(double mediaTime) {
   lastPaintedArea_ = 0;
   if (damage_.empty()) return {};
   QRegion region;
+  QPainter q(&image_);
+  // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole
+  // bitmaps blitted, fills without spans) hold only under such a clip.
   for (const QRect& r : mergeDamage(std::move(damage_))) {
     region += r;
-    lastPaintedArea_ += area(r);
+    lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
+    q.resetTransform();  // drawing leaves the last layer's transform on the painter
+    q.setOpacity(1);
+    q.setClipRect(r);
+    q.setCompositionMode(QPainter::CompositionMode_Source);
+    q.fillRect(r, Qt::transparent);
+    q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (root_) {
+      renderer.setDeviceRegion(QRegion(r), image_.rect(), frame_);
+      renderer.draw(q, *root_, device, t);
+    }
   }
   damage_.clear();
-  QPainter q(&image_);
-  q.setClipRegion(region);
-  q.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& r : region) q.fillRect(r, Qt::transparent);
-  q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (root_) {
-    renderer.setDeviceRegion(region, image_.rect(), frame_);
-    renderer.draw(q, *root_, device, t);
-  }
   return region;
 }
 

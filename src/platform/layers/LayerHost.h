@@ -80,6 +80,7 @@ class LayerHost {
   std::uint64_t frame_ = 0;
   std::uint64_t seenSubtree_ = 0;
   std::vector<QRect> damage_;
+  std::vector<std::string> keys_;
   long long lastPaintedArea_ = 0;
   std::function<void()> onChange_;
   class LayerRenderer* renderer_ = nullptr;

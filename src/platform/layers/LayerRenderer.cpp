@@ -215,13 +215,26 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
                                         double alpha) {
   const bool worth = !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() ||
                      (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) || !p.filters_.empty() || l.mask_;
-  if (!worth || l.blendsBelow_ || frame_ < l.stillSince_ + 2) {
+  // A lone picture that only fades (a twinkling bulb) keeps its bitmap at full strength and
+  // is composited at its opacity of the moment.
+  const bool transition = std::any_of(l.animations_.begin(), l.animations_.end(), [](const auto& e) {
+    return dynamic_cast<const Transition*>(e.animation.get()) != nullptr;
+  });
+  // So does a group of layers, which fades as one.
+  const bool plain = !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
+                     p.compositingFilter_ == BlendMode::Normal && !transition;
+  const bool picture = l.sublayers_.empty() && !p.contents_.isNull() && !l.drawsContent() &&
+                       p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() && p.borderWidth_ <= 0;
+  const bool fades = plain && (picture || (!l.sublayers_.empty() && p.allowsGroupOpacity_));
+  const std::uint64_t since = fades ? l.lookSince_ : l.stillSince_;
+  const double baked = fades ? 1.0 : alpha;
+  if (!worth || l.blendsBelow_ || frame_ < since + 2) {
     if (l.cache_ && !l.cache_->device.isNull()) l.cache_->device = QImage();
     return false;
   }
   auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
-  const bool valid = !cache.device.isNull() && cache.deviceSince == l.stillSince_ && cache.deviceWorld == w &&
-                     cache.deviceAlpha == alpha;
+  const bool valid = !cache.device.isNull() && cache.deviceSince == since && cache.deviceWorld == w &&
+                     cache.deviceAlpha == baked;
   if (!valid) {
     const QRect r = l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
     if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
@@ -234,18 +247,20 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
       const QRect savedClip = clip_;
       clip_ = QRect(QPoint(0, 0), r.size());
       direct_ = false;
-      drawPresented(g, l, p, w * Transform3D::translation(-r.x(), -r.y()), t, alpha);
+      drawPresented(g, l, p, w * Transform3D::translation(-r.x(), -r.y()), t, baked);
       direct_ = true;
       clip_ = savedClip;
     }
     cache.deviceRect = r;
-    cache.deviceSince = l.stillSince_;
+    cache.deviceSince = since;
     cache.deviceWorld = w;
-    cache.deviceAlpha = alpha;
+    cache.deviceAlpha = baked;
   }
   q.save();
   q.resetTransform();
-  q.setOpacity(1);
+  // Whole pixels: without smoothing the painter blends the bitmap straight, not span by span.
+  q.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  q.setOpacity(alpha / baked);
   q.setCompositionMode(QPainter::CompositionMode_SourceOver);
   q.drawImage(cache.deviceRect.topLeft(), cache.device);
   q.restore();

@@ -182,6 +182,29 @@ TEST_F(LayerHostTest, NothingChangedDrawsNothingAndAWaitingAnimationIsForeseen) 
   EXPECT_TRUE(host.update().isEmpty());  // waiting changes nothing on screen
 }
 
+TEST_F(LayerHostTest, ATwinkleHoldingItsBrightnessRepaintsNothing) {
+  LayerHost host({100, 100}, 1);
+  auto root = canvas(100, 100);
+  auto bulb = box({10, 10, 10, 10}, Qt::red);
+  auto twinkle = KeyframeAnimation::make("opacity");
+  twinkle->values = {1.0, 1.0, 0.25, 1.0};
+  twinkle->keyTimes = {0, 0.6, 0.8, 1};
+  twinkle->duration = 1;
+  twinkle->repeatCount = std::numeric_limits<double>::infinity();
+  bulb->addAnimation(twinkle, "twinkle");
+  root->addSublayer(bulb);
+  host.setRootLayer(root);
+  host.update();
+  RunLoop::advance(0.1);
+  host.update();
+  RunLoop::advance(0.2);  // still at full brightness
+  EXPECT_TRUE(host.update().isEmpty());
+  EXPECT_TRUE(host.activity().repeating);
+  RunLoop::advance(0.4);  // dimming
+  EXPECT_FALSE(host.update().isEmpty());
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
 TEST_F(LayerHostTest, DamageIsMergedOnlyWhereLittleIsWasted) {
   struct Case {
     const char* name;

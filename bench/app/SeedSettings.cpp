@@ -1,0 +1,37 @@
+// Writes a settings file for whole-application measurements.
+//   bk-seed-settings <file> none    nothing opened yet
+//   bk-seed-settings <file> tree    doors 1, 12 and 24 open: 20 ornaments, lots of fast twinkling
+//                                   lights and the star
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "platform/Defaults.h"
+#include "store/AdventStore.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 3 || (std::strcmp(argv[2], "none") != 0 && std::strcmp(argv[2], "tree") != 0)) {
+    std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree\n");
+    return 2;
+  }
+  auto defaults = bk::Defaults::atPath(QString::fromLocal8Bit(argv[1]));
+  {
+    bk::AdventStore store(*defaults);
+    store.tipsFirstTime.set(false);
+    if (std::strcmp(argv[2], "tree") == 0) {
+      const char* arts[] = {"o_red",  "o_bell",   "o_candy",  "o_pinecone", "o_robin",    "o_snowman", "o_mitten",
+                            "o_heart", "o_house", "o_blue",   "o_mint",     "o_plaid",    "o_icicle",  "o_moon",
+                            "o_drop", "o_gingerman", "o_cocoa", "o_present", "o_stocking", "o_felttree"};
+      store.opened.set({1, 12, 24});  // the tree, its lights and its star
+      for (const char* a : arts) store.hang(QString::fromLatin1(a));
+      store.treeStar.set(true);
+      store.treeLightAmount.set(bk::TreeLightAmount::lots);
+      store.treeLightSpeed.set(bk::TreeLightSpeed::fast);
+      store.treeLightShine.set(bk::TreeLightShine::twinkle);
+    }
+  }
+  defaults->flush();
+  return 0;
+}
