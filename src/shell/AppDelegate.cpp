@@ -10,9 +10,11 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/Log.h"
 #include "platform/Notifications.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
+#include "platform/StackedWindows.h"
 #include "platform/WindowLevel.h"
 #include "platform/Workspace.h"
 #include "platform/ui/Host.h"
@@ -84,7 +86,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   statusItem_ = std::make_unique<StatusItem>();
   statusItem_->setToolTip(kTitle);
-  trayClicks_ = statusItem_->clicked.connect([this] { togglePopover(); });
+  trayClicks_ = statusItem_->clicked.connect([this] {
+    trayClickedAt_ = Clock::media();
+    togglePopover();
+  });
 
   popover_ = std::make_unique<Popover>();
   popoverContent_ = new ui::HostWidget();
@@ -97,7 +102,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   popoverContent_->rebuildOn(store_->objectWillChange);
   popover_->setContent(popoverContent_);
   popover_->setContentSize(QSize(kPopoverWidth, 790));
-  popover_->shouldClose = [this](QPoint global) { return popoverShouldClose(global); };
+  popover_->shouldClose = [this](QPoint global) {
+    const bool close = popoverShouldClose(global);
+    if (close) closedByClickAt_ = Clock::media();
+    return close;
+  };
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
   house_ = std::make_unique<GingerHouseController>(*store_, 0);
@@ -110,7 +119,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
   // The desktop's own windows don't always take the keyboard when clicked, so a click
-  // anywhere outside the popover also closes it.
+  // anywhere outside the popover also closes it (never the tray click that opened it:
+  // popoverShouldClose says no for the status item).
   clickWatcher_ = Events::shared().click.connect([this](const Events::Click& c) {
     if (c.down && popover_->isShown()) popover_->clickedOutside(QCursor::pos());
   });
@@ -125,6 +135,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   store_->shuffleIfNewDay();
   store_->checkForUpdate(false);
   refresh();
+  if (!StatusItem::trayAvailable()) {
+    // Without a tray the calendar could not be reached at all; the icon shows once a tray starts.
+    log("no system tray on this desktop: the calendar opens at the pointer now, and the icon appears when a tray starts");
+    showPopover();
+  }
 }
 
 // The pages follow the desktop's light or dark scheme and its reduce-motion preference.
@@ -180,32 +195,48 @@ void AppDelegate::togglePopover() {
     popover_->close();
     return;
   }
-  // The click on the tray icon that closed the popover as an outside click must not open it again.
+  // A click that closed the popover as an outside click, reaching a tray that does not say
+  // where the icon is, must not open it again.
   if (closedByClickAt_ >= 0 && Clock::media() - closedByClickAt_ < 0.3) return;
   popover_->show(statusItem_ ? statusItem_->geometry() : QRect());
 }
 
+void AppDelegate::showPopover() {
+  if (!popover_->isShown()) popover_->show(statusItem_ ? statusItem_->geometry() : QRect());
+}
+
 void AppDelegate::menuShown() {
   DecorationPanel::setMenuWindow(menuWindow_);
+  // Lifted decorations stay under the popover: the stacking manager knows its level.
+  StackedWindows::set(menuWindow_->windowNumber(), menuWindow_->level());
   Notifications::post("BrambleknotPopoverShown");
 }
 
 void AppDelegate::menuClosing() {
-  closedByClickAt_ = Clock::media();
   store_->editingDay.set(std::nullopt);
 }
 
 void AppDelegate::openCardMaker() {
-  if (!popover_->isShown()) popover_->show(statusItem_ ? statusItem_->geometry() : QRect());
+  showPopover();
   store_->showYourCard.set(true);
   Notifications::post("BrambleknotShowCardMaker");
 }
 
 bool AppDelegate::popoverShouldClose(QPoint global) const {
+  if (onStatusItem(global)) return false;  // the tray icon's own click toggles it
   const QPointF point = Screens::flip(QPointF(global), Screens::shared().primaryHeight());
   for (const auto& panel : DecorationPanel::all())
     if (panel->isLifted() && panel->isVisible() && panel->frame().contains(point)) return false;
   return true;
+}
+
+// Whether a click at a global (y-down) point is on the tray icon. A tray that keeps the
+// icon's place to itself (StatusNotifier hosts): the click that has just reached the icon.
+bool AppDelegate::onStatusItem(QPoint global) const {
+  if (!statusItem_) return false;
+  const QRect icon = statusItem_->geometry();
+  if (!icon.isEmpty()) return icon.contains(global);
+  return trayClickedAt_ >= 0 && Clock::media() - trayClickedAt_ < 0.5;
 }
 
 void AppDelegate::refresh() {

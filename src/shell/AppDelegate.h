@@ -40,6 +40,8 @@ class AppDelegate {
 
   void applicationDidFinishLaunching();
   void togglePopover();
+  // Opens the popover unless it shows already (a second launch, a desktop without a tray).
+  void showPopover();
   void setPopoverHeight(double height);
   void openCardMaker();
   void refresh();
@@ -71,6 +73,7 @@ class AppDelegate {
   void menuShown();
   void menuClosing();
   bool popoverShouldClose(QPoint global) const;
+  bool onStatusItem(QPoint global) const;
   void scheduleRefresh();
   void bringBackWhatIsBeingChanged();
   void followDisplays();
@@ -111,6 +114,7 @@ class AppDelegate {
   bool refreshWaiting_ = false;
   int refreshes_ = 0;
   double closedByClickAt_ = -1;
+  double trayClickedAt_ = -1;
   StatusPicture shownPicture_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -32,6 +32,8 @@ void StatusItem::setToolTip(const QString& text) { icon_->setToolTip(text); }
 
 QRect StatusItem::geometry() const { return icon_->geometry(); }
 
-bool StatusItem::isVisible() const { return icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
+bool StatusItem::isVisible() const { return icon_->isVisible() && trayAvailable(); }
+
+bool StatusItem::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 }  // namespace bk

@@ -22,6 +22,8 @@ class StatusItem {
   // The icon's rectangle in Qt's global (y-down) coordinates; empty when unknown.
   QRect geometry() const;
   bool isVisible() const;
+  // Whether the desktop has a tray to show the icon in now.
+  static bool trayAvailable();
 
   Signal<> clicked;
 

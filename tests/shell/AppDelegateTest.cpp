@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "TestSupport.h"
@@ -7,6 +8,7 @@
 #include "platform/fake/FakePanel.h"
 #include "shell/FullScreenWatcher.h"
 #include "shell/Popover.h"
+#include "shell/StatusItem.h"
 #include "store/AdventStore.h"
 
 namespace bk {
@@ -24,7 +26,9 @@ TEST(PopoverHeightTest, SmallOrUnreadableReportsAreIgnoredAndTheScreenCaps) {
 
 TEST(FullScreenTest, AWindowOfTheFrontApplicationTheSizeOfAScreen) {
   const std::vector<QSizeF> screens{{1600, 1000}, {1920, 1080}};
-  auto window = [](std::int64_t pid, QRectF r, int layer = 0) { return WindowInfo{1, pid, layer, r, 1, false}; };
+  auto window = [](std::int64_t pid, QRectF r, int layer = 0, bool state = false) {
+    return WindowInfo{1, pid, layer, r, 1, false, state};
+  };
   struct Case {
     std::int64_t front;
     WindowInfo window;
@@ -35,6 +39,8 @@ TEST(FullScreenTest, AWindowOfTheFrontApplicationTheSizeOfAScreen) {
       {42, window(42, {0, 0, 1599, 1000}), false},      // a point narrower
       {42, window(7, {0, 0, 1600, 1000}), false},       // another process's window
       {42, window(42, {0, 0, 1600, 1000}, 3), false},   // not an ordinary window
+      {42, window(42, {0, 0, 1200, 700}, 3, true), true},  // its state says full screen
+      {42, window(7, {0, 0, 1200, 700}, 0, true), false},
       {99, window(99, {0, 0, 1600, 1000}), false},      // this process itself
       {0, window(0, {0, 0, 1600, 1000}), false},        // nothing in front
   };
@@ -51,6 +57,8 @@ class AppDelegateTest : public test::VirtualTimeTest {
     app = std::make_unique<AppDelegate>(*defaults);
     app->applicationDidFinishLaunching();
     RunLoop::advance(0.1);
+    // Without a tray (as here) the popover opens at launch.
+    if (app->popover()->isShown()) app->popover()->close();
   }
   void TearDown() override {
     app.reset();
@@ -118,6 +126,37 @@ TEST_F(AppDelegateTest, MinuteClockAnnouncesAChangeAndReshufflesOnANewDay) {
   const QString stamp = store().lastShuffleDay();
   RunLoop::advance(24 * 3600);
   EXPECT_NE(store().lastShuffleDay(), stamp);
+}
+
+TEST_F(AppDelegateTest, WithoutATrayThePopoverOpensAtLaunchAndSaysWhy) {
+  if (StatusItem::trayAvailable()) GTEST_SKIP() << "this desktop has a tray";
+  logLines.clear();
+  AppDelegate other(*defaults);
+  other.applicationDidFinishLaunching();
+  EXPECT_TRUE(other.popover()->isShown());
+  EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                          [](const std::string& l) { return l.find("no system tray") != std::string::npos; }),
+            1);
+  other.popover()->close();
+}
+
+TEST_F(AppDelegateTest, TheTrayClickThatOpensThePopoverIsNoOutsideClick) {
+  // This tray does not say where the icon is: the click that has just reached it counts.
+  app->statusItem()->clicked.send();
+  ASSERT_TRUE(app->popover()->isShown());
+  app->popover()->clickedOutside(QPoint(-500, -500));
+  EXPECT_TRUE(app->popover()->isShown());
+  RunLoop::advance(0.6);
+  app->popover()->clickedOutside(QPoint(-500, -500));
+  EXPECT_FALSE(app->popover()->isShown());
+  // That outside click may have reached the icon too: it does not open it again at once.
+  app->statusItem()->clicked.send();
+  EXPECT_FALSE(app->popover()->isShown());
+  RunLoop::advance(0.4);
+  app->statusItem()->clicked.send();
+  EXPECT_TRUE(app->popover()->isShown());
+  app->statusItem()->clicked.send();
+  EXPECT_FALSE(app->popover()->isShown());
 }
 
 TEST_F(AppDelegateTest, ClosingThePopoverEndsEditing) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/StackedWindows.h"
+
 namespace bk::x11 {
 
 Stacking* Stacking::shared() {
@@ -20,6 +22,7 @@ Stacking::Stacking(Tree* tree) : tree_(tree) {
   stackSub_ = tree_->stackChanged.connect([this] {
     if (!restacking_) soon();
   });
+  levelledSub_ = StackedWindows::changed().connect([this] { soon(); });
 }
 
 Stacking::Entry* Stacking::find(xcb_window_t w) {
@@ -45,6 +48,7 @@ void Stacking::setLevel(xcb_window_t w, int level) {
     e->mode = Panel::Ordering::out;
     e->anchor = 0;
     e->rank = nextRank_++;
+    e->placeAnew = true;
     if (e->visible) restack();
   }
 }
@@ -67,6 +71,7 @@ void Stacking::front(xcb_window_t w) {
     e->rank = nextRank_++;
     e->mode = Panel::Ordering::above;
     e->anchor = 0;
+    e->placeAnew = false;
     restack();
   }
 }
@@ -78,6 +83,7 @@ void Stacking::back(xcb_window_t w) {
     e->rank = low > 0 ? low - 1 : 0;
     e->mode = Panel::Ordering::below;
     e->anchor = 0;
+    e->placeAnew = false;
     restack();
   }
 }
@@ -87,6 +93,7 @@ void Stacking::orderRelative(xcb_window_t w, Panel::Ordering mode, xcb_window_t 
     e->mode = mode;
     e->anchor = other;
     e->rank = nextRank_++;
+    e->placeAnew = false;
     restack();
   }
 }
@@ -129,14 +136,31 @@ void Stacking::restack() {
     else normalTop = i;
   }
   if (normalTop < deskTop) normalTop = deskTop;
-
-  // Slots: for each foreign index, the panels that go right above it (-1: the bottom).
-  std::map<int, std::vector<const Entry*>> bands;
-  std::vector<const Entry*> anchored;
   auto indexOf = [&](xcb_window_t w) {
     auto it = std::find(order.begin(), order.end(), w);
     return it == order.end() ? -2 : static_cast<int>(it - order.begin());
   };
+
+  // Our levelled windows that show: where they are, and their levels.
+  std::vector<std::pair<int, int>> splits;  // (index in order, level)
+  for (const auto& [window, level] : StackedWindows::all()) {
+    const xcb_window_t top = tree_->topLevelOf(window);
+    const Tree::Child* child = top ? tree_->child(top) : nullptr;
+    const int at = top ? indexOf(top) : -2;
+    if (child && child->mapped && at >= 0) splits.emplace_back(at, level);
+  }
+  // A panel coming down to level 0 goes just under the active window (the window the
+  // user works in stays in front); without one, on top of the normal windows.
+  int underActive = normalTop;
+  if (std::any_of(ours.begin(), ours.end(), [](const auto& o) { return o.second->level == 0 && o.second->placeAnew; })) {
+    const auto active = Connection::shared()->cardinals(Connection::shared()->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    const int at = active.empty() || !active[0] ? -2 : indexOf(tree_->topLevelOf(active[0]));
+    if (at >= 0 && at <= normalTop) underActive = std::max(at - 1, deskTop);
+  }
+
+  // Slots: for each foreign index, the panels that go right above it (-1: the bottom).
+  std::map<int, std::vector<const Entry*>> bands;
+  std::vector<const Entry*> anchored;
   for (auto& [w, e] : ours) {
     if (e->anchor) {
       anchored.push_back(e);
@@ -144,15 +168,20 @@ void Stacking::restack() {
     }
     int slot;
     if (e->level < 0) slot = deskTop;
+    else if (e->level == 0 && e->placeAnew) slot = underActive;
     else if (e->level == 0) slot = e->mode == Panel::Ordering::above || !below.count(w) ? normalTop : indexOf(below[w]);
     else if (e->level < 20) slot = normalTop;
     else if (e->level < 25) slot = std::max(dockTop, normalTop);
     else slot = static_cast<int>(order.size()) - 1;
+    for (const auto& [at, level] : splits) slot = e->level < level ? std::min(slot, at - 1) : std::max(slot, at);
     bands[slot].push_back(e);
   }
-  // A level-0 panel ordered to the front sits there from now on like any other window.
+  // A level-0 panel ordered to the front, or placed anew, sits there from now on like any other window.
   for (Entry& e : entries_)
-    if (e.level == 0 && e.visible && !e.anchor) e.mode = Panel::Ordering::out;
+    if (e.visible && !e.anchor) {
+      e.placeAnew = false;
+      if (e.level == 0) e.mode = Panel::Ordering::out;
+    }
 
   std::list<xcb_window_t> desired;
   auto place = [&](const std::vector<const Entry*>& v) {

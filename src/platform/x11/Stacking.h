@@ -12,11 +12,14 @@ namespace bk::x11 {
 // Our own stacking manager. Panels are override-redirect windows the window manager
 // never touches; this keeps each visible one in its band of the root's stacking order:
 // below level 0 just above the desktop (the highest desktop-type window, else the bottom),
-// level 0 among normal windows where it was last ordered, 1 to 19 above the highest
-// normal window, 20 to 24 above the highest dock window, 25 and up at the very top;
-// a panel ordered against another window stays just above or below it. It re-checks
-// after every change of the stacking order, so a window raised over a floating panel
-// is put back under it within one turn of the event loop.
+// level 0 among normal windows where it was last ordered (just under the active window
+// when it comes to level 0 from another level), 1 to 19 above the highest normal window,
+// 20 to 24 above the highest dock window, 25 and up at the very top; a panel ordered
+// against another window stays just above or below it. Our other windows with a level
+// (StackedWindows: the popover) split the bands: panels of a lower level stay under
+// them, the others over them. It re-checks after every change of the stacking order, so
+// a window raised over a floating panel is put back under it within one turn of the
+// event loop.
 class Stacking {
  public:
   static Stacking* shared();  // nullptr without a display
@@ -29,6 +32,7 @@ class Stacking {
     xcb_window_t anchor = 0;            // ordered just above/below this window
     bool visible = false;
     double alpha = 1;
+    bool placeAnew = false;             // its level changed: it goes to its new band's place
   };
 
   void add(xcb_window_t w, int level);
@@ -55,7 +59,7 @@ class Stacking {
   bool pending_ = false;
   bool restacking_ = false;
   std::size_t restacks_ = 0;
-  Subscription stackSub_;
+  Subscription stackSub_, levelledSub_;
 };
 
 }  // namespace bk::x11

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QProcess>
+#include <QWindow>
 
 #include "Desktop.h"
 #include "platform/Defaults.h"
@@ -42,6 +43,15 @@ class ShellDesktopTest : public ::testing::Test {
   }
   static QPoint trayIcon() { return app->statusItem()->geometry().center(); }
   static AdventStore& store() { return app->store(); }
+  static std::shared_ptr<DecorationPanel> coloured(QRectF topLeft, int level) {
+    auto panel = DecorationPanel::make(x11::Coords::fromTopLeft(topLeft), true, level);
+    auto content = Layer::make();
+    content->setFrame(QRectF(QPointF(0, 0), topLeft.size()));
+    content->setBackgroundColor(QColor(30, 140, 60));
+    panel->setContentLayer(content);
+    return panel;
+  }
+  static std::uint32_t popoverFrame() { return Desktop::frameOf(app->popover()->window()->winId()); }
 
   static inline Defaults* defaults = nullptr;
   static inline AppDelegate* app = nullptr;
@@ -61,6 +71,71 @@ TEST_F(ShellDesktopTest, TrayIconOpensThePopoverBelowItAndASecondClickClosesIt) 
   Desktop::spin(0.4);
   click(trayIcon());
   EXPECT_TRUE(Desktop::waitFor([] { return !app->popover()->isShown(); }));
+}
+
+TEST_F(ShellDesktopTest, TwentyTrayClicksOpenAndCloseThePopoverInTurn) {
+  ASSERT_TRUE(Desktop::waitFor([] { return !app->statusItem()->geometry().isEmpty(); }, 5));
+  int right = 0;
+  for (int i = 0; i < 20; ++i) {
+    const bool open = i % 2 == 0;
+    click(trayIcon());
+    const bool reached = Desktop::waitFor([open] { return app->popover()->isShown() == open; }, 2);
+    Desktop::spin(0.35);  // long enough for the click, seen again from the root, to have closed it
+    if (reached && app->popover()->isShown() == open) ++right;
+  }
+  EXPECT_EQ(right, 20);
+}
+
+TEST_F(ShellDesktopTest, TheLiftedTreeStaysUnderThePopoverAndGoesBackAmongTheWindows) {
+  ASSERT_TRUE(Desktop::waitFor([] { return !app->statusItem()->geometry().isEmpty(); }, 5));
+  click(trayIcon());
+  ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
+  store().openChecked(1);
+  store().editingDay.set(1);  // its page is open
+  std::shared_ptr<DecorationPanel> tree;
+  ASSERT_TRUE(Desktop::waitFor([&] {
+    for (const auto& p : DecorationPanel::all())
+      if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
+    return tree != nullptr;
+  }, 6));
+  Desktop::spin(1.5);  // past the welcome fade
+  EXPECT_TRUE(tree->isLifted());
+  EXPECT_TRUE(Desktop::stackedInOrder({tree->windowNumber(), popoverFrame()})) << "the tree is drawn over the popover";
+  Desktop::screenshot("tree-under-popover");
+
+  click(trayIcon());
+  ASSERT_TRUE(Desktop::waitFor([] { return !app->popover()->isShown(); }));
+  Desktop::spin(0.5);
+  EXPECT_FALSE(tree->isLifted());
+  const QRectF where = x11::Coords::toTopLeft(tree->frame());
+  const std::uint32_t term = Desktop::term("bk-term-1");
+  Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " " + std::to_string(int(where.x()) + 20) + " " +
+              std::to_string(int(where.y()) + 20));
+  ASSERT_TRUE(Desktop::activate(term));
+  EXPECT_TRUE(Desktop::stackedInOrder({tree->windowNumber(), Desktop::frameOf(term)}));
+  Desktop::screenshot("terminal-over-tree");
+  store().hidden.set({});
+  store().opened.set({});
+  Desktop::spin(0.3);
+}
+
+TEST_F(ShellDesktopTest, APanelComingDownToLevelZeroGoesJustUnderTheActiveWindow) {
+  const std::uint32_t term1 = Desktop::term("bk-term-1"), term2 = Desktop::term("bk-term-2");
+  ASSERT_TRUE(term1 && term2);
+  auto panel = coloured(QRectF(250, 250, 300, 200), WindowLevel::normal);
+  panel->orderFront();
+  panel->lift(true, WindowLevel::normal);
+  Desktop::spin(0.3);
+  const auto stack = Desktop::stacking();
+  EXPECT_GT(Desktop::indexIn(stack, panel->windowNumber()), Desktop::indexIn(stack, Desktop::frameOf(term2)));
+  ASSERT_TRUE(Desktop::activate(term1));
+  panel->lift(false, WindowLevel::normal);
+  Desktop::spin(0.3);
+  EXPECT_TRUE(Desktop::justAbove(Desktop::frameOf(term1), panel->windowNumber()));
+  // From then on it stays among the windows: the next one activated comes over it.
+  ASSERT_TRUE(Desktop::activate(term2));
+  EXPECT_TRUE(Desktop::stackedInOrder({panel->windowNumber(), Desktop::frameOf(term2)}));
+  panel->orderOut();
 }
 
 TEST_F(ShellDesktopTest, AClickOnALiftedPanelKeepsThePopoverOpenAndOneOnTheDesktopClosesIt) {
@@ -110,6 +185,17 @@ TEST_F(ShellDesktopTest, HotKeyFlipsHideAllOnceADoorIsOpenAndNotWhenTurnedOff) {
   press();
   EXPECT_FALSE(store().hideEverything());
   store().hideShortcut.set(true);
+  Desktop::spin(0.2);
+}
+
+TEST_F(ShellDesktopTest, HoldingTheHotKeyTogglesOnce) {
+  store().opened.set({1});
+  Desktop::spin(0.2);
+  const bool before = store().hideEverything();
+  Desktop::sh("xdotool keydown ctrl+alt+h sleep 2 keyup ctrl+alt+h");
+  Desktop::spin(0.5);
+  EXPECT_EQ(store().hideEverything(), !before);
+  if (store().hideEverything() != before) store().hideEverything.set(before);
   Desktop::spin(0.2);
 }
 
