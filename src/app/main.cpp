@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include "platform/x11/X11HotKey.h"
 #include "runtime/Art.h"
 #include "shell/AppDelegate.h"
+#include "shell/SingleInstance.h"
 
 namespace {
 int quitPipe[2] = {-1, -1};
@@ -35,23 +37,47 @@ void quitCleanlyOnSignals(QApplication& app) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
 }
+
+// The decorations need X11 (other windows, the dock, input shapes): a Wayland session
+// serves them through XWayland. Says in one line what is missing when no X display answers.
+bool xDisplayAnswers() {
+  const QByteArray display = qgetenv("DISPLAY");
+  if (display.isEmpty()) {
+    bk::log("an X11 display is needed (an X session, or XWayland under Wayland), and DISPLAY is not set");
+    return false;
+  }
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool answers = !xcb_connection_has_error(c);
+  xcb_disconnect(c);
+  if (!answers) bk::log("an X11 display is needed, and the display \"" + display.toStdString() + "\" does not answer");
+  return answers;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!xDisplayAnswers()) return 1;
+  // Qt would take its Wayland platform on a Wayland session; ours is X11, XWayland included.
+  qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   QApplication::setApplicationName("BrambleknotChristmas");
   QApplication::setQuitOnLastWindowClosed(false);
-  quitCleanlyOnSignals(app);
-  if (bk::x11::installDesktop()) {
-    bk::x11::X11HotKey::install();
-  } else {
-    bk::log("not running on X11: decorations cannot see the dock or other windows");
+
+  bk::SingleInstance instance(qEnvironmentVariable("DISPLAY"));
+  if (instance.another()) {
+    if (instance.askToOpen()) return 0;
+    bk::log("another copy runs on this display but does not answer");
+    return 1;
   }
+
+  quitCleanlyOnSignals(app);
+  bk::x11::installDesktop();
+  bk::x11::X11HotKey::install();
   if (const bk::Art::Image icon = bk::Art::image("appicon")) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
 
   auto defaults = bk::Defaults::atPath(bk::Defaults::standardPath());
   bk::AppDelegate delegate(*defaults);
   delegate.applicationDidFinishLaunching();
+  auto secondLaunch = instance.openRequested.connect([&] { delegate.showPopover(); });
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { defaults->flush(); });
   return app.exec();
 }

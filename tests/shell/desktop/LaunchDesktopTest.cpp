@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "Desktop.h"
+
+// The application as a person launches it: its own process, on the virtual desktop.
+namespace bk {
+namespace {
+
+using test::Desktop;
+
+class LaunchDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override { BK_NEED_DESKTOP(); }
+  void TearDown() override {
+    for (auto& p : started) {
+      p->terminate();
+      if (!p->waitForFinished(3000)) p->kill();
+      p->waitForFinished(1000);
+    }
+  }
+  // The application with settings of its own and these changes to the desktop's environment.
+  QProcess& launch(const std::map<QString, QString>& set = {}, const QStringList& unset = {}) {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    for (const auto& [k, v] : set) env.insert(k, v);
+    for (const auto& k : unset) env.remove(k);
+    started.push_back(std::make_unique<QProcess>());
+    QProcess& p = *started.back();
+    p.setProcessEnvironment(env);
+    p.start(BK_APP, {});
+    EXPECT_TRUE(p.waitForStarted());
+    return p;
+  }
+  static std::string windowsOf(const QProcess& p) {
+    return Desktop::sh("xdotool search --pid " + std::to_string(p.processId()));
+  }
+  static bool popoverShows(const QProcess& p) {
+    return !Desktop::sh("xdotool search --all --onlyvisible --pid " + std::to_string(p.processId()) +
+                        " --name 'Brambleknot: Christmas'")
+                .empty();
+  }
+  QTemporaryDir config;
+  std::vector<std::unique_ptr<QProcess>> started;
+};
+
+TEST_F(LaunchDesktop, AskedForWaylandItRunsOnX11AndASecondLaunchOpensTheFirstOnesPopover) {
+  QProcess& first = launch({{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-bk-none"}});
+  ASSERT_TRUE(Desktop::waitFor([&] { return !windowsOf(first).empty(); }, 10)) << first.readAllStandardError().toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_FALSE(popoverShows(first));
+
+  QProcess& second = launch();
+  ASSERT_TRUE(Desktop::waitFor([&] { return second.state() == QProcess::NotRunning; }, 10));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(Desktop::waitFor([&] { return popoverShows(first); }, 3));
+  Desktop::screenshot("second-launch");
+}
+
+TEST_F(LaunchDesktop, WithNoDisplayAtAllItSaysWhatIsNeededAndExitsWithOne) {
+  QProcess& p = launch({}, {"DISPLAY", "WAYLAND_DISPLAY"});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1);
+  const QString said = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  EXPECT_EQ(said.count('\n'), 0) << said.toStdString();
+  EXPECT_TRUE(said.startsWith("Brambleknot: ") && said.contains("X11 display")) << said.toStdString();
+}
+
+// Last: it takes the tray away and starts another one.
+TEST_F(LaunchDesktop, WithoutATrayThePopoverOpensAtStartAndTheIconComesWithATray) {
+  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
+  Desktop::sh("kill $(cat " + dir + "/tint2.pid)");
+  ASSERT_TRUE(Desktop::waitFor([] { return Desktop::sh("xdotool search --class tint2").empty(); }, 5));
+  QProcess& app = launch();
+  ASSERT_TRUE(Desktop::waitFor([&] { return popoverShows(app); }, 10));
+  Desktop::screenshot("no-tray");
+  EXPECT_TRUE(QString::fromUtf8(app.readAllStandardError()).contains("no system tray"));
+
+  // A tray starting later takes the icon (stop takes this tint2 down by its pid).
+  Desktop::sh("(tint2 -c \"$XDG_CONFIG_HOME/tint2/tint2rc\" >/dev/null 2>&1 & echo $! > " + dir + "/tint2.pid)");
+  std::uint32_t panel = 0;
+  ASSERT_TRUE(Desktop::waitFor([&] {
+    panel = std::strtoul(Desktop::sh("xdotool search --class tint2 | head -n1").c_str(), nullptr, 10);
+    return panel != 0;
+  }, 5));
+  // Embedded: one of the application's windows now has a parent made by tint2 (the same
+  // client's resource ids share their high bits).
+  const auto embedded = [&] {
+    std::istringstream ids(windowsOf(app));
+    for (std::uint32_t w; ids >> w;) {
+      const std::string parent = Desktop::sh("xwininfo -tree -id " + std::to_string(w) +
+                                             " | sed -n 's/.*Parent window id: \\(0x[0-9a-f]*\\).*/\\1/p'");
+      const auto id = std::strtoul(parent.c_str(), nullptr, 16);
+      if (id && id >> 21 == panel >> 21) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(Desktop::waitFor(embedded, 5)) << "the icon never went into the tray";
+}
+
+}  // namespace
+}  // namespace bk
