@@ -1,6 +1,7 @@
 #include "TreeFixture.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
+#include "runtime/Art.h"
 #include "tree/TreeView.h"
 
 namespace bk {
@@ -43,10 +44,26 @@ TEST_F(TreeLightsTest, BulbsFollowAmountAndShowingState) {
   EXPECT_TRUE(view->lightsLayer()->isHidden());
 }
 
-TEST_F(TreeLightsTest, FestiveColoursAlternateAcrossStrands) {
-  const auto p = TreeView::palette(TreeLightColours::festive);
-  EXPECT_EQ(p, (std::vector<QString>{"red", "green"}));
-  EXPECT_EQ(TreeView::palette(TreeLightColours::colourful).size(), 5u);
+TEST_F(TreeLightsTest, ColoursRunOnAcrossStrandEnds) {
+  struct Case {
+    TreeLightColours colours;
+    std::vector<QString> palette;
+  } cases[] = {{TreeLightColours::festive, {"red", "green"}},
+               {TreeLightColours::colourful, {"red", "green", "blue", "gold", "orange"}},
+               {TreeLightColours::warm, {"white"}}};
+  for (const Case& k : cases) {
+    store->treeLightColours.set(k.colours);
+    view->sync();
+    ASSERT_EQ(view->bulbSpots().size(), 48u);
+    // Strands of 3, 4, 5, ... bulbs: the count goes on from one strand to the next.
+    for (size_t a = 0; a < view->bulbSpots().size(); ++a) {
+      const QString c = k.palette[a % k.palette.size()];
+      const auto& parts = view->bulbSpots()[a]->sublayers();
+      ASSERT_EQ(parts.size(), 2u);
+      EXPECT_EQ(parts[0]->contents().cacheKey(), Art::picture("glow_" + c)->cacheKey()) << a;
+      EXPECT_EQ(parts[1]->contents().cacheKey(), Art::picture("bulb_" + c)->cacheKey()) << a;
+    }
+  }
 }
 
 TEST_F(TreeLightsTest, DaytimeDimsTheLightsUnlessThePageOrPartyKeepsThemLit) {

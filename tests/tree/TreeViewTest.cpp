@@ -211,13 +211,39 @@ TEST_F(TreeViewTest, ReduceMotionStillsEverything) {
   EXPECT_FALSE(view->isMoving());
 }
 
-TEST_F(TreeViewTest, BrushingBendsTheBranchUnderThePointer) {
+TEST_F(TreeViewTest, BrushingBendsTheBranchUnderThePointerBySideAndSwingsTheTopmostOrnament) {
   const auto& s = Sprig::all()[0];
-  const double L = s.length * 300;
-  const QPointF mid(s.x * 300 + std::cos(s.rest) * L / 2, s.y * 420 + std::sin(s.rest) * L / 2);
-  view->mouseMoved(mid, {0, 10});
-  EXPECT_NE(view->bends()[0].speed, 0);
+  const double L = s.length * 300, c = std::cos(s.rest), sn = std::sin(s.rest);
+  const QPointF pivot(s.x * 300, s.y * 420);
+  const auto along = [&](double a, double across) { return pivot + QPointF(c * a - sn * across, sn * a + c * across); };
+
+  // Beside the branch by more than 13 points, or too near its pivot: untouched.
+  view->mouseMoved(along(L / 2, 14), {0, 10});
+  view->mouseMoved(along(L * 0.1, 0), {0, 10});
+  EXPECT_EQ(view->bends()[0].speed, 0);
+
+  // Halfway along, an upward stroke pushes the down-left branch clockwise by
+  // (cos * dy - sin * dx) x 0.04 x along / length; a far branch stays still.
+  view->mouseMoved(along(L / 2, 0), {0, 10});
+  EXPECT_NEAR(view->bends()[0].speed, c * 10 * 0.04 * 0.5, 1e-9);
+  EXPECT_EQ(view->bends()[7].speed, 0);
   EXPECT_TRUE(view->isMoving());
+  // A stroke the other way undoes it; a sideways one pushes by the sine instead.
+  view->mouseMoved(along(L / 2, 0), {0, -10});
+  EXPECT_NEAR(view->bends()[0].speed, 0, 1e-9);
+  view->mouseMoved(along(L, 0), {8, 0});
+  EXPECT_NEAR(view->bends()[0].speed, -sn * 8 * 0.04, 1e-9);
+
+  // Of two ornaments under the pointer only the one drawn on top swings, by 0.09 of dx.
+  auto under = ornament("o_red", 0.5, 0.5), over = ornament("o_blue", 0.52, 0.5);
+  store->ornaments.set({under, over});
+  view->sync();  // (they swing in as they arrive)
+  const double overBefore = view->swing(over.id)->speed, underBefore = view->swing(under.id)->speed;
+  view->mouseMoved({153, 210}, {10, 0});
+  EXPECT_NEAR(view->swing(over.id)->speed - overBefore, 0.9, 1e-9);
+  EXPECT_EQ(view->swing(under.id)->speed, underBefore);
+  view->mouseMoved({153, 210}, {0.1, 0.1});  // too small a move to count
+  EXPECT_NEAR(view->swing(over.id)->speed - overBefore, 0.9, 1e-9);
 }
 
 TEST_F(TreeViewTest, SnowFollowsTheAmountsHandedIn) {

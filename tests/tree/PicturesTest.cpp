@@ -1,0 +1,52 @@
+// Every picture the tree, its lights, star and pages, the popover and the page
+// components can ask for is in the built resources: a missing one would only log a
+// line and leave an empty layer or a grey box.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "components/DayHeader.h"
+#include "runtime/Art.h"
+#include "store/AdventStore.h"
+#include "tree/TreeGeometry.h"
+#include "tree/TreeView.h"
+
+namespace bk {
+namespace {
+
+QStringList missing(const QStringList& names) {
+  EXPECT_FALSE(Art::has("no_such_picture"));  // the lookup really looks
+  QStringList out;
+  for (const auto& n : names)
+    if (!Art::has(n)) out << n;
+  return out;
+}
+
+TEST(PicturesTest, TheTreeHasEveryPictureItCanAskFor) {
+  QStringList names{"tree", "sprigsnow", "potsnow", "o_keepsake", "tree_star_gold", "tree_star_silver",
+                    "tree_star_gold_back", "tree_star_silver_back"};
+  for (const auto& s : Sprig::all()) names << QString::fromLatin1(s.art);
+  for (PotColour c : allCases<PotColour>()) names << art(c);
+  for (PotRibbon r : allCases<PotRibbon>())
+    if (const auto bow = art(r)) names << *bow;
+  for (TreeRibbonColour c : allCases<TreeRibbonColour>())
+    names << "tree_ribbon_" + rawText(c) << "ribbonswatch_" + rawText(c);
+  for (TreeLightColours c : allCases<TreeLightColours>())
+    for (const QString& word : TreeView::palette(c)) names << "bulb_" + word << "glow_" + word;
+  for (const char* o : AdventStore::ornamentArt) names << QString::fromLatin1(o);
+  EXPECT_EQ(missing(names), QStringList());
+}
+
+TEST(PicturesTest, ThePopoverAndThePageComponentsHaveEveryPictureTheyCanAskFor) {
+  QStringList names{"frost_corner", "appicon"};
+  for (int day = 1; day <= 25; ++day) names << "door" + QString::number(day) << dayheader::pictureName(day);
+  for (BulbShape shape : allCases<BulbShape>())
+    for (const char* word : {"white", "red", "green", "blue", "gold", "orange"}) names << art(shape, word);
+  for (const char* word : {"white", "red", "green", "blue", "gold", "orange"}) names << QStringLiteral("glow_") + word;
+  for (BowStyle style : allCases<BowStyle>())
+    if (style != BowStyle::mix) names << "paper_" + rawText(style);
+  EXPECT_EQ(missing(names), QStringList());
+}
+
+}  // namespace
+}  // namespace bk
