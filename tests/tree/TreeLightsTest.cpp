@@ -2,6 +2,7 @@
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "runtime/Art.h"
+#include "tree/TreeGeometry.h"
 #include "tree/TreeView.h"
 
 namespace bk {
@@ -92,6 +93,28 @@ TEST_F(TreeLightsTest, ThePartyChasesFastAndReduceMotionHoldsThemSteady) {
   view->sync();
   EXPECT_FALSE(view->bulbSpots().front()->animationForKey("shine"));
   EXPECT_DOUBLE_EQ(view->bulbSpots().front()->opacity(), 1);
+}
+
+// The strands' ends, and the wire's round caps beyond them, lie on the tree's
+// foliage at every size and amount, so no wire sticks out beside the tree.
+TEST_F(TreeLightsTest, TheFoliageCoversEveryStrandEnd) {
+  store->opened.set({1});  // the tree alone, without the lights drawn over it
+  for (TreeSize size : allCases<TreeSize>()) {
+    const QSizeF view = tree::panelSize(size);
+    TreeView tree(*store);
+    tree.setSize(view);
+    const QImage picture = renderImage(*tree.layer(), 1.0);
+    const double cap = std::max(0.004 * view.width(), 1.0) / 2 + 1;
+    for (int n : {5, 7, 9}) {
+      for (const auto& s : TreeView::lightStrands(n)) {
+        for (const auto& [end, outward] : {std::pair{s.from, -cap}, std::pair{s.to, cap}}) {
+          const double x = end.x() / 900 * view.width() + outward, y = end.y() / 1260 * view.height();
+          EXPECT_GT(qAlpha(picture.pixel(int(x), int(y))), 200)
+              << rawValue(size) << " strand at depth " << end.y() << (outward < 0 ? " left" : " right");
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
