@@ -118,6 +118,8 @@ View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings
     const View leaf = If(leafShowing.get(), ClosedDoor(door, paint, number, true, dark)
                                                 .rotation3DEffect(leafAngle.get(), 0, 1, 0, UnitPoint::leading(), 0, 0.55)
                                                 .allowsHitTesting(false)
+                                                // It is there at once, whatever else animates meanwhile.
+                                                .transition(Transition::identity())
                                                 .id(QStringLiteral("leaf-%1").arg(day)));
     const View label = face.overlay(leaf).contentShape(RoundedRectangle(9));
     return Button(tap, label)
@@ -131,8 +133,12 @@ View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings
             leafAngle.set(0);
             leafShowing.set(true);
           });
-          withAnimation(Animation::easeIn(0.75), [&] { leafAngle.set(-90); });
-          RunLoop::after(0.75, [leafShowing] { leafShowing.set(false); });
+          // The closed leaf is put in place first; the turn starts from it on the next
+          // turn, so it swings rather than arriving edge-on.
+          RunLoop::nextTurn([leafAngle, leafShowing] {
+            withAnimation(Animation::easeIn(0.75), [&] { leafAngle.set(-90); });
+            RunLoop::after(0.75, [leafShowing] { leafShowing.set(false); });
+          });
         });
   });
 }

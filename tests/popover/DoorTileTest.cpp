@@ -1,8 +1,10 @@
 // The door tiles: their states, tooltips and labels, and what a click does.
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "PopoverTest.h"
 #include "popover/DoorGrid.h"
+#include "popover/Look.h"
 
 using namespace bk;
 using namespace bk::popover;
@@ -120,21 +122,76 @@ TEST_F(DoorTileTest, DoorTwentyFiveAsksToWaitOnlyWhileAnotherDoorIsReady) {
 
 namespace {
 
-class DoorSwingTest : public test::PopoverTest {};
-
-TEST_F(DoorSwingTest, TheOpenedDoorSwingsItsLeafForThreeQuartersOfASecond) {
-  for (bool reduceMotion : {false, true}) {
-    env.reduceMotion = reduceMotion;
-    restart("2025-12-02T10:00:00", {1});
-    clickDoor(2);
-    EXPECT_EQ(shows("leaf-2"), !reduceMotion);
-    settle(0.8);
-    EXPECT_FALSE(shows("leaf-2"));
-    // Setting the same reveal day again starts no second swing.
-    store->revealDay.set(2);
-    settle();
-    EXPECT_FALSE(shows("leaf-2"));
+class DoorSwingTest : public test::PopoverTest {
+ protected:
+  // The presented angle of the swinging leaf of decoration `day` (nullopt: no leaf).
+  std::optional<double> leafAngle(int day) {
+    const ui::Node* n = find(QStringLiteral("leaf-%1").arg(day));
+    for (; n; n = n->children.empty() ? nullptr : n->child())
+      if (n->model.size() == 1) return n->shown(Clock::media())[0];
+    return std::nullopt;
   }
+  // The share of door `door`'s width painted in `paint`, along the row `dy` points
+  // below its top (default: across its lower part).
+  double coverage(int door, ui::Color paint, std::optional<double> dy = std::nullopt) {
+    stage.layout({460, 800});
+    QImage img(460, 800, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    stage.draw(p, 1, false);
+    p.end();
+    const ui::Point c = doorCentre(door);
+    const ui::Rect d = popover::DoorLayout::frame(door, 412);
+    const QColor want = paint.qcolor();
+    const int y = int(dy ? c.y - d.h / 2 + *dy : c.y + d.h * 0.3);
+    int hits = 0, n = 0;
+    for (int x = int(c.x - d.w / 2) + 1; x < int(c.x + d.w / 2); ++x, ++n) {
+      const QColor got = img.pixelColor(x, y);
+      if (std::abs(got.red() - want.red()) < 8 && std::abs(got.green() - want.green()) < 8 && std::abs(got.blue() - want.blue()) < 8)
+        ++hits;
+    }
+    return double(hits) / n;
+  }
+};
+
+TEST_F(DoorSwingTest, TheOpenedDoorSwingsItsLeafOpenWithAnEaseIn) {
+  start("2025-12-02T10:00:00", {1});
+  const ui::Color leaf = Brand::closed(2, false);  // door 2 carries the snow, id 2
+  clickDoor(2);
+  // Closed at the start: the leaf covers the whole door, and nothing above it.
+  ASSERT_TRUE(leafAngle(2));
+  EXPECT_NEAR(*leafAngle(2), 0, 1);
+  EXPECT_GT(coverage(2, leaf), 0.9);
+  EXPECT_EQ(coverage(2, leaf, -1.5), 0);
+  // Half the time, less than half the turn (it eases in); the free edge comes
+  // towards the viewer, so the leaf reaches out above the door's top.
+  settle(0.375);
+  ASSERT_TRUE(leafAngle(2));
+  EXPECT_LT(*leafAngle(2), -15);
+  EXPECT_GT(*leafAngle(2), -45);
+  EXPECT_GT(coverage(2, leaf, -1.5), 0.2);
+  // Near the end it is nearly edge-on: the doorway shows; then the leaf is gone.
+  settle(0.3);
+  ASSERT_TRUE(leafAngle(2));
+  EXPECT_LT(*leafAngle(2), -60);
+  EXPECT_LT(coverage(2, leaf), 0.6);
+  settle(0.2);
+  EXPECT_FALSE(leafAngle(2));
+  EXPECT_LT(coverage(2, leaf), 0.1);
+  EXPECT_EQ(coverage(2, leaf, -1.5), 0);
+  // Setting the same reveal day again starts no second swing.
+  store->revealDay.set(2);
+  settle();
+  EXPECT_FALSE(leafAngle(2));
+}
+
+TEST_F(DoorSwingTest, UnderReduceMotionTheDoorSimplyShowsOpen) {
+  env.reduceMotion = true;
+  start("2025-12-02T10:00:00", {1});
+  clickDoor(2);
+  EXPECT_FALSE(leafAngle(2));
+  settle(0.4);  // the open face has faded in over the closed one
+  EXPECT_LT(coverage(2, Brand::closed(2, false)), 0.1);
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ class TransformNode : public Wrapper<TransformNode> {
     const double depth = std::max(frame.w, frame.h);
     if (perspective > 0 && depth > 0) persp(3, 2) = float(-perspective / depth);
     m *= persp;
-    m.rotate(float(v[0]), float(ax), float(-ay), float(az));
+    // A negative turn about the vertical axis brings the trailing edge towards the viewer.
+    m.rotate(float(v[0]), float(ax), float(ay), float(az));
     m.translate(float(-px), float(-py), float(-anchorZ));
     return m.toTransform();
   }
