@@ -52,6 +52,9 @@ class SnowController {
     double angle = 0;    // direction of a streak, radians, y up
     double opacity = 1;
     bool front = false;
+    // The surface snow was thrown off: it never lands back on it, or a moving window
+    // would gain snow from what it sheds.
+    std::optional<std::int64_t> from;
     // Where the canvas drew it last (device pixels of the panel) and with which sprite.
     QRect drawn;
     std::uint32_t sprite = 0;
@@ -159,11 +162,11 @@ class SnowController {
 
   // Snow knocked loose.
   std::map<std::int64_t, Surface> carryOver(std::map<std::int64_t, Surface> fresh);
-  void shake(Surface& surface, double share, double carry);
-  void sprinkle(Surface& surface, double share, double carry);
-  void shakeOff(const Surface& surface, double carry);
+  void shake(Surface& surface, double share, double carry, std::int64_t from);
+  void sprinkle(Surface& surface, double share, double carry, std::int64_t from);
+  void shakeOff(const Surface& surface, double carry, std::optional<std::int64_t> from);
   void brush();
-  void scatter(QPointF at, double amount, double push);
+  void scatter(QPointF at, double amount, double push, std::optional<std::int64_t> from);
   void throwFlake(Flake flake, int capExtra);
 
   double random(double a, double b);

@@ -44,10 +44,10 @@ std::map<std::int64_t, SnowController::Surface> SnowController::carryOver(std::m
         if (carried != lastCarry_.end() && carried->second * dx < 0 && std::abs(dx) / sinceLook_ > 70 &&
             (shook == lastShake_.end() || now - shook->second >= 0.12)) {
           lastShake_[window] = now;
-          shake(moved, 0.6, dx);
+          shake(moved, 0.6, dx, key);
         } else {
           // At 110 points a second, read 0.133 s apart, 6 % of each high column trickles off.
-          sprinkle(moved, std::min(0.3, std::pow(d / (110 * sinceLook_), 1.5) * 0.06 * sinceLook_ / 0.133), dx);
+          sprinkle(moved, std::min(0.3, std::pow(d / (110 * sinceLook_), 1.5) * 0.06 * sinceLook_ / 0.133), dx, key);
         }
         if (std::abs(dx) > 0.5) lastCarry_[window] = dx;
         *next = std::move(moved);
@@ -55,7 +55,7 @@ std::map<std::int64_t, SnowController::Surface> SnowController::carryOver(std::m
       }
     }
     // Gone, covered, resized, or jumped faster than 1100 points a second: all of it falls.
-    shakeOff(old, next ? next->left - old.left : 0);
+    shakeOff(old, next ? next->left - old.left : 0, key);
   }
   // Nothing is kept for windows that no longer carry snow.
   std::erase_if(lastCarry_, [&](const auto& e) { return !fresh.count(e.first); });
@@ -70,7 +70,7 @@ void SnowController::throwFlake(Flake f, int capExtra) {
   flakes_.push_back(f);
 }
 
-void SnowController::shakeOff(const Surface& s, double carry) {
+void SnowController::shakeOff(const Surface& s, double carry, std::optional<std::int64_t> from) {
   double total = 0;
   for (double h : s.heights) total += h;
   if (total <= 1) return;
@@ -99,18 +99,19 @@ void SnowController::shakeOff(const Surface& s, double carry) {
         f.mass = std::min(per, 4.0);
       }
       f.push = random(0.15, 1) * pushBase + random(-28, 28);
+      f.from = from;
       throwFlake(f, 290);
     }
   }
 }
 
-void SnowController::shake(Surface& s, double share, double carry) {
+void SnowController::shake(Surface& s, double share, double carry, std::int64_t from) {
   Surface given = s;
   for (std::size_t i = 0; i < s.heights.size(); ++i) {
     given.heights[i] = s.heights[i] * share;
     s.heights[i] -= given.heights[i];
   }
-  shakeOff(given, carry);
+  shakeOff(given, carry, from);
   pilesChanged_ = true;
   std::vector<std::size_t> snowy;
   for (std::size_t i = 0; i < s.heights.size(); ++i)
@@ -129,11 +130,12 @@ void SnowController::shake(Surface& s, double share, double carry) {
     f.gravity = random(170, 330);
     f.push = random(0.2, 1) * pushBase + random(-45, 45);
     f.mass = 0.3;
+    f.from = from;
     throwFlake(f, 290);
   }
 }
 
-void SnowController::sprinkle(Surface& s, double share, double carry) {
+void SnowController::sprinkle(Surface& s, double share, double carry, std::int64_t from) {
   if (share <= 0 || s.heights.empty()) return;
   const double pushBase = std::clamp(carry * -3, -90.0, 90.0);  // the snow trails behind the move
   double gathered = 0;
@@ -152,6 +154,7 @@ void SnowController::sprinkle(Surface& s, double share, double carry) {
     f.gravity = random(200, 420);
     f.push = random(0.3, 1) * pushBase + random(-20, 20);
     f.mass = std::min(gathered, 2.0);
+    f.from = from;
     throwFlake(f, 290);
     gathered = 0;
   }
@@ -177,7 +180,7 @@ void SnowController::brush() {
       h *= 0.25;
     }
     pilesChanged_ = true;
-    scatter(QPointF(m.x(), s.top + S / 2), removed, dx);
+    scatter(QPointF(m.x(), s.top + S / 2), removed, dx, key);
   }
   if (!perchesShowing()) return;
   const auto perches = perchPoints();
@@ -187,11 +190,11 @@ void SnowController::brush() {
     const double taken = amount * 0.7;
     amount -= taken;
     treeChanged_ = true;
-    scatter(perches[i] + QPointF(0, 6), taken * 14, dx);
+    scatter(perches[i] + QPointF(0, 6), taken * 14, dx, std::nullopt);
   }
 }
 
-void SnowController::scatter(QPointF at, double amount, double push) {
+void SnowController::scatter(QPointF at, double amount, double push, std::optional<std::int64_t> from) {
   const int n = std::min(9, std::max(2, int(amount / 1.4)));
   const double mass = std::min(3.0, amount / n);
   const double pushX = std::clamp(push * 5, -160.0, 160.0);
@@ -204,6 +207,7 @@ void SnowController::scatter(QPointF at, double amount, double push) {
     f.push = pushX + random(-35, 35);
     f.gravity = 520;
     f.mass = mass;
+    f.from = from;
     throwFlake(f, 170);
   }
 }

@@ -220,7 +220,7 @@ bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& per
   for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it) {
     const std::int64_t key = it->first;
     Surface& s = it->second;
-    if (f.front && key != dockKey && key != bottomKey) continue;
+    if ((f.front && key != dockKey && key != bottomKey) || f.from == key) continue;
     const int n = int(s.heights.size());
     if (n == 0 || f.x < s.left || f.x > s.right || !s.reaches(f.x)) continue;
     const int col = std::clamp(int((f.x - s.left) / 4), 0, n - 1);
