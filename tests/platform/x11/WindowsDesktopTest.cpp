@@ -59,9 +59,18 @@ TEST_F(WindowsDesktop, DockIsPlankAtTheBottomWithItsSettings) {
   EXPECT_EQ(p.tileSize, 48);
   EXPECT_EQ(p.largeSize, 72);
   EXPECT_EQ(p.magnification, false);
-  EXPECT_EQ(p.autohide, true);
+  EXPECT_EQ(p.autohide, false);  // "intelligent": shown while nothing covers it
   EXPECT_EQ(p.orientation, QString("bottom"));
   EXPECT_EQ(p.persistentApps, 5);
+  // A change of plank's settings is followed without asking again and again.
+  int changes = 0;
+  auto sub = source.changed.connect([&] { ++changes; });
+  const std::string dock = "net.launchpad.plank.dock.settings:/net/launchpad/plank/docks/dock1/";
+  Desktop::sh("gsettings set " + dock + " hide-mode auto");
+  EXPECT_TRUE(Desktop::waitFor([&] { return source.preferences().autohide == true; }, 5));
+  EXPECT_GE(changes, 1);
+  Desktop::sh("gsettings set " + dock + " hide-mode intelligent");
+  EXPECT_TRUE(Desktop::waitFor([&] { return source.preferences().autohide == false; }, 5));
 }
 
 TEST_F(WindowsDesktop, MovedAndRaisedWindowShowsInTheList) {

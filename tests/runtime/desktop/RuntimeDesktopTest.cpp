@@ -12,6 +12,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/DockGeometry.h"
+#include "runtime/Quiet.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
 
@@ -168,6 +169,27 @@ TEST_F(RuntimeDesktop, PanelRestackedAboveAWindowStaysJustAboveIt) {
   Desktop::spin(0.3);
   EXPECT_TRUE(justAbove());
   Desktop::screenshot("decoration-restacked-above");
+}
+
+TEST_F(RuntimeDesktop, TheXScreenSaverHoldsRegisteredTimersAndItsEndReleasesThem) {
+  int ticks = 0, once = 0;
+  auto tick = Timer::make(0.1, true, [&](Timer&) { ++ticks; });
+  auto single = Timer::make(1.0, false, [&](Timer&) { ++once; });
+  Quiet::add(tick);
+  Quiet::add(single);
+  Desktop::sh("xset s activate");
+  ASSERT_TRUE(Desktop::waitFor([] { return Quiet::shared().holding(); }, 2));
+  ASSERT_EQ(once, 0) << "the desktop was too slow to blank before the timer's time";
+  const int held = ticks;
+  Desktop::spin(1.5);
+  EXPECT_EQ(ticks, held);
+  EXPECT_EQ(once, 0);
+  Desktop::sh("xset s reset");
+  ASSERT_TRUE(Desktop::waitFor([] { return !Quiet::shared().holding(); }, 2));
+  // Overdue while held: it fires once, right after the release.
+  EXPECT_TRUE(Desktop::waitFor([&] { return once == 1; }, 0.3));
+  EXPECT_TRUE(Desktop::waitFor([&] { return ticks >= held + 3; }, 1));
+  tick->invalidate();
 }
 
 }  // namespace
