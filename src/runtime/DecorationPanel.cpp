@@ -203,7 +203,9 @@ void DecorationPanel::drawContent() {
   if (!host_) return;
   if (host_->needsUpdate()) {
     const QRegion changed = host_->update();
-    for (const QRect& r : changed) window_->setNeedsDisplay(r);
+    // Each flushed area costs the X server a put and us a reply: a few, not many.
+    std::vector<QRect> areas(changed.begin(), changed.end());
+    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4)) window_->setNeedsDisplay(r);
   }
   if (!frames_) return;
   const LayerHost::Activity& a = host_->activity();
