@@ -122,7 +122,7 @@ double GingerHouseView::side() const { return root_->bounds().width(); }
 
 void GingerHouseView::setSize(QSizeF size) {
   if (root_->bounds().size() == size) return;
-  Transaction::withoutActions([&] { root_->setBounds(QRectF(QPointF(0, 0), size)); });
+  Transaction::withoutActions([&] { root_->setFrame(QRectF(QPointF(0, 0), size)); });
   sync();
 }
 

@@ -82,6 +82,11 @@ TEST_F(FireplaceViewTest, EachStepGlidesOverASecond) {
   const auto keys = view->charLayer()->animationKeys();
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_DOUBLE_EQ(view->charLayer()->animationForKey(keys.front())->duration, 1);
+  // A step too small to see is set at once: nothing keeps drawing between ticks.
+  RunLoop::advance(2);
+  view->burn();
+  EXPECT_FALSE(view->charLayer()->hasAnimations());
+  EXPECT_FALSE(view->fire()->animationForKey("transform"));
 }
 
 TEST_F(FireplaceViewTest, GlowOffDarkensBothGlows) {
