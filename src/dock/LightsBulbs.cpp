@@ -50,14 +50,10 @@ void LightsController::drawBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs
 }
 
 void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
+  // Set at once at either pace: gliding them between the slow ticks would keep every
+  // string redrawing at its panel's full frame rate while nothing else moves.
   Transaction::begin();
-  if (ticker_->isFast()) {
-    Transaction::setDisableActions(true);
-  } else {
-    // At the slow pace the opacities glide between the ticks.
-    Transaction::setAnimationDuration(0.1);
-    Transaction::setAnimationTimingFunction(MediaTimingFunction::linear());
-  }
+  Transaction::setDisableActions(true);
   const bool party = store_.morningParty();
   const long long n = static_cast<long long>(std::floor(clock_ / (party ? 0.12 : 0.45)));
   const LightMode mode = party ? LightMode::chase : store_.lightsMode();
