@@ -1,5 +1,7 @@
 #include "components/FlowLayout.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "components/Palette.h"
@@ -48,6 +50,12 @@ Size FlowLayout::sizeThatFits(Proposal p, const Subviews& children) {
   const auto broken = lines(measure(children), width);
   double height = lineSpacing_ * double(broken.size() - 1);
   for (const Line& line : broken) height += lineHeight(line);
+  if (std::isinf(width)) {
+    // Everything stands on one line; report that line's width, never an infinite one.
+    double line = 0;
+    for (const Entry& e : broken.front()) line += e.size.w;
+    return {line + spacing_ * double(std::max<std::size_t>(broken.front().size(), 1) - 1), height};
+  }
   return {width, height};
 }
 

@@ -8,6 +8,7 @@
 #include "popover/DoorGrid.h"
 #include "popover/Look.h"
 #include "runtime/Fonts.h"
+#include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
 
@@ -47,36 +48,46 @@ QString homeLine(const AdventStore& store, Date at) {
 
 namespace {
 
+// Month and day in the user's locale, the day before or after the month as the
+// locale's own dates have it ("December 10", "10 December", "10. Dezember").
+QString monthDay(const QDate& day, const QLocale& locale) {
+  const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+  const qsizetype d = shortFormat.indexOf('d'), m = shortFormat.indexOf('M');
+  QString pattern = QStringLiteral("MMMM d");
+  if (d >= 0 && m >= 0 && d < m) pattern = shortFormat.mid(d + 1, 1) == "." || shortFormat.mid(d + 2, 1) == "." ? "d. MMMM" : "d MMMM";
+  return locale.toString(day, pattern);
+}
+
+// The handwriting face through the font lookup, with its fallbacks.
+Font scriptFont(double size) {
+  const QFont f = Fonts::script(size);
+  return Font::custom(f.family(), f.pointSizeF() / 0.75, static_cast<Weight>(std::clamp(int(f.weight()), 100, 900)));
+}
+
 // Redraws itself every 30 seconds while on screen, so the countdown moves on its own.
+// The view's state owns the timer; it is dropped when the view goes.
 View Timeline(AdventStore& store) {
   return Component([&store](Ctx& c) {
     auto tick = c.state<int>(0);
-    auto alive = c.state<std::shared_ptr<bool>>(nullptr);
+    auto timer = c.state<std::shared_ptr<Timer>>(nullptr);
     const bool dark = c.dark();
     const Date now = Clock::now();
-    const QString date = QLocale().toString(toDateTime(now, Clock::zone()).date(), QStringLiteral("MMMM d")).toUpper();
+    const QString date = monthDay(toDateTime(now, Clock::zone()).date(), QLocale()).toUpper();
     const QString greeting = store.greeting(now);
     return VStack(HAlign::leading, 1, {
                Text(date).font(Fonts::text(11, W::bold)).tracking(0.6)
                    .foreground(dark ? Brand::redOnDark : Brand::gold).padding(kBottom, 2),
                If(!greeting.isEmpty(), Text(greeting).font(Fonts::text(14, W::semibold)).foreground(Color::primary())),
                Text(homeLine(store, now)).font(Fonts::text(13, W::semibold)).foreground(Color::secondary())
-                   .monospacedDigit(),
+                   .monospacedDigit().id(QStringLiteral("status")),
            })
-        .onAppear([tick, alive] {
-          auto token = std::make_shared<bool>(true);
-          alive.set(token);
-          auto next = std::make_shared<std::function<void()>>();
-          std::weak_ptr<bool> weak = token;
-          *next = [tick, weak, next] {
-            if (auto t = weak.lock(); !t || !*t) return;
-            tick.set(tick.get() + 1);
-            RunLoop::after(30, *next);
-          };
-          RunLoop::after(30, *next);
+        .onAppear([tick, timer] {
+          auto t = Timer::make(30, true, [tick](Timer&) { tick.set(tick.get() + 1); });
+          t->schedule();
+          timer.set(t);
         })
-        .onDisappear([alive] {
-          if (alive.get()) *alive.get() = false;
+        .onDisappear([timer] {
+          if (timer.get()) timer.get()->invalidate();
         });
   });
 }
@@ -112,7 +123,7 @@ View HomeHeader(AdventStore& store, std::function<void()> onSettings) {
     return HStack(VAlign::top, 8, {
         VStack(HAlign::leading, 0, {
             Text("Brambleknot").font(Fonts::heading(16)).foreground(Color::primary()),
-            Text("Christmas").font(Font::custom("Great Vibes", 30)).foreground(dark ? Brand::gold : Brand::red)
+            Text("Christmas").font(scriptFont(30)).foreground(dark ? Brand::gold : Brand::red)
                 .padding(kTop, -4),
             Timeline(store).padding(kTop, 6),
         }),

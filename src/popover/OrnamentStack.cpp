@@ -37,7 +37,8 @@ View OrnamentStack(AdventStore& store, std::function<void()> action) {
     const View label = HStack(VAlign::center, 12, {
         ZStack(std::move(tokens), Alignment::leading()).frame(108.0, 28.0, Alignment::leading()),
         Text(ornamentStackLabel(count)).font(Fonts::text(13, Fonts::TextWeight::semibold))
-            .foreground(count > 0 ? Color::primary() : Color::secondary()).lineLimit(1).minimumScaleFactor(0.8),
+            .foreground(count > 0 ? Color::primary() : Color::secondary()).lineLimit(1).minimumScaleFactor(0.8)
+            .id(QStringLiteral("stack-caption")),
         Spacer(0),
         Symbol("chevron.right").font(Font::system(11, Weight::semibold)).foreground(Color::secondary()),
     }).frame(Frame().minHeight(44)).contentShape(Rectangle());

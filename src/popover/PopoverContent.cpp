@@ -127,7 +127,8 @@ View PopoverContent::home() {
                                    Symbol("arrow.down.circle.fill").font(Font::system(12, Weight::semibold))
                                        .foreground(Brand::gold),
                                    Text(QObject::tr("Version ") + v + QObject::tr(" is ready. Download it"))
-                                       .font(Fonts::text(12, W::semibold)).foreground(Color::primary()),
+                                       .font(Fonts::text(12, W::semibold)).foreground(Color::primary())
+                                       .id(QStringLiteral("banner")),
                                }).contentShape(Rectangle()))
                   .help(QObject::tr("Opens the download page on the Brambleknot website")),
               Spacer(0),

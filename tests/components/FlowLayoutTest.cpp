@@ -64,6 +64,14 @@ TEST_F(FlowTest, IdealWidthIsFourHundredAndNoChildrenMeasureZeroHigh) {
   EXPECT_DOUBLE_EQ(layout->sizeThatFits(Proposal{100.0, std::nullopt}, {}).w, 100);
 }
 
+TEST_F(FlowTest, AnUnboundedWidthMeasuresTheOneLineItMakes) {
+  Stage stage;
+  stage.setRoot([] { return Flow(6, 6, {Rectangle().frame(30.0, 10.0), Rectangle().frame(50.0, 20.0)}); });
+  const Size s = stage.measure({infinity, std::nullopt});
+  EXPECT_DOUBLE_EQ(s.w, 86);
+  EXPECT_DOUBLE_EQ(s.h, 20);
+}
+
 TEST_F(FlowTest, ChoosingAChipAddsTheCheckmarkAndTogglesThroughItsAction) {
   test::Held<bool> chosen(false);
   auto root = [&] {

@@ -72,4 +72,22 @@ TEST_F(HeaderTest, OrnamentStackCountsEveryOrnamentAndShowsTheLastFive) {
   EXPECT_EQ(latestOrnaments(*store), all.mid(7));
 }
 
+TEST_F(HeaderTest, ShortLinesStayOnOneLineAtFullSizeInThePopover) {
+  // Three doors ready, a new version, twelve ornaments: the longest of these lines.
+  start("2025-12-04T10:00:00", {1, 2, 6, 20, 8, 13, 9, 16, 5, 3, 7, 15});
+  store->startedOn.set("2025-11-20");
+  store->newVersion.set(QStringLiteral("12.10.3"));
+  settle();
+  EXPECT_EQ(homeLine(*store, Clock::now()), "3 doors are ready. Pick any one.");
+  for (const char* id : {"status", "banner", "stack-caption"}) {
+    const ui::Node* n = find(id);
+    ASSERT_TRUE(n) << id;
+    while (!n->children.empty()) n = n->child();
+    // Laid out exactly at the text's own one-line size: not wrapped, not shrunk.
+    const ui::Size ideal = const_cast<ui::Node*>(n)->sizeThatFits({}, 1u << 30);
+    EXPECT_NEAR(n->frame.w, ideal.w, 0.5) << id;
+    EXPECT_NEAR(n->frame.h, ideal.h, 0.5) << id;
+  }
+}
+
 }  // namespace

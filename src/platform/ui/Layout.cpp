@@ -81,20 +81,34 @@ class StackNode : public NodeOf<StackNode> {
       const double hi = along(children[i]->sizeThatFits(make(infinity, across(p)), pass));
       flex[i] = hi - lo;
     }
+    // Spacers take only what the others leave: they come last, and until then
+    // only their minimum lengths are held back.
     std::vector<int> order = live;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      const bool sa = children[a]->isSpacer(), sb = children[b]->isSpacer();
+      if (sa != sb) return sb;
       const double pa = priority(children[a].get()), pb = priority(children[b].get());
       if (pa != pb) return pa > pb;
       return flex[a] < flex[b];
     });
     double remaining = *total - gaps(int(live.size()));
-    int left = int(order.size());
-    for (int i : order) {
-      const double share = std::max(0.0, remaining / left);
-      out[i] = children[i]->sizeThatFits(make(share, across(p)), pass);
-      remaining -= along(out[i]);
-      --left;
-    }
+    auto share = [&](bool spacers) {
+      double heldBack = 0;
+      int left = 0;
+      for (int i : order) {
+        if (children[i]->isSpacer() != spacers && children[i]->isSpacer())
+          heldBack += along(children[i]->sizeThatFits(make(0.0, across(p)), pass));
+        else if (children[i]->isSpacer() == spacers) ++left;
+      }
+      for (int i : order) {
+        if (children[i]->isSpacer() != spacers) continue;
+        out[i] = children[i]->sizeThatFits(make(std::max(0.0, (remaining - heldBack) / left), across(p)), pass);
+        remaining -= along(out[i]);
+        --left;
+      }
+    };
+    share(false);
+    share(true);
     return out;
   }
   double gaps(int n) const { return n > 1 ? spacing * (n - 1) : 0; }
