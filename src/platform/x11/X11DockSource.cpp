@@ -41,7 +41,7 @@ X11DockSource::X11DockSource() : watch_(std::make_unique<SettingsWatch>(this)) {
   Connection* c = Connection::shared();
   if (!tree || !c) return;
   auto look = [this] {
-    plateStale_ = true;
+    stale_ = plateStale_ = true;
     const auto before = last_;
     const auto now = dock();
     if (now.has_value() != before.has_value() ||
@@ -49,11 +49,13 @@ X11DockSource::X11DockSource() : watch_(std::make_unique<SettingsWatch>(this)) {
       changed.send();
   };
   subs_.push_back(tree->clientsChanged.connect([look] { QTimer::singleShot(0, look); }));
+  subs_.push_back(tree->stackChanged.connect([this] { stale_ = true; }));
   const auto* shapeExt = xcb_get_extension_data(c->xcb(), &xcb_shape_id);
   const int shapeEvent = shapeExt && shapeExt->present ? shapeExt->first_event + XCB_SHAPE_NOTIFY : -1;
   subs_.push_back(c->event.connect([this, shapeEvent](const xcb_generic_event_t* e) {
     const int type = e->response_type & 0x7f;
-    if (type == shapeEvent || type == XCB_CONFIGURE_NOTIFY) plateStale_ = true;
+    if (type == shapeEvent || type == XCB_CONFIGURE_NOTIFY) stale_ = plateStale_ = true;
+    if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY) stale_ = true;
   }));
 }
 
@@ -139,6 +141,10 @@ std::optional<QRectF> X11DockSource::plateOf(std::uint32_t client, const QRect& 
 
 std::optional<DockInfo> X11DockSource::dock() {
   if (!Tree::shared()) return std::nullopt;
+  // Asked on every animation step of a Dock decoration: answered again only after the
+  // desktop reported a change (windows, struts, shapes, the screen's size).
+  if (!stale_) return last_;
+  stale_ = false;
   DockInfo info;
   if (!findDock(info)) {
     dockWindow_ = 0;

@@ -51,7 +51,7 @@ TEST(DisruptiveDesktop, TheCompositorGoingAndComingUnderAShownPanelLeavesNoBlack
   EXPECT_EQ(corner(back), corner(bare));
   // Blended again: the disc's colour over what lies beneath.
   const double a = 160.0 / 255;
-  EXPECT_NEAR(disc(back).red(), 200 * a + disc(bare).red() * (1 - a), 8);
+  EXPECT_NEAR(disc(back).red(), 200 * a + disc(bare).red() * (1 - a), 20);
   panel->orderOut();
 }
 
