@@ -58,7 +58,7 @@ View appPopoverSurface(const View& content) {
   return Component([content](Ctx& c) {
     const bool dark = c.dark();
     return content.background(Fill(dark ? Palette::nightCard : Palette::snowBody).padding(-60).allowsHitTesting(false))
-        .colorScheme(dark ? ColorScheme::dark : ColorScheme::light);
+        .preferredColorScheme(dark ? ColorScheme::dark : ColorScheme::light);
   });
 }
 

@@ -6,6 +6,7 @@
 #include "ComponentTest.h"
 #include "components/AccessPermission.h"
 #include "components/AppMenu.h"
+#include "platform/ui/Host.h"
 #include "components/Palette.h"
 #include "components/PhotoTile.h"
 #include "components/Swatches.h"
@@ -136,11 +137,40 @@ TEST_F(AppMenuTest, RowsTakeClicksAcrossTheirWidthAndHighlightUnderThePointer) {
 
 TEST_F(AppMenuTest, SymbolColumnKeepsTitlesInLine) {
   show([&] {
-    return AppMenu(220, {AppMenuRow("Plain", std::nullopt, false, false, [] {}).id(1), AppMenuRow("With", QString("trash"), false, false, [] {}).id(2)});
-  }, {220, 100});
-  // The rows are the same width; their titles start at the same place (14-point column).
-  EXPECT_DOUBLE_EQ(frameOf(1).x, frameOf(2).x);
-  EXPECT_DOUBLE_EQ(frameOf(1).w, frameOf(2).w);
+    return AppMenu(220, {AppMenuRow("Plain", std::nullopt, false, false, [] {}).id(1),
+                         AppMenuRow("With a symbol", QString("trash"), false, false, [] {}).id(2),
+                         AppMenuRow("Chosen", std::nullopt, true, false, [] {}).id(3)});
+  }, {220, 140});
+  // Where each row's title starts, whatever stands in its symbol column.
+  auto titleX = [&](int tag) {
+    std::vector<ui::Node*> nodes{find(tag)};
+    while (!nodes.empty()) {
+      ui::Node* n = nodes.back();
+      nodes.pop_back();
+      if (std::string(typeid(*n).name()).find("TextNode") != std::string::npos) return stage.absoluteFrame(n).x;
+      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) nodes.push_back(it->get());
+    }
+    ADD_FAILURE() << "no title in row " << tag;
+    return 0.0;
+  };
+  const double plain = titleX(1);
+  EXPECT_DOUBLE_EQ(titleX(2), plain);
+  EXPECT_DOUBLE_EQ(titleX(3), plain);
+  EXPECT_DOUBLE_EQ(plain - frameOf(1).x, 10 + 14 + 8);  // padding, the 14-point column, spacing
+}
+
+TEST_F(AppMenuTest, TheSurfaceGivesItsWindowThePagesColourScheme) {
+  for (const ui::ColorScheme page : {ui::ColorScheme::dark, ui::ColorScheme::light}) {
+    ui::HostWidget popup;
+    ui::Environment system;
+    system.colorScheme = page == ui::ColorScheme::dark ? ui::ColorScheme::light : ui::ColorScheme::dark;
+    popup.setEnvironment(system);
+    // Presented from a page in `page`'s scheme.
+    popup.setRoot([page] { return AppMenu(200, {AppMenuRow("Cosy", std::nullopt, false, false, [] {})}).colorScheme(page); });
+    popup.resize(200, 60);
+    popup.refresh();
+    EXPECT_EQ(popup.stage().environment().colorScheme, page);
+  }
 }
 
 class AccessWatchTest : public test::VirtualTimeTest {};

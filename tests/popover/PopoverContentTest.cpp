@@ -180,6 +180,23 @@ TEST_F(PopoverContentTest, TheHeightReportFollowsTheContent) {
   EXPECT_EQ(heights.back(), stage.measure({460, std::nullopt}).h);
 }
 
+TEST_F(PopoverContentTest, TheHeightFollowsTheShownPageDownAsWellAsUp) {
+  start("2025-12-01T10:00:00");
+  clickDoor(1);
+  settle(2);
+  const double reveal = heights.back();
+  click("see");
+  settle(1);
+  const double page = heights.back();
+  EXPECT_EQ(page, stage.measure({460, std::nullopt}).h);
+  content().go(PopoverPage::home);
+  settle(1);
+  EXPECT_EQ(heights.back(), stage.measure({460, std::nullopt}).h);
+  content().go(PopoverPage::settings);
+  settle(1);
+  EXPECT_EQ(heights.back(), stage.measure({460, std::nullopt}).h);
+}
+
 TEST_F(PopoverContentTest, TheUpdateBannerStaysClosedForThatVersionOnly) {
   start("2025-12-01T10:00:00");
   const double without = heights.back();

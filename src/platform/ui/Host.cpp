@@ -64,6 +64,13 @@ void HostWidget::showEvent(QShowEvent*) { frame(); }
 
 void HostWidget::refresh() {
   if (stage_.dirty() || !stage_.root()) stage_.rebuild();
+  // The window takes the colour scheme its content asks for, all of it.
+  if (const auto scheme = stage_.preferredColorScheme(); scheme && *scheme != stage_.environment().colorScheme) {
+    Environment env = stage_.environment();
+    env.colorScheme = *scheme;
+    stage_.setEnvironment(env);
+    stage_.rebuild();
+  }
   syncFields();
   if (onContentHeight) {
     const double h = stage_.measure({double(width()), std::nullopt}).h;

@@ -41,6 +41,7 @@ void Stage::rebuild() {
   if (pendingAnimation_) m.animation.push_back(pendingAnimation_);
   dirty_ = false;
   pendingAnimation_.reset();
+  preferredScheme_.reset();
 
   NodePtr next = rootFn_ ? rootFn_().node() : View().node();
   if (next == root_) next = next->clone();

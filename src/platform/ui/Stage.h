@@ -57,6 +57,10 @@ class Stage {
   QString tooltipAt(Point p);
   std::uint64_t pressedKey() const { return pressed_; }
 
+  // The colour scheme the tree asks its window for, if any (the last asked wins).
+  std::optional<ColorScheme> preferredColorScheme() const { return preferredScheme_; }
+  void preferColorScheme(ColorScheme s) { preferredScheme_ = s; }
+
   // Accessibility labels of the tree in drawing order (hidden ones left out).
   std::vector<QString> accessibilityLabels() const;
 
@@ -92,6 +96,7 @@ class Stage {
   std::uint64_t epoch_ = 0, pass_ = 0;
   bool dirty_ = true;
   std::optional<Animation> pendingAnimation_;
+  std::optional<ColorScheme> preferredScheme_;
   Size size_;
 
   // Pointer state.

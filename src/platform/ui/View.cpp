@@ -35,6 +35,14 @@ class ComponentNode : public Wrapper<ComponentNode> {
 };
 
 class IdNode : public Wrapper<IdNode> {};
+class PreferredSchemeNode : public Wrapper<PreferredSchemeNode> {
+ public:
+  ColorScheme scheme = ColorScheme::light;
+  void mount(Mount& m) override {
+    if (m.stage) m.stage->preferColorScheme(scheme);
+    mountChildren(m);
+  }
+};
 
 class TransitionNode : public Wrapper<TransitionNode> {
  public:
@@ -161,6 +169,11 @@ View View::monospacedDigit() const {
 View View::tint(Color c) const { return envChange(*this, [c](Environment& e) { e.tint = c; }); }
 View View::controlSize(ControlSize s) const { return envChange(*this, [s](Environment& e) { e.controlSize = s; }); }
 View View::colorScheme(ColorScheme s) const { return envChange(*this, [s](Environment& e) { e.colorScheme = s; }); }
+View View::preferredColorScheme(ColorScheme s) const {
+  auto n = over<PreferredSchemeNode>(*this);
+  n->scheme = s;
+  return View(n);
+}
 View View::disabled(bool d) const {
   if (!d) return *this;
   return envChange(*this, [](Environment& e) { e.enabled = false; });

@@ -158,6 +158,9 @@ class View {
   View tint(Color c) const;
   View controlSize(ControlSize s) const;
   View colorScheme(ColorScheme s) const;
+  // Asks the window showing this view to take colour scheme `s` as a whole (a popup
+  // dressed like the page that presented it).
+  View preferredColorScheme(ColorScheme s) const;
   View disabled(bool d) const;
   View buttonStyle(std::function<View(const ButtonConfiguration&)> style) const;
   View environment(std::function<void(Environment&)> change) const;
