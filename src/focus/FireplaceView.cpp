@@ -17,6 +17,18 @@ namespace bk {
 namespace {
 
 constexpr double kDesign = 400;
+// Where the embers and the flames are drawn on their 700-unit pictures (y up).
+const QRectF kEmbersPart(150, 0, 400, 165);
+const QRectF kFlamesPart(220, 70, 270, 310);
+
+// A 700-unit picture layer cut down to `part`, pivoting on the fire's base point (350,
+// 87.5) of the picture, which sits at (200, 96) of the 400-unit hearth.
+void showPart(Layer& layer, const QRectF& part, double k) {
+  layer.setContentsRect(QRectF(part.x() / 700, part.y() / 700, part.width() / 700, part.height() / 700));
+  layer.setBounds(QRectF(0, 0, part.width() * k, part.height() * k));
+  layer.setAnchorPoint({(350 - part.x()) / part.width(), (87.5 - part.y()) / part.height()});
+  layer.setPosition({200 * k, 96 * k});
+}
 
 bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
 
@@ -88,11 +100,13 @@ void FireplaceView::sync() {
   const double k = bounds.width() / kDesign;
   Transaction::withoutActions([&] {
     // The pictures are larger than the panel and hang over its edges.
-    for (const auto& l : {embers_, logs_, flames_[0], flames_[1], flames_[2]}) {
-      l->setAnchorPoint({0.5, 0.125});
-      l->setBounds(QRectF(0, 0, 700 * k, 700 * k));
-      l->setPosition({200 * k, 96 * k});
-    }
+    logs_->setAnchorPoint({0.5, 0.125});
+    logs_->setBounds(QRectF(0, 0, 700 * k, 700 * k));
+    logs_->setPosition({200 * k, 96 * k});
+    // The moving ones show only the part of their picture that is drawn on: the same
+    // place and pivot, but each frame repaints and transforms a third of the area.
+    showPart(*embers_, kEmbersPart, k);
+    for (const auto& flame : flames_) showPart(*flame, kFlamesPart, k);
     char_->setFrame(logs_->bounds());
     charShape_->setFrame(char_->bounds());
     // The flames scale about a point low in the fire.
