@@ -59,6 +59,12 @@ double Panel::ease(Timing timing, double t) {
   return t;
 }
 
+void Panel::setInputRegion(std::optional<std::vector<QRect>> region) {
+  if (region == inputRegion_) return;
+  inputRegion_ = std::move(region);
+  inputRegionChanged();
+}
+
 void Panel::setAlpha(double alpha) {
   finishAnimation();
   alpha = std::clamp(alpha, 0.0, 1.0);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/RunLoop.h"
 #include "platform/Signal.h"
@@ -85,6 +87,11 @@ class Panel {
   void animateAlpha(double to, double duration, Timing timing, std::function<void()> done = {});
   bool alphaAnimating() const { return static_cast<bool>(animation_); }
 
+  // Where a clickable panel takes clicks, rectangles in y-down points of the panel, in
+  // place of the pixels it has drawn; none goes back to the drawn pixels.
+  void setInputRegion(std::optional<std::vector<QRect>> region);
+  const std::optional<std::vector<QRect>>& inputRegion() const { return inputRegion_; }
+
   Signal<const MouseEvent&> mouse;
 
   // The timing curve's progress for linear progress t in [0, 1].
@@ -94,6 +101,7 @@ class Panel {
   Panel();
   // The backend shows `alpha` on screen.
   virtual void applyAlpha(double alpha) = 0;
+  virtual void inputRegionChanged() {}
 
  private:
   struct Animation;
@@ -103,6 +111,7 @@ class Panel {
   double alpha_ = 1;
   unsigned collectionBehavior_ = 0;
   bool hiddenFromSharing_ = false;
+  std::optional<std::vector<QRect>> inputRegion_;
   std::unique_ptr<Animation> animation_;
   std::shared_ptr<Panel*> self_ = std::make_shared<Panel*>(this);
 };

@@ -16,6 +16,9 @@ struct WindowInfo {
   double alpha = 1;
   bool ours = false;         // one of this process's panels
   bool fullScreen = false;   // its state says it fills its screen (_NET_WM_STATE_FULLSCREEN)
+  // The owning application's name: its WM_CLASS class, else its process name; another
+  // program's text, kept to plain printable characters, at most 64. Empty when unreadable.
+  QString owner;
 };
 
 // What the window manager says about a window, in place of asking the application.

@@ -36,10 +36,12 @@
 #include "store/AdventStore.h"
 #include "tree/TreeWindowController.h"
 #include "focus/FireplaceController.h"
+#include "desk/CountdownController.h"
 #include "desk/GingerHouseController.h"
 #include "snow/SnowController.h"
 #include "dock/DockGarlandController.h"
 #include "dock/LightsController.h"
+#include "windows/WreathController.h"
 
 namespace bk {
 namespace {
@@ -109,12 +111,14 @@ void AppDelegate::applicationDidFinishLaunching() {
   };
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
+  countdown_ = std::make_unique<CountdownController>(*store_, 0);
   house_ = std::make_unique<GingerHouseController>(*store_, 0);
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
   snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
   snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
   dockGarland_ = std::make_unique<DockGarlandController>(*store_);
   lights_ = std::make_unique<LightsController>(*store_);
+  for (int i = 0; i < 4; ++i) wreaths_.push_back(std::make_unique<WreathController>(*store_, 0, i));
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
@@ -256,10 +260,12 @@ void AppDelegate::refresh() {
   }
   if (tree_) tree_->refresh();
   for (const auto& snow : snows_) snow->refresh();
+  if (countdown_) countdown_->refresh();
   if (house_) house_->refresh();
   if (fire_) fire_->refresh();
   if (dockGarland_) dockGarland_->refresh();
   if (lights_) lights_->refresh();
+  for (const auto& wreath : wreaths_) wreath->refresh();
   for (const auto& copy : copies_) copy->refresh();
   followCopies();
   updateStatusIcon();
@@ -268,14 +274,19 @@ void AppDelegate::refresh() {
 AppDelegate::DisplayCopies::DisplayCopies(AdventStore& store, int displayIndex)
     : tree(std::make_unique<TreeWindowController>(store, displayIndex)),
       fire(std::make_unique<FireplaceController>(store, displayIndex)),
-      house(std::make_unique<GingerHouseController>(store, displayIndex)) {}
+      house(std::make_unique<GingerHouseController>(store, displayIndex)),
+      countdown(std::make_unique<CountdownController>(store, displayIndex)) {
+  for (int i = 0; i < 4; ++i) wreaths.push_back(std::make_unique<WreathController>(store, displayIndex, i));
+}
 
 AppDelegate::DisplayCopies::~DisplayCopies() = default;
 
 void AppDelegate::DisplayCopies::refresh() {
   tree->refresh();
+  countdown->refresh();
   house->refresh();
   fire->refresh();
+  for (const auto& wreath : wreaths) wreath->refresh();
 }
 
 SetupValues AppDelegate::settingsSnapshot() {

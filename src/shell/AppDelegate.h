@@ -19,11 +19,13 @@ class Popover;
 class StatusItem;
 class Timer;
 class TreeWindowController;
+class CountdownController;
 class FireplaceController;
 class GingerHouseController;
 class SnowController;
 class DockGarlandController;
 class LightsController;
+class WreathController;
 namespace ui {
 class HostWidget;
 }
@@ -90,6 +92,8 @@ class AppDelegate {
     std::unique_ptr<TreeWindowController> tree;
     std::unique_ptr<FireplaceController> fire;
     std::unique_ptr<GingerHouseController> house;
+    std::unique_ptr<CountdownController> countdown;
+    std::vector<std::unique_ptr<WreathController>> wreaths;
   };
 
   std::unique_ptr<AdventStore> store_;
@@ -103,9 +107,11 @@ class AppDelegate {
   std::unique_ptr<TreeWindowController> tree_;
   std::unique_ptr<FireplaceController> fire_;
   std::unique_ptr<GingerHouseController> house_;
+  std::unique_ptr<CountdownController> countdown_;
   std::vector<std::unique_ptr<SnowController>> snows_;  // one per display, display 0 first
   std::unique_ptr<DockGarlandController> dockGarland_;
   std::unique_ptr<LightsController> lights_;
+  std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;

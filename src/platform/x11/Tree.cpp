@@ -1,10 +1,41 @@
 #include "platform/x11/Tree.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace bk::x11 {
+
+namespace {
+
+// Another program's text: printable characters only, at most 64.
+QString plainName(const QString& raw) {
+  QString out;
+  for (QChar ch : raw) {
+    if (out.size() >= 64) break;
+    if (ch.isPrint()) out.append(ch);
+  }
+  return out.trimmed();
+}
+
+QString appNameOf(Connection& c, xcb_window_t id, std::int64_t pid) {
+  // WM_CLASS holds the instance and the class, each ending in a NUL.
+  const std::string cls = c.text(id, "WM_CLASS");
+  const auto first = cls.find('\0');
+  if (first != std::string::npos && first + 1 < cls.size()) {
+    const std::string name = cls.substr(first + 1, cls.find('\0', first + 1) - first - 1);
+    const QString clean = plainName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    if (!clean.isEmpty()) return clean;
+  }
+  if (pid <= 0) return {};
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+  if (!comm.open(QIODevice::ReadOnly)) return {};
+  return plainName(QString::fromUtf8(comm.read(64)));
+}
+
+}  // namespace
 
 namespace {
 template <class T>
@@ -300,6 +331,7 @@ void Tree::loadClients(const std::vector<xcb_window_t>& ids) {
     cl.opacity = opacity.empty() ? 1.0 : opacity[0] / 4294967295.0;
     const auto gtk = v(8);
     for (int i = 0; i < 4; ++i) cl.gtkExtents[i] = gtk.size() >= 4 ? gtk[i] : 0;
+    cl.appName = appNameOf(*c_, ids[k], cl.pid);
     cl.loaded = true;
   }
 }

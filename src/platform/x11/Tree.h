@@ -2,6 +2,7 @@
 #include <xcb/xcb.h>
 
 #include <QRect>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -31,6 +32,7 @@ class Tree {
     std::int64_t desktop = -1;        // _NET_WM_DESKTOP, 0xFFFFFFFF for all
     double opacity = 1;
     std::uint32_t gtkExtents[4] = {0, 0, 0, 0};  // left right top bottom, client-side shadows
+    QString appName;                  // WM_CLASS class, else the process name (see WindowInfo::owner)
     bool loaded = false;
   };
   struct Child {

@@ -170,7 +170,8 @@ void X11Panel::applyAlpha(double alpha) {
 void X11Panel::paint(QPainter& g, const QRegion& dirty) {
   if (!painter_) return;
   Connection* own = Connection::shared();
-  if (ignores_ && (!own || own->compositing())) {
+  // A panel taking clicks in a region of its own has no need of what it drew either.
+  if ((ignores_ || inputRegion()) && (!own || own->compositing())) {
     for (const QRect& r : dirty) {
       g.setClipRect(r);
       painter_(g, r);
@@ -248,7 +249,11 @@ void X11Panel::applyInputShape() {
     boundingSet_ = false;
   }
   std::vector<QRect> rects;
-  if (!ignores_ && alpha() > 0) {
+  if (!ignores_ && alpha() > 0 && inputRegion()) {
+    const double dpr = widget_->devicePixelRatioF();
+    for (const QRect& r : *inputRegion())
+      rects.push_back(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
+  } else if (!ignores_ && alpha() > 0) {
     if (buffer_.isNull()) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
     else rects = std::move(drawn);
   }
@@ -257,6 +262,11 @@ void X11Panel::applyInputShape() {
   xcb_flush(c);
   shapeApplied_ = true;
   shapedAt_ = Clock::media();
+}
+
+void X11Panel::inputRegionChanged() {
+  shapeApplied_ = false;
+  if (visible_) applyInputShape();
 }
 
 bool coverageDiffers(const QImage& before, const QImage& after, const QRect& area) {

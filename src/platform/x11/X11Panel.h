@@ -46,6 +46,7 @@ class X11Panel final : public Panel {
 
  protected:
   void applyAlpha(double alpha) override;
+  void inputRegionChanged() override;
 
  private:
   friend class PanelWidget;

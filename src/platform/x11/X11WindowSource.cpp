@@ -51,7 +51,7 @@ std::optional<WindowInfo> infoOf(Tree& tree, const Tree::Child& child, bool requ
   const auto* e = cl->gtkExtents;  // a client-side shadow is not part of the window
   if (e[0] + e[1] < static_cast<std::uint32_t>(g.width()) && e[2] + e[3] < static_cast<std::uint32_t>(g.height()))
     g.adjust(e[0], e[2], -static_cast<int>(e[1]), -static_cast<int>(e[3]));
-  return WindowInfo{cl->id, cl->pid, layerOf(*cl), toPoints(g), cl->opacity, false, cl->fullscreen};
+  return WindowInfo{cl->id, cl->pid, layerOf(*cl), toPoints(g), cl->opacity, false, cl->fullscreen, cl->appName};
 }
 
 }  // namespace
