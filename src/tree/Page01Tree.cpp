@@ -44,8 +44,8 @@ namespace {
 View linkRow(const std::function<void(int)>& openDay, const QString& title, const QString& note, int day) {
   Children titleColumn{HStack(VAlign::center, 6, {
       Text(title).font(Fonts::text(14, W::semibold)).foreground(Color::primary()),
-      DayTag(QObject::tr("Day ") + QString::number(AdventStore::doorNumber(day))),
-  })};
+      DayTag(QObject::tr("Day ") + QString::number(AdventStore::doorNumber(day))).fixedSize(),
+  }).fixedSize(true, false)};  // a title line: never wrapped
   if (!note.isEmpty())
     titleColumn.push_back(Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary()));
   const View label = HStack(VAlign::center, 0, {

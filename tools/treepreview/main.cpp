@@ -85,6 +85,7 @@ QImage pagePicture(bk::AdventStore& store, std::function<ui::View(ui::Color)> pa
   QImage image(int(460 * scale), int(size.h * scale), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
+  painter.scale(scale, scale);
   stage.draw(painter, scale, false);
   return image;
 }
