@@ -55,7 +55,7 @@ void TreeIdleFrame(benchmark::State& state) {
   state.counters["painted_px_per_frame"] = double(painted) / double(frames);
   state.counters["painted_share"] = double(painted) / double(frames) / whole;
 }
-BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -112,8 +112,12 @@ void FrameClock::retime() {
     if (timer_) timer_->invalidate();
     timer_.reset();
     every_ = 0;
+    pointerWatch_.reset();
     return;
   }
+  // Steps read the pointer and buttons (pointerNear and the decorations' own looks):
+  // while any runs, they come from input events instead of a query each time.
+  if (!pointerWatch_) pointerWatch_ = Events::shared().watchPointer();
   double m = INFINITY;
   for (const auto& e : entries_) m = std::min(m, (*e)->interval());
   if (timer_ && timer_->isValid() && std::abs(m - every_) < 0.0005) return;

@@ -71,6 +71,7 @@ class FrameClock {
   std::vector<std::shared_ptr<Pacer*>> entries_;
   std::shared_ptr<Timer> timer_;
   double every_ = 0;
+  std::shared_ptr<void> pointerWatch_;
 };
 
 }  // namespace bk

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/layers/LayerRenderer.h"
+#include "platform/layers/OneThreadPaint.h"
 #include "platform/layers/ReplicatorLayer.h"
 
 namespace bk {
@@ -241,22 +242,27 @@ QRegion LayerHost::update(double mediaTime) {
   lastPaintedArea_ = 0;
   if (damage_.empty()) return {};
   QRegion region;
-  QPainter q(&image_);
-  // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole
-  // bitmaps blitted, fills without spans) hold only under such a clip.
-  for (const QRect& r : mergeDamage(std::move(damage_))) {
+  const std::vector<QRect> areas = mergeDamage(std::move(damage_));
+  paintInOneThread([&] {
+    QPainter q(&image_);
+    // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole
+    // bitmaps blitted, fills without spans) hold only under such a clip.
+    for (const QRect& r : areas) {
+      q.resetTransform();  // drawing leaves the last layer's transform on the painter
+      q.setOpacity(1);
+      q.setClipRect(r);
+      q.setCompositionMode(QPainter::CompositionMode_Source);
+      q.fillRect(r, Qt::transparent);
+      q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      if (root_) {
+        renderer.setDeviceRegion(QRegion(r), image_.rect(), frame_);
+        renderer.draw(q, *root_, device, t);
+      }
+    }
+  });
+  for (const QRect& r : areas) {
     region += r;
     lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
-    q.resetTransform();  // drawing leaves the last layer's transform on the painter
-    q.setOpacity(1);
-    q.setClipRect(r);
-    q.setCompositionMode(QPainter::CompositionMode_Source);
-    q.fillRect(r, Qt::transparent);
-    q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (root_) {
-      renderer.setDeviceRegion(QRegion(r), image_.rect(), frame_);
-      renderer.draw(q, *root_, device, t);
-    }
   }
   damage_.clear();
   return region;

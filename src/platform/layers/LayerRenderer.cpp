@@ -116,7 +116,9 @@ Transform3D LayerRenderer::childParentWorld(const Layer& parent, const Layer& p,
 }
 
 QImage& LayerRenderer::scratch(int slot, QSize size) {
-  static thread_local std::deque<QImage> pool;  // never moves an image being painted on
+  // One frame paints at a time (on whichever thread), so one pool serves. A deque never
+  // moves an image being painted on.
+  static std::deque<QImage> pool;
   if (pool.size() <= size_t(slot)) pool.resize(size_t(slot) + 1);
   QImage& img = pool[size_t(slot)];
   if (img.width() < size.width() || img.height() < size.height())

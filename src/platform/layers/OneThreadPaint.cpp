@@ -1,0 +1,23 @@
+#include "platform/layers/OneThreadPaint.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+namespace bk {
+
+void paintInOneThread(const std::function<void()>& paint) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (!pool || pool->contains(QThread::currentThread())) {
+    paint();
+    return;
+  }
+  QSemaphore done;
+  pool->start([&] {
+    paint();
+    done.release();
+  });
+  done.acquire();
+}
+
+}  // namespace bk
