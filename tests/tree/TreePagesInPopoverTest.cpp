@@ -1,0 +1,51 @@
+// The popover shows the tree's pages: door 1's page on its Tree tab, the ornament stack's
+// way in on its Ornaments tab, and the pages of decorations 12 and 24.
+#include <gtest/gtest.h>
+
+#include "PageFixture.h"
+#include "popover/PopoverContent.h"
+#include "popover/PopoverView.h"
+
+namespace bk {
+namespace {
+
+class TreePagesInPopoverTest : public test::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    store->opened.set({1, 12, 24});
+    view = std::make_unique<popover::PopoverView>(*store, [](double) {});
+    open([this] { return (*view)(); });
+    settle(1);
+  }
+  void TearDown() override {
+    PageTest::TearDown();
+    view.reset();
+  }
+  std::unique_ptr<popover::PopoverView> view;
+};
+
+TEST_F(TreePagesInPopoverTest, EachTreePageShowsAndTheOrnamentStackOpensTheOrnamentsTab) {
+  view->content().openSettings(1);
+  settle(1);
+  EXPECT_TRUE(shows("look"));
+  EXPECT_EQ(store->editingDay(), 1);
+
+  view->content().go(popover::PopoverPage::home);
+  settle(1);
+  view->content().openOrnamentBox();
+  settle(1);
+  EXPECT_TRUE(shows("box"));
+  EXPECT_FALSE(shows("look"));
+
+  view->content().openSettings(12);
+  settle(1);
+  EXPECT_TRUE(shows("speed"));
+  view->content().openSettings(24);
+  settle(1);
+  EXPECT_TRUE(shows("name-input"));
+  EXPECT_EQ(store->editingDay(), 24);
+}
+
+}  // namespace
+}  // namespace bk
