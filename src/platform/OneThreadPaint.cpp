@@ -1,4 +1,4 @@
-#include "platform/layers/OneThreadPaint.h"
+#include "platform/OneThreadPaint.h"
 
 #include <QSemaphore>
 #include <QThread>

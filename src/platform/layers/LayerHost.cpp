@@ -6,7 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/layers/LayerRenderer.h"
-#include "platform/layers/OneThreadPaint.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/layers/ReplicatorLayer.h"
 
 namespace bk {

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "platform/Clock.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/CompositorWatch.h"
 #include "platform/x11/Stacking.h"
@@ -172,10 +173,12 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
   Connection* own = Connection::shared();
   // A panel taking clicks in a region of its own has no need of what it drew either.
   if ((ignores_ || inputRegion()) && (!own || own->compositing())) {
-    for (const QRect& r : dirty) {
-      g.setClipRect(r);
-      painter_(g, r);
-    }
+    paintInOneThread([&] {
+      for (const QRect& r : dirty) {
+        g.setClipRect(r);
+        painter_(g, r);
+      }
+    });
     if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
     return;
   }
@@ -194,14 +197,14 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
     // The shape follows where something is drawn, which a change of colour alone leaves as it was.
     const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & buffer_.rect();
     const QImage before = reshape ? QImage() : buffer_.copy(pixels);
-    {
+    paintInOneThread([&] {
       QPainter b(&buffer_);
       b.setClipRect(r);
       b.setCompositionMode(QPainter::CompositionMode_Source);
       b.fillRect(r, Qt::transparent);
       b.setCompositionMode(QPainter::CompositionMode_SourceOver);
       painter_(b, r);
-    }
+    });
     if (!reshape) reshape = coverageDiffers(before, buffer_, pixels);
     g.setCompositionMode(QPainter::CompositionMode_Source);
     g.drawImage(r, buffer_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
