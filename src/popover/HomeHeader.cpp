@@ -111,7 +111,8 @@ View QuitButton() {
             : Symbol("power").font(Font::system(11)).foreground(Color::secondary().opacity(0.65)).frame(24.0, 30.0);
     return Button(press, label.frame(std::nullopt, 30.0).contentShape(Rectangle()))
         .help(armed.get() ? QObject::tr("Click again to quit") : QObject::tr("Quit Brambleknot"))
-        .accessibilityLabel(QObject::tr("Quit Brambleknot"));
+        .accessibilityLabel(QObject::tr("Quit Brambleknot"))
+        .id(QStringLiteral("quit"));
   });
 }
 

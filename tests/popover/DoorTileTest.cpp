@@ -84,16 +84,59 @@ TEST_F(DoorTileTest, AnOpenDoorWithoutAPageHidesOrShowsItsDecoration) {
   EXPECT_TRUE(store->hidden().count(6));
 }
 
-TEST_F(DoorTileTest, LockedDoorsOnlyRattle) {
+TEST_F(DoorTileTest, LockedDoorsRattleUnlessMotionIsReduced) {
+  // How far door 3 stands from its place, across.
+  auto shift = [this] {
+    // The tile with id 3 inside the grid (other views carry small ids too).
+    const auto want = ui::Empty().id(3).node()->explicitId;
+    std::vector<const ui::Node*> nodes{find("doors")};
+    const ui::Node* n = nullptr;
+    while (!nodes.empty() && !n) {
+      const ui::Node* m = nodes.back();
+      nodes.pop_back();
+      if (m->explicitId == want) n = m;
+      for (auto& c : m->children) nodes.push_back(c.get());
+    }
+    double dx = 0;
+    for (; n; n = n->children.size() == 1 ? n->child() : nullptr) dx += n->transform(Clock::media()).dx();
+    return dx;
+  };
   for (bool reduceMotion : {false, true}) {
     env.reduceMotion = reduceMotion;
     restart("2025-12-01T10:00:00", {1});
     const auto opened = store->opened();
+    const double rest = shift();
     clickDoor(3);  // id 6, locked on the first day once door 1 is open
-    settle(1);
+    // A twelfth of the way into the shake, the door is near its widest swing.
+    settle(0.035);
+    if (reduceMotion) EXPECT_EQ(shift(), rest);
+    else EXPECT_NEAR(shift() - rest, 4 * (1 - 1.0 / 12), 0.3);
+    settle(0.5);
+    EXPECT_EQ(shift(), rest);
     EXPECT_EQ(store->opened(), opened);
     EXPECT_EQ(store->revealDay(), std::nullopt);
     EXPECT_EQ(content().page(), PopoverPage::home);
+  }
+}
+
+TEST_F(DoorTileTest, TheLastDoorCardClosesWithEscapeOrABackdropClick) {
+  std::vector<int> opened;
+  for (int i = 1; i <= 23; ++i) opened.push_back(i);
+  for (bool escape : {true, false}) {
+    restart("2025-12-03T10:00:00", opened);
+    store->startedOn.set("2025-11-01");
+    settle();
+    clickDoor(25);
+    ASSERT_TRUE(shows("last"));
+    if (escape) {
+      EXPECT_TRUE(stage.shortcut(ui::KeyboardShortcut::cancelAction));
+    } else {
+      const ui::Rect grid = stage.absoluteFrame(find("doors"));
+      clickAt({grid.x + 6, grid.y + 6});  // on the dimmed doors, beside the card
+    }
+    settle(0.3);
+    EXPECT_FALSE(shows("last")) << escape;
+    EXPECT_FALSE(store->opened().count(1) == 0);
   }
 }
 

@@ -72,6 +72,34 @@ TEST_F(HeaderTest, OrnamentStackCountsEveryOrnamentAndShowsTheLastFive) {
   EXPECT_EQ(latestOrnaments(*store), all.mid(7));
 }
 
+TEST_F(HeaderTest, QuitArmsOnTheFirstClickAndDisarmsThreeSecondsLater) {
+  start("2025-12-03T10:00:00", {1});
+  const ui::Rect r = stage.absoluteFrame(find("quit"));
+  const ui::Point centre{r.x + r.w / 2, r.y + r.h / 2};
+  EXPECT_EQ(stage.tooltipAt(centre), "Quit Brambleknot");
+  clickAt(centre);
+  EXPECT_EQ(stage.tooltipAt(centre), "Click again to quit");
+  settle(2.9);
+  EXPECT_EQ(stage.tooltipAt(centre), "Click again to quit");
+  settle(0.2);
+  EXPECT_EQ(stage.tooltipAt(centre), "Quit Brambleknot");
+  // The next click only arms again.
+  clickAt(centre);
+  EXPECT_EQ(stage.tooltipAt(centre), "Click again to quit");
+}
+
+TEST_F(HeaderTest, TheKeyCapsShowOnlyWhileTheShortcutIsOn) {
+  for (bool on : {true, false}) {
+    restart("2025-12-03T10:00:00", {1});
+    store->hideShortcut.set(on);
+    settle();
+    const auto labels = stage.accessibilityLabels();
+    const bool caps = std::any_of(labels.begin(), labels.end(), [](const QString& l) { return l.endsWith(" H"); });
+    EXPECT_EQ(caps, on);
+    EXPECT_TRUE(std::find(labels.begin(), labels.end(), QString("Hide all")) != labels.end());  // the switch stays
+  }
+}
+
 TEST_F(HeaderTest, ShortLinesStayOnOneLineAtFullSizeInThePopover) {
   // Three doors ready, a new version, twelve ornaments: the longest of these lines.
   start("2025-12-04T10:00:00", {1, 2, 6, 20, 8, 13, 9, 16, 5, 3, 7, 15});

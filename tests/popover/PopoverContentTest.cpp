@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include "PopoverTest.h"
+#include "platform/ui/Interaction.h"
+#include "popover/Look.h"
 #include "platform/Notifications.h"
 #include "popover/DoorGrid.h"
 #include "components/Palette.h"
@@ -109,6 +111,42 @@ TEST_F(PopoverContentTest, TheWelcomeButtonOnlyClosesWhenDoorOneIsOpen) {
   EXPECT_FALSE(shows("welcome"));
   EXPECT_EQ(store->revealDay(), std::nullopt);
   EXPECT_FALSE(defaults->boolean("namesAsked"));  // no names step was shown
+}
+
+TEST_F(PopoverContentTest, TheRevealCardWaitsBeforeFadingInUnlessMotionIsReduced) {
+  for (bool reduceMotion : {false, true}) {
+    env.reduceMotion = reduceMotion;
+    restart("2025-12-01T10:00:00");
+    const ui::Point door25{doorCentre(25).x - 40, doorCentre(25).y + 60};  // beside the star
+    const QColor green = colourAt(door25);
+    clickDoor(1);
+    settle(0.5);
+    // Half a second in, the card is still clear over the doors, or already up.
+    EXPECT_EQ(colourAt(door25).rgb() == green.rgb(), !reduceMotion) << reduceMotion;
+    settle(1);
+    EXPECT_NE(colourAt(door25).rgb(), green.rgb());
+  }
+}
+
+TEST_F(PopoverContentTest, TheNameFieldsCutLongNamesAtOnce) {
+  start("2025-12-01T10:00:00");
+  content().setWelcomePending(true);
+  settle();
+  std::vector<ui::TextFieldNode*> fields;
+  for (ui::Node* n : stage.fields()) fields.push_back(static_cast<ui::TextFieldNode*>(n));
+  ASSERT_EQ(fields.size(), 2u);
+  fields[0]->text.set(QString(30, 'a'));  // typed or pasted
+  fields[1]->text.set(QString("Montgomery-Smithson-Q"));  // 21: the field keeps it
+  settle();
+  fields.clear();
+  for (ui::Node* n : stage.fields()) fields.push_back(static_cast<ui::TextFieldNode*>(n));
+  EXPECT_EQ(fields[0]->text.get(), QString(24, 'a'));
+  EXPECT_EQ(fields[1]->text.get(), "Montgomery-Smithson-Q");
+  // The store keeps 18 of the last name.
+  EXPECT_TRUE(stage.shortcut(ui::KeyboardShortcut::defaultAction));
+  settle(1);
+  EXPECT_EQ(store->yourName(), QString(24, 'a'));
+  EXPECT_EQ(store->lastName(), "Montgomery-Smithso");
 }
 
 TEST_F(PopoverContentTest, TheRevealCardPutsAwayAndBringsBack) {

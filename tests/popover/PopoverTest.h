@@ -1,4 +1,6 @@
 #pragma once
+#include <QImage>
+#include <QPainter>
 #include <memory>
 #include <vector>
 
@@ -55,8 +57,9 @@ class PopoverTest : public VirtualTimeTest {
       RunLoop::advance(i == 0 ? seconds : 0);
     }
   }
-  const ui::Node* find(const QString& id) const {
-    const auto want = ui::Empty().id(id).node()->explicitId;
+  const ui::Node* find(const QString& id) const { return findId(ui::Empty().id(id).node()->explicitId); }
+  const ui::Node* find(int id) const { return findId(ui::Empty().id(id).node()->explicitId); }
+  const ui::Node* findId(std::optional<std::uint64_t> want) const {
     std::vector<ui::Node*> nodes{stage.root()};
     while (!nodes.empty()) {
       ui::Node* n = nodes.back();
@@ -85,6 +88,16 @@ class PopoverTest : public VirtualTimeTest {
     return {grid.x + d.x + d.w / 2, grid.y + d.y + d.h / 2};
   }
   void clickDoor(int door) { clickAt(doorCentre(door)); }
+  // The colour the popover shows at a point now.
+  QColor colourAt(ui::Point p) {
+    stage.layout({460, 800});
+    QImage img(460, 800, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter painter(&img);
+    stage.draw(painter, 1, false);
+    painter.end();
+    return img.pixelColor(int(p.x), int(p.y));
+  }
 
   std::unique_ptr<Defaults> defaults = Defaults::inMemory();
   std::unique_ptr<AdventStore> store;
