@@ -1,8 +1,9 @@
 // Every picture the tree, its lights, star and pages, the popover and the page
-// components can ask for is in the built resources: a missing one would only log a
-// line and leave an empty layer or a grey box.
+// components can ask for is in the built resources and shows something: a missing or
+// blank one would only log a line, or nothing, and leave an empty layer or a grey box.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QStringList>
 
 #include "components/DayHeader.h"
@@ -14,11 +15,22 @@
 namespace bk {
 namespace {
 
+// Whether any pixel of the picture shows (a source the renderer could not draw comes out empty).
+bool showsSomething(const QString& name) {
+  const auto image = Art::picture(name);
+  if (!image) return false;
+  const QImage argb = image->convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y)
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(argb.pixel(x, y)) > 32) return true;
+  return false;
+}
+
 QStringList missing(const QStringList& names) {
   EXPECT_FALSE(Art::has("no_such_picture"));  // the lookup really looks
   QStringList out;
   for (const auto& n : names)
-    if (!Art::has(n)) out << n;
+    if (!Art::has(n) || !showsSomething(n)) out << n;
   return out;
 }
 
