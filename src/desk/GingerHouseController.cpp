@@ -36,8 +36,8 @@ GingerHouseController::GingerHouseController(AdventStore& store, int displayInde
   panel->followsDesktopDisplay = true;
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(QSizeF(s, s));
-  // The windows' flicker and the visits are layer animations: a modest pace draws them smoothly.
-  panel->setContentLayer(house_->layer(), 1.0 / 30);
+
+  panel->setContentLayer(house_->layer(), 1.0 / 20);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
 

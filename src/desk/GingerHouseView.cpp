@@ -28,6 +28,8 @@ constexpr int kMorning = 25;
 constexpr double kFamilyLength = 6000, kErrandLength = 14000, kReducedLength = 2600;
 // Design sizes of the figures and the cane, in units of S / 400.
 const QSizeF kDad(34, 48), kMom(31.4, 47), kBaby(20.8, 32), kCane(49.4, 87.2);
+// Where "house_lit" has light, as a share of the canvas from its bottom left.
+const QRectF kLitPart(0.25, 0.275, 0.5, 0.45);
 
 bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
 
@@ -80,6 +82,7 @@ GingerHouseView::GingerHouseView(AdventStore& store)
       canes_(picture("house_canes_right")),
       mints_(picture("house_mints")) {
   Transaction::withoutActions([&] {
+    lit_->setContentsGravity(ContentsGravity::Resize);
     smoke_->setEmitterShape(EmitterShape::Point);
     smoke_->setRenderMode(EmitterRenderMode::OldestFirst);
     smoke_->setBirthRate(0);
@@ -159,7 +162,10 @@ void GingerHouseView::sync() {
   const QString name = plaqueName(store_.houseName());
   const bool lights = lightsOn();
   Transaction::withoutActions([&] {
-    for (const auto& l : {base_, lit_, roof_, plaque_, gumdrops_, canes_, mints_}) l->setFrame(bounds);
+    for (const auto& l : {base_, roof_, plaque_, gumdrops_, canes_, mints_}) l->setFrame(bounds);
+    // The glow covers only the windows' part of its picture: its flicker repaints that.
+    lit_->setContentsRect(kLitPart);
+    lit_->setFrame(QRectF(kLitPart.x() * s, kLitPart.y() * s, kLitPart.width() * s, kLitPart.height() * s));
     hinge_->setBounds(QRectF(0, 0, 0.1 * s, 0.15 * s));
     hinge_->setPosition({0.4514 * s, 0.2917 * s});
     door_->setFrame(QRectF(-0.4514 * s, -0.2167 * s, s, s));

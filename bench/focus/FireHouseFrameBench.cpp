@@ -1,0 +1,90 @@
+// Frame cost of the large fire (flames flickering, sparks rising, a focus timer running)
+// at its panel's 20 frames a second, and of the large gingerbread house during a visit
+// at its 30, on the virtual clock; per frame, the CPU time, the pixels painted and how
+// much of the panel that is.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "desk/GingerHouseView.h"
+#include "focus/FireplaceView.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/layers/LayerHost.h"
+#include "store/AdventStore.h"
+
+namespace {
+
+using namespace bk;
+
+void report(benchmark::State& state, const LayerHost& host, long long painted, long long frames) {
+  const double whole = double(host.image().width()) * host.image().height();
+  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
+  state.counters["painted_share"] = double(painted) / double(frames) / whole;
+}
+
+void FireFrame(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  Clock::useVirtual(Date{1.7e9}, "UTC");
+  RunLoop::reset();
+  auto defaults = Defaults::inMemory();
+  AdventStore store(*defaults);
+  store.opened.set({16});
+  store.focusMinutes.set(25);
+  store.startFocus();
+  FireplaceView view(store);
+  view.setSize({240, 240});
+  LayerHost host(QSizeF(240, 240), scale);
+  host.setRootLayer(view.layer());
+  long long painted = 0, frames = 0, step = 0;
+  for (auto _ : state) {
+    RunLoop::advance(1.0 / 20);
+    if (++step % 20 == 0) view.burn();  // the one-second tick
+    host.update();
+    painted += host.lastPaintedArea();
+    ++frames;
+  }
+  report(state, host, painted, frames);
+}
+BENCHMARK(FireFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A family visit: the door swings, three figures walk out and back.
+void VisitFrame(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  Clock::useVirtual(Date{1.7e9}, "UTC");
+  RunLoop::reset();
+  auto defaults = Defaults::inMemory();
+  AdventStore store(*defaults);
+  store.opened.set({23});
+  store.houseCanes.set(false);
+  store.houseSmoke.set(false);  // the visit alone
+  GingerHouseView view(store);
+  view.setSize({430, 430});
+  LayerHost host(QSizeF(430, 430), scale);
+  host.setRootLayer(view.layer());
+  for (int i = 0; i < 30; ++i) {  // the still parts are drawn and kept
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  long long painted = 0, frames = 0;
+  for (auto _ : state) {
+    if (!view.isVisiting()) view.knock();
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    painted += host.lastPaintedArea();
+    ++frames;
+  }
+  report(state, host, painted, frames);
+}
+BENCHMARK(VisitFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
