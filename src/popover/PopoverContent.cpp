@@ -12,6 +12,7 @@
 #include "components/Rows.h"
 #include "components/StoreEnvironment.h"
 #include "dock/DockGarlandPage.h"
+#include "desk/CountdownPage.h"
 #include "desk/GingerHousePage.h"
 #include "dock/LightsPage.h"
 #include "focus/FocusPage.h"
@@ -47,6 +48,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::lights) return DayChrome(back, LightsPage(store));
   if (page == PopoverPage::focus) return DayChrome(back, FocusPage(store, Palette::card(dark)));
   if (page == PopoverPage::gingerHouse) return DayChrome(back, GingerHousePage(store));
+  if (page == PopoverPage::countdown) return DayChrome(back, CountdownPage(store));
   if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));
   const int day = *dayFor(page);
   Binding<bool> isOn{[&store, day] { return !store.hidden().count(day); },

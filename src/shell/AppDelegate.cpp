@@ -36,6 +36,7 @@
 #include "store/AdventStore.h"
 #include "tree/TreeWindowController.h"
 #include "focus/FireplaceController.h"
+#include "desk/CountdownController.h"
 #include "desk/GingerHouseController.h"
 #include "snow/SnowController.h"
 #include "dock/DockGarlandController.h"
@@ -110,6 +111,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   };
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
+  countdown_ = std::make_unique<CountdownController>(*store_, 0);
   house_ = std::make_unique<GingerHouseController>(*store_, 0);
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
   snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
@@ -258,6 +260,7 @@ void AppDelegate::refresh() {
   }
   if (tree_) tree_->refresh();
   for (const auto& snow : snows_) snow->refresh();
+  if (countdown_) countdown_->refresh();
   if (house_) house_->refresh();
   if (fire_) fire_->refresh();
   if (dockGarland_) dockGarland_->refresh();
@@ -271,7 +274,8 @@ void AppDelegate::refresh() {
 AppDelegate::DisplayCopies::DisplayCopies(AdventStore& store, int displayIndex)
     : tree(std::make_unique<TreeWindowController>(store, displayIndex)),
       fire(std::make_unique<FireplaceController>(store, displayIndex)),
-      house(std::make_unique<GingerHouseController>(store, displayIndex)) {
+      house(std::make_unique<GingerHouseController>(store, displayIndex)),
+      countdown(std::make_unique<CountdownController>(store, displayIndex)) {
   for (int i = 0; i < 4; ++i) wreaths.push_back(std::make_unique<WreathController>(store, displayIndex, i));
 }
 
@@ -279,6 +283,7 @@ AppDelegate::DisplayCopies::~DisplayCopies() = default;
 
 void AppDelegate::DisplayCopies::refresh() {
   tree->refresh();
+  countdown->refresh();
   house->refresh();
   fire->refresh();
   for (const auto& wreath : wreaths) wreath->refresh();

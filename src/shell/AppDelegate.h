@@ -19,6 +19,7 @@ class Popover;
 class StatusItem;
 class Timer;
 class TreeWindowController;
+class CountdownController;
 class FireplaceController;
 class GingerHouseController;
 class SnowController;
@@ -91,6 +92,7 @@ class AppDelegate {
     std::unique_ptr<TreeWindowController> tree;
     std::unique_ptr<FireplaceController> fire;
     std::unique_ptr<GingerHouseController> house;
+    std::unique_ptr<CountdownController> countdown;
     std::vector<std::unique_ptr<WreathController>> wreaths;
   };
 
@@ -105,6 +107,7 @@ class AppDelegate {
   std::unique_ptr<TreeWindowController> tree_;
   std::unique_ptr<FireplaceController> fire_;
   std::unique_ptr<GingerHouseController> house_;
+  std::unique_ptr<CountdownController> countdown_;
   std::vector<std::unique_ptr<SnowController>> snows_;  // one per display, display 0 first
   std::unique_ptr<DockGarlandController> dockGarland_;
   std::unique_ptr<LightsController> lights_;

@@ -1,0 +1,96 @@
+#include "desk/CountdownPage.h"
+
+#include <QLocale>
+#include <QObject>
+
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "platform/Clock.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+#include "store/Dates.h"
+
+namespace bk {
+namespace {
+
+constexpr int kCountdown = 6;
+const ui::Color kRed{0.698, 0.227, 0.188};
+const ui::Color kPaper{0.984, 0.961, 0.91};
+const ui::Color kBrown{0.431, 0.353, 0.227};
+
+template <class T>
+ui::Binding<T> bind(Published<T>& property) {
+  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
+}
+
+QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
+
+QString dateLine() {
+  const QLocale locale;
+  return locale.toString(toDateTime(Clock::now(), Clock::zone()).date(), QStringLiteral("MMMM d")).toUpper();
+}
+
+}  // namespace
+
+ui::View CountdownPreview(const QString& number, const QString& phrase) {
+  using namespace ui;
+  const View page =
+      VStack(HAlign::center, 0,
+             {Text(dateLine())
+                  .font(Fonts::text(7.5, Fonts::TextWeight::bold))
+                  .tracking(0.5)
+                  .foreground(kPaper)
+                  .lineLimit(1)
+                  .minimumScaleFactor(0.7)
+                  .padding(kVertical, 3)
+                  .frame(Frame().maxWidth(infinity))
+                  .background(kRed),
+              Text(number).font(Fonts::heading(28)).foreground(kRed).padding(kTop, 2),
+              Text(phrase)
+                  .font(Fonts::text(7.5, Fonts::TextWeight::bold))
+                  .foreground(kBrown)
+                  .multilineTextAlignment(TextAlignment::center)
+                  .lineLimit(2)
+                  .minimumScaleFactor(0.8)
+                  .padding(kHorizontal, 4)
+                  .padding(kBottom, 5)})
+          .frame(72, std::nullopt)
+          .background(kPaper)
+          .clipShape(RoundedRectangle(6))
+          .shadow(Color(0, 0, 0).opacity(0.15), 3, 0, 1);
+  return page.accessibilityElement(AccessibilityChildren::ignore)
+      .accessibilityLabel(QObject::tr("Today it says ") + number + " " + phrase)
+      .frame(Frame().maxWidth(infinity))
+      .padding(kVertical, 10);
+}
+
+ui::Children CountdownPage(AdventStore& store) {
+  using namespace ui;
+  const Binding<bool> showCountdown{[&store] { return !store.hidden().count(kCountdown); },
+                                    [&store](bool on) {
+                                      auto hidden = store.hidden();
+                                      if (on) hidden.erase(kCountdown);
+                                      else hidden.insert(kCountdown);
+                                      store.hidden.set(hidden);
+                                    }};
+  const std::vector<std::pair<CountdownTarget, QString>> targets{{CountdownTarget::eve, QObject::tr("Christmas Eve")},
+                                                                 {CountdownTarget::day, QObject::tr("Christmas Day")}};
+  std::vector<std::pair<CountdownWords, QString>> words;
+  for (CountdownWords w : allCases<CountdownWords>()) words.emplace_back(w, capitalised(rawText(w)));
+  std::vector<std::pair<CountdownSize, QString>> sizes;
+  for (CountdownSize s : allCases<CountdownSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
+  const AdventStore::CountdownPage today = store.countdownPageToday(Clock::now());
+  return {
+      DayHeader(kCountdown, QObject::tr("Countdown"),
+                QObject::tr("A tear-off calendar counting down to Christmas. Hover for a festive note."), showCountdown),
+      SectionTitle(QObject::tr("What it says")),
+      Rows({CountdownPreview(today.number, today.words),
+            LabeledControl(QObject::tr("Count to"), Segmented<CountdownTarget>(targets, bind(store.countdownTarget), 13)),
+            LabeledControl(QObject::tr("Count in"), Segmented<CountdownWords>(words, bind(store.countdownWords), 13)),
+            LabeledControl(QObject::tr("Size"), Segmented<CountdownSize>(sizes, bind(store.countdownSize), 13))}),
+  };
+}
+
+}  // namespace bk

@@ -1,0 +1,47 @@
+#include "desk/CountdownView.h"
+
+#include "desk/CountdownController.h"
+#include "platform/Events.h"
+
+namespace bk {
+
+CountdownView::CountdownView(CountdownController& controller, Panel& window) : controller_(controller) {
+  mouse_ = window.mouse.connect([this](const Panel::MouseEvent& e) { mouse(e); });
+}
+
+void CountdownView::setTracking(bool on) {
+  if (on == isTracking()) return;
+  if (!on) {
+    moves_ = {};
+    tracking_.reset();
+    controller_.hover(false);
+    return;
+  }
+  Events& events = Events::shared();
+  tracking_ = events.watchPointer();
+  moves_ = events.pointerMoved.connect([this](QPointF p) { mouseMoved(p); });
+}
+
+void CountdownView::mouseMoved(QPointF global) { controller_.hover(controller_.onBody(global)); }
+
+void CountdownView::mouse(const Panel::MouseEvent& e) {
+  if (e.button != 1) return;
+  switch (e.type) {
+    case Panel::MouseEvent::Type::down:
+      pressing_ = controller_.onBody(e.global);
+      if (pressing_) controller_.beginDrag(e.global);
+      break;
+    case Panel::MouseEvent::Type::dragged:
+      if (pressing_) controller_.drag(e.global);
+      break;
+    case Panel::MouseEvent::Type::up:
+      if (pressing_) controller_.endDrag(e.global);
+      pressing_ = false;
+      break;
+    case Panel::MouseEvent::Type::moved:
+      mouseMoved(e.global);
+      break;
+  }
+}
+
+}  // namespace bk
