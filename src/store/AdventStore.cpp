@@ -96,6 +96,7 @@ void AdventStore::loadSpecial(Loader& loader) {
 
   std::optional<Snowman> stored;
   if (const auto data = d.data("snowman")) stored = Snowman::decoded(QByteArray::fromStdString(data->bytes));
+  if (!stored && d.has("snowman")) loader.unreadable.emplace_back("snowman");
   snowman.value_ = stored && stored->isFinished() ? std::move(*stored) : Snowman::built();
 
   if (auto trees = loads::recordList<SavedTree>(d, "savedTrees")) {

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
 
 #include "store/Json.h"
 
@@ -92,6 +94,73 @@ Snowman Snowman::built() {
   };
   s.shape = 2;
   return s;
+}
+
+std::pair<double, double> SnowPiece::size(const QString& kind) {
+  if (kind == "carrot") return {75, 32};
+  if (kind == "coal") return {22, 21};
+  if (kind == "smile") return {77, 30};
+  if (kind == "arm") return {130, 92};
+  if (kind == "scarf") return {122, 96};
+  return {141, 90};
+}
+
+const std::vector<QString>& Snowman::trayKinds() {
+  static const std::vector<QString> kinds{"hat", "scarf", "carrot", "smile", "arm", "coal"};
+  return kinds;
+}
+
+double Snowman::snowLeft() const {
+  double rolled = 0;
+  for (const auto& b : balls) rolled += b.radius * b.radius;
+  const double left = 1 - rolled / 16000;
+  return std::isnan(left) || left < 0 ? 0 : left;
+}
+
+std::set<QUuid> Snowman::stacked(const QUuid& on) const {
+  std::set<QUuid> found;
+  for (bool added = true; added;) {
+    added = false;
+    for (const auto& b : balls) {
+      if (found.contains(b.id) || !b.restsOn) continue;
+      if (*b.restsOn == on || found.contains(*b.restsOn)) {
+        found.insert(b.id);
+        added = true;
+      }
+    }
+  }
+  return found;
+}
+
+void Snowman::shift(const QUuid& ball, double dx, double dy) {
+  std::set<QUuid> moving = stacked(ball);
+  moving.insert(ball);
+  for (auto& b : balls)
+    if (moving.contains(b.id)) {
+      b.x += dx;
+      b.y += dy;
+    }
+  for (auto& p : pieces)
+    if (p.on && moving.contains(*p.on)) {
+      p.x += dx;
+      p.y += dy;
+    }
+}
+
+bool Snowman::centre() {
+  const std::vector<SnowBall> start = balls;
+  bool moved = false;
+  for (const auto& visited : start) {
+    if (visited.restsOn) continue;
+    const bool carries = std::any_of(balls.begin(), balls.end(),
+                                     [&](const SnowBall& b) { return b.restsOn == visited.id; });
+    if (!carries) continue;
+    const auto now = std::find_if(balls.begin(), balls.end(), [&](const SnowBall& b) { return b.id == visited.id; });
+    if (now == balls.end() || std::abs(now->x - 260) <= 0.5) continue;
+    shift(visited.id, 260 - now->x, 0);
+    moved = true;
+  }
+  return moved;
 }
 
 bool Snowman::isFinished() const {

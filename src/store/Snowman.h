@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace bk {
@@ -37,6 +39,8 @@ struct SnowPiece {
   bool operator==(const SnowPiece&) const = default;
   QJsonObject toJson() const;
   static std::optional<SnowPiece> fromJson(const QJsonObject& o);
+  // Picture size of a kind, yard units (width, height).
+  static std::pair<double, double> size(const QString& kind);
 };
 
 struct Snowman {
@@ -52,6 +56,17 @@ struct Snowman {
   static std::vector<SnowPiece> kit();
   // Whether a stored snowman is complete enough to bring back at start.
   bool isFinished() const;
+  // The order of the six tray slots.
+  static const std::vector<QString>& trayKinds();
+
+  // Share of the yard's snow not rolled into balls, 0 to 1.
+  double snowLeft() const;
+  // Every ball resting directly or indirectly on the given one.
+  std::set<QUuid> stacked(const QUuid& on) const;
+  // Moves a ball, everything stacked on it and every piece attached to them.
+  void shift(const QUuid& ball, double dx, double dy);
+  // Brings every ground ball that carries another back to the middle; true when one moved.
+  bool centre();
 
   QJsonObject toJson() const;
   static std::optional<Snowman> fromJson(const QJsonObject& o);

@@ -1,0 +1,154 @@
+#include "snow/SnowmanController.h"
+
+#include "platform/WindowLevel.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/DockGeometry.h"
+#include "runtime/DockHiding.h"
+#include "runtime/Quiet.h"
+#include "runtime/Timer.h"
+#include "snow/SnowmanLayout.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+
+int SnowmanController::level() { return WindowLevel::dock + 1; }
+
+SnowmanController::SnowmanController(AdventStore& store, int displayIndex)
+    : store_(store), yard_(std::make_unique<SnowmanView>(store)), displayIndex_(displayIndex) {
+  const SnowmanLayout layout(store_.snowmanScale());
+  panel_ = DecorationPanel::make(QRectF(QPointF(0, 0), layout.size), false, level());
+  panel_->staysWherePut = true;
+  DockHiding::add(panel_, [&store, alive = std::weak_ptr<bool>(alive_)] {
+    return !alive.expired() && store.snowmanOnDock();
+  });
+  panel_->displayIndex = displayIndex_;
+  if (displayIndex_ > 0) panel_->setIgnoresMouseEvents(true);
+  panel_->mirrorKey = "snowman";
+  yard_->setWindow(panel_);
+  yard_->setSize(layout.size);
+  panel_->setContentLayer(yard_->layer());
+  dockCheck_ = Timer::make(2, true, [this](Timer&) { check(); });
+  Quiet::add(dockCheck_);
+}
+
+SnowmanController::~SnowmanController() {
+  *alive_ = false;
+  dockCheck_->invalidate();
+}
+
+void SnowmanController::setFire(Rect fire) { yard_->fire = std::move(fire); }
+
+void SnowmanController::refresh() {
+  place();
+  const bool showing = store_.isShowing(13);
+  if (showing && std::size_t(displayIndex_) < Displays::all().size()) panel_->orderFront();
+  else panel_->orderOut();
+  yard_->setRunning(panel_->isVisible());
+  const std::optional<bool> previous = wasShowing_;
+  wasShowing_ = showing;
+  if (!showing && previous.value_or(true)) yard_->backToSnow();
+  // Every yard builds a new snowman when he newly shows; display 0 asks for it.
+  if (showing && !previous.value_or(false) && displayIndex_ == 0)
+    store_.snowmanBuilds.set(store_.snowmanBuilds() + 1);
+  yard_->sync();
+}
+
+void SnowmanController::check() {
+  if (store_.isShowing(13)) place();
+}
+
+void SnowmanController::setFrame(const QRectF& frame) {
+  if (panel_->frame() == frame) return;
+  panel_->setFrame(frame);
+  yard_->setSize(frame.size());
+}
+
+void SnowmanController::place() {
+  const auto screens = Displays::all();
+  if (displayIndex_ < 0 || std::size_t(displayIndex_) >= screens.size()) return;
+  const Screen& screen = screens[std::size_t(displayIndex_)];
+  const QRectF V = screen.visibleFrame;
+  const QSizeF size = SnowmanLayout(store_.snowmanScale()).size;
+  const double w = size.width(), h = size.height();
+
+  if (store_.snowmanOnDock()) {
+    wasOnDock_ = true;
+    panel_->lift(false, level());
+    panel_->staysWherePut = true;
+    // He stands on a bottom Dock's plate; beside a side Dock, or with none, on the
+    // bottom edge of the screen.
+    std::optional<QRectF> dock;
+    if (DockGeometry::side() == DockGeometry::Side::bottom) dock = DockGeometry::outline(screen);
+    double left = V.left() + 40, right = V.right() - 40, y = V.top();
+    if (dock) left = dock->left(), right = dock->right(), y = dock->bottom() - 8;  // y up: bottom() is maxY
+    double x = 0;
+    switch (store_.snowmanSpot()) {
+      case SnowmanSpot::left: x = left + 8; break;
+      case SnowmanSpot::middle: x = (left + right) / 2 - w / 2; break;
+      case SnowmanSpot::right: x = right - 8 - w; break;
+    }
+    if (right - left < w + 16) x = (left + right) / 2 - w / 2;
+    x = std::min(std::max(x, V.left()), V.right() - w);
+    setFrame(QRectF(x, y, w, h));
+    return;
+  }
+
+  const auto editing = store_.editingDay();
+  const bool editingHim = editing && *editing == 13;
+  panel_->lift(editingHim || store_.morningPlaying() || store_.snowmanDebut(), WindowLevel::normal);
+  panel_->staysWherePut = false;
+  QPointF origin = panel_->frame().topLeft();  // y up: the bottom-left corner
+  if (store_.snowmanDebut() && !debutPlaced_) {
+    debutPlaced_ = true;
+    origin = {V.center().x() - w / 2, V.top() + std::max(0.12 * V.height(), 20.0)};
+  } else if (!store_.snowmanDebut()) {
+    debutPlaced_ = false;
+  }
+  if (!wasOnDock_) {
+    const Defaults& defaults = store_.defaults();
+    origin = {V.left() + 60, V.top() + 20};
+    if (defaults.has("snowmanOriginX")) {
+      const QPointF saved(defaults.number("snowmanOriginX"), defaults.number("snowmanOriginY"));
+      // A place left on a display that is gone is not used: he never opens off-screen.
+      bool onScreen = false;
+      for (const auto& s : screens) onScreen |= s.visibleFrame.intersects(QRectF(saved, size));
+      if (onScreen) origin = saved;
+    }
+  }
+
+  std::optional<QRectF> menu;
+  if (menuFrame) menu = menuFrame();
+  if ((editingHim || store_.snowmanDebut()) && menu) {
+    const QPointF base = shiftedFrom_.value_or(origin);
+    if (QRectF(base, size).intersects(menu->adjusted(-12, -12, 12, 12))) {
+      if (!shiftedFrom_) shiftedFrom_ = base;
+      double x = menu->left() - w - 16;
+      if (x < V.left()) x = std::min(V.right() - w, menu->right() + 16);
+      origin.setX(x);
+    } else if (shiftedFrom_) {
+      origin = *shiftedFrom_;
+      shiftedFrom_.reset();
+    }
+  } else if (shiftedFrom_) {
+    origin = *shiftedFrom_;
+    shiftedFrom_.reset();
+  }
+  setFrame(QRectF(origin, size));
+  // Coming off the Dock he stays where he stood, and that becomes his desktop place.
+  if (displayIndex_ == 0 && wasOnDock_.value_or(false)) {
+    store_.defaults().set("snowmanOriginX", origin.x());
+    store_.defaults().set("snowmanOriginY", origin.y());
+  }
+  wasOnDock_ = false;
+}
+
+void SnowmanController::windowMoved() {
+  if (displayIndex_ != 0 || store_.snowmanOnDock() || wasOnDock_.value_or(true)) return;
+  shiftedFrom_.reset();  // a move by the user ends any stepping aside
+  const QPointF origin = panel_->frame().topLeft();
+  store_.defaults().set("snowmanOriginX", origin.x());
+  store_.defaults().set("snowmanOriginY", origin.y());
+}
+
+}  // namespace bk

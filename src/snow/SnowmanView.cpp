@@ -1,0 +1,359 @@
+#include "snow/SnowmanView.h"
+
+#include <QLineF>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/Events.h"
+#include "platform/Workspace.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/Art.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
+#include "snow/SnowmanLayout.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
+
+std::shared_ptr<Layer> pictureLayer(const QString& name) {
+  auto l = Layer::make();
+  const auto image = Art::picture(name);
+  l->setContents(image ? *image : QImage());
+  l->setContentsGravity(ContentsGravity::Resize);
+  return l;
+}
+
+// Fades a layer out and takes it away.
+void fadeAway(const std::shared_ptr<Layer>& layer) {
+  Transaction::begin();
+  Transaction::setDisableActions(true);
+  Transaction::setCompletionBlock([layer] { layer->removeFromSuperlayer(); });
+  auto fade = BasicAnimation::make("opacity");
+  fade->fromValue = layer->opacity();
+  fade->toValue = 0.0;
+  fade->duration = 0.35;
+  layer->addAnimation(fade, "fade");
+  layer->setOpacity(0);
+  Transaction::commit();
+}
+
+// The mound-size setting as the mound is drawn: small settings count as 0.35.
+double moundSize(double snow) { return snow <= 0.35 ? 0.35 : std::min(snow, 1.0); }
+
+}  // namespace
+
+SnowmanView::SnowmanView(AdventStore& store)
+    : store_(store),
+      root_(Layer::make()),
+      mound_(pictureLayer("snowman_mound")),
+      shadow_(Layer::make()),
+      hatSnow_(pictureLayer("potsnow")),
+      model_(store.snowman()),
+      seenBuilds_(store.snowmanBuilds()),
+      lastLived_(Clock::media()) {
+  mound_->setAnchorPoint({0.5, 0});
+  root_->addSublayer(mound_);
+  shadow_->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.16));
+  shadow_->setShadowColor(Qt::black);
+  shadow_->setShadowOpacity(0.25);
+  shadow_->setShadowRadius(6);
+  shadow_->setShadowOffset({0, 0});
+  root_->insertSublayerBelow(shadow_, mound_.get());
+  hatSnow_->setAnchorPoint({0.5, 0});
+  hatSnow_->setOpacity(0);
+  pacer_ = std::make_unique<Pacer>([this](Timer&) { tick(); }, 1.0 / 30, 0.25, 1);
+}
+
+SnowmanView::~SnowmanView() = default;
+
+void SnowmanView::setSize(QSizeF size) {
+  if (root_->bounds().size() == size) return;
+  Transaction::withoutActions([&] { root_->setFrame(QRectF(QPointF(0, 0), size)); });
+  if (hasDrawn_) draw(false);
+}
+
+void SnowmanView::setRunning(bool running) {
+  if (running == pacer_->isRunning()) return;
+  if (running) {
+    lastLived_ = Clock::media();  // time spent hidden melts nothing
+    pacer_->start();
+  } else {
+    pacer_->stop();
+  }
+  followPointer(running);
+}
+
+bool SnowmanView::isRunning() const { return pacer_->isRunning(); }
+
+// The pointer coming near wakes the slow tick at once, so his eyes never lag behind it.
+void SnowmanView::followPointer(bool follow) {
+  if (follow == bool(pointerWatch_)) return;
+  if (!follow) {
+    pointer_ = {};
+    pointerWatch_.reset();
+    return;
+  }
+  Events& events = Events::shared();
+  pointer_ = events.pointerMoved.connect([this](QPointF p) {
+    const auto w = window_.lock();
+    if (!w || pacer_->isFast()) return;
+    if (w->frame().adjusted(-100, -100, 100, 100).contains(p)) pacer_->wake();
+  });
+  pointerWatch_ = events.watchPointer();
+}
+
+void SnowmanView::tick() {
+  const auto w = window_.lock();
+  if (!w || !w->isVisible()) {
+    pacer_->note(false);
+    return;
+  }
+  pacer_->note(Pacer::pointerNear({w->frame()}, 100));
+  live();
+}
+
+QString SnowmanView::art(const QString& kind) const {
+  if (kind == "scarf") return bk::art(store_.snowmanScarf());
+  if (kind == "hat") return bk::art(store_.snowmanHat());
+  return "snowman_" + kind;
+}
+
+const SnowBall* SnowmanView::head() const {
+  const SnowBall* best = nullptr;
+  for (const auto& b : model_.balls)
+    if (!best || b.y > best->y) best = &b;
+  return best;
+}
+
+void SnowmanView::sync() {
+  const auto w = window_.lock();
+  if (store_.snowmanBuilds() != seenBuilds_) {
+    seenBuilds_ = store_.snowmanBuilds();
+    // A new snowman for every yard: display 0 makes it, the copies show the stored one.
+    if (w && w->displayIndex == 0) store_.snowman.set(Snowman::built());
+  }
+  if (w && w->isVisible()) {
+    model_ = store_.snowman();
+    if (model_.centre()) store_.snowman.set(model_);
+  }
+  draw(hasDrawn_);
+  hasDrawn_ = true;
+}
+
+void SnowmanView::draw(bool gliding) {
+  const QSizeF viewSize = root_->bounds().size();
+  if (viewSize.width() <= 0) return;
+  const SnowmanLayout L(store_.snowmanScale());
+  const double s = L.scale;
+  Transaction::begin();
+  if (gliding) Transaction::setAnimationDuration(0.4);
+  else Transaction::setDisableActions(true);
+
+  const double k = moundSize(store_.snowmanSnow());
+  mound_->setBounds(QRectF(0, 0, 500 * k * s, 105 * (0.62 + 0.38 * model_.snowLeft()) * (0.75 + 0.25 * k) * s));
+  mound_->setPosition({viewSize.width() / 2, 0});
+  mound_->setHidden(!store_.snowmanMound());
+
+  const SnowBall* bottom = nullptr;
+  for (const auto& b : model_.balls)
+    if (!bottom || b.y < bottom->y) bottom = &b;
+  const double shadowWidth = bottom ? 1.7 * bottom->radius : 102;
+  shadow_->setHidden(store_.snowmanMound());
+  shadow_->setBounds(QRectF(0, 0, shadowWidth * s, 12 * s));
+  shadow_->setCornerRadius(6 * s);
+  QPainterPath shadowPath;
+  shadowPath.addRoundedRect(shadow_->bounds(), 6 * s, 6 * s);
+  shadow_->setShadowPath(shadowPath);
+  shadow_->setPosition(L.toView({bottom ? bottom->x : 260, 52}));
+
+  const SagTable sg = sag();
+  std::set<QUuid> seen;
+  for (const auto& ball : model_.balls) {
+    seen.insert(ball.id);
+    auto& layer = ballLayers_[ball.id];
+    if (!layer) {
+      layer = pictureLayer("snowman_ball");
+      auto lumps = pictureLayer("snowman_lumps");
+      lumps->setOpacity(0.5);
+      layer->addSublayer(lumps);
+      lumpLayers_[ball.id] = lumps;
+      root_->addSublayer(layer);
+    }
+    const double d = 2 * ball.radius * s;
+    const auto entry = sg.find(ball.id);
+    const Sag g = entry == sg.end() ? Sag{} : entry->second;
+    layer->setBounds(QRectF(0, 0, d, d));
+    layer->setPosition({L.yardLeft + ball.x * s, (ball.y - g.drop) * s});
+    layer->setAffineTransform(QTransform::fromScale(g.wide, g.tall));
+    layer->setOpacity(remains(ball));
+    layer->setZPosition(ball.y);
+    auto& lumps = lumpLayers_[ball.id];
+    lumps->setBounds(QRectF(0, 0, 0.78 * d, 0.78 * d));
+    lumps->setPosition({d / 2, d / 2});
+    lumps->setAffineTransform(QTransform().rotateRadians(-ball.turn));
+  }
+  for (auto it = ballLayers_.begin(); it != ballLayers_.end();) {
+    if (seen.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    it->second->removeFromSuperlayer();
+    lumpLayers_.erase(it->first);
+    it = ballLayers_.erase(it);
+  }
+
+  const QString key = rawText(store_.snowmanScarf()) + rawText(store_.snowmanHat());
+  if (key != wearing_) {
+    wearing_ = key;
+    for (const auto& piece : model_.pieces) {
+      const auto it = pieceLayers_.find(piece.id);
+      if (it == pieceLayers_.end()) continue;
+      const auto image = Art::picture(art(piece.kind));
+      it->second->setContents(image ? *image : QImage());
+    }
+  }
+
+  const SnowBall* h = head();
+  seen.clear();
+  for (std::size_t i = 0; i < model_.pieces.size(); ++i) {
+    const SnowPiece& piece = model_.pieces[i];
+    if (!piece.placed) continue;
+    seen.insert(piece.id);
+    auto& layer = pieceLayers_[piece.id];
+    if (!layer) {
+      layer = pictureLayer(art(piece.kind));
+      root_->addSublayer(layer);
+    }
+    const auto [w, hgt] = SnowPiece::size(piece.kind);
+    layer->setBounds(QRectF(0, 0, w * s, hgt * s));
+    const Placement p = worn(piece, h, sg);
+    layer->setPosition(L.toView(p.at));
+    layer->setAffineTransform(pieceTransform(piece, p));
+    layer->setZPosition(1000 + double(i));
+  }
+  const bool fade = gliding && !reduceMotion();
+  for (auto it = pieceLayers_.begin(); it != pieceLayers_.end();) {
+    if (seen.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    if (fade) fadeAway(it->second);
+    else it->second->removeFromSuperlayer();
+    it = pieceLayers_.erase(it);
+  }
+  weather();
+  Transaction::commit();
+}
+
+// Turned first, then scaled, and mirrored when flipped.
+QTransform SnowmanView::pieceTransform(const SnowPiece& piece, const Placement& p) const {
+  return QTransform().scale(piece.flipped ? -p.scale : p.scale, p.scale).rotateRadians(p.turn);
+}
+
+void SnowmanView::backToSnow() {
+  model_ = Snowman{};
+  snowOn_ = 0;
+  melt_ = 0;
+  gaze_ = {};
+  draw(false);
+}
+
+bool SnowmanView::isWarm(const QRectF& frame) const {
+  const auto warmth = fire ? fire() : std::nullopt;
+  if (!warmth) return false;
+  const QRectF& f = *warmth;
+  const QRectF core =
+      f.adjusted(0.2 * f.width(), 0.15 * f.height(), -0.2 * f.width(), -0.15 * f.height()).adjusted(-16, -16, 16, 16);
+  const QRectF body = frame.adjusted(0.28 * frame.width(), 0.06 * frame.height(), -0.28 * frame.width(),
+                                     -0.06 * frame.height());
+  return core.intersects(body);
+}
+
+double SnowmanView::letsGo(const SnowPiece& piece) const {
+  if (piece.kind == "arm") return piece.flipped ? 0.22 : 0.3;
+  if (piece.kind == "carrot") return 0.37;
+  if (piece.kind == "smile") return 0.48;
+  if (piece.kind == "scarf") return 0.62;
+  if (piece.kind == "hat") return 0.7;
+  if (piece.kind != "coal") return 0.6;
+  const SnowBall* h = head();
+  int eye = 0, button = 0;
+  for (const auto& p : model_.pieces) {
+    if (!p.placed || p.kind != "coal") continue;
+    const bool isEye = h && p.on && *p.on == h->id;
+    if (p.id == piece.id) return isEye ? 0.42 + 0.03 * eye : 0.52 + 0.025 * button;
+    ++(isEye ? eye : button);
+  }
+  return 0.52;
+}
+
+void SnowmanView::live() {
+  const double now = Clock::media();
+  double dt = now - lastLived_;
+  lastLived_ = now;
+  const SnowBall* h = head();
+  const auto w = window_.lock();
+  if (!h || !w) return;
+  const SnowmanLayout L(store_.snowmanScale());
+  const QRectF frame = w->frame();
+  bool changed = false;
+
+  const QPointF centre = frame.topLeft() + L.toView({h->x, h->y});
+  const QPointF v = Events::shared().pointer() - centre;
+  const double dist = std::hypot(v.x(), v.y());
+  const QPointF look = dist <= 1 ? v * 6.5 / 160 : v * 6.5 * std::min(dist / 160, 1.0) / dist;
+  if (QLineF(look, gaze_).length() > 0.08) {
+    gaze_ = look;
+    changed = true;
+  }
+
+  dt = std::clamp(dt, 0.0, 0.5);
+  const double oldSnow = snowOn_, oldMelt = melt_;
+  if (isWarm(frame)) {
+    regrowing_ = false;
+    melt_ = std::min(melt_ + dt / 20, 1.0);
+    snowOn_ = std::max(snowOn_ - 0.25 * dt, 0.0);
+  } else {
+    regrowing_ = melt_ > 0;
+    melt_ = std::max(melt_ - dt / 15, 0.0);
+    const SnowDepth depth = store_.snowDepth();
+    const double cap = depth == SnowDepth::dusting ? 0.4 : depth == SnowDepth::medium ? 0.7 : 1.0;
+    const double rate = depth == SnowDepth::dusting ? 1 : depth == SnowDepth::medium ? 2 : 5;
+    const bool snowing = store_.isShowing(2);
+    if (snowing && snowOn_ <= cap) snowOn_ = std::min(snowOn_ + dt * rate / 90, cap);
+    else snowOn_ = std::max(snowOn_ - dt / 90, snowing ? cap : 0.0);
+  }
+  changed |= snowOn_ != oldSnow || melt_ != oldMelt;
+
+  if (melt_ > oldMelt)
+    for (const auto& piece : model_.pieces)
+      if (piece.placed && !down_.contains(piece.id) && melt_ >= letsGo(piece)) {
+        down_.insert(piece.id);
+        changed = true;
+      }
+
+  if (melt_ == 0 && !down_.empty() && now >= nextPutBack_) {
+    static const std::vector<QString> order{"scarf", "arm", "coal", "carrot", "smile", "hat"};
+    const auto rank = [](const QString& kind) {
+      return std::find(order.begin(), order.end(), kind) - order.begin();
+    };
+    const SnowPiece* next = nullptr;
+    for (const auto& piece : model_.pieces)
+      if (down_.contains(piece.id) && (!next || rank(piece.kind) < rank(next->kind))) next = &piece;
+    if (!next) {
+      down_.clear();
+    } else {
+      down_.erase(next->id);
+      nextPutBack_ = now + 0.35;
+    }
+    changed = true;
+  }
+  if (changed) pose();
+}
+
+}  // namespace bk

@@ -1,0 +1,130 @@
+#pragma once
+// The snowman's yard: the layer tree that fills his panel and shows the snowman of the
+// store standing on a mound of snow. It follows the store (sync), turns the model into
+// layers (draw), and on its life tick turns his eyes toward the pointer, melts him by
+// the fire and freezes him back, dropping his pieces onto the heap and putting them back.
+//
+// Yard units: 520 x 470, origin bottom left, y up, ground at y 50; a yard point (x, y)
+// shows at the view point (yardLeft + x s, y s) of the panel's SnowmanLayout.
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "platform/Signal.h"
+#include "store/Snowman.h"
+
+namespace bk {
+
+class AdventStore;
+class DecorationPanel;
+class Layer;
+class Pacer;
+
+class SnowmanView {
+ public:
+  // How one ball sags as he melts: how far its centre comes down and how much it shrinks.
+  struct Sag {
+    double drop = 0, wide = 1, tall = 1;
+  };
+  using SagTable = std::map<QUuid, Sag>;
+  // Where a piece's picture goes: centre, turn (radians, counter-clockwise) and size factor.
+  struct Placement {
+    QPointF at;
+    double turn = 0;
+    double scale = 1;
+  };
+
+  explicit SnowmanView(AdventStore& store);
+  ~SnowmanView();
+  SnowmanView(const SnowmanView&) = delete;
+  SnowmanView& operator=(const SnowmanView&) = delete;
+
+  const std::shared_ptr<Layer>& layer() const { return root_; }
+  // The panel the yard fills; its frame places the gaze and the warmth test.
+  void setWindow(std::weak_ptr<DecorationPanel> window) { window_ = std::move(window); }
+  void setSize(QSizeF size);
+  // The life tick runs only while he shows.
+  void setRunning(bool running);
+
+  // Brings the yard in line with the store.
+  void sync();
+  // Makes, places and removes the layers for the model; gliding animates the changes.
+  void draw(bool gliding);
+  // One life tick.
+  void live();
+  // A yard of fresh snow, leaving the stored snowman alone.
+  void backToSnow();
+
+  std::function<std::optional<QRectF>()> fire;
+
+  // The ball carrying the face: the highest, the first such on ties.
+  const SnowBall* head() const;
+  SagTable sag() const;
+  double remains(const SnowBall& ball) const;
+  static double pieceScale(const QString& kind, double size);
+  QPointF faceNudge(const SnowPiece& piece, const SnowBall* head) const;
+  Placement worn(const SnowPiece& piece, const SnowBall* head, const SagTable& sag) const;
+  std::optional<Placement> fallen(const SnowPiece& piece) const;
+  double moundTop(double x) const;
+  double heapFoot(const SnowBall& base) const;
+  double heapTop(double x, const SnowBall& base) const;
+  // The melt at which a placed piece lets go.
+  double letsGo(const SnowPiece& piece) const;
+  // Whether the fire is close enough to melt him, for a panel frame.
+  bool isWarm(const QRectF& frame) const;
+  // Moves the ball and piece layers to their places for the current melt.
+  void pose();
+
+  // State, for the controller and the tests.
+  const Snowman& model() const { return model_; }
+  void setModel(Snowman model) { model_ = std::move(model); }
+  double melt() const { return melt_; }
+  void setMelt(double melt, bool regrowing = false) { melt_ = melt, regrowing_ = regrowing; }
+  bool regrowing() const { return regrowing_; }
+  double snowOn() const { return snowOn_; }
+  QPointF gaze() const { return gaze_; }
+  const std::set<QUuid>& down() const { return down_; }
+  void setDown(std::set<QUuid> down) { down_ = std::move(down); }
+  const std::map<QUuid, std::shared_ptr<Layer>>& ballLayers() const { return ballLayers_; }
+  const std::map<QUuid, std::shared_ptr<Layer>>& pieceLayers() const { return pieceLayers_; }
+  const std::shared_ptr<Layer>& moundLayer() const { return mound_; }
+  const std::shared_ptr<Layer>& shadowLayer() const { return shadow_; }
+  bool isRunning() const;
+
+ private:
+  QString art(const QString& kind) const;
+  std::vector<const SnowBall*> heightOrder() const;
+  double effectiveMelt(int index) const;
+  QTransform pieceTransform(const SnowPiece& piece, const Placement& p) const;
+  void weather();
+  void tick();
+  void followPointer(bool follow);
+
+  AdventStore& store_;
+  std::weak_ptr<DecorationPanel> window_;
+  std::shared_ptr<Layer> root_, mound_, shadow_, hatSnow_;
+  std::map<QUuid, std::shared_ptr<Layer>> ballLayers_, lumpLayers_, pieceLayers_, armSnow_;
+  Snowman model_;
+  bool hasDrawn_ = false;
+  int seenBuilds_ = 0;
+  QPointF gaze_;
+  double lastLived_ = 0;
+  double snowOn_ = 0;
+  double melt_ = 0;
+  bool regrowing_ = false;
+  std::set<QUuid> down_, posedDown_;
+  double nextPutBack_ = 0;
+  QString wearing_;
+  std::unique_ptr<Pacer> pacer_;
+  Subscription pointer_;
+  std::shared_ptr<void> pointerWatch_;
+};
+
+}  // namespace bk
