@@ -286,6 +286,26 @@ TEST_F(TreePagesTest, PuttingATreeOnShowsTheTreeAndUndoKeepsItShown) {
   EXPECT_FALSE(store->hidden().count(1));
 }
 
+TEST_F(TreePagesTest, RenamingWritesThroughAndAcceptsAnyName) {
+  store->opened.set({1});
+  store->hang("o_red");
+  store->saveTree();
+  store->saveTree();
+  treePage(true);
+  settle();
+  const QUuid second = store->savedTrees()[1].id;
+  auto* name = field(second.toString());
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->placeholder, "Name");
+  name->text.set("Tree 1");  // another tree's name is fine
+  EXPECT_EQ(store->savedTrees()[1].name, "Tree 1");
+  name->text.set("");
+  settle();
+  EXPECT_EQ(store->savedTrees()[1].name, "");
+  EXPECT_TRUE(shows(second.toString()));
+  EXPECT_EQ(store->savedTrees()[0].name, "Tree 1");
+}
+
 class LightsPageTest : public TreePagesTest {
  protected:
   void SetUp() override {
