@@ -115,3 +115,102 @@ void BM_PageDraw(benchmark::State& state) {
 BENCHMARK(BM_PageDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// --- The popover's own pages -------------------------------------------------------
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/Canvas.h"
+#include "popover/PopoverContent.h"
+#include "popover/PopoverView.h"
+#include "runtime/Art.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+
+namespace {
+
+// The popover on Christmas Day with every door open, on the home page (the full grid
+// of open doors with their pictures) or on door 1's page.
+struct Popover {
+  explicit Popover(bool doorOne) {
+    app();
+    static const bool once = [] {
+      bk::Fonts::registerFonts();
+      setPictureSource([](const QString& name) {
+        const bk::Art::Image image = bk::Art::image(name);
+        return image ? *image : QImage();
+      });
+      return true;
+    }();
+    (void)once;
+    const QDateTime t(QDate(2025, 12, 25), QTime(10, 0), QTimeZone("Europe/London"));
+    bk::Clock::useVirtual(bk::Date{double(t.toMSecsSinceEpoch()) / 1000.0}, "Europe/London");
+    defaults->set("startedOn", "2025-12-01");
+    defaults->set("clickedOpenDoor", true);
+    store = std::make_unique<bk::AdventStore>(*defaults);
+    for (int d : bk::AdventStore::doorOrder) store->open(d, true);
+    store->revealDay.set(std::nullopt);
+    bk::RunLoop::advance(5);
+    view = std::make_unique<bk::popover::PopoverView>(*store, [this](double h) { height = h; });
+    if (doorOne) view->content().openSettings(1);
+    Environment env;
+    stage.setEnvironment(env);
+    stage.setRoot(*view);
+    for (int i = 0; i < 3; ++i) {
+      stage.rebuild();
+      stage.layout({460, 2000});
+      bk::RunLoop::advance(1);
+    }
+  }
+  Size size() const { return {460, height}; }
+  std::unique_ptr<bk::Defaults> defaults = bk::Defaults::inMemory();
+  std::unique_ptr<bk::AdventStore> store;
+  std::unique_ptr<bk::popover::PopoverView> view;
+  Stage stage;
+  double height = 790;
+};
+
+// What a change to the store costs a page at most: rebuild, lay out and paint it whole
+// (a fresh picture each time; group effects keep their pictures while unchanged, as
+// they do in the window).
+void BM_PopoverPage(benchmark::State& state) {
+  Popover pop(state.range(0) == 1);
+  const double scale = state.range(1);
+  {
+    Canvas warm;
+    warm.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
+    warm.render(pop.stage);
+  }
+  for (auto _ : state) {
+    pop.stage.invalidate();
+    pop.stage.rebuild();
+    pop.stage.layout(pop.size());
+    Canvas canvas;
+    canvas.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
+    canvas.render(pop.stage);
+  }
+  state.SetLabel(state.range(0) == 1 ? "door 1 page" : "home, 25 open doors");
+}
+BENCHMARK(BM_PopoverPage)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->Unit(benchmark::kMillisecond);
+
+// A frame of a page where nothing changed: recorded and compared, nothing painted.
+void BM_PopoverIdleFrame(benchmark::State& state) {
+  Popover pop(state.range(0) == 1);
+  Canvas canvas;
+  canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
+  canvas.render(pop.stage);
+  const int painted = canvas.framesPainted();
+  for (auto _ : state) {
+    canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
+    canvas.render(pop.stage);
+  }
+  state.counters["frames painted"] = canvas.framesPainted() - painted;
+  state.SetLabel(state.range(0) == 1 ? "door 1 page" : "home, 25 open doors");
+}
+BENCHMARK(BM_PopoverIdleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

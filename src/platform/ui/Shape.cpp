@@ -281,10 +281,26 @@ class ImageNode : public NodeOf<ImageNode> {
     return widthRules ? Size{*p.w, *p.w / ratio} : Size{*p.h * ratio, *p.h};
   }
   bool hitsSelf(Point) const override { return !image.isNull(); }
-  void draw(QPainter& p, Renderer&) override {
+  void draw(QPainter& p, Renderer& r) override {
     if (image.isNull()) return;
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    p.drawImage(QRectF(0, 0, frame.w, frame.h), image);
+    p.drawImage(QRectF(0, 0, frame.w, frame.h), shrunk(p, r));
+  }
+  // A picture much larger than it is drawn is scaled down once, well, and kept:
+  // drawing it then costs a copy, not a filtered reduction on every frame.
+  QImage shrunk(const QPainter& p, const Renderer& r) const {
+    const QTransform& t = p.worldTransform();
+    if (!smooth || t.type() > QTransform::TxScale) return image;
+    const QSize px(int(std::ceil(frame.w * r.scale * std::abs(t.m11()))), int(std::ceil(frame.h * r.scale * std::abs(t.m22()))));
+    if (px.isEmpty() || image.width() < px.width() * 1.5 || image.height() < px.height() * 1.5) return image;
+    static QHash<QString, QImage> cache;
+    const QString key = QString::number(image.cacheKey()) + '/' + QString::number(px.width()) + 'x' + QString::number(px.height());
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+      if (cache.size() > 600) cache.clear();
+      it = cache.insert(key, image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return *it;
   }
 };
 
