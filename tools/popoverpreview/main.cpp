@@ -1,5 +1,5 @@
-// Renders the popover's home page in a few calendar states to PNG at 2x, for looking
-// at: popoverpreview [output folder].
+// Renders the popover's home page in a few calendar states, a door mid-swing and door
+// 1's page to PNG at 1x and 2x, light and dark, for looking at: popoverpreview [output folder].
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -34,6 +34,8 @@ struct Scene {
   bool dark = false;
   bool reveal = false;
   bool welcome = false;
+  int swingDoor = 0;  // click this door and stop mid-swing
+  bool doorOnePage = false;
 };
 
 void render(const Scene& s, const QString& folder) {
@@ -56,19 +58,36 @@ void render(const Scene& s, const QString& folder) {
   ui::Stage stage;
   stage.setEnvironment(env);
   stage.setRoot(view);
-  for (int i = 0; i < 4; ++i) {
-    stage.rebuild();
-    stage.layout({460, 2000});
-    RunLoop::advance(1);
+  auto settle = [&](double seconds) {
+    for (int i = 0; i < 4; ++i) {
+      stage.rebuild();
+      stage.layout({460, 2000});
+      RunLoop::advance(i == 0 ? seconds : 0);
+    }
+  };
+  settle(1);
+  settle(1);
+  if (s.doorOnePage) {
+    view.content().openSettings(1);
+    settle(1);
+    settle(1);
+  }
+  if (s.swingDoor) {
+    // The door's centre on the page, then 0.375 s into the swing.
+    store.open(bk::AdventStore::doorOrder[s.swingDoor - 1], true);
+    settle(0);
+    settle(0.375);
   }
   stage.layout({460, height});
-  QImage img(920, int(std::ceil(height * 2)), QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(2);
-  img.fill(Qt::transparent);
-  QPainter painter(&img);
-  stage.draw(painter, 2, false);
-  painter.end();
-  img.save(folder + "/" + s.name + ".png");
+  for (double scale : {1.0, 2.0}) {
+    QImage img(int(460 * scale), int(std::ceil(height * scale)), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::transparent);
+    QPainter painter(&img);
+    stage.draw(painter, scale, false);
+    painter.end();
+    img.save(folder + "/" + s.name + (scale == 1 ? "@1x" : "@2x") + ".png");
+  }
   qInfo("%s: 460 x %.1f", s.name, height);
 }
 
@@ -89,6 +108,12 @@ int main(int argc, char** argv) {
            Scene{"welcome", "2025-12-01T09:00:00", {}, false, false, true},
            Scene{"day10", "2025-12-10T21:47:10", nine},
            Scene{"day10-dark", "2025-12-10T21:47:10", nine, true},
+           Scene{"ready", "2025-12-13T10:00:00", nine},
+           Scene{"ready-dark", "2025-12-13T10:00:00", nine, true},
+           Scene{"swing", "2025-12-13T10:00:00", nine, false, false, false, 10},
+           Scene{"swing-dark", "2025-12-13T10:00:00", nine, true, false, false, 10},
+           Scene{"door1-page", "2025-12-10T10:00:00", nine, false, false, false, 0, true},
+           Scene{"door1-page-dark", "2025-12-10T10:00:00", nine, true, false, false, 0, true},
            Scene{"reveal", "2025-12-10T10:00:00", nine, false, true},
            Scene{"reveal-dark", "2025-12-10T10:00:00", nine, true, true},
        })
