@@ -2,6 +2,8 @@
 
 #include <QLineF>
 
+#include <algorithm>
+
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
@@ -37,7 +39,8 @@ GingerHouseController::GingerHouseController(AdventStore& store, int displayInde
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(QSizeF(s, s));
 
-  panel->setContentLayer(house_->layer(), 1.0 / 20);
+  // Visits walk at 30 frames a second; the windows' endless flicker steps at the slower loop pace.
+  panel->setContentLayer(house_->layer(), 1.0 / 30);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
 
@@ -53,6 +56,12 @@ void GingerHouseController::place() {
     const auto screens = Displays::all();
     if (defaults.has("houseOriginX")) {
       origin = {defaults.number("houseOriginX"), defaults.number("houseOriginY")};
+      // A place on a screen that is gone is brought onto this display, within reach.
+      if (!Displays::screen(QRectF(origin, QSizeF(s, s))) && displayIndex_ < int(screens.size())) {
+        const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
+        origin = {std::max(visible.left(), std::min(origin.x(), visible.right() - s)),
+                  std::max(visible.top(), std::min(origin.y(), visible.bottom() - s))};
+      }
     } else if (displayIndex_ < int(screens.size())) {
       const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
       origin = {visible.left() + 60, visible.top() + 24};

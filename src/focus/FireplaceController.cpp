@@ -1,5 +1,7 @@
 #include "focus/FireplaceController.h"
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
@@ -55,6 +57,12 @@ void FireplaceController::place() {
     const auto screens = Displays::all();
     if (defaults.has("fireOriginX")) {
       origin = {defaults.number("fireOriginX"), defaults.number("fireOriginY")};
+      // A place on a screen that is gone is brought onto this display, within reach.
+      if (!Displays::screen(QRectF(origin, QSizeF(s, s))) && displayIndex_ < int(screens.size())) {
+        const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
+        origin = {std::max(visible.left(), std::min(origin.x(), visible.right() - s)),
+                  std::max(visible.top(), std::min(origin.y(), visible.bottom() - s))};
+      }
     } else if (displayIndex_ < int(screens.size())) {
       const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
       origin = {visible.center().x() - s / 2, visible.top() + 24};

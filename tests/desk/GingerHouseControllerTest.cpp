@@ -67,6 +67,14 @@ TEST_F(GingerHouseControllerTest, APressOnTheDoorKnocksUnlessItTravels) {
   EXPECT_DOUBLE_EQ(defaults->number("houseOriginY"), start.y() + 1);
 }
 
+TEST_F(GingerHouseControllerTest, APlaceOnAScreenThatIsGoneComesBackWithinReach) {
+  defaults->set("houseOriginX", -900.0);
+  defaults->set("houseOriginY", -500.0);
+  GingerHouseController house(*store, 0);
+  house.refresh();
+  EXPECT_EQ(house.panel->frame(), QRectF(0, 60, 360, 360));
+}
+
 TEST_F(GingerHouseControllerTest, SavedOriginIsUsedAndACopyNeverSaves) {
   defaults->set("houseOriginX", 300.0);
   defaults->set("houseOriginY", 120.0);

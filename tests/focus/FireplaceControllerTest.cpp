@@ -58,6 +58,15 @@ TEST_F(FireplaceControllerTest, SavedOriginWinsAndSizeChangesKeepTheCorner) {
   EXPECT_EQ(fire.hearth().layer()->bounds().size(), QSizeF(240, 240));
 }
 
+TEST_F(FireplaceControllerTest, APlaceOnAScreenThatIsGoneComesBackWithinReach) {
+  defaults->set("fireOriginX", 3000.0);  // once on a screen to the right
+  defaults->set("fireOriginY", 400.0);
+  FireplaceController fire(*store, 0);
+  fire.refresh();
+  EXPECT_EQ(fire.panel->frame(), QRectF(1440 - 180, 400, 180, 180));
+  EXPECT_DOUBLE_EQ(defaults->number("fireOriginX"), 3000);  // placing writes nothing
+}
+
 TEST_F(FireplaceControllerTest, WarmthIsThePanelWhileItBurns) {
   FireplaceController fire(*store, 0);
   fire.refresh();
