@@ -1,0 +1,57 @@
+#pragma once
+// The snowman shown on one 1440 x 900 display with a 60-point Dock band, his controller
+// on virtual time, and a fire whose warm rectangle the test sets.
+#include "platform/Defaults.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/RuntimeFixture.h"
+#include "snow/SnowmanController.h"
+#include "store/AdventStore.h"
+
+namespace bk::test {
+
+class SnowmanTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Workspace::shared().reportAppearance(false, false);
+    screens.set({screen("main", {0, 0, 1440, 900}, 60)});
+    defaults = Defaults::inMemory();
+    store = std::make_unique<AdventStore>(*defaults);
+    store->opened.set({13});
+  }
+  void TearDown() override {
+    controllers.clear();
+    store.reset();
+    Displays::useDefaults(nullptr);
+    RuntimeTest::TearDown();
+  }
+  SnowmanController& make(int display = 0) {
+    controllers.push_back(std::make_unique<SnowmanController>(*store, display));
+    controllers.back()->setFire([this]() { return warmth; });
+    controllers.back()->refresh();
+    return *controllers.back();
+  }
+  // A bottom Dock whose outline runs from x 400 to 1000 with its top at 70.
+  void bottomDock() {
+    DockInfo info;
+    info.frame = QRectF(406, 5, 588, 60);
+    info.reserved = 60;
+    dock.info = info;
+    DockGeometry::resetForTesting();
+  }
+  void twoDisplays() {
+    Displays::useDefaults(defaults.get());
+    defaults->set("decorationDisplay", std::string("every"));
+    screens.set({screen("main", {0, 0, 1440, 900}, 60), screen("side", {1440, 0, 1280, 800})});
+  }
+  // Runs the life ticks for a while of virtual time.
+  void live(double seconds) { RunLoop::advance(seconds); }
+
+  std::unique_ptr<Defaults> defaults;
+  std::unique_ptr<AdventStore> store;
+  std::vector<std::unique_ptr<SnowmanController>> controllers;
+  std::optional<QRectF> warmth;
+};
+
+}  // namespace bk::test
