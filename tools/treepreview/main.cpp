@@ -18,6 +18,7 @@
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
 #include "platform/layers/Layer.h"
+#include "platform/ui/Interaction.h"
 #include "platform/ui/Stage.h"
 #include "platform/x11/X11Desktop.h"
 #include "runtime/Art.h"
@@ -66,7 +67,23 @@ bool save(const QImage& image, const QString& path) {
   return false;
 }
 
-QImage pagePicture(bk::AdventStore& store, std::function<ui::View(ui::Color)> page, bool dark, double scale) {
+// Clicks the first element read aloud with a label ending in `suffix`.
+void clickLabelled(ui::Stage& stage, const QString& suffix) {
+  std::function<ui::Node*(ui::Node*)> find = [&](ui::Node* n) -> ui::Node* {
+    if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label && a->label->endsWith(suffix)) return n;
+    for (auto& c : n->children)
+      if (auto* hit = find(c.get())) return hit;
+    return nullptr;
+  };
+  if (ui::Node* n = find(stage.root())) {
+    const ui::Rect r = stage.absoluteFrame(n);
+    stage.pointerPressed({r.x + r.w / 2, r.y + r.h / 2});
+    stage.pointerReleased({r.x + r.w / 2, r.y + r.h / 2});
+  }
+}
+
+QImage pagePicture(bk::AdventStore& store, std::function<ui::View(ui::Color)> page, bool dark, double scale,
+                   const QString& click = {}) {
   ui::Stage stage;
   ui::Environment env;
   env.colorScheme = dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
@@ -77,11 +94,20 @@ QImage pagePicture(bk::AdventStore& store, std::function<ui::View(ui::Color)> pa
     return DayChrome([] {}, {page(card)}).frame(460.0, std::nullopt, ui::Alignment::top()).background(Palette::body(dark));
   });
   stage.rebuild();
-  const ui::Size size = stage.measure({460.0, std::nullopt});
+  ui::Size size = stage.measure({460.0, std::nullopt});
   stage.layout({460, size.h});
   RunLoop::advance(1);
   stage.rebuild();
   stage.layout({460, size.h});
+  if (!click.isEmpty()) {
+    clickLabelled(stage, click);
+    RunLoop::advance(1);
+    stage.rebuild();
+    size = stage.measure({460.0, std::nullopt});
+    stage.layout({460, size.h});
+    RunLoop::advance(1);  // past the close-up's arrival
+    stage.layout({460, size.h});
+  }
   QImage image(int(460 * scale), int(size.h * scale), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
@@ -131,13 +157,19 @@ int shots(const QString& folder) {
     dress(store, 12, 6);
     ok &= save(treePicture(store, TreeSize::medium, true, 0), folder + "/tree-six-names.png");
   }
-  const std::pair<const char*, std::function<ui::View(ui::Color)>> pages[] = {
-      {"tree", [](ui::Color c) { return Page01Tree(c, false); }},
-      {"ornaments", [](ui::Color c) { return Page01Tree(c, true); }},
-      {"lights", [](ui::Color c) { return Page12TreeLights(c); }},
-      {"star", [](ui::Color c) { return Page24TreeTop(c); }},
+  struct Shot {
+    const char* name;
+    std::function<ui::View(ui::Color)> page;
+    QString click;
   };
-  for (const auto& [name, page] : pages) {
+  const Shot pages[] = {
+      {"tree", [](ui::Color c) { return Page01Tree(c, false); }, {}},
+      {"ornaments", [](ui::Color c) { return Page01Tree(c, true); }, {}},
+      {"close-up", [](ui::Color c) { return Page01Tree(c, true); }, QStringLiteral(", a closer look")},
+      {"lights", [](ui::Color c) { return Page12TreeLights(c); }, {}},
+      {"star", [](ui::Color c) { return Page24TreeTop(c); }, {}},
+  };
+  for (const auto& [name, page, click] : pages) {
     for (bool dark : {false, true}) {
       for (double scale : {1.0, 2.0}) {
         auto defaults = Defaults::inMemory();
@@ -145,7 +177,7 @@ int shots(const QString& folder) {
         dress(store, 12, 2);
         store.saveTree();
         store.freshOrnament.set(QStringLiteral("o_bell"));
-        ok &= save(pagePicture(store, page, dark, scale),
+        ok &= save(pagePicture(store, page, dark, scale, click),
                    QStringLiteral("%1/page-%2-%3@%4x.png").arg(folder, name, dark ? "dark" : "light").arg(int(scale)));
       }
     }
