@@ -114,7 +114,8 @@ View bowButton(std::optional<BowColor> colour, bool selected, std::function<void
                                       .foreground(selected ? Color::primary() : Color::secondary())})
                               .frame(Frame().maxWidth(infinity))
                               .contentShape(Rectangle()))
-        .accessibilityLabel(colour ? name + QObject::tr(" bow") : QObject::tr("No bow"));
+        .accessibilityLabel(colour ? name + QObject::tr(" bow") : QObject::tr("No bow"))
+        .accessibilitySelected(selected);
   });
 }
 
@@ -147,7 +148,8 @@ View whereRow(AdventStore& store, int index, int count) {
     };
     if (!owner.isEmpty())
       row.push_back(Button(QObject::tr("Take down"), [index] { WreathController::postTakeDown(index); })
-                        .buttonStyle(OutlineButtonStyle()));
+                        .buttonStyle(OutlineButtonStyle())
+                        .accessibilityLabel(QObject::tr("Take down")));
     return HStack(VAlign::center, 12, row).padding(kVertical, 8);
   });
 }
