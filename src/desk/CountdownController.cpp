@@ -77,8 +77,8 @@ CountdownController::CountdownController(AdventStore& store, int displayIndex)
     page_->addSublayer(layer);
   for (const auto& layer : {stand_, pages_, page_, binding_, greens_}) root_->addSublayer(layer);
   root_->setSublayerTransform(Transform3D::perspective(-1.0 / 600));
-  // Flutters, flakes and scraps are short layer animations: a modest pace draws them smoothly.
-  panel->setContentLayer(root_, 1.0 / 30);
+  // Flutters, glides and flakes are short layer animations: a modest pace draws them smoothly.
+  panel->setContentLayer(root_, 1.0 / 20);
 
   view_ = std::make_unique<CountdownView>(*this, panel->window());
   watchers_.push_back(Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); }));
@@ -109,6 +109,10 @@ void CountdownController::layoutIfNeeded() {
   if (laidOutWidth_ == s) return;
   laidOutWidth_ = s;
   panel->setFrame(QRectF(panel->frame().topLeft(), QSizeF(s, s)));
+  // Clicks beside the calendar go to the desktop: only its body takes them.
+  const double k = scale();
+  panel->window().setInputRegion(std::vector<QRect>{
+      QRectF(bodyRect.x() * k, bodyRect.y() * k, bodyRect.width() * k, bodyRect.height() * k).toAlignedRect()});
   Transaction::withoutActions([&] {
     for (const auto& layer : {root_, stand_, pages_, binding_, greens_}) layer->setFrame(QRectF(0, 0, s, s));
     // The page hangs from the middle of its top edge; its picture spans the whole canvas

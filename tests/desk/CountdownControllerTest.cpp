@@ -40,6 +40,12 @@ TEST_F(CountdownControllerTest, StandsAtTheTopLeftOfTheVisibleFrameUntilPlaced) 
   EXPECT_EQ(c.panel->mirrorKey, "countdown");
   EXPECT_TRUE(c.isTicking());
   EXPECT_DOUBLE_EQ(c.tickInterval(), 1);
+  // Only the body takes clicks; the panel's corners let them through to the desktop.
+  const auto& region = c.panel->window().inputRegion();
+  ASSERT_TRUE(region && region->size() == 1);
+  EXPECT_TRUE(region->front().contains(QPoint(170, 170)));
+  EXPECT_FALSE(region->front().contains(QPoint(30, 30)));
+  EXPECT_FALSE(region->front().contains(QPoint(170, 330)));
   store->countdownSize.set(CountdownSize::small);
   c.refresh();
   EXPECT_EQ(c.panel->frame().size(), QSizeF(280, 280));

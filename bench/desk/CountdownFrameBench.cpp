@@ -1,0 +1,123 @@
+// Frame cost of the large countdown calendar on the virtual clock: a page tearing off and
+// falling (at the tear panel's 30 frames a second), and the deep snow heaps growing and
+// being shaken off by clicks (at the calendar's 20); per frame, the CPU time, the pixels
+// painted and how much of the panel that is.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "desk/CountdownController.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePanel.h"
+#include "platform/layers/LayerHost.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "store/AdventStore.h"
+
+namespace {
+
+using namespace bk;
+
+void report(benchmark::State& state, const LayerHost& host, long long painted, long long frames) {
+  const double whole = double(host.image().width()) * host.image().height();
+  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
+  state.counters["painted_share"] = double(painted) / double(frames) / whole;
+}
+
+// A large calendar on one screen, its own panel taken off screen so that only the
+// benchmark's host draws.
+struct Desk {
+  Desk() {
+    Clock::useVirtual(Date{1.765e9}, "UTC");  // early December
+    RunLoop::reset();
+    fake::FakePanel::install();
+    screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, 1, 0}});
+    Screens::install(&screens);
+    Displays::useDefaults(defaults.get());
+    store.opened.set({2, 6});
+    store.countdownSize.set(CountdownSize::large);
+    store.snowAmount.set(SnowAmount::heavy);
+    store.snowDepth.set(SnowDepth::deep);
+    defaults->set("countdownPageDay", 1.0);  // long ago: the first showing tears
+    calendar = std::make_unique<CountdownController>(store, 0);
+  }
+  ~Desk() {
+    calendar.reset();
+    Displays::useDefaults(nullptr);
+    Screens::install(nullptr);
+  }
+  fake::FakeScreens screens;
+  std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+  AdventStore store{*defaults};
+  std::unique_ptr<CountdownController> calendar;
+};
+
+void TearFrame(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  Desk desk;
+  CountdownController& c = *desk.calendar;
+  c.refresh();
+  c.panel->orderOut();
+  std::unique_ptr<LayerHost> host;
+  long long painted = 0, frames = 0;
+  for (auto _ : state) {
+    if (!c.tear()) {
+      state.PauseTiming();
+      c.tearOff();
+      c.tear()->panel->orderOut();
+      host = std::make_unique<LayerHost>(c.tear()->panel->frame().size(), scale);
+      host->setRootLayer(c.tear()->root);
+      host->update();
+      state.ResumeTiming();
+    }
+    RunLoop::advance(1.0 / 30);
+    if (!c.tear()) continue;
+    host->update();
+    painted += host->lastPaintedArea();
+    ++frames;
+  }
+  if (host) report(state, *host, painted, std::max(1LL, frames));
+}
+BENCHMARK(TearFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Deep snow on both heaps, a click every two seconds shaking flakes off the binding,
+// the heaps settling every second.
+void SnowFrame(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  Desk desk;
+  desk.defaults->set("countdownPageDay", Clock::now().seconds);
+  CountdownController& c = *desk.calendar;
+  c.refresh();
+  c.panel->orderOut();
+  LayerHost host(QSizeF(400, 400), scale);
+  host.setRootLayer(c.root());
+  host.update();
+  long long painted = 0, frames = 0, step = 0;
+  for (auto _ : state) {
+    if (++step % 40 == 0) {
+      for (auto& bed : c.snowBeds()) bed.level = 2.4;
+      c.drawSnow();
+      c.beginDrag({200, 700});
+      c.endDrag({200, 700});
+    }
+    RunLoop::advance(1.0 / 20);
+    host.update();
+    painted += host.lastPaintedArea();
+    ++frames;
+  }
+  report(state, host, painted, frames);
+}
+BENCHMARK(SnowFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
