@@ -174,6 +174,7 @@ void WreathController::build() {
     robin_->addSublayer(robinBody_);
     robin_->addSublayer(robinWing_);
     for (const auto& layer : {snowDust_, snowClumps_, bow_, robin_}) wreath_->addSublayer(layer);
+    wreath_->setShouldRasterize(true);
     for (const auto& layer : {wreath_, bow_, snowDust_, snowClumps_, robinBody_, robinWing_})
       layer->setContentsGravity(ContentsGravity::Resize);
     for (const auto& [trim, layer] : trimLayers_) layer->setContentsGravity(ContentsGravity::Resize);
@@ -250,6 +251,10 @@ void WreathController::refresh() {
   }
   layoutLayers();
   Transaction::withoutActions([&] {
+    // The dressed wreath is drawn once into a bitmap at the screen's scale, so a swing
+    // turns one picture rather than each of its layers.
+    const double scale = panel_->window().backingScale();
+    if (wreath_->rasterizationScale() != scale) wreath_->setRasterizationScale(scale);
     const auto trims = store_.wreathTrimsOf(index_);
     for (const auto& [trim, layer] : trimLayers_) {
       const bool hidden = !trims.count(trim);

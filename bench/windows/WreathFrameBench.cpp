@@ -1,0 +1,71 @@
+// Frame cost of a large wreath's layer tree at 2x as its panel draws it, on the virtual
+// clock at the panel's 30 frames a second: swinging (pushed again every three seconds),
+// with deep settled snow, while the robin comes and goes; per frame, the CPU time and the
+// pixels painted.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePanel.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "store/AdventStore.h"
+#include "windows/WreathController.h"
+
+namespace {
+
+using namespace bk;
+
+void WreathSwingingFrame(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  Clock::useVirtual(Date{1.7e9}, "UTC");
+  RunLoop::reset();
+  fake::FakePanel::install();
+  fake::FakeScreens screens;
+  screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, scale, 0}});
+  Screens::install(&screens);
+  auto defaults = Defaults::inMemory();
+  Displays::useDefaults(defaults.get());
+  AdventStore store(*defaults);
+  store.opened.set({2, 4});
+  store.snowDepth.set(SnowDepth::deep);
+  store.snowAmount.set(SnowAmount::heavy);
+  store.wreathSize.set(WreathSize::large);
+  store.wreathTrims.set({WreathTrim::berries, WreathTrim::goldLeaf, WreathTrim::ribbon, WreathTrim::pinecones});
+  WreathController wreath(store, 0, 0);
+  wreath.refresh();
+  wreath.wreathLayer()->setRasterizationScale(scale);  // the fake panel has no backing scale
+  for (int i = 0; i < 20 * 60; ++i) RunLoop::advance(1);  // twenty minutes of snow
+  LayerHost host(wreath.panel()->frame().size(), scale);
+  host.setRootLayer(wreath.root());
+  host.update();
+  long long painted = 0, frames = 0;
+  for (auto _ : state) {
+    if (frames % 90 == 0) wreath.push(1.2);
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    painted += host.lastPaintedArea();
+    ++frames;
+  }
+  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
+  state.counters["snow"] = wreath.snowLevel();
+  Displays::useDefaults(nullptr);
+  Screens::install(nullptr);
+}
+BENCHMARK(WreathSwingingFrame)->Arg(2)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
