@@ -39,6 +39,7 @@
 #include "desk/CountdownController.h"
 #include "desk/GingerHouseController.h"
 #include "snow/SnowController.h"
+#include "snow/SnowmanController.h"
 #include "dock/DockGarlandController.h"
 #include "dock/LightsController.h"
 #include "windows/WreathController.h"
@@ -116,6 +117,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
   snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
   snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
+  addSnowman(0, *fire_);
   dockGarland_ = std::make_unique<DockGarlandController>(*store_);
   lights_ = std::make_unique<LightsController>(*store_);
   for (int i = 0; i < 4; ++i) wreaths_.push_back(std::make_unique<WreathController>(*store_, 0, i));
@@ -257,9 +259,11 @@ void AppDelegate::refresh() {
     copies_.push_back(std::make_unique<DisplayCopies>(*store_, index));
     snows_.push_back(std::make_unique<SnowController>(*store_, copies_.back()->tree.get(), index));
     snows_.back()->fire = [fire = copies_.back()->fire.get()] { return fire->warmth(); };
+    addSnowman(index, *copies_.back()->fire);
   }
   if (tree_) tree_->refresh();
   for (const auto& snow : snows_) snow->refresh();
+  for (const auto& snowman : snowmen_) snowman->refresh();
   if (countdown_) countdown_->refresh();
   if (house_) house_->refresh();
   if (fire_) fire_->refresh();
@@ -269,6 +273,16 @@ void AppDelegate::refresh() {
   for (const auto& copy : copies_) copy->refresh();
   followCopies();
   updateStatusIcon();
+}
+
+// The snowman of a display melts by the fire of that display and steps aside from the popover.
+void AppDelegate::addSnowman(int displayIndex, FireplaceController& fire) {
+  snowmen_.push_back(std::make_unique<SnowmanController>(*store_, displayIndex));
+  snowmen_.back()->setFire([&fire] { return fire.warmth(); });
+  snowmen_.back()->menuFrame = [this]() -> std::optional<QRectF> {
+    if (!popover_ || !popover_->isShown()) return std::nullopt;
+    return Screens::flip(QRectF(popover_->frame()), Screens::shared().primaryHeight());
+  };
 }
 
 AppDelegate::DisplayCopies::DisplayCopies(AdventStore& store, int displayIndex)

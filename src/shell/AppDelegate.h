@@ -23,6 +23,7 @@ class CountdownController;
 class FireplaceController;
 class GingerHouseController;
 class SnowController;
+class SnowmanController;
 class DockGarlandController;
 class LightsController;
 class WreathController;
@@ -80,6 +81,7 @@ class AppDelegate {
   void bringBackWhatIsBeingChanged();
   void followDisplays();
   void followCopies();
+  void addSnowman(int displayIndex, FireplaceController& fire);
   void updateStatusIcon();
   void tick();
   SetupValues settingsSnapshot();
@@ -109,6 +111,7 @@ class AppDelegate {
   std::unique_ptr<GingerHouseController> house_;
   std::unique_ptr<CountdownController> countdown_;
   std::vector<std::unique_ptr<SnowController>> snows_;  // one per display, display 0 first
+  std::vector<std::unique_ptr<SnowmanController>> snowmen_;  // one per display, display 0 first
   std::unique_ptr<DockGarlandController> dockGarland_;
   std::unique_ptr<LightsController> lights_;
   std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
