@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/Workspace.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
@@ -280,8 +282,8 @@ void SnowmanView::pose() {
   Transaction::commit();
 }
 
-// The snow lying on his hat and arms, in their layers' coordinates, so it turns,
-// shrinks, droops and falls with them.
+// Snow caps on his hat and arms, in their layers' coordinates so they turn, shrink, droop
+// and fall with them; and by the fire the puddle, the heap of slush and the drips.
 void SnowmanView::weather() {
   const double op = std::min(1.6 * snowOn_, 1.0);
   const double grow = 0.7 + 0.3 * snowOn_, tall = (0.5 + 0.9 * snowOn_) * 88 / 240;
@@ -326,6 +328,41 @@ void SnowmanView::weather() {
       cap->setOpacity(op);
     }
   }
+
+  const SnowmanLayout L(store_.snowmanScale());
+  const double u = L.scale, width = root_->bounds().width();
+  const double m = std::min(1.6 * melt_, 1.0);
+  puddle_->setBounds(QRectF(0, 0, (190 + 230 * m) * u, (22 + 30 * m) * u));
+  puddle_->setPosition({width / 2, 48 * u});
+  puddle_->setOpacity(std::min(4 * melt_, 1.0));
+
+  const auto order = heightOrder();
+  if (order.empty()) {
+    slush_->setOpacity(0);
+  } else {
+    const SnowBall& B = *order.front();
+    const double hw = (0.95 + 0.75 * melt_) * 2 * B.radius;
+    const double hh = hw * 208 / 754 * (0.55 + 0.6 * melt_);
+    slush_->setBounds(QRectF(0, 0, hw * u, hh * u));
+    slush_->setPosition(L.toView({B.x, heapFoot(B)}));
+    if (store_.snowmanMound()) {
+      // The heap fades into the mound over its lowest part.
+      slushFoot_->setFrame(slush_->bounds());
+      if (slush_->mask() != slushFoot_) slush_->setMask(slushFoot_);
+    } else if (slush_->mask()) {
+      slush_->setMask(nullptr);
+    }
+    slush_->setOpacity(std::min(2.5 * melt_, 1.0));
+  }
+
+  if (order.size() >= 2) {
+    drips_->setFrame(root_->bounds());
+    drips_->setEmitterPosition({width / 2, order[1]->y * u});
+    drips_->setEmitterSize(QSizeF(3.4 * order[1]->radius * u, 1));
+  }
+  const bool dripping = melt_ > 0.06 && melt_ < 0.9 && !Workspace::shared().reduceMotion().value_or(false);
+  const double rate = dripping ? 0.3 + 0.7 * melt_ : 0;
+  if (drips_->birthRate() != rate) drips_->setBirthRate(rate);
 }
 
 }  // namespace bk

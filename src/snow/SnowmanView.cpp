@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Workspace.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
@@ -42,6 +44,45 @@ void fadeAway(const std::shared_ptr<Layer>& layer) {
   Transaction::commit();
 }
 
+// Painted once and shared: the pool of melt water, its blue deepening toward the middle,
+// and one drop of water. Rectangles are given y up from the bottom-left corner.
+QImage paint(QSize size, const std::function<void(QPainter&, const std::function<QRectF(QRectF)>&)>& draw) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const double h = size.height();
+  draw(p, [h](QRectF r) { return QRectF(r.x(), h - r.y() - r.height(), r.width(), r.height()); });
+  return image;
+}
+
+const QImage& poolPicture() {
+  static const QImage image = paint({480, 96}, [](QPainter& p, const auto& up) {
+    const QRectF pools[] = {{30, 22, 300, 56}, {170, 14, 280, 60}, {110, 30, 250, 52}};
+    const QPointF passes[] = {{14, 8}, {8, 5}, {2, 2}, {-4, -1}, {-10, -4}, {-16, -7}, {-22, -10}};
+    p.setBrush(QColor::fromRgbF(0.5, 0.68, 0.86, 0.11));
+    for (const QPointF& d : passes)
+      for (const QRectF& e : pools) p.drawEllipse(up(e.adjusted(-d.x(), -d.y(), d.x(), d.y())));
+    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.5));
+    p.drawEllipse(up({120, 56, 130, 7}));
+    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.35));
+    p.drawEllipse(up({280, 48, 80, 5}));
+  });
+  return image;
+}
+
+const QImage& dropPicture() {
+  static const QImage image = paint({12, 16}, [](QPainter& p, const auto& up) {
+    p.setBrush(QColor::fromRgbF(0.7, 0.85, 0.98, 0.95));
+    p.drawEllipse(up({2, 1, 8, 11}));
+    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.9));
+    p.drawEllipse(up({4, 7, 3, 3}));
+  });
+  return image;
+}
+
 // The mound-size setting as the mound is drawn: small settings count as 0.35.
 double moundSize(double snow) { return snow <= 0.35 ? 0.35 : std::min(snow, 1.0); }
 
@@ -53,6 +94,10 @@ SnowmanView::SnowmanView(AdventStore& store)
       mound_(pictureLayer("snowman_mound")),
       shadow_(Layer::make()),
       hatSnow_(pictureLayer("potsnow")),
+      puddle_(Layer::make()),
+      slush_(pictureLayer("snowman_mound")),
+      slushFoot_(GradientLayer::make()),
+      drips_(EmitterLayer::make()),
       model_(store.snowman()),
       seenBuilds_(store.snowmanBuilds()),
       lastLived_(Clock::media()) {
@@ -64,6 +109,36 @@ SnowmanView::SnowmanView(AdventStore& store)
   shadow_->setShadowRadius(6);
   shadow_->setShadowOffset({0, 0});
   root_->insertSublayerBelow(shadow_, mound_.get());
+  puddle_->setContents(poolPicture());
+  puddle_->setContentsGravity(ContentsGravity::Resize);
+  puddle_->setOpacity(0);
+  puddle_->setZPosition(940);
+  root_->addSublayer(puddle_);
+  slushFoot_->setColors({Qt::transparent, Qt::black, Qt::black});
+  slushFoot_->setLocations({0, 0.3, 1});
+  slushFoot_->setStartPoint({0.5, 0});
+  slushFoot_->setEndPoint({0.5, 1});
+  slush_->setAnchorPoint({0.5, 0});
+  slush_->setOpacity(0);
+  slush_->setZPosition(950);
+  root_->addSublayer(slush_);
+  auto drop = EmitterCell::make();
+  drop->contents = dropPicture();
+  drop->birthRate = 12;
+  drop->lifetime = 0.9;
+  drop->lifetimeRange = 0.2;
+  drop->velocity = 6;
+  drop->velocityRange = 6;
+  drop->emissionLongitude = -M_PI / 2;
+  drop->yAcceleration = -160;
+  drop->scale = 0.7;
+  drop->scaleRange = 0.2;
+  drop->alphaSpeed = -0.7;
+  drips_->setEmitterShape(EmitterShape::Line);
+  drips_->setBirthRate(0);
+  drips_->setEmitterCells({drop});
+  drips_->setZPosition(995);
+  root_->addSublayer(drips_);
   hatSnow_->setAnchorPoint({0.5, 0});
   hatSnow_->setOpacity(0);
   pacer_ = std::make_unique<Pacer>([this](Timer&) { tick(); }, 1.0 / 30, 0.25, 1);

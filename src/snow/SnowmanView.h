@@ -24,6 +24,8 @@ namespace bk {
 
 class AdventStore;
 class DecorationPanel;
+class EmitterLayer;
+class GradientLayer;
 class Layer;
 class Pacer;
 
@@ -96,6 +98,9 @@ class SnowmanView {
   const std::map<QUuid, std::shared_ptr<Layer>>& pieceLayers() const { return pieceLayers_; }
   const std::shared_ptr<Layer>& moundLayer() const { return mound_; }
   const std::shared_ptr<Layer>& shadowLayer() const { return shadow_; }
+  const std::shared_ptr<Layer>& slushLayer() const { return slush_; }
+  const std::shared_ptr<Layer>& puddleLayer() const { return puddle_; }
+  const std::shared_ptr<EmitterLayer>& dripsLayer() const { return drips_; }
   bool isRunning() const;
 
  private:
@@ -109,7 +114,9 @@ class SnowmanView {
 
   AdventStore& store_;
   std::weak_ptr<DecorationPanel> window_;
-  std::shared_ptr<Layer> root_, mound_, shadow_, hatSnow_;
+  std::shared_ptr<Layer> root_, mound_, shadow_, hatSnow_, puddle_, slush_;
+  std::shared_ptr<GradientLayer> slushFoot_;
+  std::shared_ptr<EmitterLayer> drips_;
   std::map<QUuid, std::shared_ptr<Layer>> ballLayers_, lumpLayers_, pieceLayers_, armSnow_;
   Snowman model_;
   bool hasDrawn_ = false;
