@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "SnowmanFixture.h"
+#include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "snow/SnowmanLayout.h"
 
@@ -269,6 +270,30 @@ TEST_F(SnowmanYard, TheFireWarmsOnlyCloseToHisBody) {
   EXPECT_FALSE(v.isWarm(panel));
   warmth.reset();
   EXPECT_FALSE(v.isWarm(panel));
+}
+
+TEST_F(SnowmanYard, PuddleSlushAndDripsFollowTheMelt) {
+  SnowmanView& v = yard();
+  const double u = 0.42;
+  struct Case {
+    double melt, puddleWidth, puddleHeight, puddleOpacity, slushWidth, slushHeight, slushOpacity, dripRate;
+  };
+  for (const Case& c : {Case{0.5, 374, 46, 1, 238.5, 55.92, 1, 0.65}, Case{0.05, 208.4, 24.4, 0.2, 177.75, 28.44, 0.125, 0},
+                        Case{0.06, 212.08, 24.88, 0.24, 179.1, 28.95, 0.15, 0}, Case{0.9, 420, 52, 1, 292.5, 87.95, 1, 0}}) {
+    v.setMelt(c.melt);
+    v.pose();
+    EXPECT_NEAR(v.puddleLayer()->bounds().width(), c.puddleWidth * u, 1e-6) << c.melt;
+    EXPECT_NEAR(v.puddleLayer()->bounds().height(), c.puddleHeight * u, 1e-6) << c.melt;
+    EXPECT_NEAR(v.puddleLayer()->opacity(), c.puddleOpacity, 1e-9) << c.melt;
+    EXPECT_NEAR(v.slushLayer()->bounds().width(), c.slushWidth * u, 0.01) << c.melt;
+    EXPECT_NEAR(v.slushLayer()->bounds().height(), c.slushHeight * u, 0.01) << c.melt;
+    EXPECT_NEAR(v.slushLayer()->opacity(), c.slushOpacity, 1e-9) << c.melt;
+    EXPECT_NEAR(v.dripsLayer()->birthRate(), c.dripRate, 1e-9) << c.melt;
+  }
+  Workspace::shared().reportAppearance(true, false);
+  v.setMelt(0.5);
+  v.pose();
+  EXPECT_EQ(v.dripsLayer()->birthRate(), 0);
 }
 
 }  // namespace
