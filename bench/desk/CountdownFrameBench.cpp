@@ -1,6 +1,7 @@
 // Frame cost of the large countdown calendar on the virtual clock: a page tearing off and
 // falling (at the tear panel's 30 frames a second), and the deep snow heaps growing and
-// being shaken off by clicks (at the calendar's 20); per frame, the CPU time, the pixels
+// being shaken off by clicks, and the note and flutter under the pointer (at the
+// calendar's 20); per frame, the CPU time, the pixels
 // painted and how much of the panel that is.
 #include <benchmark/benchmark.h>
 
@@ -111,6 +112,36 @@ void SnowFrame(benchmark::State& state) {
   report(state, host, painted, frames);
 }
 BENCHMARK(SnowFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The pointer coming onto the calendar (the note glides in), a click (the page
+// flutters) and the pointer leaving, over and over: a second and a half a round.
+void HoverFrame(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  Desk desk;
+  desk.defaults->set("countdownPageDay", Clock::now().seconds);
+  desk.store.opened.set({6});
+  CountdownController& c = *desk.calendar;
+  c.refresh();
+  c.panel->orderOut();
+  LayerHost host(QSizeF(400, 400), scale);
+  host.setRootLayer(c.root());
+  host.update();
+  long long painted = 0, frames = 0, step = 0;
+  for (auto _ : state) {
+    switch (++step % 30) {
+      case 1: c.hover(true); break;
+      case 10: c.beginDrag({200, 700}); c.endDrag({200, 700}); break;
+      case 29: c.hover(false); break;
+      default: break;
+    }
+    RunLoop::advance(1.0 / 20);
+    host.update();
+    painted += host.lastPaintedArea();
+    ++frames;
+  }
+  report(state, host, painted, frames);
+}
+BENCHMARK(HoverFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
