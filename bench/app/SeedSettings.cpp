@@ -3,6 +3,7 @@
 //   bk-seed-settings <file> tree    doors 1, 12 and 24 open: 20 ornaments, lots of fast twinkling
 //                                   lights and the star
 //   bk-seed-settings <file> snow    door 2 open: steady snow
+//   bk-seed-settings <file> fire    the fire and the gingerbread house
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,8 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc != 3 || (std::strcmp(argv[2], "none") != 0 && std::strcmp(argv[2], "tree") != 0 &&
-                    std::strcmp(argv[2], "snow") != 0)) {
-    std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow\n");
+                    std::strcmp(argv[2], "snow") != 0 && std::strcmp(argv[2], "fire") != 0)) {
+    std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow|fire\n");
     return 2;
   }
   auto defaults = bk::Defaults::atPath(QString::fromLocal8Bit(argv[1]));
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     bk::AdventStore store(*defaults);
     store.tipsFirstTime.set(false);
     if (std::strcmp(argv[2], "snow") == 0) store.opened.set({2});
+    if (std::strcmp(argv[2], "fire") == 0) store.opened.set({16, 23});
     if (std::strcmp(argv[2], "tree") == 0) {
       const char* arts[] = {"o_red",  "o_bell",   "o_candy",  "o_pinecone", "o_robin",    "o_snowman", "o_mitten",
                             "o_heart", "o_house", "o_blue",   "o_mint",     "o_plaid",    "o_icicle",  "o_moon",

@@ -68,7 +68,7 @@ void LayerHost::damage(const QRectF& r) {
 
 void LayerHost::noteAnimations(const Layer& l, double t, double rate) {
   if (rate == 0) return;  // a paused subtree holds still
-  if (l.isLive()) activity_.moving = true;
+  if (l.isLive()) activity_.repeating = true;  // sparks, smoke: a loop like any other
   for (const auto& e : l.animations_) {
     const Animation& a = *e.animation;
     const double end = a.beginTime + a.activeDuration();

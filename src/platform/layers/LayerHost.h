@@ -37,8 +37,8 @@ class LayerHost {
 
   // What the tree does after the last update, for pacing its frames.
   struct Activity {
-    bool moving = false;     // one-off animations or particles: every frame counts
-    bool repeating = false;  // only endless loops (twinkles, breathing): a slower rate serves
+    bool moving = false;     // one-off animations: every frame counts
+    bool repeating = false;  // only endless loops (twinkles, breathing, particles): a slower rate serves
     std::optional<double> nextStart;  // media time a waiting animation begins
   };
   const Activity& activity() const { return activity_; }

@@ -289,13 +289,14 @@ std::vector<QRect> drawnRegion(const QImage& source) {
   std::vector<QRect> out;
   std::vector<std::pair<int, int>> prevRuns, runs;
   std::vector<int> open;  // index in `out` of the rectangle each previous run extends
-  for (int y = 0; y < img.height(); ++y) {
+  const int w = img.width(), h = img.height();
+  for (int y = 0; y < h; ++y) {
     const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     runs.clear();
-    for (int x = 0; x < img.width();) {
-      while (x < img.width() && qAlpha(px[x]) == 0) ++x;
+    for (int x = 0; x < w;) {
+      while (x < w && qAlpha(px[x]) == 0) ++x;
       const int start = x;
-      while (x < img.width() && qAlpha(px[x]) != 0) ++x;
+      while (x < w && qAlpha(px[x]) != 0) ++x;
       if (x > start) runs.emplace_back(start, x - start);
     }
     if (runs == prevRuns) {
