@@ -83,6 +83,12 @@ const QImage& dropPicture() {
   return image;
 }
 
+// Runs `set` without animation for a layer just made.
+void whenFresh(bool fresh, const std::function<void()>& set) {
+  if (fresh) Transaction::withoutActions(set);
+  else set();
+}
+
 // The mound-size setting as the mound is drawn: small settings count as 0.35.
 double moundSize(double snow) { return snow <= 0.35 ? 0.35 : std::min(snow, 1.0); }
 
@@ -251,7 +257,8 @@ void SnowmanView::draw(bool gliding) {
   for (const auto& ball : model_.balls) {
     seen.insert(ball.id);
     auto& layer = ballLayers_[ball.id];
-    if (!layer) {
+    const bool fresh = !layer;
+    if (fresh) {
       layer = pictureLayer("snowman_ball");
       auto lumps = pictureLayer("snowman_lumps");
       lumps->setOpacity(0.5);
@@ -259,18 +266,21 @@ void SnowmanView::draw(bool gliding) {
       lumpLayers_[ball.id] = lumps;
       root_->addSublayer(layer);
     }
-    const double d = 2 * ball.radius * s;
-    const auto entry = sg.find(ball.id);
-    const Sag g = entry == sg.end() ? Sag{} : entry->second;
-    layer->setBounds(QRectF(0, 0, d, d));
-    layer->setPosition({L.yardLeft + ball.x * s, (ball.y - g.drop) * s});
-    layer->setAffineTransform(QTransform::fromScale(g.wide, g.tall));
-    layer->setOpacity(remains(ball));
-    layer->setZPosition(ball.y);
-    auto& lumps = lumpLayers_[ball.id];
-    lumps->setBounds(QRectF(0, 0, 0.78 * d, 0.78 * d));
-    lumps->setPosition({d / 2, d / 2});
-    lumps->setAffineTransform(QTransform().rotateRadians(-ball.turn));
+    // A new layer shows where it belongs; only existing ones glide.
+    whenFresh(fresh, [&] {
+      const double d = 2 * ball.radius * s;
+      const auto entry = sg.find(ball.id);
+      const Sag g = entry == sg.end() ? Sag{} : entry->second;
+      layer->setBounds(QRectF(0, 0, d, d));
+      layer->setPosition({L.yardLeft + ball.x * s, (ball.y - g.drop) * s});
+      layer->setAffineTransform(QTransform::fromScale(g.wide, g.tall));
+      layer->setOpacity(remains(ball));
+      layer->setZPosition(ball.y);
+      auto& lumps = lumpLayers_[ball.id];
+      lumps->setBounds(QRectF(0, 0, 0.78 * d, 0.78 * d));
+      lumps->setPosition({d / 2, d / 2});
+      lumps->setAffineTransform(QTransform().rotateRadians(-ball.turn));
+    });
   }
   for (auto it = ballLayers_.begin(); it != ballLayers_.end();) {
     if (seen.contains(it->first)) {
@@ -300,16 +310,19 @@ void SnowmanView::draw(bool gliding) {
     if (!piece.placed) continue;
     seen.insert(piece.id);
     auto& layer = pieceLayers_[piece.id];
-    if (!layer) {
+    const bool fresh = !layer;
+    if (fresh) {
       layer = pictureLayer(art(piece.kind));
       root_->addSublayer(layer);
     }
-    const auto [w, hgt] = SnowPiece::size(piece.kind);
-    layer->setBounds(QRectF(0, 0, w * s, hgt * s));
-    const Placement p = worn(piece, h, sg);
-    layer->setPosition(L.toView(p.at));
-    layer->setAffineTransform(pieceTransform(piece, p));
-    layer->setZPosition(1000 + double(i));
+    whenFresh(fresh, [&] {
+      const auto [w, hgt] = SnowPiece::size(piece.kind);
+      layer->setBounds(QRectF(0, 0, w * s, hgt * s));
+      const Placement p = worn(piece, h, sg);
+      layer->setPosition(L.toView(p.at));
+      layer->setAffineTransform(pieceTransform(piece, p));
+      layer->setZPosition(1000 + double(i));
+    });
   }
   const bool fade = gliding && !reduceMotion();
   for (auto it = pieceLayers_.begin(); it != pieceLayers_.end();) {

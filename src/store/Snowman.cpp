@@ -105,11 +105,6 @@ std::pair<double, double> SnowPiece::size(const QString& kind) {
   return {141, 90};
 }
 
-const std::vector<QString>& Snowman::trayKinds() {
-  static const std::vector<QString> kinds{"hat", "scarf", "carrot", "smile", "arm", "coal"};
-  return kinds;
-}
-
 double Snowman::snowLeft() const {
   double rolled = 0;
   for (const auto& b : balls) rolled += b.radius * b.radius;

@@ -56,8 +56,6 @@ struct Snowman {
   static std::vector<SnowPiece> kit();
   // Whether a stored snowman is complete enough to bring back at start.
   bool isFinished() const;
-  // The order of the six tray slots.
-  static const std::vector<QString>& trayKinds();
 
   // Share of the yard's snow not rolled into balls, 0 to 1.
   double snowLeft() const;
