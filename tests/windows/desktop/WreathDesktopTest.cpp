@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Desktop.h"
+#include "platform/Defaults.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/X11Desktop.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/WindowList.h"
+#include "shell/AppDelegate.h"
+#include "store/AdventStore.h"
+#include "windows/WreathController.h"
+
+namespace bk {
+namespace {
+
+using test::Desktop;
+
+// The application over in-memory settings with two wreaths shown.
+class WreathDesktopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Desktop::running()) return;
+    x11::installDesktop();
+    defaults = Defaults::inMemory().release();
+    app = new AppDelegate(*defaults);
+    app->applicationDidFinishLaunching();
+    app->store().opened.set({4});
+    app->store().wreathCount.set(2);
+  }
+  void SetUp() override {
+    BK_NEED_DESKTOP();
+    ASSERT_TRUE(Desktop::waitFor([] { return wreath(0) && wreath(1); }, 6));
+    Desktop::spin(1.2);  // past the welcome fade
+  }
+  static AdventStore& store() { return app->store(); }
+  static std::shared_ptr<DecorationPanel> wreath(int index) {
+    const std::string key = index == 0 ? "wreath" : "wreath" + std::to_string(index);
+    for (const auto& p : DecorationPanel::all())
+      if (p->mirrorKey == key && p->displayIndex == 0 && p->isVisible()) return p;
+    return nullptr;
+  }
+  // The hook of a wreath panel, in screen top-left coordinates (xdotool's).
+  static QPointF hookOf(const DecorationPanel& panel) {
+    const QRectF r = x11::Coords::toTopLeft(panel.frame());
+    return {r.x() + r.width() / 2, r.y() + 8};
+  }
+  static double diameter() { return WreathController::diameter(store().wreathSize()); }
+  static std::string at(QPointF p) { return std::to_string(std::lround(p.x())) + " " + std::to_string(std::lround(p.y())); }
+  // Drags wreath `index` by a point of its ring so that its hook ends at `hook`; the
+  // wreaths are lifted over the windows meanwhile, as with their page open.
+  static void dragHookTo(int index, QPointF hook) {
+    store().editingDay.set(4);
+    Desktop::waitFor([index] { return wreath(index) && wreath(index)->level() == 3; });
+    const QPointF from = hookOf(*wreath(index));
+    const QPointF grip(0.35 * diameter(), 0.61 * diameter());  // right of the ring's centre
+    Desktop::sh("xdotool mousemove " + at(from + grip) + " mousedown 1");
+    Desktop::spin(0.1);
+    for (int i = 1; i <= 10; ++i) {
+      Desktop::sh("xdotool mousemove " + at(from + grip + (hook - from) * (i / 10.0)));
+      Desktop::spin(0.04);
+    }
+    Desktop::sh("xdotool mouseup 1");
+    Desktop::spin(0.3);
+    store().editingDay.set(std::nullopt);
+    Desktop::spin(0.3);
+  }
+  // A window's frame as the window list gives it (xdotool's geometry misplaces framed windows).
+  static QRectF termRect(std::uint32_t term) {
+    WindowList::resetForTesting();
+    for (const auto& w : WindowList::onScreen())
+      if (w.number == term) return w.bounds;
+    return {};
+  }
+
+  static inline Defaults* defaults = nullptr;
+  static inline AppDelegate* app = nullptr;
+};
+
+TEST_F(WreathDesktopTest, HungWreathFollowsHidesWithItsWindowAndStaysWhenItCloses) {
+  const auto terms = Desktop::placeTerms();
+  const std::uint32_t term = terms[2];
+  ASSERT_TRUE(term);
+  ASSERT_TRUE(Desktop::activate(term));
+  Desktop::spin(0.5);
+  const QRectF r = termRect(term);
+  // The window list gives the frame, whose title bar sits above the client's top.
+  const QPointF before = hookOf(*wreath(0));
+  dragHookTo(0, QPointF(r.x() + 150, r.y() - 10));
+  ASSERT_TRUE(Desktop::waitFor([] { return store().wreathOwner() == "XTerm"; }))
+      << store().wreathOwner().toStdString() << " term " << at(r.topLeft()) << " hook from " << at(before) << " to "
+      << at(hookOf(*wreath(0)));
+  Desktop::screenshot("wreath-hung-on-xterm");
+  EXPECT_TRUE(Desktop::stackedInOrder({Desktop::frameOf(term), wreath(0)->windowNumber()}));
+
+  // Moved by the system: the wreath comes along.
+  Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " 700 400");
+  const auto follows = [term] {
+    const auto w = wreath(0);
+    return w && std::abs(hookOf(*w).x() - (termRect(term).x() + store().wreathOffset())) < 3;
+  };
+  EXPECT_TRUE(Desktop::waitFor(follows, 3));
+  Desktop::screenshot("wreath-moved-with-xterm");
+
+  // Minimised: hidden; activated again: back.
+  Desktop::sh("xdotool windowminimize --sync " + std::to_string(term));
+  EXPECT_TRUE(Desktop::waitFor([] { return !wreath(0); }, 3));
+  Desktop::sh("xdotool windowactivate --sync " + std::to_string(term));
+  EXPECT_TRUE(Desktop::waitFor([] { return wreath(0) != nullptr; }, 3));
+
+  // Closed: the wreath stays where it hung, on the desktop, and that is saved.
+  Desktop::spin(0.5);
+  const QPointF hung = hookOf(*wreath(0));
+  Desktop::sh("xdotool windowclose " + std::to_string(term) + " 2>/dev/null || xdotool windowkill " + std::to_string(term));
+  EXPECT_TRUE(Desktop::waitFor([] { return store().wreathOwner().isEmpty(); }, 3));
+  ASSERT_TRUE(wreath(0));
+  EXPECT_LT(std::hypot(hookOf(*wreath(0)).x() - hung.x(), hookOf(*wreath(0)).y() - hung.y()), 2);
+  Desktop::screenshot("wreath-left-by-closed-xterm");
+}
+
+TEST_F(WreathDesktopTest, ClicksOffTheRingReachTheWindowAndADragOnItMovesIt) {
+  const auto terms = Desktop::placeTerms();
+  ASSERT_TRUE(terms[0] && terms[1]);
+  // Wreath 1 stands over the first xterm, then the second xterm is made active.
+  const QRectF r = termRect(terms[0]);
+  dragHookTo(1, QPointF(r.x() + 100, r.y() + 40));  // clear of the second xterm
+  ASSERT_TRUE(Desktop::waitFor([] { return store().slot(1).owner.isEmpty() && wreath(1); }));
+  store().editingDay.set(4);  // lifted over the windows
+  ASSERT_TRUE(Desktop::waitFor([] { return wreath(1) && wreath(1)->level() == 3; }));
+  Desktop::spin(0.3);
+  const QPointF hook = hookOf(*wreath(1));
+  const double d = diameter();
+  const QPointF centre = hook + QPointF(0, 0.61 * d);
+  for (QPointF spot : {centre, hook + QPointF(0, 0.1 * d), centre - QPointF(0.56 * d, 0)}) {
+    ASSERT_TRUE(Desktop::activate(terms[1]));
+    Desktop::sh("xdotool mousemove " + at(spot) + " click 1");
+    EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(terms[0]); }, 2))
+        << "a click at " << at(spot) << " did not reach the xterm";
+  }
+  // A drag on the ring moves it (after the double-click interval).
+  Desktop::spin(0.8);
+  dragHookTo(1, hook + QPointF(200, 0));
+  EXPECT_NEAR(hookOf(*wreath(1)).x(), hook.x() + 200, 2);
+  Desktop::screenshot("wreath-dragged");
+}
+
+}  // namespace
+}  // namespace bk
