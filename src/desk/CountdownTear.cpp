@@ -48,6 +48,9 @@ void CountdownController::setDayOnPad(Date day) {
 
 void CountdownController::watchForBeingSeen() {
   Workspace& ws = Workspace::shared();
+  // A launch while the screens are dark or the session is away starts unseen.
+  screensAwake_ = !screensDark();
+  sessionActive_ = ws.sessionActive();
   auto slept = [this] {
     screensAwake_ = false;
     if (revealTimer_) revealTimer_->invalidate();

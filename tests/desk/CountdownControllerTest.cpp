@@ -169,10 +169,10 @@ TEST_F(CountdownControllerTest, CoveringTheCalendarHoldsTheOldPage) {
 
 TEST_F(CountdownControllerTest, AsleepOrAwayNothingTearsAndTwoUnseenDaysTearOnce) {
   defaults->set("countdownPageDay", dayStart(2025, 11, 29).seconds);
-  Workspace::shared().reportServerSaver(true);
+  Workspace::shared().reportServerSaver(true);  // launched while the screen is blanked
   auto& c = make();
   c.refresh();
-  Workspace::shared().reportServerSaver(true);
+  EXPECT_FALSE(c.isSeen());
   EXPECT_TRUE(c.newDayWaiting());
   EXPECT_TRUE(c.headerLayer()->string().contains("29"));
   RunLoop::advance(5);
