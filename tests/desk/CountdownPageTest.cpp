@@ -1,15 +1,45 @@
 #include "desk/CountdownPage.h"
 
+#include <functional>
+
 #include "CountdownFixture.h"
 #include "components/StoreEnvironment.h"
-#include "platform/ui/Host.h"
+#include "platform/ui/Interaction.h"
+#include "platform/ui/Stage.h"
 #include "runtime/DecorationPanel.h"
-#include "platform/ui/View.h"
 
 namespace bk {
 namespace {
 
-class CountdownPageTest : public test::CountdownTest {};
+class CountdownPageTest : public test::CountdownTest {
+ protected:
+  void show() {
+    ui::Environment env;
+    env.set<StoreKey>(store.get());
+    stage.setEnvironment(env);
+    stage.setRoot([this] { return ui::VStack(CountdownPage(*store)); });
+    stage.rebuild();
+    stage.layout({460, 900});
+  }
+  // Clicks the middle of the element read aloud as `label`.
+  void clickLabel(const QString& label) {
+    std::function<ui::Node*(ui::Node*)> find = [&](ui::Node* n) -> ui::Node* {
+      if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == label && n->frame.w > 0) return n;
+      for (auto& c : n->children)
+        if (ui::Node* hit = find(c.get())) return hit;
+      return nullptr;
+    };
+    ui::Node* node = find(stage.root());
+    ASSERT_NE(node, nullptr) << label.toStdString();
+    const ui::Rect r = stage.absoluteFrame(node);
+    stage.pointerPressed({r.x + r.w / 2, r.y + r.h / 2});
+    stage.pointerReleased({r.x + r.w / 2, r.y + r.h / 2});
+    RunLoop::drain();
+    stage.rebuild();
+    stage.layout({460, 900});
+  }
+  ui::Stage stage;
+};
 
 TEST_F(CountdownPageTest, ThePreviewShowsTodaysFigureAndPhraseAsTheDesktopDoes) {
   struct Case {
@@ -24,9 +54,12 @@ TEST_F(CountdownPageTest, ThePreviewShowsTodaysFigureAndPhraseAsTheDesktopDoes) 
                         Case{"2025-01-05T10:00:00", CountdownTarget::day, "99", "sleeps till Santa"}}) {
     startAt(c.at, "Europe/London");
     store->countdownTarget.set(c.target);
-    const auto today = store->countdownPageToday(Clock::now());
-    EXPECT_EQ(today.number, c.number) << c.at;
-    EXPECT_EQ(today.words, c.phrase) << c.at;
+    show();
+    const auto labels = stage.accessibilityLabels();
+    const QString sentence = QString("Today it says ") + c.number + " " + c.phrase;
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), sentence), 1) << c.at;
+    // The card is one element: its lines are not read on their own.
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), QString(c.phrase)), 0) << c.at;
   }
 }
 
@@ -34,24 +67,22 @@ TEST_F(CountdownPageTest, EachPickerWritesItsSettingAndTheDesktopFollows) {
   padHoldsToday();
   auto& calendar = make();
   calendar.refresh();
-  ui::HostWidget host;
-  host.resize(460, 900);
-  host.rebuildOn(store->objectWillChange);
-  host.setRoot([this] { return withStore(ui::VStack(CountdownPage(*store)), *store); });
-  RunLoop::drain();
-  QImage shown = host.grab().toImage();
-  EXPECT_FALSE(shown.isNull());
-
-  store->countdownSize.set(CountdownSize::large);
+  show();
+  clickLabel("Large");
+  EXPECT_EQ(store->countdownSize(), CountdownSize::large);
   calendar.refresh();
   EXPECT_EQ(calendar.panel->frame().size(), QSizeF(400, 400));
-  store->countdownWords.set(CountdownWords::days);
+  clickLabel("Days");
+  EXPECT_EQ(store->countdownWords(), CountdownWords::days);
   calendar.refresh();
   EXPECT_EQ(calendar.shownPage()->words, "days till Christmas");
-  store->countdownTarget.set(CountdownTarget::eve);
+  clickLabel("Christmas Eve");
+  EXPECT_EQ(store->countdownTarget(), CountdownTarget::eve);
   calendar.refresh();
   EXPECT_EQ(calendar.shownPage()->number, "23");
-  // Switched off from the page's header: the calendar goes at once.
+  const auto labels = stage.accessibilityLabels();
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), QString("Today it says 23 days till Christmas Eve")), 1);
+  // Switched off in the header: the calendar goes at once.
   store->hidden.set({6});
   calendar.refresh();
   EXPECT_FALSE(calendar.panel->isVisible());
