@@ -23,7 +23,7 @@ SnowmanController::SnowmanController(AdventStore& store, int displayIndex)
     return !alive.expired() && store.snowmanOnDock();
   });
   panel_->displayIndex = displayIndex_;
-  if (displayIndex_ > 0) panel_->setIgnoresMouseEvents(true);
+  panel_->setIgnoresMouseEvents(true);  // the yard takes the mouse over him (display 0 only)
   panel_->mirrorKey = "snowman";
   yard_->setWindow(panel_);
   yard_->setSize(layout.size);

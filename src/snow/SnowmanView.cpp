@@ -195,7 +195,29 @@ void SnowmanView::tick() {
     return;
   }
   pacer_->note(Pacer::pointerNear({w->frame()}, 100));
+  // Clicks pass through the panel except over him and his mound.
+  const QRectF frame = w->frame();
+  const QPointF pointer = Events::shared().pointer();
+  const bool wants = frame.contains(pointer) &&
+                     takesMouse(SnowmanLayout(store_.snowmanScale()).toYard(pointer - frame.topLeft()));
+  if (w->ignoresMouseEvents() == wants) w->setIgnoresMouseEvents(!wants);
   live();
+}
+
+bool SnowmanView::takesMouse(QPointF p) const {
+  const double u = SnowmanLayout(store_.snowmanScale()).scale;
+  for (const auto& piece : model_.pieces) {
+    const auto [w, h] = SnowPiece::size(piece.kind);
+    if (piece.placed && std::abs(p.x() - piece.x) <= w / 2 && std::abs(p.y() - piece.y) <= h / 2) return true;
+  }
+  // His balls and a ring 12 points wide around them.
+  for (const auto& b : model_.balls)
+    if (std::hypot(p.x() - b.x, p.y() - b.y) <= b.radius + 12 / u) return true;
+  if (!store_.snowmanMound() || p.y() < 0) return false;
+  const double m = moundSize(store_.snowmanSnow());
+  const double w = 500 * m, h = (0.25 * m + 0.75) * ((0.38 * model_.snowLeft() + 0.62) * 105);
+  const double dx = (p.x() - 260) / (w / 2 - 8 > 1 ? w / 2 - 8 : 1), dy = p.y() / (h > 1 ? h : 1);
+  return dx * dx + dy * dy <= 1;
 }
 
 QString SnowmanView::art(const QString& kind) const {

@@ -79,6 +79,8 @@ class SnowmanView {
   double heapTop(double x, const SnowBall& base) const;
   // The melt at which a placed piece lets go.
   double letsGo(const SnowPiece& piece) const;
+  // Whether a yard point lies on him or on his mound: where the panel takes the mouse.
+  bool takesMouse(QPointF yardPoint) const;
   // Whether the fire is close enough to melt him, for a panel frame.
   bool isWarm(const QRectF& frame) const;
   // Moves the ball and piece layers to their places for the current melt.

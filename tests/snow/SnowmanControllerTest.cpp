@@ -153,8 +153,6 @@ TEST_F(SnowmanPanel, ShowingAsksDisplayZeroForOneBuildAndHidingShowsFreshSnow) {
   EXPECT_EQ(store->snowmanBuilds(), builds + 1);
   EXPECT_TRUE(first.panel()->isVisible());
   EXPECT_TRUE(copy.panel()->isVisible());
-  EXPECT_TRUE(copy.panel()->ignoresMouseEvents());
-  EXPECT_FALSE(first.panel()->ignoresMouseEvents());
   first.refresh();
   copy.refresh();
   EXPECT_EQ(store->snowmanBuilds(), builds + 1);
@@ -183,6 +181,35 @@ TEST_F(SnowmanPanel, ShowingAsksDisplayZeroForOneBuildAndHidingShowsFreshSnow) {
   screens.set({screen("main", {0, 0, 1440, 900}, 60)});
   copy.refresh();
   EXPECT_FALSE(copy.panel()->isVisible());
+}
+
+TEST_F(SnowmanPanel, TakesTheMouseOnlyOverHimAndHisMound) {
+  twoDisplays();
+  auto& first = make(0);
+  auto& copy = make(1);
+  const QPointF origin = first.panel()->frame().topLeft();
+  const SnowmanLayout L(store->snowmanScale());
+  const SnowBall& head = first.yard().model().balls[2];
+  struct Case {
+    QPointF yard;
+    bool takes;
+  };
+  for (const Case& c : {Case{{head.x, head.y}, true}, Case{{head.x + head.radius + 20, head.y}, true},
+                        Case{{head.x + head.radius + 40, head.y}, false}, Case{{60, 10}, true},
+                        Case{{10, 400}, false}}) {
+    events.pointerAt = origin + L.toView(c.yard);
+    RunLoop::advance(0.3);
+    EXPECT_EQ(first.panel()->ignoresMouseEvents(), !c.takes) << c.yard.x() << "," << c.yard.y();
+  }
+  store->snowmanMound.set(false);
+  first.refresh();
+  events.pointerAt = origin + L.toView({60, 10});
+  RunLoop::advance(0.3);
+  EXPECT_TRUE(first.panel()->ignoresMouseEvents());
+  // A copy lets every click through.
+  events.pointerAt = copy.panel()->frame().topLeft() + L.toView({head.x, head.y});
+  RunLoop::advance(0.3);
+  EXPECT_TRUE(copy.panel()->ignoresMouseEvents());
 }
 
 TEST_F(SnowmanPanel, AnUnreadableStoredSnowmanIsKeptAside) {
