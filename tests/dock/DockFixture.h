@@ -10,20 +10,12 @@
 
 namespace bk::test {
 
-class DockTest : public RuntimeTest {
+class DockTest : public StoreTest {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
-    defaults = Defaults::inMemory();
-    Displays::useDefaults(defaults.get());
+    StoreTest::SetUp();
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
-    store = std::make_unique<AdventStore>(*defaults);
     dock.prefs.autohide = false;
-  }
-  void TearDown() override {
-    store.reset();
-    Displays::useDefaults(nullptr);
-    RuntimeTest::TearDown();
   }
   // A bottom Dock whose outline (its plate grown by 6 sideways and 5 up and down) is `outline`.
   void bottomDock(const QRectF& outline) {
@@ -50,8 +42,6 @@ class DockTest : public RuntimeTest {
     store->snowOnDock.set(true);
     store->snowDepth.set(depth);
   }
-  std::unique_ptr<Defaults> defaults;
-  std::unique_ptr<AdventStore> store;
 };
 
 }  // namespace bk::test

@@ -1,32 +1,15 @@
 #pragma once
 // A store with the fire's door open, on one 1440 by 900 screen whose dock takes 60 points.
-#include "platform/Defaults.h"
-#include "platform/Workspace.h"
-#include "runtime/Displays.h"
 #include "runtime/RuntimeFixture.h"
-#include "store/AdventStore.h"
 
 namespace bk::test {
 
-class FocusTest : public RuntimeTest {
+class FocusTest : public StoreTest {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
-    Workspace::shared().reportAppearance(false, false);
-    screens.set({screen("main", {0, 0, 1440, 900}, 60)});
-    defaults = Defaults::inMemory();
-    Displays::useDefaults(defaults.get());
-    store = std::make_unique<AdventStore>(*defaults);
+    StoreTest::SetUp();
     store->opened.set({16});
   }
-  void TearDown() override {
-    store.reset();
-    Displays::useDefaults(nullptr);
-    RuntimeTest::TearDown();
-  }
-  void reduceMotion(bool on) { Workspace::shared().reportAppearance(on, false); }
-  std::unique_ptr<Defaults> defaults;
-  std::unique_ptr<AdventStore> store;
 };
 
 }  // namespace bk::test

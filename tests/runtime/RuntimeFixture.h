@@ -4,8 +4,11 @@
 #include "platform/Workspace.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakePanel.h"
+#include "platform/Defaults.h"
+#include "runtime/Displays.h"
 #include "runtime/DockGeometry.h"
 #include "runtime/DockHiding.h"
+#include "store/AdventStore.h"
 
 namespace bk::test {
 
@@ -41,6 +44,28 @@ class RuntimeTest : public VirtualTimeTest {
   fake::FakeDockSource dock;
   fake::FakeEvents events;
   fake::FakeWindowSource windows;
+};
+
+// A store kept in memory on that desktop, in the light scheme, on one 1440 by 900 screen
+// whose Dock takes 60 points (tests set other screens as they need).
+class StoreTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Workspace::shared().reportAppearance(false, false);
+    screens.set({screen("main", {0, 0, 1440, 900}, 60)});
+    defaults = Defaults::inMemory();
+    Displays::useDefaults(defaults.get());
+    store = std::make_unique<AdventStore>(*defaults);
+  }
+  void TearDown() override {
+    store.reset();
+    Displays::useDefaults(nullptr);
+    RuntimeTest::TearDown();
+  }
+  void reduceMotion(bool on) { Workspace::shared().reportAppearance(on, false); }
+  std::unique_ptr<Defaults> defaults;
+  std::unique_ptr<AdventStore> store;
 };
 
 }  // namespace bk::test
