@@ -4,6 +4,7 @@
 //                                   lights and the star
 //   bk-seed-settings <file> snow    door 2 open: steady snow
 //   bk-seed-settings <file> fire    the fire and the gingerbread house
+//   bk-seed-settings <file> village a large village standing on the Dock
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc != 3 || (std::strcmp(argv[2], "none") != 0 && std::strcmp(argv[2], "tree") != 0 &&
-                    std::strcmp(argv[2], "snow") != 0 && std::strcmp(argv[2], "fire") != 0)) {
+                    std::strcmp(argv[2], "snow") != 0 && std::strcmp(argv[2], "fire") != 0 && std::strcmp(argv[2], "photos") != 0 && std::strcmp(argv[2], "wrap") != 0)) {
     std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow|fire\n");
     return 2;
   }
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     store.tipsFirstTime.set(false);
     if (std::strcmp(argv[2], "snow") == 0) store.opened.set({2});
     if (std::strcmp(argv[2], "fire") == 0) store.opened.set({16, 23});
+    if (std::strcmp(argv[2], "village") == 0) { store.opened.set({14}); store.villagePlace.set(bk::VillagePlace::dock); store.villageSize.set(bk::VillageSize::large); }
+    if (std::strcmp(argv[2], "wrap") == 0) { store.opened.set({17}); store.wrapWhen.set(bk::WrapWhen::always); }
+    if (std::strcmp(argv[2], "photos") == 0) { store.opened.set({22}); store.photoSize.set(bk::PhotoSize::large); store.addPhotos(qEnvironmentVariable("BK_SEED_PHOTOS").split(':', Qt::SkipEmptyParts)); }
     if (std::strcmp(argv[2], "tree") == 0) {
       const char* arts[] = {"o_red",  "o_bell",   "o_candy",  "o_pinecone", "o_robin",    "o_snowman", "o_mitten",
                             "o_heart", "o_house", "o_blue",   "o_mint",     "o_plaid",    "o_icicle",  "o_moon",

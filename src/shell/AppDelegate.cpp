@@ -38,6 +38,7 @@
 #include "focus/FireplaceController.h"
 #include "desk/CountdownController.h"
 #include "desk/GingerHouseController.h"
+#include "desk/PhotoGarlandController.h"
 #include "snow/SnowController.h"
 #include "snow/SnowmanController.h"
 #include "dock/DockGarlandController.h"
@@ -114,6 +115,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
   countdown_ = std::make_unique<CountdownController>(*store_, 0);
   house_ = std::make_unique<GingerHouseController>(*store_, 0);
+  photos_ = std::make_unique<PhotoGarlandController>(*store_, 0);
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
   snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
   snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
@@ -266,6 +268,7 @@ void AppDelegate::refresh() {
   for (const auto& snowman : snowmen_) snowman->refresh();
   if (countdown_) countdown_->refresh();
   if (house_) house_->refresh();
+  if (photos_) photos_->refresh();
   if (fire_) fire_->refresh();
   if (dockGarland_) dockGarland_->refresh();
   if (lights_) lights_->refresh();
@@ -289,7 +292,8 @@ AppDelegate::DisplayCopies::DisplayCopies(AdventStore& store, int displayIndex)
     : tree(std::make_unique<TreeWindowController>(store, displayIndex)),
       fire(std::make_unique<FireplaceController>(store, displayIndex)),
       house(std::make_unique<GingerHouseController>(store, displayIndex)),
-      countdown(std::make_unique<CountdownController>(store, displayIndex)) {
+      countdown(std::make_unique<CountdownController>(store, displayIndex)),
+      photos(std::make_unique<PhotoGarlandController>(store, displayIndex)) {
   for (int i = 0; i < 4; ++i) wreaths.push_back(std::make_unique<WreathController>(store, displayIndex, i));
 }
 
@@ -299,6 +303,7 @@ void AppDelegate::DisplayCopies::refresh() {
   tree->refresh();
   countdown->refresh();
   house->refresh();
+  photos->refresh();
   fire->refresh();
   for (const auto& wreath : wreaths) wreath->refresh();
 }

@@ -22,6 +22,7 @@ class TreeWindowController;
 class CountdownController;
 class FireplaceController;
 class GingerHouseController;
+class PhotoGarlandController;
 class SnowController;
 class SnowmanController;
 class DockGarlandController;
@@ -95,6 +96,7 @@ class AppDelegate {
     std::unique_ptr<FireplaceController> fire;
     std::unique_ptr<GingerHouseController> house;
     std::unique_ptr<CountdownController> countdown;
+    std::unique_ptr<PhotoGarlandController> photos;
     std::vector<std::unique_ptr<WreathController>> wreaths;
   };
 
@@ -110,6 +112,7 @@ class AppDelegate {
   std::unique_ptr<FireplaceController> fire_;
   std::unique_ptr<GingerHouseController> house_;
   std::unique_ptr<CountdownController> countdown_;
+  std::unique_ptr<PhotoGarlandController> photos_;
   std::vector<std::unique_ptr<SnowController>> snows_;  // one per display, display 0 first
   std::vector<std::unique_ptr<SnowmanController>> snowmen_;  // one per display, display 0 first
   std::unique_ptr<DockGarlandController> dockGarland_;

@@ -1,0 +1,148 @@
+#include "desk/PhotoGarlandController.h"
+
+#include <algorithm>
+
+#include "platform/Events.h"
+#include "platform/Screens.h"
+#include "platform/WindowLevel.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+constexpr int kGarland = 22;
+// The default top edge, below the top of the display's work area.
+constexpr double kDefaultDrop = 90;
+}  // namespace
+
+PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIndex)
+    : store_(store), garland_(std::make_unique<PhotoGarlandView>(store)), displayIndex_(displayIndex) {
+  panel = DecorationPanel::make(QRectF(0, 0, 400, 220), false, WindowLevel::normal);
+  panel->pausesWhenHidden = true;
+  panel->displayIndex = displayIndex_;
+  if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
+  panel->mirrorKey = "photos";
+  panel->staysWherePut = true;
+  garland_->setSize(QSizeF(400, 220));
+  // A swing springs at 30 frames a second; the endless sway and twinkle step at the loop pace.
+  panel->setContentLayer(garland_->layer(), 1.0 / 30);
+  mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
+}
+
+PhotoGarlandController::~PhotoGarlandController() = default;
+
+void PhotoGarlandController::place() {
+  const QSizeF want = garland_->wanted();
+  const double b = PhotoGarlandView::side(store_.photoSize());
+  const QRectF now = panel->frame();
+  double mid = now.center().x();
+  double top = now.y() + now.height();  // y up: the top edge
+  const Defaults& defaults = store_.defaults();
+  const auto screens = Displays::all();
+  if (!placed_) {
+    if (defaults.has("garlandMidX")) {
+      mid = defaults.number("garlandMidX");
+      if (defaults.has("garlandTop")) top = defaults.number("garlandTop");
+      else if (displayIndex_ < int(screens.size())) {
+        const QRectF v = screens[size_t(displayIndex_)].visibleFrame;
+        top = v.y() + v.height() - kDefaultDrop;
+      }
+    } else if (displayIndex_ < int(screens.size())) {
+      const QRectF v = screens[size_t(displayIndex_)].visibleFrame;
+      mid = v.center().x();
+      top = v.y() + v.height() - kDefaultDrop;
+    }
+  }
+  double x = mid;
+  if (store_.photoOnMenuBar()) {
+    const auto all = Screens::shared().all();
+    const Screen* on = nullptr;
+    for (const Screen& s : all)
+      if (s.frame.left() <= mid && mid <= s.frame.right()) {
+        on = &s;
+        break;
+      }
+    if (!on && !all.empty()) on = &all.front();
+    if (on) {
+      const QRectF v = on->visibleFrame;
+      // The string's ends come to lie 2 points above the work area's top: hooked on the top panel.
+      top = v.y() + v.height() + 0.19 * b + 8;
+      x = v.width() > want.width()
+              ? std::min(std::max(mid, v.left() + want.width() / 2), v.right() - want.width() / 2)
+              : v.center().x();
+    }
+  } else if (placed_ && defaults.has("garlandTop") && defaults.number("garlandTop") != top) {
+    top = defaults.number("garlandTop");
+  }
+  const QRectF target(x - want.width() / 2, top - want.height(), want.width(), want.height());
+  if (panel->frame() != target) panel->setFrame(target);
+  garland_->setSize(target.size());
+  placed_ = true;
+  const auto editing = store_.editingDay();
+  panel->lift((editing && *editing == kGarland) || store_.morningPlaying(), WindowLevel::normal);
+}
+
+void PhotoGarlandController::refresh() {
+  if (store_.isShowing(kGarland) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+    place();
+    garland_->sync();
+    panel->orderFront();
+    followPointer(displayIndex_ == 0);
+    return;
+  }
+  followPointer(false);
+  panel->orderOut();
+}
+
+void PhotoGarlandController::windowMoved() {
+  if (displayIndex_ != 0 || !placed_) return;
+  const QRectF frame = panel->frame();
+  store_.defaults().set("garlandMidX", frame.center().x());
+  if (!store_.photoOnMenuBar()) store_.defaults().set("garlandTop", frame.y() + frame.height());
+}
+
+void PhotoGarlandController::followPointer(bool follow) {
+  if (follow == bool(pointerWatch_)) return;
+  if (!follow) {
+    pointer_ = {};
+    pointerWatch_.reset();
+    garland_->pointerExited();
+    return;
+  }
+  Events& events = Events::shared();
+  pointer_ = events.pointerMoved.connect([this](QPointF p) { pointerMoved(p); });
+  pointerWatch_ = events.watchPointer();
+}
+
+void PhotoGarlandController::pointerMoved(QPointF global) {
+  const QRectF frame = panel->frame();
+  if (press_ || !panel->isVisible()) return;
+  if (!frame.contains(global)) {
+    if (garland_->hovered()) garland_->pointerExited();
+    return;
+  }
+  garland_->pointerMoved(global - frame.topLeft());
+}
+
+void PhotoGarlandController::handleMouse(const Panel::MouseEvent& e) {
+  if (e.button != 1 || displayIndex_ != 0) return;
+  switch (e.type) {
+    case Panel::MouseEvent::Type::down:
+      press_ = Press{e.global, panel->frame().topLeft(), store_.photoOnMenuBar()};
+      break;
+    case Panel::MouseEvent::Type::dragged:
+      if (!press_) break;
+      if (press_->slide) panel->setFrameOrigin({press_->origin.x() + e.global.x() - press_->pointer.x(), press_->origin.y()});
+      else panel->setFrameOrigin(press_->origin + (e.global - press_->pointer));
+      break;
+    case Panel::MouseEvent::Type::up:
+      if (press_ && panel->frame().topLeft() != press_->origin) windowMoved();
+      press_.reset();
+      break;
+    case Panel::MouseEvent::Type::moved:
+      break;
+  }
+}
+
+}  // namespace bk

@@ -1,0 +1,54 @@
+#pragma once
+// The photo garland of one display: its panel sized to the photos, kept at its centre
+// and top edge as it grows, hung from the top panel's lower edge when asked, dragged
+// (or slid along the top) by the user, who alone moves what display 0 remembers.
+#include <QPointF>
+#include <memory>
+#include <optional>
+
+#include "desk/PhotoGarlandView.h"
+#include "platform/Panel.h"
+#include "platform/Signal.h"
+
+namespace bk {
+
+class AdventStore;
+class DecorationPanel;
+
+class PhotoGarlandController {
+ public:
+  PhotoGarlandController(AdventStore& store, int displayIndex);
+  ~PhotoGarlandController();
+  PhotoGarlandController(const PhotoGarlandController&) = delete;
+  PhotoGarlandController& operator=(const PhotoGarlandController&) = delete;
+
+  void refresh();
+  // The user moved the panel: display 0 saves its centre, and its top unless it hangs from the top panel.
+  void windowMoved();
+  // Pointer motion anywhere (global y-up points), while the garland shows on display 0.
+  void pointerMoved(QPointF global);
+
+  std::shared_ptr<DecorationPanel> panel;
+  PhotoGarlandView& garland() { return *garland_; }
+  int displayIndex() const { return displayIndex_; }
+
+ private:
+  void place();
+  void handleMouse(const Panel::MouseEvent& e);
+  void followPointer(bool follow);
+
+  AdventStore& store_;
+  std::unique_ptr<PhotoGarlandView> garland_;
+  bool placed_ = false;
+  int displayIndex_;
+  Subscription mouse_, pointer_;
+  std::shared_ptr<void> pointerWatch_;
+  // A press: where the pointer and the panel were, and whether it only slides sideways.
+  struct Press {
+    QPointF pointer, origin;
+    bool slide = false;
+  };
+  std::optional<Press> press_;
+};
+
+}  // namespace bk

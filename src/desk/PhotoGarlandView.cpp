@@ -1,0 +1,404 @@
+#include "desk/PhotoGarlandView.h"
+
+#include <QLineF>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "platform/Workspace.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/Art.h"
+#include "runtime/Shadows.h"
+#include "store/AdventStore.h"
+#include "store/PhotoShelf.h"
+
+namespace bk {
+namespace {
+
+constexpr int kSnow = 2;
+
+// Where a frame picture puts things, as shares of the holder's side: the window's left,
+// right, top and bottom and the frame's top edge from the top left, the peg from the
+// bottom, and the span the snow caps may cover.
+struct Geometry {
+  double L, R, T, B, F, A, C1, C2;
+};
+
+Geometry geometry(PhotoShape shape) {
+  switch (shape) {
+    case PhotoShape::wide: return {0.185, 0.815, 0.27, 0.68, 0.214, 0.81, 0.148, 0.85};
+    case PhotoShape::tall: return {0.295, 0.705, 0.155, 0.765, 0.10, 0.925, 0.257, 0.741};
+    case PhotoShape::square: break;
+  }
+  return {0.255, 0.745, 0.21, 0.70, 0.155, 0.87, 0.218, 0.78};
+}
+
+const QColor kString = QColor::fromRgbF(0.86f, 0.76f, 0.58f);
+const QColor kPinFill = QColor::fromRgbF(0.76f, 0.20f, 0.17f);
+const QColor kPinStroke = QColor::fromRgbF(0.40f, 0.08f, 0.07f);
+const QColor kBulb = QColor::fromRgbF(1.0f, 0.95f, 0.78f);
+const QColor kPlaceholder = QColor::fromRgbF(0.97f, 0.95f, 0.90f);
+const QColor kHighlight = QColor::fromRgbF(1.0f, 0.82f, 0.40f);
+
+bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
+
+double capHeightFactor(SnowDepth depth) {
+  switch (depth) {
+    case SnowDepth::dusting: return 0.5;
+    case SnowDepth::deep: return 1.25;
+    case SnowDepth::medium: break;
+  }
+  return 0.85;
+}
+
+double settlingDivisor(SnowDepth depth) {
+  switch (depth) {
+    case SnowDepth::dusting: return 1;
+    case SnowDepth::deep: return 5;
+    case SnowDepth::medium: break;
+  }
+  return 2;
+}
+
+QString shapeName(PhotoShape shape) { return rawText(shape); }
+
+void restingShadow(Layer& string) {
+  string.setShadowColor(Qt::black);
+  string.setShadowOpacity(0.35);
+  string.setShadowRadius(1);
+  string.setShadowOffset({0, -1});
+}
+
+std::shared_ptr<Layer> child(const Layer& holder, std::string_view name) {
+  for (const auto& l : holder.sublayers())
+    if (l->name() == name) return l;
+  return nullptr;
+}
+
+}  // namespace
+
+double PhotoGarlandView::side(PhotoSize size) {
+  switch (size) {
+    case PhotoSize::small: return 130;
+    case PhotoSize::large: return 220;
+    case PhotoSize::medium: break;
+  }
+  return 170;
+}
+
+double PhotoGarlandView::slot(PhotoShape shape) {
+  switch (shape) {
+    case PhotoShape::wide: return 0.82;
+    case PhotoShape::tall: return 0.60;
+    case PhotoShape::square: break;
+  }
+  return 0.68;
+}
+
+PhotoGarlandView::PhotoGarlandView(AdventStore& store)
+    : store_(store), root_(Layer::make()), string_(ShadowedShape::make()), pins_(ShapeLayer::make()) {
+  Transaction::withoutActions([&] {
+    string_->setLineCap(LineCap::Round);
+    string_->setLineJoin(LineJoin::Round);
+    string_->setFillColor(Qt::transparent);
+    string_->setStrokeColor(kString);
+    string_->setLineWidth(2.2);
+    restingShadow(*string_);
+    pins_->setFillColor(kPinFill);
+    pins_->setStrokeColor(kPinStroke);
+    pins_->setLineWidth(1);
+    root_->addSublayer(string_);
+    root_->addSublayer(pins_);
+  });
+}
+
+PhotoGarlandView::~PhotoGarlandView() = default;
+
+std::vector<PhotoGarlandView::Item> PhotoGarlandView::hung() const {
+  const auto& photos = store_.photos();
+  if (photos.empty())
+    return {{QString(), PhotoShape::wide}, {QString(), PhotoShape::tall}, {QString(), PhotoShape::square}};
+  std::vector<Item> items;
+  for (const auto& p : photos) items.push_back({p.file, p.shape});
+  return items;
+}
+
+QSizeF PhotoGarlandView::wanted() const {
+  const double b = side(store_.photoSize());
+  double w = 0.5 * b;
+  for (const auto& item : hung()) w += slot(item.shape) * b;
+  return {w, 1.115 * b + std::min(0.06 * w, 46.0) + 12};
+}
+
+void PhotoGarlandView::setSize(QSizeF size) {
+  if (root_->bounds().size() == size) return;
+  Transaction::withoutActions([&] { root_->setFrame(QRectF(QPointF(0, 0), size)); });
+  sync();
+}
+
+std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QString& colour) {
+  auto holder = Layer::make();
+  auto photo = Layer::make();
+  photo->setName("photo");
+  photo->setMasksToBounds(true);
+  photo->setContentsGravity(ContentsGravity::ResizeAspectFill);
+  const auto picture = item.file.isEmpty() ? std::nullopt : PhotoShelf::picture(item.file);
+  if (picture) photo->setContents(*picture);
+  else photo->setBackgroundColor(kPlaceholder);
+  auto frame = Layer::make();
+  frame->setName("frame");
+  frame->setContentsGravity(ContentsGravity::ResizeAspect);
+  if (auto image = Art::picture("photo_" + shapeName(item.shape) + "_" + colour)) frame->setContents(*image);
+  auto snow = Layer::make();
+  snow->setName("snow");
+  snow->setOpacity(0);
+  const auto cap = Art::picture("potsnow");
+  for (int i = 0; i < 2; ++i) {
+    auto c = Layer::make();
+    c->setContentsGravity(ContentsGravity::Resize);
+    c->setAnchorPoint({0.5, 0});
+    if (cap) c->setContents(*cap);
+    c->setValue("transform.scale.y", 0.0);
+    snow->addSublayer(c);
+  }
+  holder->addSublayer(photo);
+  holder->addSublayer(frame);
+  holder->addSublayer(snow);
+  return holder;
+}
+
+void PhotoGarlandView::sync() {
+  const QSizeF size = root_->bounds().size();
+  if (size.width() <= 0) return;
+  const double b = side(store_.photoSize());
+  const auto items = hung();
+  const PhotoYarn yarn = store_.photoYarn();
+
+  QStringList parts;
+  for (size_t i = 0; i < items.size(); ++i)
+    parts << (items[i].file.isEmpty() ? QStringLiteral("empty") : items[i].file) + "/" + shapeName(items[i].shape) +
+                 "/" + nameAt(yarn, int(i));
+  QString look = parts.join('|');
+  if (store_.photoLights()) look += "|lights";
+
+  std::vector<QPointF> points;
+  Transaction::withoutActions([&] {
+    if (look != lookNow_) {
+      lookNow_ = look;
+      for (const auto& h : holders_) h->removeFromSuperlayer();
+      holders_.clear();
+      shapes_.clear();
+      snowing_.reset();
+      for (size_t i = 0; i < items.size(); ++i) {
+        auto holder = makeHolder(items[i], nameAt(yarn, int(i)));
+        root_->insertSublayerAbove(holder, holders_.empty() ? pins_.get() : holders_.back().get());
+        holders_.push_back(std::move(holder));
+        shapes_.push_back(items[i].shape);
+      }
+    }
+
+    const double W = size.width(), H = size.height();
+    const double sag = std::min(0.06 * W, 46.0);
+    const double baseY = H - endDrop(b);
+    auto y = [&](double x) { return baseY - sag * std::sin(std::numbers::pi * x / W); };
+    points.push_back({5, y(5)});
+    double cursor = 0.25 * b;
+    for (size_t i = 0; i < holders_.size() && i < items.size(); ++i) {
+      const double s = slot(shapes_[i]) * b;
+      const double px = cursor + s / 2;
+      cursor += s;
+      points.push_back({px, y(px)});
+      const Geometry g = geometry(shapes_[i]);
+      Layer& holder = *holders_[i];
+      holder.setBounds(QRectF(0, 0, b, b));
+      holder.setAnchorPoint({0.5, g.A});
+      holder.setPosition(points.back());
+      child(holder, "photo")->setFrame(QRectF(g.L * b, (1 - g.B) * b, (g.R - g.L) * b, (g.B - g.T) * b));
+      child(holder, "frame")->setFrame(QRectF(0, 0, b, b));
+      auto snow = child(holder, "snow");
+      snow->setFrame(QRectF(0, 0, b, b));
+      const double factor = capHeightFactor(store_.snowDepth());
+      const std::pair<double, double> spans[] = {{g.C1, 0.465}, {0.535, g.C2}};
+      for (size_t c = 0; c < 2 && c < snow->sublayers().size(); ++c) {
+        const auto [from, to] = spans[c];
+        const double width = (to - from) * b;
+        Layer& cap = *snow->sublayers()[c];
+        cap.setBounds(QRectF(0, 0, width, std::min(0.06 * b, 0.26 * width) * factor));
+        cap.setPosition({(from + to) / 2 * b, (1 - g.F) * b - 0.022 * b});
+      }
+    }
+    points.push_back({W - 5, y(W - 5)});
+
+    layLights(points, b, look);
+
+    QPainterPath line(points.front());
+    for (size_t i = 1; i < points.size(); ++i) line.lineTo(points[i]);
+    string_->setFrame(root_->bounds());
+    string_->setPath(line);
+    QPainterPath pins;
+    for (const QPointF& end : {points.front(), points.back()}) pins.addEllipse(end, 4, 4);
+    pins_->setFrame(root_->bounds());
+    pins_->setPath(pins);
+  });
+
+  const bool snowOn = store_.isShowing(kSnow);
+  if (snowing_ != snowOn) {
+    snowing_ = snowOn;
+    const double over = snowOn ? 40 / settlingDivisor(store_.snowDepth()) : 12;
+    for (const auto& h : holders_) settle(*child(*h, "snow"), snowOn, over);
+  }
+
+  const bool sway = store_.photoSway() && !reduceMotion();
+  for (size_t k = 0; k < holders_.size(); ++k) {
+    Layer& holder = *holders_[k];
+    if (!sway) {
+      holder.removeAnimationForKey("sway");
+      continue;
+    }
+    if (holder.animationForKey("sway")) continue;
+    auto a = BasicAnimation::make("transform.rotation.z");
+    a->fromValue = -0.025;
+    a->toValue = 0.025;
+    a->duration = 2.6 + 0.5 * double(k % 3);
+    a->autoreverses = true;
+    a->repeatCount = std::numeric_limits<double>::infinity();
+    a->timingFunction = MediaTimingFunction::easeInEaseOut();
+    a->timeOffset = 0.7 * double(k);
+    holder.addAnimation(a, "sway");
+  }
+}
+
+void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, const QString& look) {
+  const bool reduced = reduceMotion();
+  const QSizeF size = root_->bounds().size();
+  const QString key = !store_.photoLights() ? QString()
+                                            : look + "|" + QString::number(size.width()) + "x" +
+                                                  QString::number(size.height()) + "|" + QString::number(b) + "|" +
+                                                  (reduced ? "reduced" : "moving");
+  if (key == litFor_) return;
+  litFor_ = key;
+  for (const auto& s : strands_) s->removeFromSuperlayer();
+  strands_.clear();
+  if (key.isEmpty() || points.size() < 2) return;
+
+  for (int i = 0; i < 3; ++i) {
+    auto strand = Layer::make();
+    strand->setFrame(root_->bounds());
+    strand->setZPosition(1);
+    if (!reduced) {
+      auto a = BasicAnimation::make("opacity");
+      a->fromValue = 1.0;
+      a->toValue = 0.4;
+      a->duration = 1.5 + 0.55 * i;
+      a->autoreverses = true;
+      a->repeatCount = std::numeric_limits<double>::infinity();
+      a->timingFunction = MediaTimingFunction::easeInEaseOut();
+      a->timeOffset = 1.1 * i;
+      strand->addAnimation(a, "twinkle");
+    }
+    root_->addSublayer(strand);
+    strands_.push_back(std::move(strand));
+  }
+  const double spacing = std::max(0.115 * b, 16.0);
+  const double bulb = std::max(0.024 * b, 3.5);
+  const double glow = 5.5 * bulb;
+  const auto glowPicture = Art::picture("glow_gold");
+  int laid = 0;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const QLineF segment(points[i], points[i + 1]);
+    const int n = int(std::floor(segment.length() / spacing));
+    for (int j = 0; j < n; ++j) {
+      const QPointF at = segment.pointAt((j + 0.5) / n);
+      Layer& strand = *strands_[size_t((laid + j) % 3)];
+      auto halo = Layer::make();
+      if (glowPicture) halo->setContents(*glowPicture);
+      halo->setContentsGravity(ContentsGravity::Resize);
+      halo->setBounds(QRectF(0, 0, glow, glow));
+      halo->setOpacity(0.75);
+      halo->setPosition(at);
+      auto dot = Layer::make();
+      dot->setBounds(QRectF(0, 0, bulb, bulb));
+      dot->setCornerRadius(bulb / 2);
+      dot->setBackgroundColor(kBulb);
+      dot->setPosition(at);
+      strand.addSublayer(halo);
+      strand.addSublayer(dot);
+    }
+    laid += n;
+  }
+}
+
+void PhotoGarlandView::settle(Layer& snow, bool on, double over) {
+  const auto& caps = snow.sublayers();
+  const double target = on ? 1 : 0;
+  double current = 0;
+  if (!caps.empty()) {
+    const auto shown = caps.front()->presentation();
+    const LayerValue v = (shown ? *shown : *caps.front()).value("transform.scale.y");
+    if (const double* d = std::get_if<double>(&v)) current = *d;
+  }
+  Transaction::withoutActions([&] {
+    snow.removeAnimationForKey("settle");
+    snow.setOpacity(target);
+    for (const auto& cap : caps) {
+      cap->removeAnimationForKey("settle");
+      cap->setValue("transform.scale.y", target);
+    }
+  });
+  if (reduceMotion() || current == target) return;
+  const double duration = std::max(over * std::abs(target - current), 0.2);
+  for (const auto& cap : caps) {
+    auto a = BasicAnimation::make("transform.scale.y");
+    a->fromValue = current;
+    a->toValue = target;
+    a->duration = duration;
+    cap->addAnimation(a, "settle");
+  }
+  if (!on) {
+    // The caps stay visible while they shrink and vanish at the end.
+    auto hold = BasicAnimation::make("opacity");
+    hold->fromValue = 1.0;
+    hold->toValue = 1.0;
+    hold->duration = duration;
+    snow.addAnimation(hold, "settle");
+  }
+}
+
+void PhotoGarlandView::pointerMoved(QPointF at) {
+  std::optional<int> over;
+  for (size_t i = 0; i < holders_.size(); ++i)
+    if (holders_[i]->frame().contains(at)) {
+      over = int(i);
+      break;
+    }
+  if (over && over != hovered_ && store_.photoSway() && !reduceMotion()) {
+    auto swing = SpringAnimation::make("transform.rotation.z");
+    swing->additive = true;
+    swing->fromValue = at.x() >= lastPointerX_ ? 0.16 : -0.16;
+    swing->toValue = 0.0;
+    swing->mass = 1;
+    swing->stiffness = 26;
+    swing->damping = 2.2;
+    swing->initialVelocity = 0;
+    swing->duration = swing->settlingDuration();
+    holders_[size_t(*over)]->addAnimation(swing, "swing");
+  }
+  hovered_ = over;
+  lastPointerX_ = at.x();
+}
+
+void PhotoGarlandView::setHighlighted(bool on) {
+  Transaction::withoutActions([&] {
+    if (!on) return restingShadow(*string_);
+    string_->setShadowColor(kHighlight);
+    string_->setShadowOpacity(1);
+    string_->setShadowRadius(7);
+    string_->setShadowOffset({0, 0});
+  });
+}
+
+}  // namespace bk

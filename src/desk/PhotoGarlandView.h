@@ -1,0 +1,78 @@
+#pragma once
+// The photo garland's content: a sagging yarn string pinned at both ends, one holder per
+// photo (the photo, its knitted frame and two snow caps) pegged along it, and three
+// strands of fairy lights. sync() brings the layers in line with the store; the costly
+// parts are rebuilt only when their key changes, so a plain pass just repositions.
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "store/DecorationOptions.h"
+
+namespace bk {
+
+class AdventStore;
+class Layer;
+class ShadowedShape;
+class ShapeLayer;
+
+class PhotoGarlandView {
+ public:
+  // What hangs on the string: a kept photo's file (empty for a blank frame) and its shape.
+  struct Item {
+    QString file;
+    PhotoShape shape;
+  };
+
+  explicit PhotoGarlandView(AdventStore& store);
+  ~PhotoGarlandView();
+  PhotoGarlandView(const PhotoGarlandView&) = delete;
+  PhotoGarlandView& operator=(const PhotoGarlandView&) = delete;
+
+  static double side(PhotoSize size);
+  // Slot width along the string, as a share of the holder's side.
+  static double slot(PhotoShape shape);
+  // How far below the panel's top the string's ends hang.
+  static double endDrop(double b) { return 0.19 * b + 6; }
+
+  std::vector<Item> hung() const;
+  QSizeF wanted() const;
+
+  const std::shared_ptr<Layer>& layer() const { return root_; }
+  void setSize(QSizeF size);
+  void sync();
+
+  // Pointer motion over the view (view points, y up): a photo swings once as the pointer arrives.
+  void pointerMoved(QPointF at);
+  void pointerExited() { hovered_.reset(); }
+  // A drop hovering over the string lights it up.
+  void setHighlighted(bool on);
+
+  // For tests and the benchmark.
+  const std::vector<std::shared_ptr<Layer>>& holders() const { return holders_; }
+  const std::vector<std::shared_ptr<Layer>>& strands() const { return strands_; }
+  const std::shared_ptr<ShadowedShape>& string() const { return string_; }
+  std::optional<int> hovered() const { return hovered_; }
+
+ private:
+  std::shared_ptr<Layer> makeHolder(const Item& item, const QString& colour);
+  void layLights(const std::vector<QPointF>& points, double b, const QString& look);
+  void settle(Layer& snow, bool on, double over);
+
+  AdventStore& store_;
+  std::shared_ptr<Layer> root_;
+  std::shared_ptr<ShadowedShape> string_;
+  std::shared_ptr<ShapeLayer> pins_;
+  std::vector<std::shared_ptr<Layer>> holders_;
+  std::vector<PhotoShape> shapes_;  // of each holder
+  std::vector<std::shared_ptr<Layer>> strands_;
+  QString litFor_, lookNow_;
+  std::optional<bool> snowing_;
+  std::optional<int> hovered_;
+  double lastPointerX_ = 0;
+};
+
+}  // namespace bk
