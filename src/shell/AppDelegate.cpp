@@ -42,6 +42,7 @@
 #include "snow/SnowController.h"
 #include "snow/SnowmanController.h"
 #include "dock/DockGarlandController.h"
+#include "dock/VillageController.h"
 #include "dock/LightsController.h"
 #include "windows/WreathController.h"
 
@@ -121,6 +122,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
   addSnowman(0, *fire_);
   dockGarland_ = std::make_unique<DockGarlandController>(*store_);
+  village_ = std::make_unique<VillageController>(*store_);
   lights_ = std::make_unique<LightsController>(*store_);
   for (int i = 0; i < 4; ++i) wreaths_.push_back(std::make_unique<WreathController>(*store_, 0, i));
   shown_ = popover_->didShow.connect([this] { menuShown(); });
@@ -271,6 +273,7 @@ void AppDelegate::refresh() {
   if (photos_) photos_->refresh();
   if (fire_) fire_->refresh();
   if (dockGarland_) dockGarland_->refresh();
+  if (village_) village_->refresh();
   if (lights_) lights_->refresh();
   for (const auto& wreath : wreaths_) wreath->refresh();
   for (const auto& copy : copies_) copy->refresh();

@@ -26,6 +26,7 @@ class PhotoGarlandController;
 class SnowController;
 class SnowmanController;
 class DockGarlandController;
+class VillageController;
 class LightsController;
 class WreathController;
 namespace ui {
@@ -116,6 +117,7 @@ class AppDelegate {
   std::vector<std::unique_ptr<SnowController>> snows_;  // one per display, display 0 first
   std::vector<std::unique_ptr<SnowmanController>> snowmen_;  // one per display, display 0 first
   std::unique_ptr<DockGarlandController> dockGarland_;
+  std::unique_ptr<VillageController> village_;
   std::unique_ptr<LightsController> lights_;
   std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
   std::vector<std::unique_ptr<DisplayCopies>> copies_;

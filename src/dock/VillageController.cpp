@@ -1,0 +1,310 @@
+#include "dock/VillageController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dock/VillageArt.h"
+#include "platform/Events.h"
+#include "platform/WindowLevel.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/Art.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/DockGeometry.h"
+#include "runtime/DockHiding.h"
+#include "runtime/Pacer.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+constexpr int kVillage = 14;
+constexpr int kGarland = 18;
+constexpr int kLights = 8;
+
+// Removed in this order while the street is too wide; the red cottage (1) and the town
+// hall (7) always stay.
+constexpr int kDropOrder[] = {12, 0, 2, 10, 8, 11, 3, 5, 9, 4, 6};
+
+std::string text(const QRectF& r) {
+  return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+bool onSomeScreen(QPointF p) {
+  for (const auto& screen : Displays::all())
+    if (screen.visibleFrame.contains(p)) return true;
+  return false;
+}
+
+}  // namespace
+
+int VillageController::dockLevel() { return WindowLevel::dock + 1; }
+int VillageController::desktopLevel() { return WindowLevel::desktopIcon + 1; }
+
+const std::vector<QString>& VillageController::street() {
+  static const std::vector<QString> all{
+      "village_fir_cluster", "village_cottage_red", "village_fir_small",  "village_house_blue", "village_toy_shop",
+      "lamp",                "village_town_tree",   "village_town_hall",  "lamp",               "village_bakery",
+      "village_fir_tall",    "village_cottage_yellow", "village_fir_cluster"};
+  return all;
+}
+
+QSizeF VillageController::size(const QString& name) {
+  if (name == "lamp") return {14, 52};
+  if (name == "village_fir_tall") return {28, 58};
+  if (name == "village_fir_small") return {22, 40};
+  if (name == "village_fir_cluster") return {52, 62};
+  if (name == "village_town_tree") return {44, 92};
+  const auto& buildings = VillageArt::buildings();
+  if (const auto it = buildings.find(name); it != buildings.end()) return it->second.size;
+  return {60, 80};
+}
+
+double VillageController::scale(VillageSize size) {
+  switch (size) {
+    case VillageSize::small: return 96.0 / 132;
+    case VillageSize::large: return 156.0 / 132;
+    case VillageSize::medium: break;
+  }
+  return 124.0 / 132;
+}
+
+double VillageController::width(const std::vector<int>& indices, double scale) {
+  if (indices.empty()) return 0;
+  double sum = 0;
+  for (int i : indices) sum += size(street()[std::size_t(i)]).width();
+  return sum * scale + scale * double(indices.size() - 1);
+}
+
+VillageController::Fit VillageController::fit(double available, double scale) {
+  Fit fit{{}, scale};
+  for (int i = 0; i < int(street().size()); ++i) fit.kept.push_back(i);
+  for (int drop : kDropOrder) {
+    if (width(fit.kept, scale) <= available) break;
+    fit.kept.erase(std::find(fit.kept.begin(), fit.kept.end(), drop));
+  }
+  const double w = width(fit.kept, scale);
+  if (w > available) fit.scale *= std::max(available / w, 0.2);
+  return fit;
+}
+
+VillageController::VillageController(AdventStore& store) : store_(store), root_(Layer::make()) {
+  panel_ = DecorationPanel::make(QRectF(0, 0, 400, 120), true, dockLevel());
+  DockHiding::add(panel_, [this] { return onDock(); });
+  // Smoke and fading lights need no more than 20 frames a second.
+  panel_->setContentLayer(root_, 1.0 / 20);
+  panel_->staysWherePut = true;
+  mouse_ = panel_->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 1.0 / 30, 0.2, 4);
+}
+
+VillageController::~VillageController() = default;
+
+bool VillageController::isRunning() const { return ticker_->isRunning(); }
+
+VillagePlace VillageController::place() const {
+  if (store_.villagePlace() != VillagePlace::dock) return VillagePlace::desktop;
+  if (store_.isShowing(kGarland)) return VillagePlace::desktop;
+  if (store_.isShowing(kLights) && store_.lightsOnDock()) return VillagePlace::desktop;
+  const auto screen = Displays::dock();
+  if (!screen) return VillagePlace::desktop;
+  const auto outline = DockGeometry::outline(*screen);
+  // A side Dock's frame is taller than wide: there is no top edge to stand on.
+  if (!outline || outline->height() > outline->width()) return VillagePlace::desktop;
+  return VillagePlace::dock;
+}
+
+bool VillageController::onDock() const {
+  return store_.villagePlace() == VillagePlace::dock && place() == VillagePlace::dock;
+}
+
+void VillageController::refresh() {
+  if (standing_ && *standing_ != place()) laidOut_.clear();
+  if (store_.isShowing(kVillage)) {
+    if (!ticker_->isRunning()) ticker_->start();
+    layout();
+    settle();
+    updateLights(true);
+    return;
+  }
+  ticker_->stop();
+  panel_->orderOut();
+  laidOut_.clear();
+}
+
+void VillageController::settle() {
+  const bool desktop = place() == VillagePlace::desktop;
+  panel_->setIgnoresMouseEvents(!desktop);
+  if (desktop) {
+    const auto editing = store_.editingDay();
+    panel_->lift((editing && *editing == kVillage) || store_.morningPlaying(), desktopLevel());
+  } else {
+    panel_->lift(false, dockLevel());
+  }
+}
+
+void VillageController::step(Timer&) {
+  ++ticks_;
+  stepSnow();
+  if (ticks_ % 30 == 0 || (!ticker_->isFast() && ticks_ % 5 == 0)) {
+    layout();
+    const int minute = minuteNow();
+    if (minute != lastMinute_) {
+      lastMinute_ = minute;
+      updateLights(true);
+    }
+  }
+  if (onDock()) reshape();
+  ticker_->note(Pacer::pointerNear({panel_->frame()}, 160));
+}
+
+QPointF VillageController::desktopOrigin(const QRectF& visible, QSizeF size, bool stayed) const {
+  if (stayed) return panel_->frame().topLeft();
+  const Defaults& defaults = store_.defaults();
+  if (defaults.has("villageOriginX")) {
+    const QPointF saved(defaults.number("villageOriginX"), defaults.number("villageOriginY"));
+    // A place on no screen would open the village out of reach.
+    if (onSomeScreen(saved) || onSomeScreen(QRectF(saved, size).center())) return saved;
+  }
+  return visible.topLeft() + QPointF(24, 8);
+}
+
+void VillageController::layout() {
+  const VillagePlace where = place();
+  std::optional<Screen> screen = where == VillagePlace::dock ? Displays::dock() : Displays::desktop();
+  if (!screen && where != VillagePlace::dock) screen = Displays::dock();
+  if (!screen) return;
+  const auto outline = DockGeometry::outline(*screen);
+  const std::string key = text(screen->frame) + "|" + (outline ? text(*outline) : "none") + "|" +
+                          std::string(rawValue(where)) + "|" + std::string(rawValue(store_.villageSize()));
+  if (key == laidOut_) return;
+  laidOut_ = key;
+  shapeKey_.clear();
+  const bool onTheDock = where == VillagePlace::dock;
+  plate_ = onTheDock ? outline : std::nullopt;
+  const bool stayed = standing_ && *standing_ == where;
+  standing_ = where;
+
+  for (const auto& layer : std::vector(root_->sublayers())) layer->removeFromSuperlayer();
+  pieces_.clear();
+  lights_.clear();
+  roofSnow_.clear();
+  snowShown_ = {-1, -1};
+  hourHand_.reset();
+  minuteHand_.reset();
+
+  double k = scale(store_.villageSize());
+  const double available = onTheDock ? (outline ? outline->width() - 16 : 584) - 8 * k
+                                     : 0.6 * screen->visibleFrame.width();
+  const Fit fitted = fit(available, k);
+  kept_ = fitted.kept;
+  k = fitted.scale;
+  const double streetWidth = width(kept_, k);
+  double tallest = kept_.empty() ? 100 : 0;
+  for (int i : kept_) tallest = std::max(tallest, size(street()[std::size_t(i)]).height() * k);
+
+  QRectF frame;
+  double start = 20, ground = 8 * k;
+  if (onTheDock && outline) {
+    const double reach = std::max(DockGeometry::widestReach(), 220.0);
+    frame = QRectF(outline->x() - reach, outline->bottom() - 12, outline->width() + 2 * reach, tallest + 200);
+    start = outline->center().x() - streetWidth / 2 - frame.x();
+    ground = (outline->bottom() - frame.y()) - 3 * k;
+  } else {
+    const QSizeF size(streetWidth + 40, tallest + 40);
+    frame = QRectF(desktopOrigin(screen->visibleFrame, size, stayed), size);
+  }
+  groundInPanel_ = ground;
+  panel_->staysWherePut = where != VillagePlace::desktop;
+  if (panel_->frame() != frame) panel_->setFrame(frame);
+  if (where == VillagePlace::desktop) saveOrigin();
+
+  Transaction::begin();
+  Transaction::setDisableActions(true);
+  root_->setFrame(QRectF(0, 0, frame.width(), frame.height()));
+  const double end = start + streetWidth;
+  const double tileWidth = 120 * k, tileHeight = 46 * k, tileY = ground + 4 * k;
+  const auto backtrees = Art::picture("village_backtrees");
+  for (double x = start; x < end - 0.5; x += tileWidth) {
+    const double w = std::min(end - x, tileWidth);
+    auto tile = Layer::make();
+    if (backtrees) tile->setContents(*backtrees);
+    tile->setContentsGravity(ContentsGravity::Resize);
+    // The last tile is cut, not squeezed.
+    tile->setContentsRect(QRectF(0, 0, w / tileWidth, 1));
+    tile->setFrame(QRectF(x, tileY, w + 0.5, tileHeight));
+    tile->setZPosition(-10);
+    root_->addSublayer(tile);
+    pieces_.push_back({tile, frame.x() + x + w / 2, tileY, w});
+  }
+  double x = start;
+  for (std::size_t n = 0; n < kept_.size(); ++n) {
+    const QString& name = street()[std::size_t(kept_[n])];
+    const QSizeF s = size(name);
+    auto piece = makePiece(name, k, int(n));
+    piece->setFrame(QRectF(x, ground, s.width() * k, s.height() * k));
+    root_->addSublayer(piece);
+    pieces_.push_back({piece, frame.x() + x + s.width() * k / 2, ground, s.width() * k});
+    x += s.width() * k + k;
+  }
+  Transaction::commit();
+  panel_->orderFront();
+  settle();
+  updateLights(false);
+  reshape();
+}
+
+void VillageController::reshape() {
+  if (!plate_ || pieces_.empty()) return;
+  const auto surface = DockGeometry::surface(*plate_);
+  const double base = plate_->bottom();
+  std::vector<double> heights;
+  std::string key;
+  heights.reserve(pieces_.size());
+  for (const auto& piece : pieces_) {
+    heights.push_back(surface(piece.restX));
+    key += std::to_string(std::llround(heights.back())) + ",";
+  }
+  if (key == shapeKey_) return;
+  shapeKey_ = key;
+  Transaction::begin();
+  Transaction::setDisableActions(true);
+  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+    const QRectF f = pieces_[i].layer->frame();
+    pieces_[i].layer->setFrame(QRectF(f.x(), pieces_[i].restY + heights[i] - base, f.width(), f.height()));
+  }
+  Transaction::commit();
+}
+
+void VillageController::saveOrigin() {
+  const QPointF origin = panel_->frame().topLeft();
+  Defaults& defaults = store_.defaults();
+  if (defaults.has("villageOriginX") && defaults.number("villageOriginX") == origin.x() &&
+      defaults.number("villageOriginY") == origin.y())
+    return;
+  defaults.set("villageOriginX", origin.x());
+  defaults.set("villageOriginY", origin.y());
+}
+
+void VillageController::handleMouse(const Panel::MouseEvent& e) {
+  if (e.button != 1 || standing_ != VillagePlace::desktop) return;
+  switch (e.type) {
+    case Panel::MouseEvent::Type::down:
+      press_ = std::pair(e.global, panel_->frame().topLeft());
+      break;
+    case Panel::MouseEvent::Type::dragged:
+      if (press_) {
+        panel_->setFrameOrigin(press_->second + (e.global - press_->first));
+        saveOrigin();
+      }
+      break;
+    case Panel::MouseEvent::Type::up:
+      press_.reset();
+      break;
+    case Panel::MouseEvent::Type::moved:
+      break;
+  }
+}
+
+}  // namespace bk
