@@ -16,6 +16,7 @@
 #include "desk/GingerHousePage.h"
 #include "dock/LightsPage.h"
 #include "focus/FocusPage.h"
+#include "focus/WrapPage.h"
 #include "popover/DayTips.h"
 #include "popover/Look.h"
 #include "popover/OrnamentReveal.h"
@@ -47,6 +48,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));
   if (page == PopoverPage::lights) return DayChrome(back, LightsPage(store));
   if (page == PopoverPage::focus) return DayChrome(back, FocusPage(store, Palette::card(dark)));
+  if (page == PopoverPage::wrap) return DayChrome(back, WrapPage(store, Palette::card(dark)));
   if (page == PopoverPage::gingerHouse) return DayChrome(back, GingerHousePage(store));
   if (page == PopoverPage::countdown) return DayChrome(back, CountdownPage(store));
   if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));

@@ -1,0 +1,173 @@
+#include "focus/WrapPage.h"
+
+#include <QObject>
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+#include "components/ButtonStyles.h"
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/FlowLayout.h"
+#include "components/PictureRow.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "platform/Clock.h"
+#include "platform/WindowSource.h"
+#include "runtime/Fonts.h"
+#include "runtime/Timer.h"
+#include "runtime/WindowList.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+constexpr int kWrap = 17;
+
+template <class T>
+ui::Binding<T> bind(Published<T>& property) {
+  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
+}
+
+// Applications with a main window on screen, other than this one, in the list's order.
+QStringList runningApps() {
+  QStringList names;
+  const auto self = static_cast<std::int64_t>(getpid());
+  for (const WindowInfo& w : WindowList::onScreen()) {
+    if (w.ours || w.pid == self || w.layer != 0 || w.owner.isEmpty() || !MainWindows::isMain(w)) continue;
+    if (!names.contains(w.owner)) names.push_back(w.owner);
+  }
+  return names;
+}
+
+// The running timer's card, drawn again every second while it shows.
+ui::View TimerCard(AdventStore& store, ui::Color cardColor) {
+  using namespace ui;
+  return Component([&store, cardColor](Ctx& c) {
+    auto ticks = c.state<int>(0);
+    auto clock = c.state<std::shared_ptr<Timer>>(nullptr);
+    const WrapCard card = wrapCard(store.wrapEnd().value_or(Clock::now()), Clock::now());
+    const View body =
+        VStack(HAlign::center, 8,
+               {Text(card.big).font(Fonts::heading(card.bigSize)).monospacedDigit(),
+                Text(card.under).font(Fonts::text(12, Fonts::TextWeight::regular)).foreground(Color::secondary()),
+                Button(card.button, [&store] { store.wrapEnd.set(std::nullopt); }).buttonStyle(OutlineButtonStyle())})
+            .frame(Frame().maxWidth(infinity));
+    return Card(cardColor, {body})
+        .onAppear([ticks, clock]() mutable {
+          if (clock.get()) return;
+          auto timer = Timer::make(1, true, [ticks](Timer&) mutable { ticks.set(ticks.get() + 1); });
+          timer->schedule();
+          clock.set(timer);
+        })
+        .onDisappear([clock]() mutable {
+          if (clock.get()) clock.get()->invalidate();
+          clock.set(nullptr);
+        });
+  });
+}
+
+}  // namespace
+
+WrapCard wrapCard(Date end, Date now) {
+  double left = std::ceil(end - now);
+  if (!std::isfinite(left) || left < 1)
+    return {true, QObject::tr("Time is up"), 20, QObject::tr("Your windows are unwrapped again."), QObject::tr("Done")};
+  const long long s = static_cast<long long>(left);
+  return {false, QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')), 30,
+          QObject::tr("Your other windows are wrapped until it ends."), QObject::tr("Stop and unwrap")};
+}
+
+QStringList wrapApps(const QStringList& running, const QStringList& chosen) {
+  QStringList names;
+  for (const QString& n : running)
+    if (!n.isEmpty() && !names.contains(n)) names.push_back(n);
+  for (const QString& n : chosen)
+    if (!names.contains(n)) names.push_back(n);
+  std::sort(names.begin(), names.end());  // plain comparison: capitals first
+  return names;
+}
+
+QStringList toggled(const QStringList& chosen, const QString& name) {
+  QStringList out = chosen;
+  if (out.contains(name)) out.removeAll(name);
+  else out.push_back(name);
+  return out;
+}
+
+ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
+  using namespace ui;
+  const Binding<bool> showWrap{[&store] { return !store.hidden().count(kWrap); },
+                               [&store](bool on) {
+                                 auto hidden = store.hidden();
+                                 if (on) hidden.erase(kWrap);
+                                 else hidden.insert(kWrap);
+                                 store.hidden.set(hidden);
+                               }};
+  const std::vector<std::pair<BowStyle, QString>> papers{
+      {BowStyle::classic, QObject::tr("Red")},     {BowStyle::holly, QObject::tr("Green")},
+      {BowStyle::snowflake, QObject::tr("Kraft")}, {BowStyle::candy, QObject::tr("Candy")},
+      {BowStyle::blue, QObject::tr("Blue")},       {BowStyle::mix, QObject::tr("Mix")}};
+  const std::vector<std::pair<WrapWhen, QString>> whens{{WrapWhen::focus, QObject::tr("During a focus timer")},
+                                                        {WrapWhen::always, QObject::tr("All the time")}};
+  const std::vector<std::pair<int, QString>> minutes{
+      {15, QObject::tr("15 min")}, {25, QObject::tr("25 min")}, {45, QObject::tr("45 min")}, {60, QObject::tr("1 hour")}};
+  const std::vector<std::pair<WrapApps, QString>> which{{WrapApps::others, QObject::tr("Every other app")},
+                                                        {WrapApps::chosen, QObject::tr("Chosen apps")}};
+  const bool focus = store.wrapWhen() == WrapWhen::focus;
+  const auto end = store.wrapEnd();
+
+  Children page{
+      DayHeader(kWrap, QObject::tr("Wrapped windows"),
+                QObject::tr("Wrap your other apps in paper and a bow while you focus. Wrap them all, or pick which ones."),
+                showWrap),
+      SectionTitle(QObject::tr("Paper")),
+      Rows({PictureRow<BowStyle>(papers, bind(store.wrapStyle), [](const BowStyle& s) { return PaperSwatch(s); }),
+            SwitchRow(QObject::tr("Paper trim when unwrapped"), QObject::tr("A thin band of paper around each window"), {},
+                      {}, {}, bind(store.wrapTrim))}),
+      SectionTitle(QObject::tr("When")),
+  };
+  Children when{LabeledControl(QObject::tr("Wrap them"), Segmented<WrapWhen>(whens, bind(store.wrapWhen), 13))};
+  if (focus && !end)
+    when.push_back(LabeledControl(QObject::tr("Focus timer"), Segmented<int>(minutes, bind(store.wrapMinutes), 13)));
+  page.push_back(Rows(std::move(when)));
+  if (focus && !end) {
+    page.push_back(Button(
+                       [&store] {
+                         store.bringBack({kWrap});
+                         store.startWrapTimer();
+                       },
+                       Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))
+                       .buttonStyle(FestiveButtonStyle()));
+    if (const auto fire = store.focusEnd(); fire && *fire > Clock::now())
+      page.push_back(Hints({QObject::tr("Starting this stops the fire\u2019s timer.")}));
+  } else if (focus) {
+    page.push_back(TimerCard(store, cardColor));
+  }
+  page.push_back(SectionTitle(QObject::tr("Which apps")));
+  Children apps{Segmented<WrapApps>(which, bind(store.wrapApps), 13).padding(kTop, 8)};
+  if (store.wrapApps() == WrapApps::chosen) {
+    const QStringList chosen = store.wrapChosen();
+    Children chips;
+    for (const QString& name : wrapApps(runningApps(), chosen))
+      chips.push_back(AppChip(name, std::nullopt, chosen.contains(name), [&store, name] {
+                        store.wrapChosen.set(toggled(store.wrapChosen(), name));  // saved at once by the store
+                      }).id(name));
+    apps.push_back(Flow(6, 6, std::move(chips)).padding(kTop, 6));
+    apps.push_back(Text(chosen.isEmpty() ? QObject::tr("Click the apps to wrap.")
+                                         : QObject::tr("Click an app again to leave it out."))
+                       .font(Fonts::text(11, Fonts::TextWeight::regular))
+                       .foreground(Color::secondary()));
+  }
+  page.push_back(Rows(std::move(apps)));
+  page.push_back(Button(
+                     [&store] {
+                       store.bringBack({kWrap});
+                       store.wrapPreviewUntil.set(Clock::now() + 8);
+                     },
+                     Text(QObject::tr("Preview the wrapping")).frame(Frame().maxWidth(infinity)))
+                     .buttonStyle(OutlineButtonStyle()));
+  return page;
+}
+
+}  // namespace bk
