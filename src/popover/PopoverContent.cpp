@@ -12,6 +12,7 @@
 #include "components/Rows.h"
 #include "components/StoreEnvironment.h"
 #include "dock/DockGarlandPage.h"
+#include "dock/VillagePage.h"
 #include "desk/CountdownPage.h"
 #include "desk/GingerHousePage.h"
 #include "dock/LightsPage.h"
@@ -46,6 +47,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, {});
   if (page == PopoverPage::setups) return PageChrome(QObject::tr("My setups"), QString(), back, {});
   if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));
+  if (page == PopoverPage::village) return DayChrome(back, VillagePage(store));
   if (page == PopoverPage::lights) return DayChrome(back, LightsPage(store));
   if (page == PopoverPage::focus) return DayChrome(back, FocusPage(store, Palette::card(dark)));
   if (page == PopoverPage::wrap) return DayChrome(back, WrapPage(store, Palette::card(dark)));

@@ -1,0 +1,180 @@
+#include "dock/VillageController.h"
+
+#include <QTransform>
+#include <cmath>
+
+#include "DockFixture.h"
+#include "platform/WindowLevel.h"
+#include "platform/layers/Layer.h"
+#include "runtime/DecorationPanel.h"
+
+namespace bk {
+namespace {
+
+class VillageTest : public test::DockTest {
+ protected:
+  void SetUp() override {
+    DockTest::SetUp();
+    store->opened.set({14});
+    bottomDock(QRectF(400, 0, 800, 70));
+  }
+  std::unique_ptr<VillageController> shown() {
+    auto village = std::make_unique<VillageController>(*store);
+    village->refresh();
+    return village;
+  }
+};
+
+TEST(VillageStreet, DropsPiecesInOrderThenShrinksToFit) {
+  const double k = VillageController::scale(VillageSize::medium);
+  EXPECT_NEAR(VillageController::width({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1), 632, 1e-9);
+  EXPECT_NEAR(VillageController::width({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, k), 593.7, 0.05);
+  struct Case {
+    double dock;
+    std::vector<int> kept;
+    double scale;
+  };
+  const Case cases[] = {
+      {600, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, k},
+      {400, {1, 3, 4, 5, 6, 7, 9}, k},
+      {300, {1, 4, 6, 7}, k},
+      {150, {1, 7}, 0.8845},  // shrunk to fit exactly
+      {0, {1, 7}, 0.2 * k},  // nothing fits: at most shrunk to a fifth
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dock);
+    const auto fit = VillageController::fit(c.dock - 16 - 8 * k, k);
+    EXPECT_EQ(fit.kept, c.kept);
+    EXPECT_NEAR(fit.scale, c.scale, 0.001);
+  }
+}
+
+TEST(VillageSchedules, KindsLightInTheirHoursAndTheSameEveryTime) {
+  for (int seed = 0; seed < 200; ++seed) {
+    SCOPED_TRACE(seed);
+    const auto shop = VillageController::times("toys", seed, nullptr);
+    const auto attic = VillageController::times("attic", seed, nullptr);
+    const auto home = VillageController::times("home", seed, nullptr);
+    EXPECT_TRUE(shop.litAt(17 * 60, false));
+    EXPECT_FALSE(attic.litAt(17 * 60, false));
+    for (const auto* light : {&shop, &attic, &home}) {
+      EXPECT_FALSE(light->litAt(2 * 60, false));    // every window dark in the small hours
+      EXPECT_FALSE(light->litAt(12 * 60, false));
+      EXPECT_TRUE(light->litAt(12 * 60, true));     // "always on"
+    }
+    EXPECT_GE(home.on, 990);
+    EXPECT_LT(home.on, 1110);
+    if (home.morning) {
+      EXPECT_TRUE(home.litAt(home.morning->first, false));
+      EXPECT_TRUE(home.litAt(home.morning->second, false));
+    }
+    const auto again = VillageController::times("home", seed, nullptr);
+    EXPECT_EQ(again.on, home.on);
+    EXPECT_EQ(again.off, home.off);
+    EXPECT_EQ(again.morning, home.morning);
+  }
+  // Decorations: lit from 16:10 until 07:00 the next morning.
+  const VillageController::Light decoration{nullptr, 970, 1860, {}};
+  EXPECT_TRUE(decoration.litAt(2 * 60, false));
+  EXPECT_TRUE(decoration.litAt(6 * 60 + 30, false));
+  EXPECT_FALSE(decoration.litAt(7 * 60, false));
+  EXPECT_TRUE(decoration.litAt(16 * 60 + 10, false));
+}
+
+TEST_F(VillageTest, GlowsFollowTheMinuteAndTheClockTellsIt) {
+  struct Case {
+    const char* at;
+    double hourTurns, minuteTurns;
+  };
+  const Case cases[] = {{"2025-12-05T17:00:00", 5.0 / 12, 0}, {"2025-12-05T02:00:00", 2.0 / 12, 0},
+                        {"2025-12-05T15:30:00", 3.5 / 12, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    startAt(c.at, "Europe/London");
+    auto village = shown();
+    const int m = VillageController::minuteNow();
+    int shops = 0;
+    for (const auto& light : village->lights()) {
+      EXPECT_EQ(light.layer->opacity(), light.litAt(m, false) ? 1 : 0);
+      if (light.on >= 945 && light.on < 965) {
+        ++shops;
+        EXPECT_EQ(light.layer->opacity(), m == 17 * 60 ? 1 : 0);
+      }
+    }
+    EXPECT_EQ(shops, 2);  // the toy shop and the bakery on a wide Dock
+    for (const auto& [hand, turns] : {std::pair{village->hourHand(), c.hourTurns}, {village->minuteHand(), c.minuteTurns}}) {
+      ASSERT_TRUE(hand);
+      const QTransform t = hand->affineTransform();
+      const double angle = -turns * 2 * M_PI;
+      EXPECT_NEAR(t.m11(), std::cos(angle), 1e-9);
+      EXPECT_NEAR(t.m12(), std::sin(angle), 1e-9);
+    }
+  }
+  store->villageLights.set(VillageLights::always);
+  auto village = shown();
+  for (const auto& light : village->lights()) EXPECT_EQ(light.layer->opacity(), 1);
+}
+
+TEST_F(VillageTest, RoofsGatherSnowAndLoseIt) {
+  store->opened.set({14, 2});
+  store->snowDepth.set(SnowDepth::medium);
+  auto village = shown();
+  ASSERT_FALSE(village->roofSnow().empty());
+  const auto caps = [&] { return std::pair(village->roofSnow()[0].first->opacity(), village->roofSnow()[0].second->opacity()); };
+  RunLoop::advance(27.5);
+  EXPECT_NEAR(caps().first, 1, 0.02);
+  EXPECT_NEAR(caps().second, 0, 0.02);
+  RunLoop::advance(63);
+  EXPECT_NEAR(caps().second, 0.6, 0.02);
+  store->opened.set({14});
+  village->refresh();
+  RunLoop::advance(46);
+  EXPECT_NEAR(caps().first, 0, 1e-6);
+  EXPECT_NEAR(caps().second, 0, 1e-6);
+}
+
+TEST_F(VillageTest, StandsOnTheDesktopWhereItWasLeft) {
+  store->villagePlace.set(VillagePlace::desktop);
+  {
+    auto village = shown();
+    EXPECT_EQ(village->panel()->frame().topLeft(), QPointF(24, 68));  // the visible corner + (24, 8)
+    EXPECT_FALSE(village->panel()->ignoresMouseEvents());
+    EXPECT_EQ(village->panel()->level(), VillageController::desktopLevel());
+    EXPECT_EQ(defaults->number("villageOriginX"), 24);
+    village->panel()->setFrameOrigin({300, 400});
+  }
+  defaults->set("villageOriginX", 300.0);
+  defaults->set("villageOriginY", 400.0);
+  EXPECT_EQ(shown()->panel()->frame().topLeft(), QPointF(300, 400));
+  // A saved place on no screen would leave the village out of reach.
+  defaults->set("villageOriginX", 5000.0);
+  EXPECT_EQ(shown()->panel()->frame().topLeft(), QPointF(24, 68));
+}
+
+TEST_F(VillageTest, LeavesTheDockToTheGarlandAndComesBack) {
+  store->villagePlace.set(VillagePlace::dock);
+  store->opened.set({14, 18});
+  auto village = shown();
+  EXPECT_EQ(village->place(), VillagePlace::desktop);
+  EXPECT_FALSE(village->panel()->ignoresMouseEvents());
+  store->hidden.set({18});
+  village->refresh();
+  EXPECT_EQ(village->place(), VillagePlace::dock);
+  EXPECT_TRUE(village->panel()->ignoresMouseEvents());
+  EXPECT_EQ(village->panel()->level(), VillageController::dockLevel());
+  // The street stands on the Dock's top edge, centred on it.
+  const QRectF frame = village->panel()->frame();
+  EXPECT_DOUBLE_EQ(frame.y(), 70 - 12);
+  EXPECT_EQ(village->kept().size(), 13u);
+  // Its page open: still at Dock level.
+  store->editingDay.set(14);
+  village->refresh();
+  EXPECT_EQ(village->panel()->level(), VillageController::dockLevel());
+  // A side Dock: back on the desktop.
+  leftDock(600);
+  village->refresh();
+  EXPECT_EQ(village->place(), VillagePlace::desktop);
+}
+
+}  // namespace
+}  // namespace bk
