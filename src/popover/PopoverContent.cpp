@@ -15,6 +15,7 @@
 #include "dock/VillagePage.h"
 #include "desk/CountdownPage.h"
 #include "desk/GingerHousePage.h"
+#include "desk/PhotoGarlandPage.h"
 #include "dock/LightsPage.h"
 #include "focus/FocusPage.h"
 #include "focus/WrapPage.h"
@@ -52,6 +53,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::focus) return DayChrome(back, FocusPage(store, Palette::card(dark)));
   if (page == PopoverPage::wrap) return DayChrome(back, WrapPage(store, Palette::card(dark)));
   if (page == PopoverPage::gingerHouse) return DayChrome(back, GingerHousePage(store));
+  if (page == PopoverPage::photos) return DayChrome(back, PhotoGarlandPage(store));
   if (page == PopoverPage::countdown) return DayChrome(back, CountdownPage(store));
   if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));
   const int day = *dayFor(page);

@@ -1,6 +1,8 @@
 #include "store/PhotoShelf.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
@@ -14,6 +16,24 @@
 
 namespace bk {
 namespace {
+constexpr qint64 kLargestSource = 256ll * 1024 * 1024;
+
+QStringList runOpenDialog() {
+  QFileDialog dialog(nullptr, QObject::tr("Choose photos for the garland"));
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setLabelText(QFileDialog::Accept, QObject::tr("Add"));
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) patterns << "*." + QString::fromLatin1(format);
+  dialog.setNameFilter(QObject::tr("Images") + " (" + patterns.join(' ') + ")");
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
 std::map<QString, QImage>& cache() {
   static std::map<QString, QImage> pictures;
   return pictures;
@@ -47,9 +67,13 @@ std::optional<QString> PhotoShelf::folder() {
 }
 
 std::optional<PhotoItem> PhotoShelf::keep(const QString& sourcePath) {
+  // Only a plain local file is read, never through a link: a pipe or device would block
+  // the main thread, and a huge file is no photo anyone hangs up.
+  const QFileInfo info(sourcePath);
+  if (info.isSymLink() || !info.isFile() || info.size() > kLargestSource) return std::nullopt;
   const auto dir = folder();
   if (!dir) return std::nullopt;
-  QImageReader reader(sourcePath);
+  QImageReader reader(info.absoluteFilePath());
   const QImage source = reader.read();
   if (source.isNull() || source.width() < 1 || source.height() < 1) return std::nullopt;
   const int w = source.width(), h = source.height();
@@ -73,6 +97,10 @@ std::optional<PhotoItem> PhotoShelf::keep(const QString& sourcePath) {
   const PhotoShape shape = ratio > 1.15 ? PhotoShape::wide : ratio < 0.87 ? PhotoShape::tall : PhotoShape::square;
   return PhotoItem{QUuid::createUuid(), file, shape};
 }
+
+std::function<QStringList()> PhotoShelf::openPanel = runOpenDialog;
+
+QStringList PhotoShelf::choose() { return openPanel ? openPanel() : QStringList(); }
 
 void PhotoShelf::remove(const QString& file) {
   cache().erase(file);

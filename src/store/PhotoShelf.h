@@ -1,6 +1,8 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "store/PhotoItem.h"
@@ -20,6 +22,10 @@ class PhotoShelf {
   static void remove(const QString& file);
   // The picture of a kept photo, decoded once and cached.
   static std::optional<QImage> picture(const QString& file);
+  // The files the user picks in a modal open dialog, in its order; empty when cancelled.
+  static QStringList choose();
+  // The dialog choose() runs; tests put a fake in its place.
+  static std::function<QStringList()> openPanel;
   // Only a bare "<UUID>.jpg" names a kept photo; anything else could reach outside the folder.
   static bool isPhotoName(const QString& file);
 };

@@ -1,0 +1,114 @@
+#include "desk/PhotoGarlandPage.h"
+
+#include <QObject>
+#include <QUuid>
+
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/PhotoTile.h"
+#include "components/PictureRow.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "components/Swatches.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+#include "store/PhotoShelf.h"
+
+namespace bk {
+namespace {
+
+constexpr int kGarland = 22;
+constexpr int kMostPhotos = 8;
+constexpr int kColumns = 4;
+
+template <class T>
+ui::Binding<T> bind(Published<T>& property) {
+  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
+}
+
+QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
+
+// One photo's record by id; a photo just taken down reads as a blank and ignores writes.
+ui::Binding<PhotoItem> photoBinding(AdventStore& store, QUuid id) {
+  return {[&store, id] {
+            for (const auto& p : store.photos())
+              if (p.id == id) return p;
+            return PhotoItem{QUuid::createUuid(), QString(), PhotoShape::square};
+          },
+          [&store, id](PhotoItem v) {
+            auto list = store.photos();
+            for (auto& p : list)
+              if (p.id == id) {
+                if (p == v) return;
+                p = std::move(v);
+                store.photos.set(std::move(list));
+                return;
+              }
+          }};
+}
+
+ui::View grid(ui::Children tiles) {
+  using namespace ui;
+  Children rows;
+  for (size_t i = 0; i < tiles.size(); i += kColumns) {
+    Children row;
+    for (size_t j = i; j < i + kColumns; ++j)
+      row.push_back((j < tiles.size() ? tiles[j] : Empty()).frame(Frame().minWidth(10).maxWidth(infinity)));
+    rows.push_back(HStack(VAlign::top, 8, std::move(row)));
+  }
+  return VStack(HAlign::center, 10, std::move(rows)).padding(kVertical, 10);
+}
+
+}  // namespace
+
+void addChosenPhotos(AdventStore& store) {
+  store.bringBack({kGarland});
+  store.addPhotos(PhotoShelf::choose());
+}
+
+ui::Children PhotoGarlandPage(AdventStore& store) {
+  using namespace ui;
+  const Binding<bool> showGarland{[&store] { return !store.hidden().count(kGarland); },
+                                  [&store](bool on) {
+                                    auto hidden = store.hidden();
+                                    if (on)
+                                      hidden.erase(kGarland);
+                                    else
+                                      hidden.insert(kGarland);
+                                    store.hidden.set(hidden);
+                                  }};
+  const auto& photos = store.photos();
+  Children tiles;
+  for (size_t i = 0; i < photos.size(); ++i)
+    tiles.push_back(PhotoTile(photoBinding(store, photos[i].id), nameAt(store.photoYarn(), int(i))));
+  if (photos.size() < size_t(kMostPhotos)) tiles.push_back(AddPhotoTile([&store] { addChosenPhotos(store); }));
+
+  std::vector<std::pair<PhotoYarn, QString>> yarns;
+  for (PhotoYarn y : allCases<PhotoYarn>()) yarns.emplace_back(y, capitalised(rawText(y)));
+  std::vector<std::pair<PhotoSize, QString>> sizes;
+  for (PhotoSize s : allCases<PhotoSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
+
+  return {
+      DayHeader(kGarland, QObject::tr("Photo garland"), QObject::tr("Your photos, pegged up in knitted frames."),
+                showGarland),
+      HStack(VAlign::firstBaseline, 0,
+             {SectionTitle(QObject::tr("On the string")), Spacer(),
+              Text(QObject::tr("%1 of %2").arg(photos.size()).arg(kMostPhotos))
+                  .font(Fonts::text(12, Fonts::TextWeight::semibold))
+                  .foreground(Color::secondary())}),
+      Rows({grid(std::move(tiles))}),
+      SectionTitle(QObject::tr("Look")),
+      Rows({LabeledControl(QObject::tr("Yarn"),
+                           PictureRow<PhotoYarn>(yarns, bind(store.photoYarn),
+                                                 [](const PhotoYarn& y) { return YarnSwatch(y); })),
+            LabeledControl(QObject::tr("Size"), Segmented<PhotoSize>(sizes, bind(store.photoSize), 13)),
+            SwitchRow(QObject::tr("Fairy lights"), QObject::tr("Tiny warm lights along the string"), {}, {}, {},
+                      bind(store.photoLights)),
+            SwitchRow(QObject::tr("Sway"), QObject::tr("Swings when your pointer brushes it"), {}, {}, {},
+                      bind(store.photoSway)),
+            SwitchRow(QObject::tr("Hang from the menu bar"), QObject::tr("Slides along the top of the screen"), {}, {},
+                      {}, bind(store.photoOnMenuBar))}),
+  };
+}
+
+}  // namespace bk

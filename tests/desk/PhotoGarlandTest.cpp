@@ -1,0 +1,222 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include "DeskFixture.h"
+#include "desk/PhotoGarlandController.h"
+#include "desk/PhotoGarlandView.h"
+#include "platform/RunLoop.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/ShapeLayer.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Shadows.h"
+#include "store/PhotoShelf.h"
+
+namespace bk {
+namespace {
+
+// The garland's door open, its data folder in a temporary home.
+class PhotoGarlandTest : public test::DeskTest {
+ protected:
+  QTemporaryDir home;
+  QByteArray oldData = qgetenv("XDG_DATA_HOME");
+  void SetUp() override {
+    DeskTest::SetUp();
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    store->opened.set({22});
+  }
+  void TearDown() override {
+    qputenv("XDG_DATA_HOME", oldData);
+    DeskTest::TearDown();
+  }
+  // Records for photos that have no file: they hang as blank windows.
+  void hang(int count, PhotoShape shape) {
+    Photos list;
+    for (int i = 0; i < count; ++i) list.push_back({QUuid::createUuid(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".jpg", shape});
+    store->photos.set(list);
+  }
+  QString picture(int w, int h) {
+    const QString path = home.filePath(QString("p%1x%2.png").arg(w).arg(h));
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    image.save(path);
+    return path;
+  }
+  QStringList kept() { return QDir(*PhotoShelf::folder()).entryList(QDir::Files); }
+  static void press(PhotoGarlandController& g, QPointF at, QPointF by) {
+    using T = Panel::MouseEvent::Type;
+    const QPointF origin = g.panel->frame().topLeft();
+    auto send = [&](T type, QPointF global) {
+      g.panel->window().mouse.send(Panel::MouseEvent{type, 1, global - g.panel->frame().topLeft(), global});
+    };
+    send(T::down, origin + at);
+    send(T::dragged, origin + at + by);
+    send(T::up, origin + at + by);
+  }
+  static double top(const DecorationPanel& p) { return p.frame().y() + p.frame().height(); }
+};
+
+TEST_F(PhotoGarlandTest, WantedSizeFollowsThePhotosAndTheirSize) {
+  PhotoGarlandView view(*store);
+  const auto blanks = view.hung();
+  ASSERT_EQ(blanks.size(), 3u);
+  EXPECT_EQ(blanks[0].shape, PhotoShape::wide);
+  EXPECT_EQ(blanks[1].shape, PhotoShape::tall);
+  EXPECT_EQ(blanks[2].shape, PhotoShape::square);
+  struct Case {
+    int photos;
+    PhotoShape shape;
+    PhotoSize size;
+    double w, h;
+  } cases[] = {
+      {0, PhotoShape::wide, PhotoSize::medium, 442, 228.07},
+      {8, PhotoShape::wide, PhotoSize::large, 1553.2, 303.3},
+      {8, PhotoShape::wide, PhotoSize::medium, 1200.2, 247.55},  // the sag stops at 46
+      {8, PhotoShape::tall, PhotoSize::small, 689, 198.29},
+      {1, PhotoShape::square, PhotoSize::small, 153.4, 166.154},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
+    hang(c.photos, c.shape);
+    store->photoSize.set(c.size);
+    EXPECT_NEAR(view.wanted().width(), c.w, 1e-6);
+    EXPECT_NEAR(view.wanted().height(), c.h, 1e-6);
+  }
+  const char* mix[] = {"red", "cream", "green", "red", "cream", "green"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(nameAt(PhotoYarn::mix, i), mix[i]);
+  EXPECT_EQ(nameAt(PhotoYarn::green, 4), "green");
+}
+
+TEST_F(PhotoGarlandTest, GrowsAboutItsCentreAndTopAndOnlyUserDragsAreSaved) {
+  PhotoGarlandController g(*store, 0);
+  g.refresh();
+  ASSERT_TRUE(g.panel->isVisible());
+  // Centred on the work area, 90 points below its top (900 less the 24-point top bar).
+  EXPECT_DOUBLE_EQ(g.panel->frame().center().x(), 720);
+  EXPECT_DOUBLE_EQ(top(*g.panel), 876 - 90);
+  hang(4, PhotoShape::square);
+  g.refresh();
+  EXPECT_DOUBLE_EQ(g.panel->frame().center().x(), 720);
+  EXPECT_DOUBLE_EQ(top(*g.panel), 786);
+  EXPECT_EQ(g.garland().holders().size(), 4u);
+  EXPECT_FALSE(defaults->has("garlandMidX"));
+  EXPECT_FALSE(defaults->has("garlandTop"));
+
+  press(g, {100, 100}, {-50, -30});
+  EXPECT_DOUBLE_EQ(defaults->number("garlandMidX"), 670);
+  EXPECT_DOUBLE_EQ(defaults->number("garlandTop"), 756);
+
+  // Hung from the top bar: the string's ends lie 2 points above the work area, and a drag only slides.
+  store->photoOnMenuBar.set(true);
+  g.refresh();
+  const double b = PhotoGarlandView::side(store->photoSize());
+  EXPECT_DOUBLE_EQ(top(*g.panel) - PhotoGarlandView::endDrop(b), 876 + 2);
+  EXPECT_DOUBLE_EQ(defaults->number("garlandTop"), 756);  // the code's move saved nothing
+  const double hungTop = top(*g.panel);
+  press(g, {100, 100}, {200, -80});
+  EXPECT_DOUBLE_EQ(top(*g.panel), hungTop);
+  EXPECT_DOUBLE_EQ(defaults->number("garlandMidX"), 870);
+  EXPECT_DOUBLE_EQ(defaults->number("garlandTop"), 756);
+  // Slid past the edge it stays until the next refresh pulls it back flush with the screen.
+  press(g, {100, 100}, {900, 0});
+  g.refresh();
+  EXPECT_DOUBLE_EQ(g.panel->frame().right(), 1440);
+
+  store->photoOnMenuBar.set(false);
+  g.refresh();
+  EXPECT_DOUBLE_EQ(top(*g.panel), 756);
+
+  // Copies never take the pointer and never save.
+  PhotoGarlandController copy(*store, 1);
+  EXPECT_TRUE(copy.panel->ignoresMouseEvents());
+}
+
+TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
+  PhotoGarlandController g(*store, 0);
+  hang(3, PhotoShape::wide);
+  g.refresh();
+  auto& view = g.garland();
+  ASSERT_EQ(view.holders().size(), 3u);
+  EXPECT_EQ(view.strands().size(), 3u);
+  for (const auto& h : view.holders()) EXPECT_TRUE(h->animationForKey("sway"));
+  for (const auto& s : view.strands()) EXPECT_TRUE(s->animationForKey("twinkle"));
+
+  // The pointer moving right across the photos swings each once, tilted right.
+  const QPointF origin = g.panel->frame().topLeft();
+  for (size_t i = 0; i < 3; ++i) {
+    const QPointF at = view.holders()[i]->position() - QPointF(0, 40);
+    g.pointerMoved(origin + at);
+    g.pointerMoved(origin + at + QPointF(1, 0));
+    auto swing = std::dynamic_pointer_cast<const SpringAnimation>(view.holders()[i]->animationForKey("swing"));
+    ASSERT_TRUE(swing);
+    EXPECT_EQ(std::get<double>(swing->fromValue), 0.16);
+    EXPECT_EQ(view.hovered(), int(i));
+  }
+
+  store->photoLights.set(false);
+  g.refresh();
+  EXPECT_TRUE(view.strands().empty());
+  store->photoLights.set(true);
+  reduceMotion(true);
+  g.refresh();
+  for (const auto& h : view.holders()) EXPECT_FALSE(h->animationForKey("sway"));
+  for (const auto& s : view.strands()) EXPECT_FALSE(s->animationForKey("twinkle"));
+  view.holders()[0]->removeAnimationForKey("swing");
+  g.pointerMoved(g.panel->frame().bottomLeft() + QPointF(-5, 5));
+  g.pointerMoved(origin + view.holders()[0]->position() - QPointF(0, 40));
+  EXPECT_FALSE(view.holders()[0]->animationForKey("swing"));
+
+  // Snow grows the caps at once with reduced motion.
+  store->opened.set({22, 2});
+  g.refresh();
+  const auto& snow = view.holders()[0]->sublayers()[2];
+  EXPECT_EQ(snow->opacity(), 1);
+  EXPECT_FALSE(snow->sublayers()[0]->animationForKey("settle"));
+}
+
+TEST_F(PhotoGarlandTest, SnowCapsGrowAndMeltAtTheirPace) {
+  PhotoGarlandController g(*store, 0);
+  store->snowDepth.set(SnowDepth::deep);
+  store->opened.set({22, 2});
+  g.refresh();
+  const auto cap = g.garland().holders()[0]->sublayers()[2]->sublayers()[0];
+  auto grow = std::dynamic_pointer_cast<const BasicAnimation>(cap->animationForKey("settle"));
+  ASSERT_TRUE(grow);
+  EXPECT_DOUBLE_EQ(grow->duration, 8);
+  RunLoop::advance(4);  // halfway grown: melting takes half the 12 seconds
+  store->opened.set({22});
+  g.refresh();
+  auto melt = std::dynamic_pointer_cast<const BasicAnimation>(cap->animationForKey("settle"));
+  ASSERT_TRUE(melt);
+  EXPECT_DOUBLE_EQ(std::get<double>(melt->toValue), 0);
+  EXPECT_NEAR(melt->duration, 6, 0.1);
+}
+
+TEST_F(PhotoGarlandTest, OnlyPlainPictureFilesAreKept) {
+  const QString folder = home.filePath("dir.png");
+  QDir().mkpath(folder);
+  const QString fifo = home.filePath("pipe.png");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const QString link = home.filePath("link.png");
+  QFile::link(picture(300, 200), link);
+  QFile text(home.filePath("note.png"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture");
+  text.close();
+  for (const QString& path : {folder, fifo, link, text.fileName(), home.filePath("missing.png"), QString("/dev/zero")})
+    EXPECT_FALSE(PhotoShelf::keep(path)) << path.toStdString();
+  EXPECT_TRUE(kept().isEmpty());
+
+  const auto a = PhotoShelf::keep(picture(600, 800));
+  const auto b = PhotoShelf::keep(picture(600, 800));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->shape, PhotoShape::tall);
+  EXPECT_NE(a->id, b->id);
+  EXPECT_NE(a->file, b->file);
+  EXPECT_EQ(QImage(QDir(*PhotoShelf::folder()).filePath(a->file)).size(), QSize(600, 800));
+}
+
+}  // namespace
+}  // namespace bk
