@@ -1,0 +1,113 @@
+#include "desk/PhotoGarlandPage.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QTemporaryDir>
+
+#include "components/Chrome.h"
+#include "components/ComponentTest.h"
+#include "store/PhotoShelf.h"
+
+namespace bk {
+namespace {
+
+// A paint device that keeps every text drawn on it.
+class TextRecorder final : public QPaintDevice, QPaintEngine {
+ public:
+  QStringList texts;
+  QPaintEngine* paintEngine() const override { return const_cast<TextRecorder*>(this); }
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+  Type type() const override { return QPaintEngine::User; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return 460;
+      case PdmHeight: return 1400;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 96;
+    }
+  }
+};
+
+class PhotoGarlandPageTest : public test::ComponentTest {
+ protected:
+  QTemporaryDir home;
+  QByteArray oldData = qgetenv("XDG_DATA_HOME");
+  QStringList chosen;
+  int opened = 0;
+  void SetUp() override {
+    ComponentTest::SetUp();
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    store->opened.set({22});
+    PhotoShelf::openPanel = [this] {
+      ++opened;
+      return chosen;
+    };
+  }
+  void TearDown() override {
+    PhotoShelf::openPanel = {};
+    qputenv("XDG_DATA_HOME", oldData);
+    ComponentTest::TearDown();
+  }
+  QStringList pictures(int n) {
+    QStringList paths;
+    for (int i = 0; i < n; ++i) {
+      paths << home.filePath(QString("p%1.png").arg(i));
+      QImage image(120 + i, 90, QImage::Format_RGB32);
+      image.fill(Qt::darkRed);
+      image.save(paths.back());
+    }
+    return paths;
+  }
+  QStringList texts() {
+    show([this] { return DayChrome([] {}, PhotoGarlandPage(*store)); }, {460, 1400});
+    TextRecorder recorder;
+    {
+      QPainter p(&recorder);
+      stage.draw(p, 1, false);
+    }
+    return recorder.texts;
+  }
+};
+
+TEST_F(PhotoGarlandPageTest, TheCountAndTheAddTileFollowThePhotos) {
+  auto t = texts();
+  EXPECT_TRUE(t.contains("0 of 8"));
+  EXPECT_TRUE(t.contains("Add"));
+  EXPECT_TRUE(t.contains("Fairy lights"));
+
+  chosen = pictures(7);
+  addChosenPhotos(*store);
+  t = texts();
+  EXPECT_TRUE(t.contains("7 of 8"));
+  EXPECT_TRUE(t.contains("Add"));
+
+  chosen = pictures(5);
+  addChosenPhotos(*store);
+  EXPECT_EQ(store->photos().size(), 8u);
+  t = texts();
+  EXPECT_TRUE(t.contains("8 of 8"));
+  EXPECT_FALSE(t.contains("Add"));
+}
+
+TEST_F(PhotoGarlandPageTest, AddingBringsTheGarlandBackEvenWhenCancelled) {
+  store->hidden.set({22});
+  chosen = {};
+  addChosenPhotos(*store);
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(store->hidden().count(22));
+  EXPECT_TRUE(store->photos().empty());
+}
+
+}  // namespace
+}  // namespace bk
