@@ -164,6 +164,8 @@ void CountdownController::tearOff() {
     mask->setFrame(QRectF(0, 0, w, h));
     mask->setPath(edge);
     t.page->setMask(mask);
+    // The shadow keeps the page's outline, so it is blurred once rather than every frame.
+    t.page->setShadowPath(edge);
     t.shade = Layer::make();
     t.shade->setFrame(QRectF(0, 0, w, h));
     t.shade->setBackgroundColor(Qt::black);
@@ -239,6 +241,7 @@ void CountdownController::dropScrap(QPointF at, Layer& into, double k) {
   triangle.lineTo(z, -0.3 * z);
   triangle.closeSubpath();
   Transaction::withoutActions([&] {
+    scrap->setBounds(triangle.boundingRect());
     scrap->setPath(triangle);
     scrap->setFillColor(QColor::fromRgbF(0.98, 0.95, 0.88));
     scrap->setPosition(at);
