@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "platform/Clock.h"
+#include "platform/OneThreadPaint.h"
 
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Text.h"
@@ -96,11 +97,14 @@ void HostWidget::paintEvent(QPaintEvent* e) {
   if (!canvas_.fits(pageSize(), devicePixelRatioF())) canvas_.update(stage_, pageSize(), devicePixelRatioF(), true, Clock::media());
   // Drawn on a 96-dpi image, so text matches its layout exactly; the window gets
   // only the region asked for.
-  canvas_.render(stage_);
+  paintInOneThread([&] { canvas_.render(stage_); });
   QPainter w(this);
   w.setCompositionMode(QPainter::CompositionMode_Source);
-  w.setClipRegion(e->region());
-  w.drawImage(0, 0, canvas_.image());
+  // Area by area: a plain copy, where a clip of many areas would blend span by span.
+  const QImage& image = canvas_.image();
+  const double scale = image.devicePixelRatio();
+  for (const QRect& r : e->region())
+    w.drawImage(QRectF(r), image, QRectF(QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale));
 }
 
 static Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }
