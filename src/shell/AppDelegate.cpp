@@ -43,6 +43,7 @@
 #include "snow/SnowmanController.h"
 #include "dock/DockGarlandController.h"
 #include "dock/VillageController.h"
+#include "dock/SleighController.h"
 #include "dock/LightsController.h"
 #include "windows/WreathController.h"
 
@@ -123,6 +124,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   addSnowman(0, *fire_);
   dockGarland_ = std::make_unique<DockGarlandController>(*store_);
   village_ = std::make_unique<VillageController>(*store_);
+  sleighs_ = std::make_unique<SleighController>(*store_);
   lights_ = std::make_unique<LightsController>(*store_);
   for (int i = 0; i < 4; ++i) wreaths_.push_back(std::make_unique<WreathController>(*store_, 0, i));
   shown_ = popover_->didShow.connect([this] { menuShown(); });
@@ -274,6 +276,7 @@ void AppDelegate::refresh() {
   if (fire_) fire_->refresh();
   if (dockGarland_) dockGarland_->refresh();
   if (village_) village_->refresh();
+  if (sleighs_) sleighs_->refresh();
   if (lights_) lights_->refresh();
   for (const auto& wreath : wreaths_) wreath->refresh();
   for (const auto& copy : copies_) copy->refresh();

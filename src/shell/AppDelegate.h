@@ -27,6 +27,7 @@ class SnowController;
 class SnowmanController;
 class DockGarlandController;
 class VillageController;
+class SleighController;
 class LightsController;
 class WreathController;
 namespace ui {
@@ -118,6 +119,7 @@ class AppDelegate {
   std::vector<std::unique_ptr<SnowmanController>> snowmen_;  // one per display, display 0 first
   std::unique_ptr<DockGarlandController> dockGarland_;
   std::unique_ptr<VillageController> village_;
+  std::unique_ptr<SleighController> sleighs_;
   std::unique_ptr<LightsController> lights_;
   std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
   std::vector<std::unique_ptr<DisplayCopies>> copies_;

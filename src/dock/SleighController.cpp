@@ -1,0 +1,298 @@
+#include "dock/SleighController.h"
+
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/Events.h"
+#include "platform/WindowLevel.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/Art.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/DockGeometry.h"
+#include "runtime/DockHiding.h"
+#include "runtime/Power.h"
+#include "runtime/Quiet.h"
+#include "runtime/Timer.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+constexpr int kSleighs = 7;
+constexpr double kBulgeRoom = 170;  // room above the track to rise over magnified icons
+constexpr double kWait = 1.6;
+
+double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
+
+}  // namespace
+
+int SleighController::level() { return WindowLevel::dock + 4; }
+
+double SleighController::unit(SleighSize size) {
+  switch (size) {
+    case SleighSize::small: return 85;
+    case SleighSize::large: return 110;
+    case SleighSize::medium: break;
+  }
+  return 97;
+}
+
+double SleighController::cruise(SleighSize size, SleighSpeed speed) {
+  const double base = speed == SleighSpeed::gentle ? 38 : speed == SleighSpeed::brisk ? 100 : 65;
+  return unit(size) / 110 * base;
+}
+
+double SleighController::u() const { return unit(store_.sleighSize()); }
+
+SleighController::SleighController(AdventStore& store)
+    : store_(store), root_(Layer::make()), ropes_(ShapeLayer::make()) {
+  panel_ = DecorationPanel::make(QRectF(0, 0, 400, 200), true, level());
+  DockHiding::add(panel_);
+  // The train moves at its own timer's pace; the panel draws as often as that.
+  panel_->setContentLayer(root_, 1.0 / 60);
+  ropes_->setFillColor(Qt::transparent);
+  ropes_->setStrokeColor(QColor::fromRgbF(0.79f, 0.6f, 0.27f));
+  ropes_->setLineCap(LineCap::Round);
+  root_->addSublayer(ropes_);
+  for (const char* name : {"sleigh_tree", "sleigh_gifts", "sleigh_family"}) {
+    auto layer = Layer::make();
+    if (const auto art = Art::picture(name)) layer->setContents(*art);
+    layer->setContentsGravity(ContentsGravity::Resize);
+    root_->addSublayer(layer);
+    sleighs_.push_back({layer});
+  }
+}
+
+SleighController::~SleighController() {
+  if (ticker_) ticker_->invalidate();
+}
+
+void SleighController::refresh() {
+  if (store_.isShowing(kSleighs)) {
+    layout();
+    panel_->orderFront();
+    if (!ticker_) {
+      lastTick_ = Clock::media();
+      schedule();
+    }
+    return;
+  }
+  if (ticker_) {
+    ticker_->invalidate();
+    ticker_.reset();
+  }
+  panel_->orderOut();
+}
+
+void SleighController::layout() {
+  const auto screen = Displays::dock();
+  if (!screen) return;
+  const double u = this->u();
+  std::optional<QRectF> exact;
+  if (!DockHiding::autohides() && DockGeometry::side() == DockGeometry::Side::bottom) exact = DockGeometry::listFrame();
+  const double gap = screen->visibleFrame.y() - screen->frame.y();
+  const QRectF key = exact ? *exact : QRectF(0, 0, 0, std::round(gap));
+  if (laidOutFor_ && *laidOutFor_ == std::tuple(screen->frame, u, key)) return;
+  laidOutFor_ = std::tuple(screen->frame, u, key);
+
+  double x, y, w;
+  if (exact) {
+    w = exact->width();
+    x = exact->x();
+    y = exact->bottom() + 3;
+  } else if (gap > 30) {
+    w = std::min(screen->frame.width() - 40, DockGeometry::estimatedWidth());
+    x = screen->frame.center().x() - w / 2;
+    y = screen->frame.y() + gap - 4;
+  } else {
+    w = 0.6 * screen->frame.width();
+    x = screen->frame.center().x() - w / 2;
+    y = screen->frame.y() + 2;
+  }
+  plate_ = DockGeometry::outline(*screen);
+  // The runner line's height is known before the panel is put below it.
+  trackY_ = 0.08 * u;
+  const QRectF frame(x - u, y - trackY_, w + 2 * u, kBulgeRoom + 0.9 * u);
+  if (panel_->frame() != frame) panel_->setFrame(frame);
+  Transaction::begin();
+  Transaction::setDisableActions(true);
+  root_->setFrame(QRectF(0, 0, frame.width(), frame.height()));
+  ropes_->setFrame(root_->bounds());
+  ropes_->setLineWidth(store_.sleighSize() == SleighSize::small ? 1.2 : 0.014 * u);
+  for (auto& sleigh : sleighs_) sleigh.layer->setBounds(QRectF(0, 0, u, u));
+  Transaction::commit();
+  dockLeft_ = u + 0.36 * u;
+  dockRight_ = w + u - 0.36 * u;
+  if (leadX_ < dockLeft_ || leadX_ > dockRight_) {
+    // Start at the left end, riding right, with the last sleigh at the left limit.
+    leadX_ = dockLeft_ + 1.72 * u;
+    heading_ = 1;
+    pause_ = 0;
+    for (auto& sleigh : sleighs_) {
+      sleigh.facing = sleigh.turnTarget = 1;
+      sleigh.turnDelay = 0;
+    }
+  }
+  place();
+}
+
+void SleighController::schedule() {
+  if (ticker_) ticker_->invalidate();
+  ticker_ = Timer::make(Power::frame(1.0 / 60), true, [this](Timer& timer) { step(timer); });
+  Quiet::add(ticker_);
+}
+
+void SleighController::step(Timer& timer) {
+  const double now = Clock::media();
+  const double dt = std::clamp(now - lastTick_, 1.0 / 240, 0.05);
+  lastTick_ = now;
+  if (timer.interval() != Power::frame(1.0 / 60)) {
+    // The timer is remade below; this tick still runs to its end.
+    schedule();
+  }
+  if (now - dockCheck_ > 2 && now > followDockUntil_) {
+    dockCheck_ = now;
+    layout();
+  }
+  const double u = this->u();
+  const QPointF p = Events::shared().pointer();
+  const QRectF f = panel_->frame();
+  if (p.x() > f.x() - 20 && p.x() < f.right() + 20 && p.y() < f.bottom() + 20) followDockUntil_ = now + 1;
+
+  const double rate = std::min(1.0, 14 * dt);
+  if (plate_ && followDockUntil_ > now) {
+    const auto surface = DockGeometry::surface(*plate_);
+    for (auto& sleigh : sleighs_) {
+      const double sx = f.x() + sleigh.layer->position().x();
+      const double top = std::max({surface(sx - 0.3 * u), surface(sx), surface(sx + 0.3 * u)});
+      sleigh.lift += (std::max(0.0, top - plate_->bottom()) - sleigh.lift) * rate;
+    }
+  } else {
+    for (auto& sleigh : sleighs_) sleigh.lift -= sleigh.lift * rate;
+  }
+
+  const double cruise = SleighController::cruise(store_.sleighSize(), store_.sleighSpeed());
+  if (pause_ > 0) {
+    pause_ -= dt;
+    speed_ = 0;
+    if (pause_ <= 0) heading_ = -heading_;
+  } else {
+    const double end = heading_ > 0 ? dockRight_ : dockLeft_;
+    const double remaining = (end - leadX_) * heading_;
+    double target = std::max(0.15 * cruise, 1.6 * remaining);
+    double ease = 2.5;
+    const QPointF q = p - f.topLeft();
+    bool held = false;
+    for (const auto& sleigh : sleighs_) {
+      const double sx = sleigh.layer->position().x();
+      if (std::abs(q.x() - sx) < 0.36 * u && q.y() > trackY_ + sleigh.lift - 4 &&
+          q.y() < trackY_ + sleigh.lift + 0.655 * u) {
+        held = true;
+        break;
+      }
+    }
+    if (held) {
+      target = 0;
+      ease = 5;
+    } else {
+      target = std::min(target, cruise);
+      if (target == 0) ease = 5;
+    }
+    speed_ += (target - speed_) * std::min(1.0, ease * dt);
+    leadX_ += heading_ * speed_ * dt;
+    travelled_ += speed_ * dt;
+    if (remaining <= 1) {
+      pause_ = kWait;
+      leadX_ = end - 2 * 0.86 * u * heading_;
+      std::reverse(sleighs_.begin(), sleighs_.end());
+      // The former last sleigh turns first, the others after it.
+      for (std::size_t i = 0; i < sleighs_.size(); ++i) {
+        sleighs_[i].turnTarget = -heading_;
+        sleighs_[i].turnDelay = 0.25 + 0.3 * double(i);
+      }
+    }
+  }
+  for (auto& sleigh : sleighs_) {
+    if (sleigh.turnDelay > 0) {
+      sleigh.turnDelay -= dt;
+    } else if (sleigh.facing != sleigh.turnTarget) {
+      sleigh.facing += (sleigh.turnTarget - sleigh.facing) * std::min(1.0, 9 * dt);
+      if (std::abs(sleigh.facing - sleigh.turnTarget) < 0.01) sleigh.facing = sleigh.turnTarget;
+    }
+  }
+  place();
+  if (speed_ > 0.3 * cruise) spray();
+}
+
+void SleighController::place() {
+  const double u = this->u();
+  const double dir = pause_ > 0 ? -heading_ : heading_;
+  const double spacing = 0.86 * u;
+  QPainterPath path;
+  std::vector<std::pair<QPointF, QPointF>> hitches;  // front, rear
+  Transaction::begin();
+  Transaction::setDisableActions(true);
+  for (std::size_t i = 0; i < sleighs_.size(); ++i) {
+    Sleigh& sleigh = sleighs_[i];
+    const double x = leadX_ - dir * double(i) * spacing;
+    const double bob = std::abs(std::sin((37.0 * double(i) + travelled_) / (0.22 * u))) * 0.012 * u + sleigh.lift;
+    const double base = trackY_ + bob;
+    sleigh.layer->setPosition({x, base - 0.195 * u + 0.5 * u});
+    // A turning sleigh narrows but never becomes a line; it leans with the speed.
+    const double sx = std::abs(sleigh.facing) < 0.06 ? std::copysign(0.06, sleigh.facing) : sleigh.facing;
+    sleigh.layer->setAffineTransform(QTransform().scale(sx, 1).rotateRadians(-0.0002 * speed_));
+    hitches.emplace_back(QPointF(x + 0.34 * u * sleigh.facing, base + 0.135 * u),
+                         QPointF(x - 0.29 * u * sleigh.facing, base + 0.105 * u));
+  }
+  for (std::size_t i = 0; i + 1 < hitches.size(); ++i) {
+    const QPointF a = hitches[i].second, b = hitches[i + 1].first;
+    path.moveTo(a);
+    path.quadTo(QPointF((a.x() + b.x()) / 2, std::min(a.y(), b.y()) - 0.05 * u), b);
+  }
+  ropes_->setPath(path);
+  Transaction::commit();
+}
+
+void SleighController::spray() {
+  if (QRandomGenerator::global()->bounded(3) != 0) return;
+  const double u = this->u();
+  for (std::size_t i = 0; i < sleighs_.size(); ++i) {
+    if (i + 1 != sleighs_.size() && QRandomGenerator::global()->bounded(2) != 0) continue;
+    const Sleigh& sleigh = sleighs_[i];
+    const QPointF start(sleigh.layer->position().x() - 0.36 * u * heading_, trackY_ + sleigh.lift + 1);
+    const double r = uniform(0.8, 1.8) * u / 140;
+    auto puff = Layer::make();
+    puff->setBounds(QRectF(0, 0, 2 * r, 2 * r));
+    puff->setCornerRadius(r);
+    puff->setBackgroundColor(QColor::fromRgbF(1, 1, 1, 0.9f));
+    puff->setPosition(start);
+    root_->insertSublayerBelow(puff, ropes_.get());
+    auto move = BasicAnimation::make("position");
+    move->fromValue = start;
+    move->toValue = QPointF(start.x() - uniform(8, 22) * heading_ * u / 140, start.y() + uniform(4, 12) * u / 140);
+    auto fade = BasicAnimation::make("opacity");
+    fade->fromValue = 0.9;
+    fade->toValue = 0.0;
+    auto group = AnimationGroup::make();
+    group->animations = {move, fade};
+    group->duration = uniform(0.4, 0.7);
+    group->timingFunction = MediaTimingFunction::easeOut();
+    group->fillMode = FillMode::Forwards;
+    group->removedOnCompletion = false;
+    Transaction::begin();
+    Transaction::setCompletionBlock([weak = std::weak_ptr<Layer>(puff)] {
+      if (const auto layer = weak.lock()) layer->removeFromSuperlayer();
+    });
+    puff->addAnimation(group, "spray");
+    Transaction::commit();
+  }
+}
+
+}  // namespace bk

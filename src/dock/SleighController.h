@@ -1,0 +1,79 @@
+#pragma once
+// The Dock sleighs (decoration 7): three sleighs roped one behind the other riding to and
+// fro along the top of the Dock, easing into each end, turning round one by one, stopping
+// under the pointer, rising over magnified icons and puffing snow while they ride fast.
+// They tick on their own timer rather than a pacer, at 60 a second (30 saving power).
+#include <QRectF>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "store/StoreOptions.h"
+
+namespace bk {
+
+class AdventStore;
+class DecorationPanel;
+class Layer;
+class ShapeLayer;
+class Timer;
+
+class SleighController {
+ public:
+  struct Sleigh {
+    std::shared_ptr<Layer> layer;
+    double facing = 1;      // horizontal scale: +1 as drawn (right), -1 mirrored
+    double turnTarget = 1;
+    double turnDelay = 0;   // seconds before it starts turning
+    double lift = 0;        // extra height over magnified icons
+  };
+
+  explicit SleighController(AdventStore& store);
+  ~SleighController();
+  SleighController(const SleighController&) = delete;
+  SleighController& operator=(const SleighController&) = delete;
+
+  void refresh();
+  void step(Timer&);
+
+  static int level();
+  static double unit(SleighSize size);
+  static double cruise(SleighSize size, SleighSpeed speed);
+
+  // What the train is doing (tests and the benchmark look).
+  const std::shared_ptr<DecorationPanel>& panel() const { return panel_; }
+  const std::vector<Sleigh>& sleighs() const { return sleighs_; }
+  const std::shared_ptr<Layer>& root() const { return root_; }
+  double leadX() const { return leadX_; }
+  double heading() const { return heading_; }
+  double speed() const { return speed_; }
+  double pause() const { return pause_; }
+  double dockLeft() const { return dockLeft_; }
+  double dockRight() const { return dockRight_; }
+  double trackY() const { return trackY_; }
+  bool isTicking() const { return static_cast<bool>(ticker_); }
+
+ private:
+  void layout();
+  void schedule();
+  void place();
+  void spray();
+  double u() const;
+
+  AdventStore& store_;
+  std::shared_ptr<DecorationPanel> panel_;
+  std::shared_ptr<Layer> root_;
+  std::shared_ptr<ShapeLayer> ropes_;
+  std::vector<Sleigh> sleighs_;
+  std::shared_ptr<Timer> ticker_;
+  double lastTick_ = 0;
+  double dockLeft_ = 0, dockRight_ = 0, trackY_ = 0, leadX_ = 0;
+  double heading_ = 1, speed_ = 0, pause_ = 0, travelled_ = 0;
+  std::optional<std::tuple<QRectF, double, QRectF>> laidOutFor_;
+  double dockCheck_ = 0;
+  std::optional<QRectF> plate_;
+  double followDockUntil_ = 0;
+};
+
+}  // namespace bk

@@ -1,0 +1,58 @@
+#include "dock/SleighPage.h"
+
+#include "components/AccessPermission.h"
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+constexpr int kSleighs = 7;
+
+template <class T>
+ui::Binding<T> bind(Published<T>& property) {
+  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
+}
+
+template <class T>
+std::vector<std::pair<T, QString>> choices() {
+  std::vector<std::pair<T, QString>> all;
+  for (T value : allCases<T>()) {
+    const QString raw = rawText(value);
+    all.emplace_back(value, raw.left(1).toUpper() + raw.mid(1));
+  }
+  return all;
+}
+
+}  // namespace
+
+ui::Children SleighPage(AdventStore& store) {
+  using namespace ui;
+  const Binding<bool> showSleighs{[&store] { return !store.hidden().count(kSleighs); },
+                                  [&store](bool on) {
+                                    auto hidden = store.hidden();
+                                    if (on)
+                                      hidden.erase(kSleighs);
+                                    else
+                                      hidden.insert(kSleighs);
+                                    store.hidden.set(hidden);
+                                  }};
+  Children sleighs{
+      LabeledControl(QObject::tr("Size"), Segmented(choices<SleighSize>(), bind(store.sleighSize), 13)),
+      LabeledControl(QObject::tr("Speed"), Segmented(choices<SleighSpeed>(), bind(store.sleighSpeed), 13)),
+  };
+  if (!AccessWatch::shared().trusted())
+    sleighs.push_back(AccessRow(QObject::tr("Needs Accessibility access to ride on your Dock."),
+                                QObject::tr("Without it, they follow the Dock’s usual spot.")));
+  return {
+      DayHeader(kSleighs, QObject::tr("Dock sleighs"),
+                QObject::tr("Sleighs loaded with holiday treats ride along your Dock."), showSleighs),
+      SectionTitle(QObject::tr("The sleighs")),
+      Rows(sleighs),
+  };
+}
+
+}  // namespace bk
