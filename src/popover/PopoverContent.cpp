@@ -30,6 +30,8 @@
 #include "tree/Page12TreeLights.h"
 #include "tree/Page24TreeTop.h"
 #include "windows/Page04Wreath.h"
+#include "windows/GarlandPage.h"
+#include "windows/FrostPage.h"
 #include "store/AdventStore.h"
 
 namespace bk::popover {
@@ -58,6 +60,8 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::photos) return DayChrome(back, PhotoGarlandPage(store));
   if (page == PopoverPage::countdown) return DayChrome(back, CountdownPage(store));
   if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));
+  if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
+  if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
   const int day = *dayFor(page);
   Binding<bool> isOn{[&store, day] { return !store.hidden().count(day); },
                      [&store, day](bool on) {

@@ -46,6 +46,8 @@
 #include "dock/SleighController.h"
 #include "dock/LightsController.h"
 #include "windows/WreathController.h"
+#include "windows/GarlandController.h"
+#include "windows/FrostController.h"
 
 namespace bk {
 namespace {
@@ -127,6 +129,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   sleighs_ = std::make_unique<SleighController>(*store_);
   lights_ = std::make_unique<LightsController>(*store_);
   for (int i = 0; i < 4; ++i) wreaths_.push_back(std::make_unique<WreathController>(*store_, 0, i));
+  garland_ = std::make_unique<GarlandController>(*store_);
+  frost_ = std::make_unique<FrostController>(*store_);
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
@@ -279,6 +283,8 @@ void AppDelegate::refresh() {
   if (sleighs_) sleighs_->refresh();
   if (lights_) lights_->refresh();
   for (const auto& wreath : wreaths_) wreath->refresh();
+  if (garland_) store_->isShowing(11) ? garland_->start() : garland_->stop();
+  if (frost_) store_->isShowing(15) ? frost_->start() : frost_->stop();
   for (const auto& copy : copies_) copy->refresh();
   followCopies();
   updateStatusIcon();

@@ -30,6 +30,8 @@ class VillageController;
 class SleighController;
 class LightsController;
 class WreathController;
+class GarlandController;
+class FrostController;
 namespace ui {
 class HostWidget;
 }
@@ -122,6 +124,8 @@ class AppDelegate {
   std::unique_ptr<SleighController> sleighs_;
   std::unique_ptr<LightsController> lights_;
   std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
+  std::unique_ptr<GarlandController> garland_;
+  std::unique_ptr<FrostController> frost_;
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;

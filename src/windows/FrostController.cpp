@@ -1,0 +1,140 @@
+// Which windows get frost, keeping each pane right above its window, and the step.
+#include "windows/FrostController.h"
+
+#include <unistd.h>
+
+#include "platform/Events.h"
+#include "platform/Screens.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
+#include "runtime/Power.h"
+#include "runtime/WindowDressing.h"
+#include "runtime/WindowList.h"
+#include "store/AdventStore.h"
+#include "windows/FrostPane.h"
+
+namespace bk {
+
+namespace {
+constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
+
+// False when the list says nothing of the window; true when it lists the window but not
+// the panel, or the window in front of the panel.
+bool isBehind(const DecorationPanel& panel, std::uint32_t window, const std::map<std::uint32_t, int>& place) {
+  auto w = place.find(window);
+  if (w == place.end()) return false;
+  auto p = place.find(panel.windowNumber());
+  return p == place.end() || w->second < p->second;
+}
+}  // namespace
+
+FrostController::FrostController(AdventStore& store)
+    : store_(store), alive_(std::make_shared<FrostController*>(this)) {
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kFast, kSlow, kGrace);
+  WindowGlide::watch([alive = std::weak_ptr<FrostController*>(alive_)] {
+    if (auto self = alive.lock(); self && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();
+  });
+}
+
+FrostController::~FrostController() { stop(); }
+
+bool FrostController::isRunning() const { return ticker_->isRunning(); }
+
+void FrostController::start() {
+  if (!ticker_->isRunning()) ticker_->start();
+  if (!clickWatcher_) {
+    clickWatcher_ = Events::shared().click.connect([alive = std::weak_ptr<FrostController*>(alive_)](const Events::Click& c) {
+      if (auto self = alive.lock(); self && c.down && (*self)->fogged_) (*self)->clearFog();
+    });
+  }
+  readWindows();
+}
+
+void FrostController::stop() {
+  ticker_->stop();
+  for (auto& [n, pane] : panes_) pane->panel->orderOut();
+  panes_.clear();
+  WindowDressing::frost.clear();
+  fogged_ = false;
+  clickWatcher_.reset();
+}
+
+void FrostController::step(Timer&) {
+  ++ticks_;
+  Events& events = Events::shared();
+  if (events.pressedButtons() != 0 || WindowGlide::busy() || !ticker_->isFast() || ticks_ % 10 == 0) readWindows();
+  meltUnderPointer();
+  fogOrClear();
+  bool active = WindowGlide::busy();
+  if (!active) {
+    std::vector<QRectF> frames;
+    for (const auto& [n, pane] : panes_) frames.push_back(pane->panel->frame());
+    active = Pacer::pointerNear(frames, 190);
+  }
+  ticker_->note(active);
+}
+
+void FrostController::readWindows() {
+  if (Screens::shared().all().empty()) return;
+  const double height = Screens::shared().primaryHeight();
+  const auto self = static_cast<std::int64_t>(getpid());
+  const std::vector<WindowInfo> list = WindowList::onScreen();
+  Power::frame(1);
+  const int limit = store_.frostWindows() == BowWindows::front ? 1 : (Power::saving() ? 3 : 6);
+  const bool buttonDown = Events::shared().pressedButtons() != 0;
+  const std::string look(rawValue(store_.frostAmount()));
+  for (auto& [n, pane] : panes_) pane->seen = false;
+
+  std::map<std::uint32_t, int> place;
+  std::vector<bool> ownAt(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].number != 0) place[list[i].number] = static_cast<int>(i);
+    ownAt[i] = list[i].ours || (list[i].pid != 0 && list[i].pid == self);
+  }
+  int taken = 0;
+  for (const WindowInfo& w : list) {
+    if (taken >= limit) break;
+    if (w.layer != 0 || w.number == 0 || !w.bounds.isValid()) continue;
+    if (w.ours || (w.pid != 0 && w.pid == self)) continue;
+    if (w.alpha <= 0.05) continue;
+    if (w.bounds.width() <= 280 || w.bounds.height() <= 160) continue;
+    if (!MainWindows::isMain(w)) continue;
+    const std::uint32_t n = w.number;
+    auto& slot = panes_[n];
+    const bool fresh = !slot;
+    if (fresh) slot = std::make_unique<Pane>();
+    Pane& pane = *slot;
+    pane.seen = true;
+    const QRectF rect = Screens::flip(w.bounds, height);
+    if (rect != pane.window || look != pane.look) {
+      pane.look = look;
+      layout(pane, rect);
+    }
+    WindowGlide::show({pane.panel}, !WindowGlide::gliding(n, w.bounds));
+    const bool behind = isBehind(*pane.panel, n, place);
+    if (fresh) {
+      pane.panel->order(Panel::Ordering::above, n);
+    } else if (behind) {
+      if (WindowDressing::mayRestack(*pane.panel)) pane.panel->order(Panel::Ordering::above, n);
+    } else if (!buttonDown && place.count(n)) {
+      // Only our own panels may lie between the frost and its window.
+      const int from = place.count(pane.panel->windowNumber()) ? place[pane.panel->windowNumber()] : 0;
+      bool stranger = false;
+      for (int i = from; i < place[n]; ++i) stranger = stranger || !ownAt[static_cast<std::size_t>(i)];
+      if (stranger && WindowDressing::mayRestack(*pane.panel)) pane.panel->order(Panel::Ordering::above, n);
+    }
+    WindowDressing::frost[n] = pane.panel->windowNumber();
+    ++taken;
+  }
+  for (auto it = panes_.begin(); it != panes_.end();) {
+    if (it->second->seen) {
+      ++it;
+      continue;
+    }
+    it->second->panel->orderOut();
+    WindowDressing::frost.erase(it->first);
+    it = panes_.erase(it);
+  }
+}
+
+}  // namespace bk

@@ -1,0 +1,64 @@
+#pragma once
+// Window frost (decoration 15): a frost pane over the front window, or over up to six
+// windows, with frost in the corners and along the edges that melts in a soft hole
+// around the pointer, and a fog that grows over the panes while the user is away,
+// can be wiped with the pointer and clears at the next click, key or scroll.
+// One controller for every screen, kept for the whole process.
+#include <QPointF>
+#include <QRectF>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/Signal.h"
+
+namespace bk {
+
+class AdventStore;
+class Pacer;
+class Timer;
+
+class FrostController {
+ public:
+  struct Pane;
+
+  explicit FrostController(AdventStore& store);
+  ~FrostController();
+  FrostController(const FrostController&) = delete;
+  FrostController& operator=(const FrostController&) = delete;
+
+  // Starts the pacer and the click watch when idle; reads the windows on every call.
+  void start();
+  void stop();
+  bool isRunning() const;
+  void readWindows();
+
+  const std::map<std::uint32_t, std::unique_ptr<Pane>>& panes() const { return panes_; }
+  bool fogged() const { return fogged_; }
+
+  // Pane operations.
+  void layout(Pane& pane, const QRectF& rect);
+  void meltUnderPointer();
+  void melt(Pane& pane, std::optional<QPointF> at);
+  // Fog operations.
+  void fogOrClear();
+  void fogOver(Pane& pane, bool slowly);
+  void clearFog();
+
+ private:
+  void step(Timer& timer);
+  void wipe(Pane& pane, QPointF pointer);
+
+  AdventStore& store_;
+  std::map<std::uint32_t, std::unique_ptr<Pane>> panes_;
+  std::unique_ptr<Pacer> ticker_;
+  long ticks_ = 0;
+  bool fogged_ = false;
+  std::optional<QPointF> lastPointer_;  // at the previous step, to tell motion from other input
+  double motionAt_ = 0;
+  Subscription clickWatcher_;
+  std::shared_ptr<FrostController*> alive_;
+};
+
+}  // namespace bk

@@ -1,0 +1,64 @@
+#include "windows/FrostPage.h"
+
+#include "components/Chrome.h"
+#include "components/Choices.h"
+#include "components/DayHeader.h"
+#include "components/PictureRow.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "components/Swatches.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+
+constexpr int kFrost = 15;
+
+template <class T>
+ui::Binding<T> bind(Published<T>& property) {
+  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
+}
+
+QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
+
+}  // namespace
+
+ui::Children FrostPage(AdventStore& store) {
+  using namespace ui;
+  const Binding<bool> showFrost{[&store] { return !store.hidden().count(kFrost); },
+                                [&store](bool on) {
+                                  auto hidden = store.hidden();
+                                  if (on)
+                                    hidden.erase(kFrost);
+                                  else
+                                    hidden.insert(kFrost);
+                                  store.hidden.set(hidden);
+                                }};
+  std::vector<std::pair<FrostAmount, QString>> amounts;
+  for (FrostAmount amount : allCases<FrostAmount>()) amounts.emplace_back(amount, capitalised(rawText(amount)));
+  const std::vector<std::pair<FrostFog, QString>> fogs{{FrostFog::off, QObject::tr("Never")},
+                                                       {FrostFog::halfMinute, QObject::tr("30 sec")},
+                                                       {FrostFog::minute, QObject::tr("1 min")},
+                                                       {FrostFog::twoMinutes, QObject::tr("2 min")},
+                                                       {FrostFog::fiveMinutes, QObject::tr("5 min")}};
+  const std::vector<std::pair<BowWindows, QString>> windows{{BowWindows::front, QObject::tr("Front window")},
+                                                            {BowWindows::all, QObject::tr("All windows")}};
+  return {
+      DayHeader(kFrost, QObject::tr("Window frost"),
+                QObject::tr("Frost in the corners of your windows, or over the whole screen when you step away."),
+                showFrost),
+      SectionTitle(QObject::tr("The frost")),
+      Rows({
+          PictureRow<FrostAmount>(amounts, bind(store.frostAmount),
+                                  [](const FrostAmount& a) { return FrostSwatch(a); }),
+          SwitchRow(QObject::tr("Draw in it"), QObject::tr("Melts where your pointer goes"), {}, {}, {},
+                    bind(store.frostMelts)),
+          LabeledControl(QObject::tr("Frosts right over when you step away"),
+                         Segmented(fogs, bind(store.frostFog), 13)),
+      }),
+      SectionTitle(QObject::tr("Which windows")),
+      Rows({Segmented(windows, bind(store.frostWindows), 13).padding(kTop | kBottom, 8)}),
+  };
+}
+
+}  // namespace bk

@@ -1,0 +1,182 @@
+// Choosing the windows, the life of the swags, their stacking and the tick.
+#include "windows/GarlandController.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/Clock.h"
+#include "platform/Events.h"
+#include "platform/Notifications.h"
+#include "platform/Screens.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
+#include "runtime/Power.h"
+#include "runtime/WindowDressing.h"
+#include "runtime/WindowList.h"
+#include "store/AdventStore.h"
+#include "windows/GarlandSwag.h"
+
+namespace bk {
+
+namespace {
+constexpr int kDay = 11;
+constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
+}  // namespace
+
+GarlandController::GarlandController(AdventStore& store)
+    : store_(store), alive_(std::make_shared<GarlandController*>(this)) {
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kFast, kSlow, kGrace);
+  clearSnow_ = Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); });
+  WindowGlide::watch([alive = std::weak_ptr<GarlandController*>(alive_)] {
+    if (auto self = alive.lock(); self && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();
+  });
+}
+
+GarlandController::~GarlandController() { stop(); }
+
+bool GarlandController::isRunning() const { return ticker_->isRunning(); }
+
+void GarlandController::start() {
+  if (ticker_->isRunning()) return;
+  ticker_->start();
+  readWindows();
+}
+
+void GarlandController::stop() {
+  ticker_->stop();
+  for (auto& [n, swag] : swags_) takeDown(*swag);
+  swags_.clear();
+  WindowDressing::garland.clear();
+  WindowDressing::garlandPanels.clear();
+}
+
+void GarlandController::takeDown(Swag& swag) {
+  for (const auto& panel : swag.panels()) panel->orderOut();
+}
+
+void GarlandController::readWindows() {
+  if (Screens::shared().all().empty()) return;
+  const double height = Screens::shared().primaryHeight();
+  const auto self = static_cast<std::int64_t>(getpid());
+  const double now = Clock::media();
+  const std::vector<WindowInfo> list = WindowList::onScreen();
+  Power::frame(1);
+  const int limit = store_.garlandWindows() == BowWindows::front ? 1 : (Power::saving() ? 3 : 6);
+  for (auto& [n, swag] : swags_) swag->seen = false;
+
+  std::map<std::uint32_t, int> place;
+  std::vector<bool> ownAt(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].number != 0) place[list[i].number] = static_cast<int>(i);
+    ownAt[i] = list[i].ours || (list[i].pid != 0 && list[i].pid == self);
+  }
+  const auto indexOf = [&](std::uint32_t number) {
+    auto it = place.find(number);
+    return it == place.end() ? INT_MAX : it->second;
+  };
+  const double watch = now + 1;
+  const std::string look = lookNow();
+  int accepted = 0;
+  for (const WindowInfo& w : list) {
+    if (accepted >= limit) break;
+    if (w.layer != 0 || w.number == 0 || !w.bounds.isValid()) continue;
+    if (w.ours || (w.pid != 0 && w.pid == self)) continue;
+    if (w.alpha <= 0.05) continue;
+    if (w.bounds.width() <= 280 || w.bounds.height() <= 160) continue;
+    if (!MainWindows::isMain(w)) continue;
+    const std::uint32_t n = w.number;
+    auto& slot = swags_[n];
+    const bool fresh = !slot;
+    if (fresh) slot = std::make_unique<Swag>();
+    Swag& swag = *slot;
+    swag.seen = true;
+    if (swag.look != look) build(swag);
+    const QRectF rect = Screens::flip(w.bounds, height);
+    if (swag.window != rect) {
+      layout(swag, rect);
+      watchCloselyUntil_ = watch;
+    }
+    const auto panels = swag.panels();
+    WindowGlide::show(panels, !WindowGlide::gliding(n, w.bounds));
+
+    const int alongAt = indexOf(swag.along.panel->windowNumber());
+    const bool sidesAbove = indexOf(swag.left.panel->windowNumber()) <= alongAt &&
+                            indexOf(swag.right.panel->windowNumber()) <= alongAt;
+    const bool frost = WindowDressing::underFrost(panels, n, place);
+    ++accepted;
+    const bool paper = WindowDressing::underPaper(panels, n, place);
+    bool restack = false;
+    if (fresh) {
+      restack = true;
+    } else if (frost || paper) {
+      restack = WindowDressing::mayRestack(*swag.along.panel);
+    } else if (mouseIsDown_) {
+    } else if (!sidesAbove) {
+      restack = WindowDressing::mayRestack(*swag.along.panel);
+    } else if (place.count(n)) {
+      const int winAt = place[n];
+      int lowest = INT_MAX;
+      bool out = false;
+      for (const auto& p : panels) {
+        const int at = indexOf(p->windowNumber());
+        if (at >= winAt) out = true;
+        lowest = std::min(lowest, at);
+      }
+      bool strangerBetween = false;
+      if (!out)
+        for (int i = lowest; i < winAt; ++i) strangerBetween = strangerBetween || !ownAt[static_cast<std::size_t>(i)];
+      if (out || strangerBetween) restack = WindowDressing::mayRestack(*swag.along.panel);
+    }
+    if (restack)
+      for (const auto& p : {swag.left.panel, swag.right.panel, swag.along.panel})
+        p->order(Panel::Ordering::above, WindowDressing::front(n));
+  }
+  for (auto it = swags_.begin(); it != swags_.end();) {
+    if (it->second->seen) {
+      ++it;
+      continue;
+    }
+    takeDown(*it->second);
+    it = swags_.erase(it);
+  }
+  WindowDressing::garland.clear();
+  WindowDressing::garlandPanels.clear();
+  for (const auto& [n, swag] : swags_) {
+    WindowDressing::garland[n] = swag->snowRaise;
+    WindowDressing::garlandPanels[n] = swag->left.panel->windowNumber();
+  }
+}
+
+void GarlandController::step(Timer&) {
+  const double dt = ticker_->stepTime();
+  ++frameCount_;
+  const double now = Clock::media();
+  Events& events = Events::shared();
+  mouseIsDown_ = events.pressedButtons() & Events::leftButton;
+  if (mouseIsDown_ || watchCloselyUntil_ > now || WindowGlide::busy() || !ticker_->isFast() || frameCount_ % 12 == 0)
+    readWindows();
+  const QPointF p = events.pointer();
+  const double push = lastPointer_ ? std::clamp((p.x() - lastPointer_->x()) * 0.02, -1.5, 1.5) : 0.0;
+  lastPointer_ = p;
+  for (auto& [n, swag] : swags_) {
+    dust(*swag, dt);
+    swing(*swag, dt, p, push, mouseIsDown_);
+  }
+  bool active = false;
+  for (const auto& [n, swag] : swags_) active = active || swag->angle != 0 || swag->spin != 0;
+  if (!active) active = watchCloselyUntil_ > now || WindowGlide::busy();
+  if (!active) {
+    std::vector<QRectF> frames;
+    for (const auto& [n, swag] : swags_)
+      for (const auto& panel : swag->panels()) frames.push_back(panel->frame());
+    active = Pacer::pointerNear(frames, 140);
+  }
+  ticker_->note(active);
+}
+
+void GarlandController::clearSnow() {
+  for (auto& [n, swag] : swags_) swag->dust = 0;
+}
+
+}  // namespace bk

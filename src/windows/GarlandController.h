@@ -1,0 +1,67 @@
+#pragma once
+// The window garland (decoration 11): a swag of greenery with twinkling lights over the
+// top edge of the front window, or of up to six windows, with a bow and a swinging end
+// at each top corner and a dusting while snow settles on windows. It follows the
+// windows, fades while they glide, and keeps its three panels right above its window.
+// One controller for every screen, kept for the whole process.
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Signal.h"
+
+namespace bk {
+
+class AdventStore;
+class Pacer;
+class Timer;
+
+class GarlandController {
+ public:
+  struct Swag;
+
+  explicit GarlandController(AdventStore& store);
+  ~GarlandController();
+  GarlandController(const GarlandController&) = delete;
+  GarlandController& operator=(const GarlandController&) = delete;
+
+  // Starts the pacer and reads the windows at once; nothing while already running.
+  void start();
+  void stop();
+  bool isRunning() const;
+  void readWindows();
+
+  // The look key: a change rebuilds every swag at the next reading.
+  std::string lookNow() const;
+  double unit() const;
+  QSizeF endSize() const;
+  QSizeF bowSize() const;
+
+  const std::map<std::uint32_t, std::unique_ptr<Swag>>& swags() const { return swags_; }
+
+ private:
+  void step(Timer& timer);
+  void build(Swag& swag);
+  void layout(Swag& swag, const QRectF& rect);
+  void dust(Swag& swag, double dt);
+  void swing(Swag& swag, double dt, QPointF pointer, double push, bool buttonDown);
+  void takeDown(Swag& swag);
+  void clearSnow();
+
+  AdventStore& store_;
+  std::map<std::uint32_t, std::unique_ptr<Swag>> swags_;
+  std::unique_ptr<Pacer> ticker_;
+  long frameCount_ = 0;
+  std::optional<QPointF> lastPointer_;
+  double watchCloselyUntil_ = 0;
+  bool mouseIsDown_ = false;
+  Subscription clearSnow_;
+  std::shared_ptr<GarlandController*> alive_;
+};
+
+}  // namespace bk

@@ -1,0 +1,58 @@
+#pragma once
+// One window's garland: the band over the top edge (`along`) and the two corner pieces
+// with their bows and hanging ends, each in its own click-through panel.
+#include <QRectF>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/StoreOptions.h"
+#include "windows/GarlandController.h"
+
+namespace bk {
+
+class DecorationPanel;
+class Layer;
+class ReplicatorLayer;
+class ShadowedShape;
+
+struct GarlandController::Swag {
+  struct Piece {
+    Piece();
+    std::shared_ptr<DecorationPanel> panel;
+    std::shared_ptr<Layer> root;
+  };
+  struct Clump {
+    double across, up, size;
+  };
+
+  Swag();
+  std::vector<std::shared_ptr<DecorationPanel>> panels() const { return {along.panel, left.panel, right.panel}; }
+
+  double snowRaise = 0;
+  Piece along;
+  std::shared_ptr<ReplicatorLayer> rope;
+  std::shared_ptr<Layer> tile;
+  std::shared_ptr<ReplicatorLayer> lightsA, lightsB;
+  std::shared_ptr<Layer> bulbA, bulbB;
+  Piece left, right;
+  std::shared_ptr<Layer> leftEnd, rightEnd, leftBow, rightBow;
+  std::optional<double> lastX;
+  double speed = 0;
+  double angle = 0;
+  double spin = 0;
+  std::string look;
+  QRectF window;  // null until laid out
+  bool seen = true;
+  std::shared_ptr<ShadowedShape> dusting;
+  std::shared_ptr<ReplicatorLayer> specks;
+  std::shared_ptr<Layer> speckTile;
+  std::vector<Clump> clumps;
+  double dust = 0;
+  int dustDrawn = -1;
+  double dustWidth = 0;
+  std::optional<SnowDepth> dustDepth;
+};
+
+}  // namespace bk

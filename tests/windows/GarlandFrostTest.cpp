@@ -1,0 +1,281 @@
+// The window garland and the frost on a desktop of fakes: which windows they dress, the
+// swag's geometry and swing, the frost's corners, bands and melt hole, and the fog.
+#include <gtest/gtest.h>
+
+#include "platform/RunLoop.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/ReplicatorLayer.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/RuntimeFixture.h"
+#include "runtime/WindowDressing.h"
+#include "runtime/WindowList.h"
+#include "store/AdventStore.h"
+#include "windows/FrostPane.h"
+#include "windows/GarlandSwag.h"
+
+namespace bk::test {
+
+class GarlandFrostTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    defaults = Defaults::inMemory();
+    Displays::useDefaults(defaults.get());
+    screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
+    store = std::make_unique<AdventStore>(*defaults);
+    store->opened.set({11, 15});
+    WindowDressing::resetForTesting();
+    WindowGlide::resetForTesting();
+    WindowList::resetForTesting();
+    MainWindows::resetForTesting();
+    garland = std::make_unique<GarlandController>(*store);
+    frost = std::make_unique<FrostController>(*store);
+  }
+  void TearDown() override {
+    garland.reset();
+    frost.reset();
+    store.reset();
+    WindowDressing::resetForTesting();
+    Displays::useDefaults(nullptr);
+    RuntimeTest::TearDown();
+  }
+  // Another application's window in front of those added before; bounds y down.
+  bk::WindowInfo& addWindow(std::uint32_t number, QRectF bounds) {
+    bk::WindowInfo w;
+    w.number = number;
+    w.pid = 1000 + number;
+    w.bounds = bounds;
+    w.owner = "xterm";
+    windows.windows.insert(windows.windows.begin(), w);
+    WindowList::resetForTesting();
+    return windows.windows.front();
+  }
+  void readBoth() {
+    WindowList::resetForTesting();
+    garland->readWindows();
+    frost->readWindows();
+  }
+  static void run(double seconds) {
+    for (double t = 0; t < seconds; t += 1.0 / 60) RunLoop::advance(1.0 / 60);
+  }
+  std::unique_ptr<Defaults> defaults;
+  std::unique_ptr<AdventStore> store;
+  std::unique_ptr<GarlandController> garland;
+  std::unique_ptr<FrostController> frost;
+};
+
+TEST_F(GarlandFrostTest, DressesOnlyLargeEnoughVisibleMainWindowsOfOthers) {
+  struct Case {
+    const char* what;
+    QSizeF size;
+    double alpha;
+    int layer;
+    bool ours;
+    bool dialog;
+    bool dressed;
+  };
+  const Case cases[] = {
+      {"at the size bound", {280, 400}, 1, 0, false, false, false},
+      {"at the height bound", {400, 160}, 1, 0, false, false, false},
+      {"just past both", {281, 161}, 1, 0, false, false, true},
+      {"at the alpha bound", {600, 400}, 0.05, 0, false, false, false},
+      {"just past it", {600, 400}, 0.06, 0, false, false, true},
+      {"another layer", {600, 400}, 1, 3, false, false, false},
+      {"our own", {600, 400}, 1, 0, true, false, false},
+      {"a dialog", {600, 400}, 1, 0, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    windows.windows.clear();
+    windows.hintsByNumber.clear();
+    MainWindows::resetForTesting();
+    auto& w = addWindow(7, QRectF(QPointF(100, 200), c.size));
+    w.alpha = c.alpha;
+    w.layer = c.layer;
+    w.ours = c.ours;
+    if (c.dialog) windows.hintsByNumber[7] = MainWindowHints{MainWindowHints::Type::dialog};
+    readBoth();
+    EXPECT_EQ(garland->swags().count(7), c.dressed ? 1u : 0u);
+    EXPECT_EQ(frost->panes().count(7), c.dressed ? 1u : 0u);
+    EXPECT_EQ(WindowDressing::frost.count(7), c.dressed ? 1u : 0u);
+    EXPECT_EQ(WindowDressing::garland.count(7), c.dressed ? 1u : 0u);
+  }
+}
+
+TEST_F(GarlandFrostTest, FrontWindowOrAllUpToTheLimit) {
+  for (std::uint32_t n = 1; n <= 8; ++n) addWindow(n, QRectF(40 * n, 100 + 10 * n, 600, 400));
+  readBoth();
+  ASSERT_EQ(garland->swags().size(), 1u);
+  EXPECT_EQ(garland->swags().begin()->first, 8u);
+  EXPECT_EQ(frost->panes().begin()->first, 8u);
+  store->garlandWindows.set(BowWindows::all);
+  store->frostWindows.set(BowWindows::all);
+  readBoth();
+  EXPECT_EQ(garland->swags().size(), 6u);
+  EXPECT_EQ(frost->panes().size(), 6u);
+  EXPECT_EQ(garland->swags().count(2), 0u);
+  // A window that closes loses its decorations and registry entries at the next reading.
+  std::erase_if(windows.windows, [](const bk::WindowInfo& w) { return w.number == 8; });
+  readBoth();
+  EXPECT_EQ(garland->swags().count(8), 0u);
+  EXPECT_EQ(frost->panes().count(8), 0u);
+  EXPECT_EQ(WindowDressing::frost.count(8), 0u);
+  EXPECT_EQ(WindowDressing::garlandPanels.count(8), 0u);
+  garland->stop();
+  frost->stop();
+  EXPECT_TRUE(WindowDressing::garland.empty());
+  EXPECT_TRUE(WindowDressing::frost.empty());
+}
+
+TEST_F(GarlandFrostTest, SwagOfASmallGarlandOnANarrowWindow) {
+  store->garlandSize.set(GarlandSize::small);
+  addWindow(3, QRectF(200, 300, 281, 300));
+  readBoth();
+  const auto& swag = *garland->swags().at(3);
+  EXPECT_DOUBLE_EQ(swag.along.panel->frame().width(), 297);
+  EXPECT_EQ(swag.lightsA->instanceCount(), 5);
+  EXPECT_EQ(swag.lightsB->instanceCount(), 4);
+  EXPECT_EQ(swag.rope->instanceCount(), 4);
+  EXPECT_NEAR(swag.snowRaise, 0.62 * 34, 1e-9);
+  EXPECT_NEAR(WindowDressing::raise(3), 0.62 * 34, 1e-9);
+}
+
+TEST_F(GarlandFrostTest, NearTheScreenTopTheGarlandMovesDown) {
+  // The visible top is y 976 (a 24-point bar): a window whose top is 10 points under it.
+  addWindow(3, QRectF(200, 34, 600, 400));
+  readBoth();
+  const auto& swag = *garland->swags().at(3);
+  const double u = 44, Y = 966;
+  const double top = Y - (Y + 0.94 * u - 976);
+  EXPECT_NEAR(swag.along.panel->frame().y(), top - 0.16 * u, 1e-9);
+  EXPECT_NEAR(swag.along.panel->frame().bottom(), 976 - 0.1 * u, 1e-9);
+  EXPECT_NEAR(swag.snowRaise, std::max(0.0, top + 0.62 * u - Y), 1e-9);
+  EXPECT_LT(swag.snowRaise, 0.62 * u);
+}
+
+TEST_F(GarlandFrostTest, BowsOffHidesOnlyTheBows) {
+  addWindow(3, QRectF(200, 300, 600, 400));
+  store->garlandEnds.set(false);
+  readBoth();
+  const auto& swag = *garland->swags().at(3);
+  EXPECT_TRUE(swag.leftBow->isHidden());
+  EXPECT_TRUE(swag.rightBow->isHidden());
+  EXPECT_FALSE(swag.leftEnd->isHidden());
+  EXPECT_FALSE(swag.rightEnd->isHidden());
+}
+
+TEST_F(GarlandFrostTest, EndsSwingAgainstASidewaysPushAndSettleToZero) {
+  auto& w = addWindow(3, QRectF(200, 300, 600, 400));
+  events.pointerAt = {1500, 50};
+  garland->start();
+  run(0.2);
+  // A quick push to the right without a button: the ends lag to the left.
+  for (int i = 0; i < 10; ++i) {
+    windows.windows.front().bounds.translate(20, 0);
+    WindowList::resetForTesting();
+    run(1.0 / 60);
+  }
+  (void)w;
+  const auto& swag = *garland->swags().at(3);
+  EXPECT_LT(swag.angle, 0);
+  EXPECT_GE(swag.angle, -0.45);
+  run(15);
+  EXPECT_EQ(swag.angle, 0);
+  EXPECT_EQ(swag.spin, 0);
+}
+
+TEST_F(GarlandFrostTest, FrostCornersAndBandsByAmount) {
+  addWindow(3, QRectF(200, 300, 300, 200));
+  readBoth();
+  const auto& pane = *frost->panes().at(3);
+  EXPECT_NEAR(pane.corners[1]->bounds().width(), 84, 1e-9);
+  EXPECT_NEAR(pane.corners[0]->bounds().width(), 50.4, 1e-9);
+  EXPECT_FALSE(pane.strips[0]->isHidden());
+  EXPECT_DOUBLE_EQ(pane.strips[0]->bounds().height(), 30);
+  EXPECT_EQ(pane.runs[0]->instanceCount(), 4);
+  store->frostAmount.set(FrostAmount::light);
+  readBoth();
+  for (const auto& strip : pane.strips) EXPECT_TRUE(strip->isHidden());
+  windows.windows.front().bounds = QRectF(0, 0, 2000, 1200);
+  store->frostAmount.set(FrostAmount::heavy);
+  readBoth();
+  EXPECT_DOUBLE_EQ(pane.corners[3]->bounds().width(), 220);
+  EXPECT_DOUBLE_EQ(pane.corners[0]->bounds().width(), 132);
+  EXPECT_DOUBLE_EQ(pane.strips[2]->bounds().height(), 48);
+}
+
+TEST_F(GarlandFrostTest, MeltHoleFollowsThePointerWithinItsReach) {
+  addWindow(3, QRectF(200, 300, 600, 400));  // screen frame x 200..800, y 300..700
+  readBoth();
+  const auto& pane = *frost->panes().at(3);
+  struct Case {
+    QPointF pointer;
+    bool melts;
+    bool open;
+  };
+  const Case cases[] = {{{500, 500}, true, true}, {{110, 500}, true, true}, {{104, 500}, true, false},
+                        {{500, 500}, false, false}};
+  for (const Case& c : cases) {
+    store->frostMelts.set(c.melts);
+    events.pointerAt = c.pointer;
+    frost->meltUnderPointer();
+    EXPECT_EQ(!pane.hole->frame().isEmpty(), c.open) << c.pointer.x();
+    if (c.open) EXPECT_EQ(pane.hole->frame().center(), c.pointer - QPointF(200, 300));
+    else EXPECT_EQ(pane.solids[0]->frame(), QRectF(0, 0, 600, 400));
+  }
+}
+
+TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
+  addWindow(3, QRectF(200, 300, 300, 200));
+  store->frostFog.set(FrostFog::halfMinute);
+  events.pointerAt = {1500, 50};
+  frost->start();
+  events.idle = 29;
+  run(0.5);
+  EXPECT_FALSE(frost->fogged());
+  events.idle = 30;
+  run(0.5);
+  ASSERT_TRUE(frost->fogged());
+  const auto& pane = *frost->panes().at(3);
+  EXPECT_EQ(pane.seeds.size(), 10u);
+  ASSERT_TRUE(pane.wiped);
+  EXPECT_EQ(pane.wiped->size(), QSize(150, 100));
+  // The pointer wipes a cleared trail; motion alone does not clear the fog.
+  events.pointerAt = {300, 600};
+  run(0.1);
+  events.pointerAt = {340, 600};
+  events.idle = 0;
+  run(1.0 / 60);
+  events.idle = 5;
+  run(0.1);
+  ASSERT_TRUE(frost->fogged());
+  EXPECT_TRUE(pane.drawnOn);
+  EXPECT_EQ(qAlpha(pane.wiped->pixel(60, 50)), 0);
+  EXPECT_EQ(qAlpha(pane.wiped->pixel(5, 5)), 255);
+  // A key press: input newer than the last motion.
+  events.idle = 0.1;
+  run(1.0 / 60);
+  EXPECT_FALSE(frost->fogged());
+}
+
+TEST_F(GarlandFrostTest, FogClearsOnAButtonAndWhenSetToNever) {
+  addWindow(3, QRectF(200, 300, 300, 200));
+  store->frostFog.set(FrostFog::minute);
+  events.idle = 61;
+  frost->start();
+  run(0.3);
+  ASSERT_TRUE(frost->fogged());
+  events.buttons = Events::leftButton;
+  run(0.1);
+  EXPECT_FALSE(frost->fogged());
+  events.buttons = 0;
+  run(0.3);
+  ASSERT_TRUE(frost->fogged());
+  store->frostFog.set(FrostFog::off);
+  run(0.1);
+  EXPECT_FALSE(frost->fogged());
+  EXPECT_EQ(frost->panes().at(3)->fogHolder->opacity(), 0);
+}
+
+}  // namespace bk::test
