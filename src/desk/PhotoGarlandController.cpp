@@ -77,6 +77,7 @@ void PhotoGarlandController::place() {
   }
   const QRectF target(x - want.width() / 2, top - want.height(), want.width(), want.height());
   if (panel->frame() != target) panel->setFrame(target);
+  garland_->setBackingScale(panel->window().backingScale());
   garland_->setSize(target.size());
   placed_ = true;
   const auto editing = store_.editingDay();

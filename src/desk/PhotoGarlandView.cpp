@@ -140,8 +140,16 @@ void PhotoGarlandView::setSize(QSizeF size) {
   sync();
 }
 
+void PhotoGarlandView::setBackingScale(double scale) {
+  if (scale <= 0 || scale == scale_) return;
+  scale_ = scale;
+  for (const auto& h : holders_) h->setRasterizationScale(scale_);
+}
+
 std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QString& colour) {
   auto holder = Layer::make();
+  holder->setShouldRasterize(true);
+  holder->setRasterizationScale(scale_);
   auto photo = Layer::make();
   photo->setName("photo");
   photo->setMasksToBounds(true);

@@ -43,6 +43,8 @@ class PhotoGarlandView {
 
   const std::shared_ptr<Layer>& layer() const { return root_; }
   void setSize(QSizeF size);
+  // Pixels per point each photo is drawn at once, so a sway turns one bitmap.
+  void setBackingScale(double scale);
   void sync();
 
   // Pointer motion over the view (view points, y up): a photo swings once as the pointer arrives.
@@ -73,6 +75,7 @@ class PhotoGarlandView {
   std::optional<bool> snowing_;
   std::optional<int> hovered_;
   double lastPointerX_ = 0;
+  double scale_ = 2;
 };
 
 }  // namespace bk

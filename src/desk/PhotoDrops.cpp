@@ -1,0 +1,78 @@
+#include "desk/PhotoDrops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+#include <QUuid>
+
+#include "desk/PhotoGarlandView.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+namespace {
+constexpr size_t kMostPhotos = 8;
+
+QString makeDropFolder() {
+  const QString path = QDir::temp().filePath("BrambleknotDrop-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+  QDir().mkpath(path);
+  return path;
+}
+}  // namespace
+
+std::function<std::vector<std::shared_ptr<PhotoPromise>>(const QMimeData&)> PhotoDrops::promisesIn;
+
+PhotoDrops::PhotoDrops(AdventStore& store, PhotoGarlandView& garland) : store_(store), garland_(garland) {}
+
+PhotoDrops::~PhotoDrops() { *alive_ = false; }
+
+bool PhotoDrops::entered() {
+  if (store_.photos().size() >= kMostPhotos) return false;
+  garland_.setHighlighted(true);
+  return true;
+}
+
+void PhotoDrops::exited() { garland_.setHighlighted(false); }
+
+bool PhotoDrops::perform(const QMimeData& data) {
+  garland_.setHighlighted(false);
+  // Local files only: a remote address would have to be fetched, and that is no drop of a photo.
+  QStringList files;
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  if (!files.isEmpty()) {
+    store_.addPhotos(files);
+    return true;
+  }
+
+  const QString folder = makeDropFolder();
+  const auto promises = promisesIn ? promisesIn(data) : std::vector<std::shared_ptr<PhotoPromise>>{};
+  if (!promises.empty()) {
+    // Each file is kept as it arrives; the folder goes with the last one.
+    auto left = std::make_shared<size_t>(promises.size());
+    for (const auto& promise : promises)
+      promise->deliver(folder, [this, alive = std::weak_ptr<bool>(alive_), folder, left](std::optional<QString> file) {
+        if (file) {
+          if (alive.lock()) store_.addPhotos({*file});
+          QFile::remove(*file);
+        }
+        if (--*left == 0) QDir(folder).removeRecursively();
+      });
+    return true;
+  }
+
+  bool taken = false;
+  if (data.hasImage()) {
+    const QImage image = qvariant_cast<QImage>(data.imageData());
+    const QString png = QDir(folder).filePath("dropped.png");
+    if (!image.isNull() && image.save(png, "PNG")) {
+      store_.addPhotos({png});
+      taken = true;
+    }
+  }
+  QDir(folder).removeRecursively();
+  return taken;
+}
+
+}  // namespace bk

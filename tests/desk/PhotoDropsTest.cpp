@@ -1,0 +1,138 @@
+#include "desk/PhotoDrops.h"
+
+#include <QDir>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "DeskFixture.h"
+#include "desk/PhotoGarlandView.h"
+#include "runtime/Shadows.h"
+#include "store/PhotoShelf.h"
+
+namespace bk {
+namespace {
+
+// A promise that writes a picture when told to, or fails.
+class FakePromise final : public PhotoPromise {
+ public:
+  explicit FakePromise(bool works) : works_(works) {}
+  void deliver(const QString& folder, std::function<void(std::optional<QString>)> done) override {
+    if (!works_) return done(std::nullopt);
+    const QString path = QDir(folder).filePath("promised.png");
+    QImage image(50, 40, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    image.save(path);
+    delivered = path;
+    done(path);
+  }
+  QString delivered;
+
+ private:
+  bool works_;
+};
+
+class PhotoDropsTest : public test::DeskTest {
+ protected:
+  QTemporaryDir home, temp;
+  QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldTemp = qgetenv("TMPDIR");
+  std::unique_ptr<PhotoGarlandView> view;
+  std::unique_ptr<PhotoDrops> drops;
+  void SetUp() override {
+    DeskTest::SetUp();
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("TMPDIR", temp.path().toUtf8());
+    view = std::make_unique<PhotoGarlandView>(*store);
+    drops = std::make_unique<PhotoDrops>(*store, *view);
+  }
+  void TearDown() override {
+    PhotoDrops::promisesIn = {};
+    drops.reset();
+    view.reset();
+    qputenv("XDG_DATA_HOME", oldData);
+    qputenv("TMPDIR", oldTemp);
+    DeskTest::TearDown();
+  }
+  QList<QUrl> pictures(int n) {
+    QList<QUrl> urls;
+    for (int i = 0; i < n; ++i) {
+      const QString path = home.filePath(QString("d%1.png").arg(i));
+      QImage image(80 + i, 60, QImage::Format_RGB32);
+      image.fill(Qt::darkYellow);
+      image.save(path);
+      urls << QUrl::fromLocalFile(path);
+    }
+    return urls;
+  }
+  void hangSix() {
+    QMimeData six;
+    six.setUrls(pictures(6));
+    ASSERT_TRUE(drops->perform(six));
+    ASSERT_EQ(store->photos().size(), 6u);
+  }
+  bool lit() const { return view->string()->shadowRadius() == 7; }
+  QStringList leftInTemp() const { return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+};
+
+TEST_F(PhotoDropsTest, FilesFillTheGarlandToEightAndAFullOneRefuses) {
+  hangSix();
+  EXPECT_TRUE(drops->entered());
+  EXPECT_TRUE(lit());
+  QMimeData three;
+  three.setUrls(pictures(3) + QList<QUrl>{QUrl("https://example.org/far.png")});
+  EXPECT_TRUE(drops->perform(three));
+  EXPECT_FALSE(lit());
+  EXPECT_EQ(store->photos().size(), 8u);
+  EXPECT_FALSE(drops->entered());
+  EXPECT_FALSE(lit());
+}
+
+TEST_F(PhotoDropsTest, LeavingWithoutADropRestoresTheString) {
+  EXPECT_TRUE(drops->entered());
+  drops->exited();
+  EXPECT_FALSE(lit());
+  EXPECT_EQ(view->string()->shadowOffset(), QPointF(0, -1));
+}
+
+TEST_F(PhotoDropsTest, ImageDataIsKeptAsAJpegAndItsFolderIsGone) {
+  QImage image(300, 200, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QMimeData data;
+  data.setImageData(image);
+  EXPECT_TRUE(drops->perform(data));
+  ASSERT_EQ(store->photos().size(), 1u);
+  EXPECT_TRUE(store->photos()[0].file.endsWith(".jpg"));
+  EXPECT_EQ(store->photos()[0].shape, PhotoShape::wide);
+  EXPECT_TRUE(leftInTemp().isEmpty());
+
+  // Files together with image data: only the files count.
+  QMimeData both;
+  both.setImageData(image);
+  both.setUrls(pictures(1));
+  EXPECT_TRUE(drops->perform(both));
+  EXPECT_EQ(store->photos().size(), 2u);
+  EXPECT_EQ(store->photos()[1].shape, PhotoShape::wide);
+
+  // Nothing usable: refused, and nothing is left behind.
+  QMimeData text;
+  text.setText("hello");
+  EXPECT_FALSE(drops->perform(text));
+  EXPECT_TRUE(leftInTemp().isEmpty());
+  EXPECT_EQ(store->photos().size(), 2u);
+}
+
+TEST_F(PhotoDropsTest, PromisedFilesAreKeptOneByOneAndCleanedUp) {
+  auto good = std::make_shared<FakePromise>(true);
+  auto bad = std::make_shared<FakePromise>(false);
+  PhotoDrops::promisesIn = [&](const QMimeData&) { return std::vector<std::shared_ptr<PhotoPromise>>{good, bad}; };
+  QMimeData promised;
+  promised.setData("application/x-promise", "x");
+  EXPECT_TRUE(drops->perform(promised));
+  EXPECT_EQ(store->photos().size(), 1u);
+  EXPECT_FALSE(QFile::exists(good->delivered));
+  EXPECT_TRUE(leftInTemp().isEmpty());
+}
+
+}  // namespace
+}  // namespace bk
