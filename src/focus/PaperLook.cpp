@@ -331,7 +331,8 @@ void WrapController::layoutPaper(Half& half, QSizeF size, double s, BowStyle sty
 BowStyle WrapController::style(std::uint32_t window) {
   const BowStyle chosen = store_.wrapStyle();
   if (chosen != BowStyle::mix) return chosen;
-  std::erase_if(mixPapers_, [&](const auto& e) { return e.first != window && !panes_.count(e.first); });
+  std::erase_if(mixPapers_,
+                [&](const auto& e) { return e.first != window && !panes_.count(e.first) && !trims_.count(e.first); });
   if (auto it = mixPapers_.find(window); it != mixPapers_.end()) return it->second;
   std::map<BowStyle, int> uses;
   for (const auto& [w, p] : mixPapers_) ++uses[p];

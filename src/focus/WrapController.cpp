@@ -84,6 +84,9 @@ void WrapController::orderOut(Pane& pane) { pane.panel->orderOut(); }
 void WrapController::stop() {
   if (ticker_) ticker_->stop();
   clickWatcher_.reset();
+  for (auto& [w, trim] : trims_) trim->panel->orderOut();
+  trims_.clear();
+  WindowDressing::trims.clear();
   for (auto& [w, pane] : panes_) orderOut(*pane);
   for (auto& pane : leaving_) orderOut(*pane);
   panes_.clear();
@@ -107,9 +110,14 @@ std::shared_ptr<WrapController::Pane> WrapController::makePane(std::uint32_t win
   return pane;
 }
 
-void WrapController::stackPane(Pane& pane, std::uint32_t window) {
+void WrapController::stackAbove(DecorationPanel& panel, std::uint32_t window) {
   const auto frost = WindowDressing::frost.find(window);
-  pane.panel->order(Panel::Ordering::above, frost != WindowDressing::frost.end() ? frost->second : window);
+  panel.order(Panel::Ordering::above, frost != WindowDressing::frost.end() ? frost->second : window);
+}
+
+bool WrapController::qualifies(const WindowInfo& w, std::int64_t self) {
+  if (w.layer != 0 || w.number == 0 || w.ours || (w.pid != 0 && w.pid == self) || w.bounds.isEmpty()) return false;
+  return w.alpha > 0.05 && w.bounds.width() > 280 && w.bounds.height() > 160 && MainWindows::isMain(w);
 }
 
 void WrapController::readWindows() {
@@ -120,6 +128,7 @@ void WrapController::readWindows() {
     unwrapped_.clear();
     lastOnScreen_.reset();
     firstSeen_.clear();
+    readTrims({});
     return;
   }
   const double mainHeight = Screens::shared().primaryHeight();
@@ -169,8 +178,7 @@ void WrapController::readWindows() {
   int taken = 0;
   for (const WindowInfo& w : list) {
     if (taken >= limit) break;
-    if (w.layer != 0 || w.number == 0 || isOurs(w) || w.bounds.isEmpty() || w.alpha <= 0.05) continue;
-    if (w.bounds.width() <= 280 || w.bounds.height() <= 160 || !MainWindows::isMain(w)) continue;
+    if (!qualifies(w, self)) continue;
     if (unwrapped_.count(w.number) ||
         !wants(w.owner, w.pid, lastFront_, top, chosen, showAll, apps))
       continue;
@@ -191,20 +199,22 @@ void WrapController::readWindows() {
     pane->pid = w.pid;
     pane->app = w.owner;
     const QRectF rect(w.bounds.x(), mainHeight - w.bounds.bottom(), w.bounds.width(), w.bounds.height());
-    if (rect != pane->window || pane->look != key) {
+    const bool gliding = WindowGlide::gliding(w.number, w.bounds);
+    // A paper stepped out for a gliding window is laid out once, when it rests.
+    if (pane->look != key || (rect != pane->window && (fresh || !gliding || buttonDown))) {
       pane->look = key;
       pane->style = style(w.number);
       layout(*pane, rect);
     }
-    WindowGlide::show({pane->panel}, !WindowGlide::gliding(w.number, w.bounds));
+    WindowGlide::show({pane->panel}, !gliding);
     if (fresh) {
-      stackPane(*pane, w.number);
+      stackAbove(*pane->panel, w.number);
       if (age < 4 || spaceAge < 3) fadeIn(*pane);
       else putOn(*pane);
     } else if ((WindowDressing::underFrost({pane->panel}, w.number, place) ||
                 (!buttonDown && isOutOfPlace(*pane->panel, w.number, place, ours))) &&
                WindowDressing::mayRestack(*pane->panel)) {
-      stackPane(*pane, w.number);
+      stackAbove(*pane->panel, w.number);
     }
   }
 
@@ -219,7 +229,12 @@ void WrapController::readWindows() {
   }
   lastOnScreen_ = onScreen;
   WindowDressing::wraps.clear();
-  for (const auto& [w, pane] : panes_) WindowDressing::wraps[w] = pane->panel->windowNumber();
+  std::set<std::uint32_t> wrapped;
+  for (const auto& [w, pane] : panes_) {
+    WindowDressing::wraps[w] = pane->panel->windowNumber();
+    wrapped.insert(w);
+  }
+  readTrims(wrapped);
 }
 
 void WrapController::step(Timer&) {
@@ -235,7 +250,9 @@ void WrapController::step(Timer&) {
       return true;
     });
   }
-  ticker_->note(buttonDown || !leaving_.empty() || hurryUntil_ > media);
+  bool fading = false;
+  for (const auto& [w, trim] : trims_) fading = fading || trim->hidden;
+  ticker_->note(buttonDown || !leaving_.empty() || hurryUntil_ > media || fading);
 }
 
 }  // namespace bk

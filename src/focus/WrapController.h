@@ -27,6 +27,8 @@ class DecorationPanel;
 class GradientLayer;
 class Layer;
 class Pacer;
+class ReplicatorLayer;
+class ShapeLayer;
 class TextLayer;
 class Timer;
 struct WindowInfo;
@@ -69,6 +71,22 @@ class WrapController {
     Subscription mouse;
   };
 
+  // The band of paper around a window left unwrapped.
+  struct Trim {
+    Trim();
+    std::shared_ptr<DecorationPanel> panel;
+    std::shared_ptr<Layer> root, paper;
+    std::vector<std::shared_ptr<ReplicatorLayer>> edges;  // top, bottom, left, right
+    std::vector<std::shared_ptr<Layer>> tiles;
+    std::vector<std::shared_ptr<ShapeLayer>> mitres;
+    std::shared_ptr<ShapeLayer> band, inner, outer;
+    QRectF window;
+    QString look;
+    bool seen = false;
+    bool hidden = true;
+    double movedAt = 0;
+  };
+
   explicit WrapController(AdventStore& store);
   ~WrapController();
   WrapController(const WrapController&) = delete;
@@ -99,6 +117,10 @@ class WrapController {
   static bool isOutOfPlace(const DecorationPanel& panel, std::uint32_t target, const std::map<std::uint32_t, int>& place,
                            const std::vector<bool>& ours);
 
+  // Trims of the qualifying windows not in `wrapped`, while the trim setting is on.
+  void readTrims(const std::set<std::uint32_t>& wrapped);
+  static void layoutTrim(Trim& trim, const QRectF& rect, BowStyle style);
+
   // Motions and input of a pane.
   void fadeIn(Pane& pane);
   void putOn(Pane& pane);
@@ -111,6 +133,7 @@ class WrapController {
   const std::map<std::uint32_t, std::shared_ptr<Pane>>& panes() const { return panes_; }
   const std::vector<std::shared_ptr<Pane>>& leaving() const { return leaving_; }
   const std::map<std::uint32_t, std::int64_t>& unwrapped() const { return unwrapped_; }
+  const std::map<std::uint32_t, std::shared_ptr<Trim>>& trims() const { return trims_; }
   const std::map<std::uint32_t, BowStyle>& mixPapers() const { return mixPapers_; }
   bool isRunning() const;
   static constexpr double kWait = 0.7;
@@ -119,12 +142,15 @@ class WrapController {
   std::shared_ptr<Pane> makePane(std::uint32_t window);
   void handleMouse(std::uint32_t window, const Panel::MouseEvent& e);
   void hurry();
-  void stackPane(Pane& pane, std::uint32_t window);
   static void orderOut(Pane& pane);
+  static void stackAbove(DecorationPanel& panel, std::uint32_t window);
+  // A main window of another application, large and visible enough for paper.
+  static bool qualifies(const WindowInfo& w, std::int64_t self);
 
   AdventStore& store_;
   double hurryUntil_ = 0;
   std::optional<Subscription> clickWatcher_;
+  std::map<std::uint32_t, std::shared_ptr<Trim>> trims_;
   std::map<std::uint32_t, std::shared_ptr<Pane>> panes_;
   std::vector<std::shared_ptr<Pane>> leaving_;
   std::map<std::uint32_t, std::int64_t> unwrapped_;
