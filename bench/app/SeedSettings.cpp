@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     store.tipsFirstTime.set(false);
     if (std::strcmp(argv[2], "snow") == 0) store.opened.set({2});
     if (std::strcmp(argv[2], "fire") == 0) store.opened.set({16, 23});
+    if (std::strcmp(argv[2], "garlandfrost") == 0) { store.opened.set({11, 15}); store.garlandWindows.set(bk::BowWindows::all);
+      store.frostWindows.set(bk::BowWindows::all); store.frostFog.set(bk::FrostFog::halfMinute); }
     if (std::strcmp(argv[2], "village") == 0) { store.opened.set({14}); store.villagePlace.set(bk::VillagePlace::dock); store.villageSize.set(bk::VillageSize::large); }
     if (std::strcmp(argv[2], "wrap") == 0) { store.opened.set({17}); store.wrapWhen.set(bk::WrapWhen::always); }
     if (std::strcmp(argv[2], "photos") == 0) { store.opened.set({22}); store.photoSize.set(bk::PhotoSize::large); store.addPhotos(qEnvironmentVariable("BK_SEED_PHOTOS").split(':', Qt::SkipEmptyParts)); }

@@ -1,0 +1,112 @@
+#include "dock/SleighController.h"
+
+#include "DockFixture.h"
+#include "platform/WindowLevel.h"
+#include "platform/layers/Layer.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/DockGeometry.h"
+
+namespace bk {
+namespace {
+
+class SleighTest : public test::DockTest {
+ protected:
+  void SetUp() override {
+    DockTest::SetUp();
+    store->opened.set({7});
+    bottomDock(QRectF(400, 0, 800, 70));
+    events.pointerAt = {5, 900};
+  }
+  std::unique_ptr<SleighController> shown() {
+    auto sleighs = std::make_unique<SleighController>(*store);
+    sleighs->refresh();
+    return sleighs;
+  }
+  // Runs until the train waits at an end, at most `limit` seconds.
+  static bool rideToEnd(SleighController& sleighs, double limit) {
+    for (double t = 0; t < limit && sleighs.pause() <= 0; t += 0.05) RunLoop::advance(0.05);
+    return sleighs.pause() > 0;
+  }
+};
+
+TEST_F(SleighTest, FirstShowStartsAtTheLeftEndAtRestAboveThePlate) {
+  auto sleighs = shown();
+  const double u = 97;
+  ASSERT_TRUE(DockGeometry::listFrame());
+  const QRectF exact = *DockGeometry::listFrame();
+  const QRectF frame = sleighs->panel()->frame();
+  EXPECT_DOUBLE_EQ(sleighs->trackY(), 0.08 * u);
+  // The runner line stands 3 points above the Dock's plate from the first show.
+  EXPECT_DOUBLE_EQ(frame.y() + sleighs->trackY(), exact.bottom() + 3);
+  EXPECT_DOUBLE_EQ(frame.x(), exact.x() - u);
+  EXPECT_EQ(sleighs->panel()->level(), WindowLevel::dock + 4);
+  EXPECT_DOUBLE_EQ(sleighs->sleighs().back().layer->position().x(), sleighs->dockLeft());
+  EXPECT_EQ(sleighs->heading(), 1);
+  EXPECT_EQ(sleighs->speed(), 0);
+  for (const auto& s : sleighs->sleighs()) EXPECT_EQ(s.facing, 1);
+  EXPECT_TRUE(sleighs->isTicking());
+  store->hidden.set({7});
+  sleighs->refresh();
+  EXPECT_FALSE(sleighs->isTicking());
+  EXPECT_FALSE(sleighs->panel()->isVisible());
+}
+
+TEST_F(SleighTest, RidesToAnEndWaitsTurnsOneByOneAndRidesBack) {
+  auto sleighs = shown();
+  const auto front = sleighs->sleighs().front().layer, last = sleighs->sleighs().back().layer;
+  ASSERT_TRUE(rideToEnd(*sleighs, 30));
+  const double u = 97;
+  // Stopped within a point of the right end; the former last sleigh now leads.
+  EXPECT_NEAR(sleighs->sleighs().back().layer->position().x(), sleighs->dockRight(), 1.5);
+  EXPECT_EQ(sleighs->sleighs().front().layer, last);
+  EXPECT_EQ(sleighs->sleighs().back().layer, front);
+  EXPECT_NEAR(sleighs->leadX(), sleighs->dockRight() - 2 * 0.86 * u, 1e-9);
+  RunLoop::advance(0.4);  // the new front one has begun turning, the others wait
+  EXPECT_LT(sleighs->sleighs()[0].facing, 1);
+  EXPECT_EQ(sleighs->sleighs()[2].facing, 1);
+  EXPECT_EQ(sleighs->heading(), 1);
+  RunLoop::advance(1.4);
+  EXPECT_EQ(sleighs->heading(), -1);
+  for (const auto& s : sleighs->sleighs()) EXPECT_EQ(s.facing, -1);
+  RunLoop::advance(1);
+  EXPECT_GT(sleighs->speed(), 0);
+  EXPECT_LT(sleighs->leadX(), sleighs->dockRight() - 2 * 0.86 * u);
+}
+
+TEST_F(SleighTest, APointerOnASleighStopsTheTrain) {
+  auto sleighs = shown();
+  RunLoop::advance(3);
+  ASSERT_GT(sleighs->speed(), 20);
+  const QRectF frame = sleighs->panel()->frame();
+  const auto& middle = sleighs->sleighs()[1].layer;
+  events.pointerAt = frame.topLeft() + QPointF(middle->position().x(), sleighs->trackY() + 20);
+  for (int i = 0; i < 40; ++i) {
+    events.pointerAt = frame.topLeft() + QPointF(middle->position().x(), sleighs->trackY() + 20);
+    RunLoop::advance(0.05);
+  }
+  EXPECT_LT(sleighs->speed(), 1);
+  events.pointerAt = {5, 900};
+  RunLoop::advance(2);
+  EXPECT_GT(sleighs->speed(), 20);
+}
+
+TEST_F(SleighTest, TrackWithoutAnExactFrameAndTooShortATrack) {
+  const double u = 97;
+  bottomDock(QRectF(700, 0, 240, 70));  // a track of 228 points: no room to ride
+  auto shortOne = shown();
+  const double start = shortOne->leadX();
+  ASSERT_TRUE(rideToEnd(*shortOne, 1));
+  RunLoop::advance(5);
+  EXPECT_NEAR(shortOne->leadX(), start, 2 * 0.86 * u + 1);
+  EXPECT_LT(shortOne->speed(), 10);
+
+  hidingDock();
+  auto sleighs = shown();
+  // A hiding Dock: the middle 60 % of the screen, 2 points above its bottom edge.
+  EXPECT_DOUBLE_EQ(sleighs->panel()->frame().x(), 320 - u);
+  EXPECT_DOUBLE_EQ(sleighs->panel()->frame().width(), 960 + 2 * u);
+  EXPECT_DOUBLE_EQ(sleighs->panel()->frame().y() + sleighs->trackY(), 2);
+}
+
+}  // namespace
+}  // namespace bk
