@@ -8,6 +8,7 @@
 #include "focus/WrapPage.h"
 #include "platform/RunLoop.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/ReplicatorLayer.h"
 #include "platform/layers/TextLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/WindowDressing.h"
@@ -251,6 +252,46 @@ TEST_F(WrapTest, WrappingEndsWithTheTimerAndThePanesComeOff) {
   EXPECT_TRUE(wrap->panes().empty());
   EXPECT_EQ(wrap->leaving().size(), 1u);
   EXPECT_TRUE(WindowDressing::wraps.empty());
+}
+
+TEST_F(WrapTest, TrimsBandTheWindowsLeftUnwrapped) {
+  store->wrapWhen.set(WrapWhen::focus);  // no timer: nothing wrapped, every qualifying window trimmed
+  windows.windows = {window(1, 1, {0, 0, 400, 300})};
+  for (std::uint32_t n = 2; n <= 7; ++n) windows.windows.push_back(window(n, n, {0, 0, 600, 400}));
+  events.pid = 1;
+  begin();
+  EXPECT_EQ(wrap->trims().size(), 6u);
+  EXPECT_EQ(wrap->trims().count(7), 0u);
+  EXPECT_EQ(WindowDressing::trims.size(), 6u);
+  // A 400 x 300 window: five tiles along the top and bottom, four up the sides.
+  const auto kept = wrap->trims().at(1);
+  const auto& trim = *kept;
+  EXPECT_EQ(trim.edges[0]->instanceCount(), 5);
+  EXPECT_EQ(trim.edges[2]->instanceCount(), 4);
+  EXPECT_EQ(trim.tiles[0]->frame(), QRectF(0, 300 - 12, 96, 12));
+  // Hidden at birth, shown once 0.15 s have passed.
+  EXPECT_TRUE(trim.hidden);
+  RunLoop::advance(0.2);
+  read();
+  EXPECT_FALSE(trim.hidden);
+  // Moved with no button held: hidden at once, back once the window rests.
+  windows.windows[0].bounds.moveTo(50, 50);
+  read();
+  EXPECT_TRUE(trim.hidden);
+  EXPECT_EQ(trim.root->opacity(), 0);
+  RunLoop::advance(0.2);
+  read();
+  EXPECT_FALSE(trim.hidden);
+  // Wrapping gives the wrapped windows panes instead; the trim switch removes every trim.
+  store->wrapWhen.set(WrapWhen::always);
+  read();
+  EXPECT_EQ(wrap->trims().size(), 1u);
+  EXPECT_EQ(wrap->trims().count(1), 1u);
+  store->wrapTrim.set(false);
+  read();
+  EXPECT_TRUE(wrap->trims().empty());
+  EXPECT_TRUE(WindowDressing::trims.empty());
+  EXPECT_FALSE(trim.panel->isVisible());
 }
 
 TEST(WrapPageTest, TimerCardAppsAndChoosing) {
