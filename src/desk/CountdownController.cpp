@@ -66,6 +66,8 @@ CountdownController::CountdownController(AdventStore& store, int displayIndex)
   pageArt_ = pictureLayer("cal_page");
   binding_ = pictureLayer("cal_binding");
   greens_ = pictureLayer("cal_greens");
+  flakes_ = Layer::make();
+  flakes_->setAnchorPoint({0, 0});  // no size of its own: only the flakes in it repaint
   header_ = textLayer(QColor::fromRgbF(0.7, 0.16, 0.14));
   number_ = textLayer(QColor::fromRgbF(0.7, 0.16, 0.14));
   words_ = textLayer(QColor::fromRgbF(0.42, 0.29, 0.17));
@@ -75,7 +77,7 @@ CountdownController::CountdownController(AdventStore& store, int displayIndex)
   for (const auto& layer : {pageArt_, std::shared_ptr<Layer>(header_), std::shared_ptr<Layer>(number_),
                             std::shared_ptr<Layer>(words_), std::shared_ptr<Layer>(peek_)})
     page_->addSublayer(layer);
-  for (const auto& layer : {stand_, pages_, page_, binding_, greens_}) root_->addSublayer(layer);
+  for (const auto& layer : {stand_, pages_, page_, binding_, greens_, flakes_}) root_->addSublayer(layer);
   root_->setSublayerTransform(Transform3D::perspective(-1.0 / 600));
   // Flutters, glides and flakes are short layer animations: a modest pace draws them smoothly.
   panel->setContentLayer(root_, 1.0 / 20);

@@ -57,6 +57,7 @@ class CountdownController {
   struct Tear {
     std::shared_ptr<DecorationPanel> panel;
     std::shared_ptr<Layer> root, holder, page, shade;
+    std::shared_ptr<Layer> scraps;  // above the page, holding the scraps
     QPointF topLeft;
     double width = 0, scale = 1, start = 0, lastScrap = 0;
   };
@@ -123,6 +124,7 @@ class CountdownController {
   const std::optional<Tear>& tear() const { return tear_; }
   std::vector<SnowBed>& snowBeds() { return snowBeds_; }
   const std::shared_ptr<Layer>& root() const { return root_; }
+  const std::shared_ptr<Layer>& flakeLayer() const { return flakes_; }
   const std::shared_ptr<Layer>& pageLayer() const { return page_; }
   const std::shared_ptr<TextLayer>& headerLayer() const { return header_; }
   const std::shared_ptr<TextLayer>& numberLayer() const { return number_; }
@@ -151,6 +153,8 @@ class CountdownController {
   AdventStore& store_;
   std::unique_ptr<CountdownView> view_;
   std::shared_ptr<Layer> root_, stand_, pages_, page_, pageArt_, binding_, greens_;
+  // Over the calendar, holding the flakes shaken off.
+  std::shared_ptr<Layer> flakes_;
   std::shared_ptr<TextLayer> header_, number_, words_, peek_;
   bool peeking_ = false;
   int hourWritten_ = -1;

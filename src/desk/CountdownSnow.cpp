@@ -165,7 +165,7 @@ void CountdownController::shakeOff(SnowBed& bed, double keep) {
       flake->setCornerRadius(radius);
       flake->setBackgroundColor(QColor::fromRgbF(1, 1, 1, 0.95));
       flake->setPosition(at);
-      root_->addSublayer(flake);
+      flakes_->addSublayer(flake);
     });
     auto move = BasicAnimation::make("position");
     move->fromValue = at;

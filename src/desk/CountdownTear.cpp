@@ -173,6 +173,9 @@ void CountdownController::tearOff() {
     t.page->addSublayer(t.shade);
     t.holder->addSublayer(t.page);
     t.root->addSublayer(t.holder);
+    t.scraps = Layer::make();
+    t.scraps->setAnchorPoint({0, 0});  // no size of its own: only the scraps in it repaint
+    t.root->addSublayer(t.scraps);
   });
   t.start = Clock::media();
   t.panel->setContentLayer(t.root, 1.0 / 30);
@@ -201,7 +204,7 @@ void CountdownController::stepTear() {
     dy = -3.3 * k * e;
     if (now - t.lastScrap > 0.066) {
       t.lastScrap = now;
-      dropScrap({t.topLeft.x() + w * (1 - e), t.topLeft.y() - 2 * k}, *t.root, k);
+      dropScrap({t.topLeft.x() + w * (1 - e), t.topLeft.y() - 2 * k}, *t.scraps, k);
     }
   } else {
     const double v = u - 0.8;

@@ -246,15 +246,15 @@ TEST_F(CountdownControllerTest, SnowGrowsToItsCapShakesOffAndClears) {
   }
 
   // A click keeps 60 % of the binding's snow, throws flakes, leaves the ledge.
-  const size_t before = c.root()->sublayers().size();
+  const size_t before = c.flakeLayer()->sublayers().size();
   press(body(), {1, 0});
   EXPECT_NEAR(beds[1].level, 0.3, 1e-9);
   EXPECT_DOUBLE_EQ(beds[0].level, 0.5);
-  const size_t flakes = c.root()->sublayers().size() - before;
+  const size_t flakes = c.flakeLayer()->sublayers().size() - before;
   EXPECT_GE(flakes, 3u);
   EXPECT_LE(flakes, 14u);
   RunLoop::advance(1.2);
-  EXPECT_EQ(c.root()->sublayers().size(), before);
+  EXPECT_EQ(c.flakeLayer()->sublayers().size(), before);
 
   // A fast drag throws snow from both heaps; a slow one none.
   using T = Panel::MouseEvent::Type;
