@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc != 3 || (std::strcmp(argv[2], "none") != 0 && std::strcmp(argv[2], "tree") != 0 &&
-                    std::strcmp(argv[2], "snow") != 0 && std::strcmp(argv[2], "fire") != 0 && std::strcmp(argv[2], "photos") != 0 && std::strcmp(argv[2], "wrap") != 0 && std::strcmp(argv[2], "village") != 0)) {
+                    std::strcmp(argv[2], "snow") != 0 && std::strcmp(argv[2], "fire") != 0 && std::strcmp(argv[2], "photos") != 0 && std::strcmp(argv[2], "wrap") != 0 && std::strcmp(argv[2], "village") != 0 && std::strcmp(argv[2], "garlandfrost") != 0)) {
     std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow|fire\n");
     return 2;
   }

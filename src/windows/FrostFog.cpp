@@ -36,8 +36,9 @@ void FrostController::fogOrClear() {
   Events& events = Events::shared();
   const QPointF pointer = events.pointer();
   const double now = Clock::media();
-  // The desktop tells only the time of the newest input of any kind; input newer than
-  // the last pointer motion this step saw was a key, a scroll or a click.
+  // The desktop tells only the time of the newest input of any kind, and the pointer we
+  // see may lag the server's: fresh input while the pointer has rested for half a second
+  // was a key, a scroll or a click.
   const bool moved = lastPointer_ && *lastPointer_ != pointer;
   lastPointer_ = pointer;
   if (moved) motionAt_ = now;
@@ -53,7 +54,7 @@ void FrostController::fogOrClear() {
     }
     return;
   }
-  if (events.pressedButtons() != 0 || (idle < 0.4 && now - idle > motionAt_ + 0.02)) {
+  if (events.pressedButtons() != 0 || (idle < 0.4 && now - motionAt_ > 0.5)) {
     clearFog();
     return;
   }

@@ -253,7 +253,9 @@ TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   EXPECT_TRUE(pane.drawnOn);
   EXPECT_EQ(qAlpha(pane.wiped->pixel(60, 50)), 0);
   EXPECT_EQ(qAlpha(pane.wiped->pixel(5, 5)), 255);
-  // A key press: input newer than the last motion.
+  // A key press once the pointer rests.
+  run(0.6);
+  ASSERT_TRUE(frost->fogged());
   events.idle = 0.1;
   run(1.0 / 60);
   EXPECT_FALSE(frost->fogged());
