@@ -73,8 +73,9 @@ void restingShadow(Layer& string) {
   string.setShadowOffset({0, -1});
 }
 
+// A layer of a holder's picture: "photo", "frame" or "snow".
 std::shared_ptr<Layer> child(const Layer& holder, std::string_view name) {
-  for (const auto& l : holder.sublayers())
+  for (const auto& l : holder.sublayers().front()->sublayers())
     if (l->name() == name) return l;
   return nullptr;
 }
@@ -143,13 +144,17 @@ void PhotoGarlandView::setSize(QSizeF size) {
 void PhotoGarlandView::setBackingScale(double scale) {
   if (scale <= 0 || scale == scale_) return;
   scale_ = scale;
-  for (const auto& h : holders_) h->setRasterizationScale(scale_);
+  for (const auto& h : holders_) h->sublayers().front()->setRasterizationScale(scale_);
 }
 
 std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QString& colour) {
+  // The holder sways and swings; what it holds is drawn once into a bitmap that it turns.
   auto holder = Layer::make();
-  holder->setShouldRasterize(true);
-  holder->setRasterizationScale(scale_);
+  auto body = Layer::make();
+  body->setName("body");
+  body->setShouldRasterize(true);
+  body->setRasterizationScale(scale_);
+  holder->addSublayer(body);
   auto photo = Layer::make();
   photo->setName("photo");
   photo->setMasksToBounds(true);
@@ -173,9 +178,9 @@ std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QStr
     c->setValue("transform.scale.y", 0.0);
     snow->addSublayer(c);
   }
-  holder->addSublayer(photo);
-  holder->addSublayer(frame);
-  holder->addSublayer(snow);
+  body->addSublayer(photo);
+  body->addSublayer(frame);
+  body->addSublayer(snow);
   return holder;
 }
 
@@ -225,6 +230,7 @@ void PhotoGarlandView::sync() {
       holder.setBounds(QRectF(0, 0, b, b));
       holder.setAnchorPoint({0.5, g.A});
       holder.setPosition(points.back());
+      holder.sublayers().front()->setFrame(QRectF(0, 0, b, b));
       child(holder, "photo")->setFrame(QRectF(g.L * b, (1 - g.B) * b, (g.R - g.L) * b, (g.B - g.T) * b));
       child(holder, "frame")->setFrame(QRectF(0, 0, b, b));
       auto snow = child(holder, "snow");
@@ -293,9 +299,25 @@ void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, c
   strands_.clear();
   if (key.isEmpty() || points.size() < 2) return;
 
+  const double spacing = std::max(0.115 * b, 16.0);
+  const double bulb = std::max(0.024 * b, 3.5);
+  const double glow = 5.5 * bulb;
+  // Where each strand's lights sit: the strands take the lights in turn along the string.
+  std::vector<QPointF> spots[3];
+  int laid = 0;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const QLineF segment(points[i], points[i + 1]);
+    const int n = int(std::floor(segment.length() / spacing));
+    for (int j = 0; j < n; ++j) spots[(laid + j) % 3].push_back(segment.pointAt((j + 0.5) / n));
+    laid += n;
+  }
+  const auto glowPicture = Art::picture("glow_gold");
   for (int i = 0; i < 3; ++i) {
+    // Each strand only as large as its lights, so a twinkle repaints no more than it must.
+    QRectF area;
+    for (const QPointF& at : spots[i]) area |= QRectF(at.x() - glow / 2, at.y() - glow / 2, glow, glow);
     auto strand = Layer::make();
-    strand->setFrame(root_->bounds());
+    strand->setFrame(area);
     strand->setZPosition(1);
     if (!reduced) {
       auto a = BasicAnimation::make("opacity");
@@ -308,20 +330,8 @@ void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, c
       a->timeOffset = 1.1 * i;
       strand->addAnimation(a, "twinkle");
     }
-    root_->addSublayer(strand);
-    strands_.push_back(std::move(strand));
-  }
-  const double spacing = std::max(0.115 * b, 16.0);
-  const double bulb = std::max(0.024 * b, 3.5);
-  const double glow = 5.5 * bulb;
-  const auto glowPicture = Art::picture("glow_gold");
-  int laid = 0;
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
-    const QLineF segment(points[i], points[i + 1]);
-    const int n = int(std::floor(segment.length() / spacing));
-    for (int j = 0; j < n; ++j) {
-      const QPointF at = segment.pointAt((j + 0.5) / n);
-      Layer& strand = *strands_[size_t((laid + j) % 3)];
+    for (const QPointF& spot : spots[i]) {
+      const QPointF at = spot - area.topLeft();
       auto halo = Layer::make();
       if (glowPicture) halo->setContents(*glowPicture);
       halo->setContentsGravity(ContentsGravity::Resize);
@@ -333,10 +343,11 @@ void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, c
       dot->setCornerRadius(bulb / 2);
       dot->setBackgroundColor(kBulb);
       dot->setPosition(at);
-      strand.addSublayer(halo);
-      strand.addSublayer(dot);
+      strand->addSublayer(halo);
+      strand->addSublayer(dot);
     }
-    laid += n;
+    root_->addSublayer(strand);
+    strands_.push_back(std::move(strand));
   }
 }
 

@@ -1,0 +1,109 @@
+// The photo garland: the cost of keeping a 4000 by 3000 photo on the shelf, and of one
+// frame of eight large photos swaying under twinkling lights (at the loop's 20 frames a
+// second): per frame, the CPU time, the pixels painted and how much of the panel that is.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "desk/PhotoGarlandController.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePanel.h"
+#include "platform/layers/LayerHost.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "store/AdventStore.h"
+#include "store/PhotoShelf.h"
+
+namespace {
+
+using namespace bk;
+
+// A photo-like picture: a sky, hills and a sun, so the encoder has real work.
+QString photo(const QTemporaryDir& dir, int w, int h, int seed) {
+  QImage image(w, h, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient sky(0, 0, 0, h);
+  sky.setColorAt(0, QColor(40 + seed * 20, 70, 140));
+  sky.setColorAt(1, QColor(240, 180, 110));
+  p.fillRect(image.rect(), sky);
+  p.setBrush(QColor(60, 90 + seed * 10, 60));
+  p.drawEllipse(QPointF(w * 0.3, h * 1.1), w * 0.6, h * 0.5);
+  p.setBrush(QColor(255, 240, 190));
+  p.drawEllipse(QPointF(w * 0.7, h * 0.3), w * 0.06, w * 0.06);
+  p.end();
+  const QString path = dir.filePath(QString("photo%1.jpg").arg(seed));
+  image.save(path, "JPEG", 90);
+  return path;
+}
+
+void KeepLargePhoto(benchmark::State& state) {
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+  const QString source = photo(home, 4000, 3000, 1);
+  for (auto _ : state) {
+    const auto item = PhotoShelf::keep(source);
+    state.PauseTiming();
+    if (item) PhotoShelf::remove(item->file);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(KeepLargePhoto)->Unit(benchmark::kMillisecond);
+
+void SwayFrame(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+  Clock::useVirtual(Date{1.765e9}, "UTC");
+  RunLoop::reset();
+  fake::FakePanel::install();
+  fake::FakeScreens screens;
+  screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, 1, 0}});
+  Screens::install(&screens);
+  auto defaults = Defaults::inMemory();
+  Displays::useDefaults(defaults.get());
+  {
+    AdventStore store(*defaults);
+    store.opened.set({22});
+    store.photoSize.set(PhotoSize::large);
+    QStringList files;
+    for (int i = 0; i < 8; ++i) files << photo(home, i % 2 ? 1600 : 1000, 1000, i);
+    store.addPhotos(files);
+    PhotoGarlandController garland(store, 0);
+    garland.refresh();
+    garland.panel->pausesWhenHidden = false;  // only the benchmark's host draws, and it runs on
+    garland.panel->orderOut();
+    LayerHost host(garland.panel->frame().size(), scale);
+    host.setRootLayer(garland.garland().layer());
+    host.update();
+    long long painted = 0, frames = 0;
+    for (auto _ : state) {
+      RunLoop::advance(1.0 / 20);
+      host.update();
+      painted += host.lastPaintedArea();
+      ++frames;
+    }
+    const double whole = double(host.image().width()) * host.image().height();
+    state.counters["painted_px_per_frame"] = double(painted) / double(std::max(1LL, frames));
+    state.counters["painted_share"] = double(painted) / double(std::max(1LL, frames)) / whole;
+  }
+  Displays::useDefaults(nullptr);
+  Screens::install(nullptr);
+}
+BENCHMARK(SwayFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
