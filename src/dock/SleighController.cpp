@@ -55,8 +55,9 @@ SleighController::SleighController(AdventStore& store)
     : store_(store), root_(Layer::make()), ropes_(ShapeLayer::make()) {
   panel_ = DecorationPanel::make(QRectF(0, 0, 400, 200), true, level());
   DockHiding::add(panel_);
-  // The train moves at its own timer's pace; the panel draws as often as that.
-  panel_->setContentLayer(root_, 1.0 / 60);
+  // The train steps at 60 a second for an even pace, but an endless ride is drawn at
+  // the loop rate of 20 frames a second, like every other endless effect.
+  panel_->setContentLayer(root_, 1.0 / 20);
   ropes_->setFillColor(Qt::transparent);
   ropes_->setStrokeColor(QColor::fromRgbF(0.79f, 0.6f, 0.27f));
   ropes_->setLineCap(LineCap::Round);
