@@ -281,3 +281,23 @@ TEST_F(GarlandFrostTest, FogClearsOnAButtonAndWhenSetToNever) {
 }
 
 }  // namespace bk::test
+
+namespace bk::test {
+
+TEST_F(GarlandFrostTest, MeltHoleClearsTheRenderedFrost) {
+  addWindow(3, QRectF(200, 300, 600, 400));  // screen frame x 200..800, y 300..700
+  readBoth();
+  const auto& pane = *frost->panes().at(3);
+  // A point on the top band, 5 points under the window's top edge.
+  const QPoint probe(300, 5);
+  const int whole = qAlpha(renderImage(*pane.root, 1).pixel(probe));
+  ASSERT_GT(whole, 40);
+  events.pointerAt = {500, 695};
+  frost->meltUnderPointer();
+  EXPECT_LT(qAlpha(renderImage(*pane.root, 1).pixel(probe)), whole / 4);
+  store->frostMelts.set(false);
+  frost->meltUnderPointer();
+  EXPECT_EQ(qAlpha(renderImage(*pane.root, 1).pixel(probe)), whole);
+}
+
+}  // namespace bk::test
