@@ -148,8 +148,13 @@ void WrapController::readTrims(const std::set<std::uint32_t>& wrapped) {
       const BowStyle paper = style(w.number);
       if (rect != trim.window || trim.look != rawText(paper)) {
         const bool moved = !fresh && !buttonDown && rect != trim.window;
-        trim.look = rawText(paper);
-        layoutTrim(trim, rect, paper);
+        if (trim.look == rawText(paper) && rect.size() == trim.window.size()) {
+          trim.window = rect;  // only moved: the drawn band follows as it is
+          trim.panel->setFrame(rect);
+        } else {
+          trim.look = rawText(paper);
+          layoutTrim(trim, rect, paper);
+        }
         if (moved) {
           trim.movedAt = media;
           if (!trim.hidden) {

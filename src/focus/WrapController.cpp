@@ -201,7 +201,11 @@ void WrapController::readWindows() {
     const QRectF rect(w.bounds.x(), mainHeight - w.bounds.bottom(), w.bounds.width(), w.bounds.height());
     const bool gliding = WindowGlide::gliding(w.number, w.bounds);
     // A paper stepped out for a gliding window is laid out once, when it rests.
-    if (pane->look != key || (rect != pane->window && (fresh || !gliding || buttonDown))) {
+    if (pane->look == key && rect.size() == pane->window.size() && rect != pane->window) {
+      // A window that only moved keeps its drawn paper: the panel just follows it.
+      pane->window = rect;
+      pane->panel->setFrame(rect);
+    } else if (pane->look != key || (rect != pane->window && (fresh || !gliding || buttonDown))) {
       pane->look = key;
       pane->style = style(w.number);
       layout(*pane, rect);
