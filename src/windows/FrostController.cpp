@@ -42,6 +42,12 @@ bool FrostController::isRunning() const { return ticker_->isRunning(); }
 
 void FrostController::start() {
   if (!ticker_->isRunning()) ticker_->start();
+  if (!pointerWatch_) {
+    Events& events = Events::shared();
+    pointer_ = events.pointer();
+    pointerMoved_ = events.pointerMoved.connect([this](QPointF p) { pointer_ = p; });
+    pointerWatch_ = events.watchPointer();
+  }
   if (!clickWatcher_) {
     clickWatcher_ = Events::shared().click.connect([alive = std::weak_ptr<FrostController*>(alive_)](const Events::Click& c) {
       if (auto self = alive.lock(); self && c.down && (*self)->fogged_) (*self)->clearFog();
@@ -57,6 +63,8 @@ void FrostController::stop() {
   WindowDressing::frost.clear();
   fogged_ = false;
   clickWatcher_.reset();
+  pointerMoved_.reset();
+  pointerWatch_.reset();
 }
 
 void FrostController::step(Timer&) {

@@ -58,6 +58,10 @@ class FrostController {
   std::optional<QPointF> lastPointer_;  // at the previous step, to tell motion from other input
   double motionAt_ = 0;
   Subscription clickWatcher_;
+  // Where the pointer is, from the shared motion events while the frost runs.
+  QPointF pointer_;
+  Subscription pointerMoved_;
+  std::shared_ptr<void> pointerWatch_;
   std::shared_ptr<FrostController*> alive_;
 };
 

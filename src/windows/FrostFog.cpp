@@ -34,7 +34,7 @@ std::optional<double> delayOf(FrostFog fog) {
 void FrostController::fogOrClear() {
   const auto delay = delayOf(store_.frostFog());
   Events& events = Events::shared();
-  const QPointF pointer = events.pointer();
+  const QPointF pointer = pointer_;
   const double now = Clock::media();
   // The desktop tells only the time of the newest input of any kind, and the pointer we
   // see may lag the server's: fresh input while the pointer has rested for half a second

@@ -130,7 +130,7 @@ void FrostController::layout(Pane& p, const QRectF& r) {
 }
 
 void FrostController::meltUnderPointer() {
-  const QPointF at = Events::shared().pointer();
+  const QPointF at = pointer_;
   const bool melts = store_.frostMelts();
   for (auto& [n, pane] : panes_) {
     const QRectF frame = pane->panel->frame();

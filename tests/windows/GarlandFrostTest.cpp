@@ -56,6 +56,11 @@ class GarlandFrostTest : public RuntimeTest {
     garland->readWindows();
     frost->readWindows();
   }
+  // The pointer moves there, as the desktop reports it.
+  void moveTo(QPointF p) {
+    events.pointerAt = p;
+    events.pointerMoved.send(p);
+  }
   static void run(double seconds) {
     for (double t = 0; t < seconds; t += 1.0 / 60) RunLoop::advance(1.0 / 60);
   }
@@ -167,7 +172,7 @@ TEST_F(GarlandFrostTest, BowsOffHidesOnlyTheBows) {
 
 TEST_F(GarlandFrostTest, EndsSwingAgainstASidewaysPushAndSettleToZero) {
   auto& w = addWindow(3, QRectF(200, 300, 600, 400));
-  events.pointerAt = {1500, 50};
+  moveTo({1500, 50});
   garland->start();
   run(0.2);
   // A quick push to the right without a button: the ends lag to the left.
@@ -207,7 +212,7 @@ TEST_F(GarlandFrostTest, FrostCornersAndBandsByAmount) {
 
 TEST_F(GarlandFrostTest, MeltHoleFollowsThePointerWithinItsReach) {
   addWindow(3, QRectF(200, 300, 600, 400));  // screen frame x 200..800, y 300..700
-  readBoth();
+  frost->start();
   const auto& pane = *frost->panes().at(3);
   struct Case {
     QPointF pointer;
@@ -218,7 +223,7 @@ TEST_F(GarlandFrostTest, MeltHoleFollowsThePointerWithinItsReach) {
                         {{500, 500}, false, false}};
   for (const Case& c : cases) {
     store->frostMelts.set(c.melts);
-    events.pointerAt = c.pointer;
+    moveTo(c.pointer);
     frost->meltUnderPointer();
     EXPECT_EQ(!pane.hole->frame().isEmpty(), c.open) << c.pointer.x();
     if (c.open) EXPECT_EQ(pane.hole->frame().center(), c.pointer - QPointF(200, 300));
@@ -229,7 +234,7 @@ TEST_F(GarlandFrostTest, MeltHoleFollowsThePointerWithinItsReach) {
 TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   addWindow(3, QRectF(200, 300, 300, 200));
   store->frostFog.set(FrostFog::halfMinute);
-  events.pointerAt = {1500, 50};
+  moveTo({1500, 50});
   frost->start();
   events.idle = 29;
   run(0.5);
@@ -242,9 +247,9 @@ TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   ASSERT_TRUE(pane.wiped);
   EXPECT_EQ(pane.wiped->size(), QSize(150, 100));
   // The pointer wipes a cleared trail; motion alone does not clear the fog.
-  events.pointerAt = {300, 600};
+  moveTo({300, 600});
   run(0.1);
-  events.pointerAt = {340, 600};
+  moveTo({340, 600});
   events.idle = 0;
   run(1.0 / 60);
   events.idle = 5;
@@ -286,13 +291,13 @@ namespace bk::test {
 
 TEST_F(GarlandFrostTest, MeltHoleClearsTheRenderedFrost) {
   addWindow(3, QRectF(200, 300, 600, 400));  // screen frame x 200..800, y 300..700
-  readBoth();
+  frost->start();
   const auto& pane = *frost->panes().at(3);
   // A point on the top band, 5 points under the window's top edge.
   const QPoint probe(300, 5);
   const int whole = qAlpha(renderImage(*pane.root, 1).pixel(probe));
   ASSERT_GT(whole, 40);
-  events.pointerAt = {500, 695};
+  moveTo({500, 695});
   frost->meltUnderPointer();
   EXPECT_LT(qAlpha(renderImage(*pane.root, 1).pixel(probe)), whole / 4);
   store->frostMelts.set(false);
