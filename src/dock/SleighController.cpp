@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
@@ -69,6 +70,11 @@ SleighController::SleighController(AdventStore& store)
     root_->addSublayer(layer);
     sleighs_.push_back({layer});
   }
+  // A new arrangement lays the track out afresh on the Dock's current screen.
+  screens_ = Screens::shared().changed.connect([this] {
+    laidOutFor_.reset();
+    refresh();
+  });
 }
 
 SleighController::~SleighController() {

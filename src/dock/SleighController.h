@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/Signal.h"
 #include "store/StoreOptions.h"
 
 namespace bk {
@@ -74,6 +75,7 @@ class SleighController {
   double dockCheck_ = 0;
   std::optional<QRectF> plate_;
   double followDockUntil_ = 0;
+  Subscription screens_;
 };
 
 }  // namespace bk
