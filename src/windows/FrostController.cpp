@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Screens.h"
 #include "runtime/DecorationPanel.h"
@@ -45,7 +46,10 @@ void FrostController::start() {
   if (!pointerWatch_) {
     Events& events = Events::shared();
     pointer_ = events.pointer();
-    pointerMoved_ = events.pointerMoved.connect([this](QPointF p) { pointer_ = p; });
+    pointerMoved_ = events.pointerMoved.connect([this](QPointF p) {
+      pointer_ = p;
+      motionAt_ = Clock::media();
+    });
     pointerWatch_ = events.watchPointer();
   }
   if (!clickWatcher_) {

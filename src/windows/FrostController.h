@@ -55,11 +55,10 @@ class FrostController {
   std::unique_ptr<Pacer> ticker_;
   long ticks_ = 0;
   bool fogged_ = false;
-  std::optional<QPointF> lastPointer_;  // at the previous step, to tell motion from other input
-  double motionAt_ = 0;
   Subscription clickWatcher_;
   // Where the pointer is, from the shared motion events while the frost runs.
   QPointF pointer_;
+  double motionAt_ = 0;
   Subscription pointerMoved_;
   std::shared_ptr<void> pointerWatch_;
   std::shared_ptr<FrostController*> alive_;

@@ -36,12 +36,6 @@ void FrostController::fogOrClear() {
   Events& events = Events::shared();
   const QPointF pointer = pointer_;
   const double now = Clock::media();
-  // The desktop tells only the time of the newest input of any kind, and the pointer we
-  // see may lag the server's: fresh input while the pointer has rested for half a second
-  // was a key, a scroll or a click.
-  const bool moved = lastPointer_ && *lastPointer_ != pointer;
-  lastPointer_ = pointer;
-  if (moved) motionAt_ = now;
   if (!delay) {
     if (fogged_) clearFog();
     return;
@@ -54,7 +48,10 @@ void FrostController::fogOrClear() {
     }
     return;
   }
-  if (events.pressedButtons() != 0 || (idle < 0.4 && now - motionAt_ > 0.5)) {
+  // The desktop tells only the time of the newest input of any kind: input that no
+  // pointer motion came with within a tenth of a second was a key, a scroll or a click.
+  const double inputAt = now - idle;
+  if (events.pressedButtons() != 0 || (idle < 0.4 && idle >= 0.1 && inputAt > motionAt_ + 0.05)) {
     clearFog();
     return;
   }

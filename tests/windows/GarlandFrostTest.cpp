@@ -261,7 +261,7 @@ TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   // A key press once the pointer rests.
   run(0.6);
   ASSERT_TRUE(frost->fogged());
-  events.idle = 0.1;
+  events.idle = 0.2;
   run(1.0 / 60);
   EXPECT_FALSE(frost->fogged());
 }
