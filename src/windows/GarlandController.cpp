@@ -39,12 +39,18 @@ bool GarlandController::isRunning() const { return ticker_->isRunning(); }
 
 void GarlandController::start() {
   if (ticker_->isRunning()) return;
+  Events& events = Events::shared();
+  pointer_ = events.pointer();
+  pointerMoved_ = events.pointerMoved.connect([this](QPointF p) { pointer_ = p; });
+  pointerWatch_ = events.watchPointer();
   ticker_->start();
   readWindows();
 }
 
 void GarlandController::stop() {
   ticker_->stop();
+  pointerMoved_.reset();
+  pointerWatch_.reset();
   for (auto& [n, swag] : swags_) takeDown(*swag);
   swags_.clear();
   WindowDressing::garland.clear();
@@ -156,7 +162,7 @@ void GarlandController::step(Timer&) {
   mouseIsDown_ = events.pressedButtons() & Events::leftButton;
   if (mouseIsDown_ || watchCloselyUntil_ > now || WindowGlide::busy() || !ticker_->isFast() || frameCount_ % 12 == 0)
     readWindows();
-  const QPointF p = events.pointer();
+  const QPointF p = pointer_;
   const double push = lastPointer_ ? std::clamp((p.x() - lastPointer_->x()) * 0.02, -1.5, 1.5) : 0.0;
   lastPointer_ = p;
   for (auto& [n, swag] : swags_) {

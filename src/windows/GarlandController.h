@@ -61,6 +61,10 @@ class GarlandController {
   double watchCloselyUntil_ = 0;
   bool mouseIsDown_ = false;
   Subscription clearSnow_;
+  // Where the pointer is, from the shared motion events while the garland runs.
+  QPointF pointer_;
+  Subscription pointerMoved_;
+  std::shared_ptr<void> pointerWatch_;
   std::shared_ptr<GarlandController*> alive_;
 };
 

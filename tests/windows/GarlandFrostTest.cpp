@@ -188,6 +188,21 @@ TEST_F(GarlandFrostTest, EndsSwingAgainstASidewaysPushAndSettleToZero) {
   run(15);
   EXPECT_EQ(swag.angle, 0);
   EXPECT_EQ(swag.spin, 0);
+  // The pointer brushing the left end to the right nudges it that way; not with a button held.
+  const double endX = swag.window.left() - 0.5 * garland->endSize().width();
+  const double y = swag.window.bottom() - 40;
+  events.buttons = Events::leftButton;
+  for (double dx : {-10, 10}) {
+    moveTo({endX + dx, y});
+    run(0.25);
+  }
+  EXPECT_EQ(swag.angle, 0);
+  events.buttons = 0;
+  moveTo({endX - 40, y});
+  run(0.25);
+  moveTo({endX + 10, y});
+  run(0.02);
+  EXPECT_GT(swag.angle, 0);
 }
 
 TEST_F(GarlandFrostTest, FrostCornersAndBandsByAmount) {
