@@ -1,0 +1,135 @@
+// Frame cost of the window decorations' layer trees as their panels draw them, on the
+// virtual clock: a twinkling swag band at 20 frames a second, a 1200 x 800 frost pane with
+// the melt hole following the pointer while the fog grows, and one wipe of the fog.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePanel.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "store/AdventStore.h"
+#include "windows/FrostPane.h"
+#include "windows/GarlandSwag.h"
+
+namespace {
+
+using namespace bk;
+
+// A desktop of fakes with one 1200 x 800 window of another application.
+struct Desk {
+  Desk() {
+    Clock::useVirtual(Date{1.7e9}, "UTC");
+    RunLoop::reset();
+    fake::FakePanel::install();
+    screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, 1, 0}});
+    Screens::install(&screens);
+    Events::install(&events);
+    WindowInfo w;
+    w.number = 7;
+    w.pid = 4242;
+    w.bounds = QRectF(200, 100, 1200, 800);
+    windows.windows = {w};
+    WindowSource::install(&windows);
+    defaults = Defaults::inMemory();
+    Displays::useDefaults(defaults.get());
+    store = std::make_unique<AdventStore>(*defaults);
+    store->opened.set({11, 15});
+    events.pointerAt = {1500, 50};
+  }
+  ~Desk() {
+    store.reset();
+    Displays::useDefaults(nullptr);
+    WindowSource::install(nullptr);
+    Events::install(nullptr);
+    Screens::install(nullptr);
+  }
+  fake::FakeScreens screens;
+  fake::FakeEvents events;
+  fake::FakeWindowSource windows;
+  std::unique_ptr<Defaults> defaults;
+  std::unique_ptr<AdventStore> store;
+};
+
+void GarlandBandFrame(benchmark::State& state) {
+  Desk desk;
+  desk.store->garlandSize.set(GarlandSize::large);
+  GarlandController garland(*desk.store);
+  garland.start();
+  const auto& swag = *garland.swags().begin()->second;
+  LayerHost host(swag.along.panel->frame().size(), 1);
+  host.setRootLayer(swag.along.root);
+  host.update();
+  long long painted = 0, frames = 0;
+  for (auto _ : state) {
+    RunLoop::advance(1.0 / 20);
+    host.update();
+    painted += host.lastPaintedArea();
+    ++frames;
+  }
+  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
+  garland.stop();
+}
+BENCHMARK(GarlandBandFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void FrostPaneHoleAndFogFrame(benchmark::State& state) {
+  Desk desk;
+  desk.store->frostAmount.set(FrostAmount::heavy);
+  desk.store->frostFog.set(FrostFog::halfMinute);
+  desk.events.idle = 60;
+  FrostController frost(*desk.store);
+  frost.start();
+  auto& pane = *frost.panes().begin()->second;
+  LayerHost host(pane.panel->frame().size(), 1);
+  host.setRootLayer(pane.root);
+  host.update();
+  long long painted = 0, frames = 0;
+  for (auto _ : state) {
+    const QPointF p(220 + (frames * 7) % 1160, 150 + (frames * 3) % 700);
+    desk.events.pointerAt = p;
+    desk.events.pointerMoved.send(p);
+    RunLoop::advance(1.0 / 20);
+    host.update();
+    painted += host.lastPaintedArea();
+    ++frames;
+  }
+  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
+  frost.stop();
+}
+BENCHMARK(FrostPaneHoleAndFogFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void FrostWipe(benchmark::State& state) {
+  Desk desk;
+  desk.store->frostFog.set(FrostFog::halfMinute);
+  desk.events.idle = 60;
+  FrostController frost(*desk.store);
+  frost.start();
+  RunLoop::advance(1.0 / 60);
+  long long frames = 0;
+  for (auto _ : state) {
+    // A sweep across the pane: each call draws one stroke into the wipe bitmap.
+    const QPointF p(220 + (frames * 5) % 1160, 500);
+    desk.events.pointerAt = p;
+    desk.events.pointerMoved.send(p);
+    frost.fogOrClear();
+    ++frames;
+  }
+  frost.stop();
+}
+BENCHMARK(FrostWipe)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
