@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QObject>
 
+#include "components/StoreBindings.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
@@ -19,11 +20,6 @@ constexpr int kCountdown = 6;
 const ui::Color kRed{0.698, 0.227, 0.188};
 const ui::Color kPaper{0.984, 0.961, 0.91};
 const ui::Color kBrown{0.431, 0.353, 0.227};
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
@@ -68,13 +64,7 @@ ui::View CountdownPreview(const QString& number, const QString& phrase) {
 
 ui::Children CountdownPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showCountdown{[&store] { return !store.hidden().count(kCountdown); },
-                                    [&store](bool on) {
-                                      auto hidden = store.hidden();
-                                      if (on) hidden.erase(kCountdown);
-                                      else hidden.insert(kCountdown);
-                                      store.hidden.set(hidden);
-                                    }};
+  const ui::Binding<bool> showCountdown = showing(store, kCountdown);
   const std::vector<std::pair<CountdownTarget, QString>> targets{{CountdownTarget::eve, QObject::tr("Christmas Eve")},
                                                                  {CountdownTarget::day, QObject::tr("Christmas Day")}};
   std::vector<std::pair<CountdownWords, QString>> words;

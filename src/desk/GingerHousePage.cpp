@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "components/StoreBindings.h"
 #include "components/ArtImage.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
@@ -18,11 +19,6 @@ namespace {
 
 constexpr int kHouse = 23;
 constexpr int kNameLetters = 10;
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
@@ -47,15 +43,7 @@ ui::View roofThumb(AdventStore& store, HouseRoof roof) {
 
 ui::Children GingerHousePage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showHouse{[&store] { return !store.hidden().count(kHouse); },
-                                [&store](bool on) {
-                                  auto hidden = store.hidden();
-                                  if (on)
-                                    hidden.erase(kHouse);
-                                  else
-                                    hidden.insert(kHouse);
-                                  store.hidden.set(hidden);
-                                }};
+  const ui::Binding<bool> showHouse = showing(store, kHouse);
   std::vector<std::pair<HouseSize, QString>> sizes;
   for (HouseSize s : allCases<HouseSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
   const std::vector<std::pair<HouseRoof, QString>> roofs{{HouseRoof::icing, QObject::tr("Icing")},

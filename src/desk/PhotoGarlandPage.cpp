@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QUuid>
 
+#include "components/StoreBindings.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/PhotoTile.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr int kGarland = 22;
 constexpr int kMostPhotos = 8;
 constexpr int kColumns = 4;
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
@@ -68,15 +64,7 @@ void addChosenPhotos(AdventStore& store) {
 
 ui::Children PhotoGarlandPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showGarland{[&store] { return !store.hidden().count(kGarland); },
-                                  [&store](bool on) {
-                                    auto hidden = store.hidden();
-                                    if (on)
-                                      hidden.erase(kGarland);
-                                    else
-                                      hidden.insert(kGarland);
-                                    store.hidden.set(hidden);
-                                  }};
+  const ui::Binding<bool> showGarland = showing(store, kGarland);
   const auto& photos = store.photos();
   Children tiles;
   for (size_t i = 0; i < photos.size(); ++i)

@@ -1,5 +1,6 @@
 #include "dock/DockGarlandPage.h"
 
+#include "components/StoreBindings.h"
 #include "components/AccessPermission.h"
 #include "components/Chrome.h"
 #include "components/Choices.h"
@@ -13,26 +14,13 @@ namespace {
 
 constexpr int kGarland = 18;
 
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
-
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
 }  // namespace
 
 ui::Children DockGarlandPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showGarland{[&store] { return !store.hidden().count(kGarland); },
-                                  [&store](bool on) {
-                                    auto hidden = store.hidden();
-                                    if (on)
-                                      hidden.erase(kGarland);
-                                    else
-                                      hidden.insert(kGarland);
-                                    store.hidden.set(hidden);
-                                  }};
+  const ui::Binding<bool> showGarland = showing(store, kGarland);
 
   std::vector<std::pair<DockGarlandSize, QString>> sizes;
   for (DockGarlandSize size : allCases<DockGarlandSize>()) sizes.emplace_back(size, capitalised(rawText(size)));

@@ -1,5 +1,6 @@
 #include "dock/LightsPage.h"
 
+#include "components/StoreBindings.h"
 #include "components/AccessPermission.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
@@ -12,11 +13,6 @@ namespace bk {
 namespace {
 
 constexpr int kLights = 8;
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
@@ -33,15 +29,7 @@ std::vector<double> shinePattern(LightMode mode) {
 
 ui::Children LightsPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showLights{[&store] { return !store.hidden().count(kLights); },
-                                 [&store](bool on) {
-                                   auto hidden = store.hidden();
-                                   if (on)
-                                     hidden.erase(kLights);
-                                   else
-                                     hidden.insert(kLights);
-                                   store.hidden.set(hidden);
-                                 }};
+  const ui::Binding<bool> showLights = showing(store, kLights);
   const BulbShape shape = store.lightsShape();
   const LightColours colours = store.lightsColours();
 

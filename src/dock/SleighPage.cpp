@@ -1,5 +1,6 @@
 #include "dock/SleighPage.h"
 
+#include "components/StoreBindings.h"
 #include "components/AccessPermission.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
@@ -11,11 +12,6 @@ namespace bk {
 namespace {
 
 constexpr int kSleighs = 7;
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
 
 template <class T>
 std::vector<std::pair<T, QString>> choices() {
@@ -31,15 +27,7 @@ std::vector<std::pair<T, QString>> choices() {
 
 ui::Children SleighPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showSleighs{[&store] { return !store.hidden().count(kSleighs); },
-                                  [&store](bool on) {
-                                    auto hidden = store.hidden();
-                                    if (on)
-                                      hidden.erase(kSleighs);
-                                    else
-                                      hidden.insert(kSleighs);
-                                    store.hidden.set(hidden);
-                                  }};
+  const ui::Binding<bool> showSleighs = showing(store, kSleighs);
   Children sleighs{
       LabeledControl(QObject::tr("Size"), Segmented(choices<SleighSize>(), bind(store.sleighSize), 13)),
       LabeledControl(QObject::tr("Speed"), Segmented(choices<SleighSpeed>(), bind(store.sleighSpeed), 13)),

@@ -1,5 +1,6 @@
 #include "dock/VillagePage.h"
 
+#include "components/StoreBindings.h"
 #include "components/AccessPermission.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
@@ -13,11 +14,6 @@ namespace bk {
 namespace {
 
 constexpr int kVillage = 14;
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
 
 ui::View note(const QString& text, bool spaceBelow) {
   using namespace ui;
@@ -33,15 +29,7 @@ ui::View note(const QString& text, bool spaceBelow) {
 
 ui::Children VillagePage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showVillage{[&store] { return !store.hidden().count(kVillage); },
-                                  [&store](bool on) {
-                                    auto hidden = store.hidden();
-                                    if (on)
-                                      hidden.erase(kVillage);
-                                    else
-                                      hidden.insert(kVillage);
-                                    store.hidden.set(hidden);
-                                  }};
+  const ui::Binding<bool> showVillage = showing(store, kVillage);
 
   // A window is never a place the village stands on, so it is not offered.
   const std::vector<std::pair<VillagePlace, QString>> places{{VillagePlace::dock, QObject::tr("On the Dock")},

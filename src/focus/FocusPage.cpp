@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/StoreBindings.h"
 #include "components/ButtonStyles.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
@@ -20,11 +21,6 @@ namespace bk {
 namespace {
 
 constexpr int kFire = 16;
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
@@ -95,15 +91,7 @@ FocusCard focusCard(Date end, Date now, int minutes) {
 
 ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
-  const Binding<bool> showFire{[&store] { return !store.hidden().count(kFire); },
-                               [&store](bool on) {
-                                 auto hidden = store.hidden();
-                                 if (on)
-                                   hidden.erase(kFire);
-                                 else
-                                   hidden.insert(kFire);
-                                 store.hidden.set(hidden);
-                               }};
+  const ui::Binding<bool> showFire = showing(store, kFire);
   std::vector<std::pair<FireSize, QString>> sizes;
   for (FireSize s : allCases<FireSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
   const std::vector<std::pair<int, QString>> minutes{{15, QObject::tr("15 min")},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "components/StoreBindings.h"
 #include "components/ButtonStyles.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
@@ -23,11 +24,6 @@ namespace bk {
 namespace {
 
 constexpr int kWrap = 17;
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
 
 // Applications with a main window on screen, other than this one, in the list's order.
 QStringList runningApps() {
@@ -97,13 +93,7 @@ QStringList toggled(const QStringList& chosen, const QString& name) {
 
 ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
-  const Binding<bool> showWrap{[&store] { return !store.hidden().count(kWrap); },
-                               [&store](bool on) {
-                                 auto hidden = store.hidden();
-                                 if (on) hidden.erase(kWrap);
-                                 else hidden.insert(kWrap);
-                                 store.hidden.set(hidden);
-                               }};
+  const ui::Binding<bool> showWrap = showing(store, kWrap);
   const std::vector<std::pair<BowStyle, QString>> papers{
       {BowStyle::classic, QObject::tr("Red")},     {BowStyle::holly, QObject::tr("Green")},
       {BowStyle::snowflake, QObject::tr("Kraft")}, {BowStyle::candy, QObject::tr("Candy")},

@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "platform/Notifications.h"
 #include "popover/DoorGrid.h"
+#include "components/StoreBindings.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
@@ -63,14 +64,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
   if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
   const int day = *dayFor(page);
-  Binding<bool> isOn{[&store, day] { return !store.hidden().count(day); },
-                     [&store, day](bool on) {
-                       auto hidden = store.hidden();
-                       if (on) hidden.erase(day);
-                       else hidden.insert(day);
-                       store.hidden.set(hidden);
-                     }};
-  return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), isOn)});
+  return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
 }
 }  // namespace
 

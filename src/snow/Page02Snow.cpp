@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QObject>
 
+#include "components/StoreBindings.h"
 #include "components/AccessPermission.h"
 #include "components/ButtonStyles.h"
 #include "components/Buttons.h"
@@ -43,13 +44,7 @@ QString nextBlizzardLine(BlizzardTime time, Date now) {
 }
 
 Children SnowPage(AdventStore& store, Color cardColor) {
-  Binding<bool> showSnow{[&store] { return !store.hidden().count(kSnow); },
-                         [&store](bool on) {
-                           auto hidden = store.hidden();
-                           if (on) hidden.erase(kSnow);
-                           else hidden.insert(kSnow);
-                           store.hidden.set(hidden);
-                         }};
+  Binding<bool> showSnow = showing(store, kSnow);
   const bool dockAtBottom = DockGeometry::side() == DockGeometry::Side::bottom;
 
   Children whereRows{

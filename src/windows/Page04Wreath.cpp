@@ -3,6 +3,7 @@
 #include <QObject>
 #include <algorithm>
 
+#include "components/StoreBindings.h"
 #include "components/ArtImage.h"
 #include "components/ButtonStyles.h"
 #include "components/Chrome.h"
@@ -212,13 +213,7 @@ View WreathTile(AdventStore& store, int index, bool chosen, std::function<void()
 Children WreathPage(AdventStore& store) {
   const int count = std::clamp(store.wreathCount(), 1, 4);
   const int editing = std::clamp(store.editingWreath(), 0, count - 1);
-  const Binding<bool> showWreath{[&store] { return !store.hidden().count(kWreath); },
-                                 [&store](bool on) {
-                                   auto hidden = store.hidden();
-                                   if (on) hidden.erase(kWreath);
-                                   else hidden.insert(kWreath);
-                                   store.hidden.set(hidden);
-                                 }};
+  const ui::Binding<bool> showWreath = showing(store, kWreath);
 
   Children tiles;
   for (int i = 0; i < count; ++i) {
