@@ -36,6 +36,7 @@
 #include "store/AdventStore.h"
 #include "tree/TreeWindowController.h"
 #include "focus/FireplaceController.h"
+#include "focus/WrapController.h"
 #include "desk/CountdownController.h"
 #include "desk/GingerHouseController.h"
 #include "desk/PhotoGarlandController.h"
@@ -121,6 +122,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   house_ = std::make_unique<GingerHouseController>(*store_, 0);
   photos_ = std::make_unique<PhotoGarlandController>(*store_, 0);
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
+  wrap_ = std::make_unique<WrapController>(*store_);
   snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
   snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
   addSnowman(0, *fire_);
@@ -278,6 +280,7 @@ void AppDelegate::refresh() {
   if (house_) house_->refresh();
   if (photos_) photos_->refresh();
   if (fire_) fire_->refresh();
+  if (wrap_) store_->isShowing(17) ? wrap_->start() : wrap_->stop();
   if (dockGarland_) dockGarland_->refresh();
   if (village_) village_->refresh();
   if (sleighs_) sleighs_->refresh();

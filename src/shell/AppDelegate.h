@@ -21,6 +21,7 @@ class Timer;
 class TreeWindowController;
 class CountdownController;
 class FireplaceController;
+class WrapController;
 class GingerHouseController;
 class PhotoGarlandController;
 class SnowController;
@@ -114,6 +115,7 @@ class AppDelegate {
   std::shared_ptr<class PopoverMenuWindow> menuWindow_;
   std::unique_ptr<TreeWindowController> tree_;
   std::unique_ptr<FireplaceController> fire_;
+  std::unique_ptr<WrapController> wrap_;
   std::unique_ptr<GingerHouseController> house_;
   std::unique_ptr<CountdownController> countdown_;
   std::unique_ptr<PhotoGarlandController> photos_;
