@@ -187,9 +187,17 @@ TEST_F(SnowmanPanel, TakesTheMouseOnlyOverHimAndHisMound) {
   twoDisplays();
   auto& first = make(0);
   auto& copy = make(1);
+  live(0.5);  // the snowman asked for at showing is built before his head is looked at
+  // Without hat, scarf and arms, which a built snowman wears wherever chance puts them,
+  // only his balls and the mound take the mouse.
+  Snowman bare = store->snowman();
+  bare.pieces.clear();
+  store->snowman.set(bare);
+  first.refresh();
+  live(0.5);
   const QPointF origin = first.panel()->frame().topLeft();
   const SnowmanLayout L(store->snowmanScale());
-  const SnowBall& head = first.yard().model().balls[2];
+  const SnowBall head = first.yard().model().balls[2];
   struct Case {
     QPointF yard;
     bool takes;
@@ -198,16 +206,19 @@ TEST_F(SnowmanPanel, TakesTheMouseOnlyOverHimAndHisMound) {
                         Case{{head.x + head.radius + 40, head.y}, false}, Case{{60, 10}, true},
                         Case{{10, 400}, false}}) {
     events.pointerAt = origin + L.toView(c.yard);
+    events.pointerMoved.send(events.pointerAt);
     RunLoop::advance(0.3);
     EXPECT_EQ(first.panel()->ignoresMouseEvents(), !c.takes) << c.yard.x() << "," << c.yard.y();
   }
   store->snowmanMound.set(false);
   first.refresh();
   events.pointerAt = origin + L.toView({60, 10});
+  events.pointerMoved.send(events.pointerAt);
   RunLoop::advance(0.3);
   EXPECT_TRUE(first.panel()->ignoresMouseEvents());
   // A copy lets every click through.
   events.pointerAt = copy.panel()->frame().topLeft() + L.toView({head.x, head.y});
+  events.pointerMoved.send(events.pointerAt);
   RunLoop::advance(0.3);
   EXPECT_TRUE(copy.panel()->ignoresMouseEvents());
 }
