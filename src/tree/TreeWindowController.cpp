@@ -30,7 +30,8 @@ TreeWindowController::TreeWindowController(AdventStore& store, int displayIndex)
   panel->followsDesktopDisplay = true;
   if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
   treeView_->setSize(size);
-  panel->setContentLayer(treeView_->layer());
+  // Branches brushed by the pointer and swinging ornaments read as smooth at 30 frames a second.
+  panel->setContentLayer(treeView_->layer(), 1.0 / 30);
   restoreOrigin();
   seenOrigin_ = panel->frame().topLeft();  // the first placement is not a move
   if (displayIndex_ == 0) {
