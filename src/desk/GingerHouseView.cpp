@@ -420,8 +420,8 @@ void GingerHouseView::playReduced(double k) {
       {dad_.get(), {kDad, &GingerVisit::dad()}},
       {mom_.get(), {kMom, &GingerVisit::mom()}},
       {baby_.get(), {kBaby, &GingerVisit::baby()}}};
-  for (const auto& [layer, spec] : family) {
-    const auto& [size, track] = spec;
+  for (const auto& [layer, figure] : family) {
+    const auto& [size, track] = figure;
     const GingerVisit::Step* standing = &track->front();
     for (const auto& step : *track)
       if (step.t >= 2300) {
