@@ -124,7 +124,12 @@ TEST_F(AppDelegateTest, MinuteClockAnnouncesAChangeAndReshufflesOnANewDay) {
   RunLoop::advance(60);
   EXPECT_EQ(app->refreshCount(), before + 1);
   const QString stamp = store().lastShuffleDay();
-  RunLoop::advance(24 * 3600);
+  // To five minutes before midnight at once: a whole day of the dressed tree's frames is
+  // minutes of test time.
+  Clock::stepVirtualWall(13 * 3600 + 53 * 60);
+  RunLoop::advance(5 * 60);
+  EXPECT_EQ(store().lastShuffleDay(), stamp);
+  RunLoop::advance(5 * 60);
   EXPECT_NE(store().lastShuffleDay(), stamp);
 }
 
