@@ -2,12 +2,11 @@
 
 #include <QLineF>
 
-#include <algorithm>
-
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/Quiet.h"
+#include "runtime/SavedOrigin.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
 
@@ -52,16 +51,9 @@ void GingerHouseController::place() {
   const double s = side(store_.houseSize());
   QPointF origin = panel->frame().topLeft();  // y up: the bottom-left corner
   if (!placed_) {
-    const Defaults& defaults = store_.defaults();
     const auto screens = Displays::all();
-    if (defaults.has("houseOriginX")) {
-      origin = {defaults.number("houseOriginX"), defaults.number("houseOriginY")};
-      // A place on a screen that is gone is brought onto this display, within reach.
-      if (!Displays::screen(QRectF(origin, QSizeF(s, s))) && displayIndex_ < int(screens.size())) {
-        const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
-        origin = {std::max(visible.left(), std::min(origin.x(), visible.right() - s)),
-                  std::max(visible.top(), std::min(origin.y(), visible.bottom() - s))};
-      }
+    if (const auto saved = SavedOrigin::load(store_.defaults(), "house", QSizeF(s, s), displayIndex_)) {
+      origin = *saved;
     } else if (displayIndex_ < int(screens.size())) {
       const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
       origin = {visible.left() + 60, visible.top() + 24};
@@ -98,9 +90,7 @@ void GingerHouseController::tick() { house_->sync(); }
 
 void GingerHouseController::windowMoved() {
   if (displayIndex_ != 0 || !placed_) return;
-  const QRectF frame = panel->frame();
-  store_.defaults().set("houseOriginX", frame.x());
-  store_.defaults().set("houseOriginY", frame.y());
+  SavedOrigin::save(store_.defaults(), "house", panel->frame().topLeft());
 }
 
 void GingerHouseController::handleMouse(const Panel::MouseEvent& e) {

@@ -14,6 +14,7 @@
 #include "runtime/DockGeometry.h"
 #include "runtime/DockHiding.h"
 #include "runtime/Pacer.h"
+#include "runtime/SavedOrigin.h"
 #include "store/AdventStore.h"
 
 namespace bk {
@@ -278,13 +279,7 @@ void VillageController::reshape() {
 }
 
 void VillageController::saveOrigin() {
-  const QPointF origin = panel_->frame().topLeft();
-  Defaults& defaults = store_.defaults();
-  if (defaults.has("villageOriginX") && defaults.number("villageOriginX") == origin.x() &&
-      defaults.number("villageOriginY") == origin.y())
-    return;
-  defaults.set("villageOriginX", origin.x());
-  defaults.set("villageOriginY", origin.y());
+  SavedOrigin::save(store_.defaults(), "village", panel_->frame().topLeft());
 }
 
 void VillageController::handleMouse(const Panel::MouseEvent& e) {

@@ -1,12 +1,11 @@
 #include "focus/FireplaceController.h"
 
-#include <algorithm>
-
 #include "platform/Clock.h"
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/Quiet.h"
+#include "runtime/SavedOrigin.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
 
@@ -53,16 +52,9 @@ void FireplaceController::place() {
   const double s = side(store_.fireSize());
   QPointF origin = panel->frame().topLeft();  // y up: the bottom-left corner
   if (!placed_) {
-    const Defaults& defaults = store_.defaults();
     const auto screens = Displays::all();
-    if (defaults.has("fireOriginX")) {
-      origin = {defaults.number("fireOriginX"), defaults.number("fireOriginY")};
-      // A place on a screen that is gone is brought onto this display, within reach.
-      if (!Displays::screen(QRectF(origin, QSizeF(s, s))) && displayIndex_ < int(screens.size())) {
-        const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
-        origin = {std::max(visible.left(), std::min(origin.x(), visible.right() - s)),
-                  std::max(visible.top(), std::min(origin.y(), visible.bottom() - s))};
-      }
+    if (const auto saved = SavedOrigin::load(store_.defaults(), "fire", QSizeF(s, s), displayIndex_)) {
+      origin = *saved;
     } else if (displayIndex_ < int(screens.size())) {
       const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
       origin = {visible.center().x() - s / 2, visible.top() + 24};
@@ -98,9 +90,7 @@ void FireplaceController::tick() { hearth_->burn(); }
 
 void FireplaceController::windowMoved() {
   if (displayIndex_ != 0 || !placed_) return;
-  const QRectF frame = panel->frame();
-  store_.defaults().set("fireOriginX", frame.x());
-  store_.defaults().set("fireOriginY", frame.y());
+  SavedOrigin::save(store_.defaults(), "fire", panel->frame().topLeft());
 }
 
 void FireplaceController::handleMouse(const Panel::MouseEvent& e) {
