@@ -11,6 +11,7 @@
 #include "runtime/Power.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
+#include "runtime/WindowOrder.h"
 #include "store/AdventStore.h"
 #include "windows/FrostPane.h"
 
@@ -21,11 +22,8 @@ constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
 
 // False when the list says nothing of the window; true when it lists the window but not
 // the panel, or the window in front of the panel.
-bool isBehind(const DecorationPanel& panel, std::uint32_t window, const std::map<std::uint32_t, int>& place) {
-  auto w = place.find(window);
-  if (w == place.end()) return false;
-  auto p = place.find(panel.windowNumber());
-  return p == place.end() || w->second < p->second;
+bool isBehind(const DecorationPanel& panel, std::uint32_t window, const WindowOrder& order) {
+  return order.listed(window) && order.indexOf(window) < order.indexOf(panel.windowNumber());
 }
 }  // namespace
 
@@ -97,20 +95,11 @@ void FrostController::readWindows() {
   const std::string look(rawValue(store_.frostAmount()));
   for (auto& [n, pane] : panes_) pane->seen = false;
 
-  std::map<std::uint32_t, int> place;
-  std::vector<bool> ownAt(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].number != 0) place[list[i].number] = static_cast<int>(i);
-    ownAt[i] = list[i].ours || (list[i].pid != 0 && list[i].pid == self);
-  }
+  const WindowOrder order(list, self);
   int taken = 0;
   for (const WindowInfo& w : list) {
     if (taken >= limit) break;
-    if (w.layer != 0 || w.number == 0 || !w.bounds.isValid()) continue;
-    if (w.ours || (w.pid != 0 && w.pid == self)) continue;
-    if (w.alpha <= 0.05) continue;
-    if (w.bounds.width() <= 280 || w.bounds.height() <= 160) continue;
-    if (!MainWindows::isMain(w)) continue;
+    if (!WindowOrder::dressable(w, self)) continue;
     const std::uint32_t n = w.number;
     auto& slot = panes_[n];
     const bool fresh = !slot;
@@ -123,17 +112,16 @@ void FrostController::readWindows() {
       layout(pane, rect);
     }
     WindowGlide::show({pane.panel}, !WindowGlide::gliding(n, w.bounds));
-    const bool behind = isBehind(*pane.panel, n, place);
+    const bool behind = isBehind(*pane.panel, n, order);
     if (fresh) {
       pane.panel->order(Panel::Ordering::above, n);
     } else if (behind) {
       if (WindowDressing::mayRestack(*pane.panel)) pane.panel->order(Panel::Ordering::above, n);
-    } else if (!buttonDown && place.count(n)) {
+    } else if (!buttonDown && order.listed(n)) {
       // Only our own panels may lie between the frost and its window.
-      const int from = place.count(pane.panel->windowNumber()) ? place[pane.panel->windowNumber()] : 0;
-      bool stranger = false;
-      for (int i = from; i < place[n]; ++i) stranger = stranger || !ownAt[static_cast<std::size_t>(i)];
-      if (stranger && WindowDressing::mayRestack(*pane.panel)) pane.panel->order(Panel::Ordering::above, n);
+      const int from = order.listed(pane.panel->windowNumber()) ? order.indexOf(pane.panel->windowNumber()) : 0;
+      if (order.strangerBetween(from, order.indexOf(n)) && WindowDressing::mayRestack(*pane.panel))
+        pane.panel->order(Panel::Ordering::above, n);
     }
     WindowDressing::frost[n] = pane.panel->windowNumber();
     ++taken;

@@ -14,6 +14,7 @@
 #include "runtime/Power.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
+#include "runtime/WindowOrder.h"
 #include "store/AdventStore.h"
 #include "windows/GarlandSwag.h"
 
@@ -71,26 +72,13 @@ void GarlandController::readWindows() {
   const int limit = store_.garlandWindows() == BowWindows::front ? 1 : (Power::saving() ? 3 : 6);
   for (auto& [n, swag] : swags_) swag->seen = false;
 
-  std::map<std::uint32_t, int> place;
-  std::vector<bool> ownAt(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].number != 0) place[list[i].number] = static_cast<int>(i);
-    ownAt[i] = list[i].ours || (list[i].pid != 0 && list[i].pid == self);
-  }
-  const auto indexOf = [&](std::uint32_t number) {
-    auto it = place.find(number);
-    return it == place.end() ? INT_MAX : it->second;
-  };
+  const WindowOrder order(list, self);
   const double watch = now + 1;
   const std::string look = lookNow();
   int accepted = 0;
   for (const WindowInfo& w : list) {
     if (accepted >= limit) break;
-    if (w.layer != 0 || w.number == 0 || !w.bounds.isValid()) continue;
-    if (w.ours || (w.pid != 0 && w.pid == self)) continue;
-    if (w.alpha <= 0.05) continue;
-    if (w.bounds.width() <= 280 || w.bounds.height() <= 160) continue;
-    if (!MainWindows::isMain(w)) continue;
+    if (!WindowOrder::dressable(w, self)) continue;
     const std::uint32_t n = w.number;
     auto& slot = swags_[n];
     const bool fresh = !slot;
@@ -106,12 +94,12 @@ void GarlandController::readWindows() {
     const auto panels = swag.panels();
     WindowGlide::show(panels, !WindowGlide::gliding(n, w.bounds));
 
-    const int alongAt = indexOf(swag.along.panel->windowNumber());
-    const bool sidesAbove = indexOf(swag.left.panel->windowNumber()) <= alongAt &&
-                            indexOf(swag.right.panel->windowNumber()) <= alongAt;
-    const bool frost = WindowDressing::underFrost(panels, n, place);
+    const int alongAt = order.indexOf(swag.along.panel->windowNumber());
+    const bool sidesAbove = order.indexOf(swag.left.panel->windowNumber()) <= alongAt &&
+                            order.indexOf(swag.right.panel->windowNumber()) <= alongAt;
+    const bool frost = WindowDressing::underFrost(panels, n, order.places());
     ++accepted;
-    const bool paper = WindowDressing::underPaper(panels, n, place);
+    const bool paper = WindowDressing::underPaper(panels, n, order.places());
     bool restack = false;
     if (fresh) {
       restack = true;
@@ -120,19 +108,16 @@ void GarlandController::readWindows() {
     } else if (mouseIsDown_) {
     } else if (!sidesAbove) {
       restack = WindowDressing::mayRestack(*swag.along.panel);
-    } else if (place.count(n)) {
-      const int winAt = place[n];
+    } else if (order.listed(n)) {
+      const int winAt = order.indexOf(n);
       int lowest = INT_MAX;
       bool out = false;
       for (const auto& p : panels) {
-        const int at = indexOf(p->windowNumber());
+        const int at = order.indexOf(p->windowNumber());
         if (at >= winAt) out = true;
         lowest = std::min(lowest, at);
       }
-      bool strangerBetween = false;
-      if (!out)
-        for (int i = lowest; i < winAt; ++i) strangerBetween = strangerBetween || !ownAt[static_cast<std::size_t>(i)];
-      if (out || strangerBetween) restack = WindowDressing::mayRestack(*swag.along.panel);
+      if (out || order.strangerBetween(lowest, winAt)) restack = WindowDressing::mayRestack(*swag.along.panel);
     }
     if (restack)
       for (const auto& p : {swag.left.panel, swag.right.panel, swag.along.panel})
