@@ -58,4 +58,13 @@ std::shared_ptr<void> Events::watchPointer() {
   });
 }
 
+std::shared_ptr<void> Events::watchKeys() {
+  if (++keyWatchers_ == 1) watchingKeysChanged(true);
+  std::weak_ptr<Events*> self = self_;
+  return std::shared_ptr<void>(nullptr, [self](void*) {
+    const auto e = self.lock();
+    if (e && --(*e)->keyWatchers_ == 0) (*e)->watchingKeysChanged(false);
+  });
+}
+
 }  // namespace bk

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointF>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "platform/Signal.h"
@@ -13,7 +14,8 @@ namespace bk {
 //   if (Events::shared().pressedButtons() & Events::leftButton) ...
 //   auto sub = Events::shared().click.connect([](const Events::Click& c) { ... });
 //
-// Clicks carry buttons and times only; nothing of the keyboard is ever read.
+// Clicks carry buttons and times only. Of the keyboard only the time of the newest key
+// press is kept, and only while a key watch is held: never which key, never logged.
 class Events {
  public:
   static constexpr unsigned leftButton = 1, rightButton = 2, middleButton = 4;
@@ -37,6 +39,10 @@ class Events {
   Signal<QPointF> pointerMoved;
   [[nodiscard]] std::shared_ptr<void> watchPointer();
   bool isWatchingPointer() const { return watchers_ > 0; }
+  // Seconds since a key last went down while a key watch was held; infinity before that.
+  virtual double keyDownSeconds() { return std::numeric_limits<double>::infinity(); }
+  [[nodiscard]] std::shared_ptr<void> watchKeys();
+  bool isWatchingKeys() const { return keyWatchers_ > 0; }
   Signal<std::uint32_t> activeWindowChanged;
   Signal<> applicationActivated;              // the active window's process changed
   Signal<int> workspaceChanged;
@@ -47,9 +53,11 @@ class Events {
  protected:
   // The first watch was taken (true) or the last one dropped (false).
   virtual void watchingChanged(bool watching) {}
+  virtual void watchingKeysChanged(bool watching) {}
 
  private:
   int watchers_ = 0;
+  int keyWatchers_ = 0;
   std::shared_ptr<Events*> self_ = std::make_shared<Events*>(this);  // watches outliving us do nothing
 };
 

@@ -1,6 +1,8 @@
 #pragma once
+#include <limits>
 #include <map>
 
+#include "platform/Clock.h"
 #include "platform/DockSource.h"
 #include "platform/Events.h"
 #include "platform/Screens.h"
@@ -55,18 +57,24 @@ class FakeDockSource final : public DockSource {
   DockPreferences prefs;
 };
 
-// Pointer, buttons, idle time and focus set by the test; the signals are sent by the test.
+// Pointer, buttons, idle time, the last key press and focus set by the test; the signals
+// are sent by the test. A key press counts only while a key watch is held.
 class FakeEvents final : public Events {
  public:
   QPointF pointer() override { return pointerAt; }
   unsigned pressedButtons() override { return buttons; }
   double idleSeconds() override { return idle; }
+  double keyDownSeconds() override { return Clock::media() - keyDownAt; }
+  void pressKey() {
+    if (isWatchingKeys()) keyDownAt = Clock::media();
+  }
   std::uint32_t activeWindow() override { return active; }
   std::int64_t activePid() override { return pid; }
   int workspace() override { return desk; }
   QPointF pointerAt;
   unsigned buttons = 0;
   double idle = 0;
+  double keyDownAt = -std::numeric_limits<double>::infinity();  // media time
   std::uint32_t active = 0;
   std::int64_t pid = 0;
   int desk = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
@@ -32,7 +33,8 @@ void X11Events::selectRaw() {
     std::uint32_t mask;
   } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
          XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
-             (isWatchingPointer() ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : 0u)};
+             (isWatchingPointer() ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : 0u) |
+             (isWatchingKeys() ? XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS : 0u)};
   xcb_input_xi_select_events(c->xcb(), c->root(), 1, &mask.head);
   c->flush();
 }
@@ -41,6 +43,17 @@ void X11Events::watchingChanged(bool watching) {
   fresh_ = false;
   selectRaw();
   if (watching) motion();  // where the pointer is now counts as its first move
+}
+
+void X11Events::watchingKeysChanged(bool watching) {
+  if (!watching) keyDownAt_ = -1;
+  selectRaw();
+}
+
+double X11Events::keyDownSeconds() {
+  if (Connection* c = Connection::shared()) c->pump();
+  if (keyDownAt_ < 0) return std::numeric_limits<double>::infinity();
+  return Clock::media() - keyDownAt_;
 }
 
 void X11Events::motion() {
@@ -88,6 +101,11 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
   if (type == XCB_GE_GENERIC) {
     auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
     if (!c->xinputOpcode() || ge->extension != c->xinputOpcode()) return;
+    if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+      // The moment only: the event's key is never looked at.
+      if (isWatchingKeys()) keyDownAt_ = Clock::media();
+      return;
+    }
     if (ge->event_type == XCB_INPUT_RAW_MOTION) {
       if (isWatchingPointer()) motion();
       return;

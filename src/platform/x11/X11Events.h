@@ -9,19 +9,22 @@ namespace bk::x11 {
 // pointer is watched, raw motion events too, each burst answered by one pointer query
 // at most 60 times a second, whose answer serves pointer() and pressedButtons() until
 // the pointer moves again. Idle time from the screen-saver extension, and the active
-// window and workspace from the root's EWMH properties.
+// window and workspace from the root's EWMH properties. While keys are watched, raw key
+// presses too, of which only the moment of the newest is kept.
 class X11Events final : public Events {
  public:
   X11Events();
   QPointF pointer() override;
   unsigned pressedButtons() override;
   double idleSeconds() override;
+  double keyDownSeconds() override;
   std::uint32_t activeWindow() override;
   std::int64_t activePid() override;
   int workspace() override;
 
  private:
   void watchingChanged(bool watching) override;
+  void watchingKeysChanged(bool watching) override;
   void onEvent(const xcb_generic_event_t* e);
   void readActive();
   void selectRaw();
@@ -35,6 +38,7 @@ class X11Events final : public Events {
   unsigned buttons_ = 0;
   bool queryQueued_ = false;
   double queriedAt_ = -1;
+  double keyDownAt_ = -1;  // media time of the newest key press seen while watching; -1 none
   Subscription sub_;
 };
 

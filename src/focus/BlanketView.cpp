@@ -1,0 +1,433 @@
+#include "focus/BlanketView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/Panel.h"
+#include "platform/layers/Blur.h"
+#include "platform/layers/LayerHost.h"
+#include "runtime/DecorationPanel.h"
+
+namespace bk {
+namespace {
+
+using Point = BlanketController::Point;
+constexpr int kCols = BlanketController::kColumns;
+// Room around a moved square for the drop shadow, the thickness and the tassels.
+constexpr double kMargin = 40;
+constexpr double kShadowScale = 0.125;
+const QColor kShadow = QColor::fromRgbF(0.04f, 0.05f, 0.12f);
+
+QColor rgb(double r, double g, double b, double a = 1) {
+  return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+QColor darker(const QColor& c, double fraction) {
+  return rgb(c.redF() * (1 - fraction), c.greenF() * (1 - fraction), c.blueF() * (1 - fraction), c.alphaF());
+}
+QPointF pushed(QPointF p, QPointF m) { return p + 0.06 * (p - m); }
+double length(QPointF v) { return std::hypot(v.x(), v.y()); }
+
+QImage knitPicture(const QString& key, QSizeF size) {
+  QImage flat(QSizeF(std::min(size.width(), 1600.0), std::min(size.height(), 1600.0)).toSize(), QImage::Format_ARGB32_Premultiplied);
+  flat.fill(BlanketView::tasselColour(key));
+  return flat;
+}
+
+}  // namespace
+
+BlanketView::BlanketView(BlanketController& controller) : controller_(controller) {}
+
+BlanketView::~BlanketView() {
+  if (holding_ && qGuiApp) QGuiApplication::restoreOverrideCursor();
+}
+
+QColor BlanketView::tasselColour(const QString& key) {
+  static const std::map<QString, QColor> colours{
+      {"plaid", rgb(0.72, 0.20, 0.17)},       {"pineplaid", rgb(0.18, 0.48, 0.33)},
+      {"creamplaid", rgb(0.72, 0.20, 0.17)},  {"candy", rgb(0.96, 0.93, 0.86)},
+      {"cable", rgb(0.96, 0.93, 0.86)},       {"snowfall", rgb(0.96, 0.93, 0.86)},
+      {"uglyclassic", rgb(0.14, 0.57, 0.31)}, {"uglylights", rgb(0.91, 0.28, 0.60)},
+      {"uglyparty", rgb(0.96, 0.82, 0.25)}};
+  const auto it = colours.find(key);
+  return it == colours.end() ? rgb(1.0, 0.23, 0.19) : it->second;  // the system red
+}
+
+QColor BlanketView::rollEndColour(const QString& key) {
+  if (key == "snowfall") return rgb(0.14, 0.20, 0.37);
+  if (key == "candy") return rgb(0.18, 0.48, 0.33);
+  if (key == "plaid" || key == "pineplaid") return rgb(0.20, 0.17, 0.17);
+  if (key == "cable") return rgb(0.90, 0.86, 0.77);
+  if (key == "uglyclassic") return rgb(0.85, 0.19, 0.16);
+  if (key == "uglylights") return rgb(0.55, 0.81, 0.25);
+  if (key == "uglyparty") return rgb(0.49, 0.31, 0.71);
+  return rgb(0.72, 0.20, 0.17);
+}
+
+void BlanketView::attach(DecorationPanel& panel) {
+  panel_ = &panel;
+  Panel& window = panel.window();
+  window.setPainter([this](QPainter& g, const QRect& dirty) {
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.fillRect(dirty, Qt::transparent);
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    paint(g, dirty);
+  });
+  invalidate = [&window](const QRect& r) { window.setNeedsDisplay(r); };
+  mouse_ = window.mouse.connect([this](const Panel::MouseEvent& e) {
+    if (e.button != 1) return;
+    handleMouse(static_cast<int>(e.type), QPointF(e.location.x(), size_.height() - e.location.y()));
+  });
+}
+
+void BlanketView::handleMouse(int type, QPointF at) {
+  using T = Panel::MouseEvent::Type;
+  switch (static_cast<T>(type)) {
+    case T::down:
+      if (controller_.grab(at) && !holding_) {
+        holding_ = true;
+        if (qGuiApp) QGuiApplication::setOverrideCursor(QCursor(Qt::ClosedHandCursor));
+      }
+      break;
+    case T::dragged:
+      controller_.mouse = at;
+      controller_.stillFor = 0;
+      controller_.pace(BlanketController::Pace::moving);
+      break;
+    case T::up:
+      controller_.letGo();
+      if (holding_) {
+        holding_ = false;
+        if (qGuiApp) QGuiApplication::restoreOverrideCursor();
+      }
+      break;
+    case T::moved: break;
+  }
+}
+
+void BlanketView::setSize(QSizeF size) {
+  if (size == size_) return;
+  size_ = size;
+  dirty(QRectF(QPointF(), size_));
+  flush();
+}
+
+void BlanketView::paintPicture(const QString& key, QSizeF size) {
+  picture_ = knitPicture(key, QSizeF(size.width() / 1.7, size.height() / 1.7));
+}
+
+void BlanketView::setPattern(const QString& key, QSizeF size) {
+  tassel_ = tasselColour(key);
+  tasselDark_ = darker(tassel_, 0.22);
+  if (laidOut_) dirty(outline_.boundingRect());
+  const QImage before = picture_;
+  paintPicture(key, size);
+  if (picture_.isNull()) {
+    picture_ = before;  // nothing painted: the squares keep what they show
+    flush();
+    return;
+  }
+  const QImage one = picture_.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QColor average = QColor(one.pixel(0, 0)).toRgb();
+  underside_ = darker(average, 0.45);
+  back_ = darker(average, 0.20);
+  side_ = darker(average, 0.25);
+  hem_ = darker(average, 0.60);
+  coloured_ = true;
+  bakeKnit();
+  flush();
+}
+
+// The squares' bitmap: the knit with each square's rib shading and the top row's fold
+// drawn in once, since they bend with their square.
+void BlanketView::bakeKnit() {
+  knit_ = picture_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const double cw = knit_.width() / 25.0, ch = knit_.height() * 0.0625;
+  QPainter g(&knit_);
+  for (int r = 0; r < kSquareRows; ++r)
+    for (int c = 0; c < kSquareColumns; ++c) {
+      const QRect cell = QRectF(c * cw, r * ch, cw, ch).toAlignedRect() & knit_.rect();
+      cells_[size_t(r * kSquareColumns + c)] = cell;
+      // Ribs line up with the waves of the hanging cloth, deeper lower down.
+      const double depth = 0.45 + 0.55 * (r + 0.5) / 16;
+      QLinearGradient rib(cell.left(), 0, cell.left() + cell.width(), 0);
+      for (int k = 0; k < 3; ++k) {
+        const double u = c + 0.5 * k;
+        const double D = 0.7 * std::sin(0.8 * u + 1.3) + 0.3 * std::sin(1.9 * u + 0.4);
+        rib.setColorAt(0.5 * k, D < 0 ? rgb(0, 0, 0, -0.42 * D * depth) : rgb(1, 1, 1, 0.13 * D * depth));
+      }
+      g.fillRect(cell, rib);
+      if (r == 0) {
+        QLinearGradient fold(0, cell.top(), 0, cell.top() + cell.height());
+        fold.setColorAt(0, rgb(1, 1, 1, 0.22));
+        fold.setColorAt(0.2, rgb(1, 1, 1, 0.04));
+        fold.setColorAt(0.32, rgb(0, 0, 0, 0));
+        fold.setColorAt(0.5, rgb(0, 0, 0, 0.22));
+        fold.setColorAt(1, rgb(0, 0, 0, 0));
+        g.fillRect(cell, fold);
+      }
+    }
+}
+
+void BlanketView::update(const std::vector<Point>& points) {
+  if (points.size() < size_t(BlanketController::kRows * kCols)) return;
+  const auto at = [&](int r, int c) {
+    const Point& p = points[size_t(r * kCols + c)];
+    return QPointF(p.x, p.y);
+  };
+  for (int r = 0; r < kSquareRows; ++r)
+    for (int c = 0; c < kSquareColumns; ++c) {
+      const size_t i = size_t(r * kSquareColumns + c);
+      const Quad q{at(r, c), at(r, c + 1), at(r + 1, c), at(r + 1, c + 1)};
+      Quad& old = quads_[i];
+      const auto moved = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) > 0.02; };
+      if (laidOut_ && !moved(q.a, old.a) && !moved(q.b, old.b) && !moved(q.c, old.c) && !moved(q.d, old.d)) continue;
+      if (laidOut_) dirty(QPolygonF({old.a, old.b, old.d, old.c}).boundingRect());
+      dirty(QPolygonF({q.a, q.b, q.d, q.c}).boundingRect());
+      old = q;
+      // Mirrored corners: the cloth has turned this square over.
+      const QPointF ab = q.b - q.a, ac = q.c - q.a;
+      turned_[i] = ab.x() * ac.y() - ab.y() * ac.x() < 0;
+      const double squash = 1 - std::min(((length(q.a - q.c) + length(q.b - q.d)) / 2) / restHeight,
+                                         ((length(q.a - q.b) + length(q.c - q.d)) / 2) / restWidth);
+      const double tilt = ((q.b.y() - q.a.y()) + (q.d.y() - q.c.y())) / 2 / restWidth;
+      shades_[i] = std::min(std::max(0.6 * squash, 0.0), 0.2) + 0.08 * std::max(tilt, 0.0);
+      glints_[i] = std::min(std::max((squash <= 0 ? -0.15 * squash : 0) - 0.1 * tilt, 0.0), 0.06);
+    }
+  laidOut_ = true;
+
+  outline_.clear();
+  for (int c = 0; c < kCols; ++c) outline_ << at(0, c);
+  for (int r = 1; r < BlanketController::kRows; ++r) outline_ << at(r, kCols - 1);
+  for (int c = kCols - 2; c >= 0; --c) outline_ << at(BlanketController::kRows - 1, c);
+  for (int r = BlanketController::kRows - 2; r >= 1; --r) outline_ << at(r, 0);
+
+  tasselsLight_ = QPainterPath();
+  tasselsDark_ = QPainterPath();
+  const int bottom = BlanketController::kRows - 1;
+  for (int c = 0; c < kCols - 1; ++c)
+    for (int k = 0; k < 3; ++k) {
+      const int n = 3 * c + k;
+      const double t = (1 + 2 * k) / 6.0;
+      const QPointF base = at(bottom, c) + (at(bottom, c + 1) - at(bottom, c)) * t;
+      const QPointF up = at(bottom - 2, c) + (at(bottom - 2, c + 1) - at(bottom - 2, c)) * t;
+      const QPointF dir = (base - up) / std::max(length(base - up), 1.0);
+      const QPointF tip = base + 15 * dir;
+      const QPointF control = (base + tip) / 2 + tasselCurl(n) * QPointF(dir.y(), -dir.x());
+      QPainterPath& path = n % 2 == 0 ? tasselsLight_ : tasselsDark_;
+      path.moveTo(base);
+      path.quadTo(control, tip);
+    }
+  makeShadow();
+  flush();
+}
+
+void BlanketView::makeShadow() {
+  const QRectF box = outline_.boundingRect().adjusted(-24, -24, 24, 24);
+  const QSize px(std::max(1, int(std::ceil(box.width() * kShadowScale))), std::max(1, int(std::ceil(box.height() * kShadowScale))));
+  shadow_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
+  shadow_.fill(Qt::transparent);
+  {
+    QPainter g(&shadow_);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.scale(kShadowScale, kShadowScale);
+    g.translate(-box.topLeft());
+    g.setPen(Qt::NoPen);
+    g.setBrush(kShadow);
+    g.drawPolygon(outline_);
+  }
+  blurImage(shadow_, px, 7 * kShadowScale);
+  shadowRect_ = box.translated(4, 13);
+}
+
+void BlanketView::startUnrolling(const QString& pattern, QSizeF size, double left, double top) {
+  if (picture_.isNull()) paintPicture(pattern, size);
+  rollLeft_ = left, rollTop_ = top, rollSize_ = size;
+  rollEnd_ = darker(rollEndColour(pattern), 0.3);
+  rolling_ = true;
+  dirty(outline_.boundingRect());
+  flush();
+}
+
+QRectF BlanketView::rollRect() const {
+  return {rollLeft_, rollCentre_ - rollRadius_, rollSize_.width(), 2 * rollRadius_};
+}
+
+void BlanketView::unroll(double shown, double above) {
+  if (picture_.isNull()) return;
+  if (rolling_) dirty(rollRect().adjusted(-8, -4, 8, 16));
+  rollRadius_ = std::max(std::sqrt(std::max(289 - 283 * shown / rollSize_.height(), 0.0)), 2.5);
+  unrolledTo = rollTop_ + shown;
+  rollCentre_ = rollTop_ + shown - above;
+  // The knit appears as the roll comes down onto the window's edge.
+  const double knitBefore = knitOpacity_;
+  knitOpacity_ = above > 1 ? 0 : 1;
+  if (knitBefore != knitOpacity_ || shown != shown_) {
+    const double from = rollTop_ + std::max(std::min(shown_, shown), 6.0), to = rollTop_ + std::max(std::max(shown_, shown), 6.0);
+    const QRectF cloth = outline_.boundingRect();
+    dirty(knitBefore != knitOpacity_ ? cloth : QRectF(cloth.left(), from, cloth.width(), to - from));
+  }
+  shown_ = shown;
+  rolling_ = true;
+  dirty(rollRect().adjusted(-8, -4, 8, 16));
+  flush();
+}
+
+void BlanketView::finishUnrolling() {
+  if (rolling_) {
+    dirty(rollRect().adjusted(-8, -4, 8, 16));
+    dirty(outline_.boundingRect());
+  }
+  rolling_ = false;
+  knitOpacity_ = 1;
+  picture_ = QImage();
+  unrolledTo = std::numeric_limits<double>::infinity();
+  flush();
+}
+
+void BlanketView::releasePicture() {
+  if (laidOut_) dirty(outline_.boundingRect());
+  if (rolling_) dirty(rollRect().adjusted(-8, -4, 8, 16));
+  knit_ = QImage();
+  picture_ = QImage();
+  flush();
+}
+
+void BlanketView::dirty(const QRectF& r) {
+  if (r.isEmpty() && r.width() <= 0 && r.height() <= 0) return;
+  const QRect area = r.adjusted(-kMargin, -kMargin, kMargin, kMargin).toAlignedRect() &
+                     QRect(0, 0, int(std::ceil(size_.width())), int(std::ceil(size_.height())));
+  if (!area.isEmpty()) damage_.push_back(area);
+}
+
+void BlanketView::flush() {
+  if (damage_.empty()) return;
+  std::vector<QRect> areas = LayerHost::mergeDamage(std::move(damage_), 6);
+  damage_.clear();
+  if (invalidate)
+    for (const QRect& r : areas) invalidate(r);
+}
+
+void BlanketView::paint(QPainter& g, const QRect& dirty) const {
+  if (!laidOut_ || outline_.isEmpty()) return;
+  g.save();
+  g.setClipRect(dirty);
+  const QRectF area(dirty);
+  if (knitOpacity_ > 0) {
+    g.save();
+    // While unrolling, only what has come off the roll shows.
+    if (rolling_) g.setClipRect(QRectF(0, rollTop_ - 40, size_.width(), std::max(shown_, 6.0) + 40), Qt::IntersectClip);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!shadow_.isNull() && shadowRect_.intersects(area)) {
+      g.setOpacity(0.5);
+      g.drawImage(shadowRect_, shadow_);
+      g.setOpacity(1);
+    }
+    g.setRenderHint(QPainter::Antialiasing);
+    if (coloured_ && outline_.boundingRect().adjusted(-10, -10, 10, 20).intersects(area)) {
+      for (const auto& [shift, colour] : {std::pair{10.0, underside_}, std::pair{5.0, side_}}) {
+        g.setPen(QPen(colour, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.setBrush(colour);
+        g.drawPolygon(outline_.translated(0, shift));
+      }
+    }
+    // The squares overlap a little, so they need no smoothing at their edges.
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(Qt::NoPen);
+    const QTransform base = g.transform();
+    for (int i = 0; i < kSquares && !knit_.isNull(); ++i) {
+      const Quad& q = quads_[size_t(i)];
+      const QRectF box = QPolygonF({q.a, q.b, q.d, q.c}).boundingRect();
+      if (!box.adjusted(-2, -2, 2, 2).intersects(area)) continue;
+      const QPointF m = (q.a + q.d) / 2;
+      const QPointF a = pushed(q.a, m), b = pushed(q.b, m), c = pushed(q.c, m), d = pushed(q.d, m);
+      const QPointF x = ((b - a) + (d - c)) / 2, y = ((c - a) + (d - b)) / 2;
+      const QPointF o = (a + b + c + d) / 4 - (x + y) / 2;
+      g.setTransform(QTransform(x.x(), x.y(), y.x(), y.y(), o.x(), o.y()) * base);
+      const QRectF unit(0, 0, 1, 1);
+      g.drawImage(unit, knit_, cells_[size_t(i)]);
+      if (turned_[size_t(i)]) {
+        g.setOpacity(0.86);
+        g.fillRect(unit, back_);
+      }
+      if (glints_[size_t(i)] > 0.002) {
+        g.setOpacity(glints_[size_t(i)]);
+        g.fillRect(unit, Qt::white);
+      }
+      if (shades_[size_t(i)] > 0.002) {
+        g.setOpacity(std::min(shades_[size_t(i)], 1.0));
+        g.fillRect(unit, Qt::black);
+      }
+      g.setOpacity(1);
+    }
+    g.setTransform(base);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(Qt::NoBrush);
+    if (coloured_) {
+      g.setOpacity(0.6);
+      g.setPen(QPen(hem_, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      g.drawPolygon(outline_);
+      g.setOpacity(1);
+    }
+    const QRectF fringe = (tasselsLight_.boundingRect() | tasselsDark_.boundingRect()).adjusted(-4, -4, 4, 4);
+    if (fringe.intersects(area)) {
+      for (const auto* path : {&tasselsDark_, &tasselsLight_}) {
+        g.setPen(QPen(rgb(0, 0, 0, 0.18), 5.6, Qt::SolidLine, Qt::RoundCap));
+        g.drawPath(path->translated(0.6, 0.8));
+        g.setPen(QPen(path == &tasselsDark_ ? tasselDark_ : tassel_, 4.4, Qt::SolidLine, Qt::RoundCap));
+        g.drawPath(*path);
+      }
+      QPen twist(rgb(1, 1, 1, 0.32), 1.3, Qt::CustomDashLine, Qt::RoundCap);
+      twist.setDashPattern({2.2 / 1.3, 2.6 / 1.3});
+      g.setPen(twist);
+      g.drawPath(tasselsDark_);
+      g.drawPath(tasselsLight_);
+    }
+    g.restore();
+  }
+  if (rolling_ && !picture_.isNull() && rollRect().adjusted(-8, -4, 8, 16).intersects(area)) {
+    const QRectF roll = rollRect();
+    const double r = rollRadius_;
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.setPen(Qt::NoPen);
+    for (int k = 1; k <= 3; ++k) {  // its soft shadow on the window below
+      g.setBrush(rgb(kShadow.redF(), kShadow.greenF(), kShadow.blueF(), 0.4 / 4));
+      g.drawRoundedRect(roll.translated(0, 6).adjusted(-2 * k, -k, 2 * k, 2 * k), r, r);
+    }
+    const double k = picture_.height() / rollSize_.height();
+    const double y0 = k * std::min(shown_, rollSize_.height() - 1);
+    const double h = std::max(std::min(2.8 * r * k, picture_.height() - y0), 1.0);
+    g.drawImage(roll, picture_, QRectF(0, y0, picture_.width(), h).toAlignedRect());
+    QLinearGradient shade(0, roll.top(), 0, roll.bottom());
+    shade.setColorAt(0, rgb(0, 0, 0, 0.5));
+    shade.setColorAt(0.24, rgb(0, 0, 0, 0.08));
+    shade.setColorAt(0.36, rgb(1, 1, 1, 0.12));
+    shade.setColorAt(0.62, rgb(0, 0, 0, 0.12));
+    shade.setColorAt(1, rgb(0, 0, 0, 0.55));
+    g.fillRect(roll, shade);
+    for (const double x : {roll.left(), roll.right()}) {
+      QPainterPath end;
+      end.addEllipse(QRectF(x - 0.32 * r, roll.top(), 0.64 * r, 2 * r));
+      g.setPen(Qt::NoPen);
+      g.setBrush(rollEnd_);
+      g.drawPath(end);
+      // The rolled-up layers seen end on.
+      end.moveTo(x + 0.32 * r, roll.top() + r);
+      for (double a = 0; a < 14; a += 0.25) {
+        const double rho = (1 - a / 14) * r;
+        end.lineTo(x + std::cos(a) * rho * 0.32, roll.top() + r + std::sin(a) * rho);
+      }
+      g.setBrush(Qt::NoBrush);
+      g.setPen(QPen(rgb(0.96, 0.93, 0.86, 0.7), 0.8));
+      g.drawPath(end);
+    }
+  }
+  g.restore();
+}
+
+}  // namespace bk
