@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "platform/Clock.h"
-#include "platform/DockSource.h"
 #include "platform/Events.h"
 #include "platform/Notifications.h"
 #include "platform/WindowLevel.h"
@@ -171,18 +170,8 @@ void DockGarlandController::addSpecks(Layer& slice) const {
 void DockGarlandController::layout() {
   const auto screen = Displays::dock();
   if (!screen) return;
-  // No dock window at all: nothing to lie along, whatever the settings say.
-  const bool dockThere = DockSource::shared().dock().has_value();
-  dockFlat_ = dockThere && DockHiding::autohides();
-  std::optional<QRectF> outline, bar;
-  if (dockFlat_) {
-    outline = QRectF(screen->frame.x(), screen->frame.y(), screen->frame.width(), 8);
-  } else if (dockThere) {
-    outline = DockGeometry::outline(*screen);
-    // A side Dock's own frame is taller than wide: it is no bottom Dock to lie along.
-    if (outline && outline->height() > outline->width()) outline.reset();
-    if (!outline) bar = DockGeometry::sideBar(*screen);
-  }
+  const auto [flat, outline, bar] = DockGeometry::rest(*screen);
+  dockFlat_ = flat;
   const auto flag = [](bool on) { return on ? "true" : "false"; };
   const std::string key = text(bar) + "|" + text(screen->frame) + "|" + text(outline) + "|" +
                           std::string(rawValue(store_.dockGarlandSize())) + "|" +

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
+#include "platform/DockSource.h"
 #include "platform/Events.h"
 #include "runtime/Displays.h"
 #include "runtime/DockHiding.h"
@@ -109,6 +110,21 @@ DockGeometry::Side DockGeometry::side() {
     }
   }
   return static_cast<Side>(s.sideCached);
+}
+
+DockGeometry::Rest DockGeometry::rest(const Screen& screen) {
+  Rest r;
+  const bool dockThere = DockSource::shared().dock().has_value();
+  r.flat = dockThere && DockHiding::autohides();
+  if (r.flat) {
+    r.outline = QRectF(screen.frame.x(), screen.frame.y(), screen.frame.width(), 8);
+  } else if (dockThere) {
+    r.outline = outline(screen);
+    // A side Dock's own frame is taller than wide: it is no bottom Dock to lie along.
+    if (r.outline && r.outline->height() > r.outline->width()) r.outline.reset();
+    if (!r.outline) r.bar = sideBar(screen);
+  }
+  return r;
 }
 
 std::optional<QRectF> DockGeometry::sideBar(const Screen& screen) {

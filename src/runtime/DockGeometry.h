@@ -34,6 +34,14 @@ class DockGeometry {
   static double estimatedWidth();
   static Side side();
   static std::optional<QRectF> sideBar(const Screen& screen);
+  // What a decoration along the Dock lies on: an 8-point strip at the screen's bottom for a
+  // Dock that hides (`flat`), else the bottom Dock's outline or a side Dock's bar; nothing
+  // without a dock window, whatever the settings say.
+  struct Rest {
+    bool flat = false;
+    std::optional<QRectF> outline, bar;
+  };
+  static Rest rest(const Screen& screen);
   static double dressScale();
   static double widestReach();
   static bool pointerMagnifying();
