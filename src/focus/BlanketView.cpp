@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "focus/KnitPainter.h"
 #include "platform/Panel.h"
 #include "platform/layers/Blur.h"
 #include "platform/layers/LayerHost.h"
@@ -31,12 +32,6 @@ QColor darker(const QColor& c, double fraction) {
 }
 QPointF pushed(QPointF p, QPointF m) { return p + 0.06 * (p - m); }
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
-
-QImage knitPicture(const QString& key, QSizeF size) {
-  QImage flat(QSizeF(std::min(size.width(), 1600.0), std::min(size.height(), 1600.0)).toSize(), QImage::Format_ARGB32_Premultiplied);
-  flat.fill(BlanketView::tasselColour(key));
-  return flat;
-}
 
 }  // namespace
 
@@ -117,7 +112,7 @@ void BlanketView::setSize(QSizeF size) {
 }
 
 void BlanketView::paintPicture(const QString& key, QSizeF size) {
-  picture_ = knitPicture(key, QSizeF(size.width() / 1.7, size.height() / 1.7));
+  picture_ = KnitPainter::picture(key, QSizeF(size.width() / 1.7, size.height() / 1.7));
 }
 
 void BlanketView::setPattern(const QString& key, QSizeF size) {

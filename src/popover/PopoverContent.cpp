@@ -19,6 +19,7 @@
 #include "desk/GingerHousePage.h"
 #include "desk/PhotoGarlandPage.h"
 #include "dock/LightsPage.h"
+#include "focus/BlanketPage.h"
 #include "focus/FocusPage.h"
 #include "focus/WrapPage.h"
 #include "popover/DayTips.h"
@@ -57,6 +58,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::lights) return DayChrome(back, LightsPage(store));
   if (page == PopoverPage::focus) return DayChrome(back, FocusPage(store, Palette::card(dark)));
   if (page == PopoverPage::wrap) return DayChrome(back, WrapPage(store, Palette::card(dark)));
+  if (page == PopoverPage::blanket) return DayChrome(back, BlanketPage(store, Palette::card(dark)));
   if (page == PopoverPage::gingerHouse) return DayChrome(back, GingerHousePage(store));
   if (page == PopoverPage::photos) return DayChrome(back, PhotoGarlandPage(store));
   if (page == PopoverPage::countdown) return DayChrome(back, CountdownPage(store));

@@ -35,6 +35,7 @@
 #include "shell/StatusItem.h"
 #include "store/AdventStore.h"
 #include "tree/TreeWindowController.h"
+#include "focus/BlanketController.h"
 #include "focus/FireplaceController.h"
 #include "focus/WrapController.h"
 #include "desk/CountdownController.h"
@@ -119,6 +120,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
   countdown_ = std::make_unique<CountdownController>(*store_, 0);
+  blanket_ = std::make_unique<BlanketController>(*store_);
   house_ = std::make_unique<GingerHouseController>(*store_, 0);
   photos_ = std::make_unique<PhotoGarlandController>(*store_, 0);
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
@@ -277,6 +279,7 @@ void AppDelegate::refresh() {
   for (const auto& snow : snows_) snow->refresh();
   for (const auto& snowman : snowmen_) snowman->refresh();
   if (countdown_) countdown_->refresh();
+  if (blanket_) blanket_->refresh();
   if (house_) house_->refresh();
   if (photos_) photos_->refresh();
   if (fire_) fire_->refresh();

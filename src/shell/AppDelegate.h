@@ -20,6 +20,7 @@ class StatusItem;
 class Timer;
 class TreeWindowController;
 class CountdownController;
+class BlanketController;
 class FireplaceController;
 class WrapController;
 class GingerHouseController;
@@ -114,6 +115,7 @@ class AppDelegate {
   ui::HostWidget* popoverContent_ = nullptr;  // owned by the popover
   std::shared_ptr<class PopoverMenuWindow> menuWindow_;
   std::unique_ptr<TreeWindowController> tree_;
+  std::unique_ptr<BlanketController> blanket_;
   std::unique_ptr<FireplaceController> fire_;
   std::unique_ptr<WrapController> wrap_;
   std::unique_ptr<GingerHouseController> house_;
