@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include "PaintTally.h"
 #include "desk/CountdownController.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -21,12 +22,6 @@
 namespace {
 
 using namespace bk;
-
-void report(benchmark::State& state, const LayerHost& host, long long painted, long long frames) {
-  const double whole = double(host.image().width()) * host.image().height();
-  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
-  state.counters["painted_share"] = double(painted) / double(frames) / whole;
-}
 
 // A large calendar on one screen, its own panel taken off screen so that only the
 // benchmark's host draws.
@@ -63,7 +58,7 @@ void TearFrame(benchmark::State& state) {
   c.refresh();
   c.panel->orderOut();
   std::unique_ptr<LayerHost> host;
-  long long painted = 0, frames = 0;
+  PaintTally tally;
   for (auto _ : state) {
     if (!c.tear()) {
       state.PauseTiming();
@@ -77,10 +72,9 @@ void TearFrame(benchmark::State& state) {
     RunLoop::advance(1.0 / 30);
     if (!c.tear()) continue;
     host->update();
-    painted += host->lastPaintedArea();
-    ++frames;
+    tally.add(*host);
   }
-  if (host) report(state, *host, painted, std::max(1LL, frames));
+  if (host) tally.report(state, *host);
 }
 BENCHMARK(TearFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -96,7 +90,8 @@ void SnowFrame(benchmark::State& state) {
   LayerHost host(QSizeF(400, 400), scale);
   host.setRootLayer(c.root());
   host.update();
-  long long painted = 0, frames = 0, step = 0;
+  PaintTally tally;
+  long long step = 0;
   for (auto _ : state) {
     if (++step % 40 == 0) {
       for (auto& bed : c.snowBeds()) bed.level = 2.4;
@@ -106,10 +101,9 @@ void SnowFrame(benchmark::State& state) {
     }
     RunLoop::advance(1.0 / 20);
     host.update();
-    painted += host.lastPaintedArea();
-    ++frames;
+    tally.add(host);
   }
-  report(state, host, painted, frames);
+  tally.report(state, host);
 }
 BENCHMARK(SnowFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -126,7 +120,8 @@ void HoverFrame(benchmark::State& state) {
   LayerHost host(QSizeF(400, 400), scale);
   host.setRootLayer(c.root());
   host.update();
-  long long painted = 0, frames = 0, step = 0;
+  PaintTally tally;
+  long long step = 0;
   for (auto _ : state) {
     switch (++step % 30) {
       case 1: c.hover(true); break;
@@ -136,10 +131,9 @@ void HoverFrame(benchmark::State& state) {
     }
     RunLoop::advance(1.0 / 20);
     host.update();
-    painted += host.lastPaintedArea();
-    ++frames;
+    tally.add(host);
   }
-  report(state, host, painted, frames);
+  tally.report(state, host);
 }
 BENCHMARK(HoverFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

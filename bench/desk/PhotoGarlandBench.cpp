@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "PaintTally.h"
 #include "desk/PhotoGarlandController.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -82,16 +83,13 @@ void SwayFrame(benchmark::State& state) {
     LayerHost host(garland.panel->frame().size(), scale);
     host.setRootLayer(garland.garland().layer());
     host.update();
-    long long painted = 0, frames = 0;
+    PaintTally tally;
     for (auto _ : state) {
       RunLoop::advance(1.0 / 20);
       host.update();
-      painted += host.lastPaintedArea();
-      ++frames;
+      tally.add(host);
     }
-    const double whole = double(host.image().width()) * host.image().height();
-    state.counters["painted_px_per_frame"] = double(painted) / double(std::max(1LL, frames));
-    state.counters["painted_share"] = double(painted) / double(std::max(1LL, frames)) / whole;
+    tally.report(state, host);
   }
   Displays::useDefaults(nullptr);
   Screens::install(nullptr);

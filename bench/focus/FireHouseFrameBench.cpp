@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "PaintTally.h"
 #include "desk/GingerHouseView.h"
 #include "focus/FireplaceView.h"
 #include "platform/Clock.h"
@@ -17,12 +18,6 @@
 namespace {
 
 using namespace bk;
-
-void report(benchmark::State& state, const LayerHost& host, long long painted, long long frames) {
-  const double whole = double(host.image().width()) * host.image().height();
-  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
-  state.counters["painted_share"] = double(painted) / double(frames) / whole;
-}
 
 void FireFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
@@ -37,15 +32,15 @@ void FireFrame(benchmark::State& state) {
   view.setSize({240, 240});
   LayerHost host(QSizeF(240, 240), scale);
   host.setRootLayer(view.layer());
-  long long painted = 0, frames = 0, step = 0;
+  PaintTally tally;
+  long long step = 0;
   for (auto _ : state) {
     RunLoop::advance(1.0 / 20);
     if (++step % 20 == 0) view.burn();  // the one-second tick
     host.update();
-    painted += host.lastPaintedArea();
-    ++frames;
+    tally.add(host);
   }
-  report(state, host, painted, frames);
+  tally.report(state, host);
 }
 BENCHMARK(FireFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -67,15 +62,14 @@ void VisitFrame(benchmark::State& state) {
     RunLoop::advance(1.0 / 30);
     host.update();
   }
-  long long painted = 0, frames = 0;
+  PaintTally tally;
   for (auto _ : state) {
     if (!view.isVisiting()) view.knock();
     RunLoop::advance(1.0 / 30);
     host.update();
-    painted += host.lastPaintedArea();
-    ++frames;
+    tally.add(host);
   }
-  report(state, host, painted, frames);
+  tally.report(state, host);
 }
 BENCHMARK(VisitFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

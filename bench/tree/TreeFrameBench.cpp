@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <iterator>
 
+#include "PaintTally.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
@@ -43,17 +44,13 @@ void TreeIdleFrame(benchmark::State& state) {
     RunLoop::advance(1.0 / 30);
     host.update();
   }
-  long long painted = 0;
-  long long frames = 0;
+  PaintTally tally;
   for (auto _ : state) {
     RunLoop::advance(1.0 / 30);
     host.update();
-    painted += host.lastPaintedArea();
-    ++frames;
+    tally.add(host);
   }
-  const double whole = double(host.image().width()) * host.image().height();
-  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
-  state.counters["painted_share"] = double(painted) / double(frames) / whole;
+  tally.report(state, host);
 }
 BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "PaintTally.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
@@ -66,14 +67,13 @@ void GarlandBandFrame(benchmark::State& state) {
   LayerHost host(swag.along.panel->frame().size(), 1);
   host.setRootLayer(swag.along.root);
   host.update();
-  long long painted = 0, frames = 0;
+  PaintTally tally;
   for (auto _ : state) {
     RunLoop::advance(1.0 / 20);
     host.update();
-    painted += host.lastPaintedArea();
-    ++frames;
+    tally.add(host);
   }
-  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
+  tally.report(state, host);
   garland.stop();
 }
 BENCHMARK(GarlandBandFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
@@ -89,17 +89,16 @@ void FrostPaneHoleAndFogFrame(benchmark::State& state) {
   LayerHost host(pane.panel->frame().size(), 1);
   host.setRootLayer(pane.root);
   host.update();
-  long long painted = 0, frames = 0;
+  PaintTally tally;
   for (auto _ : state) {
-    const QPointF p(220 + (frames * 7) % 1160, 150 + (frames * 3) % 700);
+    const QPointF p(220 + (tally.frames * 7) % 1160, 150 + (tally.frames * 3) % 700);
     desk.events.pointerAt = p;
     desk.events.pointerMoved.send(p);
     RunLoop::advance(1.0 / 20);
     host.update();
-    painted += host.lastPaintedArea();
-    ++frames;
+    tally.add(host);
   }
-  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
+  tally.report(state, host);
   frost.stop();
 }
 BENCHMARK(FrostPaneHoleAndFogFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "PaintTally.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
@@ -45,15 +46,14 @@ void WreathSwingingFrame(benchmark::State& state) {
   LayerHost host(wreath.panel()->frame().size(), scale);
   host.setRootLayer(wreath.root());
   host.update();
-  long long painted = 0, frames = 0;
+  PaintTally tally;
   for (auto _ : state) {
-    if (frames % 90 == 0) wreath.push(1.2);
+    if (tally.frames % 90 == 0) wreath.push(1.2);
     RunLoop::advance(1.0 / 30);
     host.update();
-    painted += host.lastPaintedArea();
-    ++frames;
+    tally.add(host);
   }
-  state.counters["painted_px_per_frame"] = double(painted) / double(frames);
+  tally.report(state, host);
   state.counters["snow"] = wreath.snowLevel();
   Displays::useDefaults(nullptr);
   Screens::install(nullptr);

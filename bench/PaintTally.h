@@ -1,0 +1,27 @@
+#pragma once
+// What a layer host painted frame after frame, reported as a benchmark's counters: pixels
+// per frame and the share of the host's whole picture they are.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "platform/layers/LayerHost.h"
+
+namespace bk {
+
+struct PaintTally {
+  long long painted = 0, frames = 0;
+
+  void add(const LayerHost& host) {
+    painted += host.lastPaintedArea();
+    ++frames;
+  }
+  void report(benchmark::State& state, const LayerHost& host) const {
+    const double perFrame = double(painted) / double(std::max(1LL, frames));
+    const double whole = double(host.image().width()) * host.image().height();
+    state.counters["painted_px_per_frame"] = perFrame;
+    state.counters["painted_share"] = perFrame / whole;
+  }
+};
+
+}  // namespace bk
