@@ -28,6 +28,7 @@ SnowmanController::SnowmanController(AdventStore& store, int displayIndex)
   yard_->setWindow(panel_);
   yard_->setSize(layout.size);
   panel_->setContentLayer(yard_->layer());
+  mouse_ = panel_->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
   dockCheck_ = Timer::make(2, true, [this](Timer&) { check(); });
   Quiet::add(dockCheck_);
 }
@@ -141,6 +142,19 @@ void SnowmanController::place() {
     store_.defaults().set("snowmanOriginY", origin.y());
   }
   wasOnDock_ = false;
+}
+
+void SnowmanController::handleMouse(const Panel::MouseEvent& e) {
+  using Type = Panel::MouseEvent::Type;
+  if (e.type == Type::down && e.button == 1) {
+    grab_.reset();
+    if (yard_->mouseDown(e.location)) grab_ = e.global - panel_->frame().topLeft();
+  } else if (e.type == Type::dragged && grab_) {
+    panel_->setFrameOrigin(e.global - *grab_);
+    windowMoved();
+  } else if (e.type == Type::up && e.button == 1) {
+    grab_.reset();
+  }
 }
 
 void SnowmanController::windowMoved() {

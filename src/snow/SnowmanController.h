@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/Panel.h"
+#include "platform/Signal.h"
 #include "snow/SnowmanView.h"
 
 namespace bk {
@@ -49,6 +51,8 @@ class SnowmanController {
 
  private:
   void setFrame(const QRectF& frame);
+  // A press on him picks the panel up; it follows the pointer until the button is released.
+  void handleMouse(const Panel::MouseEvent& e);
 
   AdventStore& store_;
   std::unique_ptr<SnowmanView> yard_;
@@ -60,6 +64,8 @@ class SnowmanController {
   int displayIndex_;
   std::optional<QPointF> shiftedFrom_;
   bool movingItMyself_ = false;
+  std::optional<QPointF> grab_;  // the pointer's offset from the panel origin while carried
+  Subscription mouse_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -195,29 +195,14 @@ void SnowmanView::tick() {
     return;
   }
   pacer_->note(Pacer::pointerNear({w->frame()}, 100));
-  // Clicks pass through the panel except over him and his mound.
+  // Clicks pass through the panel except over him and his mound, and everywhere while
+  // he is being built.
   const QRectF frame = w->frame();
   const QPointF pointer = Events::shared().pointer();
-  const bool wants = frame.contains(pointer) &&
+  const bool wants = !building_ && frame.contains(pointer) &&
                      takesMouse(SnowmanLayout(store_.snowmanScale()).toYard(pointer - frame.topLeft()));
   if (w->ignoresMouseEvents() == wants) w->setIgnoresMouseEvents(!wants);
   live();
-}
-
-bool SnowmanView::takesMouse(QPointF p) const {
-  const double u = SnowmanLayout(store_.snowmanScale()).scale;
-  for (const auto& piece : model_.pieces) {
-    const auto [w, h] = SnowPiece::size(piece.kind);
-    if (piece.placed && std::abs(p.x() - piece.x) <= w / 2 && std::abs(p.y() - piece.y) <= h / 2) return true;
-  }
-  // His balls and a ring 12 points wide around them.
-  for (const auto& b : model_.balls)
-    if (std::hypot(p.x() - b.x, p.y() - b.y) <= b.radius + 12 / u) return true;
-  if (!store_.snowmanMound() || p.y() < 0) return false;
-  const double m = moundSize(store_.snowmanSnow());
-  const double w = 500 * m, h = (0.25 * m + 0.75) * ((0.38 * model_.snowLeft() + 0.62) * 105);
-  const double dx = (p.x() - 260) / (w / 2 - 8 > 1 ? w / 2 - 8 : 1), dy = p.y() / (h > 1 ? h : 1);
-  return dx * dx + dy * dy <= 1;
 }
 
 QString SnowmanView::art(const QString& kind) const {
@@ -237,10 +222,9 @@ void SnowmanView::sync() {
   const auto w = window_.lock();
   if (store_.snowmanBuilds() != seenBuilds_) {
     seenBuilds_ = store_.snowmanBuilds();
-    // A new snowman for every yard: display 0 makes it, the copies show the stored one.
-    if (w && w->displayIndex == 0) store_.snowman.set(Snowman::built());
+    startBuilding(0);
   }
-  if (w && w->isVisible()) {
+  if (!building_ && w && w->isVisible() && !awaitingBuild_) {
     model_ = store_.snowman();
     if (model_.centre()) store_.snowman.set(model_);
   }
@@ -354,10 +338,12 @@ void SnowmanView::draw(bool gliding) {
     }
     if (fade) fadeAway(it->second);
     else it->second->removeFromSuperlayer();
+    armSnow_.erase(it->first);  // its snow cap goes with it, so caps never pile up over builds
     it = pieceLayers_.erase(it);
   }
   weather();
   Transaction::commit();
+  updateInputRegion();
 }
 
 // Turned first, then scaled, and mirrored when flipped.
@@ -366,6 +352,7 @@ QTransform SnowmanView::pieceTransform(const SnowPiece& piece, const Placement& 
 }
 
 void SnowmanView::backToSnow() {
+  stopBuilding();
   model_ = Snowman{};
   snowOn_ = 0;
   melt_ = 0;
@@ -408,7 +395,7 @@ void SnowmanView::live() {
   lastLived_ = now;
   const SnowBall* h = head();
   const auto w = window_.lock();
-  if (!h || !w) return;
+  if (building_ || !h || !w) return;
   const SnowmanLayout L(store_.snowmanScale());
   const QRectF frame = w->frame();
   bool changed = false;
@@ -463,7 +450,21 @@ void SnowmanView::live() {
     }
     changed = true;
   }
+
+  // A press that ended without dragging the panel, and quickly, was a click.
+  if (press_ && Events::shared().pressedButtons() == 0) {
+    const Press press = *press_;
+    press_.reset();
+    if (QLineF(frame.topLeft(), press.origin).length() < 2 && now - press.at < 0.8) {
+      if (press.onHim && !reduceMotion() && melt_ < 0.02) clicked(press.spot);
+      else tipHat();
+    }
+  }
   if (changed) pose();
 }
+
+void SnowmanView::clicked(QPointF) {}
+
+void SnowmanView::tipHat() {}
 
 }  // namespace bk

@@ -7,6 +7,7 @@
 // Yard units: 520 x 470, origin bottom left, y up, ground at y 50; a yard point (x, y)
 // shows at the view point (yardLeft + x s, y s) of the panel's SnowmanLayout.
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "platform/Signal.h"
 #include "store/Snowman.h"
@@ -28,6 +30,7 @@ class EmitterLayer;
 class GradientLayer;
 class Layer;
 class Pacer;
+class Timer;
 
 class SnowmanView {
  public:
@@ -41,6 +44,23 @@ class SnowmanView {
     QPointF at;
     double turn = 0;
     double scale = 1;
+  };
+
+  // A build in progress: the finished snowman it makes, when the scene began, how many
+  // of its pieces have left the tray, and the one sent at the last tick that glides next.
+  struct Build {
+    Snowman target;
+    double began = 0;
+    std::size_t sent = 0;
+    std::optional<SnowPiece> waiting;
+  };
+  // A press on him or his mound: when, the panel's origin then, where in view points,
+  // and whether it was on him (not the mound).
+  struct Press {
+    double at = 0;
+    QPointF origin;
+    QPointF spot;
+    bool onHim = true;
   };
 
   explicit SnowmanView(AdventStore& store);
@@ -61,8 +81,16 @@ class SnowmanView {
   void draw(bool gliding);
   // One life tick.
   void live();
-  // A yard of fresh snow, leaving the stored snowman alone.
+  // A yard of fresh snow, leaving the stored snowman alone; a build under way stops.
   void backToSnow();
+
+  // A press at a view point: true when it was on him or a shown mound, which picks the
+  // panel up (the controller moves it while the button is held). Nothing during a build.
+  bool mouseDown(QPointF viewPoint);
+  // A short press on him that barely moved the panel, at its view point.
+  void clicked(QPointF spot);
+  // A short press on the mound, or on him while he cannot take a snowball.
+  void tipHat();
 
   std::function<std::optional<QRectF>()> fire;
 
@@ -80,7 +108,19 @@ class SnowmanView {
   // The melt at which a placed piece lets go.
   double letsGo(const SnowPiece& piece) const;
   // Whether a yard point lies on him or on his mound: where the panel takes the mouse.
-  bool takesMouse(QPointF yardPoint) const;
+  bool takesMouse(QPointF yardPoint) const { return under(yardPoint).has_value(); }
+  // What a yard point is on: him (true: a placed piece, a ball or within 12 points of
+  // one), his shown mound (false), or nothing.
+  std::optional<bool> under(QPointF yardPoint) const;
+  const SnowPiece* pieceUnder(QPointF yardPoint) const;
+  const SnowBall* ballUnder(QPointF yardPoint) const;
+  bool nearHim(QPointF yardPoint) const;
+  bool onMound(QPointF yardPoint) const;
+  // Where the panel takes clicks at all, in y-down points of the panel: his balls with
+  // their ring, his placed pieces and a shown mound.
+  std::vector<QRect> inputRegion() const;
+  // The centre of a piece kind's tray slot, yard units.
+  QPointF traySlot(const QString& kind) const;
   // Whether the fire is close enough to melt him, for a panel frame.
   bool isWarm(const QRectF& frame) const;
   // Moves the ball and piece layers to their places for the current melt.
@@ -104,6 +144,9 @@ class SnowmanView {
   const std::shared_ptr<Layer>& puddleLayer() const { return puddle_; }
   const std::shared_ptr<EmitterLayer>& dripsLayer() const { return drips_; }
   bool isRunning() const;
+  const std::optional<Build>& building() const { return building_; }
+  bool awaitingBuild() const { return awaitingBuild_; }
+  const std::optional<Press>& press() const { return press_; }
 
  private:
   QString art(const QString& kind) const;
@@ -113,6 +156,11 @@ class SnowmanView {
   void weather();
   void tick();
   void followPointer(bool follow);
+  void startBuilding(int tries);
+  void buildTick();
+  void keep();
+  void stopBuilding();
+  void updateInputRegion();
 
   AdventStore& store_;
   std::weak_ptr<DecorationPanel> window_;
@@ -122,9 +170,13 @@ class SnowmanView {
   std::map<QUuid, std::shared_ptr<Layer>> ballLayers_, lumpLayers_, pieceLayers_, armSnow_;
   Snowman model_;
   bool hasDrawn_ = false;
+  std::optional<Build> building_;
+  bool awaitingBuild_ = false;
+  std::shared_ptr<Timer> buildTimer_;
   int seenBuilds_ = 0;
   QPointF gaze_;
   double lastLived_ = 0;
+  std::optional<Press> press_;
   double snowOn_ = 0;
   double melt_ = 0;
   bool regrowing_ = false;
@@ -134,6 +186,9 @@ class SnowmanView {
   std::unique_ptr<Pacer> pacer_;
   Subscription pointer_;
   std::shared_ptr<void> pointerWatch_;
+  std::optional<std::vector<QRect>> shownRegion_;
+  // Delayed steps (the build's retries, the debut's end) hold the yard through this.
+  std::shared_ptr<SnowmanView*> self_ = std::make_shared<SnowmanView*>(this);
 };
 
 }  // namespace bk

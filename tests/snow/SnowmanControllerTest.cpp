@@ -153,6 +153,7 @@ TEST_F(SnowmanPanel, ShowingAsksDisplayZeroForOneBuildAndHidingShowsFreshSnow) {
   EXPECT_EQ(store->snowmanBuilds(), builds + 1);
   EXPECT_TRUE(first.panel()->isVisible());
   EXPECT_TRUE(copy.panel()->isVisible());
+  finishBuilding();
   first.refresh();
   copy.refresh();
   EXPECT_EQ(store->snowmanBuilds(), builds + 1);
@@ -174,6 +175,7 @@ TEST_F(SnowmanPanel, ShowingAsksDisplayZeroForOneBuildAndHidingShowsFreshSnow) {
   EXPECT_EQ(store->snowmanBuilds(), builds + 1);  // copies never ask
   first.refresh();
   EXPECT_EQ(store->snowmanBuilds(), builds + 2);
+  finishBuilding();
   EXPECT_NE(store->snowman(), stored);
   EXPECT_FALSE(defaults->has("snowmanOriginX"));
 
@@ -187,7 +189,7 @@ TEST_F(SnowmanPanel, TakesTheMouseOnlyOverHimAndHisMound) {
   twoDisplays();
   auto& first = make(0);
   auto& copy = make(1);
-  live(0.5);  // the snowman asked for at showing is built before his head is looked at
+  finishBuilding();
   // Without hat, scarf and arms, which a built snowman wears wherever chance puts them,
   // only his balls and the mound take the mouse.
   Snowman bare = store->snowman();

@@ -47,6 +47,8 @@ class SnowmanTest : public RuntimeTest {
   }
   // Runs the life ticks for a while of virtual time.
   void live(double seconds) { RunLoop::advance(seconds); }
+  // Lets the building scene asked for at showing run to its end (11.09 s).
+  void finishBuilding() { live(12); }
 
   std::unique_ptr<Defaults> defaults;
   std::unique_ptr<AdventStore> store;

@@ -33,6 +33,7 @@ class SnowmanYard : public SnowmanTest {
   SnowmanView& yard() {
     if (controllers.empty()) {
       make();  // asks for a new snowman, which he shows
+      finishBuilding();
       store->snowman.set(roundSnowman());
       controllers.back()->refresh();
     }
