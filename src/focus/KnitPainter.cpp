@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "focus/BlanketDesign.h"
 #include "runtime/Art.h"
@@ -21,13 +24,13 @@ constexpr double kLongestSide = 3200;
 // would be far smaller than a pixel.
 constexpr long long kMostStitches = 1ll << 22;
 
-// A region's shading as per-pixel factors over one tile, three channels each: the
+// A region's shading as per-pixel factors over one tile, packed like pixels: the
 // multiply layer as mul = 255 - alpha + colour (premultiplied), so the stitch colour D
-// becomes D * mul / 255, and the screen layer at alpha 0.6 as add, which lifts it to
-// m + add * (255 - m) / 255.
+// becomes m = D * mul / 255, and the screen layer at alpha 0.6 as add, which lifts it to
+// m + add - add * m / 255. A missing picture leaves its factors at no change.
 struct Shading {
-  std::vector<std::uint8_t> mul = std::vector<std::uint8_t>(kTilePixels * 3, 255);
-  std::vector<std::uint8_t> add = std::vector<std::uint8_t>(kTilePixels * 3, 0);
+  std::vector<QRgb> mul = std::vector<QRgb>(kTilePixels, qRgb(255, 255, 255));
+  std::vector<QRgb> add = std::vector<QRgb>(kTilePixels, qRgb(0, 0, 0));
 };
 
 // The tile at exactly one pixel per knit pixel; a 2x picture is averaged down.
@@ -47,10 +50,8 @@ Shading shading(const QString& shadeName, const QString& sheenName) {
       const auto* line = reinterpret_cast<const QRgb*>(shade.constScanLine(y));
       for (int x = 0; x < kTileW; ++x) {
         const QRgb p = line[x];
-        std::uint8_t* m = &s.mul[std::size_t(y * kTileW + x) * 3];
-        m[0] = std::uint8_t(255 - qAlpha(p) + qRed(p));
-        m[1] = std::uint8_t(255 - qAlpha(p) + qGreen(p));
-        m[2] = std::uint8_t(255 - qAlpha(p) + qBlue(p));
+        const int clear = 255 - qAlpha(p);
+        s.mul[std::size_t(y * kTileW + x)] = qRgb(clear + qRed(p), clear + qGreen(p), clear + qBlue(p));
       }
     }
   }
@@ -59,10 +60,8 @@ Shading shading(const QString& shadeName, const QString& sheenName) {
       const auto* line = reinterpret_cast<const QRgb*>(sheen.constScanLine(y));
       for (int x = 0; x < kTileW; ++x) {
         const QRgb p = line[x];
-        std::uint8_t* a = &s.add[std::size_t(y * kTileW + x) * 3];
-        a[0] = std::uint8_t(std::lround(qRed(p) * 0.6));
-        a[1] = std::uint8_t(std::lround(qGreen(p) * 0.6));
-        a[2] = std::uint8_t(std::lround(qBlue(p) * 0.6));
+        s.add[std::size_t(y * kTileW + x)] =
+            qRgb(int(std::lround(qRed(p) * 0.6)), int(std::lround(qGreen(p) * 0.6)), int(std::lround(qBlue(p) * 0.6)));
       }
     }
   }
@@ -73,7 +72,43 @@ inline int div255(int v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 
 inline int shadeChannel(int d, int mul, int add) {
   const int m = div255(d * mul);
-  return m + div255(add * (255 - m));
+  return m + add - div255(add * m);
+}
+
+inline QRgb shade(QRgb d, QRgb mul, QRgb add) {
+  return qRgb(shadeChannel(qRed(d), qRed(mul), qRed(add)), shadeChannel(qGreen(d), qGreen(mul), qGreen(add)),
+              shadeChannel(qBlue(d), qBlue(mul), qBlue(add)));
+}
+
+// The ten pixels of one stitch row: the same arithmetic as shade(), two pixels to a
+// register where the processor has SSE2.
+inline void shadeStitch(QRgb d, const QRgb* mul, const QRgb* add, QRgb* px) {
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const auto div255 = [half](__m128i v) {
+    v = _mm_add_epi16(v, half);
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+  };
+  const __m128i dv = _mm_unpacklo_epi8(_mm_set1_epi32(int(d)), zero);
+  const auto two = [&](int i) {
+    const __m128i mv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mul + i)), zero);
+    const __m128i av = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i)), zero);
+    const __m128i m = div255(_mm_mullo_epi16(dv, mv));
+    return _mm_sub_epi16(_mm_add_epi16(m, av), div255(_mm_mullo_epi16(av, m)));
+  };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(two(0), two(2)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 4), _mm_packus_epi16(two(4), two(6)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 8), _mm_packus_epi16(two(8), zero));
+#else
+  for (int i = 0; i < 10; ++i) px[i] = shade(d, mul[i], add[i]);
+#endif
+}
+
+// a towards b by w / 256, channel by channel.
+inline QRgb mix(QRgb a, QRgb b, int w) {
+  const auto one = [w](int x, int y) { return (x * (256 - w) + y * w + 128) >> 8; };
+  return qRgb(one(qRed(a), qRed(b)), one(qGreen(a), qGreen(b)), one(qBlue(a), qBlue(b)));
 }
 
 // Where one output pixel's centre falls along one axis of the unscaled picture: its
@@ -103,6 +138,55 @@ std::vector<Sample> axis(int pixels, double k, int stitches, int stitchSize, int
     }
   }
   return out;
+}
+
+// At full size every stitch is 10 pixels of one tile row: a two-stitch border of rib.
+void paintFull(QImage& out, const std::vector<QRgb>& stitches, int cols, const Shading& inner, const Shading& rib) {
+  const int rows = out.height() / 9;
+  for (int y = 0; y < out.height(); ++y) {
+    const int r = y / 9;
+    const bool innerRow = r >= 2 && r < rows - 2;
+    const std::size_t tileRow = std::size_t((y % kTileH) * kTileW);
+    const QRgb* stitchRow = &stitches[std::size_t(r) * std::size_t(cols)];
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int c = 0; c < cols; ++c) {
+      const Shading& s = innerRow && c >= 2 && c < cols - 2 ? inner : rib;
+      const std::size_t at = tileRow + std::size_t((c % 16) * 10);
+      const QRgb* mul = &s.mul[at];
+      const QRgb* add = &s.add[at];
+      shadeStitch(stitchRow[c], mul, add, line + c * 10);
+    }
+  }
+}
+
+// Scaled down, each pixel samples its stitch and the tiles smoothly at its centre.
+void paintScaled(QImage& out, double k, const std::vector<QRgb>& stitches, int cols, int rows, const Shading& inner,
+                 const Shading& rib) {
+  const std::vector<Sample> xs = axis(out.width(), k, cols, 10, kTileW, 20);
+  const std::vector<Sample> ys = axis(out.height(), k, rows, 9, kTileH, 18);
+  // The tiles' rows at this pixel row's height, for the inner region and the rib.
+  std::array<std::vector<QRgb>, 2> rowMul{std::vector<QRgb>(kTileW), std::vector<QRgb>(kTileW)};
+  std::array<std::vector<QRgb>, 2> rowAdd = rowMul;
+  for (int y = 0; y < out.height(); ++y) {
+    const Sample& sy = ys[std::size_t(y)];
+    for (int region = 0; region < 2; ++region) {
+      const Shading& s = region == 0 ? inner : rib;
+      for (int tx = 0; tx < kTileW; ++tx) {
+        const std::size_t a = std::size_t(sy.t0 * kTileW + tx), b = std::size_t(sy.t1 * kTileW + tx);
+        rowMul[std::size_t(region)][std::size_t(tx)] = mix(s.mul[a], s.mul[b], sy.weight);
+        rowAdd[std::size_t(region)][std::size_t(tx)] = mix(s.add[a], s.add[b], sy.weight);
+      }
+    }
+    const QRgb* stitchRow = &stitches[std::size_t(sy.stitch) * std::size_t(cols)];
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const Sample& sx = xs[std::size_t(x)];
+      const std::size_t region = sx.inner && sy.inner ? 0 : 1;
+      const QRgb mul = mix(rowMul[region][std::size_t(sx.t0)], rowMul[region][std::size_t(sx.t1)], sx.weight);
+      const QRgb add = mix(rowAdd[region][std::size_t(sx.t0)], rowAdd[region][std::size_t(sx.t1)], sx.weight);
+      line[x] = shade(stitchRow[sx.stitch], mul, add);
+    }
+  }
 }
 
 std::uint64_t seedOf(const QString& pattern) {
@@ -147,44 +231,10 @@ QImage picture(const QString& pattern, QSizeF size) {
 
   const Shading inner = shading(QStringLiteral("knit_shade"), QStringLiteral("knit_sheen"));
   const Shading rib = shading(QStringLiteral("knit_rib_shade"), QStringLiteral("knit_rib_sheen"));
-  const std::vector<Sample> xs = axis(out.width(), k, cols, 10, kTileW, 20);
-  const std::vector<Sample> ys = axis(out.height(), k, rows, 9, kTileH, 18);
-  const bool exact = k == 1.0;
-
-  for (int y = 0; y < out.height(); ++y) {
-    const Sample& sy = ys[std::size_t(y)];
-    const QRgb* stitchRow = &stitches[std::size_t(sy.stitch) * std::size_t(cols)];
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
-      const Sample& sx = xs[std::size_t(x)];
-      const Shading& s = sx.inner && sy.inner ? inner : rib;
-      const QRgb d = stitchRow[sx.stitch];
-      int mul[3], add[3];
-      if (exact) {
-        const std::size_t at = std::size_t(sy.t0 * kTileW + sx.t0) * 3;
-        for (int ch = 0; ch < 3; ++ch) {
-          mul[ch] = s.mul[at + std::size_t(ch)];
-          add[ch] = s.add[at + std::size_t(ch)];
-        }
-      } else {
-        // Smooth sampling of the tiles where the picture is scaled down.
-        const std::size_t a = std::size_t(sy.t0 * kTileW + sx.t0) * 3, b = std::size_t(sy.t0 * kTileW + sx.t1) * 3,
-                          c = std::size_t(sy.t1 * kTileW + sx.t0) * 3, e = std::size_t(sy.t1 * kTileW + sx.t1) * 3;
-        const int wx = sx.weight, wy = sy.weight;
-        const auto mix = [&](const std::vector<std::uint8_t>& v, int ch) {
-          const int top = v[a + std::size_t(ch)] * (256 - wx) + v[b + std::size_t(ch)] * wx;
-          const int bottom = v[c + std::size_t(ch)] * (256 - wx) + v[e + std::size_t(ch)] * wx;
-          return (top * (256 - wy) + bottom * wy + (1 << 15)) >> 16;
-        };
-        for (int ch = 0; ch < 3; ++ch) {
-          mul[ch] = mix(s.mul, ch);
-          add[ch] = mix(s.add, ch);
-        }
-      }
-      line[x] = qRgb(shadeChannel(qRed(d), mul[0], add[0]), shadeChannel(qGreen(d), mul[1], add[1]),
-                     shadeChannel(qBlue(d), mul[2], add[2]));
-    }
-  }
+  if (k == 1.0)
+    paintFull(out, stitches, cols, inner, rib);
+  else
+    paintScaled(out, k, stitches, cols, rows, inner, rib);
   return out;
 }
 
