@@ -139,5 +139,17 @@ TEST_F(KnitPainterTest, AScaledDownPictureKeepsItsStitchesAndShading) {
   EXPECT_NEAR(qRed(picture.pixel(3, 3)), border.r, border.r * 0.07 + 1);
 }
 
+// The build paints every pattern's page swatch into the program's own resources.
+TEST(KnitSwatchTest, EveryPatternHasARoundedSwatchInTheBundle) {
+  Art::clearCaches();
+  for (const char* pattern : {"plaid", "pineplaid", "creamplaid", "candy", "cable", "snowfall", "uglyclassic", "uglylights", "uglyparty"}) {
+    const Art::Image swatch = Art::image(QStringLiteral("blanket_swatch_") + QString::fromLatin1(pattern));
+    ASSERT_TRUE(swatch) << pattern;
+    EXPECT_EQ(swatch->deviceIndependentSize(), QSizeF(82, 52)) << pattern;
+    EXPECT_EQ(swatch->pixelColor(0, 0).alpha(), 0) << pattern;  // outside the corner's curve
+    EXPECT_EQ(swatch->pixelColor(swatch->width() / 2, swatch->height() / 2).alpha(), 255) << pattern;
+  }
+}
+
 }  // namespace
 }  // namespace bk
