@@ -14,6 +14,8 @@
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
+#include "snow/SnowmanFight.h"
+#include "snow/SnowmanGestures.h"
 #include "snow/SnowmanLayout.h"
 #include "store/AdventStore.h"
 
@@ -147,6 +149,8 @@ SnowmanView::SnowmanView(AdventStore& store)
   root_->addSublayer(drips_);
   hatSnow_->setAnchorPoint({0.5, 0});
   hatSnow_->setOpacity(0);
+  fight_ = std::make_unique<SnowmanFight>(*this, store_);
+  gestures_ = std::make_unique<SnowmanGestures>(*this, store_);
   pacer_ = std::make_unique<Pacer>([this](Timer&) { tick(); }, 1.0 / 30, 0.25, 1);
 }
 
@@ -230,6 +234,7 @@ void SnowmanView::sync() {
   }
   draw(hasDrawn_);
   hasDrawn_ = true;
+  gestures_->watchSanta();
 }
 
 void SnowmanView::draw(bool gliding) {
@@ -461,10 +466,11 @@ void SnowmanView::live() {
     }
   }
   if (changed) pose();
+  gestures_->live();
 }
 
-void SnowmanView::clicked(QPointF) {}
+void SnowmanView::clicked(QPointF spot) { fight_->hit(spot); }
 
-void SnowmanView::tipHat() {}
+void SnowmanView::tipHat() { gestures_->tipHat(); }
 
 }  // namespace bk

@@ -30,6 +30,8 @@ class EmitterLayer;
 class GradientLayer;
 class Layer;
 class Pacer;
+class SnowmanFight;
+class SnowmanGestures;
 class Timer;
 
 class SnowmanView {
@@ -144,6 +146,9 @@ class SnowmanView {
   const std::shared_ptr<Layer>& puddleLayer() const { return puddle_; }
   const std::shared_ptr<EmitterLayer>& dripsLayer() const { return drips_; }
   bool isRunning() const;
+  std::shared_ptr<DecorationPanel> window() const { return window_.lock(); }
+  SnowmanFight& fight() { return *fight_; }
+  SnowmanGestures& gestures() { return *gestures_; }
   const std::optional<Build>& building() const { return building_; }
   bool awaitingBuild() const { return awaitingBuild_; }
   const std::optional<Press>& press() const { return press_; }
@@ -186,6 +191,8 @@ class SnowmanView {
   std::unique_ptr<Pacer> pacer_;
   Subscription pointer_;
   std::shared_ptr<void> pointerWatch_;
+  std::unique_ptr<SnowmanFight> fight_;
+  std::unique_ptr<SnowmanGestures> gestures_;
   std::optional<std::vector<QRect>> shownRegion_;
   // Delayed steps (the build's retries, the debut's end) hold the yard through this.
   std::shared_ptr<SnowmanView*> self_ = std::make_shared<SnowmanView*>(this);
