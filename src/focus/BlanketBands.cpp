@@ -193,18 +193,24 @@ Yarn uglyParty(int cols, int c, int r) {
 
 }  // namespace
 
-int BlanketDesign::designRows(QStringView pattern) {
-  if (pattern == u"candy") return 22;
-  if (pattern == u"uglyclassic" || pattern == u"uglylights" || pattern == u"uglyparty") return 66;
-  return 0;
+int BlanketDesign::designRows(Kind kind) {
+  switch (kind) {
+    case Kind::candy: return 22;
+    case Kind::uglyClassic:
+    case Kind::uglyLights:
+    case Kind::uglyParty: return 66;
+    default: return 0;
+  }
 }
 
-BlanketDesign::Yarn BlanketDesign::banded(QStringView pattern, int c, int r) const {
-  const bool border = r < 2 || r > designRows(pattern) - 3;
-  if (pattern == u"candy") return border ? Y::pine : candy(r);
-  if (pattern == u"uglyclassic") return border ? Y::sweaterRed : uglyClassic(cols, c, r);
-  if (pattern == u"uglylights") return border ? Y::lime : uglyLights(cols, c, r);
-  return border ? Y::partyPurple : uglyParty(cols, c, r);
+BlanketDesign::Yarn BlanketDesign::banded(Kind kind, int c, int r) const {
+  const bool border = r < 2 || r > designRows(kind) - 3;
+  switch (kind) {
+    case Kind::candy: return border ? Y::pine : candy(r);
+    case Kind::uglyClassic: return border ? Y::sweaterRed : uglyClassic(cols, c, r);
+    case Kind::uglyLights: return border ? Y::lime : uglyLights(cols, c, r);
+    default: return border ? Y::partyPurple : uglyParty(cols, c, r);
+  }
 }
 
 }  // namespace bk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace bk {
@@ -18,44 +19,66 @@ const std::array<BlanketDesign::FlakeShape, 4> BlanketDesign::flakeShapes{{
 
 int BlanketDesign::edge(int c, int r) const { return std::min({c, cols - 1 - c, r, rows - 1 - r}); }
 
+BlanketDesign::Kind BlanketDesign::kindOf(QStringView pattern) {
+  static constexpr std::pair<std::u16string_view, Kind> names[] = {
+      {u"plaid", Kind::plaid},           {u"pineplaid", Kind::pinePlaid},     {u"creamplaid", Kind::creamPlaid},
+      {u"candy", Kind::candy},           {u"cable", Kind::cable},             {u"snowfall", Kind::snowfall},
+      {u"uglyclassic", Kind::uglyClassic}, {u"uglylights", Kind::uglyLights}, {u"uglyparty", Kind::uglyParty}};
+  for (const auto& [name, kind] : names)
+    if (std::size_t(pattern.size()) == name.size() && pattern == QStringView(name.data(), qsizetype(name.size())))
+      return kind;
+  return Kind::unknown;
+}
+
 BlanketDesign::Yarn BlanketDesign::colour(QStringView pattern, int c, int r) const {
   using Y = Yarns;
+  const Kind kind = kindOf(pattern);
   const bool border = edge(c, r) < 2;
-  if (pattern == u"plaid" || pattern == u"pineplaid" || pattern == u"creamplaid") {
-    // A 9 x 9 check centred on the cloth; negative bands keep the same parity.
-    const bool hOdd = floorDiv(r - (rows - 9) / 2, 9) % 2 != 0;
-    const bool vOdd = floorDiv(c - (cols - 9) / 2, 9) % 2 != 0;
-    struct Check {
-      Yarn border, bothOdd, oneOdd, bothEven;
-    };
-    const Check check = pattern == u"plaid"       ? Check{Y::charcoal, {42, 37, 32}, {122, 35, 38}, Y::berryRed}
-                        : pattern == u"pineplaid" ? Check{Y::charcoal, Y::charcoal, {35, 82, 60}, Y::pine}
-                                                  : Check{Y::berryRed, Y::berryRed, {210, 122, 110}, Y::cream};
-    if (border) return check.border;
-    if (hOdd && vOdd) return check.bothOdd;
-    if (hOdd != vOdd) return check.oneOdd;
-    return check.bothEven;
-  }
-  if (pattern == u"cable") {
-    if (border) return Y::cream;
-    const int t = std::min(r, rows - 1 - r);
-    if (t == 5 || t == 6 || t == 7 || t == 8 || t == 11 || t == 12) return Y::berryRed;
-    const int d = mod(c - (cols - 8) / 2, 14);
-    if (d < 8) return cableRope[std::size_t(r % 6)][std::size_t(d)] == '#' ? Y::cableShadow : Y::cream;
-    if (d % 2 == 0) return Y::cream;
-    // Seed stitch between the cables.
-    return (r + (d - 8) / 2) % 2 != 0 ? Y::cream : Y::cableShadow;
-  }
-  if (pattern == u"snowfall") {
-    if (border) return Y::cream;
-    return flakes(cols, rows).contains(r * cols + c) ? Y::snowWhite : Y::navy;
-  }
-  if (const int d = designRows(pattern); d > 4) {
-    if (edge(c, r) <= 1) return banded(pattern, 0, 0);
-    return banded(pattern, c, (r - 2) % (d - 4) + 2);
+  switch (kind) {
+    case Kind::plaid:
+    case Kind::pinePlaid:
+    case Kind::creamPlaid: {
+      // A 9 x 9 check centred on the cloth; negative bands keep the same parity.
+      struct Check {
+        Yarn border, bothOdd, oneOdd, bothEven;
+      };
+      const Check check = kind == Kind::plaid       ? Check{Y::charcoal, {42, 37, 32}, {122, 35, 38}, Y::berryRed}
+                          : kind == Kind::pinePlaid ? Check{Y::charcoal, Y::charcoal, {35, 82, 60}, Y::pine}
+                                                    : Check{Y::berryRed, Y::berryRed, {210, 122, 110}, Y::cream};
+      if (border) return check.border;
+      const bool hOdd = floorDiv(r - (rows - 9) / 2, 9) % 2 != 0;
+      const bool vOdd = floorDiv(c - (cols - 9) / 2, 9) % 2 != 0;
+      if (hOdd && vOdd) return check.bothOdd;
+      if (hOdd != vOdd) return check.oneOdd;
+      return check.bothEven;
+    }
+    case Kind::cable: {
+      if (border) return Y::cream;
+      const int t = std::min(r, rows - 1 - r);
+      if (t == 5 || t == 6 || t == 7 || t == 8 || t == 11 || t == 12) return Y::berryRed;
+      const int d = mod(c - (cols - 8) / 2, 14);
+      if (d < 8) return cableRope[std::size_t(r % 6)][std::size_t(d)] == '#' ? Y::cableShadow : Y::cream;
+      if (d % 2 == 0) return Y::cream;
+      // Seed stitch between the cables.
+      return (r + (d - 8) / 2) % 2 != 0 ? Y::cream : Y::cableShadow;
+    }
+    case Kind::snowfall:
+      if (border) return Y::cream;
+      return flakes(cols, rows).contains(r * cols + c) ? Y::snowWhite : Y::navy;
+    case Kind::candy:
+    case Kind::uglyClassic:
+    case Kind::uglyLights:
+    case Kind::uglyParty: {
+      if (border) return banded(kind, 0, 0);
+      const int d = designRows(kind);
+      return banded(kind, c, (r - 2) % (d - 4) + 2);
+    }
+    case Kind::unknown: break;
   }
   return Y::cream;
 }
+
+int BlanketDesign::designRows(QStringView pattern) { return designRows(kindOf(pattern)); }
 
 const std::unordered_set<int>& BlanketDesign::flakes(int cols, int rows) {
   // Not locked: the painter runs on the main thread only.

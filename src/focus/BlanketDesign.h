@@ -74,11 +74,16 @@ struct BlanketDesign {
   static int designRows(QStringView pattern);
 
  private:
+  // The patterns by name, told apart once per stitch.
+  enum class Kind { plaid, pinePlaid, creamPlaid, candy, cable, snowfall, uglyClassic, uglyLights, uglyParty, unknown };
+  static Kind kindOf(QStringView pattern);
+  static int designRows(Kind kind);
+
   // Division rounding down and a remainder that is never negative (b > 0).
   static int floorDiv(int a, int b) { return a / b - (a % b < 0 ? 1 : 0); }
   static int mod(int a, int b) { return (a % b + b) % b; }
   // A banded design's colour at column c and design row r (folded into the design).
-  Yarn banded(QStringView pattern, int c, int r) const;
+  Yarn banded(Kind kind, int c, int r) const;
 };
 
 }  // namespace bk

@@ -80,35 +80,58 @@ inline QRgb shade(QRgb d, QRgb mul, QRgb add) {
               shadeChannel(qBlue(d), qBlue(mul), qBlue(add)));
 }
 
-// The ten pixels of one stitch row: the same arithmetic as shade(), two pixels to a
-// register where the processor has SSE2.
+// a towards b by w / 256, channel by channel.
+inline QRgb mix(QRgb a, QRgb b, int w) {
+  const auto one = [w](int x, int y) { return (x * (256 - w) + y * w + 128) >> 8; };
+  return qRgb(one(qRed(a), qRed(b)), one(qGreen(a), qGreen(b)), one(qBlue(a), qBlue(b)));
+}
+
+#ifdef __SSE2__
+// The same arithmetic on two pixels at once, a channel to each 16-bit lane.
+inline __m128i load2(const QRgb* p) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+inline __m128i div255(__m128i v) {
+  v = _mm_add_epi16(v, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+}
+inline __m128i shade(__m128i d, __m128i mul, __m128i add) {
+  const __m128i m = div255(_mm_mullo_epi16(d, mul));
+  return _mm_sub_epi16(_mm_add_epi16(m, add), div255(_mm_mullo_epi16(add, m)));
+}
+inline __m128i mix(__m128i a, __m128i b, __m128i wa, __m128i wb) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), _mm_set1_epi16(128)), 8);
+}
+inline void store4(QRgb* out, __m128i first, __m128i second) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
+}
+#endif
+
+// The ten pixels of one stitch's row.
 inline void shadeStitch(QRgb d, const QRgb* mul, const QRgb* add, QRgb* px) {
 #ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi16(128);
-  const auto div255 = [half](__m128i v) {
-    v = _mm_add_epi16(v, half);
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
-  };
-  const __m128i dv = _mm_unpacklo_epi8(_mm_set1_epi32(int(d)), zero);
-  const auto two = [&](int i) {
-    const __m128i mv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mul + i)), zero);
-    const __m128i av = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i)), zero);
-    const __m128i m = div255(_mm_mullo_epi16(dv, mv));
-    return _mm_sub_epi16(_mm_add_epi16(m, av), div255(_mm_mullo_epi16(av, m)));
-  };
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(two(0), two(2)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 4), _mm_packus_epi16(two(4), two(6)));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 8), _mm_packus_epi16(two(8), zero));
+  const __m128i dv = _mm_unpacklo_epi8(_mm_set1_epi32(int(d)), _mm_setzero_si128());
+  const auto two = [&](int i) { return shade(dv, load2(mul + i), load2(add + i)); };
+  store4(px, two(0), two(2));
+  store4(px + 4, two(4), two(6));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 8), _mm_packus_epi16(two(8), _mm_setzero_si128()));
 #else
   for (int i = 0; i < 10; ++i) px[i] = shade(d, mul[i], add[i]);
 #endif
 }
 
-// a towards b by w / 256, channel by channel.
-inline QRgb mix(QRgb a, QRgb b, int w) {
-  const auto one = [w](int x, int y) { return (x * (256 - w) + y * w + 128) >> 8; };
-  return qRgb(one(qRed(a), qRed(b)), one(qGreen(a), qGreen(b)), one(qBlue(a), qBlue(b)));
+// n pixels of stitch colours d, shaded by factors mixed between two rows by w / 256.
+void shadeRow(const QRgb* d, const QRgb* mul0, const QRgb* mul1, const QRgb* add0, const QRgb* add1, int w, QRgb* out,
+              int n) {
+  int x = 0;
+#ifdef __SSE2__
+  const __m128i wb = _mm_set1_epi16(short(w)), wa = _mm_set1_epi16(short(256 - w));
+  const auto two = [&](int i) {
+    return shade(load2(d + i), mix(load2(mul0 + i), load2(mul1 + i), wa, wb), mix(load2(add0 + i), load2(add1 + i), wa, wb));
+  };
+  for (; x + 4 <= n; x += 4) store4(out + x, two(x), two(x + 2));
+#endif
+  for (; x < n; ++x) out[x] = shade(d[x], mix(mul0[x], mul1[x], w), mix(add0[x], add1[x], w));
 }
 
 // Where one output pixel's centre falls along one axis of the unscaled picture: its
@@ -159,32 +182,55 @@ void paintFull(QImage& out, const std::vector<QRgb>& stitches, int cols, const S
   }
 }
 
-// Scaled down, each pixel samples its stitch and the tiles smoothly at its centre.
+// Scaled down, each pixel takes its stitch and samples the tiles smoothly at its centre.
 void paintScaled(QImage& out, double k, const std::vector<QRgb>& stitches, int cols, int rows, const Shading& inner,
                  const Shading& rib) {
-  const std::vector<Sample> xs = axis(out.width(), k, cols, 10, kTileW, 20);
+  const int width = out.width();
+  const std::vector<Sample> xs = axis(width, k, cols, 10, kTileW, 20);
   const std::vector<Sample> ys = axis(out.height(), k, rows, 9, kTileH, 18);
-  // The tiles' rows at this pixel row's height, for the inner region and the rib.
-  std::array<std::vector<QRgb>, 2> rowMul{std::vector<QRgb>(kTileW), std::vector<QRgb>(kTileW)};
-  std::array<std::vector<QRgb>, 2> rowAdd = rowMul;
-  for (int y = 0; y < out.height(); ++y) {
-    const Sample& sy = ys[std::size_t(y)];
-    for (int region = 0; region < 2; ++region) {
-      const Shading& s = region == 0 ? inner : rib;
-      for (int tx = 0; tx < kTileW; ++tx) {
-        const std::size_t a = std::size_t(sy.t0 * kTileW + tx), b = std::size_t(sy.t1 * kTileW + tx);
-        rowMul[std::size_t(region)][std::size_t(tx)] = mix(s.mul[a], s.mul[b], sy.weight);
-        rowAdd[std::size_t(region)][std::size_t(tx)] = mix(s.add[a], s.add[b], sy.weight);
+  const auto bodyFrom = std::find_if(xs.begin(), xs.end(), [](const Sample& s) { return s.inner; });
+  const int bodyStart = int(bodyFrom - xs.begin());
+  const int bodyEnd = int(std::find_if(bodyFrom, xs.end(), [](const Sample& s) { return !s.inner; }) - xs.begin());
+
+  // Every tile row resampled once across the picture's width.
+  struct Across {
+    std::vector<QRgb> mul, add;
+  };
+  const auto across = [&](const Shading& s) {
+    Across a{std::vector<QRgb>(std::size_t(kTileH) * std::size_t(width)), std::vector<QRgb>(std::size_t(kTileH) * std::size_t(width))};
+    for (int ty = 0; ty < kTileH; ++ty) {
+      const std::size_t tileRow = std::size_t(ty * kTileW), row = std::size_t(ty) * std::size_t(width);
+      for (int x = 0; x < width; ++x) {
+        const Sample& sx = xs[std::size_t(x)];
+        a.mul[row + std::size_t(x)] = mix(s.mul[tileRow + std::size_t(sx.t0)], s.mul[tileRow + std::size_t(sx.t1)], sx.weight);
+        a.add[row + std::size_t(x)] = mix(s.add[tileRow + std::size_t(sx.t0)], s.add[tileRow + std::size_t(sx.t1)], sx.weight);
       }
     }
-    const QRgb* stitchRow = &stitches[std::size_t(sy.stitch) * std::size_t(cols)];
+    return a;
+  };
+  const Across body = across(inner), border = across(rib);
+
+  std::vector<QRgb> colours(static_cast<std::size_t>(width));
+  int coloursOf = -1;
+  for (int y = 0; y < out.height(); ++y) {
+    const Sample& sy = ys[std::size_t(y)];
+    if (sy.stitch != coloursOf) {
+      const QRgb* stitchRow = &stitches[std::size_t(sy.stitch) * std::size_t(cols)];
+      for (int x = 0; x < width; ++x) colours[std::size_t(x)] = stitchRow[xs[std::size_t(x)].stitch];
+      coloursOf = sy.stitch;
+    }
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
-      const Sample& sx = xs[std::size_t(x)];
-      const std::size_t region = sx.inner && sy.inner ? 0 : 1;
-      const QRgb mul = mix(rowMul[region][std::size_t(sx.t0)], rowMul[region][std::size_t(sx.t1)], sx.weight);
-      const QRgb add = mix(rowAdd[region][std::size_t(sx.t0)], rowAdd[region][std::size_t(sx.t1)], sx.weight);
-      line[x] = shade(stitchRow[sx.stitch], mul, add);
+    const auto span = [&](const Across& a, int from, int to) {
+      const std::size_t r0 = std::size_t(sy.t0) * std::size_t(width) + std::size_t(from);
+      const std::size_t r1 = std::size_t(sy.t1) * std::size_t(width) + std::size_t(from);
+      shadeRow(&colours[std::size_t(from)], &a.mul[r0], &a.mul[r1], &a.add[r0], &a.add[r1], sy.weight, line + from, to - from);
+    };
+    if (sy.inner && bodyStart < bodyEnd) {
+      span(border, 0, bodyStart);
+      span(body, bodyStart, bodyEnd);
+      span(border, bodyEnd, width);
+    } else {
+      span(border, 0, width);
     }
   }
 }
