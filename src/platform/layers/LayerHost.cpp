@@ -243,7 +243,9 @@ QRegion LayerHost::update(double mediaTime) {
   if (damage_.empty()) return {};
   QRegion region;
   const std::vector<QRect> areas = mergeDamage(std::move(damage_));
-  paintInOneThread([&] {
+  int tallest = 0;
+  for (const QRect& r : areas) tallest = std::max(tallest, r.height());
+  paintInOneThread(tallest, [&] {
     QPainter q(&image_);
     // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole
     // bitmaps blitted, fills without spans) hold only under such a clip.

@@ -1,6 +1,8 @@
 #pragma once
 #include <QImage>
 #include <QRegion>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ui/DisplayList.h"
 #include "platform/ui/Stage.h"
@@ -19,6 +21,11 @@ class Canvas {
   // Brings the picture up to the last update.
   void render(Stage& stage);
   bool needsRender() const { return hasPending_; }
+  // The most spans one drawing of the next rendering can have: a span a row for each
+  // area of its clip.
+  int pendingSpans() const {
+    return int(std::ceil(damage_.boundingRect().height() * scale_)) * std::max(1, int(damage_.rectCount()));
+  }
   bool fits(Size size, double scale) const { return !image_.isNull() && size == size_ && scale == scale_; }
   const QImage& image() const { return image_; }
 

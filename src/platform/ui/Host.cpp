@@ -97,7 +97,7 @@ void HostWidget::paintEvent(QPaintEvent* e) {
   if (!canvas_.fits(pageSize(), devicePixelRatioF())) canvas_.update(stage_, pageSize(), devicePixelRatioF(), true, Clock::media());
   // Drawn on a 96-dpi image, so text matches its layout exactly; the window gets
   // only the region asked for.
-  paintInOneThread([&] { canvas_.render(stage_); });
+  paintInOneThread(canvas_.pendingSpans(), [&] { canvas_.render(stage_); });
   QPainter w(this);
   w.setCompositionMode(QPainter::CompositionMode_Source);
   // Area by area: a plain copy, where a clip of many areas would blend span by span.

@@ -1,5 +1,8 @@
 #include "platform/x11/X11Panel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <xcb/shape.h>
 
 #include <QGuiApplication>
@@ -172,8 +175,11 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
   if (!painter_) return;
   Connection* own = Connection::shared();
   // A panel taking clicks in a region of its own has no need of what it drew either.
+  const double scale = widget_->devicePixelRatioF();
   if ((ignores_ || inputRegion()) && (!own || own->compositing())) {
-    paintInOneThread([&] {
+    int tallest = 0;
+    for (const QRect& r : dirty) tallest = std::max(tallest, int(std::ceil(r.height() * scale)));
+    paintInOneThread(tallest, [&] {
       for (const QRect& r : dirty) {
         g.setClipRect(r);
         painter_(g, r);
@@ -184,7 +190,7 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
   }
   // A clickable panel keeps what it drew, to know where it takes clicks; so does every
   // panel while no compositor runs, to cut its window to what it drew.
-  const QSize px = widget_->size() * widget_->devicePixelRatioF();
+  const QSize px = widget_->size() * scale;
   bool reshape = false;
   if (buffer_.size() != px) {
     buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
@@ -197,7 +203,7 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
     // The shape follows where something is drawn, which a change of colour alone leaves as it was.
     const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & buffer_.rect();
     const QImage before = reshape ? QImage() : buffer_.copy(pixels);
-    paintInOneThread([&] {
+    paintInOneThread(pixels.height(), [&] {
       QPainter b(&buffer_);
       b.setClipRect(r);
       b.setCompositionMode(QPainter::CompositionMode_Source);
