@@ -28,6 +28,7 @@
 #include "popover/PopoverView.h"
 #include "runtime/Fonts.h"
 #include "snow/Page02Snow.h"
+#include "snow/SnowmanPage.h"
 #include "tree/Page01Tree.h"
 #include "tree/Page12TreeLights.h"
 #include "tree/Page24TreeTop.h"
@@ -50,6 +51,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::treeLights) return DayChrome(back, {Page12TreeLights(Palette::card(dark))});
   if (page == PopoverPage::treeTop) return DayChrome(back, {Page24TreeTop(Palette::card(dark))});
   if (page == PopoverPage::snow) return DayChrome(back, SnowPage(store, Palette::card(dark)));
+  if (page == PopoverPage::snowman) return DayChrome(back, SnowmanPage(store, Palette::card(dark)));
   if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, {});
   if (page == PopoverPage::setups) return PageChrome(QObject::tr("My setups"), QString(), back, {});
   if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));

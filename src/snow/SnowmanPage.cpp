@@ -1,0 +1,89 @@
+#include "snow/SnowmanPage.h"
+
+#include <QObject>
+
+#include "components/Buttons.h"
+#include "components/Choices.h"
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/Palette.h"
+#include "components/Rows.h"
+#include "components/StoreBindings.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+using namespace ui;
+
+namespace {
+constexpr int kSnowman = 13;
+
+View snowflake(double size) {
+  return Symbol("snowflake").font(Font::system(size, Weight::semibold)).foreground(Color::secondary());
+}
+
+View word(const QString& text) {
+  return Text(text).font(Fonts::text(12, Fonts::TextWeight::regular)).foreground(Color::secondary());
+}
+
+}  // namespace
+
+Children SnowmanPage(AdventStore& store, Color cardColor) {
+  Children look{
+      LabeledControl(QObject::tr("Size"),
+                     HStack(VAlign::center, 10, {
+                                snowflake(10),
+                                Slider(bind(store.snowmanScale), 0.25, 0.62)
+                                    .tint(Palette::pine)
+                                    .accessibilityLabel(QObject::tr("Snowman size")),
+                                snowflake(18),
+                            })),
+      SwitchRow(QObject::tr("Mound of snow"), QObject::tr("A little hill of snow underneath"), {}, {}, {},
+                bind(store.snowmanMound)),
+  };
+  // The mound's size only matters while there is a mound.
+  if (store.snowmanMound())
+    look.push_back(LabeledControl(QObject::tr("Mound size"),
+                                  HStack(VAlign::center, 10, {
+                                             word(QObject::tr("Small")),
+                                             Slider(bind(store.snowmanSnow), 0.35, 1.0)
+                                                 .tint(Palette::pine)
+                                                 .accessibilityLabel(QObject::tr("Mound size")),
+                                             word(QObject::tr("Big")),
+                                         })));
+
+  const auto scarf = [](SnowmanScarf s, const QString& label) { return std::tuple{s, label, art(s)}; };
+  const auto hat = [](SnowmanHat h, const QString& label) { return std::tuple{h, label, art(h)}; };
+  return {
+      DayHeader(kSnowman, QObject::tr("Snowman"), QObject::tr("A friendly snowman for your desktop."),
+                showing(store, kSnowman)),
+      SectionTitle(QObject::tr("Look")),
+      Rows(std::move(look)),
+      SectionTitle(QObject::tr("What it wears")),
+      Rows({
+          LabeledControl(QObject::tr("Scarf"),
+                         PictureChoices<SnowmanScarf>({scarf(SnowmanScarf::classic, QObject::tr("Zigzag")),
+                                                       scarf(SnowmanScarf::candy, QObject::tr("Candy")),
+                                                       scarf(SnowmanScarf::nordic, QObject::tr("Nordic")),
+                                                       scarf(SnowmanScarf::plaid, QObject::tr("Plaid"))},
+                                                      bind(store.snowmanScarf))),
+          LabeledControl(QObject::tr("Hat"),
+                         PictureChoices<SnowmanHat>({hat(SnowmanHat::top, QObject::tr("Top hat")),
+                                                     hat(SnowmanHat::emerald, QObject::tr("Buckle")),
+                                                     hat(SnowmanHat::bobble, QObject::tr("Bobble")),
+                                                     hat(SnowmanHat::santa, QObject::tr("Santa"))},
+                                                    bind(store.snowmanHat))),
+      }),
+      HStack(VAlign::center, 0, {
+                 ActionButton("arrow.counterclockwise", QObject::tr("Build it again"), cardColor, true, std::nullopt,
+                              [&store] {
+                                store.bringBack({kSnowman});
+                                store.buildSnowman();
+                              }),
+                 Spacer(),
+             })
+          .padding(kTop, 10),
+  };
+}
+
+}  // namespace bk
