@@ -2,6 +2,7 @@
 
 #include "SnowmanFixture.h"
 #include "platform/Clock.h"
+#include "snow/SnowmanFight.h"
 #include "snow/SnowmanLayout.h"
 
 namespace bk::test {
@@ -104,6 +105,7 @@ TEST_F(SnowmanPresses, AShortStillPressIsAClickALongerOrFartherOneDragsThePanel)
   // Put down 1 point away within half a second: a click, a snowball thrown at him.
   pressAndRelease({body.x, body.y}, {1, 0}, 0.4);
   EXPECT_FALSE(v.press());
+  EXPECT_EQ(v.fight().hits(), 1);
   EXPECT_EQ(panel().frame().topLeft(), origin + QPointF(1, 0));
 
   struct Case {
@@ -113,6 +115,7 @@ TEST_F(SnowmanPresses, AShortStillPressIsAClickALongerOrFartherOneDragsThePanel)
   for (const Case& c : {Case{{0, 0}, 0.85}, Case{{2, 0}, 0.1}, Case{{60, -30}, 0.3}}) {
     const QPointF before = panel().frame().topLeft();
     pressAndRelease({body.x, body.y}, c.move, c.held);
+    EXPECT_EQ(v.fight().hits(), 1) << c.move.x() << " " << c.held;
     EXPECT_EQ(panel().frame().topLeft(), before + c.move);
   }
   // A drag on the first display's desktop is saved as his place.
@@ -145,6 +148,7 @@ TEST_F(SnowmanPresses, ATrayPieceAloneTakesNothingAndABuildLetsEveryPressThrough
   EXPECT_FALSE(v.mouseDown(SnowmanLayout(store->snowmanScale()).toView({v.model().balls[0].x, v.model().balls[0].y})));
   pressAndRelease({v.model().balls[0].x, v.model().balls[0].y}, {40, 0}, 0.2);
   EXPECT_EQ(panel().frame().topLeft(), origin);
+  EXPECT_EQ(v.fight().hits(), 0);
 }
 
 TEST_F(SnowmanPresses, PiecesLetGoInTheirOrder) {
