@@ -4,11 +4,16 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "focus/KnitPainter.h"
+#include "platform/Clock.h"
+#include "platform/OneThreadPaint.h"
+#include "platform/RunLoop.h"
 #include "platform/Panel.h"
 #include "platform/layers/Blur.h"
 #include "platform/layers/LayerHost.h"
@@ -22,6 +27,7 @@ constexpr int kCols = BlanketController::kColumns;
 // Room around a moved square for the drop shadow, the thickness and the tassels.
 constexpr double kMargin = 40;
 constexpr double kShadowScale = 0.125;
+constexpr double kFrameInterval = 1.0 / 30;
 const QColor kShadow = QColor::fromRgbF(0.04f, 0.05f, 0.12f);
 
 QColor rgb(double r, double g, double b, double a = 1) {
@@ -38,6 +44,7 @@ double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 BlanketView::BlanketView(BlanketController& controller) : controller_(controller) {}
 
 BlanketView::~BlanketView() {
+  RunLoop::cancel(pendingFrame_);
   if (holding_ && qGuiApp) QGuiApplication::restoreOverrideCursor();
 }
 
@@ -66,12 +73,8 @@ QColor BlanketView::rollEndColour(const QString& key) {
 void BlanketView::attach(DecorationPanel& panel) {
   panel_ = &panel;
   Panel& window = panel.window();
-  window.setPainter([this](QPainter& g, const QRect& dirty) {
-    g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.fillRect(dirty, Qt::transparent);
-    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    paint(g, dirty);
-  });
+  scale_ = window.backingScale();
+  window.setPainter([this](QPainter& g, const QRect& dirty) { paint(g, dirty); });
   invalidate = [&window](const QRect& r) { window.setNeedsDisplay(r); };
   mouse_ = window.mouse.connect([this](const Panel::MouseEvent& e) {
     if (e.button != 1) return;
@@ -137,35 +140,42 @@ void BlanketView::setPattern(const QString& key, QSizeF size) {
   flush();
 }
 
-// The squares' bitmap: the knit with each square's rib shading and the top row's fold
-// drawn in once, since they bend with their square.
+// The squares' bitmap: the knit with the rib shading and the top row's fold drawn in
+// once, since they bend with their squares.
 void BlanketView::bakeKnit() {
   knit_ = picture_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const double cw = knit_.width() / 25.0, ch = knit_.height() * 0.0625;
-  QPainter g(&knit_);
   for (int r = 0; r < kSquareRows; ++r)
     for (int c = 0; c < kSquareColumns; ++c) {
-      const QRect cell = QRectF(c * cw, r * ch, cw, ch).toAlignedRect() & knit_.rect();
-      cells_[size_t(r * kSquareColumns + c)] = cell;
-      // Ribs line up with the waves of the hanging cloth, deeper lower down.
-      const double depth = 0.45 + 0.55 * (r + 0.5) / 16;
-      QLinearGradient rib(cell.left(), 0, cell.left() + cell.width(), 0);
-      for (int k = 0; k < 3; ++k) {
-        const double u = c + 0.5 * k;
-        const double D = 0.7 * std::sin(0.8 * u + 1.3) + 0.3 * std::sin(1.9 * u + 0.4);
-        rib.setColorAt(0.5 * k, D < 0 ? rgb(0, 0, 0, -0.42 * D * depth) : rgb(1, 1, 1, 0.13 * D * depth));
-      }
-      g.fillRect(cell, rib);
-      if (r == 0) {
-        QLinearGradient fold(0, cell.top(), 0, cell.top() + cell.height());
-        fold.setColorAt(0, rgb(1, 1, 1, 0.22));
-        fold.setColorAt(0.2, rgb(1, 1, 1, 0.04));
-        fold.setColorAt(0.32, rgb(0, 0, 0, 0));
-        fold.setColorAt(0.5, rgb(0, 0, 0, 0.22));
-        fold.setColorAt(1, rgb(0, 0, 0, 0));
-        g.fillRect(cell, fold);
-      }
+      // Each square is drawn 6 % larger than its place so that neighbours overlap; its
+      // part of the knit grows with it, so the stitches run on across the seams.
+      cells_[size_t(r * kSquareColumns + c)] =
+          QRectF(c * cw, r * ch, cw, ch).adjusted(-0.03 * cw, -0.03 * ch, 0.03 * cw, 0.03 * ch);
     }
+  QPainter g(&knit_);
+  for (int r = 0; r < kSquareRows; ++r) {
+    // A band per row, edge to edge with the next, so no stitch is shaded twice.
+    const int top = int(std::lround(r * ch)), bottom = int(std::lround((r + 1) * ch));
+    const QRect band(0, top, knit_.width(), bottom - top);
+    // Ribs line up with the waves of the hanging cloth, deeper lower down.
+    const double depth = 0.45 + 0.55 * (r + 0.5) / 16;
+    QLinearGradient rib(0, 0, knit_.width(), 0);
+    for (int k = 0; k <= 2 * kSquareColumns; ++k) {
+      const double u = 0.5 * k;
+      const double D = 0.7 * std::sin(0.8 * u + 1.3) + 0.3 * std::sin(1.9 * u + 0.4);
+      rib.setColorAt(u / kSquareColumns, D < 0 ? rgb(0, 0, 0, -0.42 * D * depth) : rgb(1, 1, 1, 0.13 * D * depth));
+    }
+    g.fillRect(band, rib);
+    if (r == 0) {
+      QLinearGradient fold(0, band.top(), 0, band.bottom() + 1);
+      fold.setColorAt(0, rgb(1, 1, 1, 0.22));
+      fold.setColorAt(0.2, rgb(1, 1, 1, 0.04));
+      fold.setColorAt(0.32, rgb(0, 0, 0, 0));
+      fold.setColorAt(0.5, rgb(0, 0, 0, 0.22));
+      fold.setColorAt(1, rgb(0, 0, 0, 0));
+      g.fillRect(band, fold);
+    }
+  }
 }
 
 void BlanketView::update(const std::vector<Point>& points) {
@@ -179,10 +189,15 @@ void BlanketView::update(const std::vector<Point>& points) {
       const size_t i = size_t(r * kSquareColumns + c);
       const Quad q{at(r, c), at(r, c + 1), at(r + 1, c), at(r + 1, c + 1)};
       Quad& old = quads_[i];
-      const auto moved = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) > 0.02; };
+      // A square that moved less than a quarter point stays as drawn until it moves on.
+      const auto moved = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) > 0.25; };
       if (laidOut_ && !moved(q.a, old.a) && !moved(q.b, old.b) && !moved(q.c, old.c) && !moved(q.d, old.d)) continue;
-      if (laidOut_) dirty(QPolygonF({old.a, old.b, old.d, old.c}).boundingRect());
-      dirty(QPolygonF({q.a, q.b, q.d, q.c}).boundingRect());
+      // Squares on the edge carry the shadow, the thickness and the tassels with them;
+      // inner ones only overlap their neighbours a little.
+      const bool edge = r == 0 || c == 0 || c == kSquareColumns - 1 || r >= kSquareRows - 2;
+      const double margin = edge ? kMargin : 4;
+      if (laidOut_) dirty(QPolygonF({old.a, old.b, old.d, old.c}).boundingRect(), margin);
+      dirty(QPolygonF({q.a, q.b, q.d, q.c}).boundingRect(), margin);
       old = q;
       // Mirrored corners: the cloth has turned this square over.
       const QPointF ab = q.b - q.a, ac = q.c - q.a;
@@ -200,6 +215,14 @@ void BlanketView::update(const std::vector<Point>& points) {
   for (int r = 1; r < BlanketController::kRows; ++r) outline_ << at(r, kCols - 1);
   for (int c = kCols - 2; c >= 0; --c) outline_ << at(BlanketController::kRows - 1, c);
   for (int r = BlanketController::kRows - 2; r >= 1; --r) outline_ << at(r, 0);
+
+  // A rectangle well inside the cloth, where nothing under the squares can show.
+  double x0 = -1e9, x1 = 1e9, y0 = -1e9, y1 = 1e9;
+  for (int r = 0; r < BlanketController::kRows; ++r)
+    x0 = std::max(x0, at(r, 0).x()), x1 = std::min(x1, at(r, kCols - 1).x());
+  for (int c = 0; c < kCols; ++c)
+    y0 = std::max(y0, at(0, c).y()), y1 = std::min(y1, at(BlanketController::kRows - 1, c).y());
+  inner_ = x0 + 12 < x1 - 12 && y0 + 12 < y1 - 12 ? QRectF(QPointF(x0 + 12, y0 + 12), QPointF(x1 - 12, y1 - 12)) : QRectF();
 
   tasselsLight_ = QPainterPath();
   tasselsDark_ = QPainterPath();
@@ -289,47 +312,96 @@ void BlanketView::releasePicture() {
   if (rolling_) dirty(rollRect().adjusted(-8, -4, 8, 16));
   knit_ = QImage();
   picture_ = QImage();
+  laidOut_ = false;
   flush();
+  frame_ = QImage();  // nothing shows until the next drop
 }
 
-void BlanketView::dirty(const QRectF& r) {
+void BlanketView::dirty(const QRectF& r, double margin) {
   if (r.isEmpty() && r.width() <= 0 && r.height() <= 0) return;
-  const QRect area = r.adjusted(-kMargin, -kMargin, kMargin, kMargin).toAlignedRect() &
+  const QRect area = r.adjusted(-margin, -margin, margin, margin).toAlignedRect() &
                      QRect(0, 0, int(std::ceil(size_.width())), int(std::ceil(size_.height())));
   if (!area.isEmpty()) damage_.push_back(area);
 }
 
 void BlanketView::flush() {
-  if (damage_.empty()) return;
+  if (damage_.empty() || pendingFrame_) return;
+  // At most 30 frames a second, the last changes always drawn.
+  const double now = Clock::media(), wait = lastFrame_ + kFrameInterval - now;
+  if (wait > 0.001) {
+    pendingFrame_ = RunLoop::after(wait, [this] {
+      pendingFrame_ = 0;
+      flush();
+    });
+    return;
+  }
+  lastFrame_ = now;
   std::vector<QRect> areas = LayerHost::mergeDamage(std::move(damage_), 6);
   damage_.clear();
+  render(areas);
   if (invalidate)
     for (const QRect& r : areas) invalidate(r);
 }
 
+// The frame is drawn once here, however many pieces the window then asks for.
+void BlanketView::render(const std::vector<QRect>& areas) {
+  const QSize px = (QSizeF(size_) * scale_).toSize();
+  if (px.isEmpty()) return;
+  if (frame_.size() != px) {
+    frame_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(scale_);
+    frame_.fill(Qt::transparent);
+  }
+  QRegion region;
+  for (const QRect& r : areas) region += r;
+  paintInOneThread(1000, [&] {
+    QPainter g(&frame_);
+    g.setClipRegion(region);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : region) g.fillRect(r, Qt::transparent);
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    draw(g, region.boundingRect());
+  });
+}
+
 void BlanketView::paint(QPainter& g, const QRect& dirty) const {
+  if (frame_.isNull()) return;
+  g.setCompositionMode(QPainter::CompositionMode_Source);
+  g.drawImage(QRectF(dirty), frame_, QRectF(QPointF(dirty.topLeft()) * scale_, QSizeF(dirty.size()) * scale_));
+  g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void BlanketView::draw(QPainter& g, const QRect& dirty) const {
   if (!laidOut_ || outline_.isEmpty()) return;
   g.save();
-  g.setClipRect(dirty);
   const QRectF area(dirty);
   if (knitOpacity_ > 0) {
     g.save();
     // While unrolling, only what has come off the roll shows.
     if (rolling_) g.setClipRect(QRectF(0, rollTop_ - 40, size_.width(), std::max(shown_, 6.0) + 40), Qt::IntersectClip);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The shadow and the thickness show only around the edge: the squares cover the rest.
+    g.save();
+    if (!inner_.isEmpty()) g.setClipRegion(QRegion(dirty).subtracted(QRegion(inner_.toAlignedRect())), Qt::IntersectClip);
     if (!shadow_.isNull() && shadowRect_.intersects(area)) {
       g.setOpacity(0.5);
       g.drawImage(shadowRect_, shadow_);
       g.setOpacity(1);
     }
-    g.setRenderHint(QPainter::Antialiasing);
     if (coloured_ && outline_.boundingRect().adjusted(-10, -10, 10, 20).intersects(area)) {
       for (const auto& [shift, colour] : {std::pair{10.0, underside_}, std::pair{5.0, side_}}) {
-        g.setPen(QPen(colour, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPolygonF moved = outline_.translated(0, shift);
+        g.setRenderHint(QPainter::Antialiasing, false);  // its edge is under the stroke
+        g.setPen(Qt::NoPen);
         g.setBrush(colour);
-        g.drawPolygon(outline_.translated(0, shift));
+        g.drawPolygon(moved);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setBrush(Qt::NoBrush);
+        g.setPen(QPen(colour, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.drawPolygon(moved);
       }
     }
+    g.restore();
     // The squares overlap a little, so they need no smoothing at their edges.
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setPen(Qt::NoPen);

@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -44,8 +45,9 @@ class BlanketView {
   void unroll(double shown, double above);
   void finishUnrolling();
   void releasePicture();
-  // Paints what lies in `dirty` (y-down points of the view) on a cleared area.
+  // Puts what lies in `dirty` (y-down points of the view) of the drawn frame in place.
   void paint(QPainter& g, const QRect& dirty) const;
+  const QImage& frame() const { return frame_; }
 
   double restWidth = 1, restHeight = 1;
   double unrolledTo = std::numeric_limits<double>::infinity();
@@ -73,8 +75,10 @@ class BlanketView {
   };
   void paintPicture(const QString& key, QSizeF size);
   void bakeKnit();
-  void dirty(const QRectF& r);
+  void dirty(const QRectF& r, double margin = 40);
   void flush();
+  void render(const std::vector<QRect>& areas);
+  void draw(QPainter& g, const QRect& dirty) const;
   void makeShadow();
   QRectF rollRect() const;
   void handleMouse(int type, QPointF at);
@@ -83,12 +87,13 @@ class BlanketView {
   QSizeF size_;
   QImage picture_;        // the knit as painted, dropped after the unrolling
   QImage knit_;           // the squares' bitmap: the knit with the ribs and the top fold worked in
-  std::array<QRect, kSquares> cells_{};  // each square's part of `knit_`
+  std::array<QRectF, kSquares> cells_{};  // each square's part of `knit_`, overlap included
   std::array<Quad, kSquares> quads_{};
   std::array<bool, kSquares> turned_{};
   std::array<double, kSquares> shades_{}, glints_{};
   bool laidOut_ = false;
   QPolygonF outline_;
+  QRectF inner_;  // well inside the cloth while it is not folded over
   QPainterPath tasselsLight_, tasselsDark_;
   QImage shadow_;         // the drop shadow, small and blurred, scaled up when drawn
   QRectF shadowRect_;
@@ -104,6 +109,10 @@ class BlanketView {
   double knitOpacity_ = 1;
   QColor rollEnd_;
   std::vector<QRect> damage_;
+  QImage frame_;  // what the panel shows, kept between frames
+  double lastFrame_ = -1;
+  std::uint64_t pendingFrame_ = 0;  // the run-loop task that draws changes held back
+  double scale_ = 1;
   DecorationPanel* panel_ = nullptr;
   Subscription mouse_;
   bool holding_ = false;

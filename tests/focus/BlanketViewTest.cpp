@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "platform/RunLoop.h"
 #include "runtime/RuntimeFixture.h"
 
 namespace bk {
@@ -27,8 +28,13 @@ class BlanketViewTest : public test::StoreTest {
     view->restWidth = s.width() / 25;
     view->restHeight = s.height() * 0.0625;
     view->setPattern("plaid", s);
-    view->update(cloth->points);
+    redraw();
     damage.clear();
+  }
+  // The view draws at most 30 frames a second: time for the next one.
+  void redraw() {
+    view->update(cloth->points);
+    RunLoop::advance(0.05);
   }
   void TearDown() override {
     view.reset();
@@ -53,7 +59,7 @@ TEST_F(BlanketViewTest, ATurnedSquareShowsItsBack) {
   // Square (4, 10) turned over: its right corners swapped to the left of its left ones.
   std::swap(at(4, 10).x, at(4, 11).x);
   std::swap(at(5, 10).x, at(5, 11).x);
-  view->update(cloth->points);
+  redraw();
   EXPECT_TRUE(view->isTurned(4 * 25 + 10));
   EXPECT_FALSE(view->isTurned(4 * 25 + 12));
   const QPointF middle((at(4, 10).x + at(5, 11).x) / 2, (at(4, 10).y + at(5, 11).y) / 2);
@@ -61,7 +67,7 @@ TEST_F(BlanketViewTest, ATurnedSquareShowsItsBack) {
   EXPECT_NE(back, before.pixelColor(middle.toPoint()));
   std::swap(at(4, 10).x, at(4, 11).x);
   std::swap(at(5, 10).x, at(5, 11).x);
-  view->update(cloth->points);
+  redraw();
   EXPECT_FALSE(view->isTurned(4 * 25 + 10));
 }
 
@@ -124,10 +130,19 @@ TEST_F(BlanketViewTest, TasselsCurlEveryNinthAndTakeThePatternsColour) {
 }
 
 TEST_F(BlanketViewTest, OnlyWhatMovedIsDrawnAgain) {
-  view->update(cloth->points);
+  redraw();
   EXPECT_TRUE(damage.empty());  // a still cloth costs nothing
+  at(8, 12).x += 0.2;
+  redraw();
+  EXPECT_TRUE(damage.empty());  // nor does a stir of less than a quarter point
   at(8, 12).x += 3;
   view->update(cloth->points);
+  EXPECT_FALSE(damage.empty());
+  damage.clear();
+  at(8, 12).x += 3;
+  view->update(cloth->points);
+  EXPECT_TRUE(damage.empty());  // held back until a 30th of a second has passed
+  RunLoop::advance(0.05);
   ASSERT_FALSE(damage.empty());
   QRect all;
   for (const QRect& r : damage) all |= r;

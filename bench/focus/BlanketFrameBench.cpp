@@ -1,0 +1,91 @@
+// Cost of the knitted blanket over a 1200 x 800 window on a 1600 x 1000 screen: one tick
+// of the cloth (two steps), and one whole tick while the pointer brushes it (the steps,
+// laying the squares out and, every other tick, drawing the areas that moved), with the
+// area drawn.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cmath>
+
+#include "focus/BlanketController.h"
+#include "focus/BlanketView.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "store/AdventStore.h"
+
+namespace {
+
+using namespace bk;
+
+struct Blanket {
+  Blanket() : defaults(Defaults::inMemory()), store(*defaults), cloth(store), view(cloth) {
+    Clock::useVirtual(Date{1.7e9}, "UTC");
+    RunLoop::reset();
+    cloth.window = QRectF(200, 100, 1200, 800);
+    cloth.screenTop = QRectF(0, 0, 1600, 1000);
+    cloth.build();
+    cloth.hang();
+    view.invalidate = [this](const QRect& r) { damage.push_back(r); };
+    view.setSize({1600, 1000});
+    const QSizeF s = cloth.size();
+    view.restWidth = s.width() / 25;
+    view.restHeight = s.height() * 0.0625;
+    view.setPattern("plaid", s);
+    view.update(cloth.points);
+    damage.clear();
+  }
+  // The pointer sweeping to and fro across the middle of the blanket.
+  void brush(double t) {
+    const QPointF to(800 + 400 * std::sin(t * 2), 500 + 60 * std::sin(t * 5));
+    cloth.brush(spot, to, true);
+    spot = to;
+  }
+  std::unique_ptr<Defaults> defaults;
+  AdventStore store;
+  BlanketController cloth;
+  BlanketView view;
+  std::vector<QRect> damage;
+  QPointF spot{400, 500};
+};
+
+void ClothTick(benchmark::State& state) {
+  Blanket b;
+  double t = 0;
+  for (auto _ : state) {
+    b.brush(t);
+    b.cloth.step(1.0 / 120);
+    b.cloth.step(1.0 / 120);
+    t += 1.0 / 60;
+  }
+}
+BENCHMARK(ClothTick)->Unit(benchmark::kMillisecond);
+
+// One tick of 1/60 s: the frame itself is drawn on every other tick.
+void BrushedFrame(benchmark::State& state) {
+  Blanket b;
+  double t = 0, area = 0;
+  long long ticks = 0;
+  for (auto _ : state) {
+    b.brush(t);
+    b.cloth.step(1.0 / 120);
+    b.cloth.step(1.0 / 120);
+    b.view.update(b.cloth.points);
+    RunLoop::advance(1.0 / 60);
+    t += 1.0 / 60;
+    ++ticks;
+  }
+  for (const QRect& r : b.damage) area += double(r.width()) * r.height();
+  state.counters["drawn_px_per_tick"] = area / std::max<long long>(ticks, 1);
+}
+BENCHMARK(BrushedFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
