@@ -36,7 +36,8 @@ const Motif& candyCane() {
   return m;
 }
 const Motif& gingerMan() {
-  static const Motif m{"..bbb..", "..bbb..", "...b...", "bbbbbbb", "..bwb..", "..bbb..", ".bb.bb.", ".b...b.", "ww...ww"};
+  static const Motif m{"..bbb..", "..bbb..", "...b...", "bbbbbbb", "..bwb..",
+                       "..bbb..", ".bb.bb.", ".b...b.", "ww...ww"};
   return m;
 }
 const Motif& santaHat() {

@@ -20,8 +20,9 @@ constexpr int kTileW = 160;
 constexpr int kTileH = 144;
 constexpr int kTilePixels = kTileW * kTileH;
 constexpr double kLongestSide = 3200;
-// A grid beyond this many stitches cannot be shown: at the capped size its stitches
-// would be far smaller than a pixel.
+// No blanket comes near this many stitches (a cloth some 10 000 points on a side); a
+// larger grid is refused rather than allocated, as at the capped size its stitches
+// would shrink to a pixel or two.
 constexpr long long kMostStitches = 1ll << 22;
 
 // A region's shading as per-pixel factors over one tile, packed like pixels: the
@@ -100,7 +101,8 @@ inline __m128i shade(__m128i d, __m128i mul, __m128i add) {
   return _mm_sub_epi16(_mm_add_epi16(m, add), div255(_mm_mullo_epi16(add, m)));
 }
 inline __m128i mix(__m128i a, __m128i b, __m128i wa, __m128i wb) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), _mm_set1_epi16(128)), 8);
+  return _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), _mm_set1_epi16(128)), 8);
 }
 inline void store4(QRgb* out, __m128i first, __m128i second) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, second));
@@ -127,7 +129,8 @@ void shadeRow(const QRgb* d, const QRgb* mul0, const QRgb* mul1, const QRgb* add
 #ifdef __SSE2__
   const __m128i wb = _mm_set1_epi16(short(w)), wa = _mm_set1_epi16(short(256 - w));
   const auto two = [&](int i) {
-    return shade(load2(d + i), mix(load2(mul0 + i), load2(mul1 + i), wa, wb), mix(load2(add0 + i), load2(add1 + i), wa, wb));
+    return shade(load2(d + i), mix(load2(mul0 + i), load2(mul1 + i), wa, wb),
+                 mix(load2(add0 + i), load2(add1 + i), wa, wb));
   };
   for (; x + 4 <= n; x += 4) store4(out + x, two(x), two(x + 2));
 #endif
@@ -197,13 +200,16 @@ void paintScaled(QImage& out, double k, const std::vector<QRgb>& stitches, int c
     std::vector<QRgb> mul, add;
   };
   const auto across = [&](const Shading& s) {
-    Across a{std::vector<QRgb>(std::size_t(kTileH) * std::size_t(width)), std::vector<QRgb>(std::size_t(kTileH) * std::size_t(width))};
+    Across a{std::vector<QRgb>(std::size_t(kTileH) * std::size_t(width)),
+             std::vector<QRgb>(std::size_t(kTileH) * std::size_t(width))};
     for (int ty = 0; ty < kTileH; ++ty) {
       const std::size_t tileRow = std::size_t(ty * kTileW), row = std::size_t(ty) * std::size_t(width);
       for (int x = 0; x < width; ++x) {
         const Sample& sx = xs[std::size_t(x)];
-        a.mul[row + std::size_t(x)] = mix(s.mul[tileRow + std::size_t(sx.t0)], s.mul[tileRow + std::size_t(sx.t1)], sx.weight);
-        a.add[row + std::size_t(x)] = mix(s.add[tileRow + std::size_t(sx.t0)], s.add[tileRow + std::size_t(sx.t1)], sx.weight);
+        a.mul[row + std::size_t(x)] =
+            mix(s.mul[tileRow + std::size_t(sx.t0)], s.mul[tileRow + std::size_t(sx.t1)], sx.weight);
+        a.add[row + std::size_t(x)] =
+            mix(s.add[tileRow + std::size_t(sx.t0)], s.add[tileRow + std::size_t(sx.t1)], sx.weight);
       }
     }
     return a;
@@ -223,7 +229,8 @@ void paintScaled(QImage& out, double k, const std::vector<QRgb>& stitches, int c
     const auto span = [&](const Across& a, int from, int to) {
       const std::size_t r0 = std::size_t(sy.t0) * std::size_t(width) + std::size_t(from);
       const std::size_t r1 = std::size_t(sy.t1) * std::size_t(width) + std::size_t(from);
-      shadeRow(&colours[std::size_t(from)], &a.mul[r0], &a.mul[r1], &a.add[r0], &a.add[r1], sy.weight, line + from, to - from);
+      shadeRow(&colours[std::size_t(from)], &a.mul[r0], &a.mul[r1], &a.add[r0], &a.add[r1], sy.weight, line + from,
+               to - from);
     };
     if (sy.inner && bodyStart < bodyEnd) {
       span(border, 0, bodyStart);
@@ -264,7 +271,8 @@ QImage picture(const QString& pattern, QSizeF size) {
       const BlanketDesign::Yarn yarn = design.colour(pattern, c, r);
       const double f = 1 + 0.12 * random.next() - 0.06;
       const auto channel = [f](std::uint8_t v) { return int(std::min(v * f, 255.0)); };
-      stitches[std::size_t(r) * std::size_t(cols) + std::size_t(c)] = qRgb(channel(yarn.r), channel(yarn.g), channel(yarn.b));
+      stitches[std::size_t(r) * std::size_t(cols) + std::size_t(c)] =
+          qRgb(channel(yarn.r), channel(yarn.g), channel(yarn.b));
     }
   }
 

@@ -58,9 +58,9 @@ TEST(BlanketDesignTest, PlaidChecksAreCentredAndBorderedAndNegativeBandsKeepThei
 TEST(BlanketDesignTest, CableHasRedStripesNearTopAndBottomAndCentredRopes) {
   // 40 x 40: a rope panel starts at column 16, the next one to the left at 2.
   const BlanketDesign design{40, 40};
-  for (int r : {5, 6, 7, 8, 11, 12, 34, 33, 32, 31, 28, 27}) EXPECT_EQ(design.colour(u"cable", 20, r), Y::berryRed) << r;
-  for (int r : {2, 3, 4, 9, 10, 13, 26, 29, 30, 35})
-    EXPECT_NE(design.colour(u"cable", 20, r), Y::berryRed) << r;
+  for (int r : {5, 6, 7, 8, 11, 12, 34, 33, 32, 31, 28, 27})
+    EXPECT_EQ(design.colour(u"cable", 20, r), Y::berryRed) << r;
+  for (int r : {2, 3, 4, 9, 10, 13, 26, 29, 30, 35}) EXPECT_NE(design.colour(u"cable", 20, r), Y::berryRed) << r;
   expectStitches(design, {
                              {u"cable", 0, 20, Y::cream},
                              {u"cable", 39, 20, Y::cream},
@@ -173,7 +173,7 @@ TEST(BlanketDesignTest, TangledLightsShiftTheirBulbsAndColoursFromBandToBand) {
                              {u"uglylights", 50, 7, Y::pink},
                              {u"uglylights", 9, 27, Y::teal},  // two places on
                              {u"uglylights", 18, 27, Y::orange},
-                             {u"uglylights", 5, 47, Y::lime},  // four places on
+                             {u"uglylights", 5, 47, Y::lime},   // four places on
                              {u"uglylights", 30, 3, Y::holly},  // the wire
                              {u"uglylights", 30, 2, Y::navy},
                              {u"uglylights", 0, 30, Y::lime},  // border
@@ -211,9 +211,11 @@ TEST(BlanketDesignTest, BandedBodiesRepeatAndNarrowBlanketsKeepOneCentredFigure)
   EXPECT_EQ(BlanketDesign::designRows(u"cable"), 0);
 
   const BlanketDesign tall{60, 130};
-  for (const auto& [pattern, period] : {std::pair{u"candy", 18}, {u"uglyclassic", 62}, {u"uglylights", 62}, {u"uglyparty", 62}})
+  for (const auto& [pattern, period] :
+       {std::pair{u"candy", 18}, {u"uglyclassic", 62}, {u"uglylights", 62}, {u"uglyparty", 62}})
     for (int r = 2; r < 40; ++r)
-      for (int c = 2; c < 58; ++c) ASSERT_EQ(tall.colour(pattern, c, r), tall.colour(pattern, c, r + period)) << c << "," << r;
+      for (int c = 2; c < 58; ++c)
+        ASSERT_EQ(tall.colour(pattern, c, r), tall.colour(pattern, c, r + period)) << c << "," << r;
 
   const BlanketDesign narrow{8, 70};
   EXPECT_EQ(narrow.colour(u"uglylights", 3, 4), Y::brass);  // one bulb, centred

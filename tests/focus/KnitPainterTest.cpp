@@ -42,15 +42,15 @@ TEST_F(KnitPainterTest, PictureSizeFollowsTheGridWithTheLongerSideCapped) {
     QSize pixels;
   };
   const Case cases[] = {
-      {{20, 20}, {80, 72}},                   // never below 8 x 8 stitches
-      {{0, 0}, {80, 72}},                     // nothing to cover
-      {{-30, std::nan("")}, {80, 72}},        // a bad size falls to the smallest grid
-      {{300, 200}, {600, 405}},               // 60 x 45 stitches
-      {{301, 200.5}, {610, 405}},             // a part stitch takes a whole one
-      {{1200 / 1.7, 800 / 1.7}, {1420, 945}}, // a blanket over a 1200 x 800 window
-      {{1600, 900}, {3200, 1800}},            // just at the cap
-      {{2000, 900}, {3200, 1440}},            // 4000 x 1800 scaled by 0.8
-      {{1700, 3400}, {1599, 3200}},           // tall: 3400 x 6804 scaled to 3200 high
+      {{20, 20}, {80, 72}},                    // never below 8 x 8 stitches
+      {{0, 0}, {80, 72}},                      // nothing to cover
+      {{-30, std::nan("")}, {80, 72}},         // a bad size falls to the smallest grid
+      {{300, 200}, {600, 405}},                // 60 x 45 stitches
+      {{301, 200.5}, {610, 405}},              // a part stitch takes a whole one
+      {{1200 / 1.7, 800 / 1.7}, {1420, 945}},  // a blanket over a 1200 x 800 window
+      {{1600, 900}, {3200, 1800}},             // just at the cap
+      {{2000, 900}, {3200, 1440}},             // 4000 x 1800 scaled by 0.8
+      {{1700, 3400}, {1599, 3200}},            // tall: 3400 x 6804 scaled to 3200 high
   };
   for (const Case& c : cases) {
     const QImage picture = KnitPainter::picture(QStringLiteral("plaid"), c.points);
@@ -69,7 +69,8 @@ TEST_F(KnitPainterTest, SamePatternAndSizeGiveTheSameBytesAndPatternsDiffer) {
   const QSizeF size(300, 200);
   const QImage plaid = KnitPainter::picture(QStringLiteral("plaid"), size);
   EXPECT_EQ(plaid, KnitPainter::picture(QStringLiteral("plaid"), size));
-  for (const char* other : {"pineplaid", "creamplaid", "candy", "cable", "snowfall", "uglyclassic", "uglylights", "uglyparty"})
+  for (const char* other :
+       {"pineplaid", "creamplaid", "candy", "cable", "snowfall", "uglyclassic", "uglylights", "uglyparty"})
     EXPECT_NE(plaid, KnitPainter::picture(QString::fromLatin1(other), size)) << other;
 
   // Red and green plaid share their charcoal border yarn, but not its jitter.
@@ -92,7 +93,8 @@ TEST_F(KnitPainterTest, StitchesAreSharpBlocksOfTheirJitteredYarn) {
       EXPECT_EQ(picture.pixel(c * 10 + 9, r * 9 + 8), first);
       EXPECT_EQ(picture.pixel(c * 10 + 4, r * 9 + 5), first);
       const BlanketDesign::Yarn yarn = design.colour(u"cable", c, r);
-      for (const auto& [got, want] : {std::pair{qRed(first), yarn.r}, {qGreen(first), yarn.g}, {qBlue(first), yarn.b}}) {
+      for (const auto& [got, want] :
+           {std::pair{qRed(first), yarn.r}, {qGreen(first), yarn.g}, {qBlue(first), yarn.b}}) {
         EXPECT_GE(got, int(want * 0.94) - 1);
         EXPECT_LE(got, std::min(255, int(want * 1.06) + 1));
         jittered = jittered || got != want;
@@ -142,7 +144,8 @@ TEST_F(KnitPainterTest, AScaledDownPictureKeepsItsStitchesAndShading) {
 // The build paints every pattern's page swatch into the program's own resources.
 TEST(KnitSwatchTest, EveryPatternHasARoundedSwatchInTheBundle) {
   Art::clearCaches();
-  for (const char* pattern : {"plaid", "pineplaid", "creamplaid", "candy", "cable", "snowfall", "uglyclassic", "uglylights", "uglyparty"}) {
+  for (const char* pattern :
+       {"plaid", "pineplaid", "creamplaid", "candy", "cable", "snowfall", "uglyclassic", "uglylights", "uglyparty"}) {
     const Art::Image swatch = Art::image(QStringLiteral("blanket_swatch_") + QString::fromLatin1(pattern));
     ASSERT_TRUE(swatch) << pattern;
     EXPECT_EQ(swatch->deviceIndependentSize(), QSizeF(82, 52)) << pattern;

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "knitswatch: no knit picture for %s\n", argv[2]);
     return 1;
   }
-  if (!paint(knit, pattern, 1, QString::fromLocal8Bit(argv[3])) || !paint(knit, pattern, 2, QString::fromLocal8Bit(argv[4]))) {
+  if (!paint(knit, pattern, 1, QString::fromLocal8Bit(argv[3])) ||
+      !paint(knit, pattern, 2, QString::fromLocal8Bit(argv[4]))) {
     std::fprintf(stderr, "knitswatch: cannot write the swatches of %s\n", argv[2]);
     return 1;
   }
