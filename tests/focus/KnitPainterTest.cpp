@@ -42,15 +42,19 @@ TEST_F(KnitPainterTest, PictureSizeFollowsTheGridWithTheLongerSideCapped) {
     QSize pixels;
   };
   const Case cases[] = {
-      {{20, 20}, {80, 72}},                    // never below 8 x 8 stitches
-      {{0, 0}, {80, 72}},                      // nothing to cover
-      {{-30, std::nan("")}, {80, 72}},         // a bad size falls to the smallest grid
-      {{300, 200}, {600, 405}},                // 60 x 45 stitches
-      {{301, 200.5}, {610, 405}},              // a part stitch takes a whole one
-      {{1200 / 1.7, 800 / 1.7}, {1420, 945}},  // a blanket over a 1200 x 800 window
-      {{1600, 900}, {3200, 1800}},             // just at the cap
-      {{2000, 900}, {3200, 1440}},             // 4000 x 1800 scaled by 0.8
-      {{1700, 3400}, {1599, 3200}},            // tall: 3400 x 6804 scaled to 3200 high
+      {{20, 20}, {80, 72}},                      // never below 8 x 8 stitches
+      {{0, 0}, {80, 72}},                        // nothing to cover
+      {{-30, std::nan("")}, {80, 72}},           // a bad size falls to the smallest grid
+      {{300, 200}, {600, 405}},                  // 60 x 45 stitches
+      {{301, 200.5}, {610, 405}},                // a part stitch takes a whole one
+      {{1200 / 1.7, 800 / 1.7}, {1420, 945}},    // blankets over windows of 1200 x 800,
+      {{1600 / 1.7, 900 / 1.7}, {1890, 1062}},   // 1600 x 900,
+      {{600 / 1.7, 2400 / 1.7}, {710, 2826}},    // 600 x 2400,
+      {{2880 / 1.7, 1620 / 1.7}, {3200, 1801}},  // 2880 x 1620 (scaled by 3200 / 3390)
+      {{5120 / 1.7, 2880 / 1.7}, {3200, 1801}},  // and 5120 x 2880 (by 3200 / 6030)
+      {{1600, 900}, {3200, 1800}},               // just at the cap
+      {{2000, 900}, {3200, 1440}},               // 4000 x 1800 scaled by 0.8
+      {{1700, 3400}, {1599, 3200}},              // tall: 3400 x 6804 scaled to 3200 high
   };
   for (const Case& c : cases) {
     const QImage picture = KnitPainter::picture(QStringLiteral("plaid"), c.points);
