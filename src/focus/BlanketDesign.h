@@ -42,8 +42,8 @@ struct BlanketDesign {
 
   struct FlakeShape {
     std::vector<std::string_view> bitmap;  // rows top to bottom, "#" a snow stitch
-    int areaPerFlake;  // cells of blanket per flake of this shape
-    int gap;           // free stitches kept around it
+    int areaPerFlake;                      // cells of blanket per flake of this shape
+    int gap;                               // free stitches kept around it
   };
 
   // The cable motif, 8 stitches by 6 rows: "#" a shadowed stitch.
