@@ -167,6 +167,21 @@ TEST_F(SnowmanBuilding, ANewRequestRestartsTheSceneAndHidingStopsIt) {
   EXPECT_EQ(store->snowman(), before);  // nothing of an unfinished scene is kept
 }
 
+TEST_F(SnowmanBuilding, BuildingAgainAHiddenSnowmanShowsHimAndPlaysTheScene) {
+  SnowmanView& v = shown();
+  finishBuilding();
+  store->hidden.set({13});
+  controllers.back()->refresh();
+  ASSERT_FALSE(controllers.back()->panel()->isVisible());
+  // What the page's "Build it again" does.
+  store->bringBack({13});
+  store->buildSnowman();
+  controllers.back()->refresh();
+  EXPECT_TRUE(controllers.back()->panel()->isVisible());
+  ASSERT_TRUE(v.building());
+  EXPECT_TRUE(v.model().balls.empty());
+}
+
 TEST_F(SnowmanBuilding, TheDebutEndsSoonAfterTheScene) {
   store->snowmanDebut.set(true);
   SnowmanView& v = shown();
