@@ -7,6 +7,7 @@
 #include "platform/layers/AnimationTracker.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerHost.h"
+#include "platform/layers/ReplicatorLayer.h"
 #include "platform/layers/Transaction.h"
 
 namespace bk {
@@ -98,8 +99,10 @@ void Layer::attach(std::shared_ptr<Layer> layer, size_t index) {
   layer->removeFromSuperlayer();
   index = std::min(index, sublayers_.size());
   layer->superlayer_ = this;
+  Layer* added = layer.get();
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), std::move(layer));
-  changed();
+  // The newcomer is drawn where it stands (and, moved within the tree, where it stood).
+  added->changed();
 }
 
 void Layer::addSublayer(std::shared_ptr<Layer> layer) { attach(std::move(layer), sublayers_.size()); }
@@ -146,9 +149,29 @@ void Layer::detachChild(Layer* child) {
     auto it = std::find_if(sublayers_.begin(), sublayers_.end(), [&](auto& l) { return l.get() == child; });
     if (it == sublayers_.end()) return;
     (*it)->superlayer_ = nullptr;
+    const QRectF covered = (*it)->lastDeviceRect_;
     sublayers_.erase(it);
+    // Copies of a replicator share their layers: a single covered area says too little.
+    bool copied = false;
+    for (const Layer* l = this; l && !copied; l = l->superlayer_) copied = dynamic_cast<const ReplicatorLayer*>(l);
+    if (!copied) {
+      sublayerLeft(covered);
+      return;
+    }
   }
   changed();
+}
+
+void Layer::sublayerLeft(const QRectF& covered) {
+  if (isPresentation_) return;
+  Layer* top = this;
+  for (Layer* l = this; l; l = l->superlayer_) {
+    ++l->subtreeVersion_;
+    top = l;
+  }
+  if (!top->host_) return;
+  top->host_->vacated(covered);
+  top->host_->treeChanged();
 }
 
 void Layer::removeFromSuperlayer() {

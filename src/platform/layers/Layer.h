@@ -260,6 +260,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   friend class EmitterLayer;
   void attach(std::shared_ptr<Layer> layer, size_t index);
   void detachChild(Layer* child);
+  // A sublayer left: the subtree changed, and only the area the sublayer covered needs
+  // drawing again (not the whole of this layer's subtree).
+  void sublayerLeft(const QRectF& covered);
   void applyAnimations(Layer& presentation, double layerTime) const;
   void endAnimation(const std::string& key, bool finished);
   void timingChanged();

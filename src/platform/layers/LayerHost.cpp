@@ -66,6 +66,12 @@ void LayerHost::damage(const QRectF& r) {
   if (!px.isEmpty()) damage_.push_back(px);
 }
 
+void LayerHost::vacated(const QRectF& r) {
+  if (r.isEmpty()) return;
+  const QRect px = r.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(image_.rect());
+  if (!px.isEmpty()) vacated_.push_back(px);
+}
+
 void LayerHost::noteAnimations(const Layer& l, double t, double rate) {
   if (rate == 0) return;  // a paused subtree holds still
   if (l.isLive()) activity_.repeating = true;  // sparks, smoke: a loop like any other
@@ -227,7 +233,8 @@ QRegion LayerHost::update(double mediaTime) {
   notified_ = false;
   LayerRenderer renderer(false, t);
   renderer_ = &renderer;
-  damage_.clear();
+  damage_.swap(vacated_);
+  vacated_.clear();
   activity_ = {};
   const Transform3D device = deviceTransform();
   if (root_) {
@@ -245,6 +252,7 @@ QRegion LayerHost::update(double mediaTime) {
   const std::vector<QRect> areas = mergeDamage(std::move(damage_));
   int tallest = 0;
   for (const QRect& r : areas) tallest = std::max(tallest, r.height());
+  if (qEnvironmentVariableIsSet("BK_TRACE") && tallest >= 96) { QRect u; for (auto& r: areas) u |= r; fprintf(stderr, "HOST %dx%d n%d u%d,%d %dx%d\n", image_.width(), image_.height(), int(areas.size()), u.x(), u.y(), u.width(), u.height()); }
   paintInOneThread(tallest, [&] {
     QPainter q(&image_);
     // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole

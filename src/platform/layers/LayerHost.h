@@ -67,6 +67,8 @@ class LayerHost {
   void noteAnimations(const Layer& l, double t, double rate);
   Transform3D deviceTransform() const;
   void damage(const QRectF& r);
+  // Damage between frames: a sublayer left from there.
+  void vacated(const QRectF& r);
   void treeChanged();
 
   std::shared_ptr<Layer> root_;
@@ -79,7 +81,7 @@ class LayerHost {
   double now_ = 0;
   std::uint64_t frame_ = 0;
   std::uint64_t seenSubtree_ = 0;
-  std::vector<QRect> damage_;
+  std::vector<QRect> damage_, vacated_;
   std::vector<std::string> keys_;
   long long lastPaintedArea_ = 0;
   std::function<void()> onChange_;

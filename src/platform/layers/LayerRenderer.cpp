@@ -130,9 +130,15 @@ QImage& LayerRenderer::scratch(int slot, QSize size) {
 // Extents ---------------------------------------------------------------------------
 
 QRectF LayerRenderer::ownExtent(const Layer& l, const Layer& p) const {
-  QRectF r = p.bounds_;
+  const bool shadow = p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0;
+  // A layer that draws nothing but its content (a path, particles) reaches only as far as
+  // that content: a rope redrawn across a wide panel damages about the rope, not the panel.
+  const bool contentOnly = (l.drawsContent() || l.isLive()) && p.contents_.isNull() &&
+                           p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() &&
+                           (p.borderWidth_ <= 0 || p.borderColor_.alpha() == 0) && !p.masksToBounds_ && !shadow;
+  QRectF r = contentOnly ? QRectF() : p.bounds_;
   if (l.drawsContent() || l.isLive()) r = r.united(l.contentExtent(p));
-  if (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) {
+  if (shadow) {
     const QRectF shape = p.shadowPath_ ? p.shadowPath_->boundingRect() : r;
     const double e = 3 * p.shadowRadius_ + 1;
     r = r.united(shape.translated(p.shadowOffset_).adjusted(-e, -e, e, e));

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "platform/layers/LayerHost.h"
+#include "platform/layers/ShapeLayer.h"
 
 namespace bk::test {
 namespace {
@@ -85,6 +86,41 @@ TEST_F(LayerHostTest, ARepeatingDotRepaintsOnlyAboutItself) {
   }
   EXPECT_TRUE(host.activity().repeating);
   EXPECT_FALSE(host.activity().moving);
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
+// Puffs come and go on a wide panel, a rope is redrawn along it: each frame repaints about
+// them, never the panel, and the picture stays what a fresh drawing makes.
+TEST_F(LayerHostTest, SublayersComingAndGoingAndARedrawnPathRepaintOnlyAboutThemselves) {
+  LayerHost host({800, 200}, 1);
+  auto root = canvas(800, 200);
+  root->addSublayer(picture({0, 0, 800, 200}));
+  auto rope = ShapeLayer::make();
+  rope->setFrame({0, 0, 800, 200});
+  rope->setFillColor(Qt::transparent);
+  rope->setStrokeColor(Qt::darkRed);
+  rope->setLineWidth(2);
+  root->addSublayer(rope);
+  host.setRootLayer(root);
+  host.update();
+  std::vector<std::shared_ptr<Layer>> puffs;
+  for (int frame = 0; frame < 12; ++frame) {
+    const double x = 40.0 + 50 * frame;
+    QPainterPath path;
+    path.moveTo(x, 100);
+    path.quadTo(x + 15, 90, x + 30, 100);
+    rope->setPath(path);
+    auto puff = box({x, 40, 12, 12}, Qt::white);
+    root->addSublayer(puff);
+    puffs.push_back(puff);
+    if (puffs.size() > 3) {
+      puffs.front()->removeFromSuperlayer();
+      puffs.erase(puffs.begin());
+    }
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    EXPECT_LT(host.lastPaintedArea(), 800 * 200 / 10) << "frame " << frame;
+  }
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
