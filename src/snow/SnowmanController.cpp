@@ -27,7 +27,8 @@ SnowmanController::SnowmanController(AdventStore& store, int displayIndex)
   panel_->mirrorKey = "snowman";
   yard_->setWindow(panel_);
   yard_->setSize(layout.size);
-  panel_->setContentLayer(yard_->layer());
+  // His moves, gestures and the fight on him draw at 30 frames a second.
+  panel_->setContentLayer(yard_->layer(), 1.0 / 30);
   mouse_ = panel_->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
   dockCheck_ = Timer::make(2, true, [this](Timer&) { check(); });
   Quiet::add(dockCheck_);

@@ -1,6 +1,5 @@
 #include "snow/SnowmanFight.h"
 
-#include <QPainterPath>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
@@ -150,11 +149,14 @@ void SnowmanFight::splatOnHim(QPointF p, double u) {
     Transaction::withoutActions([&] { crumb->setPosition(p); });
     root->addSublayer(crumb);
     const double a = uniform(0.2, M_PI - 0.2), d = uniform(18, 40);
-    QPainterPath path(p);
-    path.quadTo(QPointF(p.x() + std::cos(a) * d * u, p.y() + 0.8 * std::sin(a) * d * u),
-                QPointF(p.x() + 1.4 * std::cos(a) * d * u, p.y() - uniform(30, 60) * u));
+    // Up and out along a quadratic curve, sampled once rather than measured every frame.
+    const QPointF control(p.x() + std::cos(a) * d * u, p.y() + 0.8 * std::sin(a) * d * u);
+    const QPointF end(p.x() + 1.4 * std::cos(a) * d * u, p.y() - uniform(30, 60) * u);
     auto along = KeyframeAnimation::make("position");
-    along->path = path;
+    for (int k = 0; k <= 12; ++k) {
+      const double t = k / 12.0;
+      along->values.push_back((1 - t) * (1 - t) * p + 2 * (1 - t) * t * control + t * t * end);
+    }
     auto fadeOut = BasicAnimation::make("opacity");
     fadeOut->fromValue = 1.0;
     fadeOut->toValue = 0.0;
@@ -164,17 +166,11 @@ void SnowmanFight::splatOnHim(QPointF p, double u) {
     burst->timingFunction = MediaTimingFunction::easeIn();
     keepEnd(*burst, *crumb, 0);
     crumb->addAnimation(burst, "burst");
+    // Faded out, it leaves at once: nothing is left for later frames to work through.
+    RunLoop::after(burst->duration, [crumb] { crumb->removeFromSuperlayer(); });
   }
 
-  RunLoop::after(4.6, [splat, alive = std::weak_ptr<bool>(alive_), root = std::weak_ptr<Layer>(root)] {
-    splat->removeFromSuperlayer();
-    const auto r = root.lock();
-    if (alive.expired() || !r) return;
-    std::vector<std::shared_ptr<Layer>> crumbs;
-    for (const auto& l : r->sublayers())
-      if (l->animationForKey("burst")) crumbs.push_back(l);
-    for (const auto& l : crumbs) l->removeFromSuperlayer();
-  });
+  RunLoop::after(4.6, [splat] { splat->removeFromSuperlayer(); });
 }
 
 void SnowmanFight::flinch() {
@@ -270,8 +266,8 @@ SnowmanFight::Flight SnowmanFight::flightWindow(const Screen& screen) {
   f.panel->staysWherePut = true;
   f.layer = Layer::make();
   Transaction::withoutActions([&] { f.layer->setFrame(QRectF(QPointF(), screen.frame.size())); });
-  // The glass splat moves slowly; 30 frames a second carry it and his snowball.
-  f.panel->setContentLayer(f.layer, 1.0 / 30);
+  // The splat melts down the glass slowly; 20 frames a second carry it and his snowball.
+  f.panel->setContentLayer(f.layer, 1.0 / 20);
   if (f.panel->frame() != screen.frame) f.panel->setFrame(screen.frame);
   f.panel->orderFrontRegardless();
   return f;
