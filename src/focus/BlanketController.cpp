@@ -333,15 +333,21 @@ void BlanketController::pointerMoved() {
 // The panel covers the whole screen: it takes clicks only around the cloth, and only
 // while the pointer is near it, so the covered window keeps its clicks elsewhere.
 void BlanketController::takeClicks(bool onCloth) {
-  if (panel->ignoresMouseEvents() != onCloth) return;
   if (onCloth) {
     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     for (const Point& q : points) {
       x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
     }
-    panel->window().setInputRegion(std::vector<QRect>{QRectF(x0 - 30, y0 - 30, x1 - x0 + 60, y1 - y0 + 60).toAlignedRect()});
+    const QRect near = QRectF(x0 - 30, y0 - 30, x1 - x0 + 60, y1 - y0 + 60).toAlignedRect();
+    // Reshaped as the cloth moves on, but not for every small stir.
+    const auto& region = panel->window().inputRegion();
+    const QRect was = region && !region->empty() ? region->front() : QRect();
+    const QMargins drift(std::abs(near.left() - was.left()), std::abs(near.top() - was.top()),
+                         std::abs(near.right() - was.right()), std::abs(near.bottom() - was.bottom()));
+    if (was.isNull() || std::max({drift.left(), drift.top(), drift.right(), drift.bottom()}) > 8)
+      panel->window().setInputRegion(std::vector<QRect>{near});
   }
-  panel->setIgnoresMouseEvents(!onCloth);
+  if (panel->ignoresMouseEvents() == onCloth) panel->setIgnoresMouseEvents(!onCloth);
 }
 
 void BlanketController::finishUnrolling() {
