@@ -252,7 +252,6 @@ QRegion LayerHost::update(double mediaTime) {
   const std::vector<QRect> areas = mergeDamage(std::move(damage_));
   int tallest = 0;
   for (const QRect& r : areas) tallest = std::max(tallest, r.height());
-  if (qEnvironmentVariableIsSet("BK_TRACE") && tallest >= 96) { QRect u; for (auto& r: areas) u |= r; fprintf(stderr, "HOST %dx%d n%d u%d,%d %dx%d\n", image_.width(), image_.height(), int(areas.size()), u.x(), u.y(), u.width(), u.height()); }
   paintInOneThread(tallest, [&] {
     QPainter q(&image_);
     // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole
