@@ -6,6 +6,7 @@
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "snow/SnowmanGestures.h"
+#include "snow/SnowmanLayout.h"
 
 namespace bk::test {
 namespace {
@@ -113,6 +114,26 @@ TEST_F(SnowmanGesturesTest, HatTipsOnlyOnAWholeSnowman) {
   Workspace::shared().reportAppearance(true, false);
   v.tipHat();
   EXPECT_FALSE(layer("hat").animationForKey("tilt"));
+}
+
+TEST_F(SnowmanGesturesTest, AClickOnTheMoundTipsHisHatAndOneOnHimThrowsASnowball) {
+  SnowmanView& v = yard();
+  const SnowmanLayout L(store->snowmanScale());
+  const auto snowballs = [&] {
+    int n = 0;
+    for (const auto& l : v.layer()->sublayers()) n += l->zPosition() == 4000;
+    return n;
+  };
+  ASSERT_TRUE(v.mouseDown(L.toView({260 - 150, 10})));
+  live(0.1);
+  EXPECT_TRUE(layer("hat").animationForKey("tilt"));
+  EXPECT_EQ(snowballs(), 0);
+
+  live(1);
+  ASSERT_TRUE(v.mouseDown(L.toView({v.model().balls[0].x, v.model().balls[0].y})));
+  live(0.1);
+  EXPECT_FALSE(layer("hat").animationForKey("tilt"));
+  EXPECT_EQ(snowballs(), 1);
 }
 
 TEST_F(SnowmanGesturesTest, BlinksTouchOnlyHisEyesAndKeepTheirSpacing) {
