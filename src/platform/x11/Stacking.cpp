@@ -1,5 +1,7 @@
 #include "platform/x11/Stacking.h"
 
+#include <unistd.h>
+
 #include <QTimer>
 #include <algorithm>
 #include <list>
@@ -119,6 +121,8 @@ void Stacking::restack() {
   // The others in their order, and where each band starts.
   std::vector<xcb_window_t> order;  // desired, bottom to top
   int deskTop = -1, normalTop = -1, dockTop = -1;
+  int othersTop = -1;  // the frontmost normal window of another program
+  const std::int64_t self = getpid();
   std::unordered_map<xcb_window_t, xcb_window_t> below;  // our level-0 panels: the foreign window under them now
   xcb_window_t lastForeign = 0;
   for (const auto& child : stack) {
@@ -134,6 +138,7 @@ void Stacking::restack() {
     if (cl->type == Tree::Type::desktop) deskTop = i;
     else if (cl->type == Tree::Type::dock) dockTop = i;
     else normalTop = i;
+    if (cl->type == Tree::Type::normal && cl->pid != self) othersTop = i;
   }
   if (normalTop < deskTop) normalTop = deskTop;
   auto indexOf = [&](xcb_window_t w) {
@@ -150,12 +155,16 @@ void Stacking::restack() {
     if (child && child->mapped && at >= 0) splits.emplace_back(at, level);
   }
   // A panel coming down to level 0 goes just under the active window (the window the
-  // user works in stays in front); without one, on top of the normal windows.
-  int underActive = normalTop;
+  // user works in stays in front). While one of our own windows is active (the popover),
+  // or none is, it goes just under the frontmost window of another program: that is where
+  // the user goes back to, and the panel must not stay over it.
+  int underActive = std::max(othersTop - 1, deskTop);
   if (std::any_of(ours.begin(), ours.end(), [](const auto& o) { return o.second->level == 0 && o.second->placeAnew; })) {
     const auto active = Connection::shared()->cardinals(Connection::shared()->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-    const int at = active.empty() || !active[0] ? -2 : indexOf(tree_->topLevelOf(active[0]));
-    if (at >= 0 && at <= normalTop) underActive = std::max(at - 1, deskTop);
+    const xcb_window_t top = active.empty() || !active[0] ? 0 : tree_->topLevelOf(active[0]);
+    const Tree::Client* cl = top ? tree_->clientOfFrame(top) : nullptr;
+    const int at = top ? indexOf(top) : -2;
+    if (at >= 0 && at <= normalTop && !(cl && cl->pid == self)) underActive = std::max(at - 1, deskTop);
   }
 
   // Slots: for each foreign index, the panels that go right above it (-1: the bottom).

@@ -139,6 +139,27 @@ TEST_F(ShellDesktopTest, APanelComingDownToLevelZeroGoesJustUnderTheActiveWindow
   panel->orderOut();
 }
 
+TEST_F(ShellDesktopTest, APanelComingDownWhileOurOwnWindowIsActiveStaysUnderTheWindowTheUserGoesBackTo) {
+  const std::uint32_t term1 = Desktop::term("bk-term-1"), term2 = Desktop::term("bk-term-2");
+  ASSERT_TRUE(term1 && term2);
+  ASSERT_TRUE(Desktop::activate(term2));
+  auto panel = coloured(QRectF(250, 250, 300, 200), WindowLevel::normal);
+  panel->orderFront();
+  panel->lift(true, WindowLevel::normal);
+  // One of our own windows is active as the panel comes down, as the popover is.
+  QWindow own;
+  own.setGeometry(600, 500, 200, 120);
+  own.show();
+  ASSERT_TRUE(Desktop::waitFor([&] { return own.isExposed(); }));
+  ASSERT_TRUE(Desktop::activate(std::uint32_t(own.winId())));
+  panel->lift(false, WindowLevel::normal);
+  Desktop::spin(0.3);
+  own.hide();
+  Desktop::spin(0.3);
+  EXPECT_TRUE(Desktop::justAbove(Desktop::frameOf(term2), panel->windowNumber()));
+  panel->orderOut();
+}
+
 TEST_F(ShellDesktopTest, AClickOnALiftedPanelKeepsThePopoverOpenAndOneOnTheDesktopClosesIt) {
   auto panel = DecorationPanel::make(x11::Coords::fromTopLeft(QRectF(200, 600, 200, 120)), false,
                                      WindowLevel::floating);
