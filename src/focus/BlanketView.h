@@ -38,7 +38,6 @@ class BlanketView {
   std::function<void(const QRect&)> invalidate;
 
   void setSize(QSizeF size);  // the view fills the screen of the covered window
-  QSizeF viewSize() const { return size_; }
   void setPattern(const QString& key, QSizeF size);
   void update(const std::vector<BlanketController::Point>& points);
   void startUnrolling(const QString& pattern, QSizeF size, double left, double top);
@@ -47,7 +46,6 @@ class BlanketView {
   void releasePicture();
   // Puts what lies in `dirty` (y-down points of the view) of the drawn frame in place.
   void paint(QPainter& g, const QRect& dirty) const;
-  const QImage& frame() const { return frame_; }
 
   double restWidth = 1, restHeight = 1;
   double unrolledTo = std::numeric_limits<double>::infinity();
@@ -66,7 +64,6 @@ class BlanketView {
   double knitOpacity() const { return knitOpacity_; }
   const QImage& picture() const { return picture_; }
   QColor currentTasselColour() const { return tassel_; }
-  const QPolygonF& outline() const { return outline_; }
   const QPainterPath& lightTassels() const { return tasselsLight_; }
 
  private:
