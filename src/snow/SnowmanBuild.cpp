@@ -25,6 +25,7 @@ constexpr double kRoll = 1.5;        // rolling in
 constexpr double kHop = 0.55;        // hopping onto the stack
 constexpr double kPieceGap = 0.34;   // between two pieces leaving the tray
 constexpr double kLastPause = 0.6;   // after the last piece has left
+constexpr double kFrame = 1.0 / 30;
 
 double smoothstep(double u) {
   u = std::clamp(u, 0.0, 1.0);
@@ -72,7 +73,9 @@ void SnowmanView::startBuilding(int tries) {
     down_.clear();
     posedDown_.clear();
     building_ = Build{std::move(target), Clock::media(), 0, std::nullopt};
-    buildTimer_ = Timer::make(1.0 / 60, true, [this](Timer&) { buildTick(); });
+    // At his panel's frame rate: the scene's places come from elapsed time, so a faster
+    // tick would only make frames nobody sees.
+    buildTimer_ = Timer::make(kFrame, true, [this](Timer&) { buildTick(); });
     Quiet::add(buildTimer_);
     // Every click passes through while he is being built.
     if (w) w->setIgnoresMouseEvents(true);

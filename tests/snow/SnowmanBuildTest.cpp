@@ -61,22 +61,22 @@ TEST_F(SnowmanBuilding, BallsRollInThenPiecesFlyAtTheirSpacingAndTheSnowmanIsSav
 
   // The first piece: placed at its tray slot, then gliding to its place at the next tick.
   until([&] { return v.building()->sent == 1; });
-  EXPECT_NEAR(Clock::media() - began, 6.75, 1.0 / 60 + 1e-6);
+  EXPECT_NEAR(Clock::media() - began, 6.75, 1.0 / 30 + 1e-6);
   EXPECT_EQ(v.model().balls, target.balls);
   const SnowPiece& scarf = v.model().pieces.back();
   EXPECT_TRUE(scarf.placed);
   EXPECT_EQ(scarf.kind, "scarf");
   EXPECT_EQ(QPointF(scarf.x, scarf.y), v.traySlot("scarf"));
   EXPECT_TRUE(v.pieceLayers().contains(scarf.id));
-  live(1.0 / 60);
+  live(1.0 / 30);  // the next frame
   EXPECT_EQ(v.model().pieces.back().x, target.pieces[0].x);
   EXPECT_EQ(v.model().pieces.back().on, target.pieces[0].on);
 
   // The hat, the eleventh piece, leaves at 10.15 s; the scene ends at 11.09 s.
   until([&] { return v.building()->sent == 11; });
-  EXPECT_NEAR(Clock::media() - began, 10.15, 1.0 / 60 + 1e-6);
+  EXPECT_NEAR(Clock::media() - began, 10.15, 1.0 / 30 + 1e-6);
   until([&] { return !v.building(); });
-  EXPECT_NEAR(Clock::media() - began, 11.09, 1.0 / 60 + 1e-6);
+  EXPECT_NEAR(Clock::media() - began, 11.09, 1.0 / 30 + 1e-6);
   const Snowman kept = store->snowman();
   EXPECT_EQ(kept.shape, 2);
   EXPECT_TRUE(kept.isFinished());
