@@ -242,7 +242,7 @@ void SnowmanFight::throwBack() {
     flight->addSublayer(ball);
     const QPointF control((start.x() + target.x()) / 2, std::max(start.y(), target.y()) + 120);
     // It swells from 16 to 112 points as it comes at the viewer.
-    step(
+    flightTimer_ = step(
         0.45,
         [ball, start, control, target](double t) {
           ball->setPosition((1 - t) * (1 - t) * start + 2 * (1 - t) * t * control + t * t * target);
@@ -273,11 +273,9 @@ SnowmanFight::Flight SnowmanFight::flightWindow(const Screen& screen) {
   return f;
 }
 
-void SnowmanFight::step(double duration, std::function<void(double)> body, std::function<void()> then) {
+std::shared_ptr<Timer> SnowmanFight::step(double duration, std::function<void(double)> body, std::function<void()> then) {
   const double start = Clock::media();
-  // The timer holds itself through its action until it stops; invalidating drops the action.
-  auto holder = std::make_shared<std::shared_ptr<Timer>>();
-  *holder = Timer::make(1.0 / 60, true, [holder, start, duration, body = std::move(body), then = std::move(then)](Timer& t) {
+  auto timer = Timer::make(1.0 / 60, true, [start, duration, body = std::move(body), then = std::move(then)](Timer& t) {
     const double f = std::min((Clock::media() - start) / duration, 1.0);
     Transaction::withoutActions([&] { body(f); });
     if (f >= 1) {
@@ -285,7 +283,8 @@ void SnowmanFight::step(double duration, std::function<void(double)> body, std::
       then();
     }
   });
-  (*holder)->schedule();
+  timer->schedule();
+  return timer;
 }
 
 void SnowmanFight::splatOnGlass(QPointF p, const std::shared_ptr<Layer>& flight, std::function<void()> done) {

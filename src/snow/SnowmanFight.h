@@ -13,6 +13,7 @@ class AdventStore;
 class DecorationPanel;
 class Layer;
 class SnowmanView;
+class Timer;
 struct Screen;
 
 class SnowmanFight {
@@ -37,8 +38,9 @@ class SnowmanFight {
     std::shared_ptr<Layer> layer;
   };
   static Flight flightWindow(const Screen& screen);
-  // Calls body with the fraction 0...1 at 60 ticks a second for `duration`, then `then`.
-  static void step(double duration, std::function<void(double)> body, std::function<void()> then);
+  // Calls body with the fraction 0...1 at 60 ticks a second for `duration`, then `then`;
+  // the caller keeps the timer for as long as the steps may run.
+  static std::shared_ptr<Timer> step(double duration, std::function<void(double)> body, std::function<void()> then);
   // The splat on the glass at a flight-layer point; done once it is gone (at once
   // without its pictures).
   static void splatOnGlass(QPointF at, const std::shared_ptr<Layer>& flight, std::function<void()> done);
@@ -56,6 +58,7 @@ class SnowmanFight {
   double lastThrow_ = 0;
   std::shared_ptr<DecorationPanel> throwPanel_;
   bool throwing_ = false;
+  std::shared_ptr<Timer> flightTimer_;
   // Delayed steps hold this weakly: a fight gone by then does no more.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
