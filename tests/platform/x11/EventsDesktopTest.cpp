@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -37,6 +39,20 @@ TEST_F(EventsDesktop, PointerButtonsAndGlobalClicks) {
   EXPECT_GE(clicks[1].time, clicks[0].time);
   EXPECT_EQ(events.pressedButtons(), 0u);
   EXPECT_LT(events.idleSeconds(), 5);
+}
+
+TEST_F(EventsDesktop, KeyPressesAreTimedOnlyWhileWatched) {
+  x11::X11Events events;
+  Desktop::sh("xdotool key shift");
+  EXPECT_TRUE(std::isinf(events.keyDownSeconds()));
+  {
+    const auto watch = events.watchKeys();
+    EXPECT_TRUE(std::isinf(events.keyDownSeconds()));  // nothing from before the watch
+    Desktop::sh("xdotool key shift");
+    EXPECT_TRUE(Desktop::waitFor([&] { return events.keyDownSeconds() < 2; }));
+  }
+  Desktop::sh("xdotool key shift");
+  EXPECT_TRUE(std::isinf(events.keyDownSeconds()));
 }
 
 TEST_F(EventsDesktop, ActiveWindowAndWorkspaceChanges) {
