@@ -91,13 +91,14 @@ void BlanketController::step(double dt) {
     p.x = nx, p.y = ny;
   }
 
+  const int held = grabbed.value_or(-1);
   for (int pass = 0; pass < 10; ++pass)
     for (const Stick& s : sticks) {
       Point& a = points[size_t(s.a)];
       Point& b = points[size_t(s.b)];
       if (a.row >= heldFrom || b.row >= heldFrom) continue;
       const double dx = b.x - a.x, dy = b.y - a.y;
-      const double dist = std::max(std::hypot(dx, dy), 0.0001);
+      const double dist = std::max(std::sqrt(dx * dx + dy * dy), 0.0001);
       double target = s.length;
       if (s.stiffness >= 1) {
         // Knit gives when pushed together: no force until it is squeezed below 68 %.
@@ -105,7 +106,7 @@ void BlanketController::step(double dt) {
         if (dist <= 0.68 * s.length) target = 0.68 * s.length;
       }
       const double f = (dist - target) / dist * 0.5 * s.stiffness;
-      const double wa = grabbed == s.a ? 0 : 1, wb = grabbed == s.b ? 0 : 1;
+      const double wa = held == s.a ? 0 : 1, wb = held == s.b ? 0 : 1;
       const double sum = wa + wb;
       if (sum == 0) continue;
       const auto move = [](Point& p, double mx, double my) {

@@ -189,8 +189,9 @@ void BlanketView::update(const std::vector<Point>& points) {
       const size_t i = size_t(r * kSquareColumns + c);
       const Quad q{at(r, c), at(r, c + 1), at(r + 1, c), at(r + 1, c + 1)};
       Quad& old = quads_[i];
-      // A square that moved less than a quarter point stays as drawn until it moves on.
-      const auto moved = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) > 0.25; };
+      // A square that moved less than half a point stays as drawn until it moves on: its
+      // overlap with its neighbours hides the difference.
+      const auto moved = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) > 0.5; };
       if (laidOut_ && !moved(q.a, old.a) && !moved(q.b, old.b) && !moved(q.c, old.c) && !moved(q.d, old.d)) continue;
       // Squares on the edge carry the shadow, the thickness and the tassels with them;
       // inner ones only overlap their neighbours a little.
@@ -240,7 +241,7 @@ void BlanketView::update(const std::vector<Point>& points) {
       path.moveTo(base);
       path.quadTo(control, tip);
     }
-  makeShadow();
+  shadowStale_ = true;
   flush();
 }
 
@@ -352,6 +353,8 @@ void BlanketView::render(const std::vector<QRect>& areas) {
     frame_.setDevicePixelRatio(scale_);
     frame_.fill(Qt::transparent);
   }
+  if (shadowStale_) makeShadow();  // once a frame, not once a step
+  shadowStale_ = false;
   QRegion region;
   for (const QRect& r : areas) region += r;
   paintInOneThread(1000, [&] {

@@ -94,6 +94,7 @@ class BlanketView {
   QPainterPath tasselsLight_, tasselsDark_;
   QImage shadow_;         // the drop shadow, small and blurred, scaled up when drawn
   QRectF shadowRect_;
+  bool shadowStale_ = false;
   QColor tassel_, tasselDark_, underside_, back_, side_, hem_;
   bool coloured_ = false;
   // The roll.

@@ -132,9 +132,9 @@ TEST_F(BlanketViewTest, TasselsCurlEveryNinthAndTakeThePatternsColour) {
 TEST_F(BlanketViewTest, OnlyWhatMovedIsDrawnAgain) {
   redraw();
   EXPECT_TRUE(damage.empty());  // a still cloth costs nothing
-  at(8, 12).x += 0.2;
+  at(8, 12).x += 0.4;
   redraw();
-  EXPECT_TRUE(damage.empty());  // nor does a stir of less than a quarter point
+  EXPECT_TRUE(damage.empty());  // nor does a stir of less than half a point
   at(8, 12).x += 3;
   view->update(cloth->points);
   EXPECT_FALSE(damage.empty());
