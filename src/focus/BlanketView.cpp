@@ -26,7 +26,7 @@ using Point = BlanketController::Point;
 constexpr int kCols = BlanketController::kColumns;
 // Room around a moved square for the drop shadow, the thickness and the tassels.
 constexpr double kMargin = 40;
-constexpr double kShadowScale = 0.125;
+constexpr double kShadowScale = 1.0 / 16;  // the shadow is soft enough to be kept this small
 constexpr double kFrameInterval = 1.0 / 30;
 const QColor kShadow = QColor::fromRgbF(0.04f, 0.05f, 0.12f);
 
