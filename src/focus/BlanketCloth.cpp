@@ -168,9 +168,9 @@ void BlanketController::brush(std::optional<QPointF> from, QPointF to, bool onCl
   bool pushed = false;
   for (Point& p : points) {
     if (p.row == 0) continue;
-    const double d = std::hypot(p.x - to.x(), p.y - to.y());
-    if (d >= 95) continue;
-    const double w = 1 - d / 95;
+    const double dx = p.x - to.x(), dy = p.y - to.y();
+    if (dx * dx + dy * dy >= 95 * 95) continue;
+    const double w = 1 - std::sqrt(dx * dx + dy * dy) / 95;
     p.px -= m.x() * 0.12 * w * w;
     p.py -= m.y() * 0.07 * w * w;
     pushed = true;

@@ -323,8 +323,10 @@ void BlanketController::pointerMoved() {
   const QPointF g = Events::shared().pointer();
   const QRectF f = panel->frame();
   const QPointF p(g.x() - f.left(), f.bottom() - g.y());
-  const bool onCloth = std::any_of(points.begin(), points.end(),
-                                   [&](const Point& q) { return std::hypot(q.x - p.x(), q.y - p.y()) < 30; });
+  const bool onCloth = std::any_of(points.begin(), points.end(), [&](const Point& q) {
+    const double dx = q.x - p.x(), dy = q.y - p.y();
+    return dx * dx + dy * dy < 30 * 30;
+  });
   takeClicks(onCloth);
   brush(lastSpot, p, onCloth);
   lastSpot = p;
