@@ -26,7 +26,7 @@ using Point = BlanketController::Point;
 constexpr int kCols = BlanketController::kColumns;
 // Room around a moved square for the drop shadow, the thickness and the tassels.
 constexpr double kMargin = 40;
-constexpr double kShadowScale = 1.0 / 16;  // the shadow is soft enough to be kept this small
+constexpr double kShadowScale = 0.125;  // the shadow is soft enough to be kept this small
 constexpr double kFrameInterval = 1.0 / 30;
 const QColor kShadow = QColor::fromRgbF(0.04f, 0.05f, 0.12f);
 
@@ -246,7 +246,7 @@ void BlanketView::update(const std::vector<Point>& points) {
 }
 
 void BlanketView::makeShadow() {
-  const QRectF box = outline_.boundingRect().adjusted(-24, -24, 24, 24);
+  const QRectF box = outline_.boundingRect().adjusted(-40, -40, 40, 40);  // room for the blur to fade out
   const QSize px(std::max(1, int(std::ceil(box.width() * kShadowScale))), std::max(1, int(std::ceil(box.height() * kShadowScale))));
   shadow_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
   shadow_.fill(Qt::transparent);
