@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/WindowLevel.h"
+#include "platform/WindowSource.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
@@ -109,6 +110,7 @@ void WrapController::unwrap(std::uint32_t window) {
   unwrapped_[window] = pane->pid;
   lastFront_ = pane->pid;
   broughtForward_ = {pane->pid, Clock::now() + 1.5};
+  WindowSource::shared().activate(window);
   panes_.erase(it);
   WindowDressing::wraps.erase(window);
   takeOff(pane);

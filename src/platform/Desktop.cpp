@@ -11,6 +11,7 @@ class NoWindows final : public WindowSource {
   std::vector<WindowInfo> onScreen() override { return {}; }
   std::vector<WindowInfo> describe(const std::vector<std::uint32_t>&) override { return {}; }
   std::optional<MainWindowHints> hints(std::uint32_t) override { return std::nullopt; }
+  void activate(std::uint32_t) override {}
 };
 class NoDock final : public DockSource {
  public:

@@ -53,6 +53,8 @@ class WindowSource {
   virtual std::vector<WindowInfo> describe(const std::vector<std::uint32_t>& numbers) = 0;
   // None when the window is gone or the desktop cannot say.
   virtual std::optional<MainWindowHints> hints(std::uint32_t number) = 0;
+  // Brings the window forward and gives it the keyboard, as the desktop's own pager would.
+  virtual void activate(std::uint32_t number) = 0;
 
   static WindowSource& shared();
   static void install(WindowSource* source);  // not owned; nullptr: back to no windows

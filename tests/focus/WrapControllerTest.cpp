@@ -213,7 +213,9 @@ TEST_F(WrapTest, AClickUnwrapsAndTakesThePaneOff) {
     reduceMotion(reduced);
     begin();
     const auto pane = wrap->panes().at(2);
+    windows.activated.clear();
     wrap->unwrap(2);
+    EXPECT_EQ(windows.activated, std::vector<std::uint32_t>{2});  // its application comes forward
     EXPECT_EQ(wrap->unwrapped().at(2), 2);
     EXPECT_EQ(wrap->panes().count(2), 0u);
     EXPECT_TRUE(pane->panel->ignoresMouseEvents());

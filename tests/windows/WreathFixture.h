@@ -83,6 +83,7 @@ class WreathTest : public RuntimeTest {
       return out;
     }
     std::optional<MainWindowHints> hints(std::uint32_t number) override { return listed.hints(number); }
+    void activate(std::uint32_t number) override { listed.activate(number); }
     fake::FakeWindowSource& listed;
     std::vector<bk::WindowInfo> offScreen;
   };

@@ -43,8 +43,10 @@ class FakeWindowSource final : public WindowSource {
     if (it == hintsByNumber.end()) return std::nullopt;
     return it->second;
   }
+  void activate(std::uint32_t number) override { activated.push_back(number); }
   std::vector<WindowInfo> windows;
   std::map<std::uint32_t, MainWindowHints> hintsByNumber;
+  std::vector<std::uint32_t> activated;
   std::vector<std::uint32_t> lastDescribed;
   int reads = 0, describes = 0;
 };

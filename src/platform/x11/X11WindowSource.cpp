@@ -109,4 +109,21 @@ std::optional<MainWindowHints> X11WindowSource::hints(std::uint32_t number) {
   return MainWindowHints{type, cl->modal, cl->transientFor};
 }
 
+void X11WindowSource::activate(std::uint32_t number) {
+  Connection* c = Connection::shared();
+  if (!c || !number) return;
+  // The request a pager sends (source 2): window managers honour it without the focus
+  // stealing checks they apply to applications.
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = number;
+  e.type = c->atom("_NET_ACTIVE_WINDOW");
+  e.data.data32[0] = 2;
+  e.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c->xcb(), 0, c->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&e));
+  xcb_flush(c->xcb());
+}
+
 }  // namespace bk::x11

@@ -11,6 +11,7 @@ class X11WindowSource final : public WindowSource {
   std::vector<WindowInfo> onScreen() override;
   std::vector<WindowInfo> describe(const std::vector<std::uint32_t>& numbers) override;
   std::optional<MainWindowHints> hints(std::uint32_t number) override;
+  void activate(std::uint32_t number) override;
 };
 
 }  // namespace bk::x11
