@@ -5,7 +5,6 @@
 // painted and how much of the panel that is.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include "PaintTally.h"
 #include "desk/CountdownController.h"
@@ -138,11 +137,3 @@ void HoverFrame(benchmark::State& state) {
 BENCHMARK(HoverFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

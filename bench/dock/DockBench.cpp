@@ -3,7 +3,6 @@
 // decoration's step and the redraw of what changed, on a desktop of fakes.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 
 #include "dock/DockGarlandController.h"
 #include "dock/LightsController.h"
@@ -85,12 +84,3 @@ void BM_TopStringTick(benchmark::State& state) {
 BENCHMARK(BM_TopStringTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

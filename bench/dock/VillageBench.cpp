@@ -4,7 +4,6 @@
 // desktop of fakes.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 
 #include "dock/SleighController.h"
 #include "dock/VillageController.h"
@@ -91,12 +90,3 @@ void BM_SleighTickWithPuffs(benchmark::State& state) {
 BENCHMARK(BM_SleighTickWithPuffs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,7 +4,6 @@
 // area drawn.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cmath>
 
 #include "focus/BlanketController.h"
@@ -81,11 +80,3 @@ void BrushedFrame(benchmark::State& state) {
 BENCHMARK(BrushedFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

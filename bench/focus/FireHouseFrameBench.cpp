@@ -4,7 +4,6 @@
 // much of the panel that is.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include "PaintTally.h"
 #include "desk/GingerHouseView.h"
@@ -74,11 +73,3 @@ void VisitFrame(benchmark::State& state) {
 BENCHMARK(VisitFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

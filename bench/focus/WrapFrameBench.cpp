@@ -2,7 +2,6 @@
 // frames a second, and of one read of the window list with six panes and their trims.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include "focus/WrapController.h"
 #include "platform/Clock.h"
@@ -109,11 +108,3 @@ void WindowRead(benchmark::State& state) {
 BENCHMARK(WindowRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -3,7 +3,6 @@
 // what one tick changed, as the panel repaints it (only the damaged area).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QRegion>
 
@@ -165,12 +164,3 @@ BENCHMARK(BM_SnowFrameAtFullBlizzard)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 }  // namespace bk
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,7 +3,6 @@
 // second; per frame, the CPU time, the pixels painted and how much of the panel that is.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <iterator>
 
 #include "PaintTally.h"
@@ -55,11 +54,3 @@ void TreeIdleFrame(benchmark::State& state) {
 BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -3,7 +3,6 @@
 // the melt hole following the pointer while the fog grows, and one wipe of the fog.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include "PaintTally.h"
 #include "platform/Clock.h"
@@ -124,11 +123,3 @@ void FrostWipe(benchmark::State& state) {
 BENCHMARK(FrostWipe)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -4,7 +4,6 @@
 // pixels painted.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include "PaintTally.h"
 #include "platform/Clock.h"
@@ -61,11 +60,3 @@ void WreathSwingingFrame(benchmark::State& state) {
 BENCHMARK(WreathSwingingFrame)->Arg(2)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
