@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "AppDesktopTest.h"
 #include "Desktop.h"
 #include "focus/BlanketController.h"
-#include "platform/Defaults.h"
 #include "platform/Notifications.h"
-#include "platform/x11/X11Desktop.h"
-#include "runtime/DecorationPanel.h"
 #include "runtime/WindowList.h"
-#include "shell/AppDelegate.h"
-#include "store/AdventStore.h"
 
 namespace bk {
 namespace {
@@ -16,17 +12,13 @@ namespace {
 using test::Desktop;
 
 // The application over in-memory settings with the blanket's door open.
-class BlanketDesktopTest : public ::testing::Test {
+class BlanketDesktopTest : public test::AppDesktopTest {
  protected:
   static void SetUpTestSuite() {
-    if (!Desktop::running()) return;
-    x11::installDesktop();
-    defaults = Defaults::inMemory().release();
-    app = new AppDelegate(*defaults);
-    app->applicationDidFinishLaunching();
+    AppDesktopTest::SetUpTestSuite();
+    if (!app) return;
     app->store().opened.set({9});
   }
-  void SetUp() override { BK_NEED_DESKTOP(); }
   // The screen-sized panel the blanket lies in, while it shows.
   static std::shared_ptr<DecorationPanel> blanket() {
     for (const auto& p : DecorationPanel::all())
@@ -45,9 +37,6 @@ class BlanketDesktopTest : public ::testing::Test {
                 " mousemove_relative 2 0");
     Desktop::spin(0.3);
   }
-
-  static inline Defaults* defaults = nullptr;
-  static inline AppDelegate* app = nullptr;
 };
 
 TEST_F(BlanketDesktopTest, DropsOnTheFrontXtermLetsClicksByAndGoesOnAKey) {

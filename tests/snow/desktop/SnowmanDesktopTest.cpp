@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "AppDesktopTest.h"
 #include "Desktop.h"
-#include "platform/Defaults.h"
 #include "platform/x11/Connection.h"
-#include "platform/x11/X11Desktop.h"
-#include "runtime/DecorationPanel.h"
-#include "shell/AppDelegate.h"
 #include "shell/StatusItem.h"
 #include "snow/SnowmanLayout.h"
-#include "store/AdventStore.h"
 
 namespace bk {
 namespace {
@@ -16,22 +12,9 @@ namespace {
 using test::Desktop;
 
 // The application over in-memory settings with the snowman on the desktop.
-class SnowmanDesktopTest : public ::testing::Test {
+class SnowmanDesktopTest : public test::AppDesktopTest {
  protected:
-  static void SetUpTestSuite() {
-    if (!Desktop::running()) return;
-    x11::installDesktop();
-    defaults = Defaults::inMemory().release();
-    app = new AppDelegate(*defaults);
-    app->applicationDidFinishLaunching();
-  }
-  void SetUp() override { BK_NEED_DESKTOP(); }
-  static AdventStore& store() { return app->store(); }
-  static std::shared_ptr<DecorationPanel> snowman() {
-    for (const auto& p : DecorationPanel::all())
-      if (p->mirrorKey == "snowman" && p->displayIndex == 0 && p->isVisible()) return p;
-    return nullptr;
-  }
+  static std::shared_ptr<DecorationPanel> snowman() { return shownPanel("snowman"); }
   // A global y-up point as xdotool wants it.
   static std::string at(QPointF p) {
     const QPointF q = x11::Coords::toTopLeft(QRectF(p, QSizeF(0, 0))).topLeft();
@@ -44,9 +27,6 @@ class SnowmanDesktopTest : public ::testing::Test {
     Desktop::sh("xdotool mousemove " + at(p) + " mousemove_relative 1 0 mousemove_relative -- -1 0");
     Desktop::spin(0.5);
   }
-
-  static inline Defaults* defaults = nullptr;
-  static inline AppDelegate* app = nullptr;
 };
 
 TEST_F(SnowmanDesktopTest, ClicksOnHimAndWithinHisRingReachHimAndJustBeyondItReachTheWindowBehind) {

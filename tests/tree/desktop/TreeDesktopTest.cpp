@@ -2,15 +2,11 @@
 
 #include <QWindow>
 
+#include "AppDesktopTest.h"
 #include "Desktop.h"
-#include "platform/Defaults.h"
 #include "platform/x11/Connection.h"
-#include "platform/x11/X11Desktop.h"
-#include "runtime/DecorationPanel.h"
-#include "shell/AppDelegate.h"
 #include "shell/Popover.h"
 #include "shell/StatusItem.h"
-#include "store/AdventStore.h"
 
 namespace bk {
 namespace {
@@ -18,17 +14,8 @@ namespace {
 using test::Desktop;
 
 // The application over in-memory settings with the tree, its lights and its star.
-class TreeDesktopTest : public ::testing::Test {
+class TreeDesktopTest : public test::AppDesktopTest {
  protected:
-  static void SetUpTestSuite() {
-    if (!Desktop::running()) return;
-    x11::installDesktop();
-    defaults = Defaults::inMemory().release();
-    app = new AppDelegate(*defaults);
-    app->applicationDidFinishLaunching();
-  }
-  void SetUp() override { BK_NEED_DESKTOP(); }
-  static AdventStore& store() { return app->store(); }
   static void clickTray() {
     const QPoint p = app->statusItem()->geometry().center();
     Desktop::sh("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
@@ -39,9 +26,6 @@ class TreeDesktopTest : public ::testing::Test {
       if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) return p;
     return nullptr;
   }
-
-  static inline Defaults* defaults = nullptr;
-  static inline AppDelegate* app = nullptr;
 };
 
 TEST_F(TreeDesktopTest, EachTreePageLiftsTheTreeJustUnderThePopoverAndLeavingPutsItBackAmongTheWindows) {

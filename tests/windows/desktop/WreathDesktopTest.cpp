@@ -2,14 +2,10 @@
 
 #include <cmath>
 
+#include "AppDesktopTest.h"
 #include "Desktop.h"
-#include "platform/Defaults.h"
 #include "platform/x11/Connection.h"
-#include "platform/x11/X11Desktop.h"
-#include "runtime/DecorationPanel.h"
 #include "runtime/WindowList.h"
-#include "shell/AppDelegate.h"
-#include "store/AdventStore.h"
 #include "windows/WreathController.h"
 
 namespace bk {
@@ -18,14 +14,11 @@ namespace {
 using test::Desktop;
 
 // The application over in-memory settings with two wreaths shown.
-class WreathDesktopTest : public ::testing::Test {
+class WreathDesktopTest : public test::AppDesktopTest {
  protected:
   static void SetUpTestSuite() {
-    if (!Desktop::running()) return;
-    x11::installDesktop();
-    defaults = Defaults::inMemory().release();
-    app = new AppDelegate(*defaults);
-    app->applicationDidFinishLaunching();
+    AppDesktopTest::SetUpTestSuite();
+    if (!app) return;
     app->store().opened.set({4});
     app->store().wreathCount.set(2);
   }
@@ -34,12 +27,8 @@ class WreathDesktopTest : public ::testing::Test {
     ASSERT_TRUE(Desktop::waitFor([] { return wreath(0) && wreath(1); }, 6));
     Desktop::spin(1.2);  // past the welcome fade
   }
-  static AdventStore& store() { return app->store(); }
   static std::shared_ptr<DecorationPanel> wreath(int index) {
-    const std::string key = index == 0 ? "wreath" : "wreath" + std::to_string(index);
-    for (const auto& p : DecorationPanel::all())
-      if (p->mirrorKey == key && p->displayIndex == 0 && p->isVisible()) return p;
-    return nullptr;
+    return shownPanel(index == 0 ? "wreath" : "wreath" + std::to_string(index));
   }
   // The hook of a wreath panel, in screen top-left coordinates (xdotool's).
   static QPointF hookOf(const DecorationPanel& panel) {
@@ -73,9 +62,6 @@ class WreathDesktopTest : public ::testing::Test {
       if (w.number == term) return w.bounds;
     return {};
   }
-
-  static inline Defaults* defaults = nullptr;
-  static inline AppDelegate* app = nullptr;
 };
 
 TEST_F(WreathDesktopTest, HungWreathFollowsHidesWithItsWindowAndStaysWhenItCloses) {
