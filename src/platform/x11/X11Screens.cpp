@@ -51,10 +51,16 @@ void X11Screens::recompute() {
 }
 
 std::vector<Screen> X11Screens::all() const {
-  if (!dirty_) return cache_;
+  // Syncing the window tree below hands out X events, whose handlers may ask again: they get
+  // the last complete list, never one half made.
+  if (!dirty_ || computing_) return cache_;
   dirty_ = false;
-  cache_.clear();
-  if (!qGuiApp) return cache_;
+  if (!qGuiApp) {
+    cache_.clear();
+    return cache_;
+  }
+  computing_ = true;
+  std::vector<Screen> fresh;
   QList<QScreen*> list = qGuiApp->screens();
   if (QScreen* p = qGuiApp->primaryScreen()) {
     list.removeOne(p);
@@ -90,8 +96,10 @@ std::vector<Screen> X11Screens::all() const {
       }
     }
     const QRectF visible(left / dpr, top / dpr, std::max(0, right - left) / dpr, std::max(0, bottom - top) / dpr);
-    cache_.push_back(Screen{s->name(), Coords::fromTopLeft(QRectF(g)), Coords::fromTopLeft(visible), dpr, 0});
+    fresh.push_back(Screen{s->name(), Coords::fromTopLeft(QRectF(g)), Coords::fromTopLeft(visible), dpr, 0});
   }
+  cache_ = std::move(fresh);
+  computing_ = false;
   return cache_;
 }
 

@@ -16,6 +16,7 @@ class X11Screens final : public Screens {
   void watchScreens();
   mutable std::vector<Screen> cache_;
   mutable bool dirty_ = true;
+  mutable bool computing_ = false;
   bool pending_ = false;
   std::vector<Subscription> subs_;
   struct Watch;
