@@ -38,17 +38,6 @@ std::shared_ptr<Layer> picture(const QString& name, QSizeF size) {
   return l;
 }
 
-std::shared_ptr<KeyframeAnimation> keyframes(const std::string& path, std::vector<LayerValue> values,
-                                             std::vector<double> times, double duration,
-                                             std::optional<MediaTimingFunction> timing) {
-  auto a = KeyframeAnimation::make(path);
-  a->values = std::move(values);
-  a->keyTimes = std::move(times);
-  a->duration = duration;
-  a->timingFunction = timing;
-  return a;
-}
-
 // An animation that keeps its end state, starting `delay` seconds from now.
 void keepEnd(Animation& a, const Layer& layer, double delay) {
   a.beginTime = layer.localTime() + delay;
@@ -130,7 +119,8 @@ void SnowmanFight::splatOnHim(QPointF p, double u) {
   splat->setZPosition(2900);
   Transaction::withoutActions([&] { splat->setPosition({p.x(), p.y() - 0.1 * side}); });
   root->addSublayer(splat);
-  splat->addAnimation(keyframes("transform.scale", {0.3, 1.12, 1.0}, {0, 0.6, 1}, 0.18, std::nullopt), "pop");
+  splat->addAnimation(KeyframeAnimation::make("transform.scale", {0.3, 1.12, 1.0}, {0, 0.6, 1}, 0.18, std::nullopt),
+                      "pop");
   auto fade = BasicAnimation::make("opacity");
   fade->fromValue = 1.0;
   fade->toValue = 0.0;
@@ -175,7 +165,7 @@ void SnowmanFight::splatOnHim(QPointF p, double u) {
 
 void SnowmanFight::flinch() {
   const double u = SnowmanLayout(store_.snowmanScale()).scale;
-  const auto shake = keyframes("transform.translation.x", {0.0, 7 * u, -4 * u, 2 * u, 0.0}, {}, 0.45,
+  const auto shake = KeyframeAnimation::make("transform.translation.x", {0.0, 7 * u, -4 * u, 2 * u, 0.0}, {}, 0.45,
                                MediaTimingFunction::easeOut());
   for (const auto& [id, layer] : view_.ballLayers()) layer->addAnimation(shake, "flinch");
   for (const auto& piece : view_.model().pieces) {
@@ -183,7 +173,7 @@ void SnowmanFight::flinch() {
     if (!piece.placed || view_.down().contains(piece.id) || it == view_.pieceLayers().end()) continue;
     it->second->addAnimation(shake, "flinch");
     if (piece.kind == "hat")
-      it->second->addAnimation(keyframes("transform.rotation.z", {0.0, -0.22, 0.14, -0.06, 0.0}, {}, 0.7,
+      it->second->addAnimation(KeyframeAnimation::make("transform.rotation.z", {0.0, -0.22, 0.14, -0.06, 0.0}, {}, 0.7,
                                          MediaTimingFunction::easeOut()),
                                "wobble");
   }
@@ -204,7 +194,8 @@ void SnowmanFight::throwBack() {
   // He raises the arm back, holds it, swings it forward past its rest and lets it return.
   std::vector<LayerValue> swing;
   for (const double angle : {0.0, 0.75, 0.75, -0.5, 0.0}) swing.push_back(aboutShoulder(*arm, angle) * arm->transform());
-  auto windUp = keyframes("transform", swing, {0, 0.4, 0.55, 0.72, 1}, 0.9, MediaTimingFunction::easeInEaseOut());
+  auto windUp =
+      KeyframeAnimation::make("transform", swing, {0, 0.4, 0.55, 0.72, 1}, 0.9, MediaTimingFunction::easeInEaseOut());
   arm->addAnimation(windUp, "throw");
 
   const double u = SnowmanLayout(store_.snowmanScale()).scale;
@@ -303,12 +294,13 @@ void SnowmanFight::splatOnGlass(QPointF p, const std::shared_ptr<Layer>& flight,
   flight->addSublayer(splat);
 
   // It hits flat and wide, then settles.
-  splat->addAnimation(keyframes("transform",
+  splat->addAnimation(KeyframeAnimation::make("transform",
                                 {Transform3D::scale(0.35, 0.35), Transform3D::scale(1.18, 0.84),
                                  Transform3D::scale(0.96, 1.04), Transform3D::identity()},
                                 {0, 0.45, 0.75, 1}, 0.24, std::nullopt),
                       "squash");
-  auto melt = keyframes("contents", frames, {0, 0.18, 0.38, 0.58, 0.78, 1}, 2.6, MediaTimingFunction::easeIn());
+  auto melt =
+      KeyframeAnimation::make("contents", frames, {0, 0.18, 0.38, 0.58, 0.78, 1}, 2.6, MediaTimingFunction::easeIn());
   keepEnd(*melt, *splat, 0.7);
   splat->addAnimation(melt, "melt");
   auto slide = BasicAnimation::make("position.y");

@@ -19,17 +19,6 @@ bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false);
 // Gestures show only on a whole snowman.
 constexpr double kMelting = 0.02;
 
-std::shared_ptr<KeyframeAnimation> keyframes(const std::string& path, std::vector<LayerValue> values,
-                                             std::vector<double> times, double duration,
-                                             std::optional<MediaTimingFunction> timing) {
-  auto a = KeyframeAnimation::make(path);
-  a->values = std::move(values);
-  a->keyTimes = std::move(times);
-  a->duration = duration;
-  a->timingFunction = timing;
-  return a;
-}
-
 }  // namespace
 
 SnowmanGestures::SnowmanGestures(SnowmanView& view, AdventStore& store)
@@ -56,7 +45,8 @@ void SnowmanGestures::wave() {
   for (const double angle : {0.0, 0.4, 0.05, 0.4, 0.05, 0.35, 0.0})
     values.push_back(Transform3D::translation(-sx, -sy) * Transform3D::rotation(angle, 0, 0, 1) *
                      Transform3D::translation(sx, sy));
-  arm->addAnimation(keyframes("transform", values, {}, 1.9, MediaTimingFunction::easeInEaseOut()), "wave");
+  arm->addAnimation(KeyframeAnimation::make("transform", values, {}, 1.9, MediaTimingFunction::easeInEaseOut()),
+                    "wave");
 }
 
 void SnowmanGestures::tipHat() {
@@ -68,9 +58,10 @@ void SnowmanGestures::tipHat() {
     const double u = SnowmanLayout(store_.snowmanScale()).scale;
     const std::vector<double> times{0, 0.25, 0.7, 1};
     it->second->addAnimation(
-        keyframes("transform.rotation.z", {0.0, -0.45, -0.45, 0.0}, times, 0.8, MediaTimingFunction::easeInEaseOut()),
+        KeyframeAnimation::make("transform.rotation.z", {0.0, -0.45, -0.45, 0.0}, times, 0.8,
+                                MediaTimingFunction::easeInEaseOut()),
         "tilt");
-    it->second->addAnimation(keyframes("transform.translation.y", {0.0, 16 * u, 16 * u, 0.0}, times, 0.8,
+    it->second->addAnimation(KeyframeAnimation::make("transform.translation.y", {0.0, 16 * u, 16 * u, 0.0}, times, 0.8,
                                        MediaTimingFunction::easeInEaseOut()),
                              "lift");
     return;
@@ -79,7 +70,8 @@ void SnowmanGestures::tipHat() {
 
 void SnowmanGestures::blink(const SnowBall& head) {
   if (view_.melt() >= kMelting) return;
-  const auto squeeze = keyframes("transform.scale.y", {1.0, 0.08, 0.08, 1.0}, {0, 0.35, 0.6, 1}, 0.26, std::nullopt);
+  const auto squeeze =
+      KeyframeAnimation::make("transform.scale.y", {1.0, 0.08, 0.08, 1.0}, {0, 0.35, 0.6, 1}, 0.26, std::nullopt);
   for (const auto& piece : view_.model().pieces) {
     if (!piece.placed || piece.kind != "coal" || piece.on != head.id || view_.down().contains(piece.id)) continue;
     const auto it = view_.pieceLayers().find(piece.id);

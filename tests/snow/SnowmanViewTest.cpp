@@ -174,7 +174,9 @@ TEST_F(SnowmanYard, FallenPiecesLieOnTheHeap) {
     const auto p = v.fallen(piece(c.kind, c.nth));
     ASSERT_TRUE(p);
     EXPECT_NEAR(p->at.x(), c.x, 1e-9) << c.kind.toStdString() << c.nth;
-    if (c.kind == "coal") EXPECT_NEAR(p->at.y(), c.nth % 2 ? 48 + 11 : 48 + 7, 1e-9);
+    if (c.kind == "coal") {
+      EXPECT_NEAR(p->at.y(), c.nth % 2 ? 48 + 11 : 48 + 7, 1e-9);
+    }
   }
 
   v.setMelt(0.5);

@@ -122,6 +122,17 @@ class KeyframeAnimation : public PropertyAnimation {
   static std::shared_ptr<KeyframeAnimation> make(std::string keyPath) {
     return std::shared_ptr<KeyframeAnimation>(new KeyframeAnimation(std::move(keyPath)));
   }
+  // Values at key times (fractions of `duration`; none: evenly spread), one timing over all.
+  static std::shared_ptr<KeyframeAnimation> make(std::string keyPath, std::vector<LayerValue> values,
+                                                 std::vector<double> keyTimes, double duration,
+                                                 std::optional<MediaTimingFunction> timing) {
+    auto a = make(std::move(keyPath));
+    a->values = std::move(values);
+    a->keyTimes = std::move(keyTimes);
+    a->duration = duration;
+    a->timingFunction = timing;
+    return a;
+  }
   std::vector<LayerValue> values;
   std::vector<double> keyTimes;
   std::vector<MediaTimingFunction> timingFunctions;
