@@ -1,43 +1,15 @@
 #include "desk/PhotoGarlandPage.h"
 
 #include <QImage>
-#include <QPaintEngine>
 #include <QTemporaryDir>
 
 #include "components/Chrome.h"
 #include "components/ComponentTest.h"
+#include "components/TextRecorder.h"
 #include "store/PhotoShelf.h"
 
 namespace bk {
 namespace {
-
-// A paint device that keeps every text drawn on it.
-class TextRecorder final : public QPaintDevice, QPaintEngine {
- public:
-  QStringList texts;
-  QPaintEngine* paintEngine() const override { return const_cast<TextRecorder*>(this); }
-  bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
-  void updateState(const QPaintEngineState&) override {}
-  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-  void drawPath(const QPainterPath&) override {}
-  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-  void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-  Type type() const override { return QPaintEngine::User; }
-
- protected:
-  int metric(PaintDeviceMetric m) const override {
-    switch (m) {
-      case PdmWidth: return 460;
-      case PdmHeight: return 1400;
-      case PdmDepth: return 32;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-      default: return 96;
-    }
-  }
-};
 
 class PhotoGarlandPageTest : public test::ComponentTest {
  protected:
@@ -71,7 +43,7 @@ class PhotoGarlandPageTest : public test::ComponentTest {
   }
   QStringList texts() {
     show([this] { return DayChrome([] {}, PhotoGarlandPage(*store)); }, {460, 1400});
-    TextRecorder recorder;
+    test::TextRecorder recorder(1400);
     {
       QPainter p(&recorder);
       stage.draw(p, 1, false);

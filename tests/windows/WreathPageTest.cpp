@@ -1,43 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QPaintEngine>
 #include <algorithm>
 
 #include "components/Chrome.h"
 #include "components/ComponentTest.h"
+#include "components/TextRecorder.h"
 #include "platform/Notifications.h"
 #include "windows/Page04Wreath.h"
 
 namespace bk {
 namespace {
-
-// A paint device that keeps every text drawn on it.
-class TextRecorder final : public QPaintDevice, QPaintEngine {
- public:
-  QStringList texts;
-  QPaintEngine* paintEngine() const override { return const_cast<TextRecorder*>(this); }
-  bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
-  void updateState(const QPaintEngineState&) override {}
-  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-  void drawPath(const QPainterPath&) override {}
-  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-  void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-  Type type() const override { return QPaintEngine::User; }
-
- protected:
-  int metric(PaintDeviceMetric m) const override {
-    switch (m) {
-      case PdmWidth: return 460;
-      case PdmHeight: return 1800;
-      case PdmDepth: return 32;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-      default: return 96;
-    }
-  }
-};
 
 class WreathPageTest : public test::ComponentTest {
  protected:
@@ -50,7 +22,7 @@ class WreathPageTest : public test::ComponentTest {
   }
   // Whether the page draws the text, or names a control by it.
   bool shows(const QString& text) {
-    TextRecorder recorder;
+    test::TextRecorder recorder(1800);
     {
       QPainter p(&recorder);
       stage.draw(p, 1, false);
