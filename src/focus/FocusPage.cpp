@@ -8,13 +8,13 @@
 #include "components/ButtonStyles.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
+#include "components/EverySecond.h"
 #include "components/Palette.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
 #include "focus/FireplaceController.h"
 #include "platform/Clock.h"
 #include "runtime/Fonts.h"
-#include "runtime/Timer.h"
 #include "store/AdventStore.h"
 
 namespace bk {
@@ -43,8 +43,6 @@ ui::View ProgressBar(double share) {
 ui::View TimerCard(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
   return Component([&store, cardColor](Ctx& c) {
-    auto ticks = c.state<int>(0);
-    auto clock = c.state<std::shared_ptr<Timer>>(nullptr);
     const auto end = store.focusEnd();
     const FocusCard card = focusCard(end.value_or(Clock::now()), Clock::now(), store.focusMinutes());
     const View big = Text(card.big)
@@ -60,17 +58,7 @@ ui::View TimerCard(AdventStore& store, ui::Color cardColor) {
                 ProgressBar(card.filled),
                 Button(card.button, [&store] { store.focusEnd.set(std::nullopt); }).buttonStyle(OutlineButtonStyle())})
             .frame(Frame().maxWidth(infinity));
-    return Card(cardColor, {body})
-        .onAppear([ticks, clock]() mutable {
-          if (clock.get()) return;
-          auto timer = Timer::make(1, true, [ticks](Timer&) mutable { ticks.set(ticks.get() + 1); });
-          timer->schedule();
-          clock.set(timer);
-        })
-        .onDisappear([clock]() mutable {
-          if (clock.get()) clock.get()->invalidate();
-          clock.set(nullptr);
-        });
+    return everySecond(c, Card(cardColor, {body}));
   });
 }
 

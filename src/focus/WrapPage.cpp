@@ -9,6 +9,7 @@
 #include "components/ButtonStyles.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
+#include "components/EverySecond.h"
 #include "components/FlowLayout.h"
 #include "components/PictureRow.h"
 #include "components/Rows.h"
@@ -16,7 +17,6 @@
 #include "platform/Clock.h"
 #include "platform/WindowSource.h"
 #include "runtime/Fonts.h"
-#include "runtime/Timer.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
 
@@ -40,8 +40,6 @@ QStringList runningApps() {
 ui::View TimerCard(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
   return Component([&store, cardColor](Ctx& c) {
-    auto ticks = c.state<int>(0);
-    auto clock = c.state<std::shared_ptr<Timer>>(nullptr);
     const WrapCard card = wrapCard(store.wrapEnd().value_or(Clock::now()), Clock::now());
     const View body =
         VStack(HAlign::center, 8,
@@ -49,17 +47,7 @@ ui::View TimerCard(AdventStore& store, ui::Color cardColor) {
                 Text(card.under).font(Fonts::text(12, Fonts::TextWeight::regular)).foreground(Color::secondary()),
                 Button(card.button, [&store] { store.wrapEnd.set(std::nullopt); }).buttonStyle(OutlineButtonStyle())})
             .frame(Frame().maxWidth(infinity));
-    return Card(cardColor, {body})
-        .onAppear([ticks, clock]() mutable {
-          if (clock.get()) return;
-          auto timer = Timer::make(1, true, [ticks](Timer&) mutable { ticks.set(ticks.get() + 1); });
-          timer->schedule();
-          clock.set(timer);
-        })
-        .onDisappear([clock]() mutable {
-          if (clock.get()) clock.get()->invalidate();
-          clock.set(nullptr);
-        });
+    return everySecond(c, Card(cardColor, {body}));
   });
 }
 
