@@ -13,17 +13,9 @@
 namespace bk::test {
 namespace {
 
-// A built snowman standing still in his yard, his build scene over.
+// The fight with a built snowman: his balls and pieces where they stand.
 class SnowmanFightTest : public SnowmanTest {
  protected:
-  SnowmanView& yard() {
-    if (controllers.empty()) {
-      make();
-      live(12);
-      events.pointerAt = controllers.back()->panel()->frame().center();  // near him: fast ticks
-    }
-    return controllers.back()->yard();
-  }
   SnowmanFight& fight() { return yard().fight(); }
   // The centre of a ball in view points.
   QPointF ball(std::size_t i) { return yard().ballLayers().at(yard().model().balls[i].id)->position(); }

@@ -49,6 +49,15 @@ class SnowmanTest : public RuntimeTest {
   void live(double seconds) { RunLoop::advance(seconds); }
   // Lets the building scene asked for at showing run to its end (11.09 s).
   void finishBuilding() { live(12); }
+  // The yard of a snowman shown and built, the pointer near him so that his yard ticks fast.
+  SnowmanView& yard() {
+    if (controllers.empty()) {
+      make();
+      events.pointerAt = controllers.back()->panel()->frame().center();
+      finishBuilding();
+    }
+    return controllers.back()->yard();
+  }
 
   std::unique_ptr<Defaults> defaults;
   std::unique_ptr<AdventStore> store;

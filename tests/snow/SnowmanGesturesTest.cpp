@@ -11,17 +11,9 @@
 namespace bk::test {
 namespace {
 
-// A built snowman, his scene over, the pointer near him so the yard ticks fast.
+// Gestures of a built snowman: his pieces by kind.
 class SnowmanGesturesTest : public SnowmanTest {
  protected:
-  SnowmanView& yard() {
-    if (controllers.empty()) {
-      make();
-      events.pointerAt = controllers.back()->panel()->frame().center();
-      live(12);
-    }
-    return controllers.back()->yard();
-  }
   const SnowPiece& piece(const QString& kind, int nth = 0) {
     for (const auto& p : yard().model().pieces)
       if (p.kind == kind && nth-- == 0) return p;

@@ -7,17 +7,9 @@
 namespace bk::test {
 namespace {
 
-// A built snowman, his scene over, the pointer near him so the yard ticks fast.
+// Weather on a built snowman: his pieces by kind.
 class SnowmanWeatherTest : public SnowmanTest {
  protected:
-  SnowmanView& yard() {
-    if (controllers.empty()) {
-      make();
-      events.pointerAt = controllers.back()->panel()->frame().center();
-      live(12);
-    }
-    return controllers.back()->yard();
-  }
   Layer& layer(const QString& kind, bool flipped = false) {
     for (const auto& p : yard().model().pieces)
       if (p.kind == kind && p.flipped == flipped) return *yard().pieceLayers().at(p.id);
