@@ -35,6 +35,8 @@
 #include "windows/Page04Wreath.h"
 #include "windows/GarlandPage.h"
 #include "windows/FrostPage.h"
+#include "settings/SettingsPage.h"
+#include "settings/SetupPages.h"
 #include "store/AdventStore.h"
 
 namespace bk::popover {
@@ -52,8 +54,9 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::treeTop) return DayChrome(back, {Page24TreeTop(Palette::card(dark))});
   if (page == PopoverPage::snow) return DayChrome(back, SnowPage(store, Palette::card(dark)));
   if (page == PopoverPage::snowman) return DayChrome(back, SnowmanPage(store, Palette::card(dark)));
-  if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, {});
-  if (page == PopoverPage::setups) return PageChrome(QObject::tr("My setups"), QString(), back, {});
+  if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, SettingsPage(store, back));
+  if (page == PopoverPage::setups)
+    return PageChrome(QObject::tr("My setups"), QString(), back, SetupsPage(store, Palette::card(dark)));
   if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));
   if (page == PopoverPage::village) return DayChrome(back, VillagePage(store));
   if (page == PopoverPage::sleighs) return DayChrome(back, SleighPage(store));
@@ -175,6 +178,7 @@ View PopoverContent::home() {
           OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(1)),
           rule,
           HStack(VAlign::center, 10, {
+              SetupMenu(store, [this] { go(PopoverPage::setups); }),
               Spacer(0),
               Text(QObject::tr("Hide all")).font(Fonts::text(13, W::regular)).foreground(Color::secondary()),
               If(store.hideShortcut(), KeyCaps({"Ctrl", "Alt", "H"}, 9.5)

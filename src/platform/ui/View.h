@@ -79,7 +79,7 @@ struct DragGesture {
   double minimumDistance = 2;
 };
 
-enum class KeyboardShortcut { defaultAction, cancelAction };
+enum class KeyboardShortcut { defaultAction, cancelAction, quit };  // quit: Ctrl+Q
 enum class AccessibilityChildren { ignore, combine };
 
 // What a shape does with its path: fill, stroke (centred or inside the edge), dash.
