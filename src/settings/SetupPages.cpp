@@ -190,7 +190,7 @@ Children SetupsPage(AdventStore& store, Color cardColor) {
           .font(Fonts::text(13, W::regular))
           .foreground(Color::secondary())
           .fixedSize(false, true),
-      HStack(VAlign::center, 0, {
+      HStack(VAlign::firstBaseline, 0, {
           SectionTitle(QObject::tr("Saved setups")),
           Spacer(),
           Text(QString::number(count) + QObject::tr(" of ") + QString::number(kMostSetups))
