@@ -188,6 +188,8 @@ class AdventStore {
   // The application's folder in the user's data folder; none when there is no such place.
   static std::optional<QString> dataFolder();
   void closeAllDoors();
+  // Whether `folder` is the application's own data folder, safe to remove with all it holds.
+  static bool mayErase(const QString& folder);
   // Erases the defaults and the data folder, relaunches `executable`, and exits at once.
   [[noreturn]] static void eraseEverythingAndRelaunch(Defaults& defaults, const QString& executable);
 

@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "StoreTest.h"
 
 namespace bk {
@@ -122,6 +126,26 @@ TEST_F(SavedSetupsTest, SymbolsByName) {
       {"Late night", "moon.stars"}, {"Calm evening", "moon.stars"}, {"Workday", "sun.max"},
       {"SUNNY", "sun.max"},         {"Party", "sparkles"},          {"Setup 1", "snowflake"}};
   for (const auto& [name, symbol] : cases) EXPECT_EQ(named(name).symbol(), symbol) << name.toStdString();
+}
+
+TEST(StartingOverTest, OnlyTheRealDataFolderMayBeErased) {
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.path().toUtf8());
+  const QString ours = home.path() + "/BrambleknotChristmas";
+  EXPECT_FALSE(AdventStore::mayErase(ours));  // not there yet
+  ASSERT_TRUE(QDir().mkpath(ours));
+  EXPECT_TRUE(AdventStore::mayErase(ours));
+  EXPECT_EQ(AdventStore::dataFolder(), ours);
+  ASSERT_TRUE(QDir().mkpath(home.path() + "/elsewhere/BrambleknotChristmas"));
+  EXPECT_FALSE(AdventStore::mayErase(home.path() + "/elsewhere/BrambleknotChristmas/../../.."));
+  EXPECT_FALSE(AdventStore::mayErase(""));
+  EXPECT_FALSE(AdventStore::mayErase(QDir::homePath()));
+  EXPECT_FALSE(AdventStore::mayErase("BrambleknotChristmas"));
+  // A link in our folder's place is never followed.
+  ASSERT_TRUE(QDir(ours).removeRecursively());
+  ASSERT_TRUE(QFile::link(home.path() + "/elsewhere/BrambleknotChristmas", ours));
+  EXPECT_FALSE(AdventStore::mayErase(ours));
+  qunsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
