@@ -11,6 +11,7 @@
 #include "menubar/PaperGrain.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
+#include "platform/layers/Blur.h"
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 
@@ -35,6 +36,28 @@ QImage tinted(const QImage& heart) {
   p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
   p.drawImage(0, 0, heart);
   return out;
+}
+
+// The heart's glow: its shape in the glow colour, fitted in 32 points and blurred as a
+// shadow of that radius is, at twice the point size, with room around it for the blur.
+struct Glows {
+  QImage tight, wide;
+};
+QImage glow(const QImage& heart, double radius) {
+  constexpr double kScale = 2, kHeart = 32;
+  const double side = kHeart + 4 * radius;
+  QImage image(int(side * kScale), int(side * kScale), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QSizeF fitted = heart.deviceIndependentSize().scaled(kHeart * kScale, kHeart * kScale, Qt::KeepAspectRatio);
+  p.drawImage(QRectF(QPointF((image.width() - fitted.width()) / 2, (image.height() - fitted.height()) / 2), fitted), heart);
+  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  p.fillRect(image.rect(), kGlow.qcolor());
+  p.end();
+  blurImage(image, image.size(), radius * 0.5 * kScale);
+  image.setDevicePixelRatio(kScale);
+  return image;
 }
 
 View picture(const Art::Image& image, double side) {
@@ -94,10 +117,11 @@ QPainterPath envelopePocket(const QRectF& r) {
 View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::function<void()> onClose) {
   const Art::Image heart = Art::image(QStringLiteral("mistletoe_heart"));
   const auto stamp = heart ? std::make_shared<const QImage>(tinted(*heart)) : nullptr;
+  const auto glows = heart ? std::make_shared<const Glows>(Glows{glow(*heart, 4), glow(*heart, 10)}) : nullptr;
   const auto flap = [] { return PathShape([](Rect r) { return envelopeFlap(QRectF(r.x, r.y, r.w, r.h)); }); };
   const auto pocket = [] { return PathShape([](Rect r) { return envelopePocket(QRectF(r.x, r.y, r.w, r.h)); }); };
 
-  return Component([&model, onOpen, onClose, heart, stamp, flap, pocket](Ctx& c) -> View {
+  return Component([&model, onOpen, onClose, heart, stamp, glows, flap, pocket](Ctx& c) -> View {
     const auto bob = c.state(false), sealGone = c.state(false), flapOpen = c.state(false), cardUp = c.state(false);
     // Numbers each opening and closing: a delayed step of an earlier one does nothing.
     const auto opening = c.state(0);
@@ -127,8 +151,10 @@ View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::funct
     Children layers{DriftingHearts(heart, model.message().has_value()).frame(120.0, 120.0)};
     if (!model.message()) {
       const bool b = bob.get();
-      layers.push_back(picture(heart, 32)
-                           .shadow(kGlow.opacity(b ? 0.75 : 0.35), b ? 10 : 4)
+      // The glow swings between a tight faint one and a wide strong one: two pictures
+      // blurred once, cross-faded, rather than a blur made afresh every frame.
+      layers.push_back(ZStack({glows ? Image(glows->tight).opacity(b ? 0 : 0.35) : Empty(),
+                               glows ? Image(glows->wide).opacity(b ? 0.75 : 0) : Empty(), picture(heart, 32)})
                            .scaleEffect(b ? 1.07 : 0.94)
                            .rotationEffect(b ? 5 : -5)
                            .offset(0, b ? -5 : 3)
@@ -167,7 +193,9 @@ View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::funct
                             .scaleEffect(sealGone.get() ? 1.5 : 1)
                             .opacity(sealGone.get() ? 0 : 1);
       const View envelope =
-          ZStack({grained(RoundedRectangle(7), kPaper),
+          // The envelope's drop shadow falls from its back, which never changes, so it is
+          // blurred once; the card casts its own.
+          ZStack({grained(RoundedRectangle(7), kPaper).shadow(Color::black(0.28), 12, 0, 6),
                   flap().fill(kLining).frame(kW, 0.62 * kH).scaleEffect(1, -1, UnitPoint::top())
                       .frame(kW, kH, Alignment::top()).opacity(flapOpen.get() ? 1 : 0),
                   card,
@@ -177,10 +205,6 @@ View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::funct
                   seal})
               .frame(kW, kH)
               .allowsHitTesting(false)
-              // The shadow's picture reaches up over the risen card, which stands above the frame.
-              .padding(kTop, kCardRise)
-              .shadow(Color::black(0.28), 12, 0, 6)
-              .padding(kTop, -kCardRise)
               .contentShape(Rectangle())
               .onTap(onClose)
               .help(QObject::tr("Click to close"));
