@@ -34,6 +34,7 @@ class LoveNoteReminderTest : public test::MistletoeTest {
 
 TEST_F(LoveNoteReminderTest, TheFirstNoteComesMinutesAfterLaunchOnceGrownAndOnlyWhileTheUserIsActive) {
   make();
+  const Date launch = Clock::now();
   EXPECT_GE(dueIn(), 180);
   EXPECT_LE(dueIn(), 300);
   mistletoe->refresh();
@@ -43,7 +44,7 @@ TEST_F(LoveNoteReminderTest, TheFirstNoteComesMinutesAfterLaunchOnceGrownAndOnly
   RunLoop::advance(130);
   EXPECT_FALSE(mistletoe->schedule().isShowing());
   // Away: five minutes on, until the user is back.
-  EXPECT_GT(dueIn(), 180);
+  EXPECT_GE(mistletoe->schedule().nextNote() - launch, 180 + 300);
   events.idle = 3;
   RunLoop::advance(301);
   EXPECT_TRUE(offered());
