@@ -52,9 +52,9 @@ MistletoeController::MistletoeController(AdventStore& store)
   notePanel_ = DecorationPanel::make(QRectF(0, 0, kNoteSide, kNoteSide), false, 4);
   notePanel_->staysWherePut = true;
   notePanel_->mirrorKey = "loveNote";
-  noteHost_ = std::make_unique<ui::PanelHost>(notePanel_->window(), [this] {
-    return LoveNoteView(noteModel_, [this] { openNote(); }, [this] { hideNote(); });
-  });
+  // Made once: the view looks its pictures up and prepares their glows when it is made.
+  const ui::View note = LoveNoteView(noteModel_, [this] { openNote(); }, [this] { hideNote(); });
+  noteHost_ = std::make_unique<ui::PanelHost>(notePanel_->window(), [note] { return note; });
   noteWatch_ = noteModel_.objectWillChange.connect([this] { noteHost_->stage().invalidate(); });
   screens_ = Screens::shared().changed.connect([this] {
     laidOut_.clear();
