@@ -50,6 +50,7 @@
 #include "windows/WreathController.h"
 #include "windows/GarlandController.h"
 #include "windows/FrostController.h"
+#include "menubar/MistletoeController.h"
 
 namespace bk {
 namespace {
@@ -121,6 +122,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
   countdown_ = std::make_unique<CountdownController>(*store_, 0);
   blanket_ = std::make_unique<BlanketController>(*store_);
+  mistletoe_ = std::make_unique<MistletoeController>(*store_);
   house_ = std::make_unique<GingerHouseController>(*store_, 0);
   photos_ = std::make_unique<PhotoGarlandController>(*store_, 0);
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
@@ -280,6 +282,7 @@ void AppDelegate::refresh() {
   for (const auto& snowman : snowmen_) snowman->refresh();
   if (countdown_) countdown_->refresh();
   if (blanket_) blanket_->refresh();
+  if (mistletoe_) mistletoe_->refresh();
   if (house_) house_->refresh();
   if (photos_) photos_->refresh();
   if (fire_) fire_->refresh();
