@@ -171,5 +171,24 @@ TEST_F(SettingsPageTest, StartingOverClosesTheDoorsAndResetsOnlyWhenChosen) {
   EXPECT_EQ(home, 1);
 }
 
+TEST_F(SettingsPageTest, EitherNameTypedSavesBothEachCutToItsLength) {
+  show([this] { return VStack(SettingsPage(*store, [] {})); }, {460, 1600});
+  std::vector<ui::TextFieldNode*> fields;
+  std::function<void(ui::Node*)> walk = [&](ui::Node* n) {
+    if (auto* f = dynamic_cast<ui::TextFieldNode*>(n)) fields.push_back(f);
+    for (auto& c : n->children) walk(c.get());
+  };
+  walk(stage.root());
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0]->placeholder, "First name");
+  store->lastName.set("A surname far longer than eighteen");
+  fields[0]->text.set("Bartholomew Alexander Christopher");
+  EXPECT_EQ(store->yourName(), "Bartholomew Alexander Ch");
+  EXPECT_EQ(store->lastName(), "A surname far long");
+  fields[1]->text.set(" van der Berg ");
+  EXPECT_EQ(store->lastName(), " van der Berg ");  // spaces typed stay
+  EXPECT_EQ(QString::fromStdString(*defaults->string("yourName")), "Bartholomew Alexander Ch");
+}
+
 }  // namespace
 }  // namespace bk
