@@ -428,9 +428,10 @@ void Defaults::keepCopy(const QByteArray& bytes, const Contents& contents) {
     if (writeAtomically(aside, bytes, false)) keptCopy_ = kept = aside;
   }
   const std::string what =
-      contents.damaged ? "the settings file " + local(path_) + " is damaged: " + std::to_string(contents.values.size()) +
-                             " settings were read from it and the others took their defaults"
-                       : std::to_string(contents.unreadable) + " unreadable settings took their defaults";
+      contents.damaged
+          ? "the settings file " + local(path_) + " is damaged: " + std::to_string(contents.values.size()) +
+                " settings were read from it and the others took their defaults"
+          : std::to_string(contents.unreadable) + " unreadable settings took their defaults";
   if (kept.isEmpty()) log(what + "; could not keep a copy of " + local(path_));
   else log(what + "; the file as it was is kept as " + local(kept));
 }
@@ -582,7 +583,8 @@ void Defaults::flush() {
   const Place place = locate(path_);
   if (place.kind == Place::other) {  // became something else while running
     readOnly_ = true;
-    log("the settings file " + local(path_) + " " + place.what + " now; it is left as it is, and nothing more is saved in this run");
+    log("the settings file " + local(path_) + " " + place.what +
+        " now; it is left as it is, and nothing more is saved in this run");
     return;
   }
   const QString& file = place.file;

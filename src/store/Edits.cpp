@@ -13,7 +13,8 @@ void AdventStore::addPhotos(const QStringList& files) {
   const std::size_t taken = photos().size() + static_cast<std::size_t>(photosComing());
   if (files.isEmpty() || taken >= maxPhotos) return;
   photosComing.set(photosComing() + static_cast<int>(files.size()));
-  PhotoShelf::keepAll(files, maxPhotos - taken, [this, alive = std::weak_ptr<int>(alive_)](std::optional<PhotoItem> item) {
+  std::weak_ptr<int> alive = alive_;
+  PhotoShelf::keepAll(files, maxPhotos - taken, [this, alive](std::optional<PhotoItem> item) {
     if (!alive.lock()) {
       if (item) PhotoShelf::remove(item->file);  // no record will name it
       return;

@@ -68,7 +68,8 @@ struct OpenFile {
   int fd;
 };
 std::shared_ptr<OpenFile> openRegular(const QString& path, qint64 limit, bool follow) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  const int fd = ::open(QFile::encodeName(path).constData(), flags);
   if (fd < 0) return nullptr;
   auto file = std::make_shared<OpenFile>(fd);
   struct stat st {};

@@ -224,7 +224,8 @@ TEST_F(DefaultsTest, AnUnreadableFileBehindALinkIsCopiedAsideAndNeverMoved) {
 TEST_F(DefaultsTest, ADamagedFileKeepsEveryValueThatReads) {
   {
     auto d = Defaults::atPath(path());
-    for (int i = 0; i < 12; ++i) d->set("k" + std::to_string(i), DefaultsArray{i, "text \"" + std::to_string(i) + "\" {"});
+    for (int i = 0; i < 12; ++i)
+      d->set("k" + std::to_string(i), DefaultsArray{i, "text \"" + std::to_string(i) + "\" {"});
     d->set("opened", DefaultsArray{1, 2, 3});
   }
   const QByteArray whole = readFile(path()).trimmed();

@@ -115,7 +115,8 @@ TEST_F(EditsTest, PhotosAreKeptUprightWholeAndThroughLinks) {
   ASSERT_EQ(::mkfifo(home.filePath("pipe.png").toLocal8Bit().constData(), 0600), 0);
   ASSERT_TRUE(QFile::link(home.filePath("pipe.png"), home.filePath("to-pipe.png")));
   ASSERT_TRUE(QFile::link("loop.png", home.filePath("loop.png")));
-  for (const char* name : {"pipe.png", "to-pipe.png", "loop.png"}) EXPECT_FALSE(PhotoShelf::keep(home.filePath(name))) << name;
+  for (const char* name : {"pipe.png", "to-pipe.png", "loop.png"})
+    EXPECT_FALSE(PhotoShelf::keep(home.filePath(name))) << name;
 }
 
 // Anything but a regular file named like a kept photo is never opened: a pipe would hang

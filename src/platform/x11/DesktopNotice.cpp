@@ -8,12 +8,12 @@
 namespace bk::x11 {
 
 void showDesktopNotice(const QString& summary, const QString& body) {
-  QDBusMessage notify =
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-                                     QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  const QString service = QStringLiteral("org.freedesktop.Notifications");
+  QDBusMessage notify = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
+                                                       service, QStringLiteral("Notify"));
   // Application, nothing replaced, no icon, the texts, no actions, no hints, never expiring.
-  notify << QStringLiteral("Brambleknot Christmas") << 0u << QString() << summary << body << QStringList() << QVariantMap()
-         << 0;
+  notify << QStringLiteral("Brambleknot Christmas") << 0u << QString() << summary << body << QStringList()
+         << QVariantMap() << 0;
   QDBusConnection::sessionBus().call(notify, QDBus::NoBlock);
 }
 
