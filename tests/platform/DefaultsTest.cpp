@@ -428,8 +428,8 @@ class DefaultsLinkTest : public DefaultsPermissionTest, public ::testing::WithPa
     if (asRoot && geteuid() != 0) GTEST_SKIP() << "needs root";
     DefaultsPermissionTest::SetUp();
   }
-  // Each entry of the tree below the folder: its name, kind, link target and contents.
-  QStringList snapshot() const {
+  // Each entry of the tree below the folder, one a line: its name, kind, link target and contents.
+  std::string snapshot() const {
     QStringList out;
     QDirIterator it(dir->path(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -443,7 +443,7 @@ class DefaultsLinkTest : public DefaultsPermissionTest, public ::testing::WithPa
       out << line;
     }
     out.sort();
-    return out;
+    return out.join('\n').toStdString();
   }
 };
 
@@ -482,7 +482,7 @@ TEST_P(DefaultsLinkTest, APathThatLeadsToNoRegularFileIsLeftAsItIs) {
     }
     ASSERT_EQ(::mkfifo((docs + "/pipe").toLocal8Bit().constData(), 0600), 0);
     c.make();
-    const QStringList before = snapshot();
+    const std::string before = snapshot();
     logLines.clear();
     {
       auto d = Defaults::atPath(path());
