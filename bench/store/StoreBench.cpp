@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -10,7 +9,6 @@
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "store/AdventStore.h"
-#include "store/PhotoShelf.h"
 
 namespace bk {
 namespace {
@@ -176,30 +174,6 @@ void BM_TheWriteAfterAListCutAtLoad(benchmark::State& state) {
   state.counters["file bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 BENCHMARK(BM_TheWriteAfterAListCutAtLoad)->Unit(benchmark::kMillisecond);
-
-// Keeping one 24-megapixel photo (a 6000 by 4000 JPEG), as the worker does for each
-// picked picture: decoded straight at the kept size, reduced and written.
-void BM_KeepA24MegapixelPhoto(benchmark::State& state) {
-  quiet();
-  QTemporaryDir home;
-  qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-  QImage photo(6000, 4000, QImage::Format_RGB32);
-  for (int y = 0; y < photo.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
-    for (int x = 0; x < photo.width(); ++x) line[x] = qRgb(x / 24, y / 16, (x ^ y) & 0x3f);
-  }
-  const QString path = home.filePath("photo.jpg");
-  photo.save(path, "JPEG", 90);
-  for (auto _ : state) {
-    const auto kept = PhotoShelf::keep(path);
-    benchmark::DoNotOptimize(kept);
-    state.PauseTiming();
-    if (kept) PhotoShelf::remove(kept->file);
-    state.ResumeTiming();
-  }
-  qunsetenv("XDG_DATA_HOME");
-}
-BENCHMARK(BM_KeepA24MegapixelPhoto)->Unit(benchmark::kMillisecond);
 
 // Editing one ornament re-encodes the whole list of 50.
 void BM_OrnamentListAssignment(benchmark::State& state) {
