@@ -1,7 +1,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,19 @@
 #include "platform/RunLoop.h"
 
 namespace bk::test {
+
+// Runs Qt's event loop until `done` holds (work finished on another thread lands through
+// it); false when ten seconds go by first.
+inline bool waitUntil(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 10000) return false;
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+  return true;
+}
 
 // Virtual time in a chosen zone, an empty run loop and captured log lines.
 class VirtualTimeTest : public ::testing::Test {

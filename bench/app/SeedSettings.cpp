@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
       store.frostWindows.set(bk::BowWindows::all); store.frostFog.set(bk::FrostFog::halfMinute); }
     if (std::strcmp(argv[2], "village") == 0) { store.opened.set({14}); store.villagePlace.set(bk::VillagePlace::dock); store.villageSize.set(bk::VillageSize::large); }
     if (std::strcmp(argv[2], "wrap") == 0) { store.opened.set({17}); store.wrapWhen.set(bk::WrapWhen::always); }
-    if (std::strcmp(argv[2], "photos") == 0) { store.opened.set({22}); store.photoSize.set(bk::PhotoSize::large); store.addPhotos(qEnvironmentVariable("BK_SEED_PHOTOS").split(':', Qt::SkipEmptyParts)); }
+    if (std::strcmp(argv[2], "photos") == 0) { store.opened.set({22}); store.photoSize.set(bk::PhotoSize::large); store.addPhotos(qEnvironmentVariable("BK_SEED_PHOTOS").split(':', Qt::SkipEmptyParts));
+      while (store.photosComing() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
     if (std::strcmp(argv[2], "tree") == 0) {
       const char* arts[] = {"o_red",  "o_bell",   "o_candy",  "o_pinecone", "o_robin",    "o_snowman", "o_mitten",
                             "o_heart", "o_house", "o_blue",   "o_mint",     "o_plaid",    "o_icicle",  "o_moon",

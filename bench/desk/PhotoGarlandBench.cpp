@@ -3,6 +3,7 @@
 // second): per frame, the CPU time, the pixels painted and how much of the panel that is.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -75,6 +76,7 @@ void SwayFrame(benchmark::State& state) {
     QStringList files;
     for (int i = 0; i < 8; ++i) files << photo(home, i % 2 ? 1600 : 1000, 1000, i);
     store.addPhotos(files);
+    while (store.photosComing() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     PhotoGarlandController garland(store, 0);
     garland.refresh();
     garland.panel->pausesWhenHidden = false;  // only the benchmark's host draws, and it runs on

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include "platform/Clock.h"
@@ -144,6 +146,34 @@ void BM_TheWriteAfterOneAssignment(benchmark::State& state) {
   state.counters["file bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 BENCHMARK(BM_TheWriteAfterOneAssignment)->Unit(benchmark::kMillisecond);
+
+// The same write after a launch that cut an over-long list (50,000 ornaments, 6.4 MB) to
+// its limit: the original is kept aside, and the saves after it should cost what they
+// cost for a normal file.
+void BM_TheWriteAfterAListCutAtLoad(benchmark::State& state) {
+  quiet();
+  QTemporaryDir dir;
+  const QString path = fullDefaultsFile(dir);
+  {
+    QJsonArray many;
+    for (int i = 0; i < 50000; ++i)
+      many.append(PlacedOrnament{QUuid::createUuid(), "o_red", 0.5, 0.01 * (i % 100), true, {}}.toJson());
+    auto d = Defaults::atPath(path);
+    d->set("ornaments", Data{QJsonDocument(many).toJson(QJsonDocument::Compact).toStdString()});
+  }
+  auto d = Defaults::atPath(path);
+  AdventStore s(*d);
+  RunLoop::drain();
+  bool on = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.treeStar.set(on = !on);
+    state.ResumeTiming();
+    RunLoop::drain();
+  }
+  state.counters["file bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+BENCHMARK(BM_TheWriteAfterAListCutAtLoad)->Unit(benchmark::kMillisecond);
 
 // Editing one ornament re-encodes the whole list of 50.
 void BM_OrnamentListAssignment(benchmark::State& state) {

@@ -10,6 +10,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Log.h"
+#include "platform/x11/DesktopNotice.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11HotKey.h"
 #include "runtime/Art.h"
@@ -75,6 +76,11 @@ int main(int argc, char** argv) {
   if (const bk::Art::Image icon = bk::Art::image("appicon")) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
 
   auto defaults = bk::Defaults::atPath(bk::Defaults::standardPath());
+  if (const auto& copy = defaults->keptCopy())
+    bk::x11::showDesktopNotice(QObject::tr("Some settings could not be read"),
+                               QObject::tr("Settings that could not be read are back to their defaults. "
+                                           "The settings file as it was is kept as %1.")
+                                   .arg(*copy));
   bk::AppDelegate delegate(*defaults);
   delegate.applicationDidFinishLaunching();
   auto secondLaunch = instance.openRequested.connect([&] { delegate.showPopover(); });

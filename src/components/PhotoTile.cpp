@@ -73,15 +73,25 @@ View PhotoTile(Binding<PhotoItem> photo, const QString& yarn) {
   });
 }
 
+namespace {
+View dashedSquare(Children lines) {
+  return VStack(HAlign::center, 4, std::move(lines))
+      .foreground(Color::secondary())
+      .frame(66.0, 66.0)
+      .background(RoundedRectangle(7).strokeBorder(Color::secondary().opacity(0.45), StrokeStyle{1.2, {4, 3}}))
+      .contentShape(RoundedRectangle(7));
+}
+}  // namespace
+
+View AddingPhotosTile(int coming) {
+  return dashedSquare({Text(QObject::tr("Adding…")).font(Fonts::text(11, W::semibold)),
+                       Text(QObject::tr("%1 to go").arg(coming)).font(Fonts::text(10, W::regular))})
+      .frame(Frame().maxHeight(infinity), Alignment::top());
+}
+
 View AddPhotoTile(std::function<void()> action) {
-  View label = VStack(HAlign::center, 4, {
-                   Symbol("plus").font(Font::system(16, Weight::semibold)),
-                   Text(QObject::tr("Add")).font(Fonts::text(11, W::semibold)),
-               })
-                   .foreground(Color::secondary())
-                   .frame(66.0, 66.0)
-                   .background(RoundedRectangle(7).strokeBorder(Color::secondary().opacity(0.45), StrokeStyle{1.2, {4, 3}}))
-                   .contentShape(RoundedRectangle(7));
+  View label = dashedSquare({Symbol("plus").font(Font::system(16, Weight::semibold)),
+                             Text(QObject::tr("Add")).font(Fonts::text(11, W::semibold))});
   return Button(std::move(action), label)
       .help(QObject::tr("Add photos"))
       .frame(Frame().maxHeight(infinity), Alignment::top());

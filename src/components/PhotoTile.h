@@ -12,5 +12,7 @@ namespace bk {
 ui::View PhotoTile(ui::Binding<PhotoItem> photo, const QString& yarn);
 // A dashed square with a plus and "Add".
 ui::View AddPhotoTile(std::function<void()> action);
+// The same square while picked photos are read: "Adding…" and how many are still to come.
+ui::View AddingPhotosTile(int coming);
 
 }  // namespace bk

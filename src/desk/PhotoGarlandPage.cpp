@@ -69,7 +69,8 @@ ui::Children PhotoGarlandPage(AdventStore& store) {
   Children tiles;
   for (size_t i = 0; i < photos.size(); ++i)
     tiles.push_back(PhotoTile(photoBinding(store, photos[i].id), nameAt(store.photoYarn(), int(i))));
-  if (photos.size() < size_t(kMostPhotos)) tiles.push_back(AddPhotoTile([&store] { addChosenPhotos(store); }));
+  if (store.photosComing() > 0) tiles.push_back(AddingPhotosTile(store.photosComing()));
+  else if (photos.size() < size_t(kMostPhotos)) tiles.push_back(AddPhotoTile([&store] { addChosenPhotos(store); }));
 
   std::vector<std::pair<PhotoYarn, QString>> yarns;
   for (PhotoYarn y : allCases<PhotoYarn>()) yarns.emplace_back(y, capitalised(rawText(y)));

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -52,9 +53,14 @@ std::optional<DefaultsValue> decode(const QJsonValue& j) {
   const QString tag = o.begin().key();
   const QJsonValue v = o.begin().value();
   if (tag == "bool" && v.isBool()) return DefaultsValue(v.toBool());
-  if (tag == "int" && v.isDouble() && std::floor(v.toDouble()) == v.toDouble())
-    return DefaultsValue(static_cast<std::int64_t>(v.toInteger()));
-  if (tag == "double" && v.isDouble()) return DefaultsValue(v.toDouble());
+  // A number the file could not hold again (out of range, not finite) does not read.
+  if (tag == "int" && v.isDouble() && std::floor(v.toDouble()) == v.toDouble()) {
+    const qint64 none = std::numeric_limits<qint64>::min();
+    const qint64 i = v.toInteger(none);
+    if (i == none && v.toDouble() != static_cast<double>(none)) return std::nullopt;
+    return DefaultsValue(static_cast<std::int64_t>(i));
+  }
+  if (tag == "double" && v.isDouble() && std::isfinite(v.toDouble())) return DefaultsValue(v.toDouble());
   if (tag == "string" && v.isString()) return DefaultsValue(v.toString().toStdString());
   if (tag == "data" && v.isString()) {
     auto r = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
@@ -62,7 +68,7 @@ std::optional<DefaultsValue> decode(const QJsonValue& j) {
     if (!r) return std::nullopt;
     return DefaultsValue(Data{r.decoded.toStdString()});
   }
-  if (tag == "date" && v.isDouble()) return DefaultsValue(Date{v.toDouble()});
+  if (tag == "date" && v.isDouble() && std::isfinite(v.toDouble())) return DefaultsValue(Date{v.toDouble()});
   if (tag == "array" && v.isArray()) {
     DefaultsArray a;
     for (const auto& e : v.toArray()) {
@@ -73,6 +79,98 @@ std::optional<DefaultsValue> decode(const QJsonValue& j) {
     return DefaultsValue(std::move(a));
   }
   return std::nullopt;
+}
+
+// One past the JSON string that starts at b[i] ('"'); -1 when it does not end on its line.
+qsizetype stringEnd(const QByteArray& b, qsizetype i) {
+  for (++i; i < b.size(); ++i) {
+    if (b[i] == '\\') ++i;
+    else if (b[i] == '"') return i + 1;
+    else if (b[i] == '\n') return -1;
+  }
+  return -1;
+}
+
+qsizetype skipSpace(const QByteArray& b, qsizetype i) {
+  while (i < b.size() && (b[i] == ' ' || b[i] == '\n' || b[i] == '\r' || b[i] == '\t')) ++i;
+  return i;
+}
+
+// One past the bracket that closes the one at b[i]; -1 when the text ends first, or when
+// more than `budget` bytes were looked at in all (so damaged text costs linear time).
+qsizetype closingEnd(const QByteArray& b, qsizetype i, qsizetype& budget) {
+  int depth = 0;
+  for (; i < b.size() && --budget > 0; ++i) {
+    const char c = b[i];
+    if (c == '"') {
+      const qsizetype end = stringEnd(b, i);
+      if (end < 0) return -1;
+      budget -= end - i;
+      i = end - 1;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if ((c == '}' || c == ']') && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return -1;
+}
+
+// The values of a settings file's text that does not parse whole (cut off, or corrupt in
+// places): every member "key": {...} of "values" that parses on its own. After a member
+// that does not, the search goes on inside it, so a lost quote or bracket costs only the
+// values it touches. None when no value reads.
+std::optional<Defaults::Contents> salvage(const QByteArray& b) {
+  // A member's key starts at b[i]: where its value (an object) starts, or -1.
+  const auto member = [&b](qsizetype i) -> qsizetype {
+    const qsizetype keyEnd = stringEnd(b, i);
+    if (keyEnd < 0) return -1;
+    const qsizetype colon = skipSpace(b, keyEnd);
+    if (colon >= b.size() || b[colon] != ':') return -1;
+    const qsizetype value = skipSpace(b, colon + 1);
+    return value < b.size() && b[value] == '{' ? value : -1;
+  };
+  qsizetype pos = -1;
+  for (qsizetype at = b.indexOf("\"values\""); at >= 0; at = b.indexOf("\"values\"", at + 1)) {
+    if (const qsizetype value = member(at); value >= 0) {
+      pos = value + 1;
+      break;
+    }
+  }
+  if (pos < 0) return std::nullopt;
+  Defaults::Contents contents;
+  contents.damaged = true;
+  qsizetype budget = 8 * b.size() + 65536;
+  while (budget > 0) {
+    const qsizetype i = b.indexOf('"', pos);
+    if (i < 0) break;
+    const qsizetype value = member(i);
+    if (value < 0) {  // a string that is no key: skipped whole, so text inside it is never taken for one
+      const qsizetype end = stringEnd(b, i);
+      pos = end < 0 ? i + 1 : end;
+      continue;
+    }
+    const qsizetype end = closingEnd(b, value, budget);
+    std::optional<DefaultsValue> read;
+    QString key;
+    if (end > 0) {
+      const QJsonDocument one = QJsonDocument::fromJson("{" + b.mid(i, end - i) + "}");
+      if (one.isObject() && one.object().size() == 1) {
+        key = one.object().begin().key();
+        read = decode(one.object().begin().value());
+      }
+    }
+    if (!read) {
+      ++contents.unreadable;
+      pos = value + 1;
+      continue;
+    }
+    contents.values[key.toStdString()] = std::move(*read);
+    pos = skipSpace(b, end);
+    if (pos < b.size() && b[pos] == '}') break;  // the end of "values"
+  }
+  if (contents.values.empty()) return std::nullopt;
+  return contents;
 }
 
 QString asideName(const QString& path) {
@@ -87,9 +185,9 @@ QString asideName(const QString& path) {
 std::string local(const QString& path) { return path.toStdString(); }
 
 // Temp file, fsync, rename, fsync of the folder: a crash leaves the old file or the new one.
-// On failure errno tells why.
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
+// On failure errno tells why. The folder is made when `makeFolder` says so.
+bool writeAtomically(const QString& path, const QByteArray& bytes, bool makeFolder = true) {
+  if (makeFolder) QDir().mkpath(QFileInfo(path).absolutePath());
   const QByteArray tmp = (path + ".tmp-" + QString::number(getpid())).toLocal8Bit();
   const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -128,7 +226,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
 // The whole of a regular file, at most `limit` bytes; none with errno set otherwise
 // (EFBIG when larger, EINVAL when not a regular file). Never blocks on a pipe or device.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
-  const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
   const auto fail = [fd](int error) -> std::optional<QByteArray> {
     ::close(fd);
@@ -153,6 +251,49 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
   }
   ::close(fd);
   return bytes;
+}
+
+// What the settings path leads to, links followed one by one (never through a loop).
+struct Place {
+  enum Kind { absent, regular, other } kind = absent;
+  QString file;         // the file itself; when absent, the file a save makes
+  bool viaLink = false;  // reached through a symbolic link
+  std::string what;      // other: what is there
+};
+
+Place locate(const QString& path) {
+  Place place{Place::absent, path};
+  for (int hop = 0; hop < 40; ++hop) {
+    const QByteArray name = place.file.toLocal8Bit();
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return place;
+      place.kind = Place::other;
+      place.what = std::string("cannot be looked at (") + std::strerror(errno) + ")";
+      return place;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      char to[4096];
+      const ssize_t n = ::readlink(name.constData(), to, sizeof to);
+      if (n <= 0 || n == static_cast<ssize_t>(sizeof to)) break;
+      const QString link = QString::fromLocal8Bit(to, n);
+      // Not cleaned: "a/../b" must go through whatever "a" is, as the system would.
+      place.file = link.startsWith('/') ? link : QFileInfo(place.file).absolutePath() + "/" + link;
+      place.viaLink = true;
+      continue;
+    }
+    if (S_ISREG(st.st_mode)) {
+      place.kind = Place::regular;
+      return place;
+    }
+    place.kind = Place::other;
+    const std::string kind = S_ISDIR(st.st_mode) ? "a folder" : "no regular file";
+    place.what = place.viaLink ? "is a link to " + kind + " (" + place.file.toStdString() + ")" : "is " + kind;
+    return place;
+  }
+  place.kind = Place::other;
+  place.what = "is a link that leads round in a loop";
+  return place;
 }
 
 std::string whyUnreadable(int error) {
@@ -200,8 +341,8 @@ Defaults::~Defaults() {
 std::optional<Defaults::Contents> Defaults::parse(const QByteArray& bytes) {
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().value("values").isObject())
-    return std::nullopt;
+  if (error.error != QJsonParseError::NoError) return salvage(bytes);
+  if (!doc.isObject() || !doc.object().value("values").isObject()) return std::nullopt;
   Contents contents;
   const QJsonObject values = doc.object().value("values").toObject();
   for (auto it = values.begin(); it != values.end(); ++it) {
@@ -211,29 +352,32 @@ std::optional<Defaults::Contents> Defaults::parse(const QByteArray& bytes) {
   return contents;
 }
 
-QString Defaults::target() const {
-  const QFileInfo info(path_);
-  if (!info.isSymLink()) return path_;
-  const QString resolved = info.canonicalFilePath();
-  return resolved.isEmpty() ? info.symLinkTarget() : resolved;  // a dangling link names the file to make
-}
-
 void Defaults::load() {
-  const QString file = target();
-  removeStaleTemporaries(file);
-  if (!QFileInfo::exists(file)) return;
-  const auto bytes = readRegularFile(file, maxFileSize);
+  const Place place = locate(path_);
+  if (place.kind == Place::other) {
+    leaveAlone(place.what);
+    return;
+  }
+  removeStaleTemporaries(place.file);
+  if (place.kind == Place::absent) return;
+  const auto bytes = readRegularFile(place.file, maxFileSize);
   if (!bytes) {
-    setAside(file, whyUnreadable(errno));
+    setAside(place.file, place.viaLink, whyUnreadable(errno));
     return;
   }
   auto contents = parse(*bytes);
   if (!contents) {
-    setAside(file, "is not a settings file");
+    setAside(place.file, place.viaLink, "is not a settings file");
     return;
   }
+  if (contents->unreadable > 0 || contents->damaged) keepCopy(*bytes, *contents);
   values_ = std::move(contents->values);
-  if (contents->unreadable > 0) keepCopy(file, *bytes, contents->unreadable);
+}
+
+void Defaults::leaveAlone(const std::string& what) {
+  readOnly_ = true;
+  log("the settings file " + local(path_) + " " + what +
+      "; it is left as it is, and the application runs from its defaults without saving anything in this run");
 }
 
 // A write killed half-way leaves its temporary file; one whose writer is gone is ours to clear.
@@ -250,25 +394,28 @@ void Defaults::removeStaleTemporaries(const QString& file) const {
 }
 
 // The file is moved aside so that the first save cannot destroy it; when that fails,
-// nothing is ever written over it in this run.
-void Defaults::setAside(const QString& file, const std::string& why) {
-  const QString aside = asideName(file);
-  if (::rename(file.toLocal8Bit().constData(), aside.toLocal8Bit().constData()) == 0) {
-    log("the settings file " + local(file) + " " + why + "; kept it as " + local(aside) +
-        " and started from defaults");
+// nothing is ever written over it in this run. A link's target is not the settings
+// folder's to move: it is copied there instead, and saves then write through the link.
+void Defaults::setAside(const QString& file, bool viaLink, const std::string& why) {
+  const QString aside = asideName(path_);
+  const bool kept = viaLink ? QFile::copy(file, aside)
+                            : ::rename(path_.toLocal8Bit().constData(), aside.toLocal8Bit().constData()) == 0;
+  if (kept) {
+    keptCopy_ = aside;
+    log("the settings file " + local(file) + " " + why + "; kept it as " + local(aside) + " and started from defaults");
     return;
   }
   readOnly_ = true;
   log("the settings file " + local(file) + " " + why + " and could not be kept aside (" + std::strerror(errno) +
-      "); running from defaults, and no settings are saved until the application quits");
+      "); running from defaults, and nothing is saved in this run, so the file stays as it is");
 }
 
 // One copy of a file whose bad values took their defaults, however often it is loaded.
-void Defaults::keepCopy(const QString& file, const QByteArray& bytes, int unreadable) const {
-  const QFileInfo info(file);
+void Defaults::keepCopy(const QByteArray& bytes, const Contents& contents) {
+  const QFileInfo info(path_);
   const QDir dir = info.absoluteDir();
   QString kept;
-  for (const QString& name : dir.entryList({info.fileName() + ".unreadable-*"}, QDir::Files)) {
+  for (const QString& name : dir.entryList({info.fileName() + ".unreadable-*"}, QDir::Files | QDir::NoSymLinks)) {
     const QString other = dir.filePath(name);
     if (QFileInfo(other).size() != bytes.size()) continue;
     if (const auto same = readRegularFile(other, maxFileSize); same && *same == bytes) {
@@ -277,12 +424,38 @@ void Defaults::keepCopy(const QString& file, const QByteArray& bytes, int unread
     }
   }
   if (kept.isEmpty()) {
-    const QString aside = asideName(file);
-    if (QFile::copy(file, aside)) kept = aside;
+    const QString aside = asideName(path_);
+    if (writeAtomically(aside, bytes, false)) keptCopy_ = kept = aside;
   }
-  const std::string what = std::to_string(unreadable) + " unreadable settings took their defaults";
-  if (kept.isEmpty()) log(what + "; could not keep a copy of " + local(file));
+  const std::string what =
+      contents.damaged
+          ? "the settings file " + local(path_) + " is damaged: " + std::to_string(contents.values.size()) +
+                " settings were read from it and the others took their defaults"
+          : std::to_string(contents.unreadable) + " unreadable settings took their defaults";
+  if (kept.isEmpty()) log(what + "; could not keep a copy of " + local(path_));
   else log(what + "; the file as it was is kept as " + local(kept));
+}
+
+std::optional<QString> Defaults::keepBeside(const std::string& name, const QByteArray& bytes) {
+  if (path_.isEmpty()) {
+    std::string key = name;
+    for (int n = 2; beside_.count(key) && beside_[key] != bytes; ++n) key = name + "-" + std::to_string(n);
+    beside_[key] = bytes;
+    return QString::fromStdString(key);
+  }
+  if (readOnly_) return std::nullopt;
+  const QString base = path_ + "." + QString::fromStdString(name);
+  QString file = base;
+  for (int n = 2; QFileInfo::exists(file) || QFileInfo(file).isSymLink(); ++n) {
+    if (const auto same = readRegularFile(file, maxFileSize); same && *same == bytes) return file;
+    file = base + "-" + QString::number(n);
+  }
+  if (!writeAtomically(file, bytes, false)) return std::nullopt;
+  return file;
+}
+
+QByteArray Defaults::encoded(const DefaultsValue& value) {
+  return QJsonDocument(encode(value).toObject()).toJson(QJsonDocument::Compact);
 }
 
 bool Defaults::has(const std::string& key) const { return values_.count(key) > 0; }
@@ -382,7 +555,8 @@ void Defaults::removeDomain() {
   if (pendingFlush_) RunLoop::cancel(pendingFlush_);
   if (retry_) RunLoop::cancel(retry_);
   pendingFlush_ = retry_ = 0;
-  if (!path_.isEmpty()) QFile::remove(target());
+  if (path_.isEmpty()) return;
+  if (const Place place = locate(path_); place.kind == Place::regular) QFile::remove(place.file);
 }
 
 void Defaults::markDirty() {
@@ -406,8 +580,15 @@ void Defaults::flush() {
   QJsonObject values;
   for (const auto& [k, v] : values_) values[QString::fromStdString(k)] = encode(v);
   QJsonObject root{{"format", "brambleknot-defaults"}, {"version", 1}, {"values", values}};
-  const QString file = target();
-  if (writeAtomically(file, QJsonDocument(root).toJson(QJsonDocument::Indented))) {
+  const Place place = locate(path_);
+  if (place.kind == Place::other) {  // became something else while running
+    readOnly_ = true;
+    log("the settings file " + local(path_) + " " + place.what +
+        " now; it is left as it is, and nothing more is saved in this run");
+    return;
+  }
+  const QString& file = place.file;
+  if (writeAtomically(file, QJsonDocument(root).toJson(QJsonDocument::Indented), !place.viaLink)) {
     dirty_ = false;
     ++writes_;
     if (retry_) RunLoop::cancel(retry_);

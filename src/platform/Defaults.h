@@ -22,14 +22,19 @@ class Defaults {
   static std::unique_ptr<Defaults> inMemory();
   // Opens (and reads) the file; an unreadable file is set aside, never overwritten.
   // When it cannot be set aside the domain starts empty and never writes the file.
-  // A symbolic link is followed: writes go to its target and the link stays.
+  // A symbolic link to a regular file is followed: writes go to its target and the link
+  // stays. Only a regular file is ever read, moved or replaced: anything else at the path
+  // (a folder, a device, a pipe, a link to one of them, a link loop) is left as it is, and
+  // the domain starts empty and never writes.
   static std::unique_ptr<Defaults> atPath(const QString& path);
 
   // The values of a settings file's text, and how many of them could not be read;
-  // none when the text is not a settings file at all.
+  // none when the text is not a settings file at all. Text that is cut off or corrupt
+  // still gives every value that reads on its own (`damaged` then says so).
   struct Contents {
     std::map<std::string, DefaultsValue> values;
     int unreadable = 0;
+    bool damaged = false;
   };
   static std::optional<Contents> parse(const QByteArray& bytes);
   // The user's file: $XDG_CONFIG_HOME/BrambleknotChristmas/defaults.json.
@@ -71,15 +76,26 @@ class Defaults {
   bool isDirty() const { return dirty_; }
   const std::map<std::string, DefaultsValue>& all() const { return values_; }
 
+  // The copy of the file as it was that this load made because the file could not be read
+  // whole (set aside, or read in part); none otherwise. The user is told where it is.
+  const std::optional<QString>& keptCopy() const { return keptCopy_; }
+
+  // Keeps `bytes` in a file of their own beside the settings file, "<file name>.<name>"
+  // (then "-2", "-3", ...), once: a file there already holding the same bytes is that file.
+  // Its path; none when it could not be written. In memory the bytes stay in besideFiles().
+  std::optional<QString> keepBeside(const std::string& name, const QByteArray& bytes);
+  const std::map<std::string, QByteArray>& besideFiles() const { return beside_; }
+  // A value as the settings file holds it (compact JSON with its type tag).
+  static QByteArray encoded(const DefaultsValue& value);
+
  private:
   Defaults() = default;
   void markDirty();
   void load();
-  // The file itself: the path with symbolic links followed.
-  QString target() const;
   void removeStaleTemporaries(const QString& file) const;
-  void setAside(const QString& file, const std::string& why);
-  void keepCopy(const QString& file, const QByteArray& bytes, int unreadable) const;
+  void setAside(const QString& file, bool viaLink, const std::string& why);
+  void keepCopy(const QByteArray& bytes, const Contents& contents);
+  void leaveAlone(const std::string& what);
 
   QString path_;  // empty: in memory
   std::map<std::string, DefaultsValue> values_;
@@ -89,6 +105,8 @@ class Defaults {
   RunLoop::TaskId pendingFlush_ = 0;
   RunLoop::TaskId retry_ = 0;
   int writes_ = 0;
+  std::optional<QString> keptCopy_;
+  std::map<std::string, QByteArray> beside_;  // in memory only
 };
 
 }  // namespace bk

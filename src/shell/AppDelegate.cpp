@@ -194,7 +194,8 @@ void AppDelegate::tick() {
 
 std::optional<int> AppDelegate::popoverTarget(double height, std::optional<ScreenHeights> screen) {
   if (!(height > 100)) return std::nullopt;  // also drops a height that is no number
-  const double cap = screen ? std::min(screen->visible - 30, screen->full * 0.8) : 720;
+  // A screen with no output enabled reports no height: the popover stays usable all the same.
+  const double cap = screen ? std::max(std::min(screen->visible - 30, screen->full * 0.8), 240.0) : 720;
   return static_cast<int>(std::min(cap, std::ceil(height)));
 }
 

@@ -1,5 +1,7 @@
 #include "store/AdventStore.h"
 
+#include <QRegularExpression>
+
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "store/Dates.h"
@@ -16,6 +18,12 @@ DaySet allDays() {
 template <class T>
 T typed(T value) {
   return value;
+}
+
+// Stored data as it is kept in a file: a list's own JSON, any other value as the settings file holds it.
+QByteArray bytesOf(const DefaultsValue& value) {
+  if (const Data* data = value.get<Data>()) return QByteArray::fromStdString(data->bytes);
+  return Defaults::encoded(value);
 }
 
 bool holdsAll(const DaySet& set) {
@@ -115,12 +123,31 @@ void AdventStore::loadSpecial(Loader& loader) {
 }
 
 // A stored list that does not decode loads as empty, and one longer than its limit
-// loads cut short; either way its data is kept under another key, so that no save
-// of the list destroys it.
+// loads cut short; either way its data is first kept in a file of its own beside the
+// settings file, and the list as loaded is then saved, so the settings file stays as small
+// as the lists it holds. Only when no such file can be written is the data kept under
+// another key (and moved out to a file at a later start).
 void AdventStore::keepAside(const Loader& loader) {
-  const auto keep = [this](const std::string& key, const std::string& suffix, const std::string& what) {
+  static const QRegularExpression keptKey(R"(\.(tooLong|unreadable)(-[0-9]+)?$)");
+  std::vector<std::string> keptKeys;
+  for (const auto& [key, value] : defaults_.all())
+    if (keptKey.match(QString::fromStdString(key)).hasMatch()) keptKeys.push_back(key);
+  for (const auto& key : keptKeys)
+    if (defaults_.keepBeside(key, bytesOf(*defaults_.object(key)))) defaults_.remove(key);
+
+  const auto saveAsLoaded = [this](const std::string& key) {
+    forEachPublished([&](auto& p) {
+      if (p.isSaved() && key == p.key()) save(p.key(), p());
+    });
+  };
+  const auto keep = [&](const std::string& key, const std::string& suffix, const std::string& what) {
     const DefaultsValue* value = defaults_.object(key);
     if (!value) return;
+    if (const auto file = defaults_.keepBeside(key + suffix, bytesOf(*value))) {
+      log("the stored " + key + " " + what + "; the data is kept in " + file->toStdString());
+      saveAsLoaded(key);
+      return;
+    }
     std::string aside = key + suffix;
     for (int n = 2; defaults_.has(aside); ++n) {
       if (*defaults_.object(aside) == *value) return;  // kept at an earlier start
@@ -128,15 +155,10 @@ void AdventStore::keepAside(const Loader& loader) {
     }
     defaults_.set(aside, *value);
     log("the stored " + key + " " + what + "; the data is kept under \"" + aside + "\"");
+    if (suffix == ".tooLong") saveAsLoaded(key);  // or the file would carry both
   };
   for (const auto& key : loader.unreadable) keep(key, ".unreadable", "could not be read and start empty");
-  for (const auto& key : loader.tooLong) {
-    keep(key, ".tooLong", "held more than a list may hold and load cut short");
-    // The cut list replaces the long one at once, or the file would carry both.
-    forEachPublished([&](auto& p) {
-      if (p.isSaved() && key == p.key()) save(p.key(), p());
-    });
-  }
+  for (const auto& key : loader.tooLong) keep(key, ".tooLong", "held more than a list may hold and load cut short");
 }
 
 Photos AdventStore::cardPhotos() const {

@@ -7,13 +7,23 @@ namespace {
 constexpr size_t maxPhotos = 8;
 }
 
+// The pictures are read and reduced off the main thread (a large photo takes a good part of
+// a second); `photosComing` counts those still on their way, and each lands as it is ready.
 void AdventStore::addPhotos(const QStringList& files) {
-  Photos list = photos();
-  for (const auto& file : files) {
-    if (list.size() >= maxPhotos) break;
-    if (auto item = PhotoShelf::keep(file)) list.push_back(std::move(*item));
-  }
-  if (list != photos()) photos.set(std::move(list));
+  const std::size_t taken = photos().size() + static_cast<std::size_t>(photosComing());
+  if (files.isEmpty() || taken >= maxPhotos) return;
+  photosComing.set(photosComing() + static_cast<int>(files.size()));
+  std::weak_ptr<int> alive = alive_;
+  PhotoShelf::keepAll(files, maxPhotos - taken, [this, alive](std::optional<PhotoItem> item) {
+    if (!alive.lock()) {
+      if (item) PhotoShelf::remove(item->file);  // no record will name it
+      return;
+    }
+    photosComing.set(photosComing() - 1);
+    if (!item) return;
+    if (photos().size() >= maxPhotos) PhotoShelf::remove(item->file);
+    else photos.edit([&](Photos& list) { list.push_back(std::move(*item)); });
+  });
 }
 
 void AdventStore::removePhoto(const QUuid& id) {

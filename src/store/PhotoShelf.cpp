@@ -1,5 +1,12 @@
 #include "store/PhotoShelf.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +24,7 @@
 namespace bk {
 namespace {
 constexpr qint64 kLargestSource = 256ll * 1024 * 1024;
+constexpr qint64 kLargestKept = 32ll * 1024 * 1024;  // a kept photo is a 900-pixel JPEG
 
 QStringList runOpenDialog() {
   QFileDialog dialog(nullptr, QObject::tr("Choose photos for the garland"));
@@ -49,6 +57,108 @@ std::optional<QString> pathOf(const QString& file) {
   if (!dir) return std::nullopt;
   return QDir(*dir).filePath(file);
 }
+
+// A regular file of at most `limit` bytes, open for reading; none for anything else.
+// Never blocks on a pipe or a device. `follow`: a link counts as its target.
+struct OpenFile {
+  explicit OpenFile(int f) : fd(f) {}
+  ~OpenFile() { ::close(fd); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd;
+};
+std::shared_ptr<OpenFile> openRegular(const QString& path, qint64 limit, bool follow) {
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  const int fd = ::open(QFile::encodeName(path).constData(), flags);
+  if (fd < 0) return nullptr;
+  auto file = std::make_shared<OpenFile>(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) return nullptr;
+  return file;
+}
+
+// The whole of an open file; none when it holds more than `limit` bytes (it grew) or fails.
+std::optional<QByteArray> readAll(const OpenFile& file, qint64 limit) {
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || bytes.size() + n > limit) return std::nullopt;
+    if (n == 0) return bytes;
+    bytes.append(buffer, n);
+  }
+}
+
+std::optional<QByteArray> readRegular(const QString& path, qint64 limit, bool follow) {
+  const auto file = openRegular(path, limit, follow);
+  return file ? readAll(*file, limit) : std::nullopt;
+}
+
+// A JPEG whose last scan is not followed by its end marker was cut short: its decoder
+// would fill the missing rows with grey. (Markers cannot occur inside coded data.)
+bool cutShort(const QByteArray& bytes, const QByteArray& format) {
+  if (format != "jpeg") return false;
+  return bytes.lastIndexOf("\xFF\xD9") < bytes.lastIndexOf("\xFF\xDA");
+}
+
+struct Decoded {
+  QImage image;
+  QSize upright;  // the picture's full size, turned as its orientation tag says
+};
+
+// The picture in `bytes`, turned upright, and decoded no larger than `longest` on its
+// long side (a JPEG decodes straight at the smaller size); none when it does not decode whole.
+std::optional<Decoded> decode(const QByteArray& bytes, int longest) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  const QSize stored = reader.size();
+  if (!stored.isValid() || stored.width() < 1 || stored.height() < 1 || cutShort(bytes, reader.format()))
+    return std::nullopt;
+  const double scale = std::min(double(longest) / std::max(stored.width(), stored.height()), 1.0);
+  const QSize reduced(std::max(static_cast<int>(std::lround(stored.width() * scale)), 1),
+                      std::max(static_cast<int>(std::lround(stored.height() * scale)), 1));
+  if (reduced != stored) reader.setScaledSize(reduced);
+  const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+  Decoded d{reader.read(), turned ? stored.transposed() : stored};
+  if (d.image.isNull()) return std::nullopt;
+  return d;
+}
+
+// Reduces a picture's bytes to a kept photo in `dir`.
+std::optional<PhotoItem> keepBytes(const QByteArray& bytes, const QString& dir) {
+  const auto source = decode(bytes, 900);
+  if (!source) return std::nullopt;
+  QImage reduced(source->image.size(), QImage::Format_RGB32);
+  if (reduced.isNull()) return std::nullopt;
+  reduced.fill(Qt::white);  // transparent parts come out white
+  {
+    QPainter p(&reduced);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(QPoint(0, 0), reduced.size()), source->image);
+  }
+  const QString file = json::uuidText(QUuid::createUuid()) + ".jpg";
+  QSaveFile out(QDir(dir).filePath(file));
+  if (!out.open(QIODevice::WriteOnly) || !reduced.save(&out, "JPEG", 85) || !out.commit()) return std::nullopt;
+
+  const double ratio = static_cast<double>(source->upright.width()) / source->upright.height();
+  const PhotoShape shape = ratio > 1.15 ? PhotoShape::wide : ratio < 0.87 ? PhotoShape::tall : PhotoShape::square;
+  return PhotoItem{QUuid::createUuid(), file, shape};
+}
+
+// One picture after another: decoding a large photo takes a good part of a second and
+// most of a gigabyte would go to decoding several at once.
+QThreadPool& keeper() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool();  // lives as long as the process
+    p->setMaxThreadCount(1);
+    return p;
+  }();
+  return *pool;
+}
 }  // namespace
 
 bool PhotoShelf::isPhotoName(const QString& file) {
@@ -67,35 +177,38 @@ std::optional<QString> PhotoShelf::folder() {
 }
 
 std::optional<PhotoItem> PhotoShelf::keep(const QString& sourcePath) {
-  // Only a plain local file is read, never through a link: a pipe or device would block
-  // the main thread, and a huge file is no photo anyone hangs up.
-  const QFileInfo info(sourcePath);
-  if (info.isSymLink() || !info.isFile() || info.size() > kLargestSource) return std::nullopt;
   const auto dir = folder();
   if (!dir) return std::nullopt;
-  QImageReader reader(info.absoluteFilePath());
-  const QImage source = reader.read();
-  if (source.isNull() || source.width() < 1 || source.height() < 1) return std::nullopt;
-  const int w = source.width(), h = source.height();
-  const double scale = std::min(900.0 / std::max(w, h), 1.0);
-  const int width = std::max(static_cast<int>(std::lround(w * scale)), 1);
-  const int height = std::max(static_cast<int>(std::lround(h * scale)), 1);
+  const auto bytes = readRegular(sourcePath, kLargestSource, true);
+  return bytes ? keepBytes(*bytes, *dir) : std::nullopt;
+}
 
-  QImage reduced(width, height, QImage::Format_RGB32);
-  if (reduced.isNull()) return std::nullopt;
-  reduced.fill(Qt::white);  // transparent parts come out white
-  {
-    QPainter p(&reduced);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(0, 0, width, height), source);
+void PhotoShelf::keepAll(const QStringList& sources, std::size_t most,
+                         std::function<void(std::optional<PhotoItem>)> each) {
+  // Opened here, read on the worker: the caller may delete a source as soon as this returns.
+  std::vector<std::shared_ptr<OpenFile>> files;
+  for (const QString& path : sources) files.push_back(openRegular(path, kLargestSource, true));
+  const auto dir = folder();
+  const auto work = [files = std::move(files), dir, most](const std::function<void(std::optional<PhotoItem>)>& report) {
+    std::size_t kept = 0;
+    for (const auto& file : files) {
+      std::optional<PhotoItem> item;
+      if (file && dir && kept < most)
+        if (const auto bytes = readAll(*file, kLargestSource)) item = keepBytes(*bytes, *dir);
+      if (item) ++kept;
+      report(std::move(item));
+    }
+  };
+  if (!QCoreApplication::instance()) {
+    work(each);
+    return;
   }
-  const QString file = json::uuidText(QUuid::createUuid()) + ".jpg";
-  QSaveFile out(QDir(*dir).filePath(file));
-  if (!out.open(QIODevice::WriteOnly) || !reduced.save(&out, "JPEG", 85) || !out.commit()) return std::nullopt;
-
-  const double ratio = static_cast<double>(w) / h;
-  const PhotoShape shape = ratio > 1.15 ? PhotoShape::wide : ratio < 0.87 ? PhotoShape::tall : PhotoShape::square;
-  return PhotoItem{QUuid::createUuid(), file, shape};
+  keeper().start([work, each] {
+    work([&](std::optional<PhotoItem> item) {
+      if (QObject* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [each, item] { each(item); }, Qt::QueuedConnection);
+    });
+  });
 }
 
 std::function<QStringList()> PhotoShelf::openPanel = runOpenDialog;
@@ -111,10 +224,12 @@ std::optional<QImage> PhotoShelf::picture(const QString& file) {
   if (const auto it = cache().find(file); it != cache().end()) return it->second;
   const auto path = pathOf(file);
   if (!path) return std::nullopt;
-  QImage image(*path);
-  if (image.isNull()) return std::nullopt;
-  cache()[file] = image;
-  return image;
+  // Only a regular file of the folder: a pipe or device put there would block the main thread.
+  const auto bytes = readRegular(*path, kLargestKept, false);
+  const auto decoded = bytes ? decode(*bytes, 900) : std::nullopt;
+  if (!decoded) return std::nullopt;
+  cache()[file] = decoded->image;
+  return decoded->image;
 }
 
 }  // namespace bk

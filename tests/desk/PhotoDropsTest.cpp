@@ -65,10 +65,15 @@ class PhotoDropsTest : public test::DeskTest {
     }
     return urls;
   }
+  // Dropped pictures are read off the main thread; this waits for them to land.
+  void settle() {
+    ASSERT_TRUE(test::waitUntil([this] { return store->photosComing() == 0; }));
+  }
   void hangSix() {
     QMimeData six;
     six.setUrls(pictures(6));
     ASSERT_TRUE(drops->perform(six));
+    settle();
     ASSERT_EQ(store->photos().size(), 6u);
   }
   bool lit() const { return view->string()->shadowRadius() == 7; }
@@ -82,6 +87,7 @@ TEST_F(PhotoDropsTest, FilesFillTheGarlandToEightAndAFullOneRefuses) {
   QMimeData three;
   three.setUrls(pictures(3) + QList<QUrl>{QUrl("https://example.org/far.png")});
   EXPECT_TRUE(drops->perform(three));
+  settle();
   EXPECT_FALSE(lit());
   EXPECT_EQ(store->photos().size(), 8u);
   EXPECT_FALSE(drops->entered());
@@ -101,6 +107,7 @@ TEST_F(PhotoDropsTest, ImageDataIsKeptAsAJpegAndItsFolderIsGone) {
   QMimeData data;
   data.setImageData(image);
   EXPECT_TRUE(drops->perform(data));
+  settle();
   ASSERT_EQ(store->photos().size(), 1u);
   EXPECT_TRUE(store->photos()[0].file.endsWith(".jpg"));
   EXPECT_EQ(store->photos()[0].shape, PhotoShape::wide);
@@ -111,6 +118,7 @@ TEST_F(PhotoDropsTest, ImageDataIsKeptAsAJpegAndItsFolderIsGone) {
   both.setImageData(image);
   both.setUrls(pictures(1));
   EXPECT_TRUE(drops->perform(both));
+  settle();
   EXPECT_EQ(store->photos().size(), 2u);
   EXPECT_EQ(store->photos()[1].shape, PhotoShape::wide);
 
@@ -129,6 +137,7 @@ TEST_F(PhotoDropsTest, PromisedFilesAreKeptOneByOneAndCleanedUp) {
   QMimeData promised;
   promised.setData("application/x-promise", "x");
   EXPECT_TRUE(drops->perform(promised));
+  settle();
   EXPECT_EQ(store->photos().size(), 1u);
   EXPECT_FALSE(QFile::exists(good->delivered));
   EXPECT_TRUE(leftInTemp().isEmpty());

@@ -41,6 +41,9 @@ class PhotoGarlandPageTest : public test::ComponentTest {
     }
     return paths;
   }
+  void settle() {
+    ASSERT_TRUE(test::waitUntil([this] { return store->photosComing() == 0; }));
+  }
   QStringList texts() {
     show([this] { return DayChrome([] {}, PhotoGarlandPage(*store)); }, {460, 1400});
     test::TextRecorder recorder(1400);
@@ -58,14 +61,22 @@ TEST_F(PhotoGarlandPageTest, TheCountAndTheAddTileFollowThePhotos) {
   EXPECT_TRUE(t.contains("Add"));
   EXPECT_TRUE(t.contains("Fairy lights"));
 
+  // The pictures are read off the main thread; the page shows them coming.
   chosen = pictures(7);
   addChosenPhotos(*store);
   t = texts();
+  EXPECT_TRUE(t.contains("Adding…"));
+  EXPECT_TRUE(t.contains("7 to go"));
+  EXPECT_FALSE(t.contains("Add"));
+  settle();
+  t = texts();
   EXPECT_TRUE(t.contains("7 of 8"));
   EXPECT_TRUE(t.contains("Add"));
+  EXPECT_FALSE(t.contains("Adding…"));
 
   chosen = pictures(5);
   addChosenPhotos(*store);
+  settle();
   EXPECT_EQ(store->photos().size(), 8u);
   t = texts();
   EXPECT_TRUE(t.contains("8 of 8"));

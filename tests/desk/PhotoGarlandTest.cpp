@@ -200,7 +200,7 @@ TEST_F(PhotoGarlandTest, OnlyPlainPictureFilesAreKept) {
   const QString fifo = home.filePath("pipe.png");
   ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
   const QString link = home.filePath("link.png");
-  QFile::link(picture(300, 200), link);
+  QFile::link(fifo, link);
   QFile text(home.filePath("note.png"));
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("not a picture");

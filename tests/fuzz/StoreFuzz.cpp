@@ -1,6 +1,15 @@
+#include <sys/stat.h>
+
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -42,6 +51,110 @@ void tryInput(const QByteArray& bytes) {
   RunLoop::reset();
 }
 
+// A finding: the input broke a rule of the file layer.
+void expect(bool holds, const char* rule) {
+  if (holds) return;
+  std::fprintf(stderr, "file layer: %s\n", rule);
+  std::abort();
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every entry under the folder with its kind, link target and contents.
+QStringList snapshot(const QString& folder) {
+  QStringList out;
+  QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString p = it.next();
+    struct stat st {};
+    ::lstat(p.toLocal8Bit().constData(), &st);
+    out << p + " " + QString::number(st.st_mode, 8) + " " + QFileInfo(p).symLinkTarget() + " " +
+               (S_ISREG(st.st_mode) ? QString::fromLatin1(fileBytes(p).toHex()) : QString());
+  }
+  out.sort();
+  return out;
+}
+
+// The input as the settings file on disk, in one of five forms chosen by its length: the
+// file itself; a link to it elsewhere; the input repeated past the fuzzer's 64 KB inputs;
+// its values saved with a large value beside them; or a settings path leading to a folder,
+// a pipe or a link loop, with the input lying in the folder. Loaded (and by a store),
+// changed, saved and loaded again: what is written reads back the same, a link stays a
+// link, and a path that leads to no regular file is left exactly as it was.
+void tryFile(const QByteArray& bytes) {
+  using namespace bk;
+  // On a memory file system where there is one: every save syncs its file.
+  static QTemporaryDir home((QDir("/dev/shm").exists() ? QString("/dev/shm") : QDir::tempPath()) + "/bk-fuzz-XXXXXX");
+  const QString root = home.path() + "/t";
+  QDir(root).removeRecursively();
+  QDir().mkpath(root + "/elsewhere");
+  const QString path = root + "/defaults.json", elsewhere = root + "/elsewhere/real.json";
+  const auto write = [](const QString& p, const QByteArray& b) {
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly)) f.write(b);
+  };
+  const int form = static_cast<int>(bytes.size() % 5);
+  QByteArray text = bytes;
+  if (form == 0) write(path, text);
+  if (form == 1) {
+    write(elsewhere, text);
+    QFile::link("elsewhere/real.json", path);
+  }
+  if (form == 2) {
+    text = bytes.repeated(static_cast<qsizetype>(65536 / std::max<qsizetype>(bytes.size(), 1) + 2));
+    write(path, text);
+  }
+  if (form == 3) {
+    auto d = Defaults::atPath(path);
+    if (auto contents = Defaults::parse(bytes))
+      for (auto& [key, value] : contents->values) d->set(key, std::move(value));
+    d->set("large", Data{bytes.repeated(65536 / std::max<qsizetype>(bytes.size(), 1) + 2).toStdString()});
+    const auto written = d->all();
+    d.reset();
+    expect(Defaults::atPath(path)->all() == written, "saved values read back the same");
+    return;
+  }
+  if (form == 4) {
+    write(elsewhere, bytes);
+    const int kind = static_cast<int>(bytes.size() / 5 % 3);
+    if (kind == 0) QFile::link("elsewhere", path);
+    if (kind == 1) {
+      ::mkfifo((root + "/elsewhere/pipe").toLocal8Bit().constData(), 0600);
+      QFile::link("elsewhere/pipe", path);
+    }
+    if (kind == 2) QFile::link("defaults.json", path);
+    const QStringList before = snapshot(root);
+    {
+      auto d = Defaults::atPath(path);
+      expect(d->all().empty(), "a path to no regular file gives no values");
+      d->set("fuzz", 1);
+      d->flush();
+      expect(d->writeCount() == 0, "a path to no regular file is never written");
+    }
+    expect(snapshot(root) == before, "a path to no regular file is left as it was");
+    return;
+  }
+
+  const auto parsed = Defaults::parse(text);
+  std::map<std::string, DefaultsValue> loaded;
+  {
+    auto d = Defaults::atPath(path);
+    loaded = d->all();
+    expect(parsed ? loaded == parsed->values : loaded.empty(), "the file loads as its text parses");
+    expect(parsed || d->keptCopy(), "an unreadable file is kept aside");
+    AdventStore store(*d);  // its load rules may keep lists aside and save them cut
+    loaded = d->all();
+    d->set("fuzz", 1);
+    loaded["fuzz"] = 1;
+  }
+  if (form == 1) expect(QFileInfo(path).isSymLink(), "a link stays a link");
+  expect(Defaults::atPath(path)->all() == loaded, "saved values read back the same");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,6 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  tryInput(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  tryInput(bytes);
+  tryFile(bytes);
+  bk::RunLoop::reset();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
@@ -167,7 +168,6 @@ TEST_F(DefaultsTest, FilesThatAreNoSettingsFileAreKeptAsideWithoutBeingRead) {
          f.write(QByteArray(Defaults::maxFileSize, 'x'));
          f.write(R"("}}})");
        }},
-      {"a pipe nobody writes to", [](const QString& p) { ASSERT_EQ(::mkfifo(p.toLocal8Bit().constData(), 0600), 0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,12 +203,100 @@ TEST_F(DefaultsTest, ASymbolicLinkIsWrittenThroughAndKept) {
   EXPECT_EQ(Defaults::atPath(real)->integer("a"), 3);
 }
 
+TEST_F(DefaultsTest, AnUnreadableFileBehindALinkIsCopiedAsideAndNeverMoved) {
+  QDir(dir.path()).mkdir("dotfiles");
+  const QString real = dir.filePath("dotfiles/defaults.json");
+  writeFile(real, "not json at all");
+  ASSERT_TRUE(QFile::link("dotfiles/defaults.json", path()));
+  {
+    auto d = Defaults::atPath(path());
+    EXPECT_TRUE(d->all().empty());
+    ASSERT_EQ(asideFiles().size(), 1);
+    EXPECT_EQ(d->keptCopy(), dir.filePath(asideFiles().first()));
+    EXPECT_EQ(readFile(*d->keptCopy()), "not json at all");
+    EXPECT_EQ(QDir(dir.filePath("dotfiles")).entryList(QDir::Files), QStringList{"defaults.json"});
+    d->set("a", 1);
+  }
+  EXPECT_TRUE(QFileInfo(path()).isSymLink());
+  EXPECT_EQ(Defaults::atPath(real)->integer("a"), 1);
+}
+
+TEST_F(DefaultsTest, ADamagedFileKeepsEveryValueThatReads) {
+  {
+    auto d = Defaults::atPath(path());
+    for (int i = 0; i < 12; ++i)
+      d->set("k" + std::to_string(i), DefaultsArray{i, "text \"" + std::to_string(i) + "\" {"});
+    d->set("opened", DefaultsArray{1, 2, 3});
+  }
+  const QByteArray whole = readFile(path()).trimmed();
+  const auto all = Defaults::parse(whole)->values;
+  ASSERT_EQ(all.size(), 13u);
+
+  // Cut anywhere: what reads is what was written, and more text never reads fewer values.
+  std::size_t before = 0;
+  for (qsizetype cut = whole.size() / 4; cut < whole.size(); ++cut) {
+    const auto contents = Defaults::parse(whole.left(cut));
+    const std::size_t n = contents ? contents->values.size() : 0;
+    if (contents) {
+      EXPECT_TRUE(contents->damaged);
+      for (const auto& [key, value] : contents->values) EXPECT_EQ(value, all.at(key)) << key << " cut at " << cut;
+    }
+    EXPECT_GE(n, before) << "cut at " << cut;
+    before = n;
+  }
+  EXPECT_EQ(before, all.size());  // cut in its last brace, every value still reads
+
+  // A bad byte or a lost quote costs only the value it falls in.
+  const qsizetype inK3 = whole.indexOf("\"k3\"");
+  for (const char* what : {"\xff", "x", "", "}"}) {
+    SCOPED_TRACE(what);
+    QByteArray bytes = whole;
+    const qsizetype quote = bytes.indexOf("\"text", inK3);
+    bytes.replace(quote, 1, what);
+    const auto contents = Defaults::parse(bytes);
+    ASSERT_TRUE(contents);
+    EXPECT_TRUE(contents->damaged);
+    EXPECT_FALSE(contents->values.count("k3"));
+    EXPECT_EQ(contents->values.size(), all.size() - 1);
+  }
+
+  // Loaded: the readable values stay, a copy of the file is kept once and named once.
+  QByteArray bytes = whole.left(whole.indexOf("\"opened\"") + 20);
+  writeFile(path(), bytes);
+  for (int launch = 0; launch < 2; ++launch) {
+    logLines.clear();
+    auto d = Defaults::atPath(path());
+    EXPECT_EQ(d->all().size(), all.size() - 1);
+    EXPECT_FALSE(d->has("opened"));
+    ASSERT_EQ(asideFiles().size(), 1);
+    EXPECT_EQ(readFile(dir.filePath(asideFiles().first())), bytes);
+    EXPECT_EQ(d->keptCopy().has_value(), launch == 0);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_TRUE(logged("is damaged"));
+    RunLoop::advance(3600);
+  }
+}
+
+TEST_F(DefaultsTest, ListsKeptBesideTheFileAreWrittenOnce) {
+  auto d = Defaults::atPath(path());
+  const auto first = d->keepBeside("ornaments.tooLong", "[1,2,3]");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, path() + ".ornaments.tooLong");
+  EXPECT_EQ(readFile(*first), "[1,2,3]");
+  const QDateTime written = QFileInfo(*first).lastModified();
+  EXPECT_EQ(d->keepBeside("ornaments.tooLong", "[1,2,3]"), first);  // already kept
+  EXPECT_EQ(QFileInfo(*first).lastModified(), written);
+  EXPECT_EQ(d->keepBeside("ornaments.tooLong", "[4]"), path() + ".ornaments.tooLong-2");
+  EXPECT_EQ(readFile(*first), "[1,2,3]");
+  EXPECT_EQ(d->writeCount(), 0);
+}
+
 // Root reads and writes through any permission, so these cases run as an ordinary user.
 class DefaultsPermissionTest : public test::VirtualTimeTest {
  protected:
   void SetUp() override {
     VirtualTimeTest::SetUp();
-    if (geteuid() == 0) {
+    if (geteuid() == 0 && !asRoot) {
       ASSERT_EQ(::setegid(65534), 0);
       ASSERT_EQ(::seteuid(65534), 0);
       dropped = true;
@@ -249,6 +337,7 @@ class DefaultsPermissionTest : public test::VirtualTimeTest {
 
   std::optional<QTemporaryDir> dir;
   bool dropped = false;
+  bool asRoot = false;  // root moves, renames and writes over anything
 };
 
 TEST_F(DefaultsPermissionTest, AFileThatCannotBeOpenedIsKeptAsideWhereTheFolderAllows) {
@@ -286,7 +375,9 @@ TEST_F(DefaultsPermissionTest, AFileThatCannotBeOpenedNorMovedIsNeverWrittenOver
   EXPECT_EQ(readFile(path()), season);
   ASSERT_EQ(logLines.size(), 1u);
   EXPECT_NE(logLines[0].find("could not be kept aside"), std::string::npos);
+  EXPECT_NE(logLines[0].find("nothing is saved in this run"), std::string::npos);
   EXPECT_FALSE(logged("kept it as"));
+  EXPECT_FALSE(logged("until the application quits"));
 }
 
 TEST_F(DefaultsPermissionTest, AWriteThatFailsStaysPendingUntilItWorks) {
@@ -327,6 +418,88 @@ TEST_F(DefaultsPermissionTest, ACopyThatCouldNotBeMadeIsNotCalledKept) {
   EXPECT_TRUE(logged("could not keep a copy"));
   EXPECT_FALSE(logged("kept as"));
 }
+
+// A settings path that leads anywhere but to a regular file: nothing at either end of a
+// link changes, nothing is written, and the run says so once; as root and as a user.
+class DefaultsLinkTest : public DefaultsPermissionTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  DefaultsLinkTest() { asRoot = GetParam(); }
+  void SetUp() override {
+    if (asRoot && geteuid() != 0) GTEST_SKIP() << "needs root";
+    DefaultsPermissionTest::SetUp();
+  }
+  // Each entry of the tree below the folder, one a line: its name, kind, link target and contents.
+  std::string snapshot() const {
+    QStringList out;
+    QDirIterator it(dir->path(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString p = it.next();
+      struct stat st {};
+      ::lstat(p.toLocal8Bit().constData(), &st);
+      QString line = p + " " + QString::number(st.st_mode, 8) + " " + QFileInfo(p).symLinkTarget();
+      QFile f(p);
+      if (S_ISREG(st.st_mode) && f.open(QIODevice::ReadOnly)) line += " " + f.readAll().toHex();
+      out << line;
+    }
+    out.sort();
+    return out.join('\n').toStdString();
+  }
+};
+
+TEST_P(DefaultsLinkTest, APathThatLeadsToNoRegularFileIsLeftAsItIs) {
+  const QString docs = dir->filePath("Documents");
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  const std::vector<Case> cases{
+      {"a link to a folder", [&] { ASSERT_TRUE(QFile::link(docs, path())); }},
+      {"a relative link to a link to a folder",
+       [&] {
+         ASSERT_TRUE(QFile::link(docs, dir->filePath("docs")));
+         ASSERT_TRUE(QFile::link("docs", path()));
+       }},
+      {"a link to a pipe", [&] { ASSERT_TRUE(QFile::link(docs + "/pipe", path())); }},
+      {"a link to itself", [&] { ASSERT_EQ(::symlink("defaults.json", path().toLocal8Bit().constData()), 0); }},
+      {"two links round in a loop",
+       [&] {
+         ASSERT_EQ(::symlink("other", path().toLocal8Bit().constData()), 0);
+         ASSERT_EQ(::symlink("defaults.json", dir->filePath("other").toLocal8Bit().constData()), 0);
+       }},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(path().toLocal8Bit().constData(), 0600), 0); }},
+      {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path())); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir(dir->path()).removeRecursively());
+    ASSERT_TRUE(QDir().mkdir(dir->path()));
+    ASSERT_TRUE(QDir().mkdir(docs));
+    {
+      QFile letter(docs + "/letter.txt");
+      ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+      letter.write("Dear Santa");
+    }
+    ASSERT_EQ(::mkfifo((docs + "/pipe").toLocal8Bit().constData(), 0600), 0);
+    c.make();
+    const std::string before = snapshot();
+    logLines.clear();
+    {
+      auto d = Defaults::atPath(path());
+      EXPECT_TRUE(d->all().empty());
+      d->set("startedOn", "2025-12-1");
+      RunLoop::advance(120);
+      EXPECT_EQ(d->writeCount(), 0);
+      EXPECT_FALSE(d->keptCopy());
+    }  // and quit
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("left as it is"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AsRootAndAsAUser, DefaultsLinkTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "root" : "user"; });
 
 }  // namespace
 }  // namespace bk

@@ -22,6 +22,10 @@ TEST(PopoverHeightTest, SmallOrUnreadableReportsAreIgnoredAndTheScreenCaps) {
   EXPECT_EQ(AppDelegate::popoverTarget(1000, H{875, 900}), 720);
   EXPECT_EQ(AppDelegate::popoverTarget(1000, H{700, 1200}), 670);
   EXPECT_EQ(AppDelegate::popoverTarget(1000, std::nullopt), 720);
+  // No output enabled: the screen reports no height, and the popover never asks for less than 240.
+  EXPECT_EQ(AppDelegate::popoverTarget(790, H{0, 0}), 240);
+  EXPECT_EQ(AppDelegate::popoverTarget(180, H{0, 0}), 180);
+  EXPECT_EQ(AppDelegate::popoverTarget(790, H{200, 240}), 240);
 }
 
 TEST(FullScreenTest, AWindowOfTheFrontApplicationTheSizeOfAScreen) {

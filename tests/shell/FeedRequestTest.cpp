@@ -44,5 +44,16 @@ TEST(FeedRequestTest, OnlyStatus200GivesTheBody) {
   EXPECT_FALSE(fetch(QUrl("http://127.0.0.1:1/version.json")).has_value());
 }
 
+TEST(FeedRequestTest, ABodyLargerThanTheLimitIsNoAnswer) {
+  const QByteArray doc = R"({"version":"99.1"})";
+  const QByteArray padded = doc + QByteArray(FeedRequest::maxBody - doc.size(), ' ');
+  TinyServer fits(200, padded);
+  EXPECT_EQ(fetch(fits.url()), padded);
+  TinyServer large(200, padded + ' ');
+  EXPECT_FALSE(fetch(large.url()).has_value());
+  TinyServer huge(200, doc + QByteArray(64 * 1024 * 1024, ' '));
+  EXPECT_FALSE(fetch(huge.url()).has_value());
+}
+
 }  // namespace
 }  // namespace bk

@@ -49,13 +49,14 @@ TEST(SiteFeedTest, NewerVersionsStatusesAndDownloadAddresses) {
       {200, R"({"download":"https://example.org/get"})", std::nullopt, Updates::downloadURL(), true},
       {304, R"({"version":"99.1"})", std::nullopt, Updates::downloadURL(), true},
       {500, R"({"version":"99.1"})", std::nullopt, Updates::downloadURL(), true},
+      {200, R"({"version":"99.1"})" + QByteArray(300 * 1024, ' '), std::nullopt, Updates::downloadURL(), true},
   };
   for (const auto& c : cases) {
     TinyServer server(c.status, c.body);
     Check check(server.url());
-    EXPECT_EQ(check.store.newVersion(), c.version) << c.body.toStdString();
-    EXPECT_EQ(check.store.newVersionURL, c.download) << c.body.toStdString();
-    EXPECT_EQ(check.store.updateCheckFailed(), c.failed) << c.body.toStdString();
+    EXPECT_EQ(check.store.newVersion(), c.version) << c.body.left(80).toStdString();
+    EXPECT_EQ(check.store.newVersionURL, c.download) << c.body.left(80).toStdString();
+    EXPECT_EQ(check.store.updateCheckFailed(), c.failed) << c.body.left(80).toStdString();
   }
 }
 

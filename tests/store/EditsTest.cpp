@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QBuffer>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 
 #include "StoreTest.h"
@@ -51,6 +54,86 @@ TEST_F(EditsTest, PhotosAreReducedAndShapedByTheirProportions) {
   text.write("not a picture");
   text.close();
   EXPECT_FALSE(PhotoShelf::keep(text.fileName()));
+}
+
+// A photo whose orientation tag (EXIF 6, as a phone held upright writes it) turns it a
+// quarter clockwise: 400 by 200 as stored, red on the left.
+QString taggedPortrait(const QString& path) {
+  QImage image(400, 200, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
+  QBuffer jpeg;
+  jpeg.open(QIODevice::WriteOnly);
+  image.save(&jpeg, "JPEG", 90);
+  // APP1 "Exif", a little-endian TIFF header and one entry: orientation (0x0112), SHORT, 6.
+  const QByteArray exif = QByteArray::fromHex("FFE10022" "457869660000" "49492A0008000000" "0100"
+                                              "120103000100000006000000" "00000000");
+  QFile out(path);
+  EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(QByteArray(jpeg.data()).insert(2, exif));
+  return path;
+}
+
+TEST_F(EditsTest, PhotosAreKeptUprightWholeAndThroughLinks) {
+  QImageReader stored(taggedPortrait(home.filePath("portrait.jpg")));
+  stored.setAutoTransform(false);
+  ASSERT_EQ(stored.size(), QSize(400, 200));
+  ASSERT_EQ(stored.transformation(), QImageIOHandler::TransformationRotate90);
+  const auto portrait = PhotoShelf::keep(home.filePath("portrait.jpg"));
+  ASSERT_TRUE(portrait);
+  EXPECT_EQ(portrait->shape, PhotoShape::tall);
+  const QImage upright(QDir(*PhotoShelf::folder()).filePath(portrait->file));
+  ASSERT_EQ(upright.size(), QSize(200, 400));
+  EXPECT_GT(upright.pixelColor(100, 50).red(), 200);  // turned clockwise: the left half is on top
+  EXPECT_GT(upright.pixelColor(100, 350).blue(), 200);
+
+  // A large photo decodes straight at the kept size.
+  {
+    QImage big(6000, 4000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    ASSERT_TRUE(big.save(home.filePath("big.jpg"), "JPEG", 90));
+  }
+  const auto big = PhotoShelf::keep(home.filePath("big.jpg"));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(QImage(QDir(*PhotoShelf::folder()).filePath(big->file)).size(), QSize(900, 600));
+
+  // A picture cut short gives nothing rather than a grey slab.
+  QImage noise(600, 400, QImage::Format_RGB32);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 600; ++x) noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+  const QString cut = home.filePath("cut.jpg");
+  ASSERT_TRUE(noise.save(cut, "JPEG", 90));
+  QFile(cut).resize(QFileInfo(cut).size() * 6 / 10);
+  const int keptBefore = photoFiles().size();
+  EXPECT_FALSE(PhotoShelf::keep(cut));
+  EXPECT_EQ(photoFiles().size(), keptBefore);
+
+  // A link chosen in the dialog is kept as its target, when that is a picture file.
+  ASSERT_TRUE(QFile::link(picture(300, 200), home.filePath("link.png")));
+  EXPECT_EQ(PhotoShelf::keep(home.filePath("link.png"))->shape, PhotoShape::wide);
+  ASSERT_EQ(::mkfifo(home.filePath("pipe.png").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(home.filePath("pipe.png"), home.filePath("to-pipe.png")));
+  ASSERT_TRUE(QFile::link("loop.png", home.filePath("loop.png")));
+  for (const char* name : {"pipe.png", "to-pipe.png", "loop.png"})
+    EXPECT_FALSE(PhotoShelf::keep(home.filePath(name))) << name;
+}
+
+// Anything but a regular file named like a kept photo is never opened: a pipe would hang
+// every launch. A kept photo cut short shows as missing.
+TEST_F(EditsTest, OnlyRegularFilesAreReadAsKeptPhotos) {
+  const QDir folder(*PhotoShelf::folder());
+  const QString pipe = "6F9619FF-8B86-D011-B42D-00C04FC96401.jpg", dir = "6F9619FF-8B86-D011-B42D-00C04FC96402.jpg",
+                link = "6F9619FF-8B86-D011-B42D-00C04FC96403.jpg", cut = "6F9619FF-8B86-D011-B42D-00C04FC96404.jpg";
+  ASSERT_EQ(::mkfifo(folder.filePath(pipe).toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(folder.mkdir(dir));
+  const auto kept = PhotoShelf::keep(picture(300, 200));
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(QFile::link(folder.filePath(kept->file), folder.filePath(link)));
+  ASSERT_TRUE(QFile::copy(folder.filePath(kept->file), folder.filePath(cut)));
+  QFile(folder.filePath(cut)).resize(QFileInfo(folder.filePath(cut)).size() / 2);
+  for (const QString& name : {pipe, dir, link, cut}) EXPECT_FALSE(PhotoShelf::picture(name)) << name.toStdString();
+  EXPECT_EQ(PhotoShelf::picture(kept->file)->size(), QSize(300, 200));
 }
 
 TEST_F(EditsTest, AtMostEightPhotosAndRemovalDeletesTheFile) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "StoreTest.h"
@@ -195,12 +196,13 @@ TEST_F(LoadingTest, AnUnreadableListLoadsEmptyAndItsDataIsKeptAside) {
   defaults->set("gifts", json(R"([{"status":"lost"}])"));
   auto& s = load();
   EXPECT_TRUE(s.gifts().empty());
-  EXPECT_EQ(defaults->data("gifts.unreadable"), json(R"([{"status":"lost"}])"));
+  EXPECT_EQ(defaults->besideFiles().at("gifts.unreadable"), R"([{"status":"lost"}])");
+  EXPECT_EQ(defaults->data("gifts"), json("[]"));
   ASSERT_EQ(logLines.size(), 1u);
   EXPECT_NE(logLines[0].find("gifts.unreadable"), std::string::npos);
 
   s.gifts.set({GiftItem{QUuid::createUuid(), "Ann", "Scarf", GiftStatus::idea, QUuid::createUuid()}});
-  EXPECT_EQ(defaults->data("gifts.unreadable"), json(R"([{"status":"lost"}])"));
+  EXPECT_EQ(defaults->besideFiles().size(), 1u);
   load();  // readable now: nothing more is set aside
   EXPECT_EQ(store->gifts().size(), 1u);
   EXPECT_EQ(logLines.size(), 1u);
@@ -219,7 +221,8 @@ TEST_F(LoadingTest, ListsLongerThanTheirLimitLoadCutShortAndAreKeptAside) {
   auto& s = load();
   ASSERT_EQ(s.ornaments().size(), 50u);
   EXPECT_EQ(s.ornaments()[49], PlacedOrnament::fromJson(QJsonDocument::fromJson(many).array()[49].toObject()));
-  EXPECT_EQ(defaults->data("ornaments.tooLong")->bytes, many.toStdString());
+  EXPECT_EQ(defaults->besideFiles().at("ornaments.tooLong"), many);
+  EXPECT_FALSE(defaults->has("ornaments.tooLong"));
   EXPECT_EQ(defaults->data("ornaments")->bytes, json::encodeList(s.ornaments())->toStdString());
   ASSERT_EQ(logLines.size(), 1u);
   EXPECT_NE(logLines[0].find("ornaments.tooLong"), std::string::npos);
@@ -252,8 +255,36 @@ TEST_F(LoadingTest, ListsLongerThanTheirLimitLoadCutShortAndAreKeptAside) {
     for (int i = 0; i < 1000; ++i) list += (i ? "," : "") + QByteArray(c.record);
     defaults->set(c.key, Data{(list + "]").toStdString()});
     EXPECT_EQ(c.loaded(load()), static_cast<std::size_t>(c.limit));
-    EXPECT_TRUE(defaults->has(std::string(c.key) + ".tooLong"));
+    EXPECT_TRUE(defaults->besideFiles().count(std::string(c.key) + ".tooLong"));
   }
+}
+
+// In a real home: the over-long original goes to a file of its own, written once, and the
+// settings file keeps only the cut list, so later saves cost what they cost for any file.
+// Data an earlier version kept under a key of the settings file moves out the same way.
+TEST_F(LoadingTest, AListCutAtLoadIsKeptInAFileOfItsOwn) {
+  QTemporaryDir home;
+  const QString path = home.filePath("defaults.json");
+  const QByteArray many = ornamentList(20000);
+  {
+    auto d = Defaults::atPath(path);
+    d->set("ornaments", Data{many.toStdString()});
+    d->set("gifts.unreadable", json("[{}]"));
+  }
+  for (int launch = 0; launch < 2; ++launch) {
+    defaults = Defaults::atPath(path);
+    EXPECT_EQ(load().ornaments().size(), 50u);
+    RunLoop::drain();
+    store.reset();
+    defaults.reset();
+  }
+  EXPECT_LT(QFileInfo(path).size(), 50000);
+  QStringList kept = QDir(home.path()).entryList({"defaults.json.*"});
+  EXPECT_EQ(kept, (QStringList{"defaults.json.gifts.unreadable", "defaults.json.ornaments.tooLong"}));
+  QFile original(home.filePath("defaults.json.ornaments.tooLong"));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(original.readAll(), many);
+  EXPECT_FALSE(Defaults::atPath(path)->has("gifts.unreadable"));
 }
 
 TEST_F(LoadingTest, SavedTreesHoldAtMostFiftyOrnamentsEach) {
@@ -262,7 +293,7 @@ TEST_F(LoadingTest, SavedTreesHoldAtMostFiftyOrnamentsEach) {
   defaults->set("savedTrees", Data{trees.toStdString()});
   defaults->set("favouriteTree", Data{inner.toStdString()});
   EXPECT_EQ(load().savedTrees().at(0).ornaments.size(), 50u);
-  EXPECT_TRUE(defaults->has("savedTrees.tooLong"));
+  EXPECT_TRUE(defaults->besideFiles().count("savedTrees.tooLong"));
   defaults->remove("savedTrees");
   EXPECT_EQ(load().savedTrees().at(0).ornaments.size(), 50u);  // from the legacy key, which stays as it is
 }

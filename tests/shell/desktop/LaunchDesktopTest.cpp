@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "Desktop.h"
+#include "platform/Defaults.h"
+#include "store/AdventStore.h"
 
 // The application as a person launches it: its own process, on the virtual desktop.
 namespace bk {
@@ -73,6 +77,40 @@ TEST_F(LaunchDesktop, WithNoDisplayAtAllItSaysWhatIsNeededAndExitsWithOne) {
   const QString said = QString::fromUtf8(p.readAllStandardError()).trimmed();
   EXPECT_EQ(said.count('\n'), 0) << said.toStdString();
   EXPECT_TRUE(said.startsWith("Brambleknot: ") && said.contains("X11 display")) << said.toStdString();
+}
+
+// A season in full, launched and quit without a touch: the settings file stays byte for byte.
+TEST_F(LaunchDesktop, ASeasonLaunchedAndQuitUntouchedLeavesItsSettingsFileAsItWas) {
+  const QString folder = config.filePath("BrambleknotChristmas");
+  const QString file = folder + "/defaults.json";
+  {
+    auto defaults = Defaults::atPath(file);
+    AdventStore store(*defaults);
+    store.forEachPublished([](auto& p) {
+      if (p.isSaved()) p.set(p());
+    });
+    store.opened.set({1, 2, 5, 12, 16, 24});
+    store.tipsFirstTime.set(false);
+    for (const char* art : {"o_red", "o_bell", "o_candy"}) store.hang(art);
+    store.setNames("Robin", "Holly", false);
+    store.treeStar.set(true);
+    store.snowmanScale.set(0.37);
+  }
+  const auto read = [&] {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray before = read();
+  ASSERT_GT(before.size(), 1000);
+  QTemporaryDir data;
+  QProcess& app = launch({{"XDG_DATA_HOME", data.path()}});
+  ASSERT_TRUE(Desktop::waitFor([&] { return !windowsOf(app).empty(); }, 10)) << app.readAllStandardError().toStdString();
+  app.terminate();
+  ASSERT_TRUE(app.waitForFinished(10000));
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(read(), before);
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"defaults.json"});
 }
 
 // Last: it takes the tray away and starts another one.
