@@ -35,6 +35,7 @@
 #include "windows/Page04Wreath.h"
 #include "windows/GarlandPage.h"
 #include "windows/FrostPage.h"
+#include "sky/AuroraPage.h"
 #include "store/AdventStore.h"
 
 namespace bk::popover {
@@ -67,6 +68,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));
   if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
   if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
+  if (page == PopoverPage::aurora) return DayChrome(back, AuroraPage(store));
   const int day = *dayFor(page);
   return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
 }
