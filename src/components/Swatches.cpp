@@ -30,7 +30,8 @@ View FrostSwatch(FrostAmount amount) {
 
 std::vector<Color> auroraGlow(AuroraColours colours) {
   std::vector<Color> glow;
-  for (const QColor& c : curtains(colours)[1]) glow.emplace_back(c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0);
+  const auto sets = curtains(colours);
+  for (const QColor& c : sets[1]) glow.emplace_back(c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0);
   return glow;
 }
 

@@ -1,5 +1,6 @@
 #include "sky/AuroraSky.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,11 +28,16 @@ constexpr CurtainLook kCurtains[3] = {
     {0.78, 0.8, true, 120, 20, 16},
 };
 
-std::shared_ptr<Layer> picture(const QString& art) {
+std::shared_ptr<Layer> picture(const QImage& image) {
   auto layer = Layer::make();
-  if (const Art::Image image = Art::picture(art)) layer->setContents(*image);
+  layer->setContents(image);
   layer->setContentsGravity(ContentsGravity::Resize);
   return layer;
+}
+
+QImage art(const QString& name) {
+  const Art::Image image = Art::picture(name);
+  return image ? *image : QImage();
 }
 
 std::vector<MediaTimingFunction> easing(int segments) {
@@ -77,9 +83,10 @@ double StarDraws::next() {
   return double((state_ >> 33) % 100000) / 100000.0;
 }
 
-AuroraCurtain::AuroraCurtain(const QString& art)
-    : colour(GradientLayer::make()), shape(Layer::make()), strip(Layer::make()), first(picture(art)),
-      second(picture(art)) {
+AuroraCurtain::AuroraCurtain(const QString& name)
+    : colour(GradientLayer::make()), shape(Layer::make()), strip(Layer::make()), picture_(art(name)) {
+  first = picture(picture_);
+  second = picture(picture_);
   strip->addSublayer(first);
   strip->addSublayer(second);
   shape->addSublayer(strip);
@@ -97,6 +104,16 @@ void AuroraCurtain::fit(const QRectF& r, double w) {
   first->setFrame(QRectF(0, 0, w + 1, r.height()));
   second->setFrame(QRectF(w, 0, w, r.height()));
   for (const auto& layer : {strip, shape, std::shared_ptr<Layer>(colour)}) layer->removeAllAnimations();
+}
+
+void AuroraCurtain::drawAt(double scale) {
+  if (picture_.isNull()) return;
+  const QSize size(std::max(1, int(std::ceil(second->bounds().width() * scale))),
+                   std::max(1, int(std::ceil(second->bounds().height() * scale))));
+  if (first->contents().size() == size) return;
+  const QImage small = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  first->setContents(small);
+  second->setContents(small);
 }
 
 void AuroraCurtain::sway(double a, double d) {
@@ -130,13 +147,20 @@ AuroraSky::AuroraSky(int level)
   // Soft light looks the same drawn small and scaled up, at a fraction of the cost.
   lights->setShouldRasterize(true);
   lights->setRasterizationScale(kLightScale);
-  panel->setContentLayer(root, kFrameInterval);
+  panel->setContentLayer(root, kSlowest);
 }
 
 AuroraSky::~AuroraSky() = default;
 
+double AuroraSky::frameInterval(double width, double pace) {
+  double fastest = 0;  // points a second
+  for (const CurtainLook& k : kCurtains) fastest = std::max(fastest, std::max(1400.0, 1.25 * width) / (k.drift * pace));
+  return std::clamp(kStepPoints / fastest, kFastest, kSlowest);
+}
+
 void AuroraSky::lay(const AdventStore& store, const QRectF& rect, bool faint, bool still) {
   if (panel->frame() != rect) panel->setFrame(rect);
+  panel->setFrameInterval(frameInterval(rect.width(), paceFactor(store.auroraPace())));
   const double W = rect.width(), H = rect.height();
   const auto sets = bk::curtains(store.auroraColours());
   const bool spectrum = store.auroraColours() == AuroraColours::spectrum;
@@ -166,6 +190,7 @@ void AuroraSky::lay(const AdventStore& store, const QRectF& rect, bool faint, bo
       AuroraCurtain& c = *curtains[i];
       const double h = roundPoint(k.share * H);
       c.fit(QRectF(0, H - h, W, h), R);
+      c.drawAt(kLightScale);
       colours(sets[i], spectrum, *c.colour);
       const double o = k.opacity * b;
       c.colour->setOpacity(o);
@@ -184,11 +209,13 @@ void AuroraSky::lay(const AdventStore& store, const QRectF& rect, bool faint, bo
     }
 
     flare->fit(QRectF(0, 0, W, H), 0.8 * R);
+    flare->drawAt(kLightScale);
     colours(sets[1], spectrum, *flare->colour);
     flare->colour->setOpacity(0);
 
     stirPatch->setFrame(all);
     stir->fit(QRectF(0, 0, W, H), 0.7 * R);
+    stir->drawAt(kLightScale);
     colours(sets[2], spectrum, *stir->colour);
     stir->colour->setOpacity(b);
     stirSpot->setFrame(QRectF(0, 0, 520, H));

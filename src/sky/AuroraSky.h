@@ -28,9 +28,16 @@ class AuroraCurtain {
   void fit(const QRectF& r, double repeatWidth);
   // The lower hem rises and falls by `amount` of the height, once every `duration` seconds.
   void sway(double amount, double duration);
+  // Shows the picture already scaled to the pixels it is drawn at, `scale` per point:
+  // the light is drawn small, and shrinking a large picture every frame costs more
+  // than drawing the whole curtain.
+  void drawAt(double scale);
 
   std::shared_ptr<GradientLayer> colour;
   std::shared_ptr<Layer> shape, strip, first, second;
+
+ private:
+  QImage picture_;
 };
 
 // The fixed-seed generator of the star field: the same stars on every lay and launch.
@@ -49,8 +56,13 @@ class AuroraSky {
   // The soft light is drawn at this many pixels per point and scaled up: a quarter of
   // the points looks the same, since nothing in the curtains is sharp.
   static constexpr double kLightScale = 0.25;
-  // The whole sky is drawn at most this often: the curtains move a few points a second.
-  static constexpr double kFrameInterval = 1.0 / 10;
+  // The sky is drawn as often as its fastest curtain needs to move no more than this many
+  // points between frames, within these bounds: a soft curtain that steps a few points at
+  // a time looks the same as one drawn at the display's rate.
+  static constexpr double kStepPoints = 4;
+  static constexpr double kFastest = 1.0 / 15, kSlowest = 1.0 / 4;
+  // The frame interval of a sky `width` points wide at the pace factor `pace`.
+  static double frameInterval(double width, double pace);
 
   explicit AuroraSky(int level);
   ~AuroraSky();
