@@ -42,12 +42,7 @@ struct Night {
     sky->lay(store, QRectF(0, screen.height() - h, screen.width(), h), false, still);
     sky->panel->pausesWhenHidden = false;  // hidden here, but its clock runs for the benchmark's host
     sky->panel->orderOut();
-    const QByteArray hide = qgetenv("AURORA_HIDE");
-    if (hide.contains("lights")) sky->lights->setHidden(true);
-    if (hide.contains("stars")) sky->stars->setHidden(true);
-    if (hide.contains("night")) sky->night->setHidden(true);
-    if (hide.contains("raster")) sky->lights->setShouldRasterize(false);
-    interval = AuroraSky::frameInterval(screen.width(), 1);
+    interval = AuroraSky::frameInterval(1);
     host = std::make_unique<LayerHost>(sky->panel->frame().size(), 1);
     host->setRootLayer(sky->root);
     host->update();

@@ -152,15 +152,15 @@ AuroraSky::AuroraSky(int level)
 
 AuroraSky::~AuroraSky() = default;
 
-double AuroraSky::frameInterval(double width, double pace) {
-  double fastest = 0;  // points a second
-  for (const CurtainLook& k : kCurtains) fastest = std::max(fastest, std::max(1400.0, 1.25 * width) / (k.drift * pace));
-  return std::clamp(kStepPoints / fastest, kFastest, kSlowest);
+double AuroraSky::frameInterval(double pace) {
+  double quickest = kCurtains[0].drift;
+  for (const CurtainLook& k : kCurtains) quickest = std::min(quickest, k.drift);
+  return std::clamp(quickest * pace * kStepShare, kFastest, kSlowest);
 }
 
 void AuroraSky::lay(const AdventStore& store, const QRectF& rect, bool faint, bool still) {
   if (panel->frame() != rect) panel->setFrame(rect);
-  panel->setFrameInterval(frameInterval(rect.width(), paceFactor(store.auroraPace())));
+  panel->setFrameInterval(frameInterval(paceFactor(store.auroraPace())));
   const double W = rect.width(), H = rect.height();
   const auto sets = bk::curtains(store.auroraColours());
   const bool spectrum = store.auroraColours() == AuroraColours::spectrum;

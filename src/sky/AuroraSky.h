@@ -56,13 +56,14 @@ class AuroraSky {
   // The soft light is drawn at this many pixels per point and scaled up: a quarter of
   // the points looks the same, since nothing in the curtains is sharp.
   static constexpr double kLightScale = 0.25;
-  // The sky is drawn as often as its fastest curtain needs to move no more than this many
-  // points between frames, within these bounds: a soft curtain that steps a few points at
-  // a time looks the same as one drawn at the display's rate.
-  static constexpr double kStepPoints = 4;
+  // The sky is drawn as often as its fastest curtain needs to move no more than this
+  // share of its repeat between frames (about five pixels of the curtain picture, however
+  // wide the screen), within these bounds: soft light that steps that little looks the
+  // same as light drawn at the display's rate.
+  static constexpr double kStepShare = 1.0 / 400;
   static constexpr double kFastest = 1.0 / 15, kSlowest = 1.0 / 4;
-  // The frame interval of a sky `width` points wide at the pace factor `pace`.
-  static double frameInterval(double width, double pace);
+  // The frame interval of a sky at the pace factor `pace`.
+  static double frameInterval(double pace);
 
   explicit AuroraSky(int level);
   ~AuroraSky();
