@@ -61,7 +61,7 @@ class AuroraSky {
   // wide the screen), within these bounds: soft light that steps that little looks the
   // same as light drawn at the display's rate.
   static constexpr double kStepShare = 1.0 / 400;
-  static constexpr double kFastest = 1.0 / 15, kSlowest = 1.0 / 4;
+  static constexpr double kFastest = 1.0 / 15, kSlowest = 0.3;
   // The frame interval of a sky at the pace factor `pace`.
   static double frameInterval(double pace);
 
