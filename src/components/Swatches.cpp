@@ -29,16 +29,10 @@ View FrostSwatch(FrostAmount amount) {
 }
 
 std::vector<Color> auroraGlow(AuroraColours colours) {
-  auto c = [](int r, int g, int b) { return Color(r / 255.0, g / 255.0, b / 255.0); };
-  switch (colours) {
-    case AuroraColours::green: return {c(80, 255, 150), c(120, 110, 255)};
-    case AuroraColours::violet: return {c(110, 255, 200), c(170, 90, 255)};
-    case AuroraColours::rose: return {c(120, 255, 170), c(255, 110, 170)};
-    case AuroraColours::spectrum:
-      return {c(255, 95, 130), c(255, 170, 80), c(250, 235, 110), c(90, 255, 150),
-              c(70, 220, 240), c(110, 130, 255), c(190, 100, 255), c(255, 95, 130)};
-  }
-  return {};
+  std::vector<Color> glow;
+  const auto sets = curtains(colours);
+  for (const QColor& c : sets[1]) glow.emplace_back(c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0);
+  return glow;
 }
 
 View AuroraSwatch(AuroraColours colours) {

@@ -38,6 +38,7 @@
 #include "windows/FrostPage.h"
 #include "settings/SettingsPage.h"
 #include "settings/SetupPages.h"
+#include "sky/AuroraPage.h"
 #include "store/AdventStore.h"
 
 namespace bk::popover {
@@ -72,6 +73,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
   if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
   if (page == PopoverPage::mistletoe) return DayChrome(back, MistletoePage(store, Palette::card(dark)));
+  if (page == PopoverPage::aurora) return DayChrome(back, AuroraPage(store));
   const int day = *dayFor(page);
   return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
 }

@@ -186,9 +186,17 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
   // Frames come from the shared frame clock only while something changes: at
   // `frameInterval` while things move, at the slower rate of endless loops (twinkles,
   // breathing glows) once only those run, and not at all while everything is still.
+  setFrameInterval(frameInterval);
+  drawContent();
+}
+
+void DecorationPanel::setFrameInterval(double frameInterval) {
+  if (frames_ && frameInterval_ == frameInterval) return;
+  frameInterval_ = frameInterval;
+  const bool running = frames_ && frames_->isRunning();
   frames_ = std::make_unique<Pacer>([this](Timer&) { drawContent(); }, frameInterval,
                                     std::max(frameInterval, kLoopInterval), 0.25);
-  drawContent();
+  if (running) frames_->start();
 }
 
 void DecorationPanel::showContent() { contentChanged(); }

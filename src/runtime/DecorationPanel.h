@@ -87,6 +87,8 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   // at most every `frameInterval` while it animates and only when it changed otherwise;
   // its animations freeze while the panel is hidden when `pausesWhenHidden` is set.
   void setContentLayer(std::shared_ptr<Layer> layer, double frameInterval = 1.0 / 60);
+  // Draws the content at most every `frameInterval` from now on (slow motion needs fewer frames).
+  void setFrameInterval(double frameInterval);
   const std::shared_ptr<Layer>& contentLayer() const { return content_; }
 
   // Every live decoration panel, in order of creation.
@@ -111,6 +113,7 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   std::shared_ptr<Layer> content_;
   std::unique_ptr<LayerHost> host_;
   std::unique_ptr<Pacer> frames_;
+  double frameInterval_ = 0;
   std::shared_ptr<Timer> wake_;
   bool isLifted_ = false;
   std::optional<std::int64_t> liftedAgainst_;

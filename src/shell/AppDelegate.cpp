@@ -51,6 +51,7 @@
 #include "windows/GarlandController.h"
 #include "windows/FrostController.h"
 #include "menubar/MistletoeController.h"
+#include "sky/AuroraController.h"
 
 namespace bk {
 namespace {
@@ -137,6 +138,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   for (int i = 0; i < 4; ++i) wreaths_.push_back(std::make_unique<WreathController>(*store_, 0, i));
   garland_ = std::make_unique<GarlandController>(*store_);
   frost_ = std::make_unique<FrostController>(*store_);
+  aurora_ = std::make_unique<AuroraController>(*store_);
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
@@ -295,6 +297,7 @@ void AppDelegate::refresh() {
   for (const auto& wreath : wreaths_) wreath->refresh();
   if (garland_) store_->isShowing(11) ? garland_->start() : garland_->stop();
   if (frost_) store_->isShowing(15) ? frost_->start() : frost_->stop();
+  if (aurora_) aurora_->refresh();
   for (const auto& copy : copies_) copy->refresh();
   followCopies();
   updateStatusIcon();

@@ -1,5 +1,8 @@
 #pragma once
+#include <QColor>
 #include <QString>
+#include <array>
+#include <vector>
 
 #include "store/Option.h"
 
@@ -56,5 +59,9 @@ QString art(SnowmanScarf scarf);
 QString art(SnowmanHat hat);
 // The frame colour at 0-based position `i` on the string; `mix` runs red, cream, green.
 QString nameAt(PhotoYarn yarn, int i);
+// The colours of a northern-lights palette's three curtains, a new list at every call:
+// bottom then top for the two-colour palettes, left to right around the rainbow for
+// `spectrum` (each set ending on its own first colour).
+std::array<std::vector<QColor>, 3> curtains(AuroraColours colours);
 
 }  // namespace bk

@@ -221,7 +221,10 @@ void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* pa
 // the host's pixels and composited from then on, while it stays still and in place.
 bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                         double alpha) {
-  const bool worth = !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() ||
+  // A lone rounded fill (a star, a dot) costs the rasteriser a curve each frame; its bitmap a copy.
+  const bool dot = l.sublayers_.empty() && p.contents_.isNull() && !l.drawsContent() && !l.isLive() &&
+                   p.backgroundColor_.alpha() > 0 && p.pattern_.isNull() && p.cornerRadius_ > 0 && p.borderWidth_ <= 0;
+  const bool worth = dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() ||
                      (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) || !p.filters_.empty() || l.mask_;
   // A lone picture that only fades (a twinkling bulb) keeps its bitmap at full strength and
   // is composited at its opacity of the moment.
@@ -231,8 +234,8 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
   // So does a group of layers, which fades as one.
   const bool plain = !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
                      p.compositingFilter_ == BlendMode::Normal && !transition;
-  const bool picture = l.sublayers_.empty() && !p.contents_.isNull() && !l.drawsContent() &&
-                       p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() && p.borderWidth_ <= 0;
+  const bool picture = dot || (l.sublayers_.empty() && !p.contents_.isNull() && !l.drawsContent() &&
+                               p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() && p.borderWidth_ <= 0);
   const bool fades = plain && (picture || (!l.sublayers_.empty() && p.allowsGroupOpacity_));
   const std::uint64_t since = fades ? l.lookSince_ : l.stillSince_;
   const double baked = fades ? 1.0 : alpha;

@@ -8,6 +8,7 @@
 #include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11Panel.h"
+#include "platform/x11/X11Wallpaper.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11WindowSource.h"
 #include "platform/x11/ScreenSaverWatch.h"
@@ -26,11 +27,13 @@ bool installDesktop() {
   static X11Events events;
   static DBusWorkspace feed(Workspace::shared());
   static ScreenSaverWatch saver(Workspace::shared());
+  static X11Wallpaper wallpaper;
   X11Panel::install();
   Screens::install(&screens);
   WindowSource::install(&windows);
   DockSource::install(&dock);
   Events::install(&events);
+  Wallpaper::install(&wallpaper);
   return true;
 }
 

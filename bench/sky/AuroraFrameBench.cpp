@@ -1,0 +1,143 @@
+// Frame cost of one northern-lights sky at half reach with stars over a 1600 by 1000 and
+// a 2560 by 1440 screen, drawn at the sky's own frame rate on the virtual clock: the
+// curtains drifting, the same with the pointer stirring them, and built still (reduce
+// motion), where nothing is drawn after the first frame. Per frame, the CPU time, the
+// pixels painted and their share of the sky.
+//
+// With AURORA_SHOTS=<folder> it also writes one frame of each palette over a light and
+// a dark wallpaper, to look at.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <cmath>
+
+#include "PaintTally.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/fake/FakePanel.h"
+#include "platform/layers/GradientLayer.h"
+#include "platform/layers/LayerHost.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/DecorationPanel.h"
+#include "sky/AuroraController.h"
+#include "sky/AuroraSky.h"
+#include "store/AdventStore.h"
+
+namespace {
+
+using namespace bk;
+
+// One sky over the top 60 % of a screen, its own panel taken off screen so that only
+// the benchmark's host draws.
+struct Night {
+  explicit Night(QSizeF screen, bool still = false) {
+    Clock::useVirtual(Date{1.765e9}, "UTC");
+    RunLoop::reset();
+    fake::FakePanel::install();
+    const double h = std::round(screen.height() * 0.6);
+    sky = std::make_unique<AuroraSky>(AuroraController::level);
+    sky->lay(store, QRectF(0, screen.height() - h, screen.width(), h), false, still);
+    sky->panel->pausesWhenHidden = false;  // hidden here, but its clock runs for the benchmark's host
+    sky->panel->orderOut();
+    interval = AuroraSky::frameInterval(1);
+    host = std::make_unique<LayerHost>(sky->panel->frame().size(), 1);
+    host->setRootLayer(sky->root);
+    host->update();
+  }
+  ~Night() {
+    host.reset();
+    sky.reset();
+  }
+  std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+  AdventStore store{*defaults};
+  std::unique_ptr<AuroraSky> sky;
+  std::unique_ptr<LayerHost> host;
+  double interval = 0;
+};
+
+QSizeF screenOf(const benchmark::State& state) { return state.range(0) == 0 ? QSizeF(1600, 1000) : QSizeF(2560, 1440); }
+
+void Drifting(benchmark::State& state) {
+  Night night(screenOf(state));
+  PaintTally tally;
+  for (auto _ : state) {
+    RunLoop::advance(night.interval);
+    night.host->update();
+    tally.add(*night.host);
+  }
+  tally.report(state, *night.host);
+}
+BENCHMARK(Drifting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void Stirred(benchmark::State& state) {
+  Night night(screenOf(state));
+  PaintTally tally;
+  double x = 200;
+  for (auto _ : state) {
+    x = std::fmod(x + 40, night.sky->root->bounds().width());
+    Transaction::withoutActions([&] {
+      night.sky->stirSpot->setFrame(QRectF(x - 260, 0, 520, night.sky->root->bounds().height()));
+      night.sky->stirPatch->setOpacity(0.8);
+    });
+    RunLoop::advance(night.interval);
+    night.host->update();
+    tally.add(*night.host);
+  }
+  tally.report(state, *night.host);
+}
+BENCHMARK(Stirred)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void Still(benchmark::State& state) {
+  Night night(screenOf(state), true);
+  PaintTally tally;
+  for (auto _ : state) {
+    RunLoop::advance(night.interval);
+    if (!night.host->needsUpdate()) {
+      tally.frames++;
+      continue;
+    }
+    night.host->update();
+    tally.add(*night.host);
+  }
+  tally.report(state, *night.host);
+}
+BENCHMARK(Still)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Looks: every palette at medium brightness over a light and a dark wallpaper, and a flare.
+void writeShots(const QString& folder) {
+  const QSizeF screen(1600, 1000);
+  for (AuroraColours colours : allCases<AuroraColours>()) {
+    Night night(screen);
+    night.store.auroraColours.set(colours);
+    night.sky->lay(night.store, night.sky->panel->frame(), false, false);
+    RunLoop::advance(37);
+    const bool flare = colours == AuroraColours::green;
+    if (flare) night.sky->flare->colour->addAnimation(AuroraController::surge(), "surge");
+    RunLoop::advance(flare ? 4 : 0.1);
+    night.host->update();
+    for (bool light : {false, true}) {
+      QImage wall(night.host->image().size(), QImage::Format_ARGB32_Premultiplied);
+      QPainter p(&wall);
+      QLinearGradient g(0, 0, wall.width(), wall.height());
+      g.setColorAt(0, light ? QColor(170, 200, 225) : QColor(20, 40, 60));
+      g.setColorAt(1, light ? QColor(235, 225, 200) : QColor(40, 60, 45));
+      p.fillRect(wall.rect(), g);
+      p.drawImage(0, 0, night.host->image());
+      p.end();
+      wall.save(folder + "/aurora_" + rawText(colours) + (flare ? "_flare" : "") + (light ? "_light" : "_dark") + ".png");
+    }
+  }
+}
+
+// Writes the pictures when asked; costs nothing otherwise.
+void Looks(benchmark::State& state) {
+  const QByteArray folder = qgetenv("AURORA_SHOTS");
+  for (auto _ : state)
+    if (!folder.isEmpty()) writeShots(QString::fromLocal8Bit(folder));
+}
+BENCHMARK(Looks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

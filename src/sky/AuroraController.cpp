@@ -1,0 +1,182 @@
+#include "sky/AuroraController.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/Clock.h"
+#include "platform/Events.h"
+#include "platform/Screens.h"
+#include "platform/Wallpaper.h"
+#include "platform/Workspace.h"
+#include "platform/layers/GradientLayer.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/Transaction.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
+#include "runtime/Pacer.h"
+#include "sky/AuroraOptions.h"
+#include "sky/AuroraSky.h"
+#include "store/AdventStore.h"
+#include "store/Dates.h"
+#include "store/Door.h"
+
+namespace bk {
+namespace {
+
+QString frameText(const QRectF& f) {
+  return QStringLiteral("%1,%2,%3,%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+}
+
+const char* yesNo(bool on) { return on ? "true" : "false"; }
+
+}  // namespace
+
+AuroraController::AuroraController(AdventStore& store)
+    : store_(store), lastDuskCheck_(Clock::media()), nextFlare_{std::numeric_limits<double>::infinity()} {
+  screens_ = Screens::shared().changed.connect([this] { refresh(); });
+  wallpaper_ = Wallpaper::shared().changed.connect([this] {
+    wallpaperChanged_ = true;
+    refresh();
+  });
+}
+
+AuroraController::~AuroraController() = default;
+
+bool AuroraController::reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
+
+std::shared_ptr<KeyframeAnimation> AuroraController::surge() {
+  auto a = KeyframeAnimation::make("opacity", {0.0, 1.0, 0.7, 1.0, 0.5, 0.0}, {0, 0.18, 0.4, 0.6, 0.82, 1}, 22,
+                                   std::nullopt);
+  a->timingFunctions.assign(5, MediaTimingFunction::easeInEaseOut());
+  return a;
+}
+
+void AuroraController::orderOut() {
+  for (const auto& sky : backs_) sky->panel->orderOut();
+  for (const auto& sky : fronts_) sky->panel->orderOut();
+}
+
+void AuroraController::refresh() {
+  if (!store_.isShowing(Door::northernLights)) {
+    if (ticker_ && ticker_->isRunning()) ticker_->stop();
+    orderOut();
+    return;
+  }
+  if (!ticker_) ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 30, 0.2, 4);
+  if (!ticker_->isRunning()) ticker_->start();
+  const auto editingDay = store_.editingDay();
+  const bool editing = editingDay && *editingDay == Door::northernLights;
+  if (!editing && store_.auroraAfterDark()) {
+    const int hour = toDateTime(Clock::now(), Clock::zone()).time().hour();
+    if (hour >= 8 && hour <= 15) {
+      orderOut();
+      return;
+    }
+  }
+  build();
+  // Without a compositor nothing shows through a panel: the back skies draw the
+  // wallpaper's picture under themselves, and the front skies stay away.
+  const bool composited = Wallpaper::shared().composited();
+  if (wallpaperChanged_) {
+    wallpaperChanged_ = false;
+    for (const auto& sky : backs_) {
+      const auto picture = composited ? std::nullopt : Wallpaper::shared().picture(sky->panel->frame());
+      sky->setBackdrop(picture ? &*picture : nullptr);
+    }
+  }
+  for (const auto& sky : backs_) {
+    sky->panel->lift(editing || store_.morningPlaying(), level);
+    sky->panel->orderFront();
+  }
+  for (const auto& sky : fronts_) {
+    if (store_.auroraOverWindows() && !editing && composited) sky->panel->orderFront();
+    else sky->panel->orderOut();
+  }
+}
+
+void AuroraController::build() {
+  const auto screens = Displays::all();
+  if (screens.empty()) return;
+  const bool still = reduceMotion();
+  QStringList frames;
+  for (const Screen& s : screens) frames << frameText(s.frame);
+  const std::string key = (frames.join(';') + '|' + rawText(store_.auroraColours()) + '|' +
+                           rawText(store_.auroraBrightness()) + '|' + rawText(store_.auroraReach()) + '|' +
+                           rawText(store_.auroraPace()) + '|' + yesNo(store_.auroraStars()) + '|' +
+                           yesNo(store_.auroraNightSky()) + '|' + yesNo(still))
+                              .toStdString();
+  if (key == built_) return;
+  built_ = key;
+  while (backs_.size() < screens.size()) {
+    backs_.push_back(std::make_unique<AuroraSky>(level));
+    fronts_.push_back(std::make_unique<AuroraSky>(frontLevel));
+  }
+  while (backs_.size() > screens.size()) {
+    backs_.back()->panel->orderOut();
+    backs_.pop_back();
+    fronts_.back()->panel->orderOut();
+    fronts_.pop_back();
+  }
+  const double reach = reachFactor(store_.auroraReach());
+  for (size_t i = 0; i < screens.size(); ++i) {
+    const QRectF f = screens[i].frame;
+    const double h = std::round(f.height() * reach);
+    const QRectF band(f.x(), f.y() + f.height() - h, f.width(), h);
+    backs_[i]->lay(store_, band, false, still);
+    fronts_[i]->lay(store_, band, true, still);
+  }
+  wallpaperChanged_ = true;
+  nextFlare_ = Clock::now() + 25;
+}
+
+void AuroraController::step() {
+  const double t = Clock::media();
+  if (t - lastDuskCheck_ >= 30) {
+    lastDuskCheck_ = t;
+    refresh();
+  }
+  std::vector<QRectF> shown;
+  for (const auto& sky : backs_)
+    if (sky->panel->isVisible()) shown.push_back(sky->panel->frame());
+  if (ticker_) ticker_->note(stirred_ > 0 || Pacer::pointerNear(shown, 20));
+  if (shown.empty() || reduceMotion()) return;
+  stirUnderPointer();
+  if (store_.auroraFlares() && Clock::now() >= nextFlare_) flareUp();
+}
+
+void AuroraController::stirUnderPointer() {
+  const QPointF p = Events::shared().pointer();
+  const double d = std::hypot(p.x() - lastPointer_.x(), p.y() - lastPointer_.y());
+  lastPointer_ = p;
+  if (store_.auroraPointer())
+    for (const auto& sky : backs_)
+      if (sky->panel->frame().contains(p)) {
+        stirred_ = std::min(stirred_ + std::min(d, 60.0) / 220, 1.0);
+        break;
+      }
+  stirred_ *= 0.965;
+  if (stirred_ < 0.004) {
+    stirred_ = 0;
+    // Once more, to clear a patch still lit; after that nothing is left to do.
+    if (std::none_of(backs_.begin(), backs_.end(), [](const auto& s) { return s->stirPatch->opacity() > 0; })) return;
+  }
+  Transaction::withoutActions([&] {
+    for (const auto* skies : {&backs_, &fronts_})
+      for (const auto& sky : *skies) {
+        const double x = p.x() - sky->panel->frame().x();
+        sky->stirSpot->setFrame(QRectF(x - 260, 0, 520, sky->root->bounds().height()));
+        sky->stirPatch->setOpacity(stirred_);
+      }
+  });
+}
+
+void AuroraController::flareUp() {
+  const double gap = (150 + 180 * QRandomGenerator::global()->generateDouble()) * flareGapFactor(store_.auroraPace());
+  nextFlare_ = Clock::now() + gap;
+  for (const auto* skies : {&backs_, &fronts_})
+    for (const auto& sky : *skies) sky->flare->colour->addAnimation(surge(), "surge");
+}
+
+}  // namespace bk

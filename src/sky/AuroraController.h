@@ -1,0 +1,66 @@
+#pragma once
+// The northern lights: one back sky just above the wallpaper and one faint front sky in
+// front of windows for every decoration display. The controller shows, pauses and lifts
+// them, lays them out again only when what they depend on changes, stirs them under the
+// moving pointer and sends a flare every few minutes.
+#include <QPointF>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Date.h"
+#include "platform/Signal.h"
+#include "platform/WindowLevel.h"
+#include "runtime/Decoration.h"
+
+namespace bk {
+
+class AdventStore;
+class AuroraSky;
+class Pacer;
+class Timer;
+
+class AuroraController final : public Decoration {
+ public:
+  // One above the wallpaper's window: below the desktop icons and every ordinary window.
+  static constexpr int level = WindowLevel::desktop + 1;
+  static constexpr int frontLevel = WindowLevel::floating;
+
+  explicit AuroraController(AdventStore& store);
+  ~AuroraController() override;
+  AuroraController(const AuroraController&) = delete;
+  AuroraController& operator=(const AuroraController&) = delete;
+
+  void refresh() override;
+  // One step of the paced loop: the periodic refresh, the stir and the flares.
+  void step();
+
+  const std::vector<std::unique_ptr<AuroraSky>>& backs() const { return backs_; }
+  const std::vector<std::unique_ptr<AuroraSky>>& fronts() const { return fronts_; }
+  const std::string& built() const { return built_; }
+  Date nextFlare() const { return nextFlare_; }
+  double stirred() const { return stirred_; }
+  const Pacer* ticker() const { return ticker_.get(); }
+  // The 22-second surge a flare adds to the flare curtain of every sky.
+  static std::shared_ptr<class KeyframeAnimation> surge();
+
+ private:
+  void build();
+  void orderOut();
+  void stirUnderPointer();
+  void flareUp();
+  static bool reduceMotion();
+
+  AdventStore& store_;
+  std::vector<std::unique_ptr<AuroraSky>> backs_, fronts_;
+  std::string built_;
+  std::unique_ptr<Pacer> ticker_;
+  double lastDuskCheck_;
+  Date nextFlare_;
+  double stirred_ = 0;
+  QPointF lastPointer_;
+  bool wallpaperChanged_ = true;
+  Subscription screens_, wallpaper_;
+};
+
+}  // namespace bk

@@ -1,0 +1,63 @@
+#include "sky/AuroraPage.h"
+
+#include <QObject>
+
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/PictureRow.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "components/StoreBindings.h"
+#include "components/Swatches.h"
+#include "store/AdventStore.h"
+#include "store/Door.h"
+
+namespace bk {
+namespace {
+
+QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
+
+template <class T>
+std::vector<std::pair<T, QString>> byRawValue() {
+  std::vector<std::pair<T, QString>> out;
+  for (T value : allCases<T>()) out.emplace_back(value, capitalised(rawText(value)));
+  return out;
+}
+
+}  // namespace
+
+ui::Children AuroraPage(AdventStore& store) {
+  using namespace ui;
+  const std::vector<std::pair<AuroraReach, QString>> reaches{
+      {AuroraReach::low, QObject::tr("A little")}, {AuroraReach::half, QObject::tr("Half")}, {AuroraReach::high, QObject::tr("Most")}};
+  return {
+      DayHeader(Door::northernLights, QObject::tr("Northern lights"),
+                QObject::tr("Northern lights over your desktop and windows, in the colors you like."),
+                showing(store, Door::northernLights)),
+      SectionTitle(QObject::tr("Look")),
+      Rows({
+          LabeledControl(QObject::tr("Colors"),
+                         PictureRow<AuroraColours>(byRawValue<AuroraColours>(), bind(store.auroraColours),
+                                                   [](const AuroraColours& c) { return AuroraSwatch(c); })),
+          HStack(VAlign::top, 12,
+                 {LabeledControl(QObject::tr("Brightness"),
+                                 Segmented<AuroraBrightness>(byRawValue<AuroraBrightness>(), bind(store.auroraBrightness), 11.5)),
+                  LabeledControl(QObject::tr("How much sky"), Segmented<AuroraReach>(reaches, bind(store.auroraReach), 11.5))}),
+          SwitchRow(QObject::tr("Stars"), QObject::tr("Twinkling behind the lights"), {}, {}, {}, bind(store.auroraStars)),
+          SwitchRow(QObject::tr("Night sky"), QObject::tr("Darkens the top of your wallpaper"), {}, {}, {},
+                    bind(store.auroraNightSky)),
+      }),
+      SectionTitle(QObject::tr("How they move")),
+      Rows({
+          LabeledControl(QObject::tr("Pace"), Segmented<AuroraPace>(byRawValue<AuroraPace>(), bind(store.auroraPace), 13)),
+          SwitchRow(QObject::tr("Flares"), QObject::tr("A surge every few minutes"), {}, {}, {}, bind(store.auroraFlares)),
+          SwitchRow(QObject::tr("Stirred by the pointer"), QObject::tr("Brighter where your pointer moves"), {}, {}, {},
+                    bind(store.auroraPointer)),
+      }),
+      SectionTitle(QObject::tr("Where")),
+      Rows({SwitchRow(QObject::tr("In front of windows"), QObject::tr("Faintly. When off, only over your wallpaper"), {}, {},
+                      {}, bind(store.auroraOverWindows))}),
+  };
+}
+
+}  // namespace bk

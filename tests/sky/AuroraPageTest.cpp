@@ -1,0 +1,90 @@
+#include "sky/AuroraPage.h"
+
+#include <gtest/gtest.h>
+
+#include "components/Chrome.h"
+#include "components/ComponentTest.h"
+#include "components/TextRecorder.h"
+#include "platform/ui/Interaction.h"
+#include "store/Door.h"
+
+namespace bk {
+namespace {
+
+class AuroraPageTest : public test::ComponentTest {
+ protected:
+  void SetUp() override {
+    ComponentTest::SetUp();
+    store->opened.set({Door::snow, Door::stockings, Door::northernLights});
+  }
+  void showPage() {
+    show([this] { return DayChrome([] {}, AuroraPage(*store)); }, {460, 1600});
+  }
+  QStringList texts() {
+    test::TextRecorder recorder(1600);
+    QPainter p(&recorder);
+    stage.draw(p, 1, false);
+    return recorder.texts;
+  }
+  ui::Node* labelled(const QString& text) const {
+    std::vector<ui::Node*> stack{stage.root()};
+    while (!stack.empty()) {
+      ui::Node* n = stack.back();
+      stack.pop_back();
+      if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == text && n->frame.w > 0) return n;
+      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
+    }
+    return nullptr;
+  }
+  void clickLabelled(const QString& text) {
+    ui::Node* n = labelled(text);
+    ASSERT_NE(n, nullptr) << text.toStdString();
+    const ui::Rect r = stage.absoluteFrame(n);
+    click({r.x + r.w / 2, r.y + r.h / 2});
+    showPage();
+  }
+};
+
+TEST_F(AuroraPageTest, EveryLabelAndNote) {
+  showPage();
+  const QStringList said = texts();
+  for (const char* t :
+       {"Northern lights", "Northern lights over your desktop and windows, in the colors you like.", "Colors", "Green",
+        "Violet", "Rose", "Spectrum", "Brightness", "Soft", "Medium", "Bright", "How much sky", "A little", "Half", "Most",
+        "Stars", "Twinkling behind the lights", "Night sky", "Darkens the top of your wallpaper", "Pace", "Calm",
+        "Lively", "Flares", "A surge every few minutes", "Stirred by the pointer", "Brighter where your pointer moves",
+        "In front of windows", "Faintly. When off, only over your wallpaper"})
+    EXPECT_TRUE(said.join(" ").contains(t) || labelled(t)) << t;
+  for (const char* t : {"LOOK", "HOW THEY MOVE", "WHERE"}) EXPECT_TRUE(said.contains(t, Qt::CaseInsensitive)) << t;
+}
+
+TEST_F(AuroraPageTest, ChoicesAndSwitchesWriteTheStore) {
+  showPage();
+  clickLabelled("Spectrum");
+  EXPECT_EQ(store->auroraColours(), AuroraColours::spectrum);
+  EXPECT_EQ(defaults->string("auroraColours"), std::optional<std::string>("spectrum"));
+  clickLabelled("Bright");
+  EXPECT_EQ(store->auroraBrightness(), AuroraBrightness::bright);
+  clickLabelled("A little");
+  EXPECT_EQ(store->auroraReach(), AuroraReach::low);
+  clickLabelled("Lively");
+  EXPECT_EQ(store->auroraPace(), AuroraPace::lively);
+  clickLabelled("In front of windows");
+  EXPECT_TRUE(store->auroraOverWindows());
+  clickLabelled("Stars");
+  EXPECT_FALSE(store->auroraStars());
+}
+
+TEST_F(AuroraPageTest, TheHeaderSwitchTakesTheLightsDownAndPutsThemUp) {
+  store->hidden.set({Door::snow});
+  showPage();
+  const ui::Rect toggle = frameOfFirst<ui::ToggleNode>();
+  click({toggle.x + toggle.w / 2, toggle.y + toggle.h / 2});
+  EXPECT_EQ(store->hidden(), (std::set<int>{Door::snow, Door::northernLights}));
+  showPage();
+  click({toggle.x + toggle.w / 2, toggle.y + toggle.h / 2});
+  EXPECT_EQ(store->hidden(), (std::set<int>{Door::snow}));
+}
+
+}  // namespace
+}  // namespace bk
