@@ -314,6 +314,12 @@ void SantaController::tendPresents() {
     const QPointF origin(t.center().x() + t.width() * besidePot[std::min(p->slot, 3)] - p->panel->frame().width() / 2,
                          t.y() + 0.012 * t.height() - 6);
     if (p->panel->frame().topLeft() != origin) p->panel->setFrameOrigin(origin);
+    // Like child windows, they go and come back with the tree.
+    if (!tree->isVisible()) {
+      if (p->panel->isVisible()) p->panel->orderOut();
+      continue;
+    }
+    if (!p->panel->isVisible()) p->panel->orderFront();
     if (!p->isAbove(*tree) || p->panel->level() != tree->level()) p->keepAbove(tree);
   }
 }

@@ -101,6 +101,12 @@ TEST_F(SantaDropsTest, OneDropAimsAtTheTreeAndAFourthTakesTheOldestSlot) {
   t->setFrame(t->frame().translated(-300, 50));
   s->refresh();
   EXPECT_EQ(newest.panel->frame().center().x(), 900 + 0.34 * 300);
+  t->orderOut();
+  s->refresh();
+  EXPECT_FALSE(newest.panel->isVisible());
+  t->orderFront();
+  s->refresh();
+  EXPECT_TRUE(newest.panel->isVisible());
   store->opened.set({Door::tree, Door::santa, Door::gifts});
   s->refresh();
   EXPECT_TRUE(s->treePresents().empty());
