@@ -84,9 +84,10 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   Panel& window() { return *window_; }
 
   // The content view's layer tree, filling the panel. While the panel shows, it is drawn
-  // at most every `frameInterval` while it animates and only when it changed otherwise;
-  // its animations freeze while the panel is hidden when `pausesWhenHidden` is set.
-  void setContentLayer(std::shared_ptr<Layer> layer, double frameInterval = 1.0 / 60);
+  // at most every `frameInterval` while it animates, every `loopInterval` (or
+  // `frameInterval` when longer) while only endless loops run, and only when it changed
+  // otherwise; its animations freeze while the panel is hidden when `pausesWhenHidden` is set.
+  void setContentLayer(std::shared_ptr<Layer> layer, double frameInterval = 1.0 / 60, double loopInterval = 1.0 / 20);
   const std::shared_ptr<Layer>& contentLayer() const { return content_; }
 
   // Every live decoration panel, in order of creation.

@@ -114,8 +114,9 @@ SantaPresent::SantaPresent(const QString& paper, double side, int level)
   root->setSublayers({box, lid, sparkles});
   panel = DecorationPanel::make(content, false, level);
   panel->staysWherePut = true;
-  // Twinkles are an endless effect: drawn at the loop rate.
-  panel->setContentLayer(root, 1.0 / 20);
+  // A waiting present only twinkles, a few slow sparks at a time: 12 frames a second serve
+  // them; opening, the lid flies at 30.
+  panel->setContentLayer(root, 1.0 / 30, 1.0 / 12);
 }
 
 SantaPresent::~SantaPresent() {
