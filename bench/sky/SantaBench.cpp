@@ -1,5 +1,5 @@
 // Frame cost of Santa's team crossing a 1600 x 1000 screen with its sparkle trail and
-// waving banner, at the flight panel's 30 frames a second on the virtual clock, flight
+// waving banner, at the flight panel's 25 frames a second on the virtual clock, flight
 // after flight; per frame, the CPU time, the pixels painted and how much of the panel
 // that is.
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
 #include "sky/SantaController.h"
 #include "store/Door.h"
 
@@ -24,6 +25,7 @@ void SantaFlightFrame(benchmark::State& state) {
   desk.screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 70, 1600, 906}, 1, 0},
                     Screen{"side", {1600, 0, 1600, 1000}, {1600, 0, 1600, 976}, 1, 0}});
   desk.defaults->set("decorationDisplay", "every");
+  Displays::useDefaults(desk.defaults.get());
   santa.refresh();
   std::unique_ptr<LayerHost> host;
   auto fly = [&] {
@@ -37,7 +39,7 @@ void SantaFlightFrame(benchmark::State& state) {
   fly();
   PaintTally tally;
   for (auto _ : state) {
-    RunLoop::advance(1.0 / 30);
+    RunLoop::advance(1.0 / 25);
     if (!santa.flying()) {
       state.PauseTiming();
       fly();
@@ -47,6 +49,7 @@ void SantaFlightFrame(benchmark::State& state) {
     tally.add(*host);
   }
   tally.report(state, *host);
+  Displays::useDefaults(nullptr);
 }
 BENCHMARK(SantaFlightFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

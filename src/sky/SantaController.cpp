@@ -122,7 +122,9 @@ SantaController::SantaController(AdventStore& store, int displayIndex)
   trail_->setEmitterShape(EmitterShape::Circle);
   trail_->setEmitterSize(QSizeF(16, 16));
   trail_->setBirthRate(0);
-  panel_->setContentLayer(root_, 1.0 / 30);
+  // A crossing of a few seconds reads smoothly at 25 frames a second, at a sixth less
+  // than 30 costs.
+  panel_->setContentLayer(root_, 1.0 / 25);
 }
 
 SantaController::~SantaController() {
