@@ -142,6 +142,9 @@ void SantaController::later(double seconds, std::function<void()> task) {
 
 void SantaController::tick() {
   const Date now = Clock::now();
+  // The wall clock set back leaves a due time further off than one interval: it is worked
+  // out again, or Santa would wait out the difference.
+  if (nextFlight_ - now > interval(store_.santaEvery())) nextFlight_ = nextDue(now, store_.santaEvery());
   if (now < nextFlight_) return;
   nextFlight_ = nextDue(now, store_.santaEvery());
   fly();

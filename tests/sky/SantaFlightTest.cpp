@@ -66,6 +66,16 @@ TEST_F(SantaTest, FliesOnceAtEachDueTimeAndOnceForDueTimesMissedWhileHidden) {
   EXPECT_FALSE(s->flying());
 }
 
+TEST_F(SantaTest, AClockSetBackKeepsTheScheduleWithinOneInterval) {
+  startAt("2025-12-01T10:30:00", "UTC");
+  auto s = santa();
+  s->refresh();
+  Clock::stepVirtualWall(-5 * 3600);
+  RunLoop::advance(1.1);
+  EXPECT_EQ(s->nextFlight(), utc("2025-12-01T06:00:00Z"));
+  EXPECT_FALSE(s->flying());
+}
+
 TEST_F(SantaTest, ChangingTheIntervalReschedulesWithoutFlyingAndThePageNamesTheSameTime) {
   startAt("2025-12-01T11:07:00", "UTC");
   auto s = santa();
