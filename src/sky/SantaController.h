@@ -17,6 +17,7 @@
 
 #include "platform/Date.h"
 #include "platform/RunLoop.h"
+#include "platform/Signal.h"
 #include "store/DecorationOptions.h"
 
 namespace bk {
@@ -92,6 +93,7 @@ class SantaController {
   void quiet();
   void clearPresents();
   void tendPresents();
+  void followTree();
   void scheduleDrops(const std::array<QPointF, 4>& curve, double W, double unit, double duration);
   void presentLanded(const std::shared_ptr<Drop>& drop);
   void putAway(const std::shared_ptr<Drop>& drop);
@@ -122,6 +124,9 @@ class SantaController {
   bool wasShowing_ = false;
   std::vector<RunLoop::TaskId> pending_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // presents' gone handlers hold it weakly
+  // While presents stand by the tree, a drag of the tree (the pointer moving) takes them along.
+  Subscription followTree_;
+  bool followPending_ = false;
 };
 
 }  // namespace bk

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/Events.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
@@ -216,6 +217,7 @@ void SantaController::presentLanded(const std::shared_ptr<Drop>& drop) {
     present->panel->orderFront();
     present->keepAbove(tree);
     treePresents_.push_back(present);
+    followTree();
   } else {
     (drop->festive ? partyPresents_ : groundPresents_).push_back(present);
     present->panel->orderFrontRegardless();
@@ -246,6 +248,21 @@ void SantaController::forget(SantaPresent& present) {
   for (auto* list : {&treePresents_, &groundPresents_, &partyPresents_})
     list->erase(std::remove_if(list->begin(), list->end(), [&](const auto& p) { return p.get() == &present; }),
                 list->end());
+  if (treePresents_.empty()) followTree_.reset();
+}
+
+void SantaController::followTree() {
+  if (followTree_) return;
+  // The presents' own pointer watch keeps the motion coming; a move is looked at once a turn.
+  followTree_ = Events::shared().pointerMoved.connect([this](QPointF) {
+    if (std::exchange(followPending_, true)) return;
+    std::weak_ptr<bool> alive = alive_;
+    RunLoop::nextTurn([this, alive] {
+      if (!alive.lock()) return;
+      followPending_ = false;
+      tendPresents();
+    });
+  });
 }
 
 }  // namespace bk

@@ -97,10 +97,12 @@ TEST_F(SantaDropsTest, OneDropAimsAtTheTreeAndAFourthTakesTheOldestSlot) {
   EXPECT_EQ(newest.panel->frame().y(), 100 + 0.012 * 420 - 6);
   EXPECT_EQ(fake::FakePanel::of(newest.panel->window()).orderedAgainst, t->windowNumber());
   EXPECT_EQ(twinkle(newest), 0);
-  // The tree moves: its presents go with it. The gift pile showing takes them away.
+  // The tree dragged: its presents go with it at the next pointer motion.
   t->setFrame(t->frame().translated(-300, 50));
-  s->refresh();
+  events.pointerMoved.send(QPointF(900, 300));
+  RunLoop::drain();
   EXPECT_EQ(newest.panel->frame().center().x(), 900 + 0.34 * 300);
+  EXPECT_EQ(newest.panel->frame().y(), 150 + 0.012 * 420 - 6);
   t->orderOut();
   s->refresh();
   EXPECT_FALSE(newest.panel->isVisible());
