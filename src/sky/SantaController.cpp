@@ -268,7 +268,7 @@ void SantaController::fly() {
     }
   }
   low = drops ? 0 : std::clamp(std::floor(low - kTrailMargin), 0.0, H);
-  high = std::clamp(std::ceil(high + 12 * unit), low + 1, H);
+  high = std::clamp(std::ceil(high + 20 + 12 * unit), low + 1, H);  // room for the bound and the flutter
   root_->setFrame(QRectF(0, -low, W, H));
   Transaction::commit();
   const QRectF band(screen.frame.x(), screen.frame.y() + low, W, high - low);

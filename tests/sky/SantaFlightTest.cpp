@@ -136,6 +136,20 @@ TEST_F(SantaTest, FlyingLastsTheCrossingAndThreeSecondsAndASecondRequestIsOnlySe
   EXPECT_FALSE(s->flying());
 }
 
+TEST_F(SantaTest, ANewFlightsTrailStartsFromNothing) {
+  twoScreens();
+  auto s = santa(1);
+  s->refresh();
+  fly(*s);
+  RunLoop::advance(12.1);
+  RunLoop::advance(100);
+  fly(*s);
+  RunLoop::advance(0.8);
+  // Sparkles of the 0.8 s since take-off at 34 a second (waiting at the start), none
+  // counted back into the time the panel was away.
+  EXPECT_LE(s->trail()->particleCount(), 34u);
+}
+
 TEST_F(SantaTest, ReduceMotionCrossesSlowerWithoutTrailGallopOrRipple) {
   reduceMotion(true);
   twoScreens();
