@@ -15,6 +15,7 @@
 #include "dock/DockGarlandPage.h"
 #include "dock/VillagePage.h"
 #include "dock/SleighPage.h"
+#include "sky/SantaPage.h"
 #include "desk/CountdownPage.h"
 #include "desk/GingerHousePage.h"
 #include "desk/PhotoGarlandPage.h"
@@ -62,6 +63,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));
   if (page == PopoverPage::village) return DayChrome(back, VillagePage(store));
   if (page == PopoverPage::sleighs) return DayChrome(back, SleighPage(store));
+  if (page == PopoverPage::santa) return DayChrome(back, SantaPage(store));
   if (page == PopoverPage::lights) return DayChrome(back, LightsPage(store));
   if (page == PopoverPage::focus) return DayChrome(back, FocusPage(store, Palette::card(dark)));
   if (page == PopoverPage::wrap) return DayChrome(back, WrapPage(store, Palette::card(dark)));

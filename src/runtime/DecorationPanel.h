@@ -84,10 +84,14 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   Panel& window() { return *window_; }
 
   // The content view's layer tree, filling the panel. While the panel shows, it is drawn
-  // at most every `frameInterval` while it animates and only when it changed otherwise;
-  // its animations freeze while the panel is hidden when `pausesWhenHidden` is set.
-  void setContentLayer(std::shared_ptr<Layer> layer, double frameInterval = 1.0 / 60);
-  // Draws the content at most every `frameInterval` from now on (slow motion needs fewer frames).
+  // at most every `frameInterval` while it animates, every `loopInterval` (or
+  // `frameInterval` when longer) while only endless loops run, and only when it changed
+  // otherwise; its animations freeze while the panel is hidden when `pausesWhenHidden` is set.
+  void setContentLayer(std::shared_ptr<Layer> layer, double frameInterval = 1.0 / 60, double loopInterval = 1.0 / 20);
+  // Draws the content at most every `frameInterval` from now on. Slow soft motion needs
+  // fewer frames: a decoration sets it from its fastest motion, so that nothing moves more
+  // than a few pixels between frames, and the engine draws at most that often and only
+  // while something runs.
   void setFrameInterval(double frameInterval);
   const std::shared_ptr<Layer>& contentLayer() const { return content_; }
 
@@ -114,6 +118,7 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   std::unique_ptr<LayerHost> host_;
   std::unique_ptr<Pacer> frames_;
   double frameInterval_ = 0;
+  double loopInterval_ = 1.0 / 20;
   std::shared_ptr<Timer> wake_;
   bool isLifted_ = false;
   std::optional<std::int64_t> liftedAgainst_;

@@ -46,6 +46,7 @@
 #include "dock/DockGarlandController.h"
 #include "dock/VillageController.h"
 #include "dock/SleighController.h"
+#include "sky/SantaController.h"
 #include "dock/LightsController.h"
 #include "windows/WreathController.h"
 #include "windows/GarlandController.h"
@@ -135,6 +136,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   village_ = std::make_unique<VillageController>(*store_);
   sleighs_ = std::make_unique<SleighController>(*store_);
   lights_ = std::make_unique<LightsController>(*store_);
+  santas_.push_back(std::make_unique<SantaController>(*store_, 0));
+  santas_.back()->treeWindow = [this] { return tree_ ? tree_->panel : nullptr; };
   for (int i = 0; i < 4; ++i) wreaths_.push_back(std::make_unique<WreathController>(*store_, 0, i));
   garland_ = std::make_unique<GarlandController>(*store_);
   frost_ = std::make_unique<FrostController>(*store_);
@@ -279,6 +282,7 @@ void AppDelegate::refresh() {
     snows_.push_back(std::make_unique<SnowController>(*store_, copies_.back()->tree.get(), index));
     snows_.back()->fire = [fire = copies_.back()->fire.get()] { return fire->warmth(); };
     addSnowman(index, *copies_.back()->fire);
+    santas_.push_back(std::make_unique<SantaController>(*store_, index));
   }
   if (tree_) tree_->refresh();
   for (const auto& snow : snows_) snow->refresh();
@@ -294,6 +298,7 @@ void AppDelegate::refresh() {
   if (village_) village_->refresh();
   if (sleighs_) sleighs_->refresh();
   if (lights_) lights_->refresh();
+  for (const auto& santa : santas_) santa->refresh();
   for (const auto& wreath : wreaths_) wreath->refresh();
   if (garland_) store_->isShowing(11) ? garland_->start() : garland_->stop();
   if (frost_) store_->isShowing(15) ? frost_->start() : frost_->stop();

@@ -138,30 +138,70 @@ LayerValue catmullRom(const LayerValue& p0, const LayerValue& p1, const LayerVal
   return r;
 }
 
-// Where along the path, by length, and the direction of travel there (y up).
-QPointF pointOnPath(const QPainterPath& path, double f, double* angle) {
-  f = std::clamp(f, 0.0, 1.0);
-  const double length = path.length();
-  if (length <= 0) {
+}  // namespace
+
+const KeyframeAnimation::PathTable& KeyframeAnimation::pathTable() const {
+  if (pathTable_ && pathTable_->path == *path) return *pathTable_;
+  auto t = std::make_shared<PathTable>();
+  t->path = *path;
+  // Lines as they are, curves in short chords (a chord per couple of points of a screen-wide curve).
+  auto add = [&](QPointF p) {
+    t->lengths.push_back(t->points.empty() ? 0 : t->lengths.back() + QLineF(t->points.back(), p).length());
+    t->points.push_back(p);
+  };
+  for (int i = 0; i < path->elementCount(); ++i) {
+    const auto e = path->elementAt(i);
+    if (e.isCurveTo() && i > 0 && i + 2 < path->elementCount()) {
+      const QPointF a = path->elementAt(i - 1), b = e, c = path->elementAt(i + 1), d = path->elementAt(i + 2);
+      const int steps = std::clamp(int((QLineF(a, b).length() + QLineF(b, c).length() + QLineF(c, d).length()) / 2),
+                                   16, 2048);
+      for (int k = 1; k <= steps; ++k) {
+        const double u = double(k) / steps, v = 1 - u;
+        add(v * v * v * a + 3 * v * v * u * b + 3 * v * u * u * c + u * u * u * d);
+      }
+      i += 2;
+    } else {
+      add(e);
+    }
+  }
+  pathTable_ = std::move(t);
+  return *pathTable_;
+}
+
+namespace {
+
+// Where along the flattened path, by length, and the direction of travel there (y up).
+QPointF pointOnPath(const std::vector<QPointF>& points, const std::vector<double>& lengths, double f,
+                    double* angle) {
+  if (points.empty()) {
     if (angle) *angle = 0;
-    return path.elementCount() ? QPointF(path.elementAt(0)) : QPointF();
+    return {};
   }
-  const double pct = path.percentAtLength(f * length);
-  const QPointF p = path.pointAtPercent(pct);
-  if (angle) {
-    const double e = 0.001;
-    const QPointF a = path.pointAtPercent(path.percentAtLength(std::max(0.0, f - e) * length));
-    const QPointF b = path.pointAtPercent(path.percentAtLength(std::min(1.0, f + e) * length));
-    *angle = std::atan2(b.y() - a.y(), b.x() - a.x());
+  const double total = lengths.back();
+  if (total <= 0 || points.size() < 2) {
+    if (angle) *angle = 0;
+    return points.front();
   }
-  return p;
+  const double at = std::clamp(f, 0.0, 1.0) * total;
+  size_t i = std::upper_bound(lengths.begin(), lengths.end(), at) - lengths.begin();
+  i = std::clamp<size_t>(i, 1, points.size() - 1);
+  // Skip chords of no length (a path that stops and goes on) for the direction.
+  size_t j = i;
+  while (j + 1 < points.size() && lengths[j] == lengths[j - 1]) ++j;
+  const double span = lengths[i] - lengths[i - 1];
+  const double local = span > 0 ? (at - lengths[i - 1]) / span : 0;
+  if (angle) *angle = std::atan2(points[j].y() - points[j - 1].y(), points[j].x() - points[j - 1].x());
+  return points[i - 1] + (points[i] - points[i - 1]) * local;
 }
 
 }  // namespace
 
 LayerValue KeyframeAnimation::valueAt(double f, double* tangentAngle) const {
   using namespace layervalue;
-  if (path) return pointOnPath(*path, f, tangentAngle);
+  if (path) {
+    const auto& table = pathTable();
+    return pointOnPath(table.points, table.lengths, f, tangentAngle);
+  }
   const size_t n = values.size();
   if (n == 0) return {};
   if (n == 1) return values[0];

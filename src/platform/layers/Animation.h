@@ -149,6 +149,17 @@ class KeyframeAnimation : public PropertyAnimation {
 
  protected:
   explicit KeyframeAnimation(std::string path) : PropertyAnimation(std::move(path)) {}
+
+ private:
+  // The path flattened once, with the length run up to each point: motion along it costs
+  // a binary search a frame rather than measuring the curve again. Copies share it.
+  struct PathTable {
+    QPainterPath path;
+    std::vector<QPointF> points;
+    std::vector<double> lengths;
+  };
+  const PathTable& pathTable() const;
+  mutable std::shared_ptr<const PathTable> pathTable_;
 };
 
 // Plays its animations together in its own time; children without a duration

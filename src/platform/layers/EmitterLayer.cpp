@@ -34,7 +34,10 @@ void EmitterLayer::setEmitterSize(QSizeF s) { assign(emitterSize_, s, "emitterSi
 void EmitterLayer::setEmitterShape(EmitterShape s) { assign(shape_, s, "emitterShape"); }
 void EmitterLayer::setEmitterMode(EmitterMode m) { assign(mode_, m, "emitterMode"); }
 void EmitterLayer::setRenderMode(EmitterRenderMode m) { assign(renderMode_, m, "renderMode"); }
-void EmitterLayer::setBirthRate(double r) { assign(birthRate_, r, "birthRate"); }
+void EmitterLayer::setBirthRate(double r) {
+  if (r != birthRate_) settle();
+  assign(birthRate_, r, "birthRate");
+}
 void EmitterLayer::setLifetime(double l) { assign(lifetime_, l, "lifetime"); }
 void EmitterLayer::setVelocity(double v) { assign(velocity_, v, "velocity"); }
 void EmitterLayer::setScale(double s) { assign(scale_, s, "scale"); }
@@ -42,6 +45,11 @@ void EmitterLayer::setSpin(double s) { assign(spin_, s, "spin"); }
 void EmitterLayer::setSeed(std::uint32_t seed) {
   random_.seed(seed);
   changed();
+}
+
+void EmitterLayer::settle() const {
+  if (std::isnan(simulatedTo_) || isPresentation()) return;
+  advance(static_cast<const EmitterLayer&>(*presentation()), localTime());
 }
 
 void EmitterLayer::prepare(const Layer& presentation, double layerTime) const {
@@ -123,13 +131,17 @@ bool EmitterLayer::writeKey(std::string_view k, const LayerValue& v) {
     if (field == "color") return std::holds_alternative<QColor>(v) ? (c->color = std::get<QColor>(v), true) : false;
     double* f = cellField(*c, field);
     if (!f || !std::holds_alternative<double>(v)) return false;
+    if (field == "birthRate" && *f != std::get<double>(v)) settle();
     *f = std::get<double>(v);
     return true;
   }
   if (auto p = std::get_if<QPointF>(&v); p && k == "emitterPosition") return emitterPosition_ = *p, true;
   if (auto s = std::get_if<QSizeF>(&v); s && k == "emitterSize") return emitterSize_ = *s, true;
   if (auto d = std::get_if<double>(&v)) {
-    if (k == "birthRate") return birthRate_ = *d, true;
+    if (k == "birthRate") {
+      if (!isPresentation() && *d != birthRate_) settle();
+      return birthRate_ = *d, true;
+    }
     if (k == "lifetime") return lifetime_ = *d, true;
     if (k == "velocity") return velocity_ = *d, true;
     if (k == "scale") return scale_ = *d, true;

@@ -92,6 +92,10 @@ class EmitterLayer : public Layer {
     float r, g, b, a, dr, dg, db, da;
   };
   void birth(const EmitterLayer& p, const EmitterCell& cell, double at, QPointF origin) const;
+  // Brings the particles up to now at the rates that held so far, before a rate changes:
+  // births owed since the last frame are not counted at the new rate (a trail switched on
+  // after an hour off starts from nothing).
+  void settle() const;
   double uniform() const { return std::uniform_real_distribution<double>(0, 1)(random_); }
   const QImage& tinted(const EmitterCell& cell, float r, float g, float b) const;
   // The particle picture scaled and turned, ready to blit without a transform.

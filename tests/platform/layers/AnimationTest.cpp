@@ -147,6 +147,28 @@ TEST_F(Animations, PacedMotionAlongAPathTurnsWithIt) {
   EXPECT_NEAR(num(p->value("transform.rotation.z")), M_PI / 2, 1e-3);
 }
 
+TEST_F(Animations, PacedMotionAlongACurveKeepsAnEvenPaceAndFollowsAChangedPath) {
+  QPainterPath curve(QPointF(-300, 400));
+  curve.cubicTo(QPointF(480, 600), QPointF(1100, 380), QPointF(2100, 800));
+  auto k = KeyframeAnimation::make("position");
+  k->path = curve;
+  k->calculationMode = CalculationMode::Paced;
+  for (double f : {0.0, 0.1, 0.37, 0.5, 0.81, 1.0}) {
+    double angle = 0;
+    const QPointF at = std::get<QPointF>(k->valueAt(f, &angle));
+    const double pct = curve.percentAtLength(f * curve.length());
+    const QPointF expected = curve.pointAtPercent(pct);
+    EXPECT_NEAR(at.x(), expected.x(), 0.5) << f;
+    EXPECT_NEAR(at.y(), expected.y(), 0.5) << f;
+    // Qt measures its angle clockwise, in degrees.
+    EXPECT_NEAR(std::remainder(angle + qDegreesToRadians(curve.angleAtPercent(pct)), 2 * M_PI), 0, 0.01) << f;
+  }
+  QPainterPath line(QPointF(0, 0));
+  line.lineTo(10, 0);
+  k->path = line;
+  EXPECT_EQ(std::get<QPointF>(k->valueAt(0.5)), QPointF(5, 0));
+}
+
 TEST_F(Animations, SpringOvershootsThenSettles) {
   auto s = SpringAnimation::make("position.y");
   s->fromValue = 0.0;

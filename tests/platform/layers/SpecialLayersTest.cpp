@@ -123,6 +123,19 @@ TEST_F(Special, CellsAreAddressableByName) {
   EXPECT_EQ(e->particleCount(), 0u);
 }
 
+TEST_F(Special, ABirthRateRaisedAfterAQuietSpellCountsFromTheChange) {
+  auto e = snow(1);
+  e->setBirthRate(0);
+  live(*e);
+  RunLoop::advance(30);  // nothing drawn meanwhile, as in a panel ordered out
+  e->setValue("emitterCells.flake.birthRate", 40.0);
+  e->setBirthRate(1);
+  RunLoop::advance(0.1);
+  live(*e);
+  EXPECT_LE(e->particleCount(), 8u);  // a tenth of a second's worth, not a lifetime's
+  EXPECT_GE(e->particleCount(), 1u);
+}
+
 TEST_F(Special, AdditiveParticlesBrightenWhereTheyOverlap) {
   auto e = EmitterLayer::make();
   e->setFrame({0, 0, 20, 20});

@@ -1,0 +1,92 @@
+#include "sky/SantaPage.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QObject>
+
+#include "components/ButtonStyles.h"
+#include "components/Buttons.h"
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "components/StoreBindings.h"
+#include "platform/Clock.h"
+#include "runtime/Fonts.h"
+#include "sky/SantaController.h"
+#include "store/AdventStore.h"
+#include "store/Door.h"
+
+namespace bk {
+using namespace ui;
+
+namespace {
+
+template <class T>
+std::vector<std::pair<T, QString>> capitalised() {
+  std::vector<std::pair<T, QString>> all;
+  for (T value : allCases<T>()) {
+    const QString raw = rawText(value);
+    all.emplace_back(value, raw.left(1).toUpper() + raw.mid(1));
+  }
+  return all;
+}
+
+}  // namespace
+
+QString nextFlightLine(SantaEvery every, Date now) {
+  const Date next = SantaController::nextDue(now, every);
+  const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(next.seconds * 1000), Clock::zone());
+  return QObject::tr("Next flight at ") + QLocale().toString(at.time(), QLocale::ShortFormat);
+}
+
+Children SantaPage(AdventStore& store) {
+  const bool flying = store.santaFlying();
+  auto fly = Button(
+      [&store] {
+        store.bringBack({Door::santa});
+        store.santaFlights.set(store.santaFlights() + 1);
+      },
+      Text(flying ? QObject::tr("On his way\u2026") : QObject::tr("Fly past now")).frame(Frame().maxWidth(infinity)));
+  return {
+      DayHeader(Door::santa, QObject::tr("Santa flyby"),
+                QObject::tr("Santa flies across your screen with a message, dropping presents along the way."),
+                showing(store, Door::santa)),
+      SectionTitle(QObject::tr("Santa")),
+      Rows({
+          HStack(VAlign::top, 12,
+              {
+                  LabeledControl(QObject::tr("Size"),
+                                 Segmented<SantaSize>(capitalised<SantaSize>(), bind(store.santaSize), 11.5)),
+                  LabeledControl(QObject::tr("Speed"),
+                                 Segmented<SantaSpeed>(capitalised<SantaSpeed>(), bind(store.santaSpeed), 11.5)),
+              }),
+          SwitchRow(QObject::tr("Sparkle trail"), QObject::tr("Gold sparkles behind the sleigh"), {}, {}, {},
+                    bind(store.santaTrail)),
+          SwitchRow(QObject::tr("In front of windows"), QObject::tr("When off, your windows cover him"), {}, {}, {},
+                    bind(store.santaInFront)),
+      }),
+      SectionTitle(QObject::tr("When he flies")),
+      Rows({
+          LabeledControl(QObject::tr("How often"),
+                         Segmented<SantaEvery>({{SantaEvery::quarter, QObject::tr("15 min")},
+                                                {SantaEvery::half, QObject::tr("30 min")},
+                                                {SantaEvery::hour, QObject::tr("Hourly")},
+                                                {SantaEvery::twoHours, QObject::tr("2 hours")}},
+                                               bind(store.santaEvery), 13)),
+          HStack({
+              Text(nextFlightLine(store.santaEvery(), Clock::now()))
+                  .font(Fonts::text(12, Fonts::TextWeight::semibold))
+                  .foreground(Color::secondary()),
+              Spacer(),
+          }).padding(kTop, 4),
+          fly.buttonStyle(FestiveButtonStyle())
+              .disabled(flying)
+              .opacity(flying ? 0.45 : 1)
+              .animation(Animation::easeInOut(0.2), flying)
+              .padding(kTop, 4),
+      }),
+  };
+}
+
+}  // namespace bk
