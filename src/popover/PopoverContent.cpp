@@ -22,6 +22,7 @@
 #include "focus/BlanketPage.h"
 #include "focus/FocusPage.h"
 #include "focus/WrapPage.h"
+#include "menubar/StockingsPage.h"
 #include "popover/DayTips.h"
 #include "popover/Look.h"
 #include "popover/OrnamentReveal.h"
@@ -67,6 +68,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));
   if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
   if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
+  if (page == PopoverPage::stockings) return DayChrome(back, {StockingsPage(store, Palette::card(dark))});
   const int day = *dayFor(page);
   return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
 }
