@@ -34,6 +34,7 @@ class LightsController;
 class WreathController;
 class GarlandController;
 class FrostController;
+class StockingsController;
 namespace ui {
 class HostWidget;
 }
@@ -83,6 +84,7 @@ class AppDelegate {
   void menuShown();
   void menuClosing();
   bool popoverShouldClose(QPoint global) const;
+  std::optional<double> trayIconX() const;
   bool onStatusItem(QPoint global) const;
   void scheduleRefresh();
   void bringBackWhatIsBeingChanged();
@@ -130,6 +132,7 @@ class AppDelegate {
   std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
   std::unique_ptr<GarlandController> garland_;
   std::unique_ptr<FrostController> frost_;
+  std::vector<std::unique_ptr<StockingsController>> stockings_;  // one per display index, never removed
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;
