@@ -215,8 +215,10 @@ std::shared_ptr<StockingRig> StockingRig::make(const Stocking& stocking, QPointF
   rig->side = s;
   rig->lastHookX = rig->home = hook.x();
   Transaction::withoutActions([&] {
+    // The swinging layer's own origin is the hook. It has no size of its own (it reaches
+    // s to each side and 1.5 s down only through what it holds), so a swing repaints
+    // about the stocking, never a box twice its width that overlaps its neighbours.
     rig->container = Layer::make();
-    rig->container->setBounds(QRectF(-s, -1.5 * s, 2 * s, 1.5 * s));
     rig->container->setAnchorPoint({0.5, 1});
     rig->container->setPosition(hook);
 
@@ -238,15 +240,19 @@ std::shared_ptr<StockingRig> StockingRig::make(const Stocking& stocking, QPointF
     string->setRasterizationScale(scale);
 
     rig->body = Layer::make();
-    if (const auto art = Art::picture(stocking.design)) rig->body->setContents(*art);
-    rig->body->setContentsGravity(ContentsGravity::ResizeAspect);
     rig->body->setBounds(QRectF(0, 0, s, s));
     rig->body->setAnchorPoint({0.398, 0.953});
     rig->body->setPosition({0, -stringLength});
-    if (auto plate = makeNameLabel(stocking.name, stocking.design, s, scale)) rig->body->addSublayer(plate);
-    // The picture and its plate are drawn once and turned as one bitmap.
-    rig->body->setShouldRasterize(true);
-    rig->body->setRasterizationScale(scale);
+    // The picture and its plate are drawn once into a bitmap that the body only turns: the
+    // bitmap sits one layer below the turning one, so turning never draws it again.
+    auto face = Layer::make();
+    face->setFrame(QRectF(0, 0, s, s));
+    if (const auto art = Art::picture(stocking.design)) face->setContents(*art);
+    face->setContentsGravity(ContentsGravity::ResizeAspect);
+    if (auto plate = makeNameLabel(stocking.name, stocking.design, s, scale)) face->addSublayer(plate);
+    face->setShouldRasterize(true);
+    face->setRasterizationScale(scale);
+    rig->body->addSublayer(face);
 
     rig->container->addSublayer(string);
     rig->container->addSublayer(rig->body);

@@ -20,7 +20,7 @@
 namespace bk {
 namespace {
 
-constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
+constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4, kDraw = 1.0 / 30;
 constexpr double kGap = 6;  // between neighbours in the row
 const QRectF kNoDisplay(0, 0, 1440, 900);
 
@@ -40,7 +40,8 @@ StockingsController::StockingsController(AdventStore& store, int displayIndex)
   panel_ = DecorationPanel::make(band(displayFrame_, visible), true, restingLevel());
   panel_->mirrorKey = "stockings";  // every display's panel keeps index 0: each takes drags
   root_ = Layer::make();
-  panel_->setContentLayer(root_, kFast);
+  // Drawn at 30 frames a second: a swing reads smoothly so, at half the cost of every step.
+  panel_->setContentLayer(root_, kDraw);
   ticker_ = std::make_unique<Pacer>([this](Timer&) { tick(); }, kFast, kSlow, kGrace);
   view_ = std::make_unique<StockingsView>(*panel_, *this);
   observers_.push_back(Screens::shared().changed.connect([this] {
@@ -132,16 +133,28 @@ std::vector<double> StockingsController::homes(const std::vector<double>& sides,
 
 void StockingsController::layoutStockings() {
   if (dragging_) return;
-  for (const auto& rig : stockingRigs_) rig->container->removeFromSuperlayer();
-  stockingRigs_.clear();
   const auto screen = display();
   if (!store_.isShowing(Door::stockings) || !screen) {
+    for (const auto& rig : stockingRigs_) rig->container->removeFromSuperlayer();
+    stockingRigs_.clear();
+    laidOut_.reset();
     stopTicking();
     setClickable({});
     return;
   }
   const QRectF frame = screen->frame, visible = screen->visibleFrame;
   const Stockings& list = store_.stockings();
+  // Built again only when something they hang by changed: other settings changing, or the
+  // minute's refresh, leave still stockings undrawn.
+  LaidOut key{list, store_.stockingSize(), frame, visible, screen->scale, menuIconX};
+  if (laidOut_ == key) {
+    stepAside();
+    if (!stockingRigs_.empty()) startTicking();
+    return;
+  }
+  laidOut_ = std::move(key);
+  for (const auto& rig : stockingRigs_) rig->container->removeFromSuperlayer();
+  stockingRigs_.clear();
   std::vector<double> sides;
   std::vector<std::optional<double>> spots;
   for (const Stocking& s : list) {
@@ -322,6 +335,15 @@ void StockingsController::tick() {
   const double vx = (pointer.x() - lastPointer_.x()) / dt;
   lastPointer_ = pointer;
   const QPointF local = pointer - displayFrame_.topLeft();
+  // Whether the pointer is within `factor` sides plus `extra` points of some stocking's middle.
+  auto within = [&](double factor, double extra) {
+    for (const auto& rig : stockingRigs_) {
+      const auto state = swingStates_.find(rig->id);
+      const QPointF c = rig->centre(state != swingStates_.end() ? state->second : Swing::State{});
+      if (std::hypot(c.x() - local.x(), c.y() - local.y()) <= factor * rig->side + extra) return true;
+    }
+    return false;
+  };
 
   // Clicks are taken only over the body under the pointer (the whole band while dragging),
   // in y-down points of the panel, snapped to 8 points so a swing seldom reshapes it.
@@ -330,7 +352,7 @@ void StockingsController::tick() {
   std::vector<QRect> area;
   if (dragging_) {
     area.push_back(QRect(0, 0, int(std::ceil(frame.width())), int(std::ceil(frame.height()))));
-  } else if (const StockingRig* over = stocking(local)) {
+  } else if (const StockingRig* over = within(1, 0) ? stocking(local) : nullptr) {
     const double s = over->side;
     QRectF box;
     for (QPointF corner : {QPointF(0.28, 0.13), QPointF(0.86, 0.13), QPointF(0.28, 0.98), QPointF(0.86, 0.98)}) {
@@ -348,19 +370,11 @@ void StockingsController::tick() {
     const auto state = swingStates_.find(rig->id);
     if (state == swingStates_.end()) continue;
     if (rig->step(state->second, dt, vx, local, rig == dragging_)) moved = true;
-    hookPositions_[rig->id] = rig->hook.x();
+    if (double& known = hookPositions_[rig->id]; known != rig->hook.x()) known = rig->hook.x();
   }
   if (moved) applySwing();
 
-  bool near = false;
-  for (const auto& rig : stockingRigs_) {
-    const auto state = swingStates_.find(rig->id);
-    const QPointF c = rig->centre(state != swingStates_.end() ? state->second : Swing::State{});
-    if (std::hypot(c.x() - local.x(), c.y() - local.y()) <= 1.2 * rig->side + 120) {
-      near = true;
-      break;
-    }
-  }
+  const bool near = within(1.2, 120);
   ticker_->note(moved || near || dragging_ || Events::shared().pressedButtons() != 0);
 }
 

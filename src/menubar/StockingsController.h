@@ -96,8 +96,19 @@ class StockingsController {
   void setClickable(std::vector<QRect> area);
   std::optional<Screen> display() const;
 
+  // What the last layout hung the stockings by.
+  struct LaidOut {
+    std::vector<Stocking> stockings;
+    StockingSize size;
+    QRectF frame, visible;
+    double scale;
+    std::optional<double> menuIconX;
+    bool operator==(const LaidOut&) const = default;
+  };
+
   AdventStore& store_;
   int displayIndex_;
+  std::optional<LaidOut> laidOut_;
   std::shared_ptr<DecorationPanel> panel_;
   std::shared_ptr<Layer> root_;
   std::unique_ptr<StockingsView> view_;

@@ -181,7 +181,10 @@ TEST_F(StockingRigTest, ARigHangsItsPictureFromTheStringWithThePlateOnTheCuff) {
   EXPECT_NEAR(loop.x(), 0, 1e-9);
   EXPECT_NEAR(loop.y(), -16, 1e-9);
   ASSERT_EQ(rig->body->sublayers().size(), 1u);
-  const QRectF plate = rig->body->sublayers()[0]->frame();
+  const auto& face = rig->body->sublayers()[0];
+  EXPECT_EQ(face->frame(), QRectF(0, 0, 110, 110));
+  ASSERT_EQ(face->sublayers().size(), 1u);
+  const QRectF plate = face->sublayers()[0]->frame();
   EXPECT_NEAR(plate.center().x(), 0.475 * 110, 1e-9);
   EXPECT_NEAR(plate.center().y(), 0.81 * 110, 1e-9);
   EXPECT_EQ(plate.height(), 22);
