@@ -1,16 +1,18 @@
 // Writes a settings file with door 9 open and ten stockings of every design and size,
 // for whole-application runs.
-//   bk-stockings-seed <file>
+//   bk-stockings-seed <file> [every]   with "every", decorations show on every display
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/Defaults.h"
 #include "store/AdventStore.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: bk-stockings-seed <file>\n");
+  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "every") != 0)) {
+    std::fprintf(stderr, "usage: bk-stockings-seed <file> [every]\n");
     return 2;
   }
   auto defaults = bk::Defaults::atPath(QString::fromLocal8Bit(argv[1]));
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
                       std::nullopt, sizes[i % 3]});
     store.stockings.set(list);
   }
+  if (argc == 3) defaults->set("decorationDisplay", std::string("every"));
   defaults->flush();
   return 0;
 }
