@@ -1,7 +1,9 @@
 // Pictures of the stockings and their page, for looking at them without a desktop.
 //   stockingpreview <folder>   stockings.png: every design at every size with a short and a
 //                              nine-letter name, beside the door picture, at 2x;
-//                              page-{light,dark}@{1,2}x.png: the page with four stockings
+//                              page-{light,dark}@{1,2}x.png: the page with four stockings;
+//                              page-choosing.png, page-undo.png: its design choices open, and
+//                              the strip left by a removal
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
 #include "platform/layers/Layer.h"
+#include "platform/ui/Interaction.h"
 #include "platform/ui/Stage.h"
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
@@ -63,7 +66,22 @@ QImage stockingSheet() {
   return sheet;
 }
 
-QImage pagePicture(bk::AdventStore& store, bool dark, double scale) {
+// Clicks the element read aloud as `label`.
+void clickLabelled(ui::Stage& stage, const QString& label) {
+  std::function<ui::Node*(ui::Node*)> find = [&](ui::Node* n) -> ui::Node* {
+    if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == label) return n;
+    for (auto& c : n->children)
+      if (auto* f = find(c.get())) return f;
+    return nullptr;
+  };
+  if (ui::Node* n = find(stage.root())) {
+    const ui::Rect r = stage.absoluteFrame(n);
+    stage.pointerPressed({r.x + r.w / 2, r.y + r.h / 2});
+    stage.pointerReleased({r.x + r.w / 2, r.y + r.h / 2});
+  }
+}
+
+QImage pagePicture(bk::AdventStore& store, bool dark, double scale, const QString& click = {}) {
   ui::Stage stage;
   ui::Environment env;
   env.colorScheme = dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
@@ -75,11 +93,20 @@ QImage pagePicture(bk::AdventStore& store, bool dark, double scale) {
         .background(Palette::body(dark));
   });
   stage.rebuild();
-  const ui::Size size = stage.measure({460.0, std::nullopt});
+  ui::Size size = stage.measure({460.0, std::nullopt});
   stage.layout({460, size.h});
   RunLoop::advance(1);
   stage.rebuild();
   stage.layout({460, size.h});
+  if (!click.isEmpty()) {
+    clickLabelled(stage, click);
+    RunLoop::advance(1);
+    stage.rebuild();
+    size = stage.measure({460.0, std::nullopt});
+    stage.layout({460, size.h});
+    RunLoop::advance(1);
+    stage.layout({460, size.h});
+  }
   QImage image(int(460 * scale), int(size.h * scale), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
@@ -122,5 +149,7 @@ int main(int argc, char** argv) {
     for (double scale : {1.0, 2.0})
       ok &= save(pagePicture(store, dark, scale),
                  out.filePath(QStringLiteral("page-%1@%2x.png").arg(dark ? "dark" : "light").arg(int(scale))));
+  ok &= save(pagePicture(store, false, 2, QStringLiteral("Design: Nordic")), out.filePath("page-choosing.png"));
+  ok &= save(pagePicture(store, true, 2, QStringLiteral("Remove this stocking")), out.filePath("page-undo.png"));
   return ok ? 0 : 1;
 }
