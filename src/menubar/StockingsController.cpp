@@ -38,7 +38,9 @@ StockingsController::StockingsController(AdventStore& store, int displayIndex)
   displayFrame_ = screen ? screen->frame : kNoDisplay;
   const QRectF visible = screen ? screen->visibleFrame : kNoDisplay;
   panel_ = DecorationPanel::make(band(displayFrame_, visible), true, restingLevel());
-  panel_->mirrorKey = "stockings";  // every display's panel keeps index 0: each takes drags
+  // Every display's panel keeps display index 0, which takes the mouse: stockings are dragged
+  // on any display.
+  panel_->mirrorKey = "stockings";
   root_ = Layer::make();
   // Drawn at 30 frames a second: a swing reads smoothly so, at half the cost of every step.
   panel_->setContentLayer(root_, kDraw);
