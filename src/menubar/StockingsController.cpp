@@ -41,6 +41,11 @@ StockingsController::StockingsController(AdventStore& store, int displayIndex)
   // Every display's panel keeps display index 0, which takes the mouse: stockings are dragged
   // on any display.
   panel_->mirrorKey = "stockings";
+  // Clicks pass through wherever the input region (empty at first) does not reach. The
+  // region alone changes as the pointer meets a stocking: switching the whole panel
+  // between click-through and clickable would have it drawn again each time.
+  panel_->window().setInputRegion(clickArea_);
+  panel_->setIgnoresMouseEvents(false);
   root_ = Layer::make();
   // Drawn at 30 frames a second: a swing reads smoothly so, at half the cost of every step.
   panel_->setContentLayer(root_, kDraw);
@@ -320,12 +325,7 @@ void StockingsController::endDrag() {
 void StockingsController::setClickable(std::vector<QRect> area) {
   if (area == clickArea_) return;
   clickArea_ = std::move(area);
-  if (clickArea_.empty()) {
-    panel_->setIgnoresMouseEvents(true);
-    return;
-  }
   panel_->window().setInputRegion(clickArea_);
-  panel_->setIgnoresMouseEvents(false);
 }
 
 void StockingsController::tick() {

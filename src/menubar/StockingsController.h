@@ -86,6 +86,7 @@ class StockingsController {
   bool stockingsPageOpen() const { return stockingsPageOpen_; }
   // Where the panel takes clicks now (y-down points of the panel); empty: nowhere.
   const std::vector<QRect>& clickArea() const { return clickArea_; }
+  bool isClickThrough() const { return clickArea_.empty(); }
 
  private:
   void fit();

@@ -86,7 +86,7 @@ TEST_F(StockingsTest, AnEmptyListHangsNothingYetThePanelIsInAndLetsClicksThrough
   EXPECT_TRUE(o.rigs().empty());
   EXPECT_FALSE(o.isTicking());
   EXPECT_TRUE(o.panel()->isVisible());
-  EXPECT_TRUE(o.panel()->ignoresMouseEvents());
+  EXPECT_TRUE(o.isClickThrough());
   EXPECT_EQ(o.panel()->level(), WindowLevel::desktopIcon + 1);
   store->hideEverything.set(true);
   o.refresh();
@@ -159,25 +159,27 @@ TEST_F(StockingsTest, ClicksAreTakenOnlyOverABodyAndDuringADrag) {
   o.refresh();
   events.pointerAt = onBody(0, 0);
   run(0.1);
-  EXPECT_FALSE(o.panel()->ignoresMouseEvents());
+  EXPECT_FALSE(o.isClickThrough());
   ASSERT_EQ(o.clickArea().size(), 1u);
+  EXPECT_EQ(o.panel()->window().inputRegion(), o.clickArea());
   // The area covers the body under the pointer, not the whole band.
   EXPECT_LT(o.clickArea()[0].width(), 110);
   // The string above the body and the gap between stockings let clicks through.
   events.pointerAt = QPointF(o.rigs()[0]->hook.x(), 871 - 8);
   run(0.1);
-  EXPECT_TRUE(o.panel()->ignoresMouseEvents());
+  EXPECT_TRUE(o.isClickThrough());
   events.pointerAt = onBody(0, 0);
   run(0.1);
   o.beginDrag(events.pointerAt);
   events.pointerAt = {200, 300};
   o.drag(events.pointerAt);
   run(0.1);
-  EXPECT_FALSE(o.panel()->ignoresMouseEvents());
+  EXPECT_FALSE(o.isClickThrough());
   EXPECT_EQ(o.clickArea()[0].width(), 1440);
   o.endDrag();
   run(0.1);
-  EXPECT_TRUE(o.panel()->ignoresMouseEvents());
+  EXPECT_TRUE(o.isClickThrough());
+  EXPECT_EQ(o.panel()->window().inputRegion(), std::vector<QRect>{});
 }
 
 TEST_F(StockingsTest, ADragClampsAtBothEdgesAndTheDropSavesItsPlaceForEveryDisplay) {
