@@ -1,6 +1,7 @@
 #pragma once
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "platform/Signal.h"
@@ -13,7 +14,10 @@ struct Screen {
   QRectF frame;          // x(), y() are minX, minY
   QRectF visibleFrame;   // frame less the top panel and the dock (from their struts)
   double scale = 1;      // backing scale factor
+  // A camera notch: the top inset it takes and the free areas of the top band to its
+  // left and right (global y-up points). X11 screens have none; tests fake one.
   double safeAreaTop = 0;
+  std::optional<QRectF> auxiliaryTopLeftArea, auxiliaryTopRightArea;
 
   bool operator==(const Screen& o) const {
     return name == o.name && frame == o.frame && visibleFrame == o.visibleFrame && scale == o.scale;

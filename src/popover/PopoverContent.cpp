@@ -23,6 +23,7 @@
 #include "focus/FocusPage.h"
 #include "focus/WrapPage.h"
 #include "menubar/StockingsPage.h"
+#include "menubar/MistletoePage.h"
 #include "popover/DayTips.h"
 #include "popover/Look.h"
 #include "popover/OrnamentReveal.h"
@@ -36,6 +37,8 @@
 #include "windows/Page04Wreath.h"
 #include "windows/GarlandPage.h"
 #include "windows/FrostPage.h"
+#include "settings/SettingsPage.h"
+#include "settings/SetupPages.h"
 #include "store/AdventStore.h"
 
 namespace bk::popover {
@@ -53,8 +56,9 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::treeTop) return DayChrome(back, {Page24TreeTop(Palette::card(dark))});
   if (page == PopoverPage::snow) return DayChrome(back, SnowPage(store, Palette::card(dark)));
   if (page == PopoverPage::snowman) return DayChrome(back, SnowmanPage(store, Palette::card(dark)));
-  if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, {});
-  if (page == PopoverPage::setups) return PageChrome(QObject::tr("My setups"), QString(), back, {});
+  if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, SettingsPage(store, back));
+  if (page == PopoverPage::setups)
+    return PageChrome(QObject::tr("My setups"), QString(), back, SetupsPage(store, Palette::card(dark)));
   if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));
   if (page == PopoverPage::village) return DayChrome(back, VillagePage(store));
   if (page == PopoverPage::sleighs) return DayChrome(back, SleighPage(store));
@@ -69,6 +73,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
   if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
   if (page == PopoverPage::stockings) return DayChrome(back, {StockingsPage(store, Palette::card(dark))});
+  if (page == PopoverPage::mistletoe) return DayChrome(back, MistletoePage(store, Palette::card(dark)));
   const int day = *dayFor(page);
   return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
 }
@@ -177,6 +182,7 @@ View PopoverContent::home() {
           OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(1)),
           rule,
           HStack(VAlign::center, 10, {
+              SetupMenu(store, [this] { go(PopoverPage::setups); }),
               Spacer(0),
               Text(QObject::tr("Hide all")).font(Fonts::text(13, W::regular)).foreground(Color::secondary()),
               If(store.hideShortcut(), KeyCaps({"Ctrl", "Alt", "H"}, 9.5)

@@ -51,6 +51,7 @@
 #include "windows/GarlandController.h"
 #include "windows/FrostController.h"
 #include "menubar/StockingsController.h"
+#include "menubar/MistletoeController.h"
 
 namespace bk {
 namespace {
@@ -123,6 +124,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   stockings_.push_back(std::make_unique<StockingsController>(*store_, 0));
   countdown_ = std::make_unique<CountdownController>(*store_, 0);
   blanket_ = std::make_unique<BlanketController>(*store_);
+  mistletoe_ = std::make_unique<MistletoeController>(*store_);
   house_ = std::make_unique<GingerHouseController>(*store_, 0);
   photos_ = std::make_unique<PhotoGarlandController>(*store_, 0);
   fire_ = std::make_unique<FireplaceController>(*store_, 0);
@@ -299,6 +301,7 @@ void AppDelegate::refresh() {
   for (const auto& snowman : snowmen_) snowman->refresh();
   if (countdown_) countdown_->refresh();
   if (blanket_) blanket_->refresh();
+  if (mistletoe_) mistletoe_->refresh();
   if (house_) house_->refresh();
   if (photos_) photos_->refresh();
   if (fire_) fire_->refresh();

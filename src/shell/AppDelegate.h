@@ -35,6 +35,7 @@ class WreathController;
 class GarlandController;
 class FrostController;
 class StockingsController;
+class MistletoeController;
 namespace ui {
 class HostWidget;
 }
@@ -133,6 +134,7 @@ class AppDelegate {
   std::unique_ptr<GarlandController> garland_;
   std::unique_ptr<FrostController> frost_;
   std::vector<std::unique_ptr<StockingsController>> stockings_;  // one per display index, never removed
+  std::unique_ptr<MistletoeController> mistletoe_;
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;

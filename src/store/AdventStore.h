@@ -66,6 +66,16 @@ class AdventStore {
 
   // Every decoration setting a saved setup carries, as text (no side effects).
   SetupValues setupValues();
+  // Writes back every value of the map that reads and differs, in key-table order.
+  void applySetupValues(const SetupValues& values);
+
+  // --- Saved setups: at most four named snapshots of the decorations.
+  void saveSetup();
+  void useSetup(const QUuid& id);
+  void updateSetup(const QUuid& id);
+  void deleteSetup(const QUuid& id);
+  // Whether the decorations as they are now are not what the setup describes.
+  bool differs(const SavedSetup& setup);
 
   // The greeting card's photos: the picked ones in order, else the first four.
   Photos cardPhotos() const;
@@ -178,6 +188,8 @@ class AdventStore {
   // The application's folder in the user's data folder; none when there is no such place.
   static std::optional<QString> dataFolder();
   void closeAllDoors();
+  // Whether `folder` is the application's own data folder, safe to remove with all it holds.
+  static bool mayErase(const QString& folder);
   // Erases the defaults and the data folder, relaunches `executable`, and exits at once.
   [[noreturn]] static void eraseEverythingAndRelaunch(Defaults& defaults, const QString& executable);
 
@@ -201,6 +213,7 @@ class AdventStore {
   void wreathCountChanged(const int& old);
   void dailyShuffleChanged(const bool& old);
 
+  SavedSetup setupOfNow(const QString& name);
   bool sitsOnDock(DockDecoration d) const;
   std::optional<DaySet> hiddenBeforeHideAll() const;
   QPointF emptiestSpot() const;

@@ -28,11 +28,20 @@ void AdventStore::closeAllDoors() {
   defaults_.remove("countdownPageDay");
 }
 
+// Only our own folder, a real one inside the user's data folder, is ever removed: never
+// the home folder, never through a link (removing the link's contents would reach elsewhere).
+bool AdventStore::mayErase(const QString& folder) {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (folder.isEmpty() || base.isEmpty() || !QDir::isAbsolutePath(folder)) return false;
+  const QString clean = QDir::cleanPath(folder);
+  const QFileInfo info(clean);
+  return QFileInfo(clean).fileName() == "BrambleknotChristmas" && clean.startsWith(QDir::cleanPath(base) + "/") &&
+         clean != QDir::cleanPath(QDir::homePath()) && info.isDir() && !info.isSymLink();
+}
+
 void AdventStore::eraseEverythingAndRelaunch(Defaults& defaults, const QString& executable) {
   defaults.removeDomain();
-  // Only our own folder, by a path built here, is ever removed.
-  if (const auto folder = dataFolder(); folder && QFileInfo(*folder).fileName() == "BrambleknotChristmas")
-    QDir(*folder).removeRecursively();
+  if (const auto folder = dataFolder(); folder && mayErase(*folder)) QDir(*folder).removeRecursively();
   // The path goes to the shell as an argument, never into the script.
   if (!QProcess::startDetached("/bin/sh", {"-c", "sleep 0.8; exec \"$0\"", executable}))
     log("could not start the application again after erasing everything");

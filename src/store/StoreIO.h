@@ -79,6 +79,8 @@ double numberOrDefault(Loader& l, const char* key, double def);
 OptionalDate dateOrNone(Loader& l, const char* key, const OptionalDate&);
 DaySet idSet(Loader& l, const char* key, const DaySet&);
 QStringList textList(Loader& l, const char* key, const QStringList&);
+// Saved setups are read one by one: one that cannot be read never takes the others with it.
+Setups setupList(Loader& l, const char* key, const Setups&);
 
 // The record list under `key`, or none (absent, not data, or not decodable).
 template <class T>

@@ -36,6 +36,8 @@ struct Scene {
   bool welcome = false;
   int swingDoor = 0;  // click this door and stop mid-swing
   bool doorOnePage = false;
+  popover::PopoverPage page = popover::PopoverPage::home;  // a settings page to show
+  int setups = 0;                                          // saved setups, the last one in use
 };
 
 void render(const Scene& s, const QString& folder) {
@@ -46,6 +48,12 @@ void render(const Scene& s, const QString& folder) {
   bk::AdventStore store(*defaults);
   for (int d : s.opened) store.open(d, true);
   store.revealDay.set(std::nullopt);
+  const char* names[] = {"Late night", "Workday", "Party", "Setup 4"};
+  for (int i = 0; i < s.setups; ++i) {
+    store.saveSetup();
+    store.setups.edit([&](Setups& l) { l.back().name = names[i]; });
+  }
+  if (s.setups) store.treeSize.set(TreeSize::large);  // the setup in use has changed since
   if (s.reveal) store.open(bk::AdventStore::doorOrder[s.opened.size()], false);
   RunLoop::drain();
 
@@ -69,6 +77,11 @@ void render(const Scene& s, const QString& folder) {
   settle(1);
   if (s.doorOnePage) {
     view.content().openSettings(1);
+    settle(1);
+    settle(1);
+  }
+  if (s.page != popover::PopoverPage::home) {
+    view.content().go(s.page);
     settle(1);
     settle(1);
   }
@@ -116,6 +129,11 @@ int main(int argc, char** argv) {
            Scene{"door1-page-dark", "2025-12-10T10:00:00", nine, true, false, false, 0, true},
            Scene{"reveal", "2025-12-10T10:00:00", nine, false, true},
            Scene{"reveal-dark", "2025-12-10T10:00:00", nine, true, true},
+           Scene{"home-setups", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::home, 2},
+           Scene{"settings", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::settings},
+           Scene{"settings-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::settings},
+           Scene{"setups", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::setups, 4},
+           Scene{"setups-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::setups, 3},
        })
     render(s, folder);
   return 0;

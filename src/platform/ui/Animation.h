@@ -58,14 +58,17 @@ struct Transition {
   double opacity = 1;           // opacity at the far end of the transition
   std::optional<Edge> move;     // slides from/to this edge by the view's size
   double dx = 0, dy = 0;        // plus a plain offset
-  double scale = 1;             // and a scale about the centre
+  double scale = 1;             // and a scale about `anchor`
+  UnitPoint anchor = UnitPoint::center();
   std::shared_ptr<const Transition> removal;  // asymmetric: the way out
 
   static Transition identity() { Transition t; return t; }
   static Transition fade() { Transition t; t.opacity = 0; return t; }
   static Transition moveFrom(Edge e) { Transition t; t.move = e; return t; }
   static Transition offset(double x, double y) { Transition t; t.dx = x; t.dy = y; return t; }
-  static Transition scaled(double s) { Transition t; t.scale = s; return t; }
+  static Transition scaled(double s, UnitPoint anchor = UnitPoint::center()) {
+    Transition t; t.scale = s; t.anchor = anchor; return t;
+  }
   static Transition asymmetric(const Transition& insertion, const Transition& removal) {
     Transition t = insertion; t.removal = std::make_shared<Transition>(removal); return t;
   }
@@ -75,6 +78,7 @@ struct Transition {
     t.opacity *= o.opacity;
     if (o.move) t.move = o.move;
     t.dx += o.dx; t.dy += o.dy; t.scale *= o.scale;
+    if (o.scale != 1) t.anchor = o.anchor;
     return t;
   }
   const Transition& out() const { return removal ? *removal : *this; }

@@ -131,6 +131,7 @@ void HostWidget::keyPressEvent(QKeyEvent* e) {
   const int k = e->key();
   if ((k == Qt::Key_Return || k == Qt::Key_Enter) && stage_.shortcut(KeyboardShortcut::defaultAction)) return;
   if (k == Qt::Key_Escape && stage_.shortcut(KeyboardShortcut::cancelAction)) return;
+  if (k == Qt::Key_Q && e->modifiers() == Qt::ControlModifier && stage_.shortcut(KeyboardShortcut::quit)) return;
   QWidget::keyPressEvent(e);
 }
 

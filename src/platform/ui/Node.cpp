@@ -151,6 +151,7 @@ bool playing(const std::shared_ptr<TransitionState>& t, double now) {
 }  // namespace
 
 bool Node::running(double now) const {
+  if (live()) return true;
   if (interp) {
     bool done = false;
     interp->anim.progress(now - interp->start, &done);
@@ -213,9 +214,10 @@ static bool transitionLook(const Node& c, double now, bool reduceMotion, double*
     const double s = 1 + (tr.scale - 1) * away;
     t->translate(dx, dy);
     if (s != 1) {
-      t->translate(c.frame.w / 2, c.frame.h / 2);
+      const double ax = c.frame.w * tr.anchor.x, ay = c.frame.h * tr.anchor.y;
+      t->translate(ax, ay);
       t->scale(s, s);
-      t->translate(-c.frame.w / 2, -c.frame.h / 2);
+      t->translate(-ax, -ay);
     }
   }
   return true;

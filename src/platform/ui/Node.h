@@ -101,6 +101,8 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual bool hitTestingEnabled() const { return true; }
   // Whether the node cuts its children (and their hit areas) to its frame.
   virtual bool clips() const { return false; }
+  // Whether the node draws something new on every frame by itself (a timeline canvas).
+  virtual bool live() const { return false; }
 
   std::vector<double> shown(double now) const;  // presentation of `model`
   // Whether an animation or transition of this node or below is still under way.

@@ -79,7 +79,7 @@ struct DragGesture {
   double minimumDistance = 2;
 };
 
-enum class KeyboardShortcut { defaultAction, cancelAction };
+enum class KeyboardShortcut { defaultAction, cancelAction, quit };  // quit: Ctrl+Q
 enum class AccessibilityChildren { ignore, combine };
 
 // What a shape does with its path: fill, stroke (centred or inside the edge), dash.
@@ -261,6 +261,10 @@ ImageView Image(const QImage& image);  // devicePixelRatio gives its point size
 // One of our own symbols by name, sized and weighted by the font, in the foreground colour.
 View Symbol(const QString& name);
 View Fill(Paint p);  // a colour or gradient filling the space offered
+// Drawn by hand with a painter (points, y down) in the space offered; it takes no clicks.
+// A live drawing is drawn afresh on every frame its window takes, for as long as it
+// shows (a timeline canvas): the window keeps taking frames while one is on it.
+View Drawing(std::function<void(QPainter& painter, Size size)> draw, bool live = false);
 View Spacer(std::optional<double> minLength = std::nullopt);
 View Divider();
 View Empty();

@@ -1,0 +1,51 @@
+#include "menubar/MistletoePage.h"
+
+#include <QObject>
+#include <algorithm>
+
+#include "components/Buttons.h"
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "components/StoreBindings.h"
+#include "platform/Screens.h"
+#include "store/AdventStore.h"
+#include "store/Door.h"
+
+namespace bk {
+
+ui::Children MistletoePage(AdventStore& store, ui::Color cardColor) {
+  using namespace ui;
+  const auto screens = Screens::shared().all();
+  const bool notch = std::any_of(screens.begin(), screens.end(), [](const Screen& s) { return s.safeAreaTop > 0; });
+  const QString blurb =
+      notch ? QObject::tr("Mistletoe hanging from your notch, with gentle reminders to show your loved ones some love.")
+            : QObject::tr("Mistletoe hanging from your menu bar, with gentle reminders to show your loved ones some love.");
+  const std::vector<std::pair<MistletoeSize, QString>> sizes{{MistletoeSize::small, QObject::tr("Small")},
+                                                              {MistletoeSize::medium, QObject::tr("Medium")},
+                                                              {MistletoeSize::large, QObject::tr("Large")}};
+  Children page{
+      DayHeader(Door::mistletoe, QObject::tr("Notch mistletoe"), blurb, showing(store, Door::mistletoe)),
+      SectionTitle(QObject::tr("The mistletoe")),
+      Rows({LabeledControl(QObject::tr("Size"), Segmented<MistletoeSize>(sizes, bind(store.mistletoeSize), 13)),
+            SwitchRow(QObject::tr("Hearts"), QObject::tr("When your pointer rests below"), {}, {}, {},
+                      bind(store.mistletoeHearts)),
+            SwitchRow(QObject::tr("Love note reminders"), QObject::tr("A heart every couple of hours"), {}, {}, {},
+                      bind(store.mistletoeNotes)),
+            SwitchRow(QObject::tr("In front of windows"), QObject::tr("When off, your windows cover it"), {}, {}, {},
+                      bind(store.mistletoeAboveWindows))}),
+  };
+  if (store.mistletoeNotes())
+    page.push_back(HStack({ActionButton(QStringLiteral("heart"), QObject::tr("Show a love note reminder now"), cardColor,
+                                        true, std::nullopt,
+                                        [&store] {
+                                          store.bringBack({Door::mistletoe});
+                                          store.loveNoteNow.set(store.loveNoteNow() + 1);
+                                        }),
+                           Spacer()})
+                       .padding(kTop, 10));
+  return page;
+}
+
+}  // namespace bk

@@ -1,0 +1,102 @@
+#include "platform/ui/PanelHost.h"
+
+#include <QPainter>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include "platform/Clock.h"
+#include "platform/Screens.h"
+
+namespace bk::ui {
+namespace {
+constexpr double kTooltipDelay = 0.7;
+}  // namespace
+
+PanelHost::PanelHost(Panel& panel, std::function<View()> root, double frameInterval)
+    : panel_(panel), frameInterval_(frameInterval) {
+  stage_.onInvalidate = [this] { scheduleRebuild(); };
+  stage_.onRepaint = [this] { frame(); };
+  stage_.setRoot(std::move(root));
+  panel_.setPainter([this](QPainter& g, const QRect& dirty) {
+    if (canvas_.needsRender()) canvas_.render(stage_);
+    QImage image = canvas_.image();
+    if (image.isNull()) return;
+    image.setDevicePixelRatio(1);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.drawImage(dirty, image, dirty);
+  });
+  mouse_ = panel_.mouse.connect([this](const Panel::MouseEvent& e) { mouse(e); });
+}
+
+PanelHost::~PanelHost() {
+  stage_.onInvalidate = nullptr;
+  stage_.onRepaint = nullptr;
+  panel_.setPainter({});
+  for (RunLoop::TaskId task : {rebuildTask_, frameTask_, tooltipTask_}) RunLoop::cancel(task);
+}
+
+Size PanelHost::size() const { return {panel_.frame().width(), panel_.frame().height()}; }
+
+void PanelHost::scheduleRebuild() {
+  if (rebuildTask_) return;
+  rebuildTask_ = RunLoop::nextTurn([this] {
+    rebuildTask_ = 0;
+    refresh();
+  });
+}
+
+void PanelHost::scheduleFrame() {
+  if (frameTask_) return;
+  frameTask_ = RunLoop::after(frameInterval_, [this] {
+    frameTask_ = 0;
+    frame();
+  });
+}
+
+void PanelHost::refresh() {
+  if (stage_.dirty() || !stage_.root()) stage_.rebuild();
+  stage_.layout(size());
+  frame();
+}
+
+void PanelHost::frame() {
+  // A hidden panel takes no frames; showing it calls refresh().
+  if (!panel_.isVisible() || !stage_.root()) return;
+  const double now = Clock::media();
+  const double scale = panel_.backingScale();
+  const QRegion changed = canvas_.update(stage_, size(), scale, false, now);
+  for (const QRect& r : changed)
+    panel_.setNeedsDisplay(QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect());
+  if (stage_.animating(now)) scheduleFrame();
+}
+
+void PanelHost::mouse(const Panel::MouseEvent& e) {
+  const Point at{e.location.x(), panel_.frame().height() - e.location.y()};
+  RunLoop::cancel(tooltipTask_);
+  tooltipTask_ = 0;
+  using Type = Panel::MouseEvent::Type;
+  switch (e.type) {
+    case Type::down:
+      QToolTip::hideText();
+      stage_.pointerPressed(at, e.clickCount);
+      break;
+    case Type::up: stage_.pointerReleased(at); break;
+    case Type::dragged: stage_.pointerMoved(at); break;
+    case Type::moved:
+      stage_.pointerMoved(at);
+      tooltipTask_ = RunLoop::after(kTooltipDelay, [this, at, global = e.global] {
+        tooltipTask_ = 0;
+        showTooltip(at, global);
+      });
+      break;
+  }
+}
+
+void PanelHost::showTooltip(Point at, QPointF global) {
+  const QString tip = stage_.tooltipAt(at);
+  if (tip.isEmpty() || !panel_.isVisible()) return;
+  const QPointF qt = Screens::flip(global, Screens::shared().primaryHeight());
+  QToolTip::showText(qt.toPoint(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
+}
+
+}  // namespace bk::ui

@@ -1,0 +1,167 @@
+#include "menubar/MistletoeController.h"
+
+#include <cmath>
+
+#include "MistletoeFixture.h"
+#include "platform/layers/Layer.h"
+
+namespace bk {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+class MistletoeControllerTest : public test::MistletoeTest {
+ protected:
+  // Steps the pacer `n` times at its fast rate.
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) RunLoop::advance(kFrame);
+  }
+  double sprigScale() const { return mistletoe->view().sprig()->transform().toQTransform().m11(); }
+};
+
+TEST_F(MistletoeControllerTest, HangsCentredUnderTheTopPanelOrAtTheNotch) {
+  struct Case {
+    const char* name;
+    MistletoeSize size;
+    bool lights;
+    bool notch;
+    bool band;
+    QPointF hook;
+    double width, height;
+  };
+  const double medium = 150 * 380.0 / 340 + 40;
+  for (const Case& c : {
+           Case{"small", MistletoeSize::small, false, false, true, {800, 979}, 110 * 380.0 / 340 + 40, 180},
+           Case{"medium", MistletoeSize::medium, false, false, true, {800, 979}, medium, 220},
+           Case{"large", MistletoeSize::large, false, false, true, {800, 979}, 200 * 380.0 / 340 + 40, 270},
+           Case{"lights along the top", MistletoeSize::medium, true, false, true, {800, 933}, medium, 220 + 46},
+           Case{"no top band", MistletoeSize::medium, false, false, false, {800, 1003}, medium, 220},
+           Case{"notched second screen", MistletoeSize::medium, false, true, true, {2390, 947}, medium, 220},
+       }) {
+    SCOPED_TRACE(c.name);
+    std::vector<Screen> list{c.band ? screen("main", {0, 0, 1600, 1000}, 60) : screen("main", {0, 0, 1600, 1000}, 60, 0)};
+    if (c.notch) list.push_back(notched());
+    screens.set(list);
+    store->mistletoeSize.set(c.size);
+    store->opened.set(c.lights ? DaySet{Door::tree, Door::mistletoe, Door::lights} : DaySet{Door::tree, Door::mistletoe});
+    make().refresh();
+    EXPECT_EQ(mistletoe->hook(), c.hook);
+    const QRectF frame = mistletoe->panel()->frame();
+    EXPECT_NEAR(frame.width(), c.width, 1e-9);
+    EXPECT_NEAR(frame.height(), c.height, 1e-9);
+    EXPECT_NEAR(frame.center().x(), c.hook.x(), 1e-9);
+    EXPECT_NEAR(frame.top() + frame.height(), c.hook.y() + (c.lights ? 46 : 0), 1e-9);  // y up: the top edge
+    EXPECT_EQ(mistletoe->view().twine()->isHidden(), !c.lights);
+    EXPECT_TRUE(mistletoe->panel()->isVisible());
+    EXPECT_TRUE(mistletoe->panel()->ignoresMouseEvents());
+  }
+  // The lights showing elsewhere: no drop.
+  store->opened.set({Door::tree, Door::mistletoe, Door::lights});
+  store->lightsOnTop.set(false);
+  store->mistletoeSize.set(MistletoeSize::medium);
+  screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
+  mistletoe->refresh();
+  EXPECT_EQ(mistletoe->hook(), QPointF(800, 979));
+}
+
+TEST_F(MistletoeControllerTest, GrowsOutOfTheHookOverTwoSecondsWithAnOvershoot) {
+  make().refresh();
+  EXPECT_NEAR(sprigScale(), 0.02, 1e-9);
+  double most = 0;
+  double at1s = 0;
+  for (int i = 1; i <= 150; ++i) {
+    ticks(1);
+    most = std::max(most, sprigScale());
+    if (i == 66) at1s = mistletoe->grown();
+  }
+  EXPECT_NEAR(at1s, 1.1 / 2.2, 0.02);
+  EXPECT_GT(most, 1.02);
+  EXPECT_EQ(mistletoe->grown(), 1);
+  EXPECT_NEAR(sprigScale(), 1, 1e-9);
+  // A refresh while it shows leaves it grown; coming back after hiding regrows it.
+  mistletoe->refresh();
+  EXPECT_EQ(mistletoe->grown(), 1);
+  store->hidden.set({Door::mistletoe});
+  mistletoe->refresh();
+  EXPECT_FALSE(mistletoe->panel()->isVisible());
+  EXPECT_FALSE(mistletoe->isRunning());
+  store->hidden.set({});
+  mistletoe->refresh();
+  EXPECT_EQ(mistletoe->grown(), 0);
+}
+
+TEST_F(MistletoeControllerTest, SwaysWhenBrushedWithinItsLimitsAndComesToRest) {
+  grownIn();
+  const QPointF hook = mistletoe->hook();
+  // Restarted with the pointer in the push zone and moving: the first step never pushes.
+  store->hidden.set({Door::mistletoe});
+  mistletoe->refresh();
+  store->hidden.set({});
+  mistletoe->refresh();
+  events.pointerAt = hook + QPointF(-60, -50);
+  ticks(1);
+  EXPECT_EQ(mistletoe->spin(), 0);
+  double lastSpin = 0;
+  for (int i = 0; i < 30; ++i) {
+    events.pointerAt += QPointF(i % 2 ? -300 : 300, 0);
+    if (std::abs(events.pointerAt.x() - hook.x()) >= 75) events.pointerAt.setX(hook.x());
+    ticks(1);
+    EXPECT_LE(std::abs(mistletoe->spin() - lastSpin), 1.2 + 0.1);
+    EXPECT_LE(std::abs(mistletoe->spin()), 4);
+    EXPECT_LE(std::abs(mistletoe->angle()), 0.6);
+    lastSpin = mistletoe->spin();
+  }
+  EXPECT_NE(mistletoe->angle(), 0);
+  events.pointerAt = {40, 40};
+  RunLoop::advance(20);
+  EXPECT_EQ(mistletoe->angle(), 0);
+  EXPECT_EQ(mistletoe->spin(), 0);
+  // Still and the pointer away: the pacer drops to its slow rate.
+  EXPECT_FALSE(mistletoe->isFast());
+}
+
+TEST_F(MistletoeControllerTest, HeartsRiseOnceThePointerRestsBelowAndADropOutResetsTheWait) {
+  grownIn();
+  events.pointerAt = mistletoe->hook() - QPointF(0, 75);
+  ticks(41);  // 0.68 s
+  EXPECT_EQ(mistletoe->heartsSent(), 0);
+  ticks(3);
+  EXPECT_EQ(mistletoe->heartsSent(), 1);
+  ticks(28 * 3);  // three more intervals: 0.45 s is 27 steps and a hair, so 28
+  EXPECT_EQ(mistletoe->heartsSent(), 4);
+  // One step outside the zone: the next heart waits the full 0.7 s again.
+  events.pointerAt = mistletoe->hook() - QPointF(0, 10);
+  ticks(1);
+  EXPECT_EQ(mistletoe->waiting(), 0);
+  events.pointerAt = mistletoe->hook() - QPointF(0, 75);
+  ticks(41);
+  EXPECT_EQ(mistletoe->heartsSent(), 4);
+  ticks(3);
+  EXPECT_EQ(mistletoe->heartsSent(), 5);
+  // Hearts off: none, and the wait stays reset.
+  store->mistletoeHearts.set(false);
+  ticks(120);
+  EXPECT_EQ(mistletoe->heartsSent(), 5);
+  EXPECT_EQ(mistletoe->waiting(), 0);
+  // The hearts fly for 1.6 s and take themselves away.
+  RunLoop::advance(2);
+  EXPECT_EQ(mistletoe->view().root()->sublayers().size(), 2u);
+}
+
+TEST_F(MistletoeControllerTest, ItsLevelFollowsTheStoreAtEveryRefresh) {
+  make().refresh();
+  EXPECT_EQ(mistletoe->panel()->level(), WindowLevel::floating);
+  store->mistletoeAboveWindows.set(false);
+  mistletoe->refresh();
+  EXPECT_EQ(mistletoe->panel()->level(), MistletoeController::desktopLevel);
+  store->morningPlaying.set(true);
+  mistletoe->refresh();
+  EXPECT_EQ(mistletoe->panel()->level(), WindowLevel::status);
+  store->morningPlaying.set(false);
+  store->editingDay.set(Door::mistletoe);
+  mistletoe->refresh();
+  EXPECT_EQ(mistletoe->panel()->level(), MistletoeController::desktopLevel);
+}
+
+}  // namespace
+}  // namespace bk

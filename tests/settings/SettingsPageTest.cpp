@@ -1,0 +1,194 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include "components/Chrome.h"
+#include "components/ComponentTest.h"
+#include "components/TextRecorder.h"
+#include "settings/DisplayPicker.h"
+#include "settings/SettingsPage.h"
+#include "settings/SettingsServices.h"
+#include "settings/SetupPages.h"
+
+namespace bk {
+namespace {
+
+Screen screen(const QString& name) {
+  Screen s;
+  s.name = name;
+  return s;
+}
+
+TEST(DisplayPickerTest, ListsTheFixedChoicesTheScreensAndAMissingOne) {
+  using Options = std::vector<DisplayOption>;
+  const std::vector<Screen> two{screen("HDMI-1"), screen("DP-2")};
+  EXPECT_EQ(displayOptions("dock", two),
+            (Options{{"every", "Every display"}, {"dock", "The display with the Dock"}, {"HDMI-1", "HDMI-1"}, {"DP-2", "DP-2"}}));
+  EXPECT_EQ(displayOptions("every", two).size(), 4u);
+  const Options gone = displayOptions("VGA-1", two);
+  EXPECT_EQ(gone.back(), (DisplayOption{"VGA-1", "VGA-1 (not connected)"}));
+  EXPECT_EQ(chosenName(gone, "VGA-1"), "VGA-1 (not connected)");
+  EXPECT_EQ(displayOptions("", {}).back(), (DisplayOption{"", " (not connected)"}));
+  EXPECT_EQ(chosenName(displayOptions("dock", two), "nowhere"), "The display with the Dock");
+}
+
+TEST(LoginItemTest, TheEntryIsWrittenQuotedAndRemovedAndAFailureSaysWhy) {
+  QTemporaryDir home;
+  LoginItem item("/opt/my \"apps\"/$bk\\brambleknot 100%", home.path() + "/autostart");
+  EXPECT_FALSE(item.isEnabled());
+  EXPECT_FALSE(item.setEnabled(true));
+  ASSERT_TRUE(item.isEnabled());
+  QFile file(item.entryPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("Exec=\"/opt/my \\\\\"apps\\\\\"/\\\\$bk\\\\\\\\brambleknot 100%%\"\n"));
+  EXPECT_FALSE(item.setEnabled(false));
+  EXPECT_FALSE(item.isEnabled());
+  EXPECT_FALSE(item.setEnabled(false));  // nothing to remove is no failure
+
+  // A folder that cannot be made (its parent is a file), even for root.
+  QFile blocker(home.path() + "/file");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  LoginItem blocked("/usr/bin/brambleknot", home.path() + "/file/autostart");
+  EXPECT_TRUE(blocked.setEnabled(true));
+  EXPECT_FALSE(blocked.isEnabled());
+  EXPECT_FALSE(LoginItem::entry("relative/path"));
+  EXPECT_FALSE(LoginItem::entry("/a\nb"));
+}
+
+class SettingsPageTest : public test::ComponentTest {
+ protected:
+  void SetUp() override {
+    ComponentTest::SetUp();
+    saved_ = SettingsServices::shared();
+    SettingsServices::shared().loginItem = std::make_shared<LoginItem>("/usr/bin/brambleknot", dir_.path());
+    SettingsServices::shared().eraseEverythingAndRelaunch = [this](AdventStore&) { ++erased; };
+  }
+  void TearDown() override {
+    SettingsServices::shared() = saved_;
+    ComponentTest::TearDown();
+  }
+  QStringList texts(const ui::View& v, int height = 1600) {
+    test::TextRecorder recorder(height);
+    QPainter p(&recorder);
+    ui::Stage s;
+    ui::Environment env;
+    env.set<StoreKey>(store.get());
+    s.setEnvironment(env);
+    s.setRoot([v] { return v; });
+    s.rebuild();
+    s.layout({460, double(height)});
+    s.draw(p, 1, false);
+    return recorder.texts;
+  }
+  int erased = 0;
+
+ private:
+  QTemporaryDir dir_;
+  SettingsServices saved_;
+};
+
+TEST_F(SettingsPageTest, UpdateStatusTakesTheFirstRuleThatHolds) {
+  EXPECT_EQ(updateStatus(*store), "");
+  store->upToDate.set(true);
+  EXPECT_EQ(updateStatus(*store), "Up to date");
+  store->updateCheckFailed.set(true);
+  EXPECT_EQ(updateStatus(*store), "Couldn’t check for updates");
+  store->checkingUpdate.set(true);
+  EXPECT_EQ(updateStatus(*store), "Checking…");
+  store->newVersion.set(QString("1.2"));
+  EXPECT_EQ(updateStatus(*store), "Version 1.2 is ready");
+}
+
+TEST_F(SettingsPageTest, LinksCarryTheSystemAndOpenOnlyAnHttpsDownload) {
+  const QUrlQuery query(feedbackURL());
+  EXPECT_EQ(feedbackURL().path(), "/feedback");
+  EXPECT_EQ(query.queryItemValue("v"), Updates::current() + " (1)");
+  EXPECT_FALSE(query.queryItemValue("os").isEmpty());
+  EXPECT_FALSE(query.queryItemValue("mac").isEmpty());
+  store->newVersionURL = "http://example.invalid/get";
+  EXPECT_EQ(updateURL(*store).toString(), Updates::downloadURL());
+  store->newVersionURL = "https://example.invalid/get";
+  EXPECT_EQ(updateURL(*store).toString(), "https://example.invalid/get");
+}
+
+TEST_F(SettingsPageTest, ThePageSaysWhatItSetsAndTheFooterItsVersion) {
+  const QStringList page = texts(VStack(SettingsPage(*store, [] {})));
+  for (const char* t : {"Appearance", "Open when you log in", "Tips on first visit", "See through", "With a shortcut",
+                        "While an app is full screen", "Send feedback", "Website", "Check for updates",
+                        "Start over…", "Quit"})
+    EXPECT_TRUE(page.contains(t)) << t;
+  EXPECT_FALSE(page.contains("Show decorations on"));  // one screen, the Dock's display
+  EXPECT_TRUE(page.contains("Brambleknot: Christmas " + Updates::current()));
+  store->decorationDisplay.set("every");
+  EXPECT_TRUE(texts(VStack(SettingsPage(*store, [] {}))).contains("Show decorations on"));
+}
+
+TEST_F(SettingsPageTest, PillTitlesAndRowSummaries) {
+  EXPECT_EQ(setupPill(*store).title, "Save a look");
+  EXPECT_FALSE(setupPill(*store).showsMenu);
+  store->opened.set({1, 2, 3});
+  store->hidden.set({3});
+  store->saveSetup();
+  EXPECT_EQ(setupPill(*store).title, "Setup 1");
+  EXPECT_EQ(setupPill(*store).symbol, "snowflake");
+  EXPECT_EQ(setupSummary(*store, store->setups()[0]), "2 decorations on");
+  store->treeSize.set(TreeSize::large);
+  EXPECT_EQ(setupSummary(*store, store->setups()[0]), "2 decorations on · changed");
+  store->setupInUse.set(std::nullopt);
+  EXPECT_EQ(setupPill(*store).title, "Setups");
+  EXPECT_TRUE(setupPill(*store).showsMenu);
+  EXPECT_EQ(setupSummary(*store, store->setups()[0]), "2 decorations on");
+}
+
+TEST_F(SettingsPageTest, StartingOverClosesTheDoorsAndResetsOnlyWhenChosen) {
+  store->opened.set({1, 2});
+  store->yourName.set("Ada");
+  int home = 0;
+  show([this, &home] { return VStack(SettingsPage(*store, [&home] { ++home; })); }, {460, 1600});
+  const auto press = [this](const QString& label) {
+    const auto hits = stage.accessibilityLabels();
+    ASSERT_NE(std::find(hits.begin(), hits.end(), label), hits.end()) << label.toStdString();
+    // The last of that name: the confirm button comes after the card of the same title.
+    ui::Node* n = nullptr;
+    std::function<void(ui::Node*)> findIn = [&](ui::Node* node) {
+      if (auto* a = dynamic_cast<ui::AccessibilityNode*>(node); a && a->label == label) n = node;
+      for (auto& c : node->children) findIn(c.get());
+    };
+    findIn(stage.root());
+    ASSERT_TRUE(n);
+    const ui::Rect r = stage.absoluteFrame(n);
+    click({r.x + r.w / 2, r.y + r.h / 2});
+  };
+  press("Start over…");
+  press("Close the doors and reset everything");
+  press("Cancel");
+  press("Start over…");
+  press("Close the doors");  // the first card is chosen again, and the confirm button reads the same
+  EXPECT_EQ(erased, 0);
+  EXPECT_TRUE(store->opened().empty());
+  EXPECT_EQ(store->yourName(), "Ada");
+  EXPECT_EQ(home, 1);
+}
+
+TEST_F(SettingsPageTest, EitherNameTypedSavesBothEachCutToItsLength) {
+  show([this] { return VStack(SettingsPage(*store, [] {})); }, {460, 1600});
+  std::vector<ui::TextFieldNode*> fields;
+  std::function<void(ui::Node*)> walk = [&](ui::Node* n) {
+    if (auto* f = dynamic_cast<ui::TextFieldNode*>(n)) fields.push_back(f);
+    for (auto& c : n->children) walk(c.get());
+  };
+  walk(stage.root());
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0]->placeholder, "First name");
+  store->lastName.set("A surname far longer than eighteen");
+  fields[0]->text.set("Bartholomew Alexander Christopher");
+  EXPECT_EQ(store->yourName(), "Bartholomew Alexander Ch");
+  EXPECT_EQ(store->lastName(), "A surname far long");
+  fields[1]->text.set(" van der Berg ");
+  EXPECT_EQ(store->lastName(), " van der Berg ");  // spaces typed stay
+  EXPECT_EQ(QString::fromStdString(*defaults->string("yourName")), "Bartholomew Alexander Ch");
+}
+
+}  // namespace
+}  // namespace bk
