@@ -159,6 +159,9 @@ void StockingsController::layoutStockings() {
     if (!stockingRigs_.empty()) startTicking();
     return;
   }
+  // A tray that tells where its icon is only after launch moves the row at once: the
+  // stockings were never shown anywhere else, so they do not glide across.
+  if (laidOut_ && !laidOut_->menuIconX && menuIconX) hookPositions_.clear();
   laidOut_ = std::move(key);
   for (const auto& rig : stockingRigs_) rig->container->removeFromSuperlayer();
   stockingRigs_.clear();

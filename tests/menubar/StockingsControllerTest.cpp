@@ -279,6 +279,23 @@ TEST_F(StockingsTest, OnTheStockingsPageStockingsUnderThePopoverStepAsideAndGlid
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(o.rigs()[i]->hook.x(), homes[i]);
 }
 
+TEST_F(StockingsTest, TheRowMovesBesideTheTrayIconAtOnceWhenTheIconIsFirstKnownAndGlidesAfter) {
+  hang(3);
+  StockingsController& o = overlay();
+  o.refresh();
+  run(0.5);
+  o.menuIconX = 1200;
+  o.refresh();
+  EXPECT_NEAR(o.rigs()[0]->hook.x(), 685.78, 1e-9);
+  run(0.5);
+  EXPECT_EQ(o.swingStates().at(o.rigs()[0]->id), Swing::State{});
+  o.menuIconX = 1100;
+  o.refresh();
+  EXPECT_NEAR(o.rigs()[0]->hook.x(), 685.78, 1e-9);  // from here on, it glides
+  run(0.1);
+  EXPECT_LT(o.rigs()[0]->hook.x(), 685.78);
+}
+
 TEST_F(StockingsTest, ItIsLiftedWhileItsPageIsEdited) {
   hang(1);
   StockingsController& o = overlay();
