@@ -23,6 +23,7 @@
 #include "focus/BlanketPage.h"
 #include "focus/FocusPage.h"
 #include "focus/WrapPage.h"
+#include "menubar/StockingsPage.h"
 #include "menubar/MistletoePage.h"
 #include "popover/DayTips.h"
 #include "popover/Look.h"
@@ -74,6 +75,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));
   if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
   if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
+  if (page == PopoverPage::stockings) return DayChrome(back, {StockingsPage(store, Palette::card(dark))});
   if (page == PopoverPage::mistletoe) return DayChrome(back, MistletoePage(store, Palette::card(dark)));
   if (page == PopoverPage::aurora) return DayChrome(back, AuroraPage(store));
   const int day = *dayFor(page);

@@ -178,7 +178,9 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
   host_->setOnChange([this] { contentChanged(); });
   window_->setPainter([this](QPainter& g, const QRect& dirty) {
     g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(dirty, host_->image(), dirty);
+    // The area is in points, the host's picture in device pixels.
+    const double s = host_->scale();
+    g.drawImage(QRectF(dirty), host_->image(), QRectF(QPointF(dirty.topLeft()) * s, QSizeF(dirty.size()) * s));
   });
   // Frames come from the shared frame clock only while something changes: at
   // `frameInterval` while things move, at the slower rate of endless loops (twinkles,
@@ -212,7 +214,9 @@ void DecorationPanel::drawContent() {
     const QRegion changed = host_->update();
     // Each flushed area costs the X server a put and us a reply: a few, not many.
     std::vector<QRect> areas(changed.begin(), changed.end());
-    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4)) window_->setNeedsDisplay(r);
+    const double s = host_->scale();
+    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
+      window_->setNeedsDisplay(QRectF(r.x() / s, r.y() / s, r.width() / s, r.height() / s).toAlignedRect());
   }
   if (!frames_) return;
   const LayerHost::Activity& a = host_->activity();

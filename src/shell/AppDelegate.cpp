@@ -51,6 +51,7 @@
 #include "windows/WreathController.h"
 #include "windows/GarlandController.h"
 #include "windows/FrostController.h"
+#include "menubar/StockingsController.h"
 #include "menubar/MistletoeController.h"
 #include "sky/AuroraController.h"
 
@@ -122,6 +123,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   };
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
+  stockings_.push_back(std::make_unique<StockingsController>(*store_, 0));
   countdown_ = std::make_unique<CountdownController>(*store_, 0);
   blanket_ = std::make_unique<BlanketController>(*store_);
   mistletoe_ = std::make_unique<MistletoeController>(*store_);
@@ -237,10 +239,15 @@ void AppDelegate::menuShown() {
   DecorationPanel::setMenuWindow(menuWindow_);
   // Lifted decorations stay under the popover: the stacking manager knows its level.
   StackedWindows::set(menuWindow_->windowNumber(), menuWindow_->level());
+  for (const auto& s : stockings_) {
+    s->menuIconX = trayIconX();
+    s->setPopoverFrame(Screens::flip(QRectF(popover_->frame()), Screens::shared().primaryHeight()));
+  }
   Notifications::post("BrambleknotPopoverShown");
 }
 
 void AppDelegate::menuClosing() {
+  for (const auto& s : stockings_) s->setPopoverFrame(std::nullopt);
   store_->editingDay.set(std::nullopt);
 }
 
@@ -248,6 +255,12 @@ void AppDelegate::openCardMaker() {
   showPopover();
   store_->showYourCard.set(true);
   Notifications::post("BrambleknotShowCardMaker");
+}
+
+// The tray icon's middle, when the tray tells where the icon is.
+std::optional<double> AppDelegate::trayIconX() const {
+  if (!statusItem_ || statusItem_->geometry().isEmpty()) return std::nullopt;
+  return QRectF(statusItem_->geometry()).center().x();
 }
 
 bool AppDelegate::popoverShouldClose(QPoint global) const {
@@ -285,6 +298,12 @@ void AppDelegate::refresh() {
     santas_.push_back(std::make_unique<SantaController>(*store_, index));
   }
   if (tree_) tree_->refresh();
+  while (stockings_.size() < displays)
+    stockings_.push_back(std::make_unique<StockingsController>(*store_, int(stockings_.size())));
+  for (const auto& s : stockings_) {
+    s->menuIconX = trayIconX();
+    s->refresh();
+  }
   for (const auto& snow : snows_) snow->refresh();
   for (const auto& snowman : snowmen_) snowman->refresh();
   if (countdown_) countdown_->refresh();

@@ -34,6 +34,7 @@ class LightsController;
 class WreathController;
 class GarlandController;
 class FrostController;
+class StockingsController;
 class MistletoeController;
 class AuroraController;
 namespace ui {
@@ -85,6 +86,7 @@ class AppDelegate {
   void menuShown();
   void menuClosing();
   bool popoverShouldClose(QPoint global) const;
+  std::optional<double> trayIconX() const;
   bool onStatusItem(QPoint global) const;
   void scheduleRefresh();
   void bringBackWhatIsBeingChanged();
@@ -133,6 +135,7 @@ class AppDelegate {
   std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
   std::unique_ptr<GarlandController> garland_;
   std::unique_ptr<FrostController> frost_;
+  std::vector<std::unique_ptr<StockingsController>> stockings_;  // one per display index, never removed
   std::unique_ptr<MistletoeController> mistletoe_;
   std::unique_ptr<AuroraController> aurora_;
   std::vector<std::unique_ptr<DisplayCopies>> copies_;

@@ -37,6 +37,24 @@ class DecorationPanelTest : public test::RuntimeTest {
   std::shared_ptr<DecorationPanel> panel;
 };
 
+TEST_F(DecorationPanelTest, AtTwiceTheScaleTheContentShowsWholeAndSharp) {
+  fakeOf(*panel).scale = 2;
+  auto root = Layer::make();
+  root->setFrame({0, 0, 400, 120});
+  auto square = Layer::make();
+  square->setFrame({300, 0, 20, 20});  // y up: at the panel's bottom right
+  square->setBackgroundColor(Qt::red);
+  root->addSublayer(square);
+  panel->setContentLayer(root);
+  const QImage img = fakeOf(*panel).render();
+  ASSERT_EQ(img.size(), QSize(800, 240));
+  // 40 device pixels square, 600 from the left and 200 down.
+  EXPECT_EQ(img.pixelColor(610, 230), QColor(Qt::red));
+  EXPECT_EQ(img.pixelColor(638, 202), QColor(Qt::red));
+  EXPECT_EQ(img.pixelColor(642, 230).alpha(), 0);
+  EXPECT_EQ(img.pixelColor(610, 196).alpha(), 0);
+}
+
 TEST_F(DecorationPanelTest, CollectionBehaviourForEveryLiftAndFollowing) {
   EXPECT_EQ(panel->collectionBehavior(), 0x251u);
   panel->lift(true, 3);
