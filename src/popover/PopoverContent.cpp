@@ -15,6 +15,7 @@
 #include "dock/DockGarlandPage.h"
 #include "dock/VillagePage.h"
 #include "dock/SleighPage.h"
+#include "sky/CursorPage.h"
 #include "desk/CountdownPage.h"
 #include "desk/GingerHousePage.h"
 #include "desk/PhotoGarlandPage.h"
@@ -67,6 +68,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));
   if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
   if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
+  if (page == PopoverPage::cursor) return DayChrome(back, CursorPage(store));
   const int day = *dayFor(page);
   return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
 }

@@ -34,6 +34,7 @@ class LightsController;
 class WreathController;
 class GarlandController;
 class FrostController;
+class CursorController;
 namespace ui {
 class HostWidget;
 }
@@ -130,6 +131,7 @@ class AppDelegate {
   std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
   std::unique_ptr<GarlandController> garland_;
   std::unique_ptr<FrostController> frost_;
+  std::unique_ptr<CursorController> charm_;
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;
