@@ -76,7 +76,11 @@ CursorController::CursorController(AdventStore& store) : store_(store) {
   root_->setFrame(local);
   group_ = Layer::make();
   group_->setFrame(local);
+  // The thread and every crumb are drawn once into bitmaps that their holders move, turn
+  // and fade: a frame composites them instead of drawing lines, shadows and dots anew.
+  threadHolder_ = Layer::make();
   thread_ = ShadowedShape::make();
+  thread_->setShouldRasterize(true);
   thread_->setLineCap(LineCap::Round);
   thread_->setFillColor(Qt::transparent);
   thread_->setStrokeColor(QColor::fromRgbF(1.0, 0.99, 0.96));
@@ -91,7 +95,8 @@ CursorController::CursorController(AdventStore& store) : store_(store) {
   const double s = side(store_.cursorSize());
   charm_->setBounds(QRectF(0, 0, s, s));
   if (const auto picture = Art::picture(art(CursorStyle::man))) charm_->setContents(*picture);
-  group_->addSublayer(thread_);
+  threadHolder_->addSublayer(thread_);
+  group_->addSublayer(threadHolder_);
   group_->addSublayer(charm_);
   root_->addSublayer(group_);
   panel_ = DecorationPanel::make(first, true, kLevel);
@@ -127,6 +132,7 @@ void CursorController::refresh() {
       charm_->setContents(picture ? *picture : QImage());
     }
     charm_->setBounds(QRectF(0, 0, s, s));
+    thread_->setRasterizationScale(panel_->window().backingScale());
     charm_->setHidden(false);
     thread_->setHidden(false);
   });
@@ -236,13 +242,21 @@ void CursorController::step() {
 void CursorController::place(QPointF hang) {
   const QPointF d = *bob_ - hang;
   const QPointF u = d / std::max(0.001, length(d));
-  const QPointF end = hang + threadLength(store_.cursorSize()) * u;
-  QPainterPath path;
-  path.moveTo(hang);
-  path.lineTo(end);
-  thread_->setPath(path);
+  const double length = threadLength(store_.cursorSize());
+  const QPointF end = hang + length * u;
+  const Transform3D turn = Transform3D::rotation(std::atan2(u.x(), -u.y()), 0, 0, 1);
+  // The thread hangs straight down in its holder, which turns it towards the bob.
+  if (length != threadDrawn_) {
+    threadDrawn_ = length;
+    QPainterPath path;
+    path.moveTo(0, 0);
+    path.lineTo(0, -length);
+    thread_->setPath(path);
+  }
+  threadHolder_->setPosition(hang);
+  threadHolder_->setTransform(turn);
   charm_->setPosition(end);
-  charm_->setTransform(Transform3D::rotation(std::atan2(u.x(), -u.y()), 0, 0, 1));
+  charm_->setTransform(turn);
 }
 
 void CursorController::swing(QPointF from, QPointF to, double frame) {

@@ -34,7 +34,7 @@ class CursorController final : public Decoration {
     QPointF velocity;  // points per second
     double life = 0;   // seconds left
     double total = 0;  // the life it started with
-    std::shared_ptr<Layer> layer;
+    std::shared_ptr<Layer> layer;  // moves and fades; holds the piece's drawn shape
     double fall = 1;   // its vertical acceleration is -520 x fall points per second squared
   };
 
@@ -101,7 +101,9 @@ class CursorController final : public Decoration {
   AdventStore& store_;
   std::shared_ptr<DecorationPanel> panel_;
   std::shared_ptr<Layer> root_, group_, charm_;
+  std::shared_ptr<Layer> threadHolder_;  // places and turns the thread
   std::shared_ptr<ShadowedShape> thread_;
+  double threadDrawn_ = 0;                 // the length the thread's path has
   std::vector<Crumb> crumbs_;
   std::unique_ptr<Pacer> ticker_;
   bool running_ = false;

@@ -6,6 +6,7 @@
 
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
+#include "runtime/DecorationPanel.h"
 #include "sky/CursorController.h"
 #include "store/AdventStore.h"
 
@@ -165,10 +166,15 @@ void CursorController::addCrumb(QPointF at, QPointF back) {
       layer = pick < 0.18 ? dot(2.6, berry()) : rod(uniform(4, 6), 1.3, anyOf(needles()));
       break;
   }
-  layer->setPosition(at);
-  root_->insertSublayerBelow(layer, group_.get());
+  // Drawn once; its holder moves and fades it.
+  layer->setShouldRasterize(true);
+  layer->setRasterizationScale(panel_->window().backingScale());
+  auto holder = Layer::make();
+  holder->addSublayer(layer);
+  holder->setPosition(at);
+  root_->insertSublayerBelow(holder, group_.get());
   const QPointF velocity = back * uniform(12, 35) + QPointF(uniform(-6, 6), uniform(-4, 10));
-  crumbs_.push_back(Crumb{at, velocity, life, life, layer, fall});
+  crumbs_.push_back(Crumb{at, velocity, life, life, holder, fall});
 }
 
 void CursorController::advanceCrumbs(double dt) {

@@ -74,7 +74,7 @@ TEST_F(CharmTest, EachCharmShedsItsOwnPiecesColoursAndMotion) {
     for (int round = 0; round < 8; ++round) {
       for (int i = 0; i < 50; ++i) c.addCrumb({300, 300}, {1, 0});
       for (const auto& cr : c.crumbs()) {
-        const Piece p = pieceOf(*cr.layer);
+        const Piece p = pieceOf(*cr.layer->sublayers().front());
         auto kind = std::find_if(k.kinds.begin(), k.kinds.end(), [&](const Kind& x) { return x.kind == p.kind; });
         ASSERT_NE(kind, k.kinds.end()) << p.kind;
         seen.insert(p.kind);

@@ -111,6 +111,7 @@ TEST_F(CharmDesktopTest, EveryCharmHangsFromTheArrowAndShedsItsTrail) {
           Desktop::sh("xdotool mousemove_relative -- " + std::to_string((i / 5) % 2 ? -22 : 22) + " 2");
           Desktop::spin(0.016);
         }
+        Desktop::spin(0.04);  // the last move drawn and composited
       }
       ASSERT_TRUE(showing());
       const QImage part = around("charm", pointer(), cell);
