@@ -11,6 +11,7 @@
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
+#include "runtime/Shadows.h"
 #include "sky/CookieOutline.h"
 
 namespace bk {
@@ -95,6 +96,24 @@ TEST_F(CharmTest, HangsStraightDownFromTheTailAndSwingsTheWayTheBobGoes) {
   const QPointF local = events.pointerAt + c.tail();
   EXPECT_GT(c.bob()->x(), local.x());
   EXPECT_GT(c.charm()->transform().toQTransform().m12(), 0);
+  // The thread runs from the hanging point to the charm, along the line to the bob.
+  const QPointF d = *c.bob() - local;
+  const QPointF end = local + CursorController::threadLength(CursorSize::medium) / std::hypot(d.x(), d.y()) * d;
+  EXPECT_NEAR(c.charm()->position().x(), end.x(), 1e-9);
+  EXPECT_NEAR(c.charm()->position().y(), end.y(), 1e-9);
+  const Layer& holder = *c.thread()->superlayer();
+  EXPECT_EQ(holder.position(), local);
+  const QPointF tip = holder.affineTransform().map(c.thread()->path().currentPosition());
+  EXPECT_NEAR(tip.x(), end.x() - local.x(), 1e-9);
+  EXPECT_NEAR(tip.y(), end.y() - local.y(), 1e-9);
+}
+
+TEST_F(CharmTest, WithNoScreenThePanelShowsWhereItIsAndTheCharmHides) {
+  screens.set({});
+  CursorController& c = shown();
+  EXPECT_TRUE(c.panel()->isVisible());
+  EXPECT_EQ(c.panel()->frame(), QRectF(0, 0, 1440, 900));
+  EXPECT_TRUE(c.isHidden());
 }
 
 TEST_F(CharmTest, PanelCoversThePointersScreenAtLevelThousandAndNeverTakesClicks) {
