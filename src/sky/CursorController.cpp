@@ -24,6 +24,7 @@ namespace {
 
 constexpr double kFast = 1.0 / 60, kSlow = 0.1, kGrace = 1;
 constexpr double kRest = 4;  // seconds without motion before the charm fades
+constexpr double kFadeOut = 0.3, kFadeIn = 0.15;
 constexpr double kStill = 0.5;  // points: less is no motion
 
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
@@ -225,12 +226,15 @@ void CursorController::step() {
   const bool hide = !(onScreen && pointerIsArrow_) || now - lastMove_ > kRest;
   if (hide != hidden_) {
     hidden_ = hide;
-    Transaction::animate(hide ? 0.3 : 0.15, [&] { group_->setOpacity(hide ? 0 : 1); });
+    hiddenAt_ = now;
+    Transaction::animate(hide ? kFadeOut : kFadeIn, [&] { group_->setOpacity(hide ? 0 : 1); });
   }
   if (hidden_) bob_.reset();  // it hangs straight down again when it returns
   swing(prev + tail_, local + tail_, dt);
+  // Once faded out nothing of the charm shows: it is placed again when it returns.
+  const bool unseen = hidden_ && now - hiddenAt_ >= kFadeOut;
   Transaction::withoutActions([&] {
-    place(local + tail_);
+    if (!unseen) place(local + tail_);
     if (store_.cursorTrail() && !hidden_ && bob_) shed();
     advanceCrumbs(dt);
   });

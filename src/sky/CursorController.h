@@ -114,6 +114,7 @@ class CursorController final : public Decoration {
   QPointF previousBob_;
   QPointF bobVelocity_;
   bool hidden_ = false;
+  double hiddenAt_ = 0;  // when it last began to fade out
   bool pointerIsArrow_ = true;
   long frameCount_ = 0;
   QRectF screenFrame_;
