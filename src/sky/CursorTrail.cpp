@@ -158,7 +158,8 @@ void CursorController::addCrumb(QPointF at, QPointF back) {
       fall = 0.4;
       break;
     case CursorStyle::bell:
-      layer = pick < 0.6 ? std::shared_ptr<Layer>(sparkle(uniform(2.4, 4.2), 4, gold())) : dot(uniform(1.2, 2.0), paleGold());
+      layer = pick < 0.6 ? std::shared_ptr<Layer>(sparkle(uniform(2.4, 4.2), 4, gold()))
+                         : dot(uniform(1.2, 2.0), paleGold());
       life = uniform(0.7, 1.0);
       fall = 0.35;
       break;

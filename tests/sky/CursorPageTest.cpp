@@ -35,7 +35,8 @@ TEST_F(CursorPageTest, ShowsTheCharmsSizesAndTrailWhateverTheTrailSwitchSays) {
     store->cursorTrail.set(trail);
     settle();
     SCOPED_TRACE(trail);
-    for (const char* text : {"Pointer charm", "Look", "Charm", "Gingerbread", "Candy cane", "Snowman", "Stocking", "Bell",
+    for (const char* text : {"Pointer charm", "Look", "Charm", "Gingerbread", "Candy cane", "Snowman", "Stocking",
+                             "Bell",
                              "Wreath", "Size", "Small", "Medium", "Large", "As you move", "Crumbs"})
       EXPECT_TRUE(says(text)) << text;
   }

@@ -36,7 +36,8 @@ Piece pieceOf(const Layer& layer) {
     return {"star" + std::to_string(vertices / 2), shape->fillColor(), r};
   }
   const QRectF b = layer.bounds();
-  if (b.width() == b.height() && layer.cornerRadius() == b.width() / 2) return {"dot", layer.backgroundColor(), b.width()};
+  if (b.width() == b.height() && layer.cornerRadius() == b.width() / 2)
+    return {"dot", layer.backgroundColor(), b.width()};
   return {"rod", layer.backgroundColor(), b.width()};
 }
 

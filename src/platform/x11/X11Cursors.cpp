@@ -123,8 +123,9 @@ X11Cursors::Wanted X11Cursors::wanted() {
   Connection* c = Connection::shared();
   const auto settings = c ? xsettings(*c) : std::map<QString, XSettingValue>{};
   const std::string db = c ? resources(*c) : std::string();
-  if (auto it = settings.find("Gtk/CursorThemeName"); it != settings.end() && std::holds_alternative<QString>(it->second))
-    w.theme = std::get<QString>(it->second).toStdString();
+  const auto name = settings.find("Gtk/CursorThemeName");
+  if (name != settings.end() && std::holds_alternative<QString>(name->second))
+    w.theme = std::get<QString>(name->second).toStdString();
   else if (auto theme = resourceValue(db, "Xcursor.theme"))
     w.theme = *theme;
   else
