@@ -146,9 +146,13 @@ void CursorController::start() {
   Events& events = Events::shared();
   // Motion reaches the charm from the shared input events: they wake it from rest.
   pointerWatch_ = events.watchPointer();
-  pointerMoved_ = events.pointerMoved.connect([this](QPointF) { wakeUp(); });
+  pointer_ = events.pointer();
+  pointerMoved_ = events.pointerMoved.connect([this](QPointF p) {
+    pointer_ = p;
+    wakeUp();
+  });
   const auto screens = Screens::shared().all();
-  if (!screens.empty()) cover(screenWith(events.pointer()).value_or(screens.front().frame));
+  if (!screens.empty()) cover(screenWith(pointer_).value_or(screens.front().frame));
   panel_->orderFrontRegardless();
   lastMove_ = Clock::media();
   lastPointer_.reset();
@@ -202,7 +206,7 @@ bool CursorController::checkPointer() {
 void CursorController::step() {
   const double dt = ticker_->stepTime();
   const double now = Clock::media();
-  const QPointF pointer = Events::shared().pointer();
+  const QPointF pointer = pointer_;
   if (!inside(screenFrame_, pointer)) {
     if (const auto frame = screenWith(pointer)) {
       cover(*frame);

@@ -122,6 +122,8 @@ class CursorController final : public Decoration {
   QPointF tail_{7, -15};
   CursorStyle shownStyle_ = CursorStyle::man;
   std::vector<CursorImage> arrows_;  // the theme's arrow, read at each refresh
+  // Where the pointer is, from the shared motion events while the charm runs.
+  QPointF pointer_;
   Subscription pointerMoved_;
   std::shared_ptr<void> pointerWatch_;
 };
