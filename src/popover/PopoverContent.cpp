@@ -16,6 +16,7 @@
 #include "dock/VillagePage.h"
 #include "dock/SleighPage.h"
 #include "sky/SantaPage.h"
+#include "sky/CursorPage.h"
 #include "desk/CountdownPage.h"
 #include "desk/GingerHousePage.h"
 #include "desk/PhotoGarlandPage.h"
@@ -78,6 +79,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::stockings) return DayChrome(back, {StockingsPage(store, Palette::card(dark))});
   if (page == PopoverPage::mistletoe) return DayChrome(back, MistletoePage(store, Palette::card(dark)));
   if (page == PopoverPage::aurora) return DayChrome(back, AuroraPage(store));
+  if (page == PopoverPage::cursor) return DayChrome(back, CursorPage(store));
   const int day = *dayFor(page);
   return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
 }

@@ -54,6 +54,7 @@
 #include "menubar/StockingsController.h"
 #include "menubar/MistletoeController.h"
 #include "sky/AuroraController.h"
+#include "sky/CursorController.h"
 
 namespace bk {
 namespace {
@@ -134,6 +135,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
   snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
   addSnowman(0, *fire_);
+  charm_ = std::make_unique<CursorController>(*store_);
   dockGarland_ = std::make_unique<DockGarlandController>(*store_);
   village_ = std::make_unique<VillageController>(*store_);
   sleighs_ = std::make_unique<SleighController>(*store_);
@@ -306,6 +308,7 @@ void AppDelegate::refresh() {
   }
   for (const auto& snow : snows_) snow->refresh();
   for (const auto& snowman : snowmen_) snowman->refresh();
+  if (charm_) charm_->refresh();
   if (countdown_) countdown_->refresh();
   if (blanket_) blanket_->refresh();
   if (mistletoe_) mistletoe_->refresh();

@@ -37,6 +37,7 @@ class FrostController;
 class StockingsController;
 class MistletoeController;
 class AuroraController;
+class CursorController;
 namespace ui {
 class HostWidget;
 }
@@ -138,6 +139,7 @@ class AppDelegate {
   std::vector<std::unique_ptr<StockingsController>> stockings_;  // one per display index, never removed
   std::unique_ptr<MistletoeController> mistletoe_;
   std::unique_ptr<AuroraController> aurora_;
+  std::unique_ptr<CursorController> charm_;
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;
