@@ -163,9 +163,11 @@ void X11Panel::setNeedsDisplay(const QRect& dirty) { widget_->update(dirty); }
 void X11Panel::applyAlpha(double alpha) {
   if (QWindow* w = widget_->windowHandle()) w->setOpacity(alpha);
   if (Stacking* s = Stacking::shared()) s->setAlpha(windowNumber(), alpha);
-  // A window at alpha 0 takes no clicks (and gets them back as it reappears).
+  // A window at alpha 0 takes no clicks (and gets them back as it reappears); without a
+  // compositor it is cut away whole. Other steps of a fade leave the shapes as they are.
   Connection* own = Connection::shared();
-  if ((alpha <= 0) != inputRects_.empty() || !ignores_ || (own && !own->compositing())) {
+  const bool cut = own && !own->compositing();
+  if ((!ignores_ && alpha > 0) != shapedClickable_ || (cut && (alpha > 0.01) != shapedShown_)) {
     shapeApplied_ = false;
     if (visible_) applyInputShape();
   }
@@ -269,6 +271,9 @@ void X11Panel::applyInputShape() {
   inputRects_ = rects;
   set(XCB_SHAPE_SK_INPUT, rects);
   xcb_flush(c);
+  ++shapesSet_;
+  shapedClickable_ = !ignores_ && alpha() > 0;
+  shapedShown_ = alpha() > 0.01;
   shapeApplied_ = true;
   shapedAt_ = Clock::media();
 }

@@ -43,6 +43,7 @@ class X11Panel final : public Panel {
 
   // Where the panel takes clicks now, in its own pixels (tests and the window list).
   const std::vector<QRect>& inputRects() const { return inputRects_; }
+  std::size_t shapesSet() const { return shapesSet_; }  // shape requests sent so far
 
  protected:
   void applyAlpha(double alpha) override;
@@ -66,6 +67,9 @@ class X11Panel final : public Panel {
   std::vector<QRect> inputRects_;
   bool shapeApplied_ = false;  // the shape on the server matches inputRects_
   bool shapePending_ = false;
+  bool shapedClickable_ = false;  // the shape on the server was made for a clickable, visible panel
+  bool shapedShown_ = false;      // ... for a panel with alpha above 0.01
+  std::size_t shapesSet_ = 0;
   bool boundingSet_ = false;   // cut to what is drawn, for want of a compositor
   double shapedAt_ = -1;
   Subscription compositor_;

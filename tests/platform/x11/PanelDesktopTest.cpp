@@ -192,5 +192,29 @@ TEST_F(PanelDesktop, AlphaAnimatesAndZeroAlphaTakesNoClicks) {
   EXPECT_TRUE(Desktop::waitFor([&] { return !xp.inputRects().empty(); }));
 }
 
+// Fading changes what shows, not where clicks go: no step of a fade sets a shape, until a
+// clickable panel reaches alpha 0 and stops taking clicks.
+TEST_F(PanelDesktop, AFadeSetsNoInputShapeUntilClicksChange) {
+  for (const bool clickThrough : {true, false}) {
+    SCOPED_TRACE(clickThrough ? "click-through" : "clickable");
+    auto panel = Panel::create(Desktop::upRect(100, 100, 300, 200), clickThrough, WindowLevel::floating);
+    panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), QColor(20, 90, 60, 200)); });
+    panel->orderFront();
+    auto& xp = static_cast<x11::X11Panel&>(*panel);
+    ASSERT_TRUE(Desktop::waitFor([&] { return xp.shapesSet() > 0 && (clickThrough || !xp.inputRects().empty()); }));
+    Desktop::spin(0.3);
+    const std::size_t shapes = xp.shapesSet();
+    bool done = false;
+    panel->animateAlpha(0.2, 0.3, Panel::Timing::linear, [&] { done = true; });
+    ASSERT_TRUE(Desktop::waitFor([&] { return done; }));
+    EXPECT_EQ(xp.shapesSet(), shapes);
+    done = false;
+    panel->animateAlpha(0, 0.2, Panel::Timing::linear, [&] { done = true; });
+    ASSERT_TRUE(Desktop::waitFor([&] { return done; }));
+    EXPECT_EQ(xp.shapesSet(), clickThrough ? shapes : shapes + 1);
+    EXPECT_TRUE(xp.inputRects().empty());
+  }
+}
+
 }  // namespace
 }  // namespace bk
