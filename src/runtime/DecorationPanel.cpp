@@ -181,7 +181,7 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
   host_->setOnChange([this] { contentChanged(); });
   window_->setPainter([this](QPainter& g, const QRect& dirty) {
     g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(dirty, host_->image(), dirty);
+    LayerHost::drawBacking(g, dirty, host_->image(), host_->scale());
   });
   // Frames come from the shared frame clock only while something changes: at
   // `frameInterval` while things move, at the slower rate of endless loops (twinkles,
@@ -205,7 +205,8 @@ void DecorationPanel::drawContent() {
     const QRegion changed = host_->update();
     // Each flushed area costs the X server a put and us a reply: a few, not many.
     std::vector<QRect> areas(changed.begin(), changed.end());
-    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4)) window_->setNeedsDisplay(r);
+    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
+      window_->setNeedsDisplay(LayerHost::pointsCovering(r, host_->scale()));
   }
   if (!frames_) return;
   const LayerHost::Activity& a = host_->activity();
