@@ -133,17 +133,18 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
     if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS) {
       // The moment only: the event's key is never looked at.
       if (!isWatchingKeys()) return;
-      keyDownAt_ = Clock::media();
+      keyDownAt_ = inputAt_ = Clock::media();
       keyDown.send(reinterpret_cast<const xcb_input_raw_key_press_event_t*>(e)->time);
       return;
     }
     if (ge->event_type == XCB_INPUT_RAW_MOTION) {
-      rawAt_ = Clock::media();
+      rawAt_ = inputAt_ = Clock::media();
       if (isWatchingPointer()) motion();
       return;
     }
     if (ge->event_type != XCB_INPUT_RAW_BUTTON_PRESS && ge->event_type != XCB_INPUT_RAW_BUTTON_RELEASE) return;
     auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(e);
+    inputAt_ = Clock::media();
     if (raw->detail < 1 || raw->detail > 7) return;  // extra buttons (back, forward) are no clicks
     const bool down = ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
     if (raw->detail <= 3) {
@@ -185,11 +186,18 @@ unsigned X11Events::pressedButtons() {
 double X11Events::idleSeconds() {
   Connection* c = Connection::shared();
   if (!c || !c->hasScreenSaver()) return 0;
-  auto* r = xcb_screensaver_query_info_reply(c->xcb(), xcb_screensaver_query_info(c->xcb(), c->root()), nullptr);
-  if (!r) return 0;
-  const double s = r->ms_since_user_input / 1000.0;
-  std::free(r);
-  return s;
+  // Readers ask every frame; the server is asked at most four times a second, and input
+  // seen in between counts at once.
+  c->pump();
+  const double now = Clock::media();
+  if (idleAskedAt_ < 0 || now - idleAskedAt_ >= 0.25) {
+    auto* r = xcb_screensaver_query_info_reply(c->xcb(), xcb_screensaver_query_info(c->xcb(), c->root()), nullptr);
+    if (!r) return 0;
+    idleAt_ = now - r->ms_since_user_input / 1000.0;
+    idleAskedAt_ = now;
+    std::free(r);
+  }
+  return std::max(0.0, now - std::max(idleAt_, inputAt_));
 }
 
 std::uint32_t X11Events::activeWindow() {

@@ -13,8 +13,9 @@ namespace bk::x11 {
 // pressedButtons() until the pointer moves again. Whichever query finds the pointer
 // moved tells every pointerMoved reader. A warp makes no raw motion, so while the pointer
 // is watched and no raw motion came for a second, one query a second notices it. Idle
-// time from the screen-saver extension, and the active window and workspace from the
-// root's EWMH properties. While keys are watched, raw key presses too, of which only the
+// time from the screen-saver extension (asked at most four times a second, input seen in
+// between counting at once), and the active window and workspace from the root's EWMH
+// properties. While keys are watched, raw key presses too, of which only the
 // moment is kept.
 class X11Events final : public Events {
  public:
@@ -50,6 +51,9 @@ class X11Events final : public Events {
   unsigned buttons_ = 0;
   bool queryQueued_ = false;
   double queriedAt_ = -1;
+  double inputAt_ = -1e9;     // media time of the newest input event seen
+  double idleAt_ = -1e9;      // media time the server last saw input, as last asked
+  double idleAskedAt_ = -1;
   double keyDownAt_ = -1;  // media time of the newest key press seen while watching; -1 none
   Subscription sub_;
 };

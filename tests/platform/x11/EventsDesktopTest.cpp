@@ -87,6 +87,9 @@ TEST_F(EventsDesktop, EveryReaderHearsOfMovesWarpsWheelsAndKeys) {
   ASSERT_TRUE(Desktop::waitFor([&] { return clicks.size() >= 2; }));
   EXPECT_EQ(clicks[0].button, 5);
   EXPECT_TRUE(clicks[0].down);
+  EXPECT_LT(events.idleSeconds(), 1);
+  Desktop::spin(0.3);
+  EXPECT_GT(events.idleSeconds(), 0.2);  // counted on between asks
 
   std::vector<std::uint32_t> keys;
   auto keySub = events.keyDown.connect([&](std::uint32_t t) { keys.push_back(t); });
