@@ -211,26 +211,23 @@ void Stacking::restack() {
   // one. Anchors that are gone leave the panel on top of everything else.
   std::sort(anchored.begin(), anchored.end(), [](const Entry* a, const Entry* b) { return a->rank < b->rank; });
   while (!anchored.empty()) {
-    std::vector<const Entry*> rest;
-    for (const Entry* e : anchored) {
-      const bool anchorWaits = std::any_of(anchored.begin(), anchored.end(), [&](const Entry* o) {
-        return o->window == e->anchor && o != e &&
-               std::find(desired.begin(), desired.end(), o->window) == desired.end();
-      });
-      const xcb_window_t target = ours.count(e->anchor) ? e->anchor : tree_->topLevelOf(e->anchor);
-      auto it = std::find(desired.begin(), desired.end(), target);
-      if (anchorWaits || it == desired.end() || target == e->window) {
-        rest.push_back(e);
-        continue;
-      }
-      if (e->mode == Panel::Ordering::above) ++it;
-      desired.insert(it, e->window);
+    // The first asked whose anchor is not itself waiting to be placed.
+    auto waiting = [&](xcb_window_t w) {
+      return std::any_of(anchored.begin(), anchored.end(), [w](const Entry* o) { return o->window == w; });
+    };
+    auto ready = std::find_if(anchored.begin(), anchored.end(),
+                              [&](const Entry* e) { return e->anchor == e->window || !waiting(e->anchor); });
+    if (ready == anchored.end()) ready = anchored.begin();  // anchored to each other: take them as asked
+    const Entry* e = *ready;
+    anchored.erase(ready);
+    const xcb_window_t target = ours.count(e->anchor) ? e->anchor : tree_->topLevelOf(e->anchor);
+    auto it = std::find(desired.begin(), desired.end(), target);
+    if (it == desired.end() || target == e->window) {
+      desired.push_back(e->window);
+      continue;
     }
-    if (rest.size() == anchored.size()) {
-      for (const Entry* e : rest) desired.push_back(e->window);
-      break;
-    }
-    anchored.swap(rest);
+    if (e->mode == Panel::Ordering::above) ++it;
+    desired.insert(it, e->window);
   }
 
   // Move ours where their neighbour below differs, bottom up; the others never move.
