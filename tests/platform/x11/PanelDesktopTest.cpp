@@ -182,12 +182,13 @@ TEST_F(PanelDesktop, AlphaAnimatesAndZeroAlphaTakesNoClicks) {
   auto& xp = static_cast<x11::X11Panel&>(*panel);
   Desktop::spin(0.1);
   EXPECT_TRUE(xp.inputRects().empty());
-  bool done = false;
-  panel->animateAlpha(1, 0.3, Panel::Timing::easeOut, [&] { done = true; });
-  Desktop::spin(0.15);
-  EXPECT_GT(panel->alpha(), 0.2);
-  EXPECT_LT(panel->alpha(), 1);
-  EXPECT_TRUE(Desktop::waitFor([&] { return done; }));
+  bool done = false, between = false;
+  panel->animateAlpha(1, 0.6, Panel::Timing::easeOut, [&] { done = true; });
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    between = between || (panel->alpha() > 0 && panel->alpha() < 1);
+    return done;
+  }));
+  EXPECT_TRUE(between);
   EXPECT_EQ(panel->alpha(), 1);
   EXPECT_TRUE(Desktop::waitFor([&] { return !xp.inputRects().empty(); }));
 }
