@@ -8,6 +8,8 @@
 //   bk-seed-settings <file> wrap          the wrapping paper, always
 //   bk-seed-settings <file> village       a large village standing on the Dock
 //   bk-seed-settings <file> garlandfrost  garland and frost on every window
+//   bk-seed-settings <file> dressed       garland and frost on every window, and four wreaths,
+//                                         two of them on the front xterm
 //   bk-seed-settings <file> all           every door open: the tree dressed as above, garland
 //                                         and frost on every window, and photos (those of
 //                                         $BK_SEED_PHOTOS, else four made here)
@@ -81,6 +83,14 @@ int main(int argc, char** argv) {
          s.frostWindows.set(bk::BowWindows::all);
          s.frostFog.set(bk::FrostFog::halfMinute);
        }},
+      {"dressed", [](bk::AdventStore& s) {
+         s.opened.set({4, 11, 15});
+         s.garlandWindows.set(bk::BowWindows::all);
+         s.frostWindows.set(bk::BowWindows::all);
+         s.wreathCount.set(4);
+         s.setWreathWindow(QStringLiteral("XTerm"), 140, 0);
+         s.setWreathWindow(QStringLiteral("XTerm"), 360, 1);
+       }},
       {"village", [](bk::AdventStore& s) {
          s.opened.set({14});
          s.villagePlace.set(bk::VillagePlace::dock);
@@ -107,7 +117,7 @@ int main(int argc, char** argv) {
   };
   const auto state = argc == 3 ? states.find(argv[2]) : states.end();
   if (state == states.end()) {
-    std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow|fire|garlandfrost|village|wrap|photos|all\n");
+    std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow|fire|garlandfrost|dressed|village|wrap|photos|all\n");
     return 2;
   }
   auto defaults = bk::Defaults::atPath(QString::fromLocal8Bit(argv[1]));
