@@ -67,11 +67,14 @@ X11Panel::X11Panel(const QRectF& frame, bool clickThrough, int level)
     : widget_(std::make_unique<PanelWidget>(this)), frame_(frame), level_(level), ignores_(clickThrough) {
   widget_->setGeometry(Coords::toTopLeft(frame_).toAlignedRect());
   widget_->winId();  // the native window exists from now on, so it has a number
-  // Compositors that draw shadows would outline the whole transparent rectangle.
+  // Compositors that draw shadows would outline the whole transparent rectangle. No frame
+  // is said outright, or Qt climbs the window tree to find one at every move.
   if (xcb_connection_t* c = Connection::qt(); c && Connection::shared()) {
-    const std::uint32_t none = 0;
+    const std::uint32_t none[4] = {0, 0, 0, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, windowNumber(), Connection::shared()->atom("_COMPTON_SHADOW"),
-                        XCB_ATOM_CARDINAL, 32, 1, &none);
+                        XCB_ATOM_CARDINAL, 32, 1, none);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, windowNumber(), Connection::shared()->atom("_NET_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, 4, none);
   }
   if (Stacking* s = Stacking::shared()) s->add(windowNumber(), level_);
   if (CompositorWatch* w = CompositorWatch::shared()) compositor_ = w->changed.connect([this] { compositorChanged(); });
