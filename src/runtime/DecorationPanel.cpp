@@ -21,6 +21,9 @@ namespace {
 constexpr unsigned kJoinAll = 1, kTransient = 8, kStationary = 16, kIgnoresCycle = 64, kAuxiliary = 256,
                    kFullScreenNone = 512;
 
+// Endless loops (twinkles, breathing glows, shine patterns) step at the pacer rate.
+constexpr double kLoopInterval = 1.0 / 20;
+
 std::vector<std::weak_ptr<DecorationPanel>>& registry() {
   static std::vector<std::weak_ptr<DecorationPanel>> r;
   return r;
@@ -170,7 +173,7 @@ void DecorationPanel::stayBehindMenu() {
 
 DecorationPanel::~DecorationPanel() = default;
 
-void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frameInterval, double loopInterval) {
+void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frameInterval) {
   content_ = std::move(layer);
   animationsPaused_ = false;
   host_ = std::make_unique<LayerHost>(frame().size(), window_->backingScale());
@@ -178,26 +181,14 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
   host_->setOnChange([this] { contentChanged(); });
   window_->setPainter([this](QPainter& g, const QRect& dirty) {
     g.setCompositionMode(QPainter::CompositionMode_Source);
-    // The area is in points, the host's picture in device pixels.
-    const double s = host_->scale();
-    g.drawImage(QRectF(dirty), host_->image(), QRectF(QPointF(dirty.topLeft()) * s, QSizeF(dirty.size()) * s));
+    LayerHost::drawBacking(g, dirty, host_->image(), host_->scale());
   });
   // Frames come from the shared frame clock only while something changes: at
   // `frameInterval` while things move, at the slower rate of endless loops (twinkles,
   // breathing glows) once only those run, and not at all while everything is still.
-  loopInterval_ = loopInterval;
-  frames_.reset();
-  setFrameInterval(frameInterval);
-  drawContent();
-}
-
-void DecorationPanel::setFrameInterval(double frameInterval) {
-  if (frames_ && frameInterval_ == frameInterval) return;
-  frameInterval_ = frameInterval;
-  const bool running = frames_ && frames_->isRunning();
   frames_ = std::make_unique<Pacer>([this](Timer&) { drawContent(); }, frameInterval,
-                                    std::max(frameInterval, loopInterval_), 0.25);
-  if (running) frames_->start();
+                                    std::max(frameInterval, kLoopInterval), 0.25);
+  drawContent();
 }
 
 void DecorationPanel::showContent() { contentChanged(); }
@@ -214,9 +205,8 @@ void DecorationPanel::drawContent() {
     const QRegion changed = host_->update();
     // Each flushed area costs the X server a put and us a reply: a few, not many.
     std::vector<QRect> areas(changed.begin(), changed.end());
-    const double s = host_->scale();
     for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
-      window_->setNeedsDisplay(QRectF(r.x() / s, r.y() / s, r.width() / s, r.height() / s).toAlignedRect());
+      window_->setNeedsDisplay(LayerHost::pointsCovering(r, host_->scale()));
   }
   if (!frames_) return;
   const LayerHost::Activity& a = host_->activity();

@@ -153,7 +153,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // anywhere outside the popover also closes it (never the tray click that opened it:
   // popoverShouldClose says no for the status item).
   clickWatcher_ = Events::shared().click.connect([this](const Events::Click& c) {
-    if (c.down && popover_->isShown()) popover_->clickedOutside(QCursor::pos());
+    if (c.down && c.button <= 3 && popover_->isShown()) popover_->clickedOutside(QCursor::pos());
   });
 
   storeWatcher_ = store_->objectWillChange.connect([this] { scheduleRefresh(); });

@@ -205,6 +205,40 @@ TEST_F(DecorationPanelTest, ContentIsDrawnIntoThePanel) {
   EXPECT_EQ(fakeOf(*panel).render().pixelColor(200, 60), QColor(Qt::green));
 }
 
+// On a 2x screen the panel shows the same picture as at 1x, at twice the pixels: four
+// coloured corners and a dot that moves, every one where the 1x render has it.
+TEST_F(DecorationPanelTest, ATwoTimesScreenShowsTheOneTimesPictureScaled) {
+  auto draw = [](DecorationPanel& p, double scale) {
+    fake::FakePanel::of(p.window()).scale = scale;
+    auto root = Layer::make();
+    root->setFrame({0, 0, 400, 120});
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+      auto corner = Layer::make();
+      corner->setFrame({i % 2 ? 300.0 : 0.0, i / 2 ? 80.0 : 0.0, 100, 40});
+      corner->setBackgroundColor(colours[i]);
+      root->addSublayer(corner);
+    }
+    auto dot = Layer::make();
+    dot->setFrame({180, 50, 20, 20});
+    dot->setBackgroundColor(Qt::magenta);
+    root->addSublayer(dot);
+    p.setContentLayer(root);
+    p.orderFront();
+    RunLoop::advance(0.1);
+    dot->setPosition({330, 60});  // over the right-hand corners: a repaint of part of the panel
+    RunLoop::advance(0.1);
+    return fake::FakePanel::of(p.window()).render();
+  };
+  const QImage one = draw(*panel, 1);
+  auto other = DecorationPanel::make({100, 100, 400, 120}, true, WindowLevel::floating);
+  const QImage two = draw(*other, 2);
+  ASSERT_EQ(two.size(), one.size() * 2);
+  for (int y = 5; y < 120; y += 10)
+    for (int x = 5; x < 400; x += 10)
+      ASSERT_EQ(two.pixelColor(2 * x + 1, 2 * y + 1), one.pixelColor(x, y)) << x << "," << y;
+}
+
 TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtTheLoopRate) {
   auto root = Layer::make();
   root->setFrame({0, 0, 400, 120});

@@ -40,7 +40,7 @@ class FakePanel final : public Panel {
 
   // Test hooks.
   QImage render() const;          // what the painter draws, at the backing scale
-  double scale = 1;               // the backing scale
+  double scale = 1;               // the backing scale it reports
   int frameCalls = 0;             // setFrame calls that changed the frame
   int orderCalls = 0;             // orderFront and order(above/below) calls
   int displays = 0;
