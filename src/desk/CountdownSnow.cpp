@@ -11,10 +11,10 @@
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-constexpr int kSnow = 2;
 
 double uniform(double lo, double hi) { return lo + QRandomGenerator::global()->generateDouble() * (hi - lo); }
 
@@ -69,7 +69,7 @@ void CountdownController::makeSnowBeds() {
 }
 
 void CountdownController::settleSnow(double seconds) {
-  if (store_.isShowing(kSnow) && store_.snowOnCountdown()) {
+  if (store_.isShowing(Door::snow) && store_.snowOnCountdown()) {
     const double amount = store_.snowAmount() == SnowAmount::light ? 6 : store_.snowAmount() == SnowAmount::heavy ? 26 : 14;
     const double cap = store_.snowDepth() == SnowDepth::dusting ? 0.5 : store_.snowDepth() == SnowDepth::deep ? 2.4 : 1.25;
     const double rate = amount / 14 / 1800;  // steady snow: one level in 30 minutes

@@ -20,11 +20,11 @@
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
 
-constexpr int kGarland = 18;
 constexpr double kSlice = 6;
 
 double minY(const QRectF& r) { return r.y(); }
@@ -107,7 +107,7 @@ QString DockGarlandController::greenery() const {
 }
 
 void DockGarlandController::refresh() {
-  if (store_.isShowing(kGarland)) {
+  if (store_.isShowing(Door::dockGarland)) {
     if (!ticker_->isRunning()) ticker_->start();
     layout();
     return;

@@ -22,11 +22,11 @@
 #include "runtime/Quiet.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
 
-constexpr int kSleighs = 7;
 constexpr double kBulgeRoom = 170;  // room above the track to rise over magnified icons
 constexpr double kWait = 1.6;
 
@@ -82,7 +82,7 @@ SleighController::~SleighController() {
 }
 
 void SleighController::refresh() {
-  if (store_.isShowing(kSleighs)) {
+  if (store_.isShowing(Door::sleighs)) {
     layout();
     panel_->orderFront();
     if (!ticker_) {

@@ -5,15 +5,11 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/Quiet.h"
-#include "runtime/SavedOrigin.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
-namespace {
-constexpr int kFire = 16;
-}  // namespace
-
 double FireplaceController::side(FireSize size) {
   switch (size) {
     case FireSize::small: return 130;
@@ -31,6 +27,7 @@ FireplaceController::FireplaceController(AdventStore& store, int displayIndex)
   panel->displayIndex = displayIndex_;
   if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
   panel->mirrorKey = "fire";
+  piece_.emplace(*panel, displayIndex_, store_.defaults(), "fire");
   panel->followsDesktopDisplay = true;
   hearth_->setSize(QSizeF(s, s));
   // The flames flicker as layer animations: drawn at a modest pace, they look the same.
@@ -43,7 +40,7 @@ FireplaceController::~FireplaceController() {
 }
 
 std::optional<QRectF> FireplaceController::warmth() const {
-  if (!store_.isShowing(kFire)) return std::nullopt;
+  if (!store_.isShowing(Door::fire)) return std::nullopt;
   if (const auto end = store_.focusEnd(); end && *end <= Clock::now()) return std::nullopt;
   return panel->frame();
 }
@@ -53,7 +50,7 @@ void FireplaceController::place() {
   QPointF origin = panel->frame().topLeft();  // y up: the bottom-left corner
   if (!placed_) {
     const auto screens = Displays::all();
-    if (const auto saved = SavedOrigin::load(store_.defaults(), "fire", QSizeF(s, s), displayIndex_)) {
+    if (const auto saved = piece_->savedCorner(QSizeF(s, s))) {
       origin = *saved;
     } else if (displayIndex_ < int(screens.size())) {
       const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
@@ -65,11 +62,12 @@ void FireplaceController::place() {
   hearth_->setSize(frame.size());
   placed_ = true;
   const auto editing = store_.editingDay();
-  panel->lift(store_.fireOnTop() || (editing && *editing == kFire) || store_.morningPlaying(), WindowLevel::normal);
+  const bool editingFire = editing && *editing == Door::fire;
+  panel->lift(store_.fireOnTop() || editingFire || store_.morningPlaying(), WindowLevel::normal);
 }
 
 void FireplaceController::refresh() {
-  if (store_.isShowing(kFire) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+  if (store_.isShowing(Door::fire) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
     place();
     hearth_->sync();
     panel->orderFront();
@@ -89,24 +87,20 @@ void FireplaceController::refresh() {
 void FireplaceController::tick() { hearth_->burn(); }
 
 void FireplaceController::windowMoved() {
-  if (displayIndex_ != 0 || !placed_) return;
-  SavedOrigin::save(store_.defaults(), "fire", panel->frame().topLeft());
+  if (placed_) piece_->save();
 }
 
 void FireplaceController::handleMouse(const Panel::MouseEvent& e) {
   if (e.button != 1) return;
   switch (e.type) {
     case Panel::MouseEvent::Type::down:
-      grabbedAt_ = panel->frame().topLeft();
-      grab_ = e.global - grabbedAt_;
+      piece_->press(e.global);
       break;
     case Panel::MouseEvent::Type::dragged:
-      if (grab_) panel->setFrameOrigin(e.global - *grab_);
+      if (piece_->isPressed()) piece_->moveTo(piece_->dragged(e.global));
       break;
     case Panel::MouseEvent::Type::up:
-      // One save per drag, and only for a drag that moved the panel.
-      if (grab_ && panel->frame().topLeft() != grabbedAt_) windowMoved();
-      grab_.reset();
+      piece_->release();
       break;
     case Panel::MouseEvent::Type::moved:
       break;

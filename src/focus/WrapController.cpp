@@ -14,6 +14,7 @@
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 
@@ -46,6 +47,8 @@ QString WrapController::lookKey() const {
   return rawText(store_.wrapStyle()) + QLatin1Char('|') + (store_.wrapTag() ? QStringLiteral("true") : QStringLiteral("false")) +
          QLatin1Char('|') + rawText(store_.wrapTagArt()) + QLatin1Char('|') + store_.wrapTagText();
 }
+
+void WrapController::refresh() { store_.isShowing(Door::wrap) ? start() : stop(); }
 
 void WrapController::start() {
   if (!ticker_)

@@ -17,6 +17,7 @@
 #include "platform/Date.h"
 #include "platform/Panel.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
 #include "store/DecorationOptions.h"
 #include "store/StoreOptions.h"
 
@@ -33,7 +34,7 @@ class TextLayer;
 class Timer;
 struct WindowInfo;
 
-class WrapController {
+class WrapController : public Decoration {
  public:
   // One half of the paper sheet: each half draws the whole sheet and shows only its part.
   struct Half {
@@ -92,6 +93,8 @@ class WrapController {
   WrapController(const WrapController&) = delete;
   WrapController& operator=(const WrapController&) = delete;
 
+  // Runs while the store shows it, stops otherwise.
+  void refresh() override;
   void start();
   void stop();
   void readWindows();

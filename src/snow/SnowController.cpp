@@ -15,13 +15,13 @@
 #include "runtime/Pacer.h"
 #include "snow/SnowCanvas.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "tree/TreeView.h"
 #include "tree/TreeWindowController.h"
 
 namespace bk {
 namespace {
 constexpr double kTick = 1.0 / 30;
-constexpr int kSnow = 2;
 
 }  // namespace
 
@@ -70,7 +70,7 @@ double SnowController::dockPileOpacity() const {
 
 void SnowController::refresh() {
   const bool exists = displayIndex_ >= 0 && std::size_t(displayIndex_) < Displays::all().size();
-  if (store_.isShowing(kSnow) && exists) start();
+  if (store_.isShowing(Door::snow) && exists) start();
   else stop();
 
   if (store_.blizzardStarts() != blizzardStartsSeen_) {

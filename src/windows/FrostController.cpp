@@ -13,6 +13,7 @@
 #include "runtime/WindowList.h"
 #include "runtime/WindowOrder.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "windows/FrostPane.h"
 
 namespace bk {
@@ -38,6 +39,8 @@ FrostController::FrostController(AdventStore& store)
 FrostController::~FrostController() { stop(); }
 
 bool FrostController::isRunning() const { return ticker_->isRunning(); }
+
+void FrostController::refresh() { store_.isShowing(Door::frost) ? start() : stop(); }
 
 void FrostController::start() {
   if (!ticker_->isRunning()) ticker_->start();

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
 
 namespace bk {
 
@@ -19,7 +20,7 @@ class AdventStore;
 class Pacer;
 class Timer;
 
-class FrostController {
+class FrostController : public Decoration {
  public:
   struct Pane;
 
@@ -28,6 +29,8 @@ class FrostController {
   FrostController(const FrostController&) = delete;
   FrostController& operator=(const FrostController&) = delete;
 
+  // Runs while the store shows it, stops otherwise.
+  void refresh() override;
   // Starts the pacer and the click watch when idle; reads the windows on every call.
   void start();
   void stop();

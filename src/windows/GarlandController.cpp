@@ -16,12 +16,12 @@
 #include "runtime/WindowList.h"
 #include "runtime/WindowOrder.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "windows/GarlandSwag.h"
 
 namespace bk {
 
 namespace {
-constexpr int kDay = 11;
 constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
 }  // namespace
 
@@ -37,6 +37,8 @@ GarlandController::GarlandController(AdventStore& store)
 GarlandController::~GarlandController() { stop(); }
 
 bool GarlandController::isRunning() const { return ticker_->isRunning(); }
+
+void GarlandController::refresh() { store_.isShowing(Door::windowGarland) ? start() : stop(); }
 
 void GarlandController::start() {
   if (ticker_->isRunning()) return;

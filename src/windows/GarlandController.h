@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
 
 namespace bk {
 
@@ -21,7 +22,7 @@ class AdventStore;
 class Pacer;
 class Timer;
 
-class GarlandController {
+class GarlandController : public Decoration {
  public:
   struct Swag;
 
@@ -30,6 +31,8 @@ class GarlandController {
   GarlandController(const GarlandController&) = delete;
   GarlandController& operator=(const GarlandController&) = delete;
 
+  // Runs while the store shows it, stops otherwise.
+  void refresh() override;
   // Starts the pacer and reads the windows at once; nothing while already running.
   void start();
   void stop();

@@ -19,11 +19,11 @@
 #include "runtime/Shadows.h"
 #include "runtime/WindowDressing.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
 
-constexpr int kWreath = 4;
 // Ticks at the pacer rate every decoration shares; the swing is smooth at 30 a second.
 constexpr double kFast = 1.0 / 30, kSlow = 0.2, kGrace = 4;
 
@@ -241,7 +241,7 @@ void WreathController::layoutLayers() {
 }
 
 void WreathController::refresh() {
-  const bool show = store_.isShowing(kWreath) && index_ < store_.wreathCount() &&
+  const bool show = store_.isShowing(Door::wreath) && index_ < store_.wreathCount() &&
                     displayIndex_ < static_cast<int>(Displays::all().size());
   const Slot slot = slotValues();
   // Copies show only desktop wreaths.
@@ -273,7 +273,7 @@ void WreathController::refresh() {
   start();
   const auto editing = store_.editingDay();
   const bool morning = store_.morningPlaying();
-  if (editing && *editing == kWreath) {
+  if (editing && *editing == Door::wreath) {
     if (!liftedForSettings_ && !dragging_) {
       liftedForSettings_ = true;
       panel_->lift(morning, WindowLevel::floating);

@@ -11,6 +11,7 @@
 #include "platform/layers/Transaction.h"
 #include "runtime/DecorationPanel.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "windows/WreathController.h"
 
 namespace bk {
@@ -73,7 +74,7 @@ void WreathController::swing(double dt) {
 }
 
 void WreathController::stepSnow(double s) {
-  if (store_.isShowing(2) && store_.snowOnWreath()) {
+  if (store_.isShowing(Door::snow) && store_.snowOnWreath()) {
     const double rate = weight(store_.snowAmount()) / 14 / 1800;
     snowLevel_ = std::min(snowLevel_ + rate * s, cap(store_.snowDepth()));
     if (std::abs(spin_) > 1.4 || (dragging_ && std::hypot(hookVelocity_.x(), hookVelocity_.y()) > 500)) {
