@@ -21,6 +21,7 @@
 #include "store/AdventStore.h"
 #include "store/Dates.h"
 #include "store/Door.h"
+#include "store/Notices.h"
 
 namespace bk {
 namespace {
@@ -87,7 +88,7 @@ CountdownController::CountdownController(AdventStore& store, int displayIndex)
   panel->setContentLayer(root_, 1.0 / 20);
 
   view_ = std::make_unique<CountdownView>(*this, panel->window());
-  watchers_.push_back(Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); }));
+  watchers_.push_back(Notifications::observe(kClearSnow, [this] { clearSnow(); }));
   watchForBeingSeen();
 }
 

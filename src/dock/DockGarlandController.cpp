@@ -21,6 +21,7 @@
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
+#include "store/Notices.h"
 
 namespace bk {
 namespace {
@@ -69,7 +70,7 @@ DockGarlandController::DockGarlandController(AdventStore& store)
       rightTail_(Layer::make()),
       dusting_(ShadowedShape::make()) {
   panel_ = DecorationPanel::make(QRectF(0, 0, 400, 120), true, level());
-  clearSnow_ = Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); });
+  clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   panel_->pausesWhenHidden = true;
   DockHiding::add(panel_);
   // The lights twinkle; a twinkle needs no more than 20 frames a second.

@@ -19,6 +19,7 @@
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
+#include "store/Notices.h"
 
 namespace bk {
 namespace {
@@ -103,7 +104,7 @@ LightsController::LightsController(AdventStore& store)
   dockClips_->setZPosition(5);
   dockRoot_->addSublayer(dockClips_);
   screens_ = Screens::shared().changed.connect([this] { screenChanged(); });
-  clearSnow_ = Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); });
+  clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.025, 0.1, 5);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"
+#include "store/Notices.h"
 
 namespace bk {
 
@@ -22,9 +23,6 @@ class AdventStore;
 class BlanketView;
 class DecorationPanel;
 class Timer;
-
-// Posted by the blanket page to drop a blanket at once.
-inline constexpr const char* kDropBlanket = "BrambleknotDropBlanket";
 
 class BlanketController : public Decoration {
  public:

@@ -36,6 +36,7 @@
 #include "shell/StatusItem.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
+#include "store/Notices.h"
 
 namespace bk {
 namespace {
@@ -107,7 +108,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   decorations_ = std::make_unique<Decorations>(*store_, [this] { return menuFrame(); });
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
-  cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
+  cardMaker_ = Notifications::observe(kOpenCardMaker, [this] { openCardMaker(); });
   // The desktop's own windows don't always take the keyboard when clicked, so a click
   // anywhere outside the popover also closes it (never the tray click that opened it:
   // popoverShouldClose says no for the status item).
@@ -199,7 +200,7 @@ void AppDelegate::menuShown() {
   DecorationPanel::setMenuWindow(menuWindow_);
   // Lifted decorations stay under the popover: the stacking manager knows its level.
   StackedWindows::set(menuWindow_->windowNumber(), menuWindow_->level());
-  Notifications::post("BrambleknotPopoverShown");
+  Notifications::post(kPopoverShown);
 }
 
 void AppDelegate::menuClosing() {
@@ -209,7 +210,7 @@ void AppDelegate::menuClosing() {
 void AppDelegate::openCardMaker() {
   showPopover();
   store_->showYourCard.set(true);
-  Notifications::post("BrambleknotShowCardMaker");
+  Notifications::post(kShowCardMaker);
 }
 
 bool AppDelegate::popoverShouldClose(QPoint global) const {

@@ -18,6 +18,7 @@
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
+#include "store/Notices.h"
 
 namespace bk {
 using namespace ui;
@@ -125,7 +126,7 @@ Children SnowPage(AdventStore& store, Color cardColor) {
     children.push_back(Rows(std::move(others)));
   }
   children.push_back(ActionButton("wind", QObject::tr("Brush it all off"), cardColor, true, std::nullopt,
-                                  [] { Notifications::post("BrambleknotClearSnow"); }));
+                                  [] { Notifications::post(kClearSnow); }));
   return children;
 }
 

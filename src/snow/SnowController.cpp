@@ -16,6 +16,7 @@
 #include "snow/SnowCanvas.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
+#include "store/Notices.h"
 #include "tree/TreeView.h"
 #include "tree/TreeWindowController.h"
 
@@ -50,7 +51,7 @@ SnowController::SnowController(AdventStore& store, TreeWindowController* tree, i
   blizzardStartsSeen_ = store_.blizzardStarts();
   blizzardStopsSeen_ = store_.blizzardStops();
   DockHiding::watch();
-  clearObserver_ = Notifications::observe("BrambleknotClearSnow", [this] { clear(); });
+  clearObserver_ = Notifications::observe(kClearSnow, [this] { clear(); });
 }
 
 Pacer& SnowController::ticker() {

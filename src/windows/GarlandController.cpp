@@ -17,6 +17,7 @@
 #include "runtime/WindowOrder.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
+#include "store/Notices.h"
 #include "windows/GarlandSwag.h"
 
 namespace bk {
@@ -28,7 +29,7 @@ constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
 GarlandController::GarlandController(AdventStore& store)
     : store_(store), alive_(std::make_shared<GarlandController*>(this)) {
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kFast, kSlow, kGrace);
-  clearSnow_ = Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); });
+  clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   WindowGlide::watch([alive = std::weak_ptr<GarlandController*>(alive_)] {
     if (auto self = alive.lock(); self && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();
   });

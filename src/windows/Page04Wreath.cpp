@@ -16,6 +16,7 @@
 #include "store/AdventStore.h"
 #include "store/Door.h"
 #include "windows/WreathController.h"
+#include "windows/WreathPictures.h"
 
 namespace bk {
 
@@ -25,18 +26,6 @@ using W = Fonts::TextWeight;
 namespace {
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
-QString bowPicture(BowColor colour) { return "wreath_bow_" + rawText(colour); }
-
-QString trimPicture(WreathTrim trim) {
-  switch (trim) {
-    case WreathTrim::berries: return QStringLiteral("wreath_berries");
-    case WreathTrim::goldLeaf: return QStringLiteral("wreath_goldleaf");
-    case WreathTrim::ribbon: return QStringLiteral("wreath_ribbon");
-    case WreathTrim::pinecones: return QStringLiteral("wreath_pinecones");
-  }
-  return {};
-}
 
 struct Bow {
   BowColor colour = BowColor::red;
@@ -157,23 +146,23 @@ View whereRow(AdventStore& store, int index, int count) {
 }  // namespace
 
 View WreathPicture(AdventStore& store, int index) {
-  QStringList pictures{QStringLiteral("wreath_base")};
+  QStringList pictures{WreathPictures::base};
   const auto trims = store.wreathTrimsOf(index);
   for (WreathTrim trim : allCases<WreathTrim>())
-    if (trims.count(trim)) pictures << trimPicture(trim);
+    if (trims.count(trim)) pictures << WreathPictures::trim(trim);
   const Bow bow = bowOf(store, index);
-  if (!bow.off) pictures << bowPicture(bow.colour);
+  if (!bow.off) pictures << WreathPictures::bow(bow.colour);
   return layered(pictures);
 }
 
 View LookThumb(AdventStore& store, WreathLook look) {
   return Component([&store, look](Ctx& c) {
     const bool chosen = store.wreathLookOf(store.editingWreath()) == look;
-    QStringList pictures{QStringLiteral("wreath_base")};
+    QStringList pictures{WreathPictures::base};
     const auto trims = bk::trims(look);
     for (WreathTrim trim : allCases<WreathTrim>())
-      if (trims.count(trim)) pictures << trimPicture(trim);
-    pictures << bowPicture(bow(look));
+      if (trims.count(trim)) pictures << WreathPictures::trim(trim);
+    pictures << WreathPictures::bow(bow(look));
     const QString name = capitalised(rawText(look));
     return Button([&store, look] { store.wear(look, store.editingWreath()); },
                   VStack(HAlign::center, 3,
