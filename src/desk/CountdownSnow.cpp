@@ -10,6 +10,7 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
+#include "runtime/ShortLived.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
@@ -177,14 +178,7 @@ void CountdownController::shakeOff(SnowBed& bed, double keep) {
     fall->animations = {move, fade};
     fall->duration = uniform(0.6, 1.0);
     fall->timingFunction = MediaTimingFunction::easeIn();
-    fall->fillMode = FillMode::Forwards;
-    fall->removedOnCompletion = false;
-    Transaction::begin();
-    Transaction::setCompletionBlock([gone = std::weak_ptr<Layer>(flake)] {
-      if (auto f = gone.lock()) f->removeFromSuperlayer();
-    });
-    flake->addAnimation(fall, "fall");
-    Transaction::commit();
+    playThenRemove(flake, fall, "fall");
   }
 }
 

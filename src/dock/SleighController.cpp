@@ -20,6 +20,7 @@
 #include "runtime/DockHiding.h"
 #include "runtime/Power.h"
 #include "runtime/Quiet.h"
+#include "runtime/ShortLived.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
@@ -291,14 +292,7 @@ void SleighController::spray() {
     group->animations = {move, fade};
     group->duration = uniform(0.4, 0.7);
     group->timingFunction = MediaTimingFunction::easeOut();
-    group->fillMode = FillMode::Forwards;
-    group->removedOnCompletion = false;
-    Transaction::begin();
-    Transaction::setCompletionBlock([weak = std::weak_ptr<Layer>(puff)] {
-      if (const auto layer = weak.lock()) layer->removeFromSuperlayer();
-    });
-    puff->addAnimation(group, "spray");
-    Transaction::commit();
+    playThenRemove(puff, group, "spray");
   }
 }
 

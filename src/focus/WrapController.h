@@ -18,6 +18,7 @@
 #include "platform/Panel.h"
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"
+#include "runtime/WindowSlots.h"
 #include "store/DecorationOptions.h"
 #include "store/StoreOptions.h"
 
@@ -65,7 +66,6 @@ class WrapController : public Decoration {
     BowStyle style = BowStyle::classic;
     std::int64_t pid = 0;
     QString app;
-    bool seen = true;
     std::optional<Date> goneAt;
     std::uint32_t windowID = 0;
     bool hovering = false;
@@ -83,7 +83,6 @@ class WrapController : public Decoration {
     std::shared_ptr<ShapeLayer> band, inner, outer;
     QRectF window;
     QString look;
-    bool seen = false;
     bool hidden = true;
     double movedAt = 0;
   };
@@ -155,6 +154,7 @@ class WrapController : public Decoration {
   std::optional<Subscription> clickWatcher_;
   std::map<std::uint32_t, std::shared_ptr<Trim>> trims_;
   std::map<std::uint32_t, std::shared_ptr<Pane>> panes_;
+  WindowSlots trimSlots_, paneSlots_;
   std::vector<std::shared_ptr<Pane>> leaving_;
   std::map<std::uint32_t, std::int64_t> unwrapped_;
   std::optional<std::pair<std::int64_t, Date>> broughtForward_;

@@ -13,6 +13,7 @@
 
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"
+#include "runtime/WindowSlots.h"
 
 namespace bk {
 
@@ -55,6 +56,7 @@ class FrostController : public Decoration {
 
   AdventStore& store_;
   std::map<std::uint32_t, std::unique_ptr<Pane>> panes_;
+  WindowSlots slots_;
   std::unique_ptr<Pacer> ticker_;
   long ticks_ = 0;
   bool fogged_ = false;

@@ -72,22 +72,21 @@ void GarlandController::readWindows() {
   const double now = Clock::media();
   const std::vector<WindowInfo> list = WindowList::onScreen();
   Power::frame(1);
-  const int limit = store_.garlandWindows() == BowWindows::front ? 1 : (Power::saving() ? 3 : 6);
-  for (auto& [n, swag] : swags_) swag->seen = false;
+  const int limit = WindowSlots::limit(store_.garlandWindows() == BowWindows::front);
+  slots_.begin();
 
   const WindowOrder order(list, self);
   const double watch = now + 1;
   const std::string look = lookNow();
-  int accepted = 0;
   for (const WindowInfo& w : list) {
-    if (accepted >= limit) break;
+    if (slots_.full(limit)) break;
     if (!WindowOrder::dressable(w, self)) continue;
     const std::uint32_t n = w.number;
+    slots_.take(n);
     auto& slot = swags_[n];
     const bool fresh = !slot;
     if (fresh) slot = std::make_unique<Swag>();
     Swag& swag = *slot;
-    swag.seen = true;
     if (swag.look != look) build(swag);
     const QRectF rect = Screens::flip(w.bounds, height);
     if (swag.window != rect) {
@@ -101,7 +100,6 @@ void GarlandController::readWindows() {
     const bool sidesAbove = order.indexOf(swag.left.panel->windowNumber()) <= alongAt &&
                             order.indexOf(swag.right.panel->windowNumber()) <= alongAt;
     const bool frost = WindowDressing::underFrost(panels, n, order.places());
-    ++accepted;
     const bool paper = WindowDressing::underPaper(panels, n, order.places());
     bool restack = false;
     if (fresh) {
@@ -126,14 +124,7 @@ void GarlandController::readWindows() {
       for (const auto& p : {swag.left.panel, swag.right.panel, swag.along.panel})
         p->order(Panel::Ordering::above, WindowDressing::front(n));
   }
-  for (auto it = swags_.begin(); it != swags_.end();) {
-    if (it->second->seen) {
-      ++it;
-      continue;
-    }
-    takeDown(*it->second);
-    it = swags_.erase(it);
-  }
+  slots_.sweep(swags_, [this](std::uint32_t, const std::unique_ptr<Swag>& swag) { takeDown(*swag); });
   WindowDressing::garland.clear();
   WindowDressing::garlandPanels.clear();
   for (const auto& [n, swag] : swags_) {

@@ -15,6 +15,7 @@
 
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"
+#include "runtime/WindowSlots.h"
 
 namespace bk {
 
@@ -58,6 +59,7 @@ class GarlandController : public Decoration {
 
   AdventStore& store_;
   std::map<std::uint32_t, std::unique_ptr<Swag>> swags_;
+  WindowSlots slots_;
   std::unique_ptr<Pacer> ticker_;
   long frameCount_ = 0;
   std::optional<QPointF> lastPointer_;

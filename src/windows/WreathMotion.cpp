@@ -10,6 +10,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/ShortLived.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 #include "windows/WreathController.h"
@@ -112,14 +113,7 @@ void WreathController::dropSnow() {
     group->animations = {fall, fade};
     group->duration = uniform(0.6, 0.9);
     group->timingFunction = MediaTimingFunction::easeIn();
-    group->fillMode = FillMode::Forwards;
-    group->removedOnCompletion = false;
-    Transaction::begin();
-    Transaction::setCompletionBlock([weak = std::weak_ptr<Layer>(clump)] {
-      if (auto layer = weak.lock()) layer->removeFromSuperlayer();
-    });
-    clump->addAnimation(group, "fall");
-    Transaction::commit();
+    playThenRemove(clump, group, "fall");
   }
 }
 
