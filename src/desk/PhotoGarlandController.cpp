@@ -127,23 +127,10 @@ void PhotoGarlandController::pointerMoved(QPointF global) {
 }
 
 void PhotoGarlandController::handleMouse(const Panel::MouseEvent& e) {
-  if (e.button != 1 || displayIndex_ != 0) return;
-  switch (e.type) {
-    case Panel::MouseEvent::Type::down:
-      piece_->press(e.global);
-      slide_ = store_.photoOnMenuBar();
-      break;
-    case Panel::MouseEvent::Type::dragged:
-      if (!piece_->isPressed()) break;
-      if (slide_) piece_->moveTo({piece_->dragged(e.global).x(), panel->frame().y()});
-      else piece_->moveTo(piece_->dragged(e.global));
-      break;
-    case Panel::MouseEvent::Type::up:
-      piece_->release();
-      break;
-    case Panel::MouseEvent::Type::moved:
-      break;
-  }
+  if (displayIndex_ != 0) return;
+  // Hung from the top panel, it only slides along it.
+  if (e.type == Panel::MouseEvent::Type::down) slide_ = store_.photoOnMenuBar();
+  piece_->follow(e, slide_);
 }
 
 }  // namespace bk

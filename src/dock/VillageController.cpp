@@ -265,20 +265,7 @@ void VillageController::reshape() {
 }
 
 void VillageController::handleMouse(const Panel::MouseEvent& e) {
-  if (e.button != 1 || standing_ != VillagePlace::desktop) return;
-  switch (e.type) {
-    case Panel::MouseEvent::Type::down:
-      piece_->press(e.global);
-      break;
-    case Panel::MouseEvent::Type::dragged:
-      if (piece_->isPressed()) piece_->moveTo(piece_->dragged(e.global));
-      break;
-    case Panel::MouseEvent::Type::up:
-      piece_->release();
-      break;
-    case Panel::MouseEvent::Type::moved:
-      break;
-  }
+  if (standing_ == VillagePlace::desktop) piece_->follow(e);
 }
 
 }  // namespace bk

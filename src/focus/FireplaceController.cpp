@@ -32,7 +32,7 @@ FireplaceController::FireplaceController(AdventStore& store, int displayIndex)
   hearth_->setSize(QSizeF(s, s));
   // The flames flicker as layer animations: drawn at a modest pace, they look the same.
   panel->setContentLayer(hearth_->layer(), 1.0 / 20);
-  mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
+  mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { piece_->follow(e); });
 }
 
 FireplaceController::~FireplaceController() {
@@ -88,23 +88,6 @@ void FireplaceController::tick() { hearth_->burn(); }
 
 void FireplaceController::windowMoved() {
   if (placed_) piece_->save();
-}
-
-void FireplaceController::handleMouse(const Panel::MouseEvent& e) {
-  if (e.button != 1) return;
-  switch (e.type) {
-    case Panel::MouseEvent::Type::down:
-      piece_->press(e.global);
-      break;
-    case Panel::MouseEvent::Type::dragged:
-      if (piece_->isPressed()) piece_->moveTo(piece_->dragged(e.global));
-      break;
-    case Panel::MouseEvent::Type::up:
-      piece_->release();
-      break;
-    case Panel::MouseEvent::Type::moved:
-      break;
-  }
 }
 
 }  // namespace bk

@@ -44,7 +44,6 @@ class FireplaceController : public Decoration {
 
  private:
   void place();
-  void handleMouse(const Panel::MouseEvent& e);
 
   AdventStore& store_;
   std::unique_ptr<FireplaceView> hearth_;

@@ -50,6 +50,19 @@ bool MovablePiece::release() {
   return moved;
 }
 
+void MovablePiece::follow(const Panel::MouseEvent& e, bool sideways) {
+  if (e.button != 1) return;
+  switch (e.type) {
+    case Panel::MouseEvent::Type::down: press(e.global); break;
+    case Panel::MouseEvent::Type::dragged:
+      if (!press_) break;
+      moveTo(sideways ? QPointF(dragged(e.global).x(), press_->corner.y()) : dragged(e.global));
+      break;
+    case Panel::MouseEvent::Type::up: release(); break;
+    case Panel::MouseEvent::Type::moved: break;
+  }
+}
+
 void MovablePiece::save() {
   if (displayIndex_ != 0) return;
   const QRectF frame = panel_.frame();

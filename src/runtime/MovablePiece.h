@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Panel.h"
+
 namespace bk {
 
 class Defaults;
@@ -47,6 +49,9 @@ class MovablePiece {
   bool release();
   // Writes the piece's place now: display 0 only, and only a changed corner.
   void save();
+  // The plain drag by the left button: a press picks the piece up, it follows the pointer
+  // (only along x when `sideways`), and the release puts it down.
+  void follow(const Panel::MouseEvent& e, bool sideways = false);
 
   // Whether a drag's place is kept (the snowman standing on the Dock keeps none); always
   // when unset.

@@ -31,11 +31,13 @@
 #include "shell/Decorations.h"
 #include "shell/FullScreenWatcher.h"
 #include "shell/HideHotKey.h"
+#include "shell/PhotoDialog.h"
 #include "shell/Popover.h"
 #include "shell/SiteFeed.h"
 #include "shell/StatusItem.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
+#include "store/PhotoShelf.h"
 #include "store/Notices.h"
 
 namespace bk {
@@ -76,6 +78,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     return image ? *image : QImage();
   });
   store_->setVersionFeed(std::make_shared<SiteFeed>());
+  PhotoShelf::openPanel = runPhotoDialog;
   // Text fields are Qt line edits, which bring the edit shortcuts with them: no Edit menu.
   hideHotKey_ = std::make_unique<HideHotKey>(*store_);
   fullScreenWatcher_ = std::make_unique<FullScreenWatcher>(*store_);
@@ -233,6 +236,7 @@ bool AppDelegate::onStatusItem(QPoint global) const {
 void AppDelegate::refresh() {
   ++refreshes_;
   DecorationPanel::setHiddenFromSharing(store_->hideFromSharing());
+  DecorationPanel::setWelcomeUntil(AdventStore::welcomeUntil);
   SeeThrough::shared().setMode(store_->seeThrough());
   bringBackWhatIsBeingChanged();
   if (hideHotKey_) hideHotKey_->refresh();

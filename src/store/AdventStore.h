@@ -178,8 +178,8 @@ class AdventStore {
   // The application's folder in the user's data folder; none when there is no such place.
   static std::optional<QString> dataFolder();
   void closeAllDoors();
-  // Erases the defaults and the data folder, relaunches `executable`, and exits at once.
-  [[noreturn]] static void eraseEverythingAndRelaunch(Defaults& defaults, const QString& executable);
+  // Erases the defaults and the data folder (the shell then starts the application anew).
+  static void eraseEverything(Defaults& defaults);
 
  private:
   template <class T>

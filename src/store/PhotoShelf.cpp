@@ -1,7 +1,6 @@
 #include "store/PhotoShelf.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -17,22 +16,6 @@
 namespace bk {
 namespace {
 constexpr qint64 kLargestSource = 256ll * 1024 * 1024;
-
-QStringList runOpenDialog() {
-  QFileDialog dialog(nullptr, QObject::tr("Choose photos for the garland"));
-  dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setLabelText(QFileDialog::Accept, QObject::tr("Add"));
-  QStringList patterns;
-  for (const QByteArray& format : QImageReader::supportedImageFormats()) patterns << "*." + QString::fromLatin1(format);
-  dialog.setNameFilter(QObject::tr("Images") + " (" + patterns.join(' ') + ")");
-  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-  dialog.show();
-  dialog.raise();
-  dialog.activateWindow();
-  if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.selectedFiles();
-}
 
 std::map<QString, QImage>& cache() {
   static std::map<QString, QImage> pictures;
@@ -98,7 +81,7 @@ std::optional<PhotoItem> PhotoShelf::keep(const QString& sourcePath) {
   return PhotoItem{QUuid::createUuid(), file, shape};
 }
 
-std::function<QStringList()> PhotoShelf::openPanel = runOpenDialog;
+std::function<QStringList()> PhotoShelf::openPanel;
 
 QStringList PhotoShelf::choose() { return openPanel ? openPanel() : QStringList(); }
 

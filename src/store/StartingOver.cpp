@@ -1,10 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <cstdlib>
 
-#include "platform/Log.h"
 #include "store/AdventStore.h"
 
 namespace bk {
@@ -28,15 +25,11 @@ void AdventStore::closeAllDoors() {
   defaults_.remove("countdownPageDay");
 }
 
-void AdventStore::eraseEverythingAndRelaunch(Defaults& defaults, const QString& executable) {
+void AdventStore::eraseEverything(Defaults& defaults) {
   defaults.removeDomain();
   // Only our own folder, by a path built here, is ever removed.
   if (const auto folder = dataFolder(); folder && QFileInfo(*folder).fileName() == "BrambleknotChristmas")
     QDir(*folder).removeRecursively();
-  // The path goes to the shell as an argument, never into the script.
-  if (!QProcess::startDetached("/bin/sh", {"-c", "sleep 0.8; exec \"$0\"", executable}))
-    log("could not start the application again after erasing everything");
-  std::_Exit(0);  // nothing may be written back now
 }
 
 }  // namespace bk

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include "StoreTest.h"
 #include "store/PhotoShelf.h"
@@ -134,7 +135,8 @@ TEST_F(EditsTest, StartingOverLeavesNothingBehind) {
   EXPECT_EXIT(
       {
         auto file = Defaults::atPath(path);
-        AdventStore::eraseEverythingAndRelaunch(*file, "/bin/true");
+        AdventStore::eraseEverything(*file);
+        std::_Exit(0);
       },
       testing::ExitedWithCode(0), "");
   EXPECT_FALSE(QFile::exists(path));
