@@ -168,17 +168,8 @@ void CountdownController::shakeOff(SnowBed& bed, double keep) {
       flake->setPosition(at);
       flakes_->addSublayer(flake);
     });
-    auto move = BasicAnimation::make("position");
-    move->fromValue = at;
-    move->toValue = QPointF(at.x() + uniform(-14, 14) * 2 * k, at.y() - uniform(50, 110) * 2 * k);
-    auto fade = BasicAnimation::make("opacity");
-    fade->fromValue = 1.0;
-    fade->toValue = 0.0;
-    auto fall = AnimationGroup::make();
-    fall->animations = {move, fade};
-    fall->duration = uniform(0.6, 1.0);
-    fall->timingFunction = MediaTimingFunction::easeIn();
-    playThenRemove(flake, fall, "fall");
+    const QPointF end(at.x() + uniform(-14, 14) * 2 * k, at.y() - uniform(50, 110) * 2 * k);
+    driftAway(flake, at, end, 1, uniform(0.6, 1.0), true, "fall");
   }
 }
 

@@ -282,17 +282,8 @@ void SleighController::spray() {
     puff->setBackgroundColor(QColor::fromRgbF(1, 1, 1, 0.9f));
     puff->setPosition(start);
     root_->insertSublayerBelow(puff, ropes_.get());
-    auto move = BasicAnimation::make("position");
-    move->fromValue = start;
-    move->toValue = QPointF(start.x() - uniform(8, 22) * heading_ * u / 140, start.y() + uniform(4, 12) * u / 140);
-    auto fade = BasicAnimation::make("opacity");
-    fade->fromValue = 0.9;
-    fade->toValue = 0.0;
-    auto group = AnimationGroup::make();
-    group->animations = {move, fade};
-    group->duration = uniform(0.4, 0.7);
-    group->timingFunction = MediaTimingFunction::easeOut();
-    playThenRemove(puff, group, "spray");
+    const QPointF end(start.x() - uniform(8, 22) * heading_ * u / 140, start.y() + uniform(4, 12) * u / 140);
+    driftAway(puff, start, end, 0.9, uniform(0.4, 0.7), false, "spray");
   }
 }
 

@@ -18,4 +18,19 @@ void playThenRemove(const std::shared_ptr<Layer>& layer, const std::shared_ptr<A
   Transaction::commit();
 }
 
+void driftAway(const std::shared_ptr<Layer>& layer, QPointF from, QPointF to, double opacity, double duration,
+               bool easeIn, const std::string& key) {
+  auto move = BasicAnimation::make("position");
+  move->fromValue = from;
+  move->toValue = to;
+  auto fade = BasicAnimation::make("opacity");
+  fade->fromValue = opacity;
+  fade->toValue = 0.0;
+  auto group = AnimationGroup::make();
+  group->animations = {move, fade};
+  group->duration = duration;
+  group->timingFunction = easeIn ? MediaTimingFunction::easeIn() : MediaTimingFunction::easeOut();
+  playThenRemove(layer, group, key);
+}
+
 }  // namespace bk

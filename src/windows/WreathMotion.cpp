@@ -103,17 +103,8 @@ void WreathController::dropSnow() {
     const QPointF from(uniform(0.25, 0.75) * dd, uniform(0.7, 0.85) * dd);
     clump->setPosition(from);
     wreath_->addSublayer(clump);
-    auto fall = BasicAnimation::make("position");
-    fall->fromValue = from;
-    fall->toValue = QPointF(from.x() + uniform(-12, 12), from.y() - uniform(0.35, 0.6) * dd);
-    auto fade = BasicAnimation::make("opacity");
-    fade->fromValue = 1.0;
-    fade->toValue = 0.0;
-    auto group = AnimationGroup::make();
-    group->animations = {fall, fade};
-    group->duration = uniform(0.6, 0.9);
-    group->timingFunction = MediaTimingFunction::easeIn();
-    playThenRemove(clump, group, "fall");
+    const QPointF to(from.x() + uniform(-12, 12), from.y() - uniform(0.35, 0.6) * dd);
+    driftAway(clump, from, to, 1, uniform(0.6, 0.9), true, "fall");
   }
 }
 
