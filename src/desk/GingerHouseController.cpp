@@ -49,21 +49,13 @@ GingerHouseController::~GingerHouseController() {
 
 void GingerHouseController::place() {
   const double s = side(store_.houseSize());
-  QPointF origin = panel->frame().topLeft();  // y up: the bottom-left corner
-  if (!placed_) {
-    const auto screens = Displays::all();
-    if (const auto saved = piece_->savedCorner(QSizeF(s, s))) {
-      origin = *saved;
-    } else if (displayIndex_ < int(screens.size())) {
-      const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
-      origin = {visible.left() + 60, visible.top() + 24};
-    }
-  }
-  const QRectF frame(origin, QSizeF(s, s));
+  // y up: the corner is the bottom-left one
+  const QPointF corner =
+      piece_->place(QSizeF(s, s), [](const QRectF& visible) { return visible.topLeft() + QPointF(60, 24); });
+  const QRectF frame(corner, QSizeF(s, s));
   if (panel->frame() != frame) panel->setFrame(frame);
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(frame.size());
-  placed_ = true;
   const auto editing = store_.editingDay();
   panel->lift((editing && *editing == Door::house) || store_.morningPlaying(), WindowLevel::normal);
 }
@@ -89,7 +81,7 @@ void GingerHouseController::refresh() {
 void GingerHouseController::tick() { house_->sync(); }
 
 void GingerHouseController::windowMoved() {
-  if (placed_) piece_->save();
+  if (piece_->isPlaced()) piece_->save();
 }
 
 void GingerHouseController::handleMouse(const Panel::MouseEvent& e) {

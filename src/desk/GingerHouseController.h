@@ -45,7 +45,6 @@ class GingerHouseController : public Decoration {
   AdventStore& store_;
   std::unique_ptr<GingerHouseView> house_;
   std::shared_ptr<Timer> ticker_;
-  bool placed_ = false;
   int displayIndex_;
   Subscription mouse_;
   std::optional<MovablePiece> piece_;

@@ -47,20 +47,13 @@ std::optional<QRectF> FireplaceController::warmth() const {
 
 void FireplaceController::place() {
   const double s = side(store_.fireSize());
-  QPointF origin = panel->frame().topLeft();  // y up: the bottom-left corner
-  if (!placed_) {
-    const auto screens = Displays::all();
-    if (const auto saved = piece_->savedCorner(QSizeF(s, s))) {
-      origin = *saved;
-    } else if (displayIndex_ < int(screens.size())) {
-      const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
-      origin = {visible.center().x() - s / 2, visible.top() + 24};
-    }
-  }
-  const QRectF frame(origin, QSizeF(s, s));
+  // y up: the corner is the bottom-left one
+  const QPointF corner = piece_->place(QSizeF(s, s), [s](const QRectF& visible) {
+    return QPointF(visible.center().x() - s / 2, visible.top() + 24);
+  });
+  const QRectF frame(corner, QSizeF(s, s));
   if (panel->frame() != frame) panel->setFrame(frame);
   hearth_->setSize(frame.size());
-  placed_ = true;
   const auto editing = store_.editingDay();
   const bool editingFire = editing && *editing == Door::fire;
   panel->lift(store_.fireOnTop() || editingFire || store_.morningPlaying(), WindowLevel::normal);
@@ -87,7 +80,7 @@ void FireplaceController::refresh() {
 void FireplaceController::tick() { hearth_->burn(); }
 
 void FireplaceController::windowMoved() {
-  if (placed_) piece_->save();
+  if (piece_->isPlaced()) piece_->save();
 }
 
 }  // namespace bk

@@ -48,7 +48,6 @@ class FireplaceController : public Decoration {
   AdventStore& store_;
   std::unique_ptr<FireplaceView> hearth_;
   std::shared_ptr<Timer> ticker_;
-  bool placed_ = false;
   int displayIndex_;
   Subscription mouse_;
   std::optional<MovablePiece> piece_;

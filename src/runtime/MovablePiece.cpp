@@ -31,6 +31,18 @@ QPointF MovablePiece::onScreen(QPointF corner, QSizeF size) const {
                  std::max(visible.top(), std::min(corner.y(), visible.bottom() - size.height())));
 }
 
+QPointF MovablePiece::place(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault) {
+  if (placed_) return panel_.frame().topLeft();
+  const auto screens = Displays::all();
+  if (const auto saved = savedCorner(size)) {
+    placed_ = true;
+    return *saved;
+  }
+  if (displayIndex_ < 0 || displayIndex_ >= int(screens.size())) return panel_.frame().topLeft();
+  placed_ = true;
+  return byDefault(screens[size_t(displayIndex_)].visibleFrame);
+}
+
 void MovablePiece::press(QPointF pointer) { press_ = Press{pointer, panel_.frame().topLeft()}; }
 
 QPointF MovablePiece::dragged(QPointF pointer) const {

@@ -35,6 +35,10 @@ class MovablePiece {
   // A corner of the piece at `size`, brought onto the visible frame of the piece's display
   // when it lies on no present screen.
   QPointF onScreen(QPointF corner, QSizeF size) const;
+  // Where the piece at `size` stands: its corner now, once placed; the first time, its saved
+  // corner or, with none, `byDefault` of its display's visible frame.
+  QPointF place(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault);
+  bool isPlaced() const { return placed_; }
 
   // A press that may become a drag, at a global point.
   void press(QPointF pointer);
@@ -68,6 +72,7 @@ class MovablePiece {
   std::string key_;
   Save save_;
   std::optional<Press> press_;
+  bool placed_ = false;
 };
 
 }  // namespace bk

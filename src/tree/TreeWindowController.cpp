@@ -48,14 +48,10 @@ TreeWindowController::~TreeWindowController() {
 }
 
 void TreeWindowController::restoreOrigin() {
-  if (const auto saved = piece_->savedCorner(panel->frame().size())) {
-    panel->setFrameOrigin(*saved);
-    return;
-  }
-  const auto screens = Displays::all();
-  if (displayIndex_ < 0 || size_t(displayIndex_) >= screens.size()) return;
-  const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
-  panel->setFrameOrigin({visible.right() - panel->frame().width() - 60, visible.top() + 20});
+  const double width = panel->frame().width();
+  panel->setFrameOrigin(piece_->place(panel->frame().size(), [width](const QRectF& visible) {
+    return QPointF(visible.right() - width - 60, visible.top() + 20);
+  }));
 }
 
 void TreeWindowController::applySize() {
