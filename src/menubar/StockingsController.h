@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/Decoration.h"
+#include "store/Notices.h"  // the page posts kStockingsPageShown with true as it shows, false as it leaves
 #include "menubar/StockingRig.h"
 #include "platform/Screens.h"
 #include "platform/Signal.h"
@@ -32,17 +34,15 @@ class Layer;
 class Pacer;
 class StockingsView;
 
-// What the page posts as it comes on screen (object true) and leaves it (false).
-inline constexpr const char* kStockingsPageShown = "BrambleknotStockingsPageShown";
 
-class StockingsController {
+class StockingsController : public Decoration {
  public:
   StockingsController(AdventStore& store, int displayIndex);
-  ~StockingsController();
+  ~StockingsController() override;
   StockingsController(const StockingsController&) = delete;
   StockingsController& operator=(const StockingsController&) = delete;
 
-  void refresh();
+  void refresh() override;
   // Set by the application before each refresh and as the popover shows: the screen x of
   // the tray icon's centre, when the tray tells it.
   std::optional<double> menuIconX;

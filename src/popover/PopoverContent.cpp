@@ -33,6 +33,7 @@
 #include "runtime/Fonts.h"
 #include "snow/Page02Snow.h"
 #include "snow/SnowmanPage.h"
+#include "store/Door.h"
 #include "tree/Page01Tree.h"
 #include "tree/Page12TreeLights.h"
 #include "tree/Page24TreeTop.h"
@@ -128,7 +129,7 @@ void PopoverContent::popoverShown() {
 }
 
 void PopoverContent::showCardMaker() {
-  if (page_ != PopoverPage::morning) openSettings(25);
+  if (page_ != PopoverPage::morning) openSettings(Door::morning);
 }
 
 View PopoverContent::home() {
@@ -185,7 +186,7 @@ View PopoverContent::home() {
       Binding<bool> hideAll{[&store] { return store.hideEverything(); }, [&store](bool on) { store.hideEverything.set(on); }};
       rows.push_back(VStack(HAlign::center, 0, {
           rule.padding(kTop, 16),
-          OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(1)),
+          OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(Door::tree)),
           rule,
           HStack(VAlign::center, 10, {
               SetupMenu(store, [this] { go(PopoverPage::setups); }),

@@ -12,7 +12,6 @@
 #include "platform/layers/LayerHost.h"
 #include "runtime/Pacer.h"
 #include "runtime/WindowSwitchWatcher.h"
-#include "store/AdventStore.h"
 
 namespace bk {
 namespace {
@@ -93,10 +92,8 @@ void DecorationPanel::lift(bool lifted, int restingAt) {
     orderFrontRegardless();
 }
 
-// The store opens the welcome window when a door's decoration arrives.
 bool DecorationPanel::inWelcome() const {
-  const auto& until = AdventStore::welcomeUntil;
-  return !isVisible() && until && Clock::now() < *until;
+  return !isVisible() && welcomeUntil_ && Clock::now() < *welcomeUntil_;
 }
 
 void DecorationPanel::orderFront() {

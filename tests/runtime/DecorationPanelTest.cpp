@@ -25,11 +25,11 @@ class DecorationPanelTest : public test::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     DecorationPanel::setMenuWindow(menu);
-    AdventStore::welcomeUntil.reset();
+    DecorationPanel::setWelcomeUntil(std::nullopt);
     panel = DecorationPanel::make({100, 100, 400, 120}, true, WindowLevel::floating);
   }
   void TearDown() override {
-    AdventStore::welcomeUntil.reset();
+    DecorationPanel::setWelcomeUntil(std::nullopt);
     RuntimeTest::TearDown();
   }
   fake::FakePanel& fakeOf(DecorationPanel& p) { return fake::FakePanel::of(p.window()); }
@@ -111,7 +111,7 @@ TEST_F(DecorationPanelTest, ClickingALiftedPanelKeepsItBehindThePopover) {
 
 TEST_F(DecorationPanelTest, OrderFrontOnAVisiblePanelNeitherFadesNorReorders) {
   panel->orderFront();
-  AdventStore::welcomeUntil = Clock::now() + 1.5;
+  DecorationPanel::setWelcomeUntil(Clock::now() + 1.5);
   auto& f = fakeOf(*panel);
   const int calls = f.orderCalls;
   panel->orderFront();
@@ -123,7 +123,7 @@ TEST_F(DecorationPanelTest, OrderFrontOnAVisiblePanelNeitherFadesNorReorders) {
 }
 
 TEST_F(DecorationPanelTest, HiddenPanelShownWithinTheWelcomeWindowFadesInOverNineTenths) {
-  AdventStore::welcomeUntil = Clock::now() + 1.5;
+  DecorationPanel::setWelcomeUntil(Clock::now() + 1.5);
   panel->orderFront();
   EXPECT_NEAR(panel->alpha(), 0, 1e-9);
   RunLoop::advance(0.45);
@@ -140,7 +140,7 @@ TEST_F(DecorationPanelTest, HiddenPanelShownWithinTheWelcomeWindowFadesInOverNin
 
 TEST_F(DecorationPanelTest, FadeInLeavesAlphaAloneWhileAWorkspaceSwitchRuns) {
   panel->followsWindows = true;
-  AdventStore::welcomeUntil = Clock::now() + 1.5;
+  DecorationPanel::setWelcomeUntil(Clock::now() + 1.5);
   panel->orderFront();
   RunLoop::advance(0.5);
   WindowSwitchWatcher::shared().spaceChanged();  // hides it at once
