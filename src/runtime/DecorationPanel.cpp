@@ -20,9 +20,6 @@ namespace {
 constexpr unsigned kJoinAll = 1, kTransient = 8, kStationary = 16, kIgnoresCycle = 64, kAuxiliary = 256,
                    kFullScreenNone = 512;
 
-// Endless loops (twinkles, breathing glows, shine patterns) step at the pacer rate.
-constexpr double kLoopInterval = 1.0 / 20;
-
 std::vector<std::weak_ptr<DecorationPanel>>& registry() {
   static std::vector<std::weak_ptr<DecorationPanel>> r;
   return r;
@@ -170,7 +167,7 @@ void DecorationPanel::stayBehindMenu() {
 
 DecorationPanel::~DecorationPanel() = default;
 
-void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frameInterval) {
+void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frameInterval, double loopInterval) {
   content_ = std::move(layer);
   animationsPaused_ = false;
   host_ = std::make_unique<LayerHost>(frame().size(), window_->backingScale());
@@ -183,9 +180,19 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
   // Frames come from the shared frame clock only while something changes: at
   // `frameInterval` while things move, at the slower rate of endless loops (twinkles,
   // breathing glows) once only those run, and not at all while everything is still.
-  frames_ = std::make_unique<Pacer>([this](Timer&) { drawContent(); }, frameInterval,
-                                    std::max(frameInterval, kLoopInterval), 0.25);
+  loopInterval_ = loopInterval;
+  frames_.reset();
+  setFrameInterval(frameInterval);
   drawContent();
+}
+
+void DecorationPanel::setFrameInterval(double frameInterval) {
+  if (frames_ && frameInterval_ == frameInterval) return;
+  frameInterval_ = frameInterval;
+  const bool running = frames_ && frames_->isRunning();
+  frames_ = std::make_unique<Pacer>([this](Timer&) { drawContent(); }, frameInterval,
+                                    std::max(frameInterval, loopInterval_), 0.25);
+  if (running) frames_->start();
 }
 
 void DecorationPanel::showContent() { contentChanged(); }
