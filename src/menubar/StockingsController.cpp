@@ -105,7 +105,8 @@ void StockingsController::fit() {
 void StockingsController::refresh() {
   fit();
   Transaction::withoutActions([this] { layoutStockings(); });
-  if (!store_.hideEverything() && display()) {
+  // Nothing hangs while the door is shut or hidden: no empty window stays up either.
+  if (store_.isShowing(Door::stockings) && display()) {
     const auto editing = store_.editingDay();
     panel_->lift((editing && *editing == Door::stockings) || store_.morningPlaying(), restingLevel());
     panel_->orderFront();

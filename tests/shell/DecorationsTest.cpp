@@ -51,14 +51,19 @@ class DecorationContract : public StoreTest, public testing::WithParamInterface<
     decorations->refresh();
     // The blanket comes down only when asked.
     if (row().door == Door::blanket) Notifications::post(kDropBlanket);
+    // Santa shows only while he flies: ask for a flight.
+    if (row().door == Door::santa) store->santaFlights.set(store->santaFlights() + 1);
     RunLoop::advance(3);
     decorations->refresh();
     RunLoop::advance(1);
   }
+  // Shown panels on the main display (left of x 1440) or on the side one; by place, since a
+  // copy may keep display 0's index to take the mouse (the stockings).
   int shown(int display) const {
     const auto all = DecorationPanel::all();
-    return int(std::count_if(all.begin(), all.end(),
-                             [display](const auto& p) { return p->isVisible() && p->displayIndex == display; }));
+    return int(std::count_if(all.begin(), all.end(), [display](const auto& p) {
+      return p->isVisible() && (p->frame().center().x() >= 1440) == (display == 1);
+    }));
   }
   void setDisplays(int count) {
     std::vector<Screen> list{screen("main", {0, 0, 1440, 900}, 60)};
@@ -93,7 +98,8 @@ TEST_P(DecorationContract, ACopyComesWithASecondDisplayAndLeavesWithIt) {
   setDisplays(2);
   settle();
   EXPECT_GT(shown(0), 0);
-  EXPECT_EQ(shown(1) > 0, row().perDisplay);
+  // A row without copies may still cover every display itself (the lights, the northern lights).
+  if (row().perDisplay) EXPECT_GT(shown(1), 0);
   setDisplays(1);
   settle();
   EXPECT_EQ(shown(1), 0);
