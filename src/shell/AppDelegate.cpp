@@ -47,6 +47,7 @@
 #include "dock/VillageController.h"
 #include "dock/SleighController.h"
 #include "sky/SantaController.h"
+#include "gifts/GiftPileController.h"
 #include "dock/LightsController.h"
 #include "windows/WreathController.h"
 #include "windows/GarlandController.h"
@@ -138,6 +139,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   lights_ = std::make_unique<LightsController>(*store_);
   santas_.push_back(std::make_unique<SantaController>(*store_, 0));
   santas_.back()->treeWindow = [this] { return tree_ ? tree_->panel : nullptr; };
+  piles_.push_back(std::make_unique<GiftPileController>(*store_, 0));
+  piles_.back()->treeWindow = [this] { return tree_ ? tree_->panel : nullptr; };
   for (int i = 0; i < 4; ++i) wreaths_.push_back(std::make_unique<WreathController>(*store_, 0, i));
   garland_ = std::make_unique<GarlandController>(*store_);
   frost_ = std::make_unique<FrostController>(*store_);
@@ -283,6 +286,8 @@ void AppDelegate::refresh() {
     snows_.back()->fire = [fire = copies_.back()->fire.get()] { return fire->warmth(); };
     addSnowman(index, *copies_.back()->fire);
     santas_.push_back(std::make_unique<SantaController>(*store_, index));
+    piles_.push_back(std::make_unique<GiftPileController>(*store_, index));
+    piles_.back()->treeWindow = [tree = copies_.back()->tree.get()] { return tree->panel; };
   }
   if (tree_) tree_->refresh();
   for (const auto& snow : snows_) snow->refresh();
@@ -299,6 +304,7 @@ void AppDelegate::refresh() {
   if (sleighs_) sleighs_->refresh();
   if (lights_) lights_->refresh();
   for (const auto& santa : santas_) santa->refresh();
+  for (const auto& pile : piles_) pile->refresh();
   for (const auto& wreath : wreaths_) wreath->refresh();
   if (garland_) store_->isShowing(11) ? garland_->start() : garland_->stop();
   if (frost_) store_->isShowing(15) ? frost_->start() : frost_->stop();

@@ -130,6 +130,7 @@ class AppDelegate {
   std::unique_ptr<SleighController> sleighs_;
   std::unique_ptr<LightsController> lights_;
   std::vector<std::unique_ptr<class SantaController>> santas_;  // one per display, display 0 first
+  std::vector<std::unique_ptr<class GiftPileController>> piles_;  // one per display, display 0 first
   std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
   std::unique_ptr<GarlandController> garland_;
   std::unique_ptr<FrostController> frost_;
