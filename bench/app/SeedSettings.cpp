@@ -5,6 +5,8 @@
 //   bk-seed-settings <file> snow    door 2 open: steady snow
 //   bk-seed-settings <file> fire    the fire and the gingerbread house
 //   bk-seed-settings <file> village a large village standing on the Dock
+//   bk-seed-settings <file> gifts   the tree and a gift list of 60 ideas, bought and wrapped
+//                                   among them, all showing in the pile
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +18,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc != 3 || (std::strcmp(argv[2], "none") != 0 && std::strcmp(argv[2], "tree") != 0 &&
-                    std::strcmp(argv[2], "snow") != 0 && std::strcmp(argv[2], "fire") != 0 && std::strcmp(argv[2], "photos") != 0 && std::strcmp(argv[2], "wrap") != 0 && std::strcmp(argv[2], "village") != 0 && std::strcmp(argv[2], "garlandfrost") != 0)) {
+                    std::strcmp(argv[2], "snow") != 0 && std::strcmp(argv[2], "fire") != 0 && std::strcmp(argv[2], "photos") != 0 && std::strcmp(argv[2], "wrap") != 0 && std::strcmp(argv[2], "village") != 0 && std::strcmp(argv[2], "garlandfrost") != 0 && std::strcmp(argv[2], "gifts") != 0)) {
     std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow|fire\n");
     return 2;
   }
@@ -32,6 +34,18 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[2], "wrap") == 0) { store.opened.set({17}); store.wrapWhen.set(bk::WrapWhen::always); }
     if (std::strcmp(argv[2], "photos") == 0) { store.opened.set({22}); store.photoSize.set(bk::PhotoSize::large); store.addPhotos(qEnvironmentVariable("BK_SEED_PHOTOS").split(':', Qt::SkipEmptyParts));
       while (store.photosComing() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+    if (std::strcmp(argv[2], "gifts") == 0) {
+      store.opened.set({1, 20});
+      const char* people[] = {"Grandma", "Dad", "Mum", "Lily", "Sam", "Uncle Joe"};
+      std::vector<bk::GiftItem> list;
+      for (int i = 0; i < 60; ++i) {
+        const auto status = i % 3 == 0 ? bk::GiftStatus::wrapped : i % 3 == 1 ? bk::GiftStatus::bought : bk::GiftStatus::idea;
+        list.push_back({QUuid::createUuid(), people[i % 6], QString("Gift %1").arg(i + 1), status, QUuid()});
+      }
+      for (auto& g : list) g.personID = QUuid::createUuidV5(QUuid(), g.person);
+      store.gifts.set(list);
+      store.giftPileShowAll.set(true);
+    }
     if (std::strcmp(argv[2], "tree") == 0) {
       const char* arts[] = {"o_red",  "o_bell",   "o_candy",  "o_pinecone", "o_robin",    "o_snowman", "o_mitten",
                             "o_heart", "o_house", "o_blue",   "o_mint",     "o_plaid",    "o_icicle",  "o_moon",
