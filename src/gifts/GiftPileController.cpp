@@ -115,11 +115,13 @@ void GiftPileController::refresh() {
   const bool wanted = store_.isShowing(Door::gifts) && std::size_t(displayIndex_) < Displays::all().size();
   if (!wanted) {
     if (ticker_ && ticker_->isRunning()) ticker_->stop();
+    moved_ = {};
+    pointerWatch_.reset();
     panel_->orderOut();
     return;
   }
   if (!ticker_) ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 30, 0.2, 4);
-  if (!ticker_->isRunning()) ticker_->start();
+  if (!ticker_->isRunning() && !moved_) ticker_->start();
   place(true);
   layout();
   const bool party = store_.morningEncore();
@@ -271,7 +273,26 @@ void GiftPileController::point() {
 void GiftPileController::step() {
   place(false);
   point();
-  if (ticker_) ticker_->note(Pacer::pointerNear({panel_->frame()}, 140));
+  if (!ticker_) return;
+  ticker_->note(Pacer::pointerNear({panel_->frame()}, 140));
+  if (!ticker_->isFast() && !hovered_) rest();
+}
+
+// Nothing near for the grace time: no more ticks until the pointer moves near the pile or
+// a button goes down (a drag of the tree); a refresh places everything else.
+void GiftPileController::rest() {
+  ticker_->stop();
+  pointerWatch_ = Events::shared().watchPointer();
+  moved_ = Events::shared().pointerMoved.connect([this](QPointF at) { stirred(at); });
+}
+
+void GiftPileController::stirred(QPointF at) {
+  const QRectF near = panel_->frame().adjusted(-140, -140, 140, 140);
+  if (!near.contains(at) && Events::shared().pressedButtons() == 0) return;
+  moved_ = {};
+  pointerWatch_.reset();
+  ticker_->start();
+  step();
 }
 
 void GiftPileController::later(double seconds, std::function<void(GiftPileController&)> call) {

@@ -5,6 +5,7 @@
 // above it, takes no clicks, and shows whom a present is for while the pointer rests on
 // it. After the Christmas-morning keepsake closes, the presents open one after another.
 #include <QImage>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/RunLoop.h"
+#include "platform/Signal.h"
 #include "runtime/Decoration.h"
 #include "store/StoreOptions.h"
 
@@ -79,6 +81,8 @@ class GiftPileController : public Decoration {
   void fizz(std::size_t n);
   void hush(std::size_t n);
   void later(double seconds, std::function<void(GiftPileController&)> call);
+  void rest();
+  void stirred(QPointF pointer);
 
   AdventStore& store_;
   int displayIndex_;
@@ -93,6 +97,10 @@ class GiftPileController : public Decoration {
   bool partyWas_ = false;
   std::vector<Opening> openings_;
   std::vector<RunLoop::TaskId> pending_;  // the opening's delayed calls, cancelled together
+  // At rest the pacer stops and the shared pointer source wakes the pile when the pointer
+  // comes near it or the tree is dragged.
+  std::shared_ptr<void> pointerWatch_;
+  Subscription moved_;
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 

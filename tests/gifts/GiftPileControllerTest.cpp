@@ -148,6 +148,23 @@ TEST_F(GiftPileTest, TheEncoreOpensEveryPresentAndClosesThemAgain) {
   reduceMotion(false);
 }
 
+TEST_F(GiftPileTest, AtRestNothingTicksUntilThePointerComesNear) {
+  events.pointerAt = QPointF(100, 900);
+  gifts({{"Ann", GiftStatus::idea}});
+  RunLoop::advance(5);
+  EXPECT_FALSE(pile->isRunning());
+  events.pointerAt = QPointF(110, 900);
+  events.pointerMoved.send(events.pointerAt);
+  EXPECT_FALSE(pile->isRunning());
+  events.pointerAt = pile->presents()[0]->layer->frame().center() + pile->panel()->frame().topLeft();
+  events.pointerMoved.send(events.pointerAt);
+  EXPECT_TRUE(pile->isRunning());
+  EXPECT_EQ(pile->tagText()->string(), "For Ann");
+  // A tag showing keeps the pile awake.
+  RunLoop::advance(6);
+  EXPECT_TRUE(pile->isRunning());
+}
+
 TEST_F(GiftPileTest, HiddenPileLeavesAndStopsItsPacer) {
   gifts({{"Ann", GiftStatus::idea}});
   EXPECT_TRUE(pile->isRunning());
