@@ -165,6 +165,21 @@ TEST_F(GiftPileTest, AtRestNothingTicksUntilThePointerComesNear) {
   EXPECT_TRUE(pile->isRunning());
 }
 
+TEST_F(GiftPileTest, AFurtherDisplaysPileShowsOnlyWithThatDisplay) {
+  GiftPileController side(*store, 1);
+  auto sideTree = DecorationPanel::make(QRectF(2000, 100, 220, 308), true, WindowLevel::normal);
+  side.treeWindow = [&] { return sideTree; };
+  gifts({{"Ann", GiftStatus::idea}});
+  side.refresh();
+  EXPECT_FALSE(side.panel()->isVisible());
+  screens.set({screen("main", {0, 0, 1600, 1000}, 60), screen("side", {1600, 0, 1280, 800})});
+  defaults->set("decorationDisplay", "every");
+  side.refresh();
+  ASSERT_TRUE(side.panel()->isVisible());
+  EXPECT_TRUE(side.panel()->ignoresMouseEvents());
+  EXPECT_EQ(side.panel()->frame(), QRectF(2110 - 165, 100 - 11, 330, 154));
+}
+
 TEST_F(GiftPileTest, HiddenPileLeavesAndStopsItsPacer) {
   gifts({{"Ann", GiftStatus::idea}});
   EXPECT_TRUE(pile->isRunning());
