@@ -15,7 +15,7 @@ TEST(GiftLook, TheZeroIdentifierIsAHollyCube) {
   EXPECT_EQ(artOf(zero, GiftStatus::wrapped), "gift_holly_cube");
 }
 
-TEST(GiftLook, TheLookIsTheIdentifiersAlone) {
+TEST(GiftLook, TheLookReadsTheUpperCaseIdentifierText) {
   // Lower-case and upper-case texts of one identifier read as the same identifier.
   const QUuid id("{3f2504e0-4f89-11d3-9a0c-0305e82c3301}");
   EXPECT_EQ(idText(id), "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
