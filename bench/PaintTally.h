@@ -1,6 +1,8 @@
 #pragma once
 // What a layer host painted frame after frame, reported as a benchmark's counters: pixels
-// per frame and the share of the host's whole picture they are.
+// per frame and the share of the host's whole picture they are. Frame benchmarks are
+// registered with MeasureProcessCPUTime(): painting runs on pool threads as well as on the
+// calling one, so only the process's CPU time is the frame's cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

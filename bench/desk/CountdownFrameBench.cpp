@@ -75,7 +75,7 @@ void TearFrame(benchmark::State& state) {
   }
   if (host) tally.report(state, *host);
 }
-BENCHMARK(TearFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(TearFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Deep snow on both heaps, a click every two seconds shaking flakes off the binding,
 // the heaps settling every second.
@@ -104,7 +104,7 @@ void SnowFrame(benchmark::State& state) {
   }
   tally.report(state, host);
 }
-BENCHMARK(SnowFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SnowFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The pointer coming onto the calendar (the note glides in), a click (the page
 // flutters) and the pointer leaving, over and over: a second and a half a round.
@@ -134,6 +134,6 @@ void HoverFrame(benchmark::State& state) {
   }
   tally.report(state, host);
 }
-BENCHMARK(HoverFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(HoverFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

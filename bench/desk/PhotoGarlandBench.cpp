@@ -95,6 +95,6 @@ void SwayFrame(benchmark::State& state) {
   Displays::useDefaults(nullptr);
   Screens::install(nullptr);
 }
-BENCHMARK(SwayFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SwayFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

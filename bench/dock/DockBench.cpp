@@ -23,7 +23,7 @@ void BM_GarlandFrameMagnified(benchmark::State& state) {
   }
   state.counters["slices"] = double(garland.slices().size());
 }
-BENCHMARK(BM_GarlandFrameMagnified)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GarlandFrameMagnified)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_TopStringTick(benchmark::State& state) {
   DockDesk desk;

@@ -27,7 +27,7 @@ void BM_VillageFrameWithSmoke(benchmark::State& state) {
   }
   state.counters["pieces"] = double(village.kept().size());
 }
-BENCHMARK(BM_VillageFrameWithSmoke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VillageFrameWithSmoke)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SleighTickWithPuffs(benchmark::State& state) {
   DockDesk desk(1764583200 + 8 * 3600);  // 18:00, windows lit

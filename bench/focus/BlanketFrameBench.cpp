@@ -77,6 +77,6 @@ void BrushedFrame(benchmark::State& state) {
   for (const QRect& r : b.damage) area += double(r.width()) * r.height();
   state.counters["drawn_px_per_tick"] = area / std::max<long long>(ticks, 1);
 }
-BENCHMARK(BrushedFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BrushedFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

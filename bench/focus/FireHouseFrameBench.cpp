@@ -41,7 +41,7 @@ void FireFrame(benchmark::State& state) {
   }
   tally.report(state, host);
 }
-BENCHMARK(FireFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(FireFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A family visit: the door swings, three figures walk out and back.
 void VisitFrame(benchmark::State& state) {
@@ -70,6 +70,6 @@ void VisitFrame(benchmark::State& state) {
   }
   tally.report(state, host);
 }
-BENCHMARK(VisitFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(VisitFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

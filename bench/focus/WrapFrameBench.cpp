@@ -86,7 +86,7 @@ void WrapMotionFrame(benchmark::State& state) {
     ++frames;
   }
 }
-BENCHMARK(WrapMotionFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WrapMotionFrame)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void WindowRead(benchmark::State& state) {
   Desk desk;

@@ -88,8 +88,8 @@ void BM_SmallChangeOnStillScene_1080p(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Snow700AndShadowedShape_1080p)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Snow700AndShadowedShape_2160p)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallChangeOnStillScene_1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snow700AndShadowedShape_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snow700AndShadowedShape_2160p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallChangeOnStillScene_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -160,7 +160,7 @@ void BM_SnowFrameAtFullBlizzard(benchmark::State& state) {
   }
   state.counters["repainted_px"] = double(area);
 }
-BENCHMARK(BM_SnowFrameAtFullBlizzard)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_SnowFrameAtFullBlizzard)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 }  // namespace bk

@@ -211,6 +211,6 @@ void BM_PopoverIdleFrame(benchmark::State& state) {
   state.counters["frames painted"] = canvas.framesPainted() - painted;
   state.SetLabel(state.range(0) == 1 ? "door 1 page" : "home, 25 open doors");
 }
-BENCHMARK(BM_PopoverIdleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopoverIdleFrame)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/RunLoop.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 
@@ -18,7 +19,7 @@ using W = Fonts::TextWeight;
 
 namespace dayheader {
 
-bool isCloseUp(int day) { return day == 8 || day == 18; }
+bool isCloseUp(int day) { return day == Door::lights || day == Door::dockGarland; }
 
 QString pictureName(int day) {
   return QStringLiteral("door") + QString::number(day) + (isCloseUp(day) ? QStringLiteral("_icon") : QString());

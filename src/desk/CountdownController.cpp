@@ -20,10 +20,11 @@
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
+#include "store/Door.h"
+#include "store/Notices.h"
 
 namespace bk {
 namespace {
-constexpr int kCountdown = 6;
 
 std::shared_ptr<Layer> pictureLayer(const char* name) {
   auto layer = Layer::make();
@@ -57,6 +58,10 @@ CountdownController::CountdownController(AdventStore& store, int displayIndex)
   panel->displayIndex = displayIndex_;
   if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
   panel->mirrorKey = "countdown";
+  piece_.emplace(*panel, displayIndex_, [this](const QRectF& frame) {
+    store_.countdownX.set(frame.x());
+    store_.countdownY.set(frame.y());
+  });
   panel->followsDesktopDisplay = true;
 
   root_ = Layer::make();
@@ -83,7 +88,7 @@ CountdownController::CountdownController(AdventStore& store, int displayIndex)
   panel->setContentLayer(root_, 1.0 / 20);
 
   view_ = std::make_unique<CountdownView>(*this, panel->window());
-  watchers_.push_back(Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); }));
+  watchers_.push_back(Notifications::observe(kClearSnow, [this] { clearSnow(); }));
   watchForBeingSeen();
 }
 
@@ -167,14 +172,14 @@ void CountdownController::placePanel() {
 
 void CountdownController::refresh() {
   const auto screens = Displays::all();
-  if (!store_.isShowing(kCountdown) || displayIndex_ < 0 || displayIndex_ >= int(screens.size())) {
+  if (!store_.isShowing(Door::countdown) || displayIndex_ < 0 || displayIndex_ >= int(screens.size())) {
     stop();
     return;
   }
   layoutIfNeeded();
   placePanel();
   const auto editing = store_.editingDay();
-  panel->lift((editing && *editing == kCountdown) || store_.morningPlaying(), desktopLevel);
+  panel->lift((editing && *editing == Door::countdown) || store_.morningPlaying(), desktopLevel);
   panel->orderFront();
   start();
   view_->setTracking(displayIndex_ == 0);
@@ -206,31 +211,25 @@ void CountdownController::stop() {
 }
 
 void CountdownController::beginDrag(QPointF pointer) {
-  dragGrip_ = panel->frame().topLeft() - pointer;
-  dragStart_ = pointer;
+  piece_->press(pointer);
   dragged_ = false;
-  pressed_ = true;
   // Stepping fast while pressed lets a quick drag throw the snow off.
   if (ticker_) setTicker(1.0 / 30);
 }
 
 void CountdownController::drag(QPointF pointer) {
-  if (!pressed_) return;
-  if (!dragged_ && QLineF(pointer, dragStart_).length() < 3) return;
+  if (!piece_->isPressed()) return;
+  if (!dragged_ && QLineF(pointer, piece_->pressedAt()).length() < 3) return;
   dragged_ = true;
-  panel->setFrameOrigin(clamped(pointer + dragGrip_));
+  piece_->moveTo(clamped(piece_->dragged(pointer)));
 }
 
 void CountdownController::endDrag(QPointF) {
-  if (!pressed_) return;
-  pressed_ = false;
+  if (!piece_->isPressed()) return;
+  piece_->release();
   if (ticker_) setTicker(1);
   if (dragged_) {
     dragged_ = false;
-    if (displayIndex_ != 0) return;
-    const QPointF origin = panel->frame().topLeft();
-    store_.countdownX.set(origin.x());
-    store_.countdownY.set(origin.y());
     return;
   }
   flutter();

@@ -16,6 +16,8 @@
 #include "platform/Date.h"
 #include "platform/Signal.h"
 #include "platform/WindowLevel.h"
+#include "runtime/Decoration.h"
+#include "runtime/MovablePiece.h"
 #include "store/StoreOptions.h"
 
 namespace bk {
@@ -29,7 +31,7 @@ class ShapeLayer;
 class TextLayer;
 class Timer;
 
-class CountdownController {
+class CountdownController : public Decoration {
  public:
   // What a page says: the date line, the big count and the words under it.
   struct Page {
@@ -73,7 +75,7 @@ class CountdownController {
   CountdownController(const CountdownController&) = delete;
   CountdownController& operator=(const CountdownController&) = delete;
 
-  void refresh();
+  void refresh() override;
   static double side(CountdownSize size);
 
   // Pointer and buttons, in global y-up points (the view forwards them).
@@ -165,8 +167,8 @@ class CountdownController {
   std::shared_ptr<Timer> ticker_;
   double lastTick_ = 0;
   QPointF lastOrigin_;
-  QPointF dragGrip_, dragStart_;
-  bool pressed_ = false, dragged_ = false;
+  std::optional<MovablePiece> piece_;
+  bool dragged_ = false;
   int displayIndex_;
   std::optional<QString> peekMessage_;
   bool newDayWaiting_ = false;

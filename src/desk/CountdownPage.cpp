@@ -12,11 +12,11 @@
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
 
-constexpr int kCountdown = 6;
 const ui::Color kRed{0.698, 0.227, 0.188};
 const ui::Color kPaper{0.984, 0.961, 0.91};
 const ui::Color kBrown{0.431, 0.353, 0.227};
@@ -64,7 +64,7 @@ ui::View CountdownPreview(const QString& number, const QString& phrase) {
 
 ui::Children CountdownPage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showCountdown = showing(store, kCountdown);
+  const ui::Binding<bool> showCountdown = showing(store, Door::countdown);
   const std::vector<std::pair<CountdownTarget, QString>> targets{{CountdownTarget::eve, QObject::tr("Christmas Eve")},
                                                                  {CountdownTarget::day, QObject::tr("Christmas Day")}};
   std::vector<std::pair<CountdownWords, QString>> words;
@@ -73,7 +73,7 @@ ui::Children CountdownPage(AdventStore& store) {
   for (CountdownSize s : allCases<CountdownSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
   const AdventStore::CountdownPage today = store.countdownPageToday(Clock::now());
   return {
-      DayHeader(kCountdown, QObject::tr("Countdown"),
+      DayHeader(Door::countdown, QObject::tr("Countdown"),
                 QObject::tr("A tear-off calendar counting down to Christmas. Hover for a festive note."), showCountdown),
       SectionTitle(QObject::tr("What it says")),
       Rows({CountdownPreview(today.number, today.words),

@@ -10,11 +10,12 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
+#include "runtime/ShortLived.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-constexpr int kSnow = 2;
 
 double uniform(double lo, double hi) { return lo + QRandomGenerator::global()->generateDouble() * (hi - lo); }
 
@@ -69,7 +70,7 @@ void CountdownController::makeSnowBeds() {
 }
 
 void CountdownController::settleSnow(double seconds) {
-  if (store_.isShowing(kSnow) && store_.snowOnCountdown()) {
+  if (store_.isShowing(Door::snow) && store_.snowOnCountdown()) {
     const double amount = store_.snowAmount() == SnowAmount::light ? 6 : store_.snowAmount() == SnowAmount::heavy ? 26 : 14;
     const double cap = store_.snowDepth() == SnowDepth::dusting ? 0.5 : store_.snowDepth() == SnowDepth::deep ? 2.4 : 1.25;
     const double rate = amount / 14 / 1800;  // steady snow: one level in 30 minutes
@@ -167,24 +168,8 @@ void CountdownController::shakeOff(SnowBed& bed, double keep) {
       flake->setPosition(at);
       flakes_->addSublayer(flake);
     });
-    auto move = BasicAnimation::make("position");
-    move->fromValue = at;
-    move->toValue = QPointF(at.x() + uniform(-14, 14) * 2 * k, at.y() - uniform(50, 110) * 2 * k);
-    auto fade = BasicAnimation::make("opacity");
-    fade->fromValue = 1.0;
-    fade->toValue = 0.0;
-    auto fall = AnimationGroup::make();
-    fall->animations = {move, fade};
-    fall->duration = uniform(0.6, 1.0);
-    fall->timingFunction = MediaTimingFunction::easeIn();
-    fall->fillMode = FillMode::Forwards;
-    fall->removedOnCompletion = false;
-    Transaction::begin();
-    Transaction::setCompletionBlock([gone = std::weak_ptr<Layer>(flake)] {
-      if (auto f = gone.lock()) f->removeFromSuperlayer();
-    });
-    flake->addAnimation(fall, "fall");
-    Transaction::commit();
+    const QPointF end(at.x() + uniform(-14, 14) * 2 * k, at.y() - uniform(50, 110) * 2 * k);
+    driftAway(flake, at, end, 1, uniform(0.6, 1.0), true, "fall");
   }
 }
 

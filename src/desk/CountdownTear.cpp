@@ -16,6 +16,7 @@
 #include "platform/layers/Transaction.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Quiet.h"
+#include "runtime/ShortLived.h"
 #include "runtime/Timer.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
@@ -262,14 +263,7 @@ void CountdownController::dropScrap(QPointF at, Layer& into, double k) {
   fall->animations = {move, turn, fade};
   fall->duration = uniform(0.7, 1.0);
   fall->timingFunction = MediaTimingFunction::easeIn();
-  fall->fillMode = FillMode::Forwards;
-  fall->removedOnCompletion = false;
-  Transaction::begin();
-  Transaction::setCompletionBlock([gone = std::weak_ptr<Layer>(scrap)] {
-    if (auto s = gone.lock()) s->removeFromSuperlayer();
-  });
-  scrap->addAnimation(fall, "fall");
-  Transaction::commit();
+  playThenRemove(scrap, fall, "fall");
 }
 
 }  // namespace bk

@@ -6,13 +6,12 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/Quiet.h"
-#include "runtime/SavedOrigin.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-constexpr int kHouse = 23;
 // How far a press on the door may travel and still knock.
 constexpr double kSlop = 3;
 }  // namespace
@@ -34,6 +33,7 @@ GingerHouseController::GingerHouseController(AdventStore& store, int displayInde
   panel->displayIndex = displayIndex_;
   if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
   panel->mirrorKey = "house";
+  piece_.emplace(*panel, displayIndex_, store_.defaults(), "house");
   panel->followsDesktopDisplay = true;
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(QSizeF(s, s));
@@ -49,27 +49,19 @@ GingerHouseController::~GingerHouseController() {
 
 void GingerHouseController::place() {
   const double s = side(store_.houseSize());
-  QPointF origin = panel->frame().topLeft();  // y up: the bottom-left corner
-  if (!placed_) {
-    const auto screens = Displays::all();
-    if (const auto saved = SavedOrigin::load(store_.defaults(), "house", QSizeF(s, s), displayIndex_)) {
-      origin = *saved;
-    } else if (displayIndex_ < int(screens.size())) {
-      const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
-      origin = {visible.left() + 60, visible.top() + 24};
-    }
-  }
-  const QRectF frame(origin, QSizeF(s, s));
+  // y up: the corner is the bottom-left one
+  const QPointF corner =
+      piece_->place(QSizeF(s, s), [](const QRectF& visible) { return visible.topLeft() + QPointF(60, 24); });
+  const QRectF frame(corner, QSizeF(s, s));
   if (panel->frame() != frame) panel->setFrame(frame);
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(frame.size());
-  placed_ = true;
   const auto editing = store_.editingDay();
-  panel->lift((editing && *editing == kHouse) || store_.morningPlaying(), WindowLevel::normal);
+  panel->lift((editing && *editing == Door::house) || store_.morningPlaying(), WindowLevel::normal);
 }
 
 void GingerHouseController::refresh() {
-  if (store_.isShowing(kHouse) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+  if (store_.isShowing(Door::house) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
     place();
     house_->sync();
     panel->orderFront();
@@ -89,31 +81,26 @@ void GingerHouseController::refresh() {
 void GingerHouseController::tick() { house_->sync(); }
 
 void GingerHouseController::windowMoved() {
-  if (displayIndex_ != 0 || !placed_) return;
-  SavedOrigin::save(store_.defaults(), "house", panel->frame().topLeft());
+  if (piece_->isPlaced()) piece_->save();
 }
 
 void GingerHouseController::handleMouse(const Panel::MouseEvent& e) {
   if (e.button != 1) return;
   switch (e.type) {
     case Panel::MouseEvent::Type::down:
-      press_ = Press{e.global, panel->frame().topLeft(), house_->knockSpot().contains(e.location), false};
+      piece_->press(e.global);
+      onDoor_ = house_->knockSpot().contains(e.location);
+      dragging_ = false;
       break;
     case Panel::MouseEvent::Type::dragged:
-      if (!press_) break;
+      if (!piece_->isPressed()) break;
       // Off the door a press drags at once; on it, only once it travelled past the slop.
-      if (!press_->dragging && (!press_->onDoor || QLineF(press_->pointer, e.global).length() > kSlop))
-        press_->dragging = true;
-      if (press_->dragging) panel->setFrameOrigin(press_->origin + (e.global - press_->pointer));
+      if (!dragging_ && (!onDoor_ || QLineF(piece_->pressedAt(), e.global).length() > kSlop)) dragging_ = true;
+      if (dragging_) piece_->moveTo(piece_->dragged(e.global));
       break;
     case Panel::MouseEvent::Type::up:
-      if (!press_) break;
-      if (press_->dragging) {
-        if (panel->frame().topLeft() != press_->origin) windowMoved();
-      } else if (press_->onDoor) {
-        house_->knock();
-      }
-      press_.reset();
+      if (!piece_->isPressed()) break;
+      if (!piece_->release() && !dragging_ && onDoor_) house_->knock();
       break;
     case Panel::MouseEvent::Type::moved:
       break;

@@ -9,6 +9,8 @@
 #include "desk/GingerHouseView.h"
 #include "platform/Panel.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "runtime/MovablePiece.h"
 #include "store/DecorationOptions.h"
 
 namespace bk {
@@ -17,14 +19,14 @@ class AdventStore;
 class DecorationPanel;
 class Timer;
 
-class GingerHouseController {
+class GingerHouseController : public Decoration {
  public:
   GingerHouseController(AdventStore& store, int displayIndex);
   ~GingerHouseController();
   GingerHouseController(const GingerHouseController&) = delete;
   GingerHouseController& operator=(const GingerHouseController&) = delete;
 
-  void refresh();
+  void refresh() override;
   void tick();
   // The user moved the panel: display 0 saves its place.
   void windowMoved();
@@ -43,16 +45,11 @@ class GingerHouseController {
   AdventStore& store_;
   std::unique_ptr<GingerHouseView> house_;
   std::shared_ptr<Timer> ticker_;
-  bool placed_ = false;
   int displayIndex_;
   Subscription mouse_;
-  // A press: where the pointer and the panel were, whether it began on the door, and
-  // whether it has become a drag.
-  struct Press {
-    QPointF pointer, origin;
-    bool onDoor = false, dragging = false;
-  };
-  std::optional<Press> press_;
+  std::optional<MovablePiece> piece_;
+  // Whether the press began on the door, and whether it has become a drag.
+  bool onDoor_ = false, dragging_ = false;
 };
 
 }  // namespace bk

@@ -13,11 +13,11 @@
 #include "components/Choices.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
 
-constexpr int kHouse = 23;
 constexpr int kNameLetters = 10;
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
@@ -43,7 +43,7 @@ ui::View roofThumb(AdventStore& store, HouseRoof roof) {
 
 ui::Children GingerHousePage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showHouse = showing(store, kHouse);
+  const ui::Binding<bool> showHouse = showing(store, Door::house);
   std::vector<std::pair<HouseSize, QString>> sizes;
   for (HouseSize s : allCases<HouseSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
   const std::vector<std::pair<HouseRoof, QString>> roofs{{HouseRoof::icing, QObject::tr("Icing")},
@@ -79,8 +79,8 @@ ui::Children GingerHousePage(AdventStore& store) {
   }
 
   return {
-      DayHeader(kHouse, QObject::tr("Gingerbread house"), QObject::tr("A gingerbread house to decorate, all your own."),
-                showHouse),
+      DayHeader(Door::house, QObject::tr("Gingerbread house"),
+                QObject::tr("A gingerbread house to decorate, all your own."), showHouse),
       SectionTitle(QObject::tr("Look")),
       Rows({LabeledControl(QObject::tr("Size"), Segmented<HouseSize>(sizes, bind(store.houseSize), 13)),
             LabeledControl(QObject::tr("Roof"),

@@ -19,12 +19,11 @@
 #include "runtime/Fonts.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
 
-constexpr int kHouse = 23;
-constexpr int kMorning = 25;
 constexpr double kFamilyLength = 6000, kErrandLength = 14000, kReducedLength = 2600;
 // Design sizes of the figures and the cane, in units of S / 400.
 const QSizeF kDad(34, 48), kMom(31.4, 47), kBaby(20.8, 32), kCane(49.4, 87.2);
@@ -145,8 +144,8 @@ bool GingerHouseView::lightsOn() const {
   if (!store_.houseLightsAfterDark()) return true;
   if (AdventStore::isAfterDark(Clock::now())) return true;
   const auto editing = store_.editingDay();
-  if (editing && *editing == kHouse) return true;
-  if (store_.isShowing(kMorning) && store_.morningLights()) return true;
+  if (editing && *editing == Door::house) return true;
+  if (store_.isShowing(Door::morning) && store_.morningLights()) return true;
   return store_.morningParty();
 }
 
@@ -286,8 +285,6 @@ QRectF GingerHouseView::knockSpot() const {
   const double w = std::max(28.0, 0.1 * s + 10), h = std::max(34.0, 0.15 * s + 10);
   return QRectF(0.5014 * s - w / 2, 0.2917 * s - h / 2, w, h);
 }
-
-
 
 void GingerHouseView::knock() {
   const double s = side();

@@ -8,10 +8,10 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-constexpr int kGarland = 22;
 // The default top edge, below the top of the display's work area.
 constexpr double kDefaultDrop = 90;
 }  // namespace
@@ -23,6 +23,11 @@ PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIn
   panel->displayIndex = displayIndex_;
   if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
   panel->mirrorKey = "photos";
+  piece_.emplace(*panel, displayIndex_, [this](const QRectF& frame) {
+    if (!placed_) return;
+    store_.defaults().set("garlandMidX", frame.center().x());
+    if (!store_.photoOnMenuBar()) store_.defaults().set("garlandTop", frame.y() + frame.height());
+  });
   panel->staysWherePut = true;
   garland_->setSize(QSizeF(400, 220));
   // A swing springs at 30 frames a second; the endless sway and twinkle step at the loop pace.
@@ -75,17 +80,19 @@ void PhotoGarlandController::place() {
   } else if (placed_ && defaults.has("garlandTop") && defaults.number("garlandTop") != top) {
     top = defaults.number("garlandTop");
   }
-  const QRectF target(x - want.width() / 2, top - want.height(), want.width(), want.height());
+  QRectF target(x - want.width() / 2, top - want.height(), want.width(), want.height());
+  // A saved place on a screen that is gone is brought back onto this display.
+  if (!placed_) target.moveTopLeft(piece_->onScreen(target.topLeft(), target.size()));
   if (panel->frame() != target) panel->setFrame(target);
   garland_->setBackingScale(panel->window().backingScale());
   garland_->setSize(target.size());
   placed_ = true;
   const auto editing = store_.editingDay();
-  panel->lift((editing && *editing == kGarland) || store_.morningPlaying(), WindowLevel::normal);
+  panel->lift((editing && *editing == Door::photoGarland) || store_.morningPlaying(), WindowLevel::normal);
 }
 
 void PhotoGarlandController::refresh() {
-  if (store_.isShowing(kGarland) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+  if (store_.isShowing(Door::photoGarland) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
     place();
     garland_->sync();
     panel->orderFront();
@@ -94,13 +101,6 @@ void PhotoGarlandController::refresh() {
   }
   followPointer(false);
   panel->orderOut();
-}
-
-void PhotoGarlandController::windowMoved() {
-  if (displayIndex_ != 0 || !placed_) return;
-  const QRectF frame = panel->frame();
-  store_.defaults().set("garlandMidX", frame.center().x());
-  if (!store_.photoOnMenuBar()) store_.defaults().set("garlandTop", frame.y() + frame.height());
 }
 
 void PhotoGarlandController::followPointer(bool follow) {
@@ -118,7 +118,7 @@ void PhotoGarlandController::followPointer(bool follow) {
 
 void PhotoGarlandController::pointerMoved(QPointF global) {
   const QRectF frame = panel->frame();
-  if (press_ || !panel->isVisible()) return;
+  if (piece_->isPressed() || !panel->isVisible()) return;
   if (!frame.contains(global)) {
     if (garland_->hovered()) garland_->pointerExited();
     return;
@@ -127,23 +127,10 @@ void PhotoGarlandController::pointerMoved(QPointF global) {
 }
 
 void PhotoGarlandController::handleMouse(const Panel::MouseEvent& e) {
-  if (e.button != 1 || displayIndex_ != 0) return;
-  switch (e.type) {
-    case Panel::MouseEvent::Type::down:
-      press_ = Press{e.global, panel->frame().topLeft(), store_.photoOnMenuBar()};
-      break;
-    case Panel::MouseEvent::Type::dragged:
-      if (!press_) break;
-      if (press_->slide) panel->setFrameOrigin({press_->origin.x() + e.global.x() - press_->pointer.x(), press_->origin.y()});
-      else panel->setFrameOrigin(press_->origin + (e.global - press_->pointer));
-      break;
-    case Panel::MouseEvent::Type::up:
-      if (press_ && panel->frame().topLeft() != press_->origin) windowMoved();
-      press_.reset();
-      break;
-    case Panel::MouseEvent::Type::moved:
-      break;
-  }
+  if (displayIndex_ != 0) return;
+  // Hung from the top panel, it only slides along it.
+  if (e.type == Panel::MouseEvent::Type::down) slide_ = store_.photoOnMenuBar();
+  piece_->follow(e, slide_);
 }
 
 }  // namespace bk

@@ -9,22 +9,22 @@
 #include "desk/PhotoGarlandView.h"
 #include "platform/Panel.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "runtime/MovablePiece.h"
 
 namespace bk {
 
 class AdventStore;
 class DecorationPanel;
 
-class PhotoGarlandController {
+class PhotoGarlandController : public Decoration {
  public:
   PhotoGarlandController(AdventStore& store, int displayIndex);
   ~PhotoGarlandController();
   PhotoGarlandController(const PhotoGarlandController&) = delete;
   PhotoGarlandController& operator=(const PhotoGarlandController&) = delete;
 
-  void refresh();
-  // The user moved the panel: display 0 saves its centre, and its top unless it hangs from the top panel.
-  void windowMoved();
+  void refresh() override;
   // Pointer motion anywhere (global y-up points), while the garland shows on display 0.
   void pointerMoved(QPointF global);
 
@@ -43,12 +43,10 @@ class PhotoGarlandController {
   int displayIndex_;
   Subscription mouse_, pointer_;
   std::shared_ptr<void> pointerWatch_;
-  // A press: where the pointer and the panel were, and whether it only slides sideways.
-  struct Press {
-    QPointF pointer, origin;
-    bool slide = false;
-  };
-  std::optional<Press> press_;
+  // Display 0 keeps its centre, "garlandMidX", and its top edge, "garlandTop", unless it
+  // hangs from the top panel.
+  std::optional<MovablePiece> piece_;
+  bool slide_ = false;  // the press only slides it sideways along the top
 };
 
 }  // namespace bk

@@ -13,12 +13,12 @@
 #include "components/Swatches.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "store/PhotoShelf.h"
 
 namespace bk {
 namespace {
 
-constexpr int kGarland = 22;
 constexpr int kMostPhotos = 8;
 constexpr int kColumns = 4;
 
@@ -58,13 +58,13 @@ ui::View grid(ui::Children tiles) {
 }  // namespace
 
 void addChosenPhotos(AdventStore& store) {
-  store.bringBack({kGarland});
+  store.bringBack({Door::photoGarland});
   store.addPhotos(PhotoShelf::choose());
 }
 
 ui::Children PhotoGarlandPage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showGarland = showing(store, kGarland);
+  const ui::Binding<bool> showGarland = showing(store, Door::photoGarland);
   const auto& photos = store.photos();
   Children tiles;
   for (size_t i = 0; i < photos.size(); ++i)
@@ -78,8 +78,8 @@ ui::Children PhotoGarlandPage(AdventStore& store) {
   for (PhotoSize s : allCases<PhotoSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
 
   return {
-      DayHeader(kGarland, QObject::tr("Photo garland"), QObject::tr("Your photos, pegged up in knitted frames."),
-                showGarland),
+      DayHeader(Door::photoGarland, QObject::tr("Photo garland"),
+                QObject::tr("Your photos, pegged up in knitted frames."), showGarland),
       HStack(VAlign::firstBaseline, 0,
              {SectionTitle(QObject::tr("On the string")), Spacer(),
               Text(QObject::tr("%1 of %2").arg(photos.size()).arg(kMostPhotos))

@@ -14,12 +14,11 @@
 #include "runtime/Art.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "store/PhotoShelf.h"
 
 namespace bk {
 namespace {
-
-constexpr int kSnow = 2;
 
 // Where a frame picture puts things, as shares of the holder's side: the window's left,
 // right, top and bottom and the frame's top edge from the top left, the peg from the
@@ -259,7 +258,7 @@ void PhotoGarlandView::sync() {
     pins_->setPath(pins);
   });
 
-  const bool snowOn = store_.isShowing(kSnow);
+  const bool snowOn = store_.isShowing(Door::snow);
   if (snowing_ != snowOn) {
     snowing_ = snowOn;
     const double over = snowOn ? 40 / settlingDivisor(store_.snowDepth()) : 12;

@@ -20,11 +20,12 @@
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
+#include "store/Notices.h"
 
 namespace bk {
 namespace {
 
-constexpr int kGarland = 18;
 constexpr double kSlice = 6;
 
 double minY(const QRectF& r) { return r.y(); }
@@ -69,7 +70,7 @@ DockGarlandController::DockGarlandController(AdventStore& store)
       rightTail_(Layer::make()),
       dusting_(ShadowedShape::make()) {
   panel_ = DecorationPanel::make(QRectF(0, 0, 400, 120), true, level());
-  clearSnow_ = Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); });
+  clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   panel_->pausesWhenHidden = true;
   DockHiding::add(panel_);
   // The lights twinkle; a twinkle needs no more than 20 frames a second.
@@ -107,7 +108,7 @@ QString DockGarlandController::greenery() const {
 }
 
 void DockGarlandController::refresh() {
-  if (store_.isShowing(kGarland)) {
+  if (store_.isShowing(Door::dockGarland)) {
     if (!ticker_->isRunning()) ticker_->start();
     layout();
     return;

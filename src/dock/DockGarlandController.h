@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
 #include "store/DecorationOptions.h"
 #include "store/StoreOptions.h"
 
@@ -25,7 +26,7 @@ class Pacer;
 class ShadowedShape;
 class Timer;
 
-class DockGarlandController {
+class DockGarlandController : public Decoration {
  public:
   // One snow clump: the slice it lies on, its centre as fractions of that slice's width
   // and height, and its size as a fraction of the garland's thickness.
@@ -39,7 +40,7 @@ class DockGarlandController {
   DockGarlandController(const DockGarlandController&) = delete;
   DockGarlandController& operator=(const DockGarlandController&) = delete;
 
-  void refresh();
+  void refresh() override;
   void step(Timer&);
   void clearSnow();
 

@@ -8,11 +8,10 @@
 #include "components/Rows.h"
 #include "components/Segmented.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kGarland = 18;
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
@@ -20,7 +19,7 @@ QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid
 
 ui::Children DockGarlandPage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showGarland = showing(store, kGarland);
+  const ui::Binding<bool> showGarland = showing(store, Door::dockGarland);
 
   std::vector<std::pair<DockGarlandSize, QString>> sizes;
   for (DockGarlandSize size : allCases<DockGarlandSize>()) sizes.emplace_back(size, capitalised(rawText(size)));
@@ -51,7 +50,7 @@ ui::Children DockGarlandPage(AdventStore& store) {
   }
 
   return {
-      DayHeader(kGarland, QObject::tr("Dock garland"), QObject::tr("A garland along your Dock."), showGarland),
+      DayHeader(Door::dockGarland, QObject::tr("Dock garland"), QObject::tr("A garland along your Dock."), showGarland),
       SectionTitle(QObject::tr("The garland")),
       Rows(garland),
       SectionTitle(QObject::tr("Bows")),

@@ -18,11 +18,11 @@
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
+#include "store/Notices.h"
 
 namespace bk {
 namespace {
-
-constexpr int kLights = 8;
 
 std::string text(const QRectF& r) {
   return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
@@ -104,7 +104,7 @@ LightsController::LightsController(AdventStore& store)
   dockClips_->setZPosition(5);
   dockRoot_->addSublayer(dockClips_);
   screens_ = Screens::shared().changed.connect([this] { screenChanged(); });
-  clearSnow_ = Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); });
+  clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.025, 0.1, 5);
 }
 
@@ -118,14 +118,14 @@ void LightsController::screenChanged() {
 }
 
 void LightsController::refresh() {
-  if (!store_.isShowing(kLights)) {
+  if (!store_.isShowing(Door::lights)) {
     stop();
     return;
   }
   layout();
   const auto editing = store_.editingDay();
   const int level = store_.morningPlaying() ? WindowLevel::status
-                    : store_.lightsAboveWindows() || (editing && *editing == kLights) ? WindowLevel::floating
+                    : store_.lightsAboveWindows() || (editing && *editing == Door::lights) ? WindowLevel::floating
                                                                                       : desktopLevel();
   for (const auto& top : tops_) {
     if (top->panel->level() != level) top->panel->window().setLevel(level);
@@ -177,7 +177,7 @@ void LightsController::layout() {
     layoutDock(outline);
   else
     layoutSideDock(*bar, DockGeometry::side() == DockGeometry::Side::left);
-  if (store_.lightsOnTop() && store_.isShowing(kLights))
+  if (store_.lightsOnTop() && store_.isShowing(Door::lights))
     for (const auto& top : tops_)
       if (!top->panel->isVisible()) top->panel->orderFront();
 }

@@ -15,6 +15,7 @@
 
 #include "platform/Screens.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
 #include "store/StoreOptions.h"
 
 namespace bk {
@@ -27,7 +28,7 @@ class ShadowedShape;
 class ShapeLayer;
 class Timer;
 
-class LightsController {
+class LightsController : public Decoration {
  public:
   // One light: a glass picture hanging from a point on the wire and a glow behind it.
   struct Bulb {
@@ -72,7 +73,7 @@ class LightsController {
   LightsController(const LightsController&) = delete;
   LightsController& operator=(const LightsController&) = delete;
 
-  void refresh();
+  void refresh() override;
   void screenChanged();
   void clearSnow();
   void step(Timer&);

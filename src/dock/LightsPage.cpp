@@ -8,11 +8,10 @@
 #include "components/Rows.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kLights = 8;
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
@@ -29,7 +28,7 @@ std::vector<double> shinePattern(LightMode mode) {
 
 ui::Children LightsPage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showLights = showing(store, kLights);
+  const ui::Binding<bool> showLights = showing(store, Door::lights);
   const BulbShape shape = store.lightsShape();
   const LightColours colours = store.lightsColours();
 
@@ -74,7 +73,7 @@ ui::Children LightsPage(AdventStore& store) {
                              QObject::tr("Without it, they stay put as icons grow.")));
 
   Children page{
-      DayHeader(kLights, QObject::tr("String lights"),
+      DayHeader(Door::lights, QObject::tr("String lights"),
                 QObject::tr("Lights you can style your way. They sway when your pointer brushes past."), showLights),
       SectionTitle(QObject::tr("Look")),
       look,

@@ -20,13 +20,14 @@
 #include "runtime/DockHiding.h"
 #include "runtime/Power.h"
 #include "runtime/Quiet.h"
+#include "runtime/ShortLived.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
 
-constexpr int kSleighs = 7;
 constexpr double kBulgeRoom = 170;  // room above the track to rise over magnified icons
 constexpr double kWait = 1.6;
 
@@ -82,7 +83,7 @@ SleighController::~SleighController() {
 }
 
 void SleighController::refresh() {
-  if (store_.isShowing(kSleighs)) {
+  if (store_.isShowing(Door::sleighs)) {
     layout();
     panel_->orderFront();
     if (!ticker_) {
@@ -281,24 +282,8 @@ void SleighController::spray() {
     puff->setBackgroundColor(QColor::fromRgbF(1, 1, 1, 0.9f));
     puff->setPosition(start);
     root_->insertSublayerBelow(puff, ropes_.get());
-    auto move = BasicAnimation::make("position");
-    move->fromValue = start;
-    move->toValue = QPointF(start.x() - uniform(8, 22) * heading_ * u / 140, start.y() + uniform(4, 12) * u / 140);
-    auto fade = BasicAnimation::make("opacity");
-    fade->fromValue = 0.9;
-    fade->toValue = 0.0;
-    auto group = AnimationGroup::make();
-    group->animations = {move, fade};
-    group->duration = uniform(0.4, 0.7);
-    group->timingFunction = MediaTimingFunction::easeOut();
-    group->fillMode = FillMode::Forwards;
-    group->removedOnCompletion = false;
-    Transaction::begin();
-    Transaction::setCompletionBlock([weak = std::weak_ptr<Layer>(puff)] {
-      if (const auto layer = weak.lock()) layer->removeFromSuperlayer();
-    });
-    puff->addAnimation(group, "spray");
-    Transaction::commit();
+    const QPointF end(start.x() - uniform(8, 22) * heading_ * u / 140, start.y() + uniform(4, 12) * u / 140);
+    driftAway(puff, start, end, 0.9, uniform(0.4, 0.7), false, "spray");
   }
 }
 

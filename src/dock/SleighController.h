@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
 #include "store/StoreOptions.h"
 
 namespace bk {
@@ -20,7 +21,7 @@ class Layer;
 class ShapeLayer;
 class Timer;
 
-class SleighController {
+class SleighController : public Decoration {
  public:
   struct Sleigh {
     std::shared_ptr<Layer> layer;
@@ -35,7 +36,7 @@ class SleighController {
   SleighController(const SleighController&) = delete;
   SleighController& operator=(const SleighController&) = delete;
 
-  void refresh();
+  void refresh() override;
   void step(Timer&);
 
   static int level();

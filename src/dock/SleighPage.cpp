@@ -7,11 +7,10 @@
 #include "components/Rows.h"
 #include "components/Segmented.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kSleighs = 7;
 
 template <class T>
 std::vector<std::pair<T, QString>> choices() {
@@ -27,7 +26,7 @@ std::vector<std::pair<T, QString>> choices() {
 
 ui::Children SleighPage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showSleighs = showing(store, kSleighs);
+  const ui::Binding<bool> showSleighs = showing(store, Door::sleighs);
   Children sleighs{
       LabeledControl(QObject::tr("Size"), Segmented(choices<SleighSize>(), bind(store.sleighSize), 13)),
       LabeledControl(QObject::tr("Speed"), Segmented(choices<SleighSpeed>(), bind(store.sleighSpeed), 13)),
@@ -36,7 +35,7 @@ ui::Children SleighPage(AdventStore& store) {
     sleighs.push_back(AccessRow(QObject::tr("Needs Accessibility access to ride on your Dock."),
                                 QObject::tr("Without it, they follow the Dock’s usual spot.")));
   return {
-      DayHeader(kSleighs, QObject::tr("Dock sleighs"),
+      DayHeader(Door::sleighs, QObject::tr("Dock sleighs"),
                 QObject::tr("Sleighs loaded with holiday treats ride along your Dock."), showSleighs),
       SectionTitle(QObject::tr("The sleighs")),
       Rows(sleighs),

@@ -14,15 +14,11 @@
 #include "runtime/DockGeometry.h"
 #include "runtime/DockHiding.h"
 #include "runtime/Pacer.h"
-#include "runtime/SavedOrigin.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kVillage = 14;
-constexpr int kGarland = 18;
-constexpr int kLights = 8;
 
 // Removed in this order while the street is too wide; the red cottage (1) and the town
 // hall (7) always stay.
@@ -30,12 +26,6 @@ constexpr int kDropOrder[] = {12, 0, 2, 10, 8, 11, 3, 5, 9, 4, 6};
 
 std::string text(const QRectF& r) {
   return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-}
-
-bool onSomeScreen(QPointF p) {
-  for (const auto& screen : Displays::all())
-    if (screen.visibleFrame.contains(p)) return true;
-  return false;
 }
 
 }  // namespace
@@ -96,6 +86,7 @@ VillageController::VillageController(AdventStore& store) : store_(store), root_(
   // Smoke and fading lights need no more than 20 frames a second.
   panel_->setContentLayer(root_, 1.0 / 20);
   panel_->staysWherePut = true;
+  piece_.emplace(*panel_, 0, store_.defaults(), "village");
   mouse_ = panel_->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 1.0 / 30, 0.2, 4);
 }
@@ -106,8 +97,8 @@ bool VillageController::isRunning() const { return ticker_->isRunning(); }
 
 VillagePlace VillageController::place() const {
   if (store_.villagePlace() != VillagePlace::dock) return VillagePlace::desktop;
-  if (store_.isShowing(kGarland)) return VillagePlace::desktop;
-  if (store_.isShowing(kLights) && store_.lightsOnDock()) return VillagePlace::desktop;
+  if (store_.isShowing(Door::dockGarland)) return VillagePlace::desktop;
+  if (store_.isShowing(Door::lights) && store_.lightsOnDock()) return VillagePlace::desktop;
   const auto screen = Displays::dock();
   if (!screen) return VillagePlace::desktop;
   const auto outline = DockGeometry::outline(*screen);
@@ -122,7 +113,7 @@ bool VillageController::onDock() const {
 
 void VillageController::refresh() {
   if (standing_ && *standing_ != place()) laidOut_.clear();
-  if (store_.isShowing(kVillage)) {
+  if (store_.isShowing(Door::village)) {
     if (!ticker_->isRunning()) ticker_->start();
     layout();
     settle();
@@ -139,7 +130,7 @@ void VillageController::settle() {
   panel_->setIgnoresMouseEvents(!desktop);
   if (desktop) {
     const auto editing = store_.editingDay();
-    panel_->lift((editing && *editing == kVillage) || store_.morningPlaying(), desktopLevel());
+    panel_->lift((editing && *editing == Door::village) || store_.morningPlaying(), desktopLevel());
   } else {
     panel_->lift(false, dockLevel());
   }
@@ -162,13 +153,8 @@ void VillageController::step(Timer&) {
 
 QPointF VillageController::desktopOrigin(const QRectF& visible, QSizeF size, bool stayed) const {
   if (stayed) return panel_->frame().topLeft();
-  const Defaults& defaults = store_.defaults();
-  if (defaults.has("villageOriginX")) {
-    const QPointF saved(defaults.number("villageOriginX"), defaults.number("villageOriginY"));
-    // A place on no screen would open the village out of reach.
-    if (onSomeScreen(saved) || onSomeScreen(QRectF(saved, size).center())) return saved;
-  }
-  return visible.topLeft() + QPointF(24, 8);
+  // A place on no screen would open the village out of reach.
+  return piece_->savedCorner(size, MovablePiece::OffScreen::drop).value_or(visible.topLeft() + QPointF(24, 8));
 }
 
 void VillageController::layout() {
@@ -219,7 +205,7 @@ void VillageController::layout() {
   groundInPanel_ = ground;
   panel_->staysWherePut = where != VillagePlace::desktop;
   if (panel_->frame() != frame) panel_->setFrame(frame);
-  if (where == VillagePlace::desktop) saveOrigin();
+  if (where == VillagePlace::desktop) piece_->save();
 
   Transaction::begin();
   Transaction::setDisableActions(true);
@@ -278,28 +264,8 @@ void VillageController::reshape() {
   Transaction::commit();
 }
 
-void VillageController::saveOrigin() {
-  SavedOrigin::save(store_.defaults(), "village", panel_->frame().topLeft());
-}
-
 void VillageController::handleMouse(const Panel::MouseEvent& e) {
-  if (e.button != 1 || standing_ != VillagePlace::desktop) return;
-  switch (e.type) {
-    case Panel::MouseEvent::Type::down:
-      press_ = std::pair(e.global, panel_->frame().topLeft());
-      break;
-    case Panel::MouseEvent::Type::dragged:
-      if (press_) {
-        panel_->setFrameOrigin(press_->second + (e.global - press_->first));
-        saveOrigin();
-      }
-      break;
-    case Panel::MouseEvent::Type::up:
-      press_.reset();
-      break;
-    case Panel::MouseEvent::Type::moved:
-      break;
-  }
+  if (standing_ == VillagePlace::desktop) piece_->follow(e);
 }
 
 }  // namespace bk

@@ -15,6 +15,8 @@
 
 #include "platform/Panel.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "runtime/MovablePiece.h"
 #include "store/DecorationOptions.h"
 
 namespace bk {
@@ -26,7 +28,7 @@ class Layer;
 class Pacer;
 class Timer;
 
-class VillageController {
+class VillageController : public Decoration {
  public:
   // A glow and the minutes of the day it shines: `off` past 1440 is the next morning;
   // `morning` an extra lit spell, both ends included.
@@ -47,7 +49,7 @@ class VillageController {
   VillageController(const VillageController&) = delete;
   VillageController& operator=(const VillageController&) = delete;
 
-  void refresh();
+  void refresh() override;
   void step(Timer&);
 
   static int dockLevel();
@@ -88,7 +90,6 @@ class VillageController {
   std::shared_ptr<Layer> makePiece(const QString& name, double k, int seed);
   static std::shared_ptr<EmitterLayer> smoke(QPointF at, double k);
   void handleMouse(const Panel::MouseEvent& e);
-  void saveOrigin();
   QPointF desktopOrigin(const QRectF& visible, QSizeF size, bool stayed) const;
 
   AdventStore& store_;
@@ -110,7 +111,7 @@ class VillageController {
   double groundInPanel_ = 0;
   std::vector<int> kept_;
   Subscription mouse_;
-  std::optional<std::pair<QPointF, QPointF>> press_;  // pointer and panel origin at the press
+  std::optional<MovablePiece> piece_;
 };
 
 }  // namespace bk

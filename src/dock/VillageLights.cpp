@@ -11,11 +11,10 @@
 #include "platform/layers/Transaction.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kSnow = 2;
 
 // A small generator, so every window has a varied schedule that is the same on every
 // rebuild and every launch.
@@ -92,7 +91,7 @@ void VillageController::stepSnow() {
   const double dt = lastSnowStep_ ? std::min(now - *lastSnowStep_, 1.0) : 0;
   lastSnowStep_ = now;
   const SnowDepth depth = store_.snowDepth();
-  if (store_.isShowing(kSnow)) {
+  if (store_.isShowing(Door::snow)) {
     const double rate = depth == SnowDepth::deep ? 2.5 : 1;
     snowLevel_ = std::min(1.0, snowLevel_ + dt * rate / 90);
   } else {

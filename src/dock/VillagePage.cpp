@@ -9,11 +9,10 @@
 #include "runtime/DockGeometry.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kVillage = 14;
 
 ui::View note(const QString& text, bool spaceBelow) {
   using namespace ui;
@@ -29,7 +28,7 @@ ui::View note(const QString& text, bool spaceBelow) {
 
 ui::Children VillagePage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showVillage = showing(store, kVillage);
+  const ui::Binding<bool> showVillage = showing(store, Door::village);
 
   // A window is never a place the village stands on, so it is not offered.
   const std::vector<std::pair<VillagePlace, QString>> places{{VillagePlace::dock, QObject::tr("On the Dock")},
@@ -56,7 +55,7 @@ ui::Children VillagePage(AdventStore& store) {
                                                               {VillageLights::always, QObject::tr("Always on")}};
 
   return {
-      DayHeader(kVillage, QObject::tr("Christmas village"),
+      DayHeader(Door::village, QObject::tr("Christmas village"),
                 QObject::tr("A snowy little town that lights up after dark, and gets more festive as Christmas comes."),
                 showVillage),
       SectionTitle(QObject::tr("Where it stands")),

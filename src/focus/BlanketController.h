@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "store/Notices.h"
 
 namespace bk {
 
@@ -22,10 +24,7 @@ class BlanketView;
 class DecorationPanel;
 class Timer;
 
-// Posted by the blanket page to drop a blanket at once.
-inline constexpr const char* kDropBlanket = "BrambleknotDropBlanket";
-
-class BlanketController {
+class BlanketController : public Decoration {
  public:
   struct Point {
     double x = 0, y = 0;    // panel points, y down from the top left of the covered window's screen
@@ -46,7 +45,7 @@ class BlanketController {
   BlanketController(const BlanketController&) = delete;
   BlanketController& operator=(const BlanketController&) = delete;
 
-  void refresh();
+  void refresh() override;
   void dropRequested();
   void tick();
   QString chosenPattern() const;

@@ -14,12 +14,9 @@
 #include "platform/Notifications.h"
 #include "platform/RunLoop.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
-namespace {
-constexpr int kBlanket = 9;
-}  // namespace
-
 std::vector<std::pair<BlanketPattern, QString>> blanketPatterns() {
   return {{BlanketPattern::plaid, QObject::tr("Red plaid")},         {BlanketPattern::pinePlaid, QObject::tr("Green plaid")},
           {BlanketPattern::creamPlaid, QObject::tr("Red & cream")},  {BlanketPattern::candy, QObject::tr("Candy stripe")},
@@ -36,7 +33,7 @@ ui::View blanketSwatch(BlanketPattern pattern) {
 }
 
 void unrollNow(AdventStore& store) {
-  store.bringBack({kBlanket});
+  store.bringBack({Door::blanket});
   RunLoop::nextTurn([] { Notifications::post(kDropBlanket); });
 }
 
@@ -52,8 +49,8 @@ ui::Children BlanketPage(AdventStore& store, ui::Color cardColor) {
                                                            {BlanketWait::two, QObject::tr("2 min")},
                                                            {BlanketWait::five, QObject::tr("5 min")}};
   return {
-      DayHeader(kBlanket, QObject::tr("Knitted blanket"),
-                QObject::tr("A cozy blanket for your window while you\u2019re away."), showing(store, kBlanket)),
+      DayHeader(Door::blanket, QObject::tr("Knitted blanket"),
+                QObject::tr("A cozy blanket for your window while you\u2019re away."), showing(store, Door::blanket)),
       SectionTitle(QObject::tr("Pattern")),
       Rows({VStack(HAlign::center, 0, std::move(rows))}),
       SectionTitle(QObject::tr("When you step away")),

@@ -5,15 +5,11 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/Quiet.h"
-#include "runtime/SavedOrigin.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
-namespace {
-constexpr int kFire = 16;
-}  // namespace
-
 double FireplaceController::side(FireSize size) {
   switch (size) {
     case FireSize::small: return 130;
@@ -31,11 +27,12 @@ FireplaceController::FireplaceController(AdventStore& store, int displayIndex)
   panel->displayIndex = displayIndex_;
   if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
   panel->mirrorKey = "fire";
+  piece_.emplace(*panel, displayIndex_, store_.defaults(), "fire");
   panel->followsDesktopDisplay = true;
   hearth_->setSize(QSizeF(s, s));
   // The flames flicker as layer animations: drawn at a modest pace, they look the same.
   panel->setContentLayer(hearth_->layer(), 1.0 / 20);
-  mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
+  mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { piece_->follow(e); });
 }
 
 FireplaceController::~FireplaceController() {
@@ -43,33 +40,27 @@ FireplaceController::~FireplaceController() {
 }
 
 std::optional<QRectF> FireplaceController::warmth() const {
-  if (!store_.isShowing(kFire)) return std::nullopt;
+  if (!store_.isShowing(Door::fire)) return std::nullopt;
   if (const auto end = store_.focusEnd(); end && *end <= Clock::now()) return std::nullopt;
   return panel->frame();
 }
 
 void FireplaceController::place() {
   const double s = side(store_.fireSize());
-  QPointF origin = panel->frame().topLeft();  // y up: the bottom-left corner
-  if (!placed_) {
-    const auto screens = Displays::all();
-    if (const auto saved = SavedOrigin::load(store_.defaults(), "fire", QSizeF(s, s), displayIndex_)) {
-      origin = *saved;
-    } else if (displayIndex_ < int(screens.size())) {
-      const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
-      origin = {visible.center().x() - s / 2, visible.top() + 24};
-    }
-  }
-  const QRectF frame(origin, QSizeF(s, s));
+  // y up: the corner is the bottom-left one
+  const QPointF corner = piece_->place(QSizeF(s, s), [s](const QRectF& visible) {
+    return QPointF(visible.center().x() - s / 2, visible.top() + 24);
+  });
+  const QRectF frame(corner, QSizeF(s, s));
   if (panel->frame() != frame) panel->setFrame(frame);
   hearth_->setSize(frame.size());
-  placed_ = true;
   const auto editing = store_.editingDay();
-  panel->lift(store_.fireOnTop() || (editing && *editing == kFire) || store_.morningPlaying(), WindowLevel::normal);
+  const bool editingFire = editing && *editing == Door::fire;
+  panel->lift(store_.fireOnTop() || editingFire || store_.morningPlaying(), WindowLevel::normal);
 }
 
 void FireplaceController::refresh() {
-  if (store_.isShowing(kFire) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+  if (store_.isShowing(Door::fire) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
     place();
     hearth_->sync();
     panel->orderFront();
@@ -89,28 +80,7 @@ void FireplaceController::refresh() {
 void FireplaceController::tick() { hearth_->burn(); }
 
 void FireplaceController::windowMoved() {
-  if (displayIndex_ != 0 || !placed_) return;
-  SavedOrigin::save(store_.defaults(), "fire", panel->frame().topLeft());
-}
-
-void FireplaceController::handleMouse(const Panel::MouseEvent& e) {
-  if (e.button != 1) return;
-  switch (e.type) {
-    case Panel::MouseEvent::Type::down:
-      grabbedAt_ = panel->frame().topLeft();
-      grab_ = e.global - grabbedAt_;
-      break;
-    case Panel::MouseEvent::Type::dragged:
-      if (grab_) panel->setFrameOrigin(e.global - *grab_);
-      break;
-    case Panel::MouseEvent::Type::up:
-      // One save per drag, and only for a drag that moved the panel.
-      if (grab_ && panel->frame().topLeft() != grabbedAt_) windowMoved();
-      grab_.reset();
-      break;
-    case Panel::MouseEvent::Type::moved:
-      break;
-  }
+  if (piece_->isPlaced()) piece_->save();
 }
 
 }  // namespace bk

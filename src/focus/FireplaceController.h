@@ -10,6 +10,8 @@
 #include "focus/FireplaceView.h"
 #include "platform/Panel.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "runtime/MovablePiece.h"
 #include "store/DecorationOptions.h"
 
 namespace bk {
@@ -18,14 +20,14 @@ class AdventStore;
 class DecorationPanel;
 class Timer;
 
-class FireplaceController {
+class FireplaceController : public Decoration {
  public:
   FireplaceController(AdventStore& store, int displayIndex);
   ~FireplaceController();
   FireplaceController(const FireplaceController&) = delete;
   FireplaceController& operator=(const FireplaceController&) = delete;
 
-  void refresh();
+  void refresh() override;
   // Where snow and the snowman melt, in global coordinates: the panel's frame while the
   // fire shows and has not burnt out; none otherwise.
   std::optional<QRectF> warmth() const;
@@ -42,16 +44,13 @@ class FireplaceController {
 
  private:
   void place();
-  void handleMouse(const Panel::MouseEvent& e);
 
   AdventStore& store_;
   std::unique_ptr<FireplaceView> hearth_;
   std::shared_ptr<Timer> ticker_;
-  bool placed_ = false;
   int displayIndex_;
   Subscription mouse_;
-  std::optional<QPointF> grab_;  // pointer minus panel origin while the user drags
-  QPointF grabbedAt_;
+  std::optional<MovablePiece> piece_;
 };
 
 }  // namespace bk

@@ -16,11 +16,10 @@
 #include "platform/Clock.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kFire = 16;
 
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
@@ -79,7 +78,7 @@ FocusCard focusCard(Date end, Date now, int minutes) {
 
 ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
-  const ui::Binding<bool> showFire = showing(store, kFire);
+  const ui::Binding<bool> showFire = showing(store, Door::fire);
   std::vector<std::pair<FireSize, QString>> sizes;
   for (FireSize s : allCases<FireSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
   const std::vector<std::pair<int, QString>> minutes{{15, QObject::tr("15 min")},
@@ -89,7 +88,7 @@ ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
                                                      {0, QObject::tr("No limit")}};
 
   Children page{
-      DayHeader(kFire, QObject::tr("Cozy fire"),
+      DayHeader(Door::fire, QObject::tr("Cozy fire"),
                 QObject::tr("A crackling fire for your desktop. Set a focus timer and watch it burn down."), showFire),
       SectionTitle(QObject::tr("The fire")),
       Rows({LabeledControl(QObject::tr("Size"), Segmented<FireSize>(sizes, bind(store.fireSize), 13)),
@@ -108,7 +107,7 @@ ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
                          .padding(kTop, 6)
                    : Button(
                          [&store] {
-                           store.bringBack({kFire});
+                           store.bringBack({Door::fire});
                            store.startFocus();
                          },
                          Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))

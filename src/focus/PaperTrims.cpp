@@ -18,7 +18,6 @@
 #include "platform/layers/Transform3D.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Power.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
@@ -119,7 +118,7 @@ void WrapController::layoutTrim(Trim& trim, const QRectF& rect, BowStyle style) 
 }
 
 void WrapController::readTrims(const std::set<std::uint32_t>& wrapped) {
-  for (auto& [w, trim] : trims_) trim->seen = false;
+  trimSlots_.begin();
   const double mainHeight = Screens::shared().primaryHeight();
   if (store_.wrapTrim() && mainHeight > 0) {
     const auto self = static_cast<std::int64_t>(getpid());
@@ -132,18 +131,19 @@ void WrapController::readTrims(const std::set<std::uint32_t>& wrapped) {
       place[list[k].number] = static_cast<int>(k);
       ours.push_back(list[k].ours || (list[k].pid != 0 && list[k].pid == self));
     }
-    const int limit = Power::saving() ? 3 : 6;
-    int count = 0;
+    const int limit = WindowSlots::limit();
     for (const WindowInfo& w : list) {
-      if (count >= limit) break;
+      if (trimSlots_.full(limit)) break;
       if (!qualifies(w, self)) continue;
-      ++count;
-      if (wrapped.count(w.number)) continue;
+      if (wrapped.count(w.number)) {
+        trimSlots_.pass();
+        continue;
+      }
+      trimSlots_.take(w.number);
       auto& slot = trims_[w.number];
       const bool fresh = !slot;
       if (fresh) slot = std::make_shared<Trim>();
       Trim& trim = *slot;
-      trim.seen = true;
       const QRectF rect(w.bounds.x(), mainHeight - w.bounds.bottom(), w.bounds.width(), w.bounds.height());
       const BowStyle paper = style(w.number);
       if (rect != trim.window || trim.look != rawText(paper)) {
@@ -181,14 +181,7 @@ void WrapController::readTrims(const std::set<std::uint32_t>& wrapped) {
         stackAbove(*trim.panel, w.number);
     }
   }
-  for (auto it = trims_.begin(); it != trims_.end();) {
-    if (it->second->seen) {
-      ++it;
-      continue;
-    }
-    it->second->panel->orderOut();
-    it = trims_.erase(it);
-  }
+  trimSlots_.sweep(trims_, [](std::uint32_t, const std::shared_ptr<Trim>& trim) { trim->panel->orderOut(); });
   WindowDressing::trims.clear();
   for (const auto& [w, trim] : trims_) WindowDressing::trims[w] = trim->panel->windowNumber();
 }

@@ -10,10 +10,10 @@
 #include "platform/WindowSource.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
-#include "runtime/Power.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 
@@ -46,6 +46,8 @@ QString WrapController::lookKey() const {
   return rawText(store_.wrapStyle()) + QLatin1Char('|') + (store_.wrapTag() ? QStringLiteral("true") : QStringLiteral("false")) +
          QLatin1Char('|') + rawText(store_.wrapTagArt()) + QLatin1Char('|') + store_.wrapTagText();
 }
+
+void WrapController::refresh() { store_.isShowing(Door::wrap) ? start() : stop(); }
 
 void WrapController::start() {
   if (!ticker_)
@@ -153,7 +155,7 @@ void WrapController::readWindows() {
   const QString key = lookKey();
   const double spaceAge = now - desktopChanged_;
 
-  for (auto& [w, pane] : panes_) pane->seen = false;
+  paneSlots_.begin();
 
   std::map<std::uint32_t, int> place;
   std::set<std::uint32_t> onScreen;
@@ -174,15 +176,14 @@ void WrapController::readWindows() {
   for (std::uint32_t n : onScreen)
     if (!firstSeen_.count(n)) firstSeen_[n] = lastOnScreen_ ? now : Date{-1e12};
 
-  const int limit = Power::saving() ? 3 : 6;
-  int taken = 0;
+  const int limit = WindowSlots::limit();
   for (const WindowInfo& w : list) {
-    if (taken >= limit) break;
+    if (paneSlots_.full(limit)) break;
     if (!qualifies(w, self)) continue;
     if (unwrapped_.count(w.number) ||
         !wants(w.owner, w.pid, lastFront_, top, chosen, showAll, apps))
       continue;
-    ++taken;
+    paneSlots_.take(w.number);
     const auto seenAt = firstSeen_.find(w.number);
     const double age = seenAt == firstSeen_.end() ? 0 : now - seenAt->second;
     std::shared_ptr<Pane> pane;
@@ -195,7 +196,6 @@ void WrapController::readWindows() {
       panes_[w.number] = pane;
       fresh = true;
     }
-    pane->seen = true;
     pane->pid = w.pid;
     pane->app = w.owner;
     const QRectF rect(w.bounds.x(), mainHeight - w.bounds.bottom(), w.bounds.width(), w.bounds.height());
@@ -222,15 +222,10 @@ void WrapController::readWindows() {
     }
   }
 
-  for (auto it = panes_.begin(); it != panes_.end();) {
-    if (it->second->seen) {
-      ++it;
-      continue;
-    }
-    if (onScreen.count(it->first)) slipOff(it->second);
-    else orderOut(*it->second);
-    it = panes_.erase(it);
-  }
+  paneSlots_.sweep(panes_, [&](std::uint32_t w, const std::shared_ptr<Pane>& pane) {
+    if (onScreen.count(w)) slipOff(pane);
+    else orderOut(*pane);
+  });
   lastOnScreen_ = onScreen;
   WindowDressing::wraps.clear();
   std::set<std::uint32_t> wrapped;

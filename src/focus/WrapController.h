@@ -17,6 +17,8 @@
 #include "platform/Date.h"
 #include "platform/Panel.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "runtime/WindowSlots.h"
 #include "store/DecorationOptions.h"
 #include "store/StoreOptions.h"
 
@@ -33,7 +35,7 @@ class TextLayer;
 class Timer;
 struct WindowInfo;
 
-class WrapController {
+class WrapController : public Decoration {
  public:
   // One half of the paper sheet: each half draws the whole sheet and shows only its part.
   struct Half {
@@ -64,7 +66,6 @@ class WrapController {
     BowStyle style = BowStyle::classic;
     std::int64_t pid = 0;
     QString app;
-    bool seen = true;
     std::optional<Date> goneAt;
     std::uint32_t windowID = 0;
     bool hovering = false;
@@ -82,7 +83,6 @@ class WrapController {
     std::shared_ptr<ShapeLayer> band, inner, outer;
     QRectF window;
     QString look;
-    bool seen = false;
     bool hidden = true;
     double movedAt = 0;
   };
@@ -92,6 +92,8 @@ class WrapController {
   WrapController(const WrapController&) = delete;
   WrapController& operator=(const WrapController&) = delete;
 
+  // Runs while the store shows it, stops otherwise.
+  void refresh() override;
   void start();
   void stop();
   void readWindows();
@@ -152,6 +154,7 @@ class WrapController {
   std::optional<Subscription> clickWatcher_;
   std::map<std::uint32_t, std::shared_ptr<Trim>> trims_;
   std::map<std::uint32_t, std::shared_ptr<Pane>> panes_;
+  WindowSlots trimSlots_, paneSlots_;
   std::vector<std::shared_ptr<Pane>> leaving_;
   std::map<std::uint32_t, std::int64_t> unwrapped_;
   std::optional<std::pair<std::int64_t, Date>> broughtForward_;

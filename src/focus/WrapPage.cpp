@@ -19,11 +19,10 @@
 #include "runtime/Fonts.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kWrap = 17;
 
 // Applications with a main window on screen, other than this one, in the list's order.
 QStringList runningApps() {
@@ -81,7 +80,7 @@ QStringList toggled(const QStringList& chosen, const QString& name) {
 
 ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
-  const ui::Binding<bool> showWrap = showing(store, kWrap);
+  const ui::Binding<bool> showWrap = showing(store, Door::wrap);
   const std::vector<std::pair<BowStyle, QString>> papers{
       {BowStyle::classic, QObject::tr("Red")},     {BowStyle::holly, QObject::tr("Green")},
       {BowStyle::snowflake, QObject::tr("Kraft")}, {BowStyle::candy, QObject::tr("Candy")},
@@ -96,7 +95,7 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   const auto end = store.wrapEnd();
 
   Children page{
-      DayHeader(kWrap, QObject::tr("Wrapped windows"),
+      DayHeader(Door::wrap, QObject::tr("Wrapped windows"),
                 QObject::tr("Wrap your other apps in paper and a bow while you focus. Wrap them all, or pick which ones."),
                 showWrap),
       SectionTitle(QObject::tr("Paper")),
@@ -112,7 +111,7 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   if (focus && !end) {
     page.push_back(Button(
                        [&store] {
-                         store.bringBack({kWrap});
+                         store.bringBack({Door::wrap});
                          store.startWrapTimer();
                        },
                        Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))
@@ -140,7 +139,7 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   page.push_back(Rows(std::move(apps)));
   page.push_back(Button(
                      [&store] {
-                       store.bringBack({kWrap});
+                       store.bringBack({Door::wrap});
                        store.wrapPreviewUntil.set(Clock::now() + 8);
                      },
                      Text(QObject::tr("Preview the wrapping")).frame(Frame().maxWidth(infinity)))

@@ -20,7 +20,7 @@ class Events {
  public:
   static constexpr unsigned leftButton = 1, rightButton = 2, middleButton = 4;
   struct Click {
-    int button = 1;           // 1 left, 2 middle, 3 right
+    int button = 1;           // 1 left, 2 middle, 3 right; 4 to 7 a step of the wheel (up, down, left, right)
     bool down = true;         // press (true) or release
     std::uint32_t time = 0;   // server time, milliseconds
   };
@@ -33,7 +33,7 @@ class Events {
   virtual std::int64_t activePid() = 0;       // the active window's process, 0 for none
   virtual int workspace() = 0;                // current workspace index
 
-  Signal<const Click&> click;                 // every button press and release, anywhere
+  Signal<const Click&> click;                 // every button press and release, anywhere, wheel steps too
   // Pointer motion anywhere (global y-up points), reported only while a watch is held:
   // the one source every decoration that follows the pointer shares, instead of polling.
   Signal<QPointF> pointerMoved;
@@ -42,6 +42,8 @@ class Events {
   // Seconds since a key last went down while a key watch was held; infinity before that.
   virtual double keyDownSeconds() { return std::numeric_limits<double>::infinity(); }
   [[nodiscard]] std::shared_ptr<void> watchKeys();
+  // Each key press while a key watch is held: its server time (milliseconds), nothing else.
+  Signal<std::uint32_t> keyDown;
   bool isWatchingKeys() const { return keyWatchers_ > 0; }
   Signal<std::uint32_t> activeWindowChanged;
   Signal<> applicationActivated;              // the active window's process changed

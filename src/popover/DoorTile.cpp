@@ -8,6 +8,7 @@
 #include "popover/DoorGrid.h"
 #include "popover/Look.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk::popover {
 using namespace ui;
@@ -44,12 +45,12 @@ QTransform rattle(double progress, Size) {
 DoorState doorState(const AdventStore& s, int day) {
   if (isOpen(s, day)) return DoorState::open;
   if (s.isUnlocked(day)) return DoorState::ready;
-  if (day == 25) return DoorState::lockedLast;
+  if (day == Door::morning) return DoorState::lockedLast;
   return DoorState::locked;
 }
 
 bool waitingForOthers(const AdventStore& s, int day) {
-  return day == 25 && !isOpen(s, 25) && isOpen(s, 1) && !s.allOthersOpen();
+  return day == Door::morning && !isOpen(s, Door::morning) && isOpen(s, Door::tree) && !s.allOthersOpen();
 }
 
 QString doorHint(const AdventStore& s, int day) {
@@ -95,17 +96,17 @@ View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings
     switch (doorState(store, day)) {
       case DoorState::open: {
         const bool all = store.hideEverything();
-        face = AjarDoor(day, paint, dark, isOpen(store, 25), all ? 0.75 : 1,
+        face = AjarDoor(day, paint, dark, isOpen(store, Door::morning), all ? 0.75 : 1,
                         all ? 0.55 : store.hidden().count(day) ? 0.3 : 1)
                    .animation(Animation::easeInOut(0.25), all);
         break;
       }
       case DoorState::ready: {
-        const double opacity = day == 1 ? 1 : dark ? 0.55 : 0.8;
-        const double width = day == 1 ? 2.2 : day == 25 ? 1.8 : 1.2;
+        const double opacity = day == Door::tree ? 1 : dark ? 0.55 : 0.8;
+        const double width = day == Door::tree ? 2.2 : day == Door::morning ? 1.8 : 1.2;
         face = ZStack({ClosedDoor(door, paint, number, true, dark),
                        RoundedRectangle(9).strokeBorder(Brand::gold.opacity(opacity), width),
-                       If(day == 1, StartHereTag())});
+                       If(day == Door::tree, StartHereTag())});
         break;
       }
       case DoorState::lockedLast:

@@ -11,6 +11,7 @@
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
+#include "store/Door.h"
 
 namespace bk::popover {
 using namespace ui;
@@ -35,10 +36,10 @@ QString untilMidnight(Date at, const QTimeZone& zone) {
 QString homeLine(const AdventStore& store, Date at) {
   const auto& opened = store.opened();
   if (store.hideEverything()) return QObject::tr("Everything is hidden for now.");
-  if (opened.count(25))
+  if (opened.count(Door::morning))
     return AdventStore::calendarDay(Clock::now()) == 25 ? QObject::tr("Merry Christmas! Every door is open.")
                                                         : QObject::tr("All 25 doors are open. Keep them up all season.");
-  if (!opened.count(1)) return QObject::tr("Open door 1 to begin.");
+  if (!opened.count(Door::tree)) return QObject::tr("Open door 1 to begin.");
   const int ready = store.doorsReady();
   if (opened.size() == 24 && ready == 1) return QObject::tr("The final door is ready.");
   if (ready == 1) return QObject::tr("A new door is ready.");

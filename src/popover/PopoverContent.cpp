@@ -16,6 +16,7 @@
 #include "dock/VillagePage.h"
 #include "dock/SleighPage.h"
 #include "sky/SantaPage.h"
+#include "sky/CursorPage.h"
 #include "desk/CountdownPage.h"
 #include "desk/GingerHousePage.h"
 #include "desk/PhotoGarlandPage.h"
@@ -23,6 +24,7 @@
 #include "focus/BlanketPage.h"
 #include "focus/FocusPage.h"
 #include "focus/WrapPage.h"
+#include "menubar/StockingsPage.h"
 #include "menubar/MistletoePage.h"
 #include "popover/DayTips.h"
 #include "popover/Look.h"
@@ -31,6 +33,7 @@
 #include "runtime/Fonts.h"
 #include "snow/Page02Snow.h"
 #include "snow/SnowmanPage.h"
+#include "store/Door.h"
 #include "tree/Page01Tree.h"
 #include "tree/Page12TreeLights.h"
 #include "tree/Page24TreeTop.h"
@@ -75,8 +78,10 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));
   if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
   if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
+  if (page == PopoverPage::stockings) return DayChrome(back, {StockingsPage(store, Palette::card(dark))});
   if (page == PopoverPage::mistletoe) return DayChrome(back, MistletoePage(store, Palette::card(dark)));
   if (page == PopoverPage::aurora) return DayChrome(back, AuroraPage(store));
+  if (page == PopoverPage::cursor) return DayChrome(back, CursorPage(store));
   if (page == PopoverPage::gifts) return DayChrome(back, GiftListPage(store, Palette::card(dark)));
   const int day = *dayFor(page);
   return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
@@ -126,7 +131,7 @@ void PopoverContent::popoverShown() {
 }
 
 void PopoverContent::showCardMaker() {
-  if (page_ != PopoverPage::morning) openSettings(25);
+  if (page_ != PopoverPage::morning) openSettings(Door::morning);
 }
 
 View PopoverContent::home() {
@@ -183,7 +188,7 @@ View PopoverContent::home() {
       Binding<bool> hideAll{[&store] { return store.hideEverything(); }, [&store](bool on) { store.hideEverything.set(on); }};
       rows.push_back(VStack(HAlign::center, 0, {
           rule.padding(kTop, 16),
-          OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(1)),
+          OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(Door::tree)),
           rule,
           HStack(VAlign::center, 10, {
               SetupMenu(store, [this] { go(PopoverPage::setups); }),

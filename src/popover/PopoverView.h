@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/View.h"
+#include "store/Notices.h"
 
 namespace bk {
 class AdventStore;
@@ -29,9 +30,5 @@ class PopoverView {
   std::shared_ptr<std::function<void(double)>> onHeight_;
   std::shared_ptr<double> reported_;
 };
-
-// The popover's two in-process notifications, posted by the application delegate.
-inline constexpr const char* kPopoverShown = "BrambleknotPopoverShown";
-inline constexpr const char* kShowCardMaker = "BrambleknotShowCardMaker";
 
 }  // namespace bk::popover

@@ -12,7 +12,6 @@
 #include "platform/layers/LayerHost.h"
 #include "runtime/Pacer.h"
 #include "runtime/WindowSwitchWatcher.h"
-#include "store/AdventStore.h"
 
 namespace bk {
 namespace {
@@ -90,10 +89,8 @@ void DecorationPanel::lift(bool lifted, int restingAt) {
     orderFrontRegardless();
 }
 
-// The store opens the welcome window when a door's decoration arrives.
 bool DecorationPanel::inWelcome() const {
-  const auto& until = AdventStore::welcomeUntil;
-  return !isVisible() && until && Clock::now() < *until;
+  return !isVisible() && welcomeUntil_ && Clock::now() < *welcomeUntil_;
 }
 
 void DecorationPanel::orderFront() {
@@ -178,7 +175,7 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
   host_->setOnChange([this] { contentChanged(); });
   window_->setPainter([this](QPainter& g, const QRect& dirty) {
     g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(dirty, host_->image(), dirty);
+    LayerHost::drawBacking(g, dirty, host_->image(), host_->scale());
   });
   // Frames come from the shared frame clock only while something changes: at
   // `frameInterval` while things move, at the slower rate of endless loops (twinkles,
@@ -212,7 +209,8 @@ void DecorationPanel::drawContent() {
     const QRegion changed = host_->update();
     // Each flushed area costs the X server a put and us a reply: a few, not many.
     std::vector<QRect> areas(changed.begin(), changed.end());
-    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4)) window_->setNeedsDisplay(r);
+    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
+      window_->setNeedsDisplay(LayerHost::pointsCovering(r, host_->scale()));
   }
   if (!frames_) return;
   const LayerHost::Activity& a = host_->activity();

@@ -101,6 +101,8 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   static void setMenuWindow(std::weak_ptr<MenuWindow> window) { menuWindow_ = std::move(window); }
   static bool hiddenFromSharing() { return hiddenFromSharing_; }
   static void setHiddenFromSharing(bool hidden);
+  // Panels shown before this time fade in: a door's decoration has just arrived.
+  static void setWelcomeUntil(std::optional<Date> until) { welcomeUntil_ = until; }
 
  private:
   DecorationPanel(std::unique_ptr<Panel> window, bool clickThrough);
@@ -127,6 +129,7 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
 
   static std::weak_ptr<MenuWindow> menuWindow_;
   static bool hiddenFromSharing_;
+  static inline std::optional<Date> welcomeUntil_;
 };
 
 }  // namespace bk

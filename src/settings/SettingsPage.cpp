@@ -187,7 +187,7 @@ View startOverSection(AdventStore& store, State<bool> startingOver, State<bool> 
   const bool everything = clearEverything.get();
   const QString confirmTitle = everything ? QObject::tr("Reset everything") : QObject::tr("Close the doors");
   auto confirm = [&store, startingOver, everything, goHome] {
-    if (everything) SettingsServices::shared().eraseEverythingAndRelaunch(store);
+    if (const auto& erase = SettingsServices::shared().eraseEverythingAndRelaunch; everything && erase) erase(store);
     store.closeAllDoors();
     startingOver.set(false);
     goHome();

@@ -2,16 +2,12 @@
 
 #include <QCoreApplication>
 
-#include "store/AdventStore.h"
-
 namespace bk {
 
 SettingsServices& SettingsServices::shared() {
   static SettingsServices services{
       [] { QCoreApplication::quit(); },
-      [](AdventStore& store) {
-        AdventStore::eraseEverythingAndRelaunch(store.defaults(), QCoreApplication::applicationFilePath());
-      },
+      nullptr,  // the shell installs it: it relaunches the program
       std::make_shared<LoginItem>(QCoreApplication::applicationFilePath()),
   };
   return services;

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
@@ -28,32 +29,20 @@
 #include "runtime/SeeThrough.h"
 #include "runtime/Timer.h"
 #include "runtime/WindowSwitchWatcher.h"
+#include "shell/Decorations.h"
 #include "shell/FullScreenWatcher.h"
 #include "shell/HideHotKey.h"
+#include "shell/PhotoDialog.h"
 #include "shell/Popover.h"
 #include "shell/SiteFeed.h"
 #include "shell/StatusItem.h"
 #include "store/AdventStore.h"
-#include "tree/TreeWindowController.h"
-#include "focus/BlanketController.h"
-#include "focus/FireplaceController.h"
-#include "focus/WrapController.h"
-#include "desk/CountdownController.h"
-#include "desk/GingerHouseController.h"
-#include "desk/PhotoGarlandController.h"
-#include "snow/SnowController.h"
-#include "snow/SnowmanController.h"
-#include "dock/DockGarlandController.h"
-#include "dock/VillageController.h"
-#include "dock/SleighController.h"
-#include "sky/SantaController.h"
-#include "gifts/GiftPileController.h"
-#include "dock/LightsController.h"
-#include "windows/WreathController.h"
-#include "windows/GarlandController.h"
-#include "windows/FrostController.h"
-#include "menubar/MistletoeController.h"
-#include "sky/AuroraController.h"
+#include "menubar/StockingsController.h"
+#include "settings/SettingsServices.h"
+#include "shell/StartingOver.h"
+#include "store/Door.h"
+#include "store/PhotoShelf.h"
+#include "store/Notices.h"
 
 namespace bk {
 namespace {
@@ -93,6 +82,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     return image ? *image : QImage();
   });
   store_->setVersionFeed(std::make_shared<SiteFeed>());
+  PhotoShelf::openPanel = runPhotoDialog;
   // Text fields are Qt line edits, which bring the edit shortcuts with them: no Edit menu.
   hideHotKey_ = std::make_unique<HideHotKey>(*store_);
   fullScreenWatcher_ = std::make_unique<FullScreenWatcher>(*store_);
@@ -122,37 +112,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     return close;
   };
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
-  tree_ = std::make_unique<TreeWindowController>(*store_, 0);
-  countdown_ = std::make_unique<CountdownController>(*store_, 0);
-  blanket_ = std::make_unique<BlanketController>(*store_);
-  mistletoe_ = std::make_unique<MistletoeController>(*store_);
-  house_ = std::make_unique<GingerHouseController>(*store_, 0);
-  photos_ = std::make_unique<PhotoGarlandController>(*store_, 0);
-  fire_ = std::make_unique<FireplaceController>(*store_, 0);
-  wrap_ = std::make_unique<WrapController>(*store_);
-  snows_.push_back(std::make_unique<SnowController>(*store_, tree_.get(), 0));
-  snows_.back()->fire = [fire = fire_.get()] { return fire->warmth(); };
-  addSnowman(0, *fire_);
-  dockGarland_ = std::make_unique<DockGarlandController>(*store_);
-  village_ = std::make_unique<VillageController>(*store_);
-  sleighs_ = std::make_unique<SleighController>(*store_);
-  lights_ = std::make_unique<LightsController>(*store_);
-  santas_.push_back(std::make_unique<SantaController>(*store_, 0));
-  santas_.back()->treeWindow = [this] { return tree_ ? tree_->panel : nullptr; };
-  piles_.push_back(std::make_unique<GiftPileController>(*store_, 0));
-  piles_.back()->treeWindow = [this] { return tree_ ? tree_->panel : nullptr; };
-  for (int i = 0; i < 4; ++i) wreaths_.push_back(std::make_unique<WreathController>(*store_, 0, i));
-  garland_ = std::make_unique<GarlandController>(*store_);
-  frost_ = std::make_unique<FrostController>(*store_);
-  aurora_ = std::make_unique<AuroraController>(*store_);
+  SettingsServices::shared().eraseEverythingAndRelaunch = [](AdventStore& store) {
+    eraseEverythingAndRelaunch(store.defaults(), QCoreApplication::applicationFilePath());
+  };
+  decorations_ = std::make_unique<Decorations>(*store_, [this] { return menuFrame(); });
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
-  cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
+  cardMaker_ = Notifications::observe(kOpenCardMaker, [this] { openCardMaker(); });
   // The desktop's own windows don't always take the keyboard when clicked, so a click
   // anywhere outside the popover also closes it (never the tray click that opened it:
   // popoverShouldClose says no for the status item).
   clickWatcher_ = Events::shared().click.connect([this](const Events::Click& c) {
-    if (c.down && popover_->isShown()) popover_->clickedOutside(QCursor::pos());
+    if (c.down && c.button <= 3 && popover_->isShown()) popover_->clickedOutside(QCursor::pos());
   });
 
   storeWatcher_ = store_->objectWillChange.connect([this] { scheduleRefresh(); });
@@ -240,17 +211,35 @@ void AppDelegate::menuShown() {
   DecorationPanel::setMenuWindow(menuWindow_);
   // Lifted decorations stay under the popover: the stacking manager knows its level.
   StackedWindows::set(menuWindow_->windowNumber(), menuWindow_->level());
-  Notifications::post("BrambleknotPopoverShown");
+  forEachStocking([this](StockingsController& s) {
+    s.menuIconX = trayIconX();
+    s.setPopoverFrame(menuFrame());
+  });
+  Notifications::post(kPopoverShown);
 }
 
 void AppDelegate::menuClosing() {
+  forEachStocking([](StockingsController& s) { s.setPopoverFrame(std::nullopt); });
   store_->editingDay.set(std::nullopt);
 }
 
 void AppDelegate::openCardMaker() {
   showPopover();
   store_->showYourCard.set(true);
-  Notifications::post("BrambleknotShowCardMaker");
+  Notifications::post(kShowCardMaker);
+}
+
+// The stockings hang clear of the tray icon and step aside from the shown popover.
+void AppDelegate::forEachStocking(const std::function<void(StockingsController&)>& tell) {
+  if (!decorations_) return;
+  for (const auto& m : decorations_->all())
+    if (m.row->door == Door::stockings) tell(static_cast<StockingsController&>(*m.decoration));
+}
+
+// The tray icon's middle, when the tray tells where the icon is.
+std::optional<double> AppDelegate::trayIconX() const {
+  if (!statusItem_ || statusItem_->geometry().isEmpty()) return std::nullopt;
+  return QRectF(statusItem_->geometry()).center().x();
 }
 
 bool AppDelegate::popoverShouldClose(QPoint global) const {
@@ -273,75 +262,22 @@ bool AppDelegate::onStatusItem(QPoint global) const {
 void AppDelegate::refresh() {
   ++refreshes_;
   DecorationPanel::setHiddenFromSharing(store_->hideFromSharing());
+  DecorationPanel::setWelcomeUntil(AdventStore::welcomeUntil);
   SeeThrough::shared().setMode(store_->seeThrough());
   bringBackWhatIsBeingChanged();
   if (hideHotKey_) hideHotKey_->refresh();
   if (fullScreenWatcher_) fullScreenWatcher_->refresh();
   followDisplays();
-  const std::size_t displays = std::max<std::size_t>(1, Displays::all().size());
-  while (copies_.size() + 1 < displays) {
-    const int index = static_cast<int>(copies_.size()) + 1;
-    copies_.push_back(std::make_unique<DisplayCopies>(*store_, index));
-    snows_.push_back(std::make_unique<SnowController>(*store_, copies_.back()->tree.get(), index));
-    snows_.back()->fire = [fire = copies_.back()->fire.get()] { return fire->warmth(); };
-    addSnowman(index, *copies_.back()->fire);
-    santas_.push_back(std::make_unique<SantaController>(*store_, index));
-    piles_.push_back(std::make_unique<GiftPileController>(*store_, index));
-    piles_.back()->treeWindow = [tree = copies_.back()->tree.get()] { return tree->panel; };
-  }
-  if (tree_) tree_->refresh();
-  for (const auto& snow : snows_) snow->refresh();
-  for (const auto& snowman : snowmen_) snowman->refresh();
-  if (countdown_) countdown_->refresh();
-  if (blanket_) blanket_->refresh();
-  if (mistletoe_) mistletoe_->refresh();
-  if (house_) house_->refresh();
-  if (photos_) photos_->refresh();
-  if (fire_) fire_->refresh();
-  if (wrap_) store_->isShowing(17) ? wrap_->start() : wrap_->stop();
-  if (dockGarland_) dockGarland_->refresh();
-  if (village_) village_->refresh();
-  if (sleighs_) sleighs_->refresh();
-  if (lights_) lights_->refresh();
-  for (const auto& santa : santas_) santa->refresh();
-  for (const auto& pile : piles_) pile->refresh();
-  for (const auto& wreath : wreaths_) wreath->refresh();
-  if (garland_) store_->isShowing(11) ? garland_->start() : garland_->stop();
-  if (frost_) store_->isShowing(15) ? frost_->start() : frost_->stop();
-  if (aurora_) aurora_->refresh();
-  for (const auto& copy : copies_) copy->refresh();
+  forEachStocking([this](StockingsController& s) { s.menuIconX = trayIconX(); });
+  if (decorations_) decorations_->refresh();
   followCopies();
   updateStatusIcon();
 }
 
-// The snowman of a display melts by the fire of that display and steps aside from the popover.
-void AppDelegate::addSnowman(int displayIndex, FireplaceController& fire) {
-  snowmen_.push_back(std::make_unique<SnowmanController>(*store_, displayIndex));
-  snowmen_.back()->setFire([&fire] { return fire.warmth(); });
-  snowmen_.back()->menuFrame = [this]() -> std::optional<QRectF> {
-    if (!popover_ || !popover_->isShown()) return std::nullopt;
-    return Screens::flip(QRectF(popover_->frame()), Screens::shared().primaryHeight());
-  };
-}
-
-AppDelegate::DisplayCopies::DisplayCopies(AdventStore& store, int displayIndex)
-    : tree(std::make_unique<TreeWindowController>(store, displayIndex)),
-      fire(std::make_unique<FireplaceController>(store, displayIndex)),
-      house(std::make_unique<GingerHouseController>(store, displayIndex)),
-      countdown(std::make_unique<CountdownController>(store, displayIndex)),
-      photos(std::make_unique<PhotoGarlandController>(store, displayIndex)) {
-  for (int i = 0; i < 4; ++i) wreaths.push_back(std::make_unique<WreathController>(store, displayIndex, i));
-}
-
-AppDelegate::DisplayCopies::~DisplayCopies() = default;
-
-void AppDelegate::DisplayCopies::refresh() {
-  tree->refresh();
-  countdown->refresh();
-  house->refresh();
-  photos->refresh();
-  fire->refresh();
-  for (const auto& wreath : wreaths) wreath->refresh();
+// Where the snowman and the stockings step aside from: the popover's frame while it shows.
+std::optional<QRectF> AppDelegate::menuFrame() const {
+  if (!popover_ || !popover_->isShown()) return std::nullopt;
+  return Screens::flip(QRectF(popover_->frame()), Screens::shared().primaryHeight());
 }
 
 SetupValues AppDelegate::settingsSnapshot() {
@@ -360,15 +296,18 @@ void AppDelegate::bringBackWhatIsBeingChanged() {
   SetupValues snapshot = settingsSnapshot();
   const auto editing = store_->editingDay();
   if (!lastSettings_.empty() && snapshot != lastSettings_ && editing) {
-    static const std::map<QString, int> companions = {
-        {"treeRibbon", 12}, {"treeSnow", 2}, {"snowOnWreath", 2}, {"snowOnCountdown", 2}};
+    static const std::map<QString, int> companions = {{"treeRibbon", Door::ribbon},
+                                                      {"treeSnow", Door::snow},
+                                                      {"snowOnWreath", Door::snow},
+                                                      {"snowOnCountdown", Door::snow}};
     std::vector<int> ids{*editing};
     for (const auto& [key, value] : snapshot) {
       auto old = lastSettings_.find(key);
       if (old != lastSettings_.end() && old->second == value) continue;
       if (auto c = companions.find(key); c != companions.end()) ids.push_back(c->second);
     }
-    if (std::any_of(ids.begin(), ids.end(), [](int d) { return d == 12 || d == 20 || d == 24; })) ids.push_back(1);
+    const auto onTree = [](int d) { return d == Door::ribbon || d == Door::gifts || d == Door::star; };
+    if (std::any_of(ids.begin(), ids.end(), onTree)) ids.push_back(Door::tree);
     for (const int id : ids)
       if (store_->hidden().count(id)) store_->hidden.edit([id](DaySet& s) { s.erase(id); });
   }
@@ -404,7 +343,8 @@ void AppDelegate::followCopies() {
 AppDelegate::StatusPicture AppDelegate::statusPictureFor(const AdventStore& store, bool darkPanel) {
   const bool hideAll = store.hideEverything();
   if (store.doorsReady() > 0 && !hideAll) return {darkPanel ? "menubar_color_dark" : "menubar_color_light", false};
-  if (store.opened().count(25) && !hideAll) return {darkPanel ? "menubar_gold_dark" : "menubar_gold_light", false};
+  if (store.opened().count(Door::morning) && !hideAll)
+    return {darkPanel ? "menubar_gold_dark" : "menubar_gold_light", false};
   return {"menubar_outline", true};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <QPoint>
+#include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,24 +20,8 @@ class HideHotKey;
 class Popover;
 class StatusItem;
 class Timer;
-class TreeWindowController;
-class CountdownController;
-class BlanketController;
-class FireplaceController;
-class WrapController;
-class GingerHouseController;
-class PhotoGarlandController;
-class SnowController;
-class SnowmanController;
-class DockGarlandController;
-class VillageController;
-class SleighController;
-class LightsController;
-class WreathController;
-class GarlandController;
-class FrostController;
-class MistletoeController;
-class AuroraController;
+class Decorations;
+class StockingsController;
 namespace ui {
 class HostWidget;
 }
@@ -85,28 +71,17 @@ class AppDelegate {
   void menuShown();
   void menuClosing();
   bool popoverShouldClose(QPoint global) const;
+  std::optional<double> trayIconX() const;
+  void forEachStocking(const std::function<void(StockingsController&)>& tell);
   bool onStatusItem(QPoint global) const;
   void scheduleRefresh();
   void bringBackWhatIsBeingChanged();
   void followDisplays();
   void followCopies();
-  void addSnowman(int displayIndex, FireplaceController& fire);
+  std::optional<QRectF> menuFrame() const;
   void updateStatusIcon();
   void tick();
   SetupValues settingsSnapshot();
-
-  // The decorations repeated on each further display; position i serves display i + 1.
-  struct DisplayCopies {
-    DisplayCopies(AdventStore& store, int displayIndex);
-    ~DisplayCopies();
-    void refresh();
-    std::unique_ptr<TreeWindowController> tree;
-    std::unique_ptr<FireplaceController> fire;
-    std::unique_ptr<GingerHouseController> house;
-    std::unique_ptr<CountdownController> countdown;
-    std::unique_ptr<PhotoGarlandController> photos;
-    std::vector<std::unique_ptr<WreathController>> wreaths;
-  };
 
   std::unique_ptr<AdventStore> store_;
   SetupValues lastSettings_;
@@ -116,27 +91,7 @@ class AppDelegate {
   std::unique_ptr<Popover> popover_;
   ui::HostWidget* popoverContent_ = nullptr;  // owned by the popover
   std::shared_ptr<class PopoverMenuWindow> menuWindow_;
-  std::unique_ptr<TreeWindowController> tree_;
-  std::unique_ptr<BlanketController> blanket_;
-  std::unique_ptr<FireplaceController> fire_;
-  std::unique_ptr<WrapController> wrap_;
-  std::unique_ptr<GingerHouseController> house_;
-  std::unique_ptr<CountdownController> countdown_;
-  std::unique_ptr<PhotoGarlandController> photos_;
-  std::vector<std::unique_ptr<SnowController>> snows_;  // one per display, display 0 first
-  std::vector<std::unique_ptr<SnowmanController>> snowmen_;  // one per display, display 0 first
-  std::unique_ptr<DockGarlandController> dockGarland_;
-  std::unique_ptr<VillageController> village_;
-  std::unique_ptr<SleighController> sleighs_;
-  std::unique_ptr<LightsController> lights_;
-  std::vector<std::unique_ptr<class SantaController>> santas_;  // one per display, display 0 first
-  std::vector<std::unique_ptr<class GiftPileController>> piles_;  // one per display, display 0 first
-  std::vector<std::unique_ptr<WreathController>> wreaths_;  // the first display's four
-  std::unique_ptr<GarlandController> garland_;
-  std::unique_ptr<FrostController> frost_;
-  std::unique_ptr<MistletoeController> mistletoe_;
-  std::unique_ptr<AuroraController> aurora_;
-  std::vector<std::unique_ptr<DisplayCopies>> copies_;
+  std::unique_ptr<Decorations> decorations_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;
   std::string displaysKey_;

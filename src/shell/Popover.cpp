@@ -3,44 +3,15 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
-#include <cstring>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <xcb/xcb.h>
+
+#include "platform/x11/WindowState.h"
 
 namespace bk {
-namespace {
-// Tells the window manager the popover belongs on neither the taskbar nor the pager.
-// Qt offers no way to say it; the state is sent the EWMH way once the window is mapped.
-void keepOffTaskbar(QWidget* w) {
-  if (QGuiApplication::platformName() != "xcb" || !w->windowHandle()) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-  if (!c) return;
-  auto atom = [c](const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(r);
-    return a;
-  };
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_client_message_event_t e{};
-  e.response_type = XCB_CLIENT_MESSAGE;
-  e.format = 32;
-  e.window = static_cast<xcb_window_t>(w->windowHandle()->winId());
-  e.type = atom("_NET_WM_STATE");
-  e.data.data32[0] = 1;  // add
-  e.data.data32[1] = atom("_NET_WM_STATE_SKIP_TASKBAR");
-  e.data.data32[2] = atom("_NET_WM_STATE_SKIP_PAGER");
-  e.data.data32[3] = 1;  // from an application
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&e));
-  xcb_flush(c);
-}
-}  // namespace
 
 class PopoverWindow : public QWidget {
  public:
@@ -110,7 +81,7 @@ void Popover::show(QRect anchor) {
   window_->setFixedSize(size_);
   window_->move(placement(anchor, pointer, size_, available));
   window_->show();
-  keepOffTaskbar(window_.get());
+  if (window_->windowHandle()) x11::keepOffTaskbar(static_cast<std::uint32_t>(window_->windowHandle()->winId()));
   window_->raise();
   window_->activateWindow();
   didShow.send();

@@ -294,6 +294,8 @@ void SantaController::land() {
   team_->stop();
   trail_->setBirthRate(0);
   panel_->orderOut();
+  // Between flights the panel keeps no screen-sized bitmap; the next flight sizes it again.
+  panel_->setFrame(QRectF(panel_->frame().topLeft(), QSizeF(1, 1)));
   flying_ = false;
   showFlight_ = false;
   if (store_.santaFlying()) store_.santaFlying.set(false);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/Decoration.h"
 #include "platform/Date.h"
 #include "platform/RunLoop.h"
 #include "platform/Signal.h"
@@ -31,14 +32,14 @@ class SantaBanner;
 class SantaPresent;
 class Timer;
 
-class SantaController {
+class SantaController : public Decoration {
  public:
   SantaController(AdventStore& store, int displayIndex);
-  ~SantaController();
+  ~SantaController() override;
   SantaController(const SantaController&) = delete;
   SantaController& operator=(const SantaController&) = delete;
 
-  void refresh();
+  void refresh() override;
   // The first display's tree panel, for presents landing beside it (display 0 only).
   std::function<std::shared_ptr<DecorationPanel>()> treeWindow;
   // Uniform in [0, 1): the flight's random choices (tests make them fixed).

@@ -17,12 +17,13 @@
 #include "runtime/DockGeometry.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
+#include "store/Notices.h"
 
 namespace bk {
 using namespace ui;
 
 namespace {
-constexpr int kSnow = 2;
 
 // A binding on one of the store's published settings.
 template <class T>
@@ -44,7 +45,7 @@ QString nextBlizzardLine(BlizzardTime time, Date now) {
 }
 
 Children SnowPage(AdventStore& store, Color cardColor) {
-  Binding<bool> showSnow = showing(store, kSnow);
+  Binding<bool> showSnow = showing(store, Door::snow);
   const bool dockAtBottom = DockGeometry::side() == DockGeometry::Side::bottom;
 
   Children whereRows{
@@ -65,7 +66,7 @@ Children SnowPage(AdventStore& store, Color cardColor) {
         if (blizzardOn) {
           store.blizzardStops.set(store.blizzardStops() + 1);
         } else {
-          store.bringBack({kSnow});
+          store.bringBack({Door::snow});
           store.blizzardStarts.set(store.blizzardStarts() + 1);
         }
       },
@@ -73,7 +74,7 @@ Children SnowPage(AdventStore& store, Color cardColor) {
           .frame(Frame().maxWidth(infinity)));
 
   Children children{
-      DayHeader(kSnow, QObject::tr("Falling snow"),
+      DayHeader(Door::snow, QObject::tr("Falling snow"),
                 QObject::tr("Snow that settles on your windows, your Dock and the bottom of your screen."), showSnow),
       SectionTitle(QObject::tr("Snowfall")),
       Rows({
@@ -110,22 +111,22 @@ Children SnowPage(AdventStore& store, Color cardColor) {
   };
 
   const auto& opened = store.opened();
-  if (opened.count(1) || opened.count(4) || opened.count(6)) {
+  if (opened.count(Door::tree) || opened.count(Door::wreath) || opened.count(Door::countdown)) {
     Children others;
-    if (opened.count(1))
+    if (opened.count(Door::tree))
       others.push_back(SwitchRow(QObject::tr("Tree"), QObject::tr("Settles on the branches"), QObject::tr("Day 1"), {},
                                  {}, bound(store.treeSnow)));
-    if (opened.count(4))
+    if (opened.count(Door::wreath))
       others.push_back(SwitchRow(QObject::tr("Wreath"), QObject::tr("Settles along the top"), QObject::tr("Day 21"), {},
                                  {}, bound(store.snowOnWreath)));
-    if (opened.count(6))
+    if (opened.count(Door::countdown))
       others.push_back(SwitchRow(QObject::tr("Countdown"), QObject::tr("Settles along the top"), QObject::tr("Day 3"),
                                  {}, {}, bound(store.snowOnCountdown)));
     children.push_back(SectionTitle(QObject::tr("On your other decorations")));
     children.push_back(Rows(std::move(others)));
   }
   children.push_back(ActionButton("wind", QObject::tr("Brush it all off"), cardColor, true, std::nullopt,
-                                  [] { Notifications::post("BrambleknotClearSnow"); }));
+                                  [] { Notifications::post(kClearSnow); }));
   return children;
 }
 

@@ -20,6 +20,7 @@ class PileImage {
   // redraws everything at the next update.
   bool setArea(const QRectF& area, double scale);
   const QRectF& area() const { return area_; }
+  double scale() const { return scale_; }
   // Brings the image in line with the surfaces and returns the rectangles that changed,
   // in device pixels of the image (y down from its top edge).
   std::vector<QRect> update(const std::vector<const Surface*>& surfaces);

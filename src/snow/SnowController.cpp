@@ -15,13 +15,14 @@
 #include "runtime/Pacer.h"
 #include "snow/SnowCanvas.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
+#include "store/Notices.h"
 #include "tree/TreeView.h"
 #include "tree/TreeWindowController.h"
 
 namespace bk {
 namespace {
 constexpr double kTick = 1.0 / 30;
-constexpr int kSnow = 2;
 
 }  // namespace
 
@@ -50,7 +51,7 @@ SnowController::SnowController(AdventStore& store, TreeWindowController* tree, i
   blizzardStartsSeen_ = store_.blizzardStarts();
   blizzardStopsSeen_ = store_.blizzardStops();
   DockHiding::watch();
-  clearObserver_ = Notifications::observe("BrambleknotClearSnow", [this] { clear(); });
+  clearObserver_ = Notifications::observe(kClearSnow, [this] { clear(); });
 }
 
 Pacer& SnowController::ticker() {
@@ -70,7 +71,7 @@ double SnowController::dockPileOpacity() const {
 
 void SnowController::refresh() {
   const bool exists = displayIndex_ >= 0 && std::size_t(displayIndex_) < Displays::all().size();
-  if (store_.isShowing(kSnow) && exists) start();
+  if (store_.isShowing(Door::snow) && exists) start();
   else stop();
 
   if (store_.blizzardStarts() != blizzardStartsSeen_) {

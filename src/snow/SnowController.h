@@ -25,6 +25,7 @@
 #include "platform/Screens.h"
 #include "platform/Signal.h"
 #include "platform/WindowSource.h"
+#include "runtime/Decoration.h"
 #include "store/StoreOptions.h"
 
 namespace bk {
@@ -36,7 +37,7 @@ class Pacer;
 class SnowCanvas;
 class TreeWindowController;
 
-class SnowController {
+class SnowController : public Decoration {
  public:
   // One loose flake. `gravity` is 0 for falling snowflakes and positive for snow thrown
   // off piles; a `front` flake passes in front of windows and settles only at the bottom.
@@ -80,7 +81,7 @@ class SnowController {
   SnowController(const SnowController&) = delete;
   SnowController& operator=(const SnowController&) = delete;
 
-  void refresh();
+  void refresh() override;
   void clear();
   // One tick of 1/30 s.
   void step();

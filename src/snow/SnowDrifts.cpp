@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "platform/WindowLevel.h"
+#include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
 #include "runtime/WindowDressing.h"
@@ -27,7 +28,7 @@ SnowController::Drift::Drift() : piles(std::make_unique<PileImage>()) {
   PileImage* image = piles.get();
   panel->window().setPainter([image](QPainter& g, const QRect& dirty) {
     g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(dirty, image->image(), dirty);
+    LayerHost::drawBacking(g, dirty, image->image(), image->scale());
   });
 }
 
@@ -45,7 +46,8 @@ void SnowController::drawDrift(std::uint32_t window, const Surface& s) {
   const QRectF frame = R.translated(screenFrame_.topLeft());
   if (frame != drift->panel->frame()) drift->panel->setFrame(frame);
   if (drift->piles->setArea(R, panel.backingScale())) panel.setNeedsDisplay();
-  for (const QRect& r : drift->piles->update({&s})) panel.setNeedsDisplay(r);
+  for (const QRect& r : drift->piles->update({&s}))
+    panel.setNeedsDisplay(LayerHost::pointsCovering(r, drift->piles->scale()));
 }
 
 void SnowController::arrangeDrifts() {

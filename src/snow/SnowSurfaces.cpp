@@ -15,6 +15,7 @@
 #include "snow/SnowCanvas.h"
 #include "snow/SnowController.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "tree/TreeView.h"
 #include "tree/TreeWindowController.h"
 
@@ -176,12 +177,12 @@ void SnowController::readBottom(std::map<std::int64_t, Surface>& out, const Scre
     w = exact->width() + 8;
     left = exact->left() - screen.frame.left() - 4;
   }
-  const bool garland = store_.opened().count(18) && !store_.hidden().count(18);
+  const bool garland = store_.opened().count(Door::dockGarland) && !store_.hidden().count(Door::dockGarland);
   if (garland || store_.dockDecorationOn(AdventStore::DockDecoration::lights)) return;
   out[dockKey] = flat(left, left + w, dockH - 6, ds * 20, {{left, left + w}});
 }
 
-bool SnowController::perchesShowing() const { return tree_ && store_.treeSnow() && store_.isShowing(1); }
+bool SnowController::perchesShowing() const { return tree_ && store_.treeSnow() && store_.isShowing(Door::tree); }
 
 std::vector<QPointF> SnowController::perchPoints() const {
   std::vector<QPointF> out;

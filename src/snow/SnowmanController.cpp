@@ -9,6 +9,7 @@
 #include "runtime/Timer.h"
 #include "snow/SnowmanLayout.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 
@@ -25,6 +26,8 @@ SnowmanController::SnowmanController(AdventStore& store, int displayIndex)
   panel_->displayIndex = displayIndex_;
   panel_->setIgnoresMouseEvents(true);  // the yard takes the mouse over him (display 0 only)
   panel_->mirrorKey = "snowman";
+  piece_.emplace(*panel_, displayIndex_, store_.defaults(), "snowman");
+  piece_->keepsPlace = [this] { return keepsPlace(); };
   yard_->setWindow(panel_);
   yard_->setSize(layout.size);
   // His moves, gestures and the fight on him draw at 30 frames a second.
@@ -43,7 +46,7 @@ void SnowmanController::setFire(Rect fire) { yard_->fire = std::move(fire); }
 
 void SnowmanController::refresh() {
   place();
-  const bool showing = store_.isShowing(13);
+  const bool showing = store_.isShowing(Door::snowman);
   if (showing && std::size_t(displayIndex_) < Displays::all().size()) panel_->orderFront();
   else panel_->orderOut();
   yard_->setRunning(panel_->isVisible());
@@ -57,7 +60,7 @@ void SnowmanController::refresh() {
 }
 
 void SnowmanController::check() {
-  if (store_.isShowing(13)) place();
+  if (store_.isShowing(Door::snowman)) place();
 }
 
 void SnowmanController::setFrame(const QRectF& frame) {
@@ -97,7 +100,7 @@ void SnowmanController::place() {
   }
 
   const auto editing = store_.editingDay();
-  const bool editingHim = editing && *editing == 13;
+  const bool editingHim = editing && *editing == Door::snowman;
   panel_->lift(editingHim || store_.morningPlaying() || store_.snowmanDebut(), WindowLevel::normal);
   panel_->staysWherePut = false;
   QPointF origin = panel_->frame().topLeft();  // y up: the bottom-left corner
@@ -108,15 +111,8 @@ void SnowmanController::place() {
     debutPlaced_ = false;
   }
   if (!wasOnDock_) {
-    const Defaults& defaults = store_.defaults();
-    origin = {V.left() + 60, V.top() + 20};
-    if (defaults.has("snowmanOriginX")) {
-      const QPointF saved(defaults.number("snowmanOriginX"), defaults.number("snowmanOriginY"));
-      // A place left on a display that is gone is not used: he never opens off-screen.
-      bool onScreen = false;
-      for (const auto& s : screens) onScreen |= s.visibleFrame.intersects(QRectF(saved, size));
-      if (onScreen) origin = saved;
-    }
+    // A place left on a display that is gone is not used: he never opens off-screen.
+    origin = piece_->savedCorner(size, MovablePiece::OffScreen::drop).value_or(QPointF(V.left() + 60, V.top() + 20));
   }
 
   std::optional<QRectF> menu;
@@ -138,32 +134,30 @@ void SnowmanController::place() {
   }
   setFrame(QRectF(origin, size));
   // Coming off the Dock he stays where he stood, and that becomes his desktop place.
-  if (displayIndex_ == 0 && wasOnDock_.value_or(false)) {
-    store_.defaults().set("snowmanOriginX", origin.x());
-    store_.defaults().set("snowmanOriginY", origin.y());
-  }
+  if (wasOnDock_.value_or(false)) piece_->save();
   wasOnDock_ = false;
 }
 
 void SnowmanController::handleMouse(const Panel::MouseEvent& e) {
   using Type = Panel::MouseEvent::Type;
   if (e.type == Type::down && e.button == 1) {
-    grab_.reset();
-    if (yard_->mouseDown(e.location)) grab_ = e.global - panel_->frame().topLeft();
-  } else if (e.type == Type::dragged && grab_) {
-    panel_->setFrameOrigin(e.global - *grab_);
-    windowMoved();
+    piece_->release();
+    if (yard_->mouseDown(e.location)) piece_->press(e.global);
+  } else if (e.type == Type::dragged && piece_->isPressed()) {
+    piece_->moveTo(piece_->dragged(e.global));
+    if (displayIndex_ == 0 && keepsPlace()) shiftedFrom_.reset();  // a move by the user ends any stepping aside
   } else if (e.type == Type::up && e.button == 1) {
-    grab_.reset();
+    piece_->release();
   }
 }
 
+// On the desktop he keeps the place he is carried to; standing on the Dock, none.
+bool SnowmanController::keepsPlace() const { return !store_.snowmanOnDock() && !wasOnDock_.value_or(true); }
+
 void SnowmanController::windowMoved() {
-  if (displayIndex_ != 0 || store_.snowmanOnDock() || wasOnDock_.value_or(true)) return;
+  if (displayIndex_ != 0 || !keepsPlace()) return;
   shiftedFrom_.reset();  // a move by the user ends any stepping aside
-  const QPointF origin = panel_->frame().topLeft();
-  store_.defaults().set("snowmanOriginX", origin.x());
-  store_.defaults().set("snowmanOriginY", origin.y());
+  piece_->save();
 }
 
 }  // namespace bk

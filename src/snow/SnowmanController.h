@@ -11,6 +11,8 @@
 
 #include "platform/Panel.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "runtime/MovablePiece.h"
 #include "snow/SnowmanView.h"
 
 namespace bk {
@@ -19,7 +21,7 @@ class AdventStore;
 class DecorationPanel;
 class Timer;
 
-class SnowmanController {
+class SnowmanController : public Decoration {
  public:
   using Rect = std::function<std::optional<QRectF>()>;
 
@@ -31,7 +33,7 @@ class SnowmanController {
   // Just above the Dock's level, so he stands in front of it.
   static int level();
 
-  void refresh();
+  void refresh() override;
   // Re-places the panel while he shows (the Dock may have moved or resized).
   void check();
   // Sets level, lift and frame of the panel.
@@ -51,6 +53,7 @@ class SnowmanController {
 
  private:
   void setFrame(const QRectF& frame);
+  bool keepsPlace() const;
   // A press on him picks the panel up; it follows the pointer until the button is released.
   void handleMouse(const Panel::MouseEvent& e);
 
@@ -64,7 +67,7 @@ class SnowmanController {
   int displayIndex_;
   std::optional<QPointF> shiftedFrom_;
   bool movingItMyself_ = false;
-  std::optional<QPointF> grab_;  // the pointer's offset from the panel origin while carried
+  std::optional<MovablePiece> piece_;
   Subscription mouse_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -11,12 +11,12 @@
 #include "components/StoreBindings.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 using namespace ui;
 
 namespace {
-constexpr int kSnowman = 13;
 
 View snowflake(double size) {
   return Symbol("snowflake").font(Font::system(size, Weight::semibold)).foreground(Color::secondary());
@@ -55,8 +55,8 @@ Children SnowmanPage(AdventStore& store, Color cardColor) {
   const auto scarf = [](SnowmanScarf s, const QString& label) { return std::tuple{s, label, art(s)}; };
   const auto hat = [](SnowmanHat h, const QString& label) { return std::tuple{h, label, art(h)}; };
   return {
-      DayHeader(kSnowman, QObject::tr("Snowman"), QObject::tr("A friendly snowman for your desktop."),
-                showing(store, kSnowman)),
+      DayHeader(Door::snowman, QObject::tr("Snowman"), QObject::tr("A friendly snowman for your desktop."),
+                showing(store, Door::snowman)),
       SectionTitle(QObject::tr("Look")),
       Rows(std::move(look)),
       SectionTitle(QObject::tr("What it wears")),
@@ -77,7 +77,7 @@ Children SnowmanPage(AdventStore& store, Color cardColor) {
       HStack(VAlign::center, 0, {
                  ActionButton("arrow.counterclockwise", QObject::tr("Build it again"), cardColor, true, std::nullopt,
                               [&store] {
-                                store.bringBack({kSnowman});
+                                store.bringBack({Door::snowman});
                                 store.buildSnowman();
                               }),
                  Spacer(),

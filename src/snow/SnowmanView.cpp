@@ -18,6 +18,7 @@
 #include "snow/SnowmanGestures.h"
 #include "snow/SnowmanLayout.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
@@ -426,7 +427,7 @@ void SnowmanView::live() {
     const SnowDepth depth = store_.snowDepth();
     const double cap = depth == SnowDepth::dusting ? 0.4 : depth == SnowDepth::medium ? 0.7 : 1.0;
     const double rate = depth == SnowDepth::dusting ? 1 : depth == SnowDepth::medium ? 2 : 5;
-    const bool snowing = store_.isShowing(2);
+    const bool snowing = store_.isShowing(Door::snow);
     if (snowing && snowOn_ <= cap) snowOn_ = std::min(snowOn_ + dt * rate / 90, cap);
     else snowOn_ = std::max(snowOn_ - dt / 90, snowing ? cap : 0.0);
   }

@@ -190,8 +190,8 @@ class AdventStore {
   void closeAllDoors();
   // Whether `folder` is the application's own data folder, safe to remove with all it holds.
   static bool mayErase(const QString& folder);
-  // Erases the defaults and the data folder, relaunches `executable`, and exits at once.
-  [[noreturn]] static void eraseEverythingAndRelaunch(Defaults& defaults, const QString& executable);
+  // Erases the defaults and the data folder (the shell then starts the application anew).
+  static void eraseEverything(Defaults& defaults);
 
  private:
   template <class T>

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "store/PhotoShelf.h"
 
 namespace bk {
@@ -46,7 +47,7 @@ void AdventStore::startWrapTimer() {
 }
 
 void AdventStore::buildSnowman() {
-  if (isShowing(13)) snowmanBuilds.set(snowmanBuilds() + 1);
+  if (isShowing(Door::snowman)) snowmanBuilds.set(snowmanBuilds() + 1);
   else snowman.set(Snowman::built());
 }
 

@@ -1,4 +1,5 @@
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
@@ -50,8 +51,9 @@ void AdventStore::hiddenChanged(const DaySet& old) {
   std::set_difference(old.begin(), old.end(), hidden().begin(), hidden().end(),
                       std::inserter(shownNow, shownNow.end()));
   // Putting up the tree's lights or star puts up the tree they dress.
-  if (!adjustingHideAll_ && (shownNow.count(12) || shownNow.count(24)) && hidden().count(1) && opened().count(1))
-    hidden.edit([](DaySet& h) { h.erase(1); });
+  const bool treeTrimShown = shownNow.count(Door::ribbon) || shownNow.count(Door::star);
+  if (!adjustingHideAll_ && treeTrimShown && hidden().count(Door::tree) && opened().count(Door::tree))
+    hidden.edit([](DaySet& h) { h.erase(Door::tree); });
   // (Saved by the property itself before this runs; a nested run has saved the latest value.)
 
   using enum DockDecoration;
@@ -107,7 +109,7 @@ void AdventStore::giveDock(DockDecoration winner) {
         if (lightsOnDock()) lightsOnDock.set(false);
         break;
       case village:
-        if (villagePlace() == VillagePlace::dock) hidden.edit([](DaySet& h) { h.insert(14); });
+        if (villagePlace() == VillagePlace::dock) hidden.edit([](DaySet& h) { h.insert(Door::village); });
         break;
       case sleighs:
       case garland:

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
@@ -14,7 +15,7 @@ void AdventStore::openChecked(int day) {
 }
 
 void AdventStore::open(int day, bool checked) {
-  if (checked ? (day == 25 && !allOthersOpen()) : !isUnlocked(day)) return;
+  if (checked ? (day == Door::morning && !allOthersOpen()) : !isUnlocked(day)) return;
   if (opened().count(day)) return;
   opened.edit([day](DaySet& o) { o.insert(day); });
   const QString art = QString::fromLatin1(ornamentArt[((day - 1) % 25 + 25) % 25]);
@@ -45,7 +46,7 @@ void AdventStore::open(int day, bool checked) {
   RunLoop::after(arrivalDelay, [this, alive, day] {
     if (alive.expired() || arriving() != day) return;
     welcomeUntil = Clock::now() + welcomeWindow;
-    if (day == 13) {
+    if (day == Door::snowman) {
       snowmanDebut.set(true);
       snowmanBuilds.set(snowmanBuilds() + 1);
       RunLoop::after(snowmanDebutLength, [this, alive] {

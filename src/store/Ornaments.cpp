@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "store/Text.h"
 
 namespace bk {
@@ -136,15 +137,19 @@ void AdventStore::shuffleTree() {
 }
 
 void AdventStore::shuffleIfNewDay() {
-  if (!dailyShuffle() || !opened().count(1)) return;
+  if (!dailyShuffle() || !opened().count(Door::tree)) return;
   const QString today = dayStamp(Clock::now());
   if (today == lastShuffleDay()) return;
   lastShuffleDay.set(today);
   shuffleTree();
 }
 
-bool AdventStore::showsTreeRibbon() const { return opened().count(12) && !hidden().count(12) && treeRibbon(); }
-bool AdventStore::showsTreeStar() const { return opened().count(24) && !hidden().count(24) && treeStar(); }
+bool AdventStore::showsTreeRibbon() const {
+  return opened().count(Door::ribbon) && !hidden().count(Door::ribbon) && treeRibbon();
+}
+bool AdventStore::showsTreeStar() const {
+  return opened().count(Door::star) && !hidden().count(Door::star) && treeStar();
+}
 
 bool AdventStore::canSaveTree() const { return savedTrees().size() < maxSavedTrees && !ornaments().empty(); }
 

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -25,22 +24,6 @@ namespace bk {
 namespace {
 constexpr qint64 kLargestSource = 256ll * 1024 * 1024;
 constexpr qint64 kLargestKept = 32ll * 1024 * 1024;  // a kept photo is a 900-pixel JPEG
-
-QStringList runOpenDialog() {
-  QFileDialog dialog(nullptr, QObject::tr("Choose photos for the garland"));
-  dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setLabelText(QFileDialog::Accept, QObject::tr("Add"));
-  QStringList patterns;
-  for (const QByteArray& format : QImageReader::supportedImageFormats()) patterns << "*." + QString::fromLatin1(format);
-  dialog.setNameFilter(QObject::tr("Images") + " (" + patterns.join(' ') + ")");
-  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-  dialog.show();
-  dialog.raise();
-  dialog.activateWindow();
-  if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.selectedFiles();
-}
 
 std::map<QString, QImage>& cache() {
   static std::map<QString, QImage> pictures;
@@ -211,7 +194,7 @@ void PhotoShelf::keepAll(const QStringList& sources, std::size_t most,
   });
 }
 
-std::function<QStringList()> PhotoShelf::openPanel = runOpenDialog;
+std::function<QStringList()> PhotoShelf::openPanel;
 
 QStringList PhotoShelf::choose() { return openPanel ? openPanel() : QStringList(); }
 

@@ -1,10 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <cstdlib>
 
-#include "platform/Log.h"
 #include "store/AdventStore.h"
 
 namespace bk {
@@ -35,17 +32,13 @@ bool AdventStore::mayErase(const QString& folder) {
   if (folder.isEmpty() || base.isEmpty() || !QDir::isAbsolutePath(folder)) return false;
   const QString clean = QDir::cleanPath(folder);
   const QFileInfo info(clean);
-  return QFileInfo(clean).fileName() == "BrambleknotChristmas" && clean.startsWith(QDir::cleanPath(base) + "/") &&
+  return info.fileName() == "BrambleknotChristmas" && clean.startsWith(QDir::cleanPath(base) + "/") &&
          clean != QDir::cleanPath(QDir::homePath()) && info.isDir() && !info.isSymLink();
 }
 
-void AdventStore::eraseEverythingAndRelaunch(Defaults& defaults, const QString& executable) {
+void AdventStore::eraseEverything(Defaults& defaults) {
   defaults.removeDomain();
   if (const auto folder = dataFolder(); folder && mayErase(*folder)) QDir(*folder).removeRecursively();
-  // The path goes to the shell as an argument, never into the script.
-  if (!QProcess::startDetached("/bin/sh", {"-c", "sleep 0.8; exec \"$0\"", executable}))
-    log("could not start the application again after erasing everything");
-  std::_Exit(0);  // nothing may be written back now
 }
 
 }  // namespace bk

@@ -1,5 +1,6 @@
 #include "platform/Notifications.h"
 #include "store/AdventStore.h"
+#include "store/Notices.h"
 
 namespace bk {
 namespace {
@@ -164,7 +165,7 @@ void AdventStore::removeWreath(int index) {
   wreathCount.set(wreathCount() - 1);
   if (index < editingWreath() || editingWreath() >= wreathCount())
     editingWreath.set(std::max(0, editingWreath() - 1));
-  Notifications::post("BrambleknotWreathsMoved");
+  Notifications::post(kWreathsMoved);
 }
 
 }  // namespace bk

@@ -11,6 +11,7 @@
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "tree/Page01Tree.h"
 #include "tree/TreePages.h"
 
@@ -141,7 +142,7 @@ View OrnamentBoxSection(AdventStore& store, Color cardColor, State<std::optional
                           .id("took-down"));
   } else {
     auto shuffle = [&store] {
-      store.bringBack({1});
+      store.bringBack({Door::tree});
       store.shuffleTree();
     };
     auto takeAllDown = [&store, offers] {

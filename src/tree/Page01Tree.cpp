@@ -11,6 +11,7 @@
 #include "platform/RunLoop.h"
 #include "store/AdventStore.h"
 #include "runtime/Fonts.h"
+#include "store/Door.h"
 #include "tree/TreePages.h"
 
 namespace bk {
@@ -60,7 +61,7 @@ View linkRow(const std::function<void(int)>& openDay, const QString& title, cons
 }
 
 View treeTab(AdventStore& store, const std::function<void(int)>& openDay) {
-  const bool lights = store.opened().count(12), star = store.opened().count(24);
+  const bool lights = store.opened().count(Door::ribbon), star = store.opened().count(Door::star);
   const bool also = lights || star;
   std::vector<std::pair<TreeSize, QString>> sizes{
       {TreeSize::small, QObject::tr("Small")}, {TreeSize::medium, QObject::tr("Medium")}, {TreeSize::large, QObject::tr("Large")}};
@@ -111,10 +112,10 @@ View Page01Tree(Color cardColor, bool opensOrnaments) {
     auto tab = c.state<treepage::Tab>(treepage::Tab::tree);
     const treepage::Offers offers(c.state<std::optional<treepage::Undo>>(std::nullopt));
 
-    Children page{DayHeader(1, QObject::tr("Christmas tree"),
+    Children page{DayHeader(Door::tree, QObject::tr("Christmas tree"),
                             QObject::tr("A little tree for your desktop. Each door you open adds a new ornament."),
-                            showing(store, 1))};
-    if (!store.opened().count(1)) {
+                            showing(store, Door::tree))};
+    if (!store.opened().count(Door::tree)) {
       page.push_back(Hints({QObject::tr("Door 1 brings the tree.")}).id("closed"));
       return pageStack(std::move(page));
     }

@@ -12,6 +12,7 @@
 #include "components/Segmented.h"
 #include "components/StoreEnvironment.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "tree/TreePages.h"
 #include "tree/TreeView.h"
 
@@ -45,9 +46,9 @@ std::vector<std::pair<T, QString>> capitalisedCases() {
 View Page12TreeLights(Color cardColor) {
   return Component([cardColor](Ctx& c) {
     AdventStore& store = *storeOf(c);
-    Children page{DayHeader(12, QObject::tr("Lights and ribbon"), QObject::tr("Lights and a ribbon for your tree, styled your way."),
-                            showing(store, 12))};
-    if (store.hidden().count(1))
+    Children page{DayHeader(Door::ribbon, QObject::tr("Lights and ribbon"), QObject::tr("Lights and a ribbon for your tree, styled your way."),
+                            showing(store, Door::ribbon))};
+    if (store.hidden().count(Door::tree))
       page.push_back(TreeNeeded(cardColor, 12, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
 
     const std::vector<std::pair<TreeLightColours, QString>> colours{

@@ -9,6 +9,7 @@
 #include "components/Palette.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "tree/Page01Tree.h"
 #include "tree/TreePages.h"
 
@@ -93,7 +94,7 @@ void putOn(AdventStore& store, const Offers& offers, const QUuid& id) {
   if (!at) return;
   const QString name = store.savedTrees()[*at].name;
   const Ornaments kept = store.ornaments();
-  store.bringBack({1});
+  store.bringBack({Door::tree});
   store.useTree(id);
   offers.offer(Place::putOn(id), name + QObject::tr(" is on the tree"), [&store, kept] { store.ornaments.set(kept); });
 }

@@ -11,6 +11,7 @@
 #include "runtime/Art.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
+#include "store/Door.h"
 #include "tree/TreeGeometry.h"
 #include "tree/TreeView.h"
 
@@ -151,7 +152,7 @@ void TreeView::layoutLights() {
 }
 
 void TreeView::updateLights() {
-  const bool showing = store_.isShowing(12);
+  const bool showing = store_.isShowing(Door::ribbon);
   lightsLayer_->setHidden(!showing);
   if (!showing) return;
   layoutLights();
@@ -160,7 +161,8 @@ void TreeView::updateLights() {
   const int hour = toDateTime(Clock::now(), Clock::zone()).time().hour();
   if (store_.treeLightsAfterDark() && hour >= 8 && hour <= 15) {
     const auto editing = store_.editingDay();
-    lit = store_.morningParty() || (editing && *editing == 12) || (store_.isShowing(25) && store_.morningLights());
+    lit = store_.morningParty() || (editing && *editing == Door::ribbon) ||
+          (store_.isShowing(Door::morning) && store_.morningLights());
   }
   const bool party = store_.morningParty() && !reduceMotion();
   const TreeLightShine shine =

@@ -8,6 +8,7 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "tree/TreeGeometry.h"
 
 namespace bk {
@@ -27,6 +28,7 @@ TreeWindowController::TreeWindowController(AdventStore& store, int displayIndex)
   panel->cardRole = CardRole::tree;
   panel->displayIndex = displayIndex_;
   panel->mirrorKey = "tree";
+  piece_.emplace(*panel, displayIndex_, store_.defaults(), "tree");
   panel->followsDesktopDisplay = true;
   if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
   treeView_->setSize(size);
@@ -46,15 +48,10 @@ TreeWindowController::~TreeWindowController() {
 }
 
 void TreeWindowController::restoreOrigin() {
-  const Defaults& defaults = store_.defaults();
-  if (defaults.has("treeOriginX")) {
-    panel->setFrameOrigin({defaults.number("treeOriginX"), defaults.number("treeOriginY")});
-    return;
-  }
-  const auto screens = Displays::all();
-  if (displayIndex_ < 0 || size_t(displayIndex_) >= screens.size()) return;
-  const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
-  panel->setFrameOrigin({visible.right() - panel->frame().width() - 60, visible.top() + 20});
+  const double width = panel->frame().width();
+  panel->setFrameOrigin(piece_->place(panel->frame().size(), [width](const QRectF& visible) {
+    return QPointF(visible.right() - width - 60, visible.top() + 20);
+  }));
 }
 
 void TreeWindowController::applySize() {
@@ -72,10 +69,11 @@ void TreeWindowController::refresh() {
   treeView_->setBackingScale(panel->window().backingScale());
   treeView_->sync();
   const bool screenExists = displayIndex_ >= 0 && size_t(displayIndex_) < Displays::all().size();
-  if (store_.isShowing(1) && screenExists) {
+  if (store_.isShowing(Door::tree) && screenExists) {
     const auto editing = store_.editingDay();
-    const bool lifted = (editing && (*editing == 1 || *editing == 12 || *editing == 20 || *editing == 24)) ||
-                        store_.morningPlaying();
+    const bool editingTree = editing && (*editing == Door::tree || *editing == Door::ribbon ||
+                                         *editing == Door::gifts || *editing == Door::star);
+    const bool lifted = editingTree || store_.morningPlaying();
     panel->lift(lifted, WindowLevel::normal);
     panel->orderFront();
     followPointer(displayIndex_ == 0);
@@ -90,10 +88,8 @@ void TreeWindowController::windowMoved() {
   seenOrigin_ = frame.topLeft();
   if (lastOriginX_) treeView_->nudge(frame.x() - *lastOriginX_);
   lastOriginX_ = frame.x();
-  if (displayIndex_ == 0) {
-    store_.defaults().set("treeOriginX", frame.x());
-    store_.defaults().set("treeOriginY", frame.y());
-  }
+  // A drag is saved once, when it ends.
+  if (!piece_->isPressed()) piece_->save();
 }
 
 // The panel lets clicks through except where the tree is drawn, and hears no motion
@@ -134,12 +130,12 @@ void TreeWindowController::handleMouse(const Panel::MouseEvent& e) {
       break;
     case Panel::MouseEvent::Type::down:
       if (e.button != 1) break;
-      windowGrab_.reset();
-      if (!treeView_->mouseDown(e.location)) windowGrab_ = e.global - panel->frame().topLeft();
+      piece_->release();
+      if (!treeView_->mouseDown(e.location)) piece_->press(e.global);
       break;
     case Panel::MouseEvent::Type::dragged:
-      if (windowGrab_) {
-        panel->setFrameOrigin(e.global - *windowGrab_);
+      if (piece_->isPressed()) {
+        piece_->moveTo(piece_->dragged(e.global));
         windowMoved();
       } else {
         treeView_->mouseDragged(e.location, delta.x());
@@ -147,7 +143,7 @@ void TreeWindowController::handleMouse(const Panel::MouseEvent& e) {
       break;
     case Panel::MouseEvent::Type::up:
       if (e.button != 1) break;
-      windowGrab_.reset();
+      piece_->release();
       treeView_->mouseUp();
       break;
   }

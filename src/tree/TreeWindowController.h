@@ -8,6 +8,8 @@
 
 #include "platform/Panel.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "runtime/MovablePiece.h"
 #include "tree/TreeView.h"
 
 namespace bk {
@@ -16,14 +18,14 @@ class AdventStore;
 class DecorationPanel;
 class Timer;
 
-class TreeWindowController {
+class TreeWindowController : public Decoration {
  public:
   TreeWindowController(AdventStore& store, int displayIndex);
   ~TreeWindowController();
   TreeWindowController(const TreeWindowController&) = delete;
   TreeWindowController& operator=(const TreeWindowController&) = delete;
 
-  void refresh();
+  void refresh() override;
   // The tree at twice its point size, for the morning show and the greeting card.
   std::optional<QImage> picture() const;
   // The panel moved: the ornaments swing against the motion and display 0 saves its place.
@@ -55,7 +57,7 @@ class TreeWindowController {
   QPointF lastGlobal_;
   std::optional<QPointF> lastPointer_;
   QPointF seenOrigin_;
-  std::optional<QPointF> windowGrab_;  // pointer minus panel origin while the window is dragged
+  std::optional<MovablePiece> piece_;
 };
 
 }  // namespace bk

@@ -13,6 +13,7 @@
 #include "runtime/WindowList.h"
 #include "runtime/WindowOrder.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "windows/FrostPane.h"
 
 namespace bk {
@@ -38,6 +39,8 @@ FrostController::FrostController(AdventStore& store)
 FrostController::~FrostController() { stop(); }
 
 bool FrostController::isRunning() const { return ticker_->isRunning(); }
+
+void FrostController::refresh() { store_.isShowing(Door::frost) ? start() : stop(); }
 
 void FrostController::start() {
   if (!ticker_->isRunning()) ticker_->start();
@@ -90,22 +93,21 @@ void FrostController::readWindows() {
   const auto self = static_cast<std::int64_t>(getpid());
   const std::vector<WindowInfo> list = WindowList::onScreen();
   Power::frame(1);
-  const int limit = store_.frostWindows() == BowWindows::front ? 1 : (Power::saving() ? 3 : 6);
+  const int limit = WindowSlots::limit(store_.frostWindows() == BowWindows::front);
   const bool buttonDown = Events::shared().pressedButtons() != 0;
   const std::string look(rawValue(store_.frostAmount()));
-  for (auto& [n, pane] : panes_) pane->seen = false;
+  slots_.begin();
 
   const WindowOrder order(list, self);
-  int taken = 0;
   for (const WindowInfo& w : list) {
-    if (taken >= limit) break;
+    if (slots_.full(limit)) break;
     if (!WindowOrder::dressable(w, self)) continue;
     const std::uint32_t n = w.number;
+    slots_.take(n);
     auto& slot = panes_[n];
     const bool fresh = !slot;
     if (fresh) slot = std::make_unique<Pane>();
     Pane& pane = *slot;
-    pane.seen = true;
     const QRectF rect = Screens::flip(w.bounds, height);
     if (rect != pane.window || look != pane.look) {
       pane.look = look;
@@ -124,17 +126,11 @@ void FrostController::readWindows() {
         pane.panel->order(Panel::Ordering::above, n);
     }
     WindowDressing::frost[n] = pane.panel->windowNumber();
-    ++taken;
   }
-  for (auto it = panes_.begin(); it != panes_.end();) {
-    if (it->second->seen) {
-      ++it;
-      continue;
-    }
-    it->second->panel->orderOut();
-    WindowDressing::frost.erase(it->first);
-    it = panes_.erase(it);
-  }
+  slots_.sweep(panes_, [](std::uint32_t n, const std::unique_ptr<Pane>& pane) {
+    pane->panel->orderOut();
+    WindowDressing::frost.erase(n);
+  });
 }
 
 }  // namespace bk

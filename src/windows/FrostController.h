@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "runtime/WindowSlots.h"
 
 namespace bk {
 
@@ -19,7 +21,7 @@ class AdventStore;
 class Pacer;
 class Timer;
 
-class FrostController {
+class FrostController : public Decoration {
  public:
   struct Pane;
 
@@ -28,6 +30,8 @@ class FrostController {
   FrostController(const FrostController&) = delete;
   FrostController& operator=(const FrostController&) = delete;
 
+  // Runs while the store shows it, stops otherwise.
+  void refresh() override;
   // Starts the pacer and the click watch when idle; reads the windows on every call.
   void start();
   void stop();
@@ -52,6 +56,7 @@ class FrostController {
 
   AdventStore& store_;
   std::map<std::uint32_t, std::unique_ptr<Pane>> panes_;
+  WindowSlots slots_;
   std::unique_ptr<Pacer> ticker_;
   long ticks_ = 0;
   bool fogged_ = false;

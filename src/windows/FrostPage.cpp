@@ -8,11 +8,10 @@
 #include "components/Segmented.h"
 #include "components/Swatches.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kFrost = 15;
 
 template <class T>
 ui::Binding<T> bind(Published<T>& property) {
@@ -25,13 +24,13 @@ QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid
 
 ui::Children FrostPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showFrost{[&store] { return !store.hidden().count(kFrost); },
+  const Binding<bool> showFrost{[&store] { return !store.hidden().count(Door::frost); },
                                 [&store](bool on) {
                                   auto hidden = store.hidden();
                                   if (on)
-                                    hidden.erase(kFrost);
+                                    hidden.erase(Door::frost);
                                   else
-                                    hidden.insert(kFrost);
+                                    hidden.insert(Door::frost);
                                   store.hidden.set(hidden);
                                 }};
   std::vector<std::pair<FrostAmount, QString>> amounts;
@@ -44,7 +43,7 @@ ui::Children FrostPage(AdventStore& store) {
   const std::vector<std::pair<BowWindows, QString>> windows{{BowWindows::front, QObject::tr("Front window")},
                                                             {BowWindows::all, QObject::tr("All windows")}};
   return {
-      DayHeader(kFrost, QObject::tr("Window frost"),
+      DayHeader(Door::frost, QObject::tr("Window frost"),
                 QObject::tr("Frost in the corners of your windows, or over the whole screen when you step away."),
                 showFrost),
       SectionTitle(QObject::tr("The frost")),

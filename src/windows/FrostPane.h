@@ -37,7 +37,6 @@ struct FrostController::Pane {
   bool drawnOn = false;
   QRectF window;
   std::string look;
-  bool seen = false;
   std::optional<QPointF> meltedAt;
   bool meltDrawn = false;
 };

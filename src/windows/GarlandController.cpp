@@ -16,19 +16,20 @@
 #include "runtime/WindowList.h"
 #include "runtime/WindowOrder.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
+#include "store/Notices.h"
 #include "windows/GarlandSwag.h"
 
 namespace bk {
 
 namespace {
-constexpr int kDay = 11;
 constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
 }  // namespace
 
 GarlandController::GarlandController(AdventStore& store)
     : store_(store), alive_(std::make_shared<GarlandController*>(this)) {
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kFast, kSlow, kGrace);
-  clearSnow_ = Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); });
+  clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   WindowGlide::watch([alive = std::weak_ptr<GarlandController*>(alive_)] {
     if (auto self = alive.lock(); self && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();
   });
@@ -37,6 +38,8 @@ GarlandController::GarlandController(AdventStore& store)
 GarlandController::~GarlandController() { stop(); }
 
 bool GarlandController::isRunning() const { return ticker_->isRunning(); }
+
+void GarlandController::refresh() { store_.isShowing(Door::windowGarland) ? start() : stop(); }
 
 void GarlandController::start() {
   if (ticker_->isRunning()) return;
@@ -69,22 +72,21 @@ void GarlandController::readWindows() {
   const double now = Clock::media();
   const std::vector<WindowInfo> list = WindowList::onScreen();
   Power::frame(1);
-  const int limit = store_.garlandWindows() == BowWindows::front ? 1 : (Power::saving() ? 3 : 6);
-  for (auto& [n, swag] : swags_) swag->seen = false;
+  const int limit = WindowSlots::limit(store_.garlandWindows() == BowWindows::front);
+  slots_.begin();
 
   const WindowOrder order(list, self);
   const double watch = now + 1;
   const std::string look = lookNow();
-  int accepted = 0;
   for (const WindowInfo& w : list) {
-    if (accepted >= limit) break;
+    if (slots_.full(limit)) break;
     if (!WindowOrder::dressable(w, self)) continue;
     const std::uint32_t n = w.number;
+    slots_.take(n);
     auto& slot = swags_[n];
     const bool fresh = !slot;
     if (fresh) slot = std::make_unique<Swag>();
     Swag& swag = *slot;
-    swag.seen = true;
     if (swag.look != look) build(swag);
     const QRectF rect = Screens::flip(w.bounds, height);
     if (swag.window != rect) {
@@ -98,7 +100,6 @@ void GarlandController::readWindows() {
     const bool sidesAbove = order.indexOf(swag.left.panel->windowNumber()) <= alongAt &&
                             order.indexOf(swag.right.panel->windowNumber()) <= alongAt;
     const bool frost = WindowDressing::underFrost(panels, n, order.places());
-    ++accepted;
     const bool paper = WindowDressing::underPaper(panels, n, order.places());
     bool restack = false;
     if (fresh) {
@@ -123,14 +124,7 @@ void GarlandController::readWindows() {
       for (const auto& p : {swag.left.panel, swag.right.panel, swag.along.panel})
         p->order(Panel::Ordering::above, WindowDressing::front(n));
   }
-  for (auto it = swags_.begin(); it != swags_.end();) {
-    if (it->second->seen) {
-      ++it;
-      continue;
-    }
-    takeDown(*it->second);
-    it = swags_.erase(it);
-  }
+  slots_.sweep(swags_, [this](std::uint32_t, const std::unique_ptr<Swag>& swag) { takeDown(*swag); });
   WindowDressing::garland.clear();
   WindowDressing::garlandPanels.clear();
   for (const auto& [n, swag] : swags_) {

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
+#include "runtime/WindowSlots.h"
 
 namespace bk {
 
@@ -21,7 +23,7 @@ class AdventStore;
 class Pacer;
 class Timer;
 
-class GarlandController {
+class GarlandController : public Decoration {
  public:
   struct Swag;
 
@@ -30,6 +32,8 @@ class GarlandController {
   GarlandController(const GarlandController&) = delete;
   GarlandController& operator=(const GarlandController&) = delete;
 
+  // Runs while the store shows it, stops otherwise.
+  void refresh() override;
   // Starts the pacer and reads the windows at once; nothing while already running.
   void start();
   void stop();
@@ -55,6 +59,7 @@ class GarlandController {
 
   AdventStore& store_;
   std::map<std::uint32_t, std::unique_ptr<Swag>> swags_;
+  WindowSlots slots_;
   std::unique_ptr<Pacer> ticker_;
   long frameCount_ = 0;
   std::optional<QPointF> lastPointer_;

@@ -6,11 +6,10 @@
 #include "components/Rows.h"
 #include "components/Segmented.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 namespace {
-
-constexpr int kGarland = 11;
 
 template <class T>
 ui::Binding<T> bind(Published<T>& property) {
@@ -23,13 +22,13 @@ QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid
 
 ui::Children GarlandPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showGarland{[&store] { return !store.hidden().count(kGarland); },
+  const Binding<bool> showGarland{[&store] { return !store.hidden().count(Door::windowGarland); },
                                   [&store](bool on) {
                                     auto hidden = store.hidden();
                                     if (on)
-                                      hidden.erase(kGarland);
+                                      hidden.erase(Door::windowGarland);
                                     else
-                                      hidden.insert(kGarland);
+                                      hidden.insert(Door::windowGarland);
                                     store.hidden.set(hidden);
                                   }};
   std::vector<std::pair<GarlandSize, QString>> sizes;
@@ -37,8 +36,8 @@ ui::Children GarlandPage(AdventStore& store) {
   const std::vector<std::pair<BowWindows, QString>> windows{{BowWindows::front, QObject::tr("Front window")},
                                                             {BowWindows::all, QObject::tr("All windows")}};
   return {
-      DayHeader(kGarland, QObject::tr("Window garland"), QObject::tr("A garland along the top of your windows."),
-                showGarland),
+      DayHeader(Door::windowGarland, QObject::tr("Window garland"),
+                QObject::tr("A garland along the top of your windows."), showGarland),
       SectionTitle(QObject::tr("The garland")),
       Rows({
           LabeledControl(QObject::tr("Size"), Segmented(sizes, bind(store.garlandSize), 13)),

@@ -16,6 +16,7 @@
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 
 namespace bk {
 
@@ -233,7 +234,7 @@ void GarlandController::swing(Swag& s, double dt, QPointF p, double rawPush, boo
 }
 
 void GarlandController::dust(Swag& s, double dt) {
-  const bool snowing = store_.isShowing(2) && store_.snowOnWindows();
+  const bool snowing = store_.isShowing(Door::snow) && store_.snowOnWindows();
   if (!snowing && s.dust <= 0 && s.dustDrawn <= 0) return;
   const SnowDepth depth = store_.snowDepth();
   const double k = depth == SnowDepth::dusting ? 1.0 : depth == SnowDepth::medium ? 1.15 : 1.35;

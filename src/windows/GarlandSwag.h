@@ -44,7 +44,6 @@ struct GarlandController::Swag {
   double spin = 0;
   std::string look;
   QRectF window;  // null until laid out
-  bool seen = true;
   std::shared_ptr<ShadowedShape> dusting;
   std::shared_ptr<ReplicatorLayer> specks;
   std::shared_ptr<Layer> speckTile;

@@ -14,7 +14,9 @@
 #include "components/Segmented.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "windows/WreathController.h"
+#include "windows/WreathPictures.h"
 
 namespace bk {
 
@@ -23,21 +25,7 @@ using W = Fonts::TextWeight;
 
 namespace {
 
-constexpr int kWreath = 4;
-
 QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
-QString bowPicture(BowColor colour) { return "wreath_bow_" + rawText(colour); }
-
-QString trimPicture(WreathTrim trim) {
-  switch (trim) {
-    case WreathTrim::berries: return QStringLiteral("wreath_berries");
-    case WreathTrim::goldLeaf: return QStringLiteral("wreath_goldleaf");
-    case WreathTrim::ribbon: return QStringLiteral("wreath_ribbon");
-    case WreathTrim::pinecones: return QStringLiteral("wreath_pinecones");
-  }
-  return {};
-}
 
 struct Bow {
   BowColor colour = BowColor::red;
@@ -158,23 +146,23 @@ View whereRow(AdventStore& store, int index, int count) {
 }  // namespace
 
 View WreathPicture(AdventStore& store, int index) {
-  QStringList pictures{QStringLiteral("wreath_base")};
+  QStringList pictures{WreathPictures::base};
   const auto trims = store.wreathTrimsOf(index);
   for (WreathTrim trim : allCases<WreathTrim>())
-    if (trims.count(trim)) pictures << trimPicture(trim);
+    if (trims.count(trim)) pictures << WreathPictures::trim(trim);
   const Bow bow = bowOf(store, index);
-  if (!bow.off) pictures << bowPicture(bow.colour);
+  if (!bow.off) pictures << WreathPictures::bow(bow.colour);
   return layered(pictures);
 }
 
 View LookThumb(AdventStore& store, WreathLook look) {
   return Component([&store, look](Ctx& c) {
     const bool chosen = store.wreathLookOf(store.editingWreath()) == look;
-    QStringList pictures{QStringLiteral("wreath_base")};
+    QStringList pictures{WreathPictures::base};
     const auto trims = bk::trims(look);
     for (WreathTrim trim : allCases<WreathTrim>())
-      if (trims.count(trim)) pictures << trimPicture(trim);
-    pictures << bowPicture(bow(look));
+      if (trims.count(trim)) pictures << WreathPictures::trim(trim);
+    pictures << WreathPictures::bow(bow(look));
     const QString name = capitalised(rawText(look));
     return Button([&store, look] { store.wear(look, store.editingWreath()); },
                   VStack(HAlign::center, 3,
@@ -213,7 +201,7 @@ View WreathTile(AdventStore& store, int index, bool chosen, std::function<void()
 Children WreathPage(AdventStore& store) {
   const int count = std::clamp(store.wreathCount(), 1, 4);
   const int editing = std::clamp(store.editingWreath(), 0, count - 1);
-  const ui::Binding<bool> showWreath = showing(store, kWreath);
+  const ui::Binding<bool> showWreath = showing(store, Door::wreath);
 
   Children tiles;
   for (int i = 0; i < count; ++i) {
@@ -256,7 +244,7 @@ Children WreathPage(AdventStore& store) {
   for (int i = 0; i < count; ++i) where.push_back(whereRow(store, i, count).id(i));
 
   return {
-      DayHeader(kWreath, QObject::tr("Wreath"),
+      DayHeader(Door::wreath, QObject::tr("Wreath"),
                 QObject::tr("Decorate a wreath your way and hang it on any window or your desktop."), showWreath),
       SectionTitle(count < 2 ? QObject::tr("Your wreath") : QObject::tr("Your wreaths")),
       Rows({VStack(HAlign::leading, 8, tileBlock).padding(kVertical, 8)}),

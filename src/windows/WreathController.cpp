@@ -19,11 +19,13 @@
 #include "runtime/Shadows.h"
 #include "runtime/WindowDressing.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
+#include "store/Notices.h"
+#include "windows/WreathPictures.h"
 
 namespace bk {
 namespace {
 
-constexpr int kWreath = 4;
 // Ticks at the pacer rate every decoration shares; the swing is smooth at 30 a second.
 constexpr double kFast = 1.0 / 30, kSlow = 0.2, kGrace = 4;
 
@@ -34,18 +36,6 @@ int takeDownIndex = 0;
 void setPicture(Layer& layer, const QString& name) {
   if (const auto art = Art::picture(name)) layer.setContents(*art);
   else layer.setContents(QImage());
-}
-
-QString bowPicture(BowColor colour) { return "wreath_bow_" + rawText(colour); }
-
-QString trimPicture(WreathTrim trim) {
-  switch (trim) {
-    case WreathTrim::berries: return QStringLiteral("wreath_berries");
-    case WreathTrim::goldLeaf: return QStringLiteral("wreath_goldleaf");
-    case WreathTrim::ribbon: return QStringLiteral("wreath_ribbon");
-    case WreathTrim::pinecones: return QStringLiteral("wreath_pinecones");
-  }
-  return {};
 }
 
 }  // namespace
@@ -87,7 +77,7 @@ QColor WreathController::ribbonColour(BowColor colour) {
 
 void WreathController::postTakeDown(int index) {
   takeDownIndex = index;
-  Notifications::post("BrambleknotTakeDownWreath");
+  Notifications::post(kTakeDownWreath);
 }
 
 void WreathController::resetForTesting() {
@@ -111,9 +101,9 @@ WreathController::WreathController(AdventStore& store, int displayIndex, int ind
   });
   build();
   panel_->setContentLayer(root_, kFast);
-  observers_.push_back(Notifications::observe("BrambleknotTakeDownWreath", [this] { takeDown(takeDownIndex); }));
-  observers_.push_back(Notifications::observe("BrambleknotWreathsMoved", [this] { placesMoved(); }));
-  observers_.push_back(Notifications::observe("BrambleknotClearSnow", [this] { clearSnow(); }));
+  observers_.push_back(Notifications::observe(kTakeDownWreath, [this] { takeDown(takeDownIndex); }));
+  observers_.push_back(Notifications::observe(kWreathsMoved, [this] { placesMoved(); }));
+  observers_.push_back(Notifications::observe(kClearSnow, [this] { clearSnow(); }));
   mouse_ = panel_->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
   restorePlace();
 }
@@ -151,10 +141,10 @@ void WreathController::build() {
     pin_->setLineWidth(0.75);
     for (const auto& layer : {std::static_pointer_cast<Layer>(ribbon_), std::static_pointer_cast<Layer>(pin_), wreath_})
       pendulum_->addSublayer(layer);
-    setPicture(*wreath_, "wreath_base");
+    setPicture(*wreath_, WreathPictures::base);
     for (WreathTrim trim : allCases<WreathTrim>()) {
       auto layer = Layer::make();
-      setPicture(*layer, trimPicture(trim));
+      setPicture(*layer, WreathPictures::trim(trim));
       layer->setHidden(true);
       wreath_->addSublayer(layer);
       trimLayers_.emplace_back(trim, layer);
@@ -164,7 +154,7 @@ void WreathController::build() {
     snowDust_->setOpacity(0);
     snowClumps_->setOpacity(0);
     shownBow_ = slotValues().bow;
-    setPicture(*bow_, bowPicture(shownBow_));
+    setPicture(*bow_, WreathPictures::bow(shownBow_));
     setPicture(*robinBody_, "robin");
     setPicture(*robinWing_, "robin_wing");
     robinWing_->setAnchorPoint({0.5, 0});
@@ -241,7 +231,7 @@ void WreathController::layoutLayers() {
 }
 
 void WreathController::refresh() {
-  const bool show = store_.isShowing(kWreath) && index_ < store_.wreathCount() &&
+  const bool show = store_.isShowing(Door::wreath) && index_ < store_.wreathCount() &&
                     displayIndex_ < static_cast<int>(Displays::all().size());
   const Slot slot = slotValues();
   // Copies show only desktop wreaths.
@@ -262,7 +252,7 @@ void WreathController::refresh() {
     }
     if (slot.bow != shownBow_) {
       shownBow_ = slot.bow;
-      setPicture(*bow_, bowPicture(slot.bow));
+      setPicture(*bow_, WreathPictures::bow(slot.bow));
       ribbon_->setStrokeColor(ribbonColour(slot.bow));
     } else if (!bowShown_) {
       ribbon_->setStrokeColor(ribbonColour(slot.bow));
@@ -273,7 +263,7 @@ void WreathController::refresh() {
   start();
   const auto editing = store_.editingDay();
   const bool morning = store_.morningPlaying();
-  if (editing && *editing == kWreath) {
+  if (editing && *editing == Door::wreath) {
     if (!liftedForSettings_ && !dragging_) {
       liftedForSettings_ = true;
       panel_->lift(morning, WindowLevel::floating);

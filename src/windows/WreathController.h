@@ -17,6 +17,7 @@
 
 #include "platform/Panel.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
 #include "store/StoreOptions.h"
 
 namespace bk {
@@ -29,7 +30,7 @@ class ShadowedShape;
 class ShapeLayer;
 class Timer;
 
-class WreathController {
+class WreathController : public Decoration {
  public:
   enum class RobinState { away, arriving, perched, leaving };
   // A window a wreath may hang on; bounds in window-list coordinates (y down).
@@ -44,7 +45,7 @@ class WreathController {
   WreathController(const WreathController&) = delete;
   WreathController& operator=(const WreathController&) = delete;
 
-  void refresh();
+  void refresh() override;
   void step(Timer&);
   // One tick of `dt` seconds at media time `now` (the pacer's step, and tests).
   void tick(double dt, double now);

@@ -17,6 +17,7 @@
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "windows/WreathController.h"
 
 namespace bk {
@@ -152,7 +153,7 @@ void WreathController::endDrag() {
   }
   if (!hung) setFree(hook_);
   const auto editing = store_.editingDay();
-  liftedForSettings_ = (editing && *editing == 4) || store_.morningPlaying();
+  liftedForSettings_ = (editing && *editing == Door::wreath) || store_.morningPlaying();
   if (liftedForSettings_) panel_->lift(store_.morningPlaying(), WindowLevel::floating);
   placePanel();
 }

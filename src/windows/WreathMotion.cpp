@@ -10,7 +10,9 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/ShortLived.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
 #include "windows/WreathController.h"
 
 namespace bk {
@@ -73,7 +75,7 @@ void WreathController::swing(double dt) {
 }
 
 void WreathController::stepSnow(double s) {
-  if (store_.isShowing(2) && store_.snowOnWreath()) {
+  if (store_.isShowing(Door::snow) && store_.snowOnWreath()) {
     const double rate = weight(store_.snowAmount()) / 14 / 1800;
     snowLevel_ = std::min(snowLevel_ + rate * s, cap(store_.snowDepth()));
     if (std::abs(spin_) > 1.4 || (dragging_ && std::hypot(hookVelocity_.x(), hookVelocity_.y()) > 500)) {
@@ -101,24 +103,8 @@ void WreathController::dropSnow() {
     const QPointF from(uniform(0.25, 0.75) * dd, uniform(0.7, 0.85) * dd);
     clump->setPosition(from);
     wreath_->addSublayer(clump);
-    auto fall = BasicAnimation::make("position");
-    fall->fromValue = from;
-    fall->toValue = QPointF(from.x() + uniform(-12, 12), from.y() - uniform(0.35, 0.6) * dd);
-    auto fade = BasicAnimation::make("opacity");
-    fade->fromValue = 1.0;
-    fade->toValue = 0.0;
-    auto group = AnimationGroup::make();
-    group->animations = {fall, fade};
-    group->duration = uniform(0.6, 0.9);
-    group->timingFunction = MediaTimingFunction::easeIn();
-    group->fillMode = FillMode::Forwards;
-    group->removedOnCompletion = false;
-    Transaction::begin();
-    Transaction::setCompletionBlock([weak = std::weak_ptr<Layer>(clump)] {
-      if (auto layer = weak.lock()) layer->removeFromSuperlayer();
-    });
-    clump->addAnimation(group, "fall");
-    Transaction::commit();
+    const QPointF to(from.x() + uniform(-12, 12), from.y() - uniform(0.35, 0.6) * dd);
+    driftAway(clump, from, to, 1, uniform(0.6, 0.9), true, "fall");
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/Notifications.h"
 
 namespace bk {
@@ -33,6 +35,19 @@ TEST(SignalTest, NotificationsReachObserversOfTheirNameOnly) {
   sub.reset();
   Notifications::post("BrambleknotPopoverShown");
   EXPECT_EQ(shown, 1);
+}
+
+TEST(SignalTest, ANotificationCarriesItsObjectToObserversThatTakeOne) {
+  std::vector<QVariant> seen;
+  int plain = 0;
+  auto withObject = Notifications::observe("BrambleknotStockingsPageShown", [&](const QVariant& v) { seen.push_back(v); });
+  auto without = Notifications::observe("BrambleknotStockingsPageShown", [&] { ++plain; });
+  Notifications::post("BrambleknotStockingsPageShown", QVariant(true));
+  Notifications::post("BrambleknotStockingsPageShown");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], QVariant(true));
+  EXPECT_FALSE(seen[1].isValid());
+  EXPECT_EQ(plain, 2);
 }
 
 }  // namespace

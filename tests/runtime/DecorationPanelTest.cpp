@@ -25,17 +25,35 @@ class DecorationPanelTest : public test::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     DecorationPanel::setMenuWindow(menu);
-    AdventStore::welcomeUntil.reset();
+    DecorationPanel::setWelcomeUntil(std::nullopt);
     panel = DecorationPanel::make({100, 100, 400, 120}, true, WindowLevel::floating);
   }
   void TearDown() override {
-    AdventStore::welcomeUntil.reset();
+    DecorationPanel::setWelcomeUntil(std::nullopt);
     RuntimeTest::TearDown();
   }
   fake::FakePanel& fakeOf(DecorationPanel& p) { return fake::FakePanel::of(p.window()); }
   std::shared_ptr<FakeMenu> menu = std::make_shared<FakeMenu>();
   std::shared_ptr<DecorationPanel> panel;
 };
+
+TEST_F(DecorationPanelTest, AtTwiceTheScaleTheContentShowsWholeAndSharp) {
+  fakeOf(*panel).scale = 2;
+  auto root = Layer::make();
+  root->setFrame({0, 0, 400, 120});
+  auto square = Layer::make();
+  square->setFrame({300, 0, 20, 20});  // y up: at the panel's bottom right
+  square->setBackgroundColor(Qt::red);
+  root->addSublayer(square);
+  panel->setContentLayer(root);
+  const QImage img = fakeOf(*panel).render();
+  ASSERT_EQ(img.size(), QSize(800, 240));
+  // 40 device pixels square, 600 from the left and 200 down.
+  EXPECT_EQ(img.pixelColor(610, 230), QColor(Qt::red));
+  EXPECT_EQ(img.pixelColor(638, 202), QColor(Qt::red));
+  EXPECT_EQ(img.pixelColor(642, 230).alpha(), 0);
+  EXPECT_EQ(img.pixelColor(610, 196).alpha(), 0);
+}
 
 TEST_F(DecorationPanelTest, CollectionBehaviourForEveryLiftAndFollowing) {
   EXPECT_EQ(panel->collectionBehavior(), 0x251u);
@@ -93,7 +111,7 @@ TEST_F(DecorationPanelTest, ClickingALiftedPanelKeepsItBehindThePopover) {
 
 TEST_F(DecorationPanelTest, OrderFrontOnAVisiblePanelNeitherFadesNorReorders) {
   panel->orderFront();
-  AdventStore::welcomeUntil = Clock::now() + 1.5;
+  DecorationPanel::setWelcomeUntil(Clock::now() + 1.5);
   auto& f = fakeOf(*panel);
   const int calls = f.orderCalls;
   panel->orderFront();
@@ -105,7 +123,7 @@ TEST_F(DecorationPanelTest, OrderFrontOnAVisiblePanelNeitherFadesNorReorders) {
 }
 
 TEST_F(DecorationPanelTest, HiddenPanelShownWithinTheWelcomeWindowFadesInOverNineTenths) {
-  AdventStore::welcomeUntil = Clock::now() + 1.5;
+  DecorationPanel::setWelcomeUntil(Clock::now() + 1.5);
   panel->orderFront();
   EXPECT_NEAR(panel->alpha(), 0, 1e-9);
   RunLoop::advance(0.45);
@@ -122,7 +140,7 @@ TEST_F(DecorationPanelTest, HiddenPanelShownWithinTheWelcomeWindowFadesInOverNin
 
 TEST_F(DecorationPanelTest, FadeInLeavesAlphaAloneWhileAWorkspaceSwitchRuns) {
   panel->followsWindows = true;
-  AdventStore::welcomeUntil = Clock::now() + 1.5;
+  DecorationPanel::setWelcomeUntil(Clock::now() + 1.5);
   panel->orderFront();
   RunLoop::advance(0.5);
   WindowSwitchWatcher::shared().spaceChanged();  // hides it at once
@@ -185,6 +203,40 @@ TEST_F(DecorationPanelTest, ContentIsDrawnIntoThePanel) {
   root->setBackgroundColor(Qt::green);
   RunLoop::advance(0.1);
   EXPECT_EQ(fakeOf(*panel).render().pixelColor(200, 60), QColor(Qt::green));
+}
+
+// On a 2x screen the panel shows the same picture as at 1x, at twice the pixels: four
+// coloured corners and a dot that moves, every one where the 1x render has it.
+TEST_F(DecorationPanelTest, ATwoTimesScreenShowsTheOneTimesPictureScaled) {
+  auto draw = [](DecorationPanel& p, double scale) {
+    fake::FakePanel::of(p.window()).scale = scale;
+    auto root = Layer::make();
+    root->setFrame({0, 0, 400, 120});
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+      auto corner = Layer::make();
+      corner->setFrame({i % 2 ? 300.0 : 0.0, i / 2 ? 80.0 : 0.0, 100, 40});
+      corner->setBackgroundColor(colours[i]);
+      root->addSublayer(corner);
+    }
+    auto dot = Layer::make();
+    dot->setFrame({180, 50, 20, 20});
+    dot->setBackgroundColor(Qt::magenta);
+    root->addSublayer(dot);
+    p.setContentLayer(root);
+    p.orderFront();
+    RunLoop::advance(0.1);
+    dot->setPosition({330, 60});  // over the right-hand corners: a repaint of part of the panel
+    RunLoop::advance(0.1);
+    return fake::FakePanel::of(p.window()).render();
+  };
+  const QImage one = draw(*panel, 1);
+  auto other = DecorationPanel::make({100, 100, 400, 120}, true, WindowLevel::floating);
+  const QImage two = draw(*other, 2);
+  ASSERT_EQ(two.size(), one.size() * 2);
+  for (int y = 5; y < 120; y += 10)
+    for (int x = 5; x < 400; x += 10)
+      ASSERT_EQ(two.pixelColor(2 * x + 1, 2 * y + 1), one.pixelColor(x, y)) << x << "," << y;
 }
 
 TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtTheLoopRate) {

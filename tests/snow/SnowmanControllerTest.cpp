@@ -229,8 +229,8 @@ TEST_F(SnowmanPanel, AnUnreadableStoredSnowmanIsKeptAside) {
   defaults->set("snowman", Data{"{\"balls\":"});
   AdventStore reloaded(*defaults);
   EXPECT_TRUE(reloaded.snowman().isFinished());
-  ASSERT_TRUE(defaults->has("snowman.unreadable"));
-  EXPECT_EQ(*defaults->object("snowman.unreadable"), DefaultsValue(Data{"{\"balls\":"}));
+  ASSERT_TRUE(defaults->besideFiles().count("snowman.unreadable"));
+  EXPECT_EQ(defaults->besideFiles().at("snowman.unreadable"), "{\"balls\":");
 }
 
 }  // namespace

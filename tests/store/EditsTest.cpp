@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include "StoreTest.h"
 #include "store/PhotoShelf.h"
@@ -217,7 +218,8 @@ TEST_F(EditsTest, StartingOverLeavesNothingBehind) {
   EXPECT_EXIT(
       {
         auto file = Defaults::atPath(path);
-        AdventStore::eraseEverythingAndRelaunch(*file, "/bin/true");
+        AdventStore::eraseEverything(*file);
+        std::_Exit(0);
       },
       testing::ExitedWithCode(0), "");
   EXPECT_FALSE(QFile::exists(path));

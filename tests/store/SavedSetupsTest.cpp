@@ -116,9 +116,10 @@ TEST_F(SavedSetupsTest, OneUnreadableSetupNeverLosesTheOthersNorIsWrittenOver) {
   EXPECT_EQ(s.setups()[0].name, "Evening");
   EXPECT_EQ(s.setups()[1].name, "Party");
   EXPECT_EQ(s.setups()[1].values.at("treeSize"), "large");
-  // The stored list stays as it was until the user changes setups, and a copy is kept aside.
-  EXPECT_EQ(defaults->data("setups")->bytes, std::string(stored));
-  EXPECT_TRUE(defaults->has("setups.unreadable"));
+  // The list as stored is kept whole in a file of its own before the readable setups are saved.
+  ASSERT_TRUE(defaults->besideFiles().count("setups.unreadable"));
+  EXPECT_EQ(defaults->besideFiles().at("setups.unreadable"), QByteArray(stored));
+  EXPECT_EQ(AdventStore(*defaults).setups().size(), 2u);
 }
 
 TEST_F(SavedSetupsTest, SymbolsByName) {

@@ -80,11 +80,12 @@ void FakePanel::order(Ordering mode, std::uint32_t relativeTo) {
 }
 
 QImage FakePanel::render() const {
-  QImage img(frame_.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+  QImage img((frame_.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(scale);
   img.fill(Qt::transparent);
   if (painter_) {
     QPainter g(&img);
-    painter_(g, img.rect());
+    painter_(g, QRect(QPoint(0, 0), frame_.size().toSize()));
   }
   return img;
 }

@@ -36,9 +36,11 @@ class FakePanel final : public Panel {
   void setPainter(Painter painter) override { painter_ = std::move(painter); }
   void setNeedsDisplay() override { ++displays; }
   void setNeedsDisplay(const QRect&) override { ++displays; }
+  double backingScale() const override { return scale; }
 
   // Test hooks.
-  QImage render() const;          // what the painter draws, at 1x
+  QImage render() const;          // what the painter draws, at the backing scale
+  double scale = 1;               // the backing scale it reports
   int frameCalls = 0;             // setFrame calls that changed the frame
   int orderCalls = 0;             // orderFront and order(above/below) calls
   int displays = 0;

@@ -173,6 +173,15 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   return out;
 }
 
+void LayerHost::drawBacking(QPainter& painter, const QRect& dirty, const QImage& image, double scale) {
+  painter.drawImage(QRectF(dirty), image, QRectF(QPointF(dirty.topLeft()) * scale, QSizeF(dirty.size()) * scale));
+}
+
+QRect LayerHost::pointsCovering(const QRect& devicePixels, double scale) {
+  if (scale == 1) return devicePixels;
+  return QRectF(QPointF(devicePixels.topLeft()) / scale, QSizeF(devicePixels.size()) / scale).toAlignedRect();
+}
+
 std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most) {
   struct Box {
     long long x0, y0, x1, y1;  // x1, y1 past the edge

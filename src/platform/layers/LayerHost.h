@@ -8,6 +8,8 @@
 
 #include "platform/layers/Layer.h"
 
+class QPainter;
+
 namespace bk {
 
 // The backing store of a panel that hosts a root layer. The host's space has its
@@ -55,6 +57,12 @@ class LayerHost {
 
   // Many small rectangles as a few that waste little area; at most `most` of them.
   static std::vector<QRect> mergeDamage(std::vector<QRect> rects, size_t most = 12);
+
+  // For panels that show a backing image made at `scale` device pixels a point: draws the
+  // part under `dirty` (y-down points of the panel), and gives the points that cover
+  // some device pixels of it (what to repaint when they changed).
+  static void drawBacking(QPainter& painter, const QRect& dirty, const QImage& image, double scale);
+  static QRect pointsCovering(const QRect& devicePixels, double scale);
 
  private:
   friend class Layer;

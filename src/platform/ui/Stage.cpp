@@ -297,17 +297,33 @@ void Stage::pointerReleased(Point p) {
 }
 
 bool Stage::wheel(Point p, double dx, double dy) {
-  const auto path = hitPath(p);
-  for (const Hit& h : path)
-    if (auto* s = dynamic_cast<ScrollNode*>(h.node)) {
-      double& off = scroll_[s->key];
-      const double before = off;
-      off = std::clamp(off - (s->axis == Axis::vertical ? dy : dx), 0.0, s->maxOffset());
-      if (off == before) continue;
-      if (size_.w > 0) layout(size_);
-      if (onRepaint) onRepaint();
-      return true;
+  // Every scroll view under the pointer, innermost first: a page scrolls wherever the
+  // pointer rests on it, also over a gap between rows that takes no clicks.
+  std::vector<ScrollNode*> under;
+  if (!root_) return false;
+  const double now = Clock::media();
+  std::function<void(Node*, Point)> walk = [&](Node* n, Point q) {
+    if (!n->hitTestingEnabled()) return;
+    const bool inside = q.x >= 0 && q.y >= 0 && q.x < n->frame.w && q.y < n->frame.h;
+    if (n->clips() && !inside) return;
+    for (Node* c : n->paintOrder()) {
+      QPointF local(q.x - c->frame.x, q.y - c->frame.y);
+      const QTransform t = c->transform(now);
+      if (!t.isIdentity()) local = t.inverted().map(local);
+      walk(c, {local.x(), local.y()});
     }
+    if (auto* s = dynamic_cast<ScrollNode*>(n); s && inside) under.push_back(s);
+  };
+  walk(root_.get(), {p.x - root_->frame.x, p.y - root_->frame.y});
+  for (ScrollNode* s : under) {
+    double& off = scroll_[s->key];
+    const double before = off;
+    off = std::clamp(off - (s->axis == Axis::vertical ? dy : dx), 0.0, s->maxOffset());
+    if (off == before) continue;
+    if (size_.w > 0) layout(size_);
+    if (onRepaint) onRepaint();
+    return true;
+  }
   return false;
 }
 

@@ -51,7 +51,7 @@ void Stacking::setLevel(xcb_window_t w, int level) {
     e->anchor = 0;
     e->rank = nextRank_++;
     e->placeAnew = true;
-    if (e->visible) restack();
+    if (e->visible) soon();
   }
 }
 
@@ -74,7 +74,7 @@ void Stacking::front(xcb_window_t w) {
     e->mode = Panel::Ordering::above;
     e->anchor = 0;
     e->placeAnew = false;
-    restack();
+    soon();
   }
 }
 
@@ -86,7 +86,7 @@ void Stacking::back(xcb_window_t w) {
     e->mode = Panel::Ordering::below;
     e->anchor = 0;
     e->placeAnew = false;
-    restack();
+    soon();
   }
 }
 
@@ -96,7 +96,7 @@ void Stacking::orderRelative(xcb_window_t w, Panel::Ordering mode, xcb_window_t 
     e->anchor = other;
     e->rank = nextRank_++;
     e->placeAnew = false;
-    restack();
+    soon();
   }
 }
 
@@ -149,7 +149,7 @@ void Stacking::restack() {
   // Our levelled windows that show: where they are, and their levels.
   std::vector<std::pair<int, int>> splits;  // (index in order, level)
   for (const auto& [window, level] : StackedWindows::all()) {
-    const xcb_window_t top = tree_->topLevelOf(window);
+    const xcb_window_t top = tree_->topLevelOf(window);  // from the mirror: no round trip
     const Tree::Child* child = top ? tree_->child(top) : nullptr;
     const int at = top ? indexOf(top) : -2;
     if (child && child->mapped && at >= 0) splits.emplace_back(at, level);
@@ -206,24 +206,28 @@ void Stacking::restack() {
     if (bands.count(i)) place(bands[i]);
   }
   // Anchored panels go next to their anchor's top-level window, which may be one of ours
-  // placed just now; anchors that are gone leave the panel at its band.
-  for (int pass = 0; pass < 4 && !anchored.empty(); ++pass) {
-    std::vector<const Entry*> rest;
-    for (const Entry* e : anchored) {
-      xcb_window_t target = ours.count(e->anchor) ? e->anchor : tree_->topLevelOf(e->anchor);
-      auto it = std::find(desired.begin(), desired.end(), target);
-      if (it == desired.end() || target == e->window) {
-        rest.push_back(e);
-        continue;
-      }
-      if (e->mode == Panel::Ordering::above) ++it;
-      desired.insert(it, e->window);
+  // placed just now: each after its anchor, in the order they were asked, each just above
+  // (below) the anchor, so the last asked ends nearest it, as if the calls had run one by
+  // one. Anchors that are gone leave the panel on top of everything else.
+  std::sort(anchored.begin(), anchored.end(), [](const Entry* a, const Entry* b) { return a->rank < b->rank; });
+  while (!anchored.empty()) {
+    // The first asked whose anchor is not itself waiting to be placed.
+    auto waiting = [&](xcb_window_t w) {
+      return std::any_of(anchored.begin(), anchored.end(), [w](const Entry* o) { return o->window == w; });
+    };
+    auto ready = std::find_if(anchored.begin(), anchored.end(),
+                              [&](const Entry* e) { return e->anchor == e->window || !waiting(e->anchor); });
+    if (ready == anchored.end()) ready = anchored.begin();  // anchored to each other: take them as asked
+    const Entry* e = *ready;
+    anchored.erase(ready);
+    const xcb_window_t target = ours.count(e->anchor) ? e->anchor : tree_->topLevelOf(e->anchor);
+    auto it = std::find(desired.begin(), desired.end(), target);
+    if (it == desired.end() || target == e->window) {
+      desired.push_back(e->window);
+      continue;
     }
-    if (rest.size() == anchored.size()) {
-      for (const Entry* e : rest) desired.push_back(e->window);  // anchor gone: on top of everything else
-      break;
-    }
-    anchored.swap(rest);
+    if (e->mode == Panel::Ordering::above) ++it;
+    desired.insert(it, e->window);
   }
 
   // Move ours where their neighbour below differs, bottom up; the others never move.
@@ -242,12 +246,15 @@ void Stacking::restack() {
           const std::uint32_t values[] = {prev, XCB_STACK_MODE_ABOVE};
           xcb_configure_window(c, w, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
           actual.insert(std::find(actual.begin(), actual.end(), prev) + 1, w);
+          tree_->restacked(w, prev);
         } else {
           const std::uint32_t values[] = {XCB_STACK_MODE_BELOW};
           xcb_configure_window(c, w, XCB_CONFIG_WINDOW_STACK_MODE, values);
           actual.insert(actual.begin(), w);
+          tree_->restacked(w, XCB_WINDOW_NONE);
         }
         moved = true;
+        ++moves_;
       }
     }
     prev = w;

@@ -19,7 +19,9 @@ namespace bk::x11 {
 // (StackedWindows: the popover) split the bands: panels of a lower level stay under
 // them, the others over them. It re-checks after every change of the stacking order, so
 // a window raised over a floating panel is put back under it within one turn of the
-// event loop.
+// event loop. Orders asked during a turn are put in place together at the end of it, from
+// the window tree's mirror (no round trip), and only panels out of place are moved;
+// panels ordered against the same window keep the order they were asked in.
 class Stacking {
  public:
   static Stacking* shared();  // nullptr without a display
@@ -44,9 +46,10 @@ class Stacking {
   void front(xcb_window_t w);                                         // front of its level
   void back(xcb_window_t w);                                          // back of its level
   void orderRelative(xcb_window_t w, Panel::Ordering mode, xcb_window_t other);
-  // Puts every visible panel in place now (one round trip, plus a request per move).
+  // Puts every visible panel in place now (a request per panel out of place).
   void restack();
   std::size_t restacks() const { return restacks_; }
+  std::size_t moves() const { return moves_; }  // restacking requests sent
 
  private:
   explicit Stacking(Tree* tree);
@@ -58,7 +61,7 @@ class Stacking {
   std::uint64_t nextRank_ = 1;
   bool pending_ = false;
   bool restacking_ = false;
-  std::size_t restacks_ = 0;
+  std::size_t restacks_ = 0, moves_ = 0;
   Subscription stackSub_, levelledSub_;
 };
 

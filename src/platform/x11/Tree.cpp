@@ -61,18 +61,28 @@ Tree::Tree(Connection* c) : c_(c) {
 
 void Tree::onEvent(const xcb_generic_event_t* e) {
   switch (e->response_type & 0x7f) {
+    case 0: {  // an error: one of our restacks failed (its sibling went away), so the mirror guessed wrong
+      if (reinterpret_cast<const xcb_generic_error_t*>(e)->major_code == XCB_CONFIGURE_WINDOW) orderStale_ = true;
+      return;
+    }
     case XCB_CREATE_NOTIFY: {
       auto* ev = reinterpret_cast<const xcb_create_notify_event_t*>(e);
       if (ev->parent != c_->root()) return;
       children_[ev->window] = Child{ev->window, QRect(ev->x, ev->y, ev->width + 2 * ev->border_width,
                                                       ev->height + 2 * ev->border_width),
                                     false, static_cast<bool>(ev->override_redirect)};
+      unstack(ev->window);
+      order_.push_back(ev->window);  // a new window starts on top
       stackChanged.send();
       return;
     }
     case XCB_DESTROY_NOTIFY: {
       auto* ev = reinterpret_cast<const xcb_destroy_notify_event_t*>(e);
-      if (children_.erase(ev->window)) stackChanged.send();
+      tops_.clear();
+      if (children_.erase(ev->window)) {
+        unstack(ev->window);
+        stackChanged.send();
+      }
       if (clients_.count(ev->window)) {
         frameToClient_.erase(clients_[ev->window].frame);
         clients_.erase(ev->window);
@@ -91,6 +101,7 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
       // configure of theirs counts.)
       const bool sameSibling = it->second.above == ev->above_sibling;
       it->second.above = ev->above_sibling;
+      placeAbove(ev->window, ev->above_sibling);
       if (!sameSibling || !own_.count(ev->window)) stackChanged.send();
       return;
     }
@@ -112,8 +123,15 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
     }
     case XCB_REPARENT_NOTIFY: {
       auto* ev = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
-      if (ev->parent != c_->root()) children_.erase(ev->window);
-      else loadChildren({ev->window});
+      tops_.clear();
+      if (ev->parent != c_->root()) {
+        children_.erase(ev->window);
+        unstack(ev->window);
+      } else {
+        loadChildren({ev->window});
+        unstack(ev->window);
+        order_.push_back(ev->window);  // reparented to the root: on top
+      }
       if (auto it = clients_.find(ev->window); it != clients_.end()) {
         frameToClient_.erase(it->second.frame);
         it->second.frame = 0;
@@ -121,9 +139,16 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
       stackChanged.send();
       return;
     }
-    case XCB_CIRCULATE_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY: {
+      auto* ev = reinterpret_cast<const xcb_circulate_notify_event_t*>(e);
+      if (children_.count(ev->window)) {
+        unstack(ev->window);
+        if (ev->place == XCB_PLACE_ON_TOP) order_.push_back(ev->window);
+        else order_.insert(order_.begin(), ev->window);
+      }
       stackChanged.send();
       return;
+    }
     case XCB_PROPERTY_NOTIFY: {
       auto* ev = reinterpret_cast<const xcb_property_notify_event_t*>(e);
       if (ev->window == c_->root()) {
@@ -165,29 +190,60 @@ void Tree::loadChildren(const std::vector<xcb_window_t>& ids) {
   }
 }
 
+void Tree::unstack(xcb_window_t w) { std::erase(order_, w); }
+
+void Tree::placeAbove(xcb_window_t w, xcb_window_t sibling) {
+  if (orderStale_) return;
+  unstack(w);
+  if (sibling == XCB_WINDOW_NONE) {
+    order_.insert(order_.begin(), w);
+    return;
+  }
+  auto at = std::find(order_.begin(), order_.end(), sibling);
+  if (at == order_.end()) {  // a sibling we never heard of: read the order again
+    orderStale_ = true;
+    return;
+  }
+  order_.insert(at + 1, w);
+}
+
+void Tree::restacked(xcb_window_t w, xcb_window_t sibling) {
+  if (children_.count(w)) placeAbove(w, sibling);
+}
+
 const std::vector<Tree::Child>& Tree::stack() {
   c_->pump();
-  xcb_connection_t* c = c_->xcb();
-  auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, c_->root()), nullptr));
-  stack_.clear();
-  if (!tree) return stack_;
-  childrenLoaded_ = true;
-  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
-  const int n = xcb_query_tree_children_length(tree.get());
-  std::vector<xcb_window_t> unknown;
-  for (int i = 0; i < n; ++i)
-    if (!children_.count(kids[i])) unknown.push_back(kids[i]);
-  if (!unknown.empty()) loadChildren(unknown);
-  // Children that are gone without our noticing (a missed event) drop out here.
-  if (children_.size() > static_cast<std::size_t>(n)) {
-    std::unordered_map<xcb_window_t, Child> keep;
+  if (orderStale_) {
+    xcb_connection_t* c = c_->xcb();
+    ++queries_;
+    auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, c_->root()), nullptr));
+    if (!tree) {
+      stack_.clear();
+      return stack_;
+    }
+    childrenLoaded_ = true;
+    orderStale_ = false;
+    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_window_t> unknown;
     for (int i = 0; i < n; ++i)
-      if (auto it = children_.find(kids[i]); it != children_.end()) keep.emplace(*it);
-    children_.swap(keep);
+      if (!children_.count(kids[i])) unknown.push_back(kids[i]);
+    if (!unknown.empty()) loadChildren(unknown);
+    // Children that are gone without our noticing (a missed event) drop out here.
+    if (children_.size() > static_cast<std::size_t>(n)) {
+      std::unordered_map<xcb_window_t, Child> keep;
+      for (int i = 0; i < n; ++i)
+        if (auto it = children_.find(kids[i]); it != children_.end()) keep.emplace(*it);
+      children_.swap(keep);
+    }
+    order_.clear();
+    for (int i = 0; i < n; ++i)
+      if (children_.count(kids[i])) order_.push_back(kids[i]);
   }
-  stack_.reserve(n);
-  for (int i = 0; i < n; ++i)
-    if (auto it = children_.find(kids[i]); it != children_.end()) stack_.push_back(it->second);
+  stack_.clear();
+  stack_.reserve(order_.size());
+  for (xcb_window_t w : order_)
+    if (auto it = children_.find(w); it != children_.end()) stack_.push_back(it->second);
   refreshClients();
   return stack_;
 }
@@ -212,8 +268,19 @@ const Tree::Child* Tree::child(xcb_window_t id) const {
 }
 
 xcb_window_t Tree::topLevelOf(xcb_window_t w) {
+  if (children_.count(w)) return w;
+  if (auto it = clients_.find(w); it != clients_.end() && it->second.frame && children_.count(it->second.frame))
+    return it->second.frame;
+  if (auto it = tops_.find(w); it != tops_.end() && children_.count(it->second)) return it->second;
+  const xcb_window_t top = climb(w);
+  if (top) tops_[w] = top;
+  return top;
+}
+
+xcb_window_t Tree::climb(xcb_window_t w) {
   xcb_connection_t* c = c_->xcb();
   for (int depth = 0; depth < 8 && w; ++depth) {
+    ++queries_;
     auto r = own(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
     if (!r) return 0;
     if (r->parent == c_->root() || r->parent == 0) return w;
@@ -259,7 +326,7 @@ void Tree::refreshClients() {
       cl.frame = 0;
     }
     if (!cl.frame) {
-      cl.frame = topLevelOf(id);
+      cl.frame = climb(id);
       if (cl.frame) frameToClient_[cl.frame] = id;
     }
   }

@@ -15,7 +15,10 @@ namespace bk::x11 {
 
 // A mirror of the root window's children (stacking order, geometry, map state) and of
 // the window manager's clients (type, state, pid, struts, frame extents, opacity),
-// kept current from events so that reading it costs one query of the stacking order.
+// kept current from events. The stacking order is read from the server once and then
+// followed from configure, create, destroy, reparent and circulate events, so reading
+// it costs no round trip; an event it cannot place (or a failed restack of ours) makes
+// the next read ask the server again.
 class Tree {
  public:
   enum class Type { normal, desktop, dock, dialog, utility, toolbar, menu, splash, notification, tooltip, other };
@@ -46,7 +49,7 @@ class Tree {
   static Tree* shared();  // nullptr without a display
 
   // Reads pending events, refreshes whatever they made stale, and returns the root's
-  // children bottom to top (one round trip).
+  // children bottom to top.
   const std::vector<Child>& stack();
   // Reads pending events and refreshes stale clients, without asking for the order.
   void sync();
@@ -55,8 +58,14 @@ class Tree {
   const Client* client(xcb_window_t id) const;
   const Client* clientOfFrame(xcb_window_t frame) const;
   const std::unordered_map<xcb_window_t, Client>& clients() const { return clients_; }
-  // The root child that holds `w` (w itself when it is one); 0 when unknown.
+  // The root child that holds `w` (w itself when it is one); 0 when unknown. Known
+  // windows are answered from the mirror; others cost a walk up the tree, once.
   xcb_window_t topLevelOf(xcb_window_t w);
+  // We asked the server to put our `w` just above `sibling` (0: at the bottom): the
+  // mirror takes the new order now rather than when the event comes back.
+  void restacked(xcb_window_t w, xcb_window_t sibling);
+  // Round trips made to read the stacking order or climb to a frame (benchmarks).
+  std::size_t queries() const { return queries_; }
   std::uint32_t currentDesktop() const { return currentDesktop_; }
 
   // Windows whose moves and resizes never restack anything (our panels): for them only a
@@ -72,9 +81,16 @@ class Tree {
   void refreshClients();
   void loadClients(const std::vector<xcb_window_t>& ids);
   void loadChildren(const std::vector<xcb_window_t>& ids);
+  void unstack(xcb_window_t w);
+  void placeAbove(xcb_window_t w, xcb_window_t sibling);
+  xcb_window_t climb(xcb_window_t w);
 
   Connection* c_;
   std::vector<Child> stack_;
+  std::vector<xcb_window_t> order_;  // the root's children bottom to top, as the events tell
+  bool orderStale_ = true;           // ask the server at the next read
+  std::unordered_map<xcb_window_t, xcb_window_t> tops_;  // windows not in the mirror: their root child
+  std::size_t queries_ = 0;
   std::unordered_map<xcb_window_t, Child> children_;
   std::unordered_map<xcb_window_t, Client> clients_;
   std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_;

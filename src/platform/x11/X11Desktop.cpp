@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/x11/Connection.h"
+#include "platform/x11/X11Cursors.h"
 #include "platform/x11/DBusWorkspace.h"
 #include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Events.h"
@@ -25,6 +26,7 @@ bool installDesktop() {
   static X11WindowSource windows;
   static X11DockSource dock;
   static X11Events events;
+  static X11Cursors cursors;
   static DBusWorkspace feed(Workspace::shared());
   static ScreenSaverWatch saver(Workspace::shared());
   static X11Wallpaper wallpaper;
@@ -34,6 +36,7 @@ bool installDesktop() {
   DockSource::install(&dock);
   Events::install(&events);
   Wallpaper::install(&wallpaper);
+  Cursors::install(&cursors);
   return true;
 }
 

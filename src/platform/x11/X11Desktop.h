@@ -3,7 +3,7 @@
 namespace bk::x11 {
 
 // Installs the X11 backends behind every desktop service: Panel::create, Screens,
-// WindowSource, DockSource, Events, and the DBus / XSETTINGS feeds of
+// WindowSource, DockSource, Events, Cursors, and the DBus / XSETTINGS feeds of
 // Workspace::shared(). Call once after the QApplication exists.
 //
 //   if (!bk::x11::installDesktop()) log("no X11 desktop: decorations cannot follow windows");

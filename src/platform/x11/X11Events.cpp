@@ -42,7 +42,37 @@ void X11Events::selectRaw() {
 void X11Events::watchingChanged(bool watching) {
   fresh_ = false;
   selectRaw();
-  if (watching) motion();  // where the pointer is now counts as its first move
+  if (watching) {
+    announced_ = QPointF(std::numeric_limits<double>::quiet_NaN(), 0);
+    motion();  // where the pointer is now counts as its first move
+    lookForWarps();
+  }
+}
+
+void X11Events::lookForWarps() {
+  if (warpCheck_) return;
+  warpCheck_ = true;
+  RunLoop::after(1.0, [this] {
+    warpCheck_ = false;
+    if (!isWatchingPointer()) return;
+    if (Clock::media() - rawAt_ >= 1.0 && !queryQueued_ && query()) announce();
+    lookForWarps();
+  });
+}
+
+void X11Events::announce() {
+  if (!isWatchingPointer() || pointer_ == announced_) return;
+  announced_ = pointer_;
+  pointerMoved.send(pointer_);
+}
+
+void X11Events::announceSoon() {
+  if (announcePending_ || !isWatchingPointer() || pointer_ == announced_) return;
+  announcePending_ = true;
+  RunLoop::nextTurn([this] {
+    announcePending_ = false;
+    announce();
+  });
 }
 
 void X11Events::watchingKeysChanged(bool watching) {
@@ -63,9 +93,8 @@ void X11Events::motion() {
   const double wait = queriedAt_ < 0 ? 0 : std::max(0.0, queriedAt_ + 1.0 / 60 - Clock::media());
   RunLoop::after(wait, [this] {
     queryQueued_ = false;
-    const QPointF before = pointer_;
     if (!isWatchingPointer() || !query()) return;
-    if (pointer_ != before) pointerMoved.send(pointer_);
+    announce();
   });
 }
 
@@ -103,19 +132,25 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
     if (!c->xinputOpcode() || ge->extension != c->xinputOpcode()) return;
     if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS) {
       // The moment only: the event's key is never looked at.
-      if (isWatchingKeys()) keyDownAt_ = Clock::media();
+      if (!isWatchingKeys()) return;
+      keyDownAt_ = inputAt_ = Clock::media();
+      keyDown.send(reinterpret_cast<const xcb_input_raw_key_press_event_t*>(e)->time);
       return;
     }
     if (ge->event_type == XCB_INPUT_RAW_MOTION) {
+      rawAt_ = inputAt_ = Clock::media();
       if (isWatchingPointer()) motion();
       return;
     }
     if (ge->event_type != XCB_INPUT_RAW_BUTTON_PRESS && ge->event_type != XCB_INPUT_RAW_BUTTON_RELEASE) return;
     auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(e);
-    if (raw->detail < 1 || raw->detail > 3) return;  // wheels and extra buttons are no clicks
+    inputAt_ = Clock::media();
+    if (raw->detail < 1 || raw->detail > 7) return;  // extra buttons (back, forward) are no clicks
     const bool down = ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
-    const unsigned bit = raw->detail == 1 ? leftButton : raw->detail == 3 ? rightButton : middleButton;
-    buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
+    if (raw->detail <= 3) {
+      const unsigned bit = raw->detail == 1 ? leftButton : raw->detail == 3 ? rightButton : middleButton;
+      buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
+    }
     click.send(Click{static_cast<int>(raw->detail), down, raw->time});
     return;
   }
@@ -139,23 +174,30 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
 }
 
 QPointF X11Events::pointer() {
-  if (!fresh_) query();
+  if (!fresh_ && query()) announceSoon();
   return pointer_;
 }
 
 unsigned X11Events::pressedButtons() {
-  if (!fresh_) query();
+  if (!fresh_ && query()) announceSoon();
   return buttons_;
 }
 
 double X11Events::idleSeconds() {
   Connection* c = Connection::shared();
   if (!c || !c->hasScreenSaver()) return 0;
-  auto* r = xcb_screensaver_query_info_reply(c->xcb(), xcb_screensaver_query_info(c->xcb(), c->root()), nullptr);
-  if (!r) return 0;
-  const double s = r->ms_since_user_input / 1000.0;
-  std::free(r);
-  return s;
+  // Readers ask every frame; the server is asked at most four times a second, and input
+  // seen in between counts at once.
+  c->pump();
+  const double now = Clock::media();
+  if (idleAskedAt_ < 0 || now - idleAskedAt_ >= 0.25) {
+    auto* r = xcb_screensaver_query_info_reply(c->xcb(), xcb_screensaver_query_info(c->xcb(), c->root()), nullptr);
+    if (!r) return 0;
+    idleAt_ = now - r->ms_since_user_input / 1000.0;
+    idleAskedAt_ = now;
+    std::free(r);
+  }
+  return std::max(0.0, now - std::max(idleAt_, inputAt_));
 }
 
 std::uint32_t X11Events::activeWindow() {

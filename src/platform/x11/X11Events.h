@@ -1,16 +1,22 @@
 #pragma once
 #include <xcb/xcb.h>
 
+#include <limits>
+
 #include "platform/Events.h"
 
 namespace bk::x11 {
 
-// Clicks from XInput 2 raw button events on the root (button and time only); while the
-// pointer is watched, raw motion events too, each burst answered by one pointer query
-// at most 60 times a second, whose answer serves pointer() and pressedButtons() until
-// the pointer moves again. Idle time from the screen-saver extension, and the active
-// window and workspace from the root's EWMH properties. While keys are watched, raw key
-// presses too, of which only the moment of the newest is kept.
+// Clicks from XInput 2 raw button events on the root (button and time only, wheel steps
+// included); while the pointer is watched, raw motion events too, each burst answered by
+// one pointer query at most 60 times a second, whose answer serves pointer() and
+// pressedButtons() until the pointer moves again. Whichever query finds the pointer
+// moved tells every pointerMoved reader. A warp makes no raw motion, so while the pointer
+// is watched and no raw motion came for a second, one query a second notices it. Idle
+// time from the screen-saver extension (asked at most four times a second, input seen in
+// between counting at once), and the active window and workspace from the root's EWMH
+// properties. While keys are watched, raw key presses too, of which only the
+// moment is kept.
 class X11Events final : public Events {
  public:
   X11Events();
@@ -30,14 +36,24 @@ class X11Events final : public Events {
   void selectRaw();
   bool query();  // reads pointer and buttons into the cache
   void motion();
+  void announce();       // tells pointerMoved readers where the pointer went, if it moved
+  void announceSoon();
+  void lookForWarps();
   std::uint32_t active_ = 0;
   std::int64_t activePid_ = 0;
   int workspace_ = 0;
   bool fresh_ = false;  // the cache below holds the pointer as it is
   QPointF pointer_;
+  QPointF announced_{std::numeric_limits<double>::quiet_NaN(), 0};  // last position sent to readers
+  bool announcePending_ = false;
+  bool warpCheck_ = false;   // a look for a warp is armed
+  double rawAt_ = -1;        // media time of the newest raw motion
   unsigned buttons_ = 0;
   bool queryQueued_ = false;
   double queriedAt_ = -1;
+  double inputAt_ = -1e9;     // media time of the newest input event seen
+  double idleAt_ = -1e9;      // media time the server last saw input, as last asked
+  double idleAskedAt_ = -1;
   double keyDownAt_ = -1;  // media time of the newest key press seen while watching; -1 none
   Subscription sub_;
 };

@@ -67,11 +67,14 @@ X11Panel::X11Panel(const QRectF& frame, bool clickThrough, int level)
     : widget_(std::make_unique<PanelWidget>(this)), frame_(frame), level_(level), ignores_(clickThrough) {
   widget_->setGeometry(Coords::toTopLeft(frame_).toAlignedRect());
   widget_->winId();  // the native window exists from now on, so it has a number
-  // Compositors that draw shadows would outline the whole transparent rectangle.
+  // Compositors that draw shadows would outline the whole transparent rectangle. No frame
+  // is said outright, or Qt climbs the window tree to find one at every move.
   if (xcb_connection_t* c = Connection::qt(); c && Connection::shared()) {
-    const std::uint32_t none = 0;
+    const std::uint32_t none[4] = {0, 0, 0, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, windowNumber(), Connection::shared()->atom("_COMPTON_SHADOW"),
-                        XCB_ATOM_CARDINAL, 32, 1, &none);
+                        XCB_ATOM_CARDINAL, 32, 1, none);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, windowNumber(), Connection::shared()->atom("_NET_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, 4, none);
   }
   if (Stacking* s = Stacking::shared()) s->add(windowNumber(), level_);
   if (CompositorWatch* w = CompositorWatch::shared()) compositor_ = w->changed.connect([this] { compositorChanged(); });
@@ -163,9 +166,11 @@ void X11Panel::setNeedsDisplay(const QRect& dirty) { widget_->update(dirty); }
 void X11Panel::applyAlpha(double alpha) {
   if (QWindow* w = widget_->windowHandle()) w->setOpacity(alpha);
   if (Stacking* s = Stacking::shared()) s->setAlpha(windowNumber(), alpha);
-  // A window at alpha 0 takes no clicks (and gets them back as it reappears).
+  // A window at alpha 0 takes no clicks (and gets them back as it reappears); without a
+  // compositor it is cut away whole. Other steps of a fade leave the shapes as they are.
   Connection* own = Connection::shared();
-  if ((alpha <= 0) != inputRects_.empty() || !ignores_ || (own && !own->compositing())) {
+  const bool cut = own && !own->compositing();
+  if ((!ignores_ && alpha > 0) != shapedClickable_ || (cut && (alpha > 0.01) != shapedShown_)) {
     shapeApplied_ = false;
     if (visible_) applyInputShape();
   }
@@ -189,20 +194,22 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
     return;
   }
   // A clickable panel keeps what it drew, to know where it takes clicks; so does every
-  // panel while no compositor runs, to cut its window to what it drew.
+  // panel while no compositor runs, to cut its window to what it drew. The drawn region
+  // is kept up to date over the repainted area only.
+  const bool cut = own && !own->compositing();
+  const int solid = cut ? kSolidAlpha : 1;
   const QSize px = widget_->size() * scale;
   bool reshape = false;
   if (buffer_.size() != px) {
     buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
     buffer_.setDevicePixelRatio(widget_->devicePixelRatioF());
     buffer_.fill(Qt::transparent);
+    drawn_ = QRegion();
     reshape = true;
   }
   const double dpr = buffer_.devicePixelRatio();
   for (const QRect& r : dirty) {
-    // The shape follows where something is drawn, which a change of colour alone leaves as it was.
     const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & buffer_.rect();
-    const QImage before = reshape ? QImage() : buffer_.copy(pixels);
     paintInOneThread(pixels.height(), [&] {
       QPainter b(&buffer_);
       b.setClipRect(r);
@@ -211,11 +218,24 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
       b.setCompositionMode(QPainter::CompositionMode_SourceOver);
       painter_(b, r);
     });
-    if (!reshape) reshape = coverageDiffers(before, buffer_, pixels);
+    // The shape follows where something is drawn, which a change of colour alone leaves as it was.
+    QRegion now;
+    for (const QRect& d : drawnRegion(buffer_, pixels, solid)) now += d;
+    if (now != (drawn_ & pixels)) {
+      drawn_ = drawn_.subtracted(QRegion(pixels)).united(now);
+      reshape = true;
+    }
     g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(r, buffer_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    if (cut) g.drawImage(QRectF(r), solidCopy(buffer_, pixels, solid));
+    else g.drawImage(r, buffer_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
   }
-  if (reshape || !shapeApplied_) scheduleInputShape();
+  if (cut && reshape) {
+    // What shows must match its shape now, or a piece that moved leaves a black hole.
+    shapeApplied_ = false;
+    if (visible_) applyInputShape();
+  } else if (reshape || !shapeApplied_) {
+    scheduleInputShape();
+  }
 }
 
 void X11Panel::scheduleInputShape() {
@@ -240,7 +260,7 @@ void X11Panel::applyInputShape() {
   const bool composited = own->compositing();
   if (!composited && buffer_.isNull()) widget_->update();
   std::vector<QRect> drawn;
-  if (!buffer_.isNull() && (!ignores_ || !composited)) drawn = drawnRegion(buffer_);
+  if (!buffer_.isNull() && (!ignores_ || !composited)) drawn.assign(drawn_.begin(), drawn_.end());
   auto set = [&](xcb_shape_kind_t kind, const std::vector<QRect>& rects) {
     std::vector<xcb_rectangle_t> xr;
     xr.reserve(rects.size());
@@ -269,6 +289,9 @@ void X11Panel::applyInputShape() {
   inputRects_ = rects;
   set(XCB_SHAPE_SK_INPUT, rects);
   xcb_flush(c);
+  ++shapesSet_;
+  shapedClickable_ = !ignores_ && alpha() > 0;
+  shapedShown_ = alpha() > 0.01;
   shapeApplied_ = true;
   shapedAt_ = Clock::media();
 }
@@ -278,31 +301,39 @@ void X11Panel::inputRegionChanged() {
   if (visible_) applyInputShape();
 }
 
-bool coverageDiffers(const QImage& before, const QImage& after, const QRect& area) {
-  for (int y = 0; y < area.height(); ++y) {
-    const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-    const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(area.y() + y)) + area.x();
-    for (int x = 0; x < area.width(); ++x)
-      if ((qAlpha(a[x]) == 0) != (qAlpha(b[x]) == 0)) return true;
+QImage solidCopy(const QImage& image, const QRect& area, int solid) {
+  QImage out = image.copy(area);
+  out.setDevicePixelRatio(1);
+  const int w = out.width(), h = out.height();
+  for (int y = 0; y < h; ++y) {
+    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int a = qAlpha(px[x]);
+      if (a == 255) continue;
+      px[x] = a < solid ? 0 : qRgb(qRed(px[x]) * 255 / a, qGreen(px[x]) * 255 / a, qBlue(px[x]) * 255 / a);
+    }
   }
-  return false;
+  return out;
 }
 
-std::vector<QRect> drawnRegion(const QImage& source) {
+std::vector<QRect> drawnRegion(const QImage& source) { return drawnRegion(source, source.rect(), 1); }
+
+std::vector<QRect> drawnRegion(const QImage& source, const QRect& area, int solid) {
   const QImage img = source.format() == QImage::Format_ARGB32_Premultiplied || source.format() == QImage::Format_ARGB32
                          ? source
                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   std::vector<QRect> out;
   std::vector<std::pair<int, int>> prevRuns, runs;
   std::vector<int> open;  // index in `out` of the rectangle each previous run extends
-  const int w = img.width(), h = img.height();
-  for (int y = 0; y < h; ++y) {
+  const QRect within = area & img.rect();
+  const int left = within.left(), right = within.left() + within.width();
+  for (int y = within.top(); y < within.top() + within.height(); ++y) {
     const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     runs.clear();
-    for (int x = 0; x < w;) {
-      while (x < w && qAlpha(px[x]) == 0) ++x;
+    for (int x = left; x < right;) {
+      while (x < right && qAlpha(px[x]) < solid) ++x;
       const int start = x;
-      while (x < w && qAlpha(px[x]) != 0) ++x;
+      while (x < right && qAlpha(px[x]) >= solid) ++x;
       if (x > start) runs.emplace_back(start, x - start);
     }
     if (runs == prevRuns) {

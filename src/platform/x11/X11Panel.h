@@ -15,8 +15,14 @@ class PanelWidget;
 // manager moves, focuses, decorates or lists it, and it shows on every workspace),
 // placed in the stacking order by Stacking, with an X input shape for click-through:
 // empty while it ignores the mouse or its alpha is 0, else the pixels it has drawn.
-// Without a compositing manager its window is also cut to the pixels it has drawn, so
-// no black shows where it is transparent (edges are then hard, and alpha is all or nothing).
+//
+// Without a compositing manager the server shows an ARGB window's pixels as they stand:
+// transparent ones black, translucent ones darkened. So every panel then shows only the
+// pixels it has drawn at least half opaque, each in its own colour at full opacity, and
+// its window is cut to just those (the cut follows every repaint at once, worked out over
+// the repainted area only). Soft edges, glows and shadows fall away rather than turn
+// into dark rims, a faint flake is not drawn at all, and a fading panel shows whole until
+// it is gone. Clicks keep to what is shown.
 class X11Panel final : public Panel {
  public:
   X11Panel(const QRectF& frame, bool clickThrough, int level);
@@ -43,6 +49,7 @@ class X11Panel final : public Panel {
 
   // Where the panel takes clicks now, in its own pixels (tests and the window list).
   const std::vector<QRect>& inputRects() const { return inputRects_; }
+  std::size_t shapesSet() const { return shapesSet_; }  // shape requests sent so far
 
  protected:
   void applyAlpha(double alpha) override;
@@ -62,20 +69,27 @@ class X11Panel final : public Panel {
   bool ignores_;
   bool visible_ = false;
   Painter painter_;
+  static constexpr int kSolidAlpha = 128;  // without a compositor: drawn from this alpha on
   QImage buffer_;              // what a clickable panel drew, to shape its input from
+  QRegion drawn_;              // its pixels counted as drawn (device pixels)
   std::vector<QRect> inputRects_;
   bool shapeApplied_ = false;  // the shape on the server matches inputRects_
   bool shapePending_ = false;
+  bool shapedClickable_ = false;  // the shape on the server was made for a clickable, visible panel
+  bool shapedShown_ = false;      // ... for a panel with alpha above 0.01
+  std::size_t shapesSet_ = 0;
   bool boundingSet_ = false;   // cut to what is drawn, for want of a compositor
   double shapedAt_ = -1;
   Subscription compositor_;
 };
 
-// Rows of drawn pixels (alpha above 0) merged into rectangles: runs on a row, and the
-// same runs on following rows grown into one rectangle.
+// Rows of drawn pixels (alpha at least `solid`; any alpha above 0 by default) merged
+// into rectangles: runs on a row, and the same runs on following rows grown into one
+// rectangle; within `area` when given.
 std::vector<QRect> drawnRegion(const QImage& image);
-// Whether some pixel of `area` in `after` is drawn where the same pixel of `before`
-// (a copy of that area) was not, or the other way round.
-bool coverageDiffers(const QImage& before, const QImage& after, const QRect& area);
+std::vector<QRect> drawnRegion(const QImage& image, const QRect& area, int solid);
+// A copy of `area` in which pixels of alpha `solid` or more are opaque in their own
+// colour (no longer premultiplied) and the others fully transparent.
+QImage solidCopy(const QImage& image, const QRect& area, int solid);
 
 }  // namespace bk::x11

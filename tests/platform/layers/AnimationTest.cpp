@@ -169,6 +169,27 @@ TEST_F(Animations, PacedMotionAlongACurveKeepsAnEvenPaceAndFollowsAChangedPath) 
   EXPECT_EQ(std::get<QPointF>(k->valueAt(0.5)), QPointF(5, 0));
 }
 
+TEST_F(Animations, ContentsKeyFramesSwitchPicturesAndRepeatOffsetInTime) {
+  QImage a(2, 2, QImage::Format_ARGB32_Premultiplied), b(2, 2, QImage::Format_ARGB32_Premultiplied);
+  a.fill(Qt::red);
+  b.fill(Qt::blue);
+  auto l = Layer::make();
+  l->setContents(a);
+  auto legs = KeyframeAnimation::make("contents", {a, b}, {0, 0.5}, 0.46, std::nullopt);
+  legs->calculationMode = CalculationMode::Discrete;
+  legs->repeatCount = std::numeric_limits<double>::infinity();
+  legs->timeOffset = 0.138;  // a stride begun 0.138 s ago
+  l->addAnimation(legs, "legs");
+  auto shown = [&] { return std::get<QImage>(l->presentation()->value("contents")).pixelColor(0, 0); };
+  RunLoop::advance(0.05);  // 0.188 into the stride: the first picture
+  EXPECT_EQ(shown(), QColor(Qt::red));
+  RunLoop::advance(0.1);  // 0.288: the second
+  EXPECT_EQ(shown(), QColor(Qt::blue));
+  RunLoop::advance(0.2);  // 0.488, the next stride: the first again
+  EXPECT_EQ(shown(), QColor(Qt::red));
+  EXPECT_EQ(l->contents().pixelColor(0, 0), QColor(Qt::red));  // the model keeps its own
+}
+
 TEST_F(Animations, SpringOvershootsThenSettles) {
   auto s = SpringAnimation::make("position.y");
   s->fromValue = 0.0;

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "UiTest.h"
@@ -204,6 +205,29 @@ TEST_F(InteractionTest, ClicksReachTheFrontmostShapeByItsOutline) {
   EXPECT_EQ(behind, 0);
   click(host, QPointF(150, 50));  // on the ring's line (radius 50 around the centre)
   EXPECT_EQ(button, 1);
+}
+
+// A page taller than its window scrolls to its last row by wheel steps, wherever the
+// pointer rests: on a row, in the gap between rows, or beside the rows.
+TEST_F(InteractionTest, WheelStepsScrollATallPageToItsLastRow) {
+  for (const QPointF at : {QPointF(100, 75), QPointF(100, 98), QPointF(190, 75)}) {
+    HostWidget host;
+    host.resize(200, 150);
+    host.setRoot([]() -> View {
+      Children rows;
+      for (int i = 0; i < 20; ++i) rows.push_back(Text(QString("Row %1").arg(i)).id(i));
+      return ScrollView(VStack(30, rows));
+    });
+    host.refresh();
+    for (int i = 0; i < 40; ++i) {
+      QWheelEvent e(at, host.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&host, &e);
+    }
+    const Rect last = bk::test::frameOf(host.stage(), 19);
+    EXPECT_LE(last.y + last.h, 150.5) << at.x() << "," << at.y();
+    EXPECT_GT(last.y, 100) << at.x() << "," << at.y();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRadialGradient>
+#include <cmath>
+#include <functional>
 
 #include "Desktop.h"
 #include "platform/WindowLevel.h"
@@ -18,6 +21,27 @@ namespace {
 using test::Desktop;
 
 
+// A screenshot taken over and over until `ok` holds of it (or five seconds pass).
+QImage shotWhen(const std::string& name, const std::function<bool(const QImage&)>& ok) {
+  QImage shot;
+  Desktop::waitFor([&] {
+    shot = QImage(QString::fromStdString(Desktop::screenshot(name)));
+    return !shot.isNull() && ok(shot);
+  }, 5);
+  return shot;
+}
+
+void stopCompositor(const std::string& dir) {
+  Desktop::sh("kill $(cat " + dir + "/xcompmgr.pid)");
+  ASSERT_TRUE(Desktop::waitFor([] { return !x11::CompositorWatch::shared()->compositing(); }));
+}
+
+// Restarts it for whoever comes next (stop takes it down by this pid).
+void startCompositor(const std::string& dir) {
+  Desktop::sh("(cd " + dir + " && DISPLAY=$DISPLAY nohup xcompmgr >/dev/null 2>&1 & echo $! > " + dir + "/xcompmgr.pid)");
+  ASSERT_TRUE(Desktop::waitFor([] { return x11::CompositorWatch::shared()->compositing(); }));
+}
+
 TEST(DisruptiveDesktop, TheCompositorGoingAndComingUnderAShownPanelLeavesNoBlack) {
   BK_NEED_DESKTOP();
   x11::X11Panel::install();
@@ -32,52 +56,59 @@ TEST(DisruptiveDesktop, TheCompositorGoingAndComingUnderAShownPanelLeavesNoBlack
     g.drawEllipse(QPointF(150, 100), 60, 60);
   });
   panel->orderFront();
-  Desktop::spin(0.5);
   const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
   auto corner = [&](const QImage& shot) { return shot.pixelColor(area.x() + 10, area.y() + 10); };
   auto disc = [&](const QImage& shot) { return shot.pixelColor(area.center()); };
-
-  Desktop::sh("kill $(cat " + dir + "/xcompmgr.pid)");
-  ASSERT_TRUE(Desktop::waitFor([&] { return !watch->compositing(); }));
-  Desktop::spin(0.5);
-  const QImage gone(QString::fromStdString(Desktop::screenshot("compositor-gone-under-panel")));
-  EXPECT_EQ(corner(gone), corner(bare)) << "a black rectangle where the panel is transparent";
-  EXPECT_NEAR(disc(gone).red(), 125, 6);  // the premultiplied colour as it stands, cut to the disc
-
-  Desktop::sh("(cd " + dir + " && DISPLAY=$DISPLAY nohup xcompmgr >/dev/null 2>&1 & echo $! > " + dir + "/xcompmgr.pid)");
-  ASSERT_TRUE(Desktop::waitFor([&] { return watch->compositing(); }));
-  Desktop::spin(0.8);
-  const QImage back(QString::fromStdString(Desktop::screenshot("compositor-back-under-panel")));
-  EXPECT_EQ(corner(back), corner(bare));
-  // Blended again: the disc's colour over what lies beneath.
+  // Blended: the disc's colour over what lies beneath.
   const double a = 160.0 / 255;
-  EXPECT_NEAR(disc(back).red(), 200 * a + disc(bare).red() * (1 - a), 20);
+  auto blended = [&](const QImage& shot) {
+    return corner(shot) == corner(bare) && std::abs(disc(shot).red() - (200 * a + disc(bare).red() * (1 - a))) < 20;
+  };
+  EXPECT_TRUE(blended(shotWhen("panel-composited", blended)));
+
+  stopCompositor(dir);
+  // Without it: cut to the disc, which shows in its own colour (it is more than half opaque).
+  auto solid = [&](const QImage& shot) { return corner(shot) == corner(bare) && std::abs(disc(shot).red() - 200) < 6; };
+  EXPECT_TRUE(solid(shotWhen("compositor-gone-under-panel", solid))) << "black, or the colour darkened";
+
+  startCompositor(dir);
+  EXPECT_TRUE(blended(shotWhen("compositor-back-under-panel", blended)));
   panel->orderOut();
 }
 
-TEST(DisruptiveDesktop, WithoutACompositorTheWindowIsCutToWhatIsDrawn) {
+// Soft edges, as snow flakes have: without a compositor no pixel of the panel shows darker
+// than the flake or the window under it, and a faint flake does not show at all.
+TEST(DisruptiveDesktop, WithoutACompositorSoftPiecesShowNoDarkRims) {
   BK_NEED_DESKTOP();
   x11::X11Panel::install();
   const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
-  Desktop::sh("kill $(cat " + dir + "/xcompmgr.pid)");
-  Desktop::waitFor([] { return !x11::CompositorWatch::shared()->compositing(); });
-  auto panel = Panel::create(Desktop::upRect(100, 100, 300, 200), true, WindowLevel::floating);
+  const auto term = Desktop::term("bk-term-1");
+  Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " 100 100 windowraise " + std::to_string(term));
+  const QRect area(150, 150, 300, 200);
+  const QImage bare = shotWhen("before-flakes", [](const QImage&) { return true; });
+  stopCompositor(dir);
+  auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
   panel->setPainter([](QPainter& g, const QRect&) {
-    g.setBrush(QColor(200, 30, 40, 160));
     g.setPen(Qt::NoPen);
-    g.drawEllipse(QPointF(150, 100), 60, 60);
+    QRadialGradient flake(QPointF(100, 100), 40);
+    flake.setColorAt(0, QColor(255, 255, 255, 255));
+    flake.setColorAt(1, QColor(255, 255, 255, 0));
+    g.setBrush(flake);
+    g.drawEllipse(QPointF(100, 100), 40, 40);
+    g.setBrush(QColor(255, 255, 255, 60));  // a faint one
+    g.drawEllipse(QPointF(220, 100), 20, 20);
   });
   panel->orderFront();
-  Desktop::spin(0.5);
-  const QImage shot(QString::fromStdString(Desktop::screenshot("no-compositor")));
-  // Restart the compositor for whoever comes next (stop takes it down by this pid).
-  Desktop::sh("(cd " + dir + " && DISPLAY=$DISPLAY nohup xcompmgr >/dev/null 2>&1 & echo $! > " + dir + "/xcompmgr.pid)");
-  ASSERT_FALSE(shot.isNull());
-  const QColor corner = shot.pixelColor(110, 160), disc = shot.pixelColor(250, 200);
-  EXPECT_GT(corner.lightness(), 150) << "the terminal shows through, not black";
-  // The server shows the premultiplied colour as it stands: 200 x 160/255.
-  EXPECT_NEAR(disc.red(), 125, 6);
-  EXPECT_LT(disc.green(), 40);
+  const QImage shot = shotWhen("no-compositor-flakes", [&](const QImage& s) {
+    return s.pixelColor(area.x() + 100, area.y() + 100) == QColor(Qt::white);
+  });
+  startCompositor(dir);
+  ASSERT_EQ(shot.pixelColor(area.x() + 100, area.y() + 100), QColor(Qt::white));
+  for (int x = area.x() + 40; x < area.x() + 260; ++x) {
+    const QColor seen = shot.pixelColor(x, area.y() + 100), under = bare.pixelColor(x, area.y() + 100);
+    ASSERT_TRUE(seen == under || seen == QColor(Qt::white)) << "at x " << x << ": " << seen.name().toStdString();
+  }
+  EXPECT_EQ(shot.pixelColor(area.x() + 220, area.y() + 100), bare.pixelColor(area.x() + 220, area.y() + 100));
 }
 
 TEST(DisruptiveDesktop, VisibleFrameFollowsTheTopPanelGoing) {

@@ -6,8 +6,10 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
+#include <QThread>
 
 #include "Desktop.h"
+#include "platform/x11/Connection.h"
 #include "platform/x11/DBusWorkspace.h"
 #include "platform/x11/X11Events.h"
 
@@ -53,6 +55,48 @@ TEST_F(EventsDesktop, KeyPressesAreTimedOnlyWhileWatched) {
   }
   Desktop::sh("xdotool key shift");
   EXPECT_TRUE(std::isinf(events.keyDownSeconds()));
+}
+
+// A reader that polls the buttons (as the frost does every frame) may take the fresh
+// reading after a move; readers waiting on pointerMoved still hear of it, and of a warp,
+// which makes no raw motion. Wheel steps come as clicks; key presses bring their time.
+TEST_F(EventsDesktop, EveryReaderHearsOfMovesWarpsWheelsAndKeys) {
+  x11::X11Events events;
+  auto* c = x11::Connection::shared();
+  Desktop::sh("xdotool mousemove --sync 300 300");
+  const auto watch = events.watchPointer();
+  std::vector<QPointF> moves;
+  auto sub = events.pointerMoved.connect([&](QPointF p) { moves.push_back(p); });
+  ASSERT_TRUE(Desktop::waitFor([&] { return !moves.empty() && moves.back() == QPointF(300, 700); }));
+
+  Desktop::sh("xdotool mousemove_relative --sync 40 0");
+  for (int i = 0; i < 20; ++i) {  // no event loop here: the raw motion is read, then the poller asks
+    c->pump();
+    events.pressedButtons();
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(events.pointer(), QPointF(340, 700));
+  EXPECT_TRUE(Desktop::waitFor([&] { return moves.back() == QPointF(340, 700); }));
+
+  Desktop::sh("xdotool mousemove --sync 500 400");
+  EXPECT_TRUE(Desktop::waitFor([&] { return moves.back() == QPointF(500, 600); }, 4));
+
+  std::vector<Events::Click> clicks;
+  auto clickSub = events.click.connect([&](const Events::Click& k) { clicks.push_back(k); });
+  Desktop::sh("xdotool click 5");
+  ASSERT_TRUE(Desktop::waitFor([&] { return clicks.size() >= 2; }));
+  EXPECT_EQ(clicks[0].button, 5);
+  EXPECT_TRUE(clicks[0].down);
+  EXPECT_LT(events.idleSeconds(), 1);
+  Desktop::spin(0.3);
+  EXPECT_GT(events.idleSeconds(), 0.2);  // counted on between asks
+
+  std::vector<std::uint32_t> keys;
+  auto keySub = events.keyDown.connect([&](std::uint32_t t) { keys.push_back(t); });
+  const auto keyWatch = events.watchKeys();
+  Desktop::sh("xdotool key shift");
+  ASSERT_TRUE(Desktop::waitFor([&] { return !keys.empty(); }));
+  EXPECT_GE(keys[0], clicks[0].time);
 }
 
 TEST_F(EventsDesktop, ActiveWindowAndWorkspaceChanges) {

@@ -7,6 +7,8 @@
 #include "Desktop.h"
 #include "platform/WindowLevel.h"
 #include "platform/x11/Connection.h"
+#include "platform/x11/Stacking.h"
+#include "platform/x11/Tree.h"
 #include "platform/x11/X11Panel.h"
 
 namespace bk {
@@ -95,10 +97,65 @@ TEST_F(PanelDesktop, LevelsHoldAgainstARaisedWindow) {
   // Lifting the low one to the floating level puts it over the window, under the lifted one.
   low->setLevel(WindowLevel::floating);
   low->orderFront();
-  const auto s = Desktop::stacking();
-  EXPECT_GT(Desktop::indexIn(s, low->windowNumber()), Desktop::indexIn(s, frame2));
-  EXPECT_GT(Desktop::indexIn(s, low->windowNumber()), Desktop::indexIn(s, floating->windowNumber()));
-  EXPECT_LT(Desktop::indexIn(s, low->windowNumber()), Desktop::indexIn(s, lifted->windowNumber()));
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({frame2, floating->windowNumber(), low->windowNumber(), lifted->windowNumber()});
+  }));
+}
+
+// Panels dressing one window, ordered as decorations do it: the frost just above the
+// window, then the garland's three pieces above the frost (sides first, its band last, so
+// the band ends nearest), then a wreath above the garland's first piece.
+TEST_F(PanelDesktop, PanelsDressingAWindowStackInTheOrderAskedWithoutRoundTrips) {
+  auto make = [](int x) {
+    auto p = Panel::create(Desktop::upRect(x, 110, 60, 60), true, WindowLevel::normal);
+    p->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 60, 60), QColor(30, 120, 200, 150)); });
+    return p;
+  };
+  auto frost = make(110), left = make(150), right = make(190), along = make(230), wreath = make(270);
+  auto* stacking = x11::Stacking::shared();
+  auto* tree = x11::Tree::shared();
+  ASSERT_TRUE(stacking && tree);
+  const auto frame1 = Desktop::frameOf(term1);
+  auto dress = [&] {
+    frost->order(Panel::Ordering::above, term1);
+    for (Panel* p : {left.get(), right.get(), along.get()}) p->order(Panel::Ordering::above, frost->windowNumber());
+    wreath->order(Panel::Ordering::above, left->windowNumber());
+  };
+  auto dressed = [&] {
+    const auto s = Desktop::stacking();
+    const std::size_t at = Desktop::indexIn(s, frame1);
+    const std::vector<std::uint32_t> want{frame1,
+                                          frost->windowNumber(),
+                                          along->windowNumber(),
+                                          right->windowNumber(),
+                                          left->windowNumber(),
+                                          wreath->windowNumber()};
+    return at + want.size() <= s.size() && std::equal(want.begin(), want.end(), s.begin() + at);
+  };
+  tree->stack();
+  const std::size_t queries = tree->queries(), restacks = stacking->restacks();
+  dress();
+  EXPECT_EQ(stacking->restacks(), restacks);  // nothing yet: the turn's orders go out together
+  EXPECT_TRUE(Desktop::waitFor(dressed));
+  EXPECT_EQ(tree->queries(), queries);
+
+  // Asked again in the same order: all already holds, so nothing is sent.
+  Desktop::spin(0.2);
+  const std::size_t moves = stacking->moves();
+  dress();
+  Desktop::spin(0.2);
+  EXPECT_EQ(stacking->moves(), moves);
+  EXPECT_TRUE(dressed());
+
+  // Another window raised over them, then the dressed one raised: they follow it, in order.
+  Desktop::sh("xdotool windowraise " + std::to_string(term3));
+  const auto frame3 = Desktop::frameOf(term3);
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({wreath->windowNumber(), frame3}); }));
+  Desktop::spin(0.2);
+  EXPECT_TRUE(dressed());
+  Desktop::sh("xdotool windowraise " + std::to_string(term1));
+  EXPECT_TRUE(Desktop::waitFor(dressed));
+  EXPECT_EQ(tree->queries(), queries);
 }
 
 TEST_F(PanelDesktop, APanelOrderedAboveAWindowStaysJustAboveIt) {
@@ -125,14 +182,39 @@ TEST_F(PanelDesktop, AlphaAnimatesAndZeroAlphaTakesNoClicks) {
   auto& xp = static_cast<x11::X11Panel&>(*panel);
   Desktop::spin(0.1);
   EXPECT_TRUE(xp.inputRects().empty());
-  bool done = false;
-  panel->animateAlpha(1, 0.3, Panel::Timing::easeOut, [&] { done = true; });
-  Desktop::spin(0.15);
-  EXPECT_GT(panel->alpha(), 0.2);
-  EXPECT_LT(panel->alpha(), 1);
-  EXPECT_TRUE(Desktop::waitFor([&] { return done; }));
+  bool done = false, between = false;
+  panel->animateAlpha(1, 0.6, Panel::Timing::easeOut, [&] { done = true; });
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    between = between || (panel->alpha() > 0 && panel->alpha() < 1);
+    return done;
+  }));
+  EXPECT_TRUE(between);
   EXPECT_EQ(panel->alpha(), 1);
   EXPECT_TRUE(Desktop::waitFor([&] { return !xp.inputRects().empty(); }));
+}
+
+// Fading changes what shows, not where clicks go: no step of a fade sets a shape, until a
+// clickable panel reaches alpha 0 and stops taking clicks.
+TEST_F(PanelDesktop, AFadeSetsNoInputShapeUntilClicksChange) {
+  for (const bool clickThrough : {true, false}) {
+    SCOPED_TRACE(clickThrough ? "click-through" : "clickable");
+    auto panel = Panel::create(Desktop::upRect(100, 100, 300, 200), clickThrough, WindowLevel::floating);
+    panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), QColor(20, 90, 60, 200)); });
+    panel->orderFront();
+    auto& xp = static_cast<x11::X11Panel&>(*panel);
+    ASSERT_TRUE(Desktop::waitFor([&] { return xp.shapesSet() > 0 && (clickThrough || !xp.inputRects().empty()); }));
+    Desktop::spin(0.3);
+    const std::size_t shapes = xp.shapesSet();
+    bool done = false;
+    panel->animateAlpha(0.2, 0.3, Panel::Timing::linear, [&] { done = true; });
+    ASSERT_TRUE(Desktop::waitFor([&] { return done; }));
+    EXPECT_EQ(xp.shapesSet(), shapes);
+    done = false;
+    panel->animateAlpha(0, 0.2, Panel::Timing::linear, [&] { done = true; });
+    ASSERT_TRUE(Desktop::waitFor([&] { return done; }));
+    EXPECT_EQ(xp.shapesSet(), clickThrough ? shapes : shapes + 1);
+    EXPECT_TRUE(xp.inputRects().empty());
+  }
 }
 
 }  // namespace

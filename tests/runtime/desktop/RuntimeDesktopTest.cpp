@@ -97,7 +97,7 @@ TEST_F(RuntimeDesktop, LevelsAndLiftingHoldAgainstARaisedWindow) {
 TEST_F(RuntimeDesktop, PanelShownWithinTheWelcomeWindowFadesIn) {
   auto panel = DecorationPanel::make(Desktop::upRect(600, 150, 300, 200), true, WindowLevel::floating);
   panel->setContentLayer(tint({300, 200}, QColor(250, 250, 250, 230)));
-  AdventStore::welcomeUntil = Clock::now() + 1.5;
+  DecorationPanel::setWelcomeUntil(Clock::now() + 1.5);
   const double start = Clock::media();
   panel->orderFront();
   EXPECT_LT(panel->alpha(), 0.05);
@@ -106,7 +106,7 @@ TEST_F(RuntimeDesktop, PanelShownWithinTheWelcomeWindowFadesIn) {
   EXPECT_LT(panel->alpha(), 1);
   EXPECT_TRUE(Desktop::waitFor([&] { return panel->alpha() == 1; }, 2));
   EXPECT_NEAR(Clock::media() - start, 0.9, 0.2);
-  AdventStore::welcomeUntil.reset();
+  DecorationPanel::setWelcomeUntil(std::nullopt);
 }
 
 TEST_F(RuntimeDesktop, HiddenPanelsLayerTimeStandsStill) {

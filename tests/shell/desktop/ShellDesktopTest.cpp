@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QWindow>
+#include <cstdlib>
 
 #include "Desktop.h"
 #include "platform/Defaults.h"
@@ -246,30 +247,33 @@ TEST_F(ShellDesktopTest, TheCompositorGoingAndComingUnderTheShownTreeLeavesNoBla
       if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
     return tree != nullptr;
   }, 6));
-  Desktop::spin(1.5);
   // A terminal under the tree's window, so black would show where the tree is transparent.
   const QRect where = x11::Coords::toTopLeft(tree->frame()).toRect();
   const std::uint32_t term = Desktop::term("bk-term-2");
   Desktop::sh("xdotool windowsize --sync " + std::to_string(term) + " " + std::to_string(where.width() + 40) + " " +
               std::to_string(where.height() + 40) + " windowmove --sync " + std::to_string(term) + " " +
               std::to_string(where.x() - 20) + " " + std::to_string(where.y() - 30));
-  Desktop::spin(0.5);
-  ASSERT_TRUE(Desktop::stackedInOrder({Desktop::frameOf(term), tree->windowNumber()}));
+  ASSERT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(term), tree->windowNumber()}); }));
   const QPoint corner = where.topLeft() + QPoint(6, 6);  // outside the tree's picture
   const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
-  auto lightness = [&](const std::string& shot) {
-    return QImage(QString::fromStdString(Desktop::screenshot(shot))).pixelColor(corner).lightness();
+  int seen = -1;
+  // Screenshots until the corner shows the terminal's light colour (near `like`, or any
+  // light one), for five seconds at most; the last lightness seen.
+  auto lightWhen = [&](const std::string& shot, int like) {
+    Desktop::waitFor([&] {
+      seen = QImage(QString::fromStdString(Desktop::screenshot(shot))).pixelColor(corner).lightness();
+      return like < 0 ? seen > 150 : std::abs(seen - like) <= 12;
+    }, 5);
+    return seen;
   };
-  const int before = lightness("tree-composited");
+  const int before = lightWhen("tree-composited", -1);
   EXPECT_GT(before, 150);
   Desktop::sh("kill $(cat " + dir + "/xcompmgr.pid)");
   ASSERT_TRUE(Desktop::waitFor([] { return !x11::Connection::shared()->compositing(); }));
-  Desktop::spin(0.6);
-  EXPECT_NEAR(lightness("tree-compositor-gone"), before, 12) << "a black box around the tree";
+  EXPECT_NEAR(lightWhen("tree-compositor-gone", before), before, 12) << "a black box around the tree";
   Desktop::sh("(cd " + dir + " && nohup xcompmgr >/dev/null 2>&1 & echo $! > " + dir + "/xcompmgr.pid)");
   ASSERT_TRUE(Desktop::waitFor([] { return x11::Connection::shared()->compositing(); }));
-  Desktop::spin(0.8);
-  EXPECT_NEAR(lightness("tree-compositor-back"), before, 12);
+  EXPECT_NEAR(lightWhen("tree-compositor-back", before), before, 12);
 }
 
 }  // namespace

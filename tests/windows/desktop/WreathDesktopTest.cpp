@@ -5,7 +5,9 @@
 #include "AppDesktopTest.h"
 #include "Desktop.h"
 #include "platform/x11/Connection.h"
+#include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
+#include "store/AdventStore.h"
 #include "windows/WreathController.h"
 
 namespace bk {
@@ -129,6 +131,38 @@ TEST_F(WreathDesktopTest, ClicksOffTheRingReachTheWindowAndADragOnItMovesIt) {
   dragHookTo(1, hook + QPointF(200, 0));
   EXPECT_NEAR(hookOf(*wreath(1)).x(), hook.x() + 200, 2);
   Desktop::screenshot("wreath-dragged");
+}
+
+// A window with frost, a garland and a wreath, read back from the server: the frost just
+// above the window, the garland's three pieces together above it, the wreath just above
+// the garland, and so it stays while nothing moves.
+TEST_F(WreathDesktopTest, ADressedWindowStacksFrostGarlandAndWreathInOrder) {
+  store().garlandWindows.set(BowWindows::all);
+  store().frostWindows.set(BowWindows::all);
+  store().opened.set({4, 11, 15});
+  const std::uint32_t term = Desktop::term("bk-term-1");
+  ASSERT_TRUE(term && Desktop::activate(term));
+  const QRectF r = termRect(term);
+  dragHookTo(0, QPointF(r.x() + 150, r.y() - 10));
+  ASSERT_TRUE(Desktop::waitFor([] { return !WindowDressing::wreaths.empty(); }));
+  std::uint32_t window = 0;
+  auto dressed = [&] {
+    if (WindowDressing::wreaths.empty()) return false;
+    window = WindowDressing::wreaths.begin()->first;
+    const auto frost = WindowDressing::frost.find(window);
+    const auto garland = WindowDressing::garlandPanels.find(window);
+    if (frost == WindowDressing::frost.end() || garland == WindowDressing::garlandPanels.end()) return false;
+    const auto s = Desktop::stacking();
+    const std::size_t at = Desktop::indexIn(s, Desktop::frameOf(window)), f = Desktop::indexIn(s, frost->second),
+                      g = Desktop::indexIn(s, garland->second),
+                      w = Desktop::indexIn(s, WindowDressing::wreaths.begin()->second);
+    return w < s.size() && f == at + 1 && g == f + 3 && w == g + 1;
+  };
+  EXPECT_TRUE(Desktop::waitFor(dressed, 8)) << "window " << window;
+  Desktop::screenshot("dressed-window");
+  Desktop::spin(1.5);  // several of the decorations' restack checks
+  EXPECT_TRUE(dressed());
+  store().opened.set({4});
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "platform/Cursors.h"
+
+namespace bk {
+
+namespace {
+class NoCursors final : public Cursors {
+ public:
+  std::optional<CursorImage> current() override { return std::nullopt; }
+  std::vector<CursorImage> arrows() override { return {}; }
+  std::optional<double> desktopSize() override { return std::nullopt; }
+};
+Cursors* installed = nullptr;
+}  // namespace
+
+Cursors& Cursors::shared() {
+  static NoCursors none;
+  return installed ? *installed : none;
+}
+
+void Cursors::install(Cursors* cursors) { installed = cursors; }
+
+}  // namespace bk
