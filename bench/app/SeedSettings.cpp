@@ -13,6 +13,8 @@
 //   bk-seed-settings <file> all           every door open: the tree dressed as above, garland
 //                                         and frost on every window, and photos (those of
 //                                         $BK_SEED_PHOTOS, else four made here)
+//   bk-seed-settings <file> gifts         the tree and a gift list of 60 ideas, bought and
+//                                         wrapped among them, all showing in the pile
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +32,19 @@
 #include "store/AdventStore.h"
 
 namespace {
+
+// Sixty gifts for six people, every third one wrapped and every third bought.
+void fillGiftList(bk::AdventStore& store) {
+  const char* people[] = {"Grandma", "Dad", "Mum", "Lily", "Sam", "Uncle Joe"};
+  std::vector<bk::GiftItem> list;
+  for (int i = 0; i < 60; ++i) {
+    const auto status = i % 3 == 0 ? bk::GiftStatus::wrapped : i % 3 == 1 ? bk::GiftStatus::bought : bk::GiftStatus::idea;
+    list.push_back({QUuid::createUuid(), people[i % 6], QString("Gift %1").arg(i + 1), status,
+                    QUuid::createUuidV5(QUuid(), QString::fromLatin1(people[i % 6]))});
+  }
+  store.gifts.set(list);
+  store.giftPileShowAll.set(true);
+}
 
 void dressTree(bk::AdventStore& store) {
   const char* arts[] = {"o_red",  "o_bell",   "o_candy",  "o_pinecone", "o_robin",    "o_snowman", "o_mitten",
@@ -77,6 +92,10 @@ int main(int argc, char** argv) {
        }},
       {"snow", [](bk::AdventStore& s) { s.opened.set({2}); }},
       {"fire", [](bk::AdventStore& s) { s.opened.set({16, 23}); }},
+      {"gifts", [](bk::AdventStore& s) {
+         s.opened.set({1, 20});
+         fillGiftList(s);
+       }},
       {"garlandfrost", [](bk::AdventStore& s) {
          s.opened.set({11, 15});
          s.garlandWindows.set(bk::BowWindows::all);
@@ -117,7 +136,7 @@ int main(int argc, char** argv) {
   };
   const auto state = argc == 3 ? states.find(argv[2]) : states.end();
   if (state == states.end()) {
-    std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow|fire|garlandfrost|dressed|village|wrap|photos|all\n");
+    std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow|fire|gifts|garlandfrost|dressed|village|wrap|photos|all\n");
     return 2;
   }
   auto defaults = bk::Defaults::atPath(QString::fromLocal8Bit(argv[1]));

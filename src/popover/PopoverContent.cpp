@@ -43,6 +43,7 @@
 #include "settings/SettingsPage.h"
 #include "settings/SetupPages.h"
 #include "sky/AuroraPage.h"
+#include "gifts/GiftListPage.h"
 #include "store/AdventStore.h"
 
 namespace bk::popover {
@@ -81,6 +82,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::mistletoe) return DayChrome(back, MistletoePage(store, Palette::card(dark)));
   if (page == PopoverPage::aurora) return DayChrome(back, AuroraPage(store));
   if (page == PopoverPage::cursor) return DayChrome(back, CursorPage(store));
+  if (page == PopoverPage::gifts) return DayChrome(back, GiftListPage(store, Palette::card(dark)));
   const int day = *dayFor(page);
   return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
 }

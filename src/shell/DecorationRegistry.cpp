@@ -10,6 +10,7 @@
 #include "focus/BlanketController.h"
 #include "focus/FireplaceController.h"
 #include "focus/WrapController.h"
+#include "gifts/GiftPileController.h"
 #include "menubar/MistletoeController.h"
 #include "menubar/StockingsController.h"
 #include "sky/AuroraController.h"
@@ -65,6 +66,14 @@ Made santa(const DecorationContext& c) {
   return santa;
 }
 
+// The presents stand under the tree of their display and follow it.
+Made pile(const DecorationContext& c) {
+  auto pile = std::make_unique<GiftPileController>(c.store, c.displayIndex);
+  TreeWindowController* tree = c.find<TreeWindowController>(Door::tree);
+  pile->treeWindow = [tree] { return tree ? tree->panel : nullptr; };
+  return pile;
+}
+
 Made wreath(const DecorationContext& c) { return std::make_unique<WreathController>(c.store, c.displayIndex, c.piece); }
 
 }  // namespace
@@ -88,6 +97,7 @@ const std::vector<DecorationRow>& decorationRows() {
       {Door::sleighs, "sleighs", false, 1, single<SleighController>},
       {Door::lights, "lights", false, 1, single<LightsController>},
       {Door::santa, "santa", true, 1, santa},
+      {Door::gifts, "gifts", true, 1, pile},
       {Door::wreath, "wreath", true, 4, wreath},
       {Door::windowGarland, "windowGarland", false, 1, single<GarlandController>},
       {Door::frost, "frost", false, 1, single<FrostController>},

@@ -8,7 +8,7 @@ namespace bk {
 std::optional<std::size_t> recordLimit(std::string_view key) {
   static const std::map<std::string_view, std::size_t> limits{
       {"ornaments", ornamentLimit}, {"savedTrees", 5}, {"photos", 8},
-      {"stockings", 10},            {"setups", 4},     {"extraWreaths", 3}};
+      {"stockings", 10},            {"setups", 4},     {"extraWreaths", 3}, {"gifts", 100}};
   const auto it = limits.find(key);
   return it == limits.end() ? std::nullopt : std::optional(it->second);
 }

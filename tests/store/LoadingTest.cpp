@@ -241,7 +241,9 @@ TEST_F(LoadingTest, ListsLongerThanTheirLimitLoadCutShortAndAreKeptAside) {
   const char* tree = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Tree","ornaments":[]})";
   const char* setup = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Cosy","days":[1],"off":[],"values":{}})";
   const char* wreath = R"({"trims":[],"bow":"red","bowOff":false,"owner":"","offset":0,"hookX":0,"hookY":0})";
+  const char* gift = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","person":"Ann","idea":"Tea","status":"idea"})";
   const std::vector<Case> cases{
+      {"gifts", gift, 100, [](AdventStore& s) { return s.gifts().size(); }},
       {"photos", photo, 8, [](AdventStore& s) { return s.photos().size(); }},
       {"stockings", stocking, 10, [](AdventStore& s) { return s.stockings().size(); }},
       {"savedTrees", tree, 5, [](AdventStore& s) { return s.savedTrees().size(); }},

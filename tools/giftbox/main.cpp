@@ -1,8 +1,11 @@
-// giftbox <paper> <whole|body|lid> <out.png> <out@2x.png>
-// A cube box 431 by 451 units wrapped in one of the papers, tied with a ribbon and a bow:
-// the whole box, or its body and its lid, which laid over each other make the whole.
-// The lid's top face has its corners at (52, 260), (288, 260), (379, 319), (143, 319),
-// units from the bottom left.
+// giftbox <paper> <cube|tall|wide> <whole|body|lid> <out.png> <out@2x.png>
+// A box wrapped in one of the papers, tied with a ribbon and a bow, or a plain one of bare
+// card ("plain"): the whole box, or its body and its lid, which laid over each other make
+// the whole. The lid's top face has its corners, in units from the bottom left, at
+//   cube 431 by 451: (52, 260), (288, 260), (379, 319), (143, 319)
+//   tall 364 by 505: (52, 352), (236, 352), (312, 401), (128, 401)
+//   wide 544 by 448: (52, 224), (388, 224), (492, 291), (156, 291)
+// A plain box keeps the size of the wrapped ones, so a gift does not jump when wrapped.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -15,8 +18,17 @@
 
 namespace {
 
-constexpr double kW = 431, kH = 451;
-constexpr double kFront0 = 52, kFront1 = 288, kDepthX = 91, kDepthY = 59, kBottom = 10, kRim = 206, kTop = 260;
+// One shape: picture size, the front face's left and right edge, the depth's slant, the
+// body's foot, the lid's rim and top, and the bow's size against the cube's.
+struct Shape {
+  double w, h, front0, front1, depthX, depthY, bottom, rim, top, bow;
+};
+const std::map<QString, Shape> kShapes{
+    {"cube", {431, 451, 52, 288, 91, 59, 10, 206, 260, 1.0}},
+    {"tall", {364, 505, 52, 236, 76, 49, 10, 300, 352, 0.8}},
+    {"wide", {544, 448, 52, 388, 104, 67, 10, 176, 224, 1.15}},
+};
+Shape box;  // the shape being drawn
 
 struct Paper {
   QColor base, ribbon;
@@ -128,8 +140,16 @@ std::map<QString, Paper> papers() {
                            for (int i = 0; i < 3; ++i) g.drawPie(QRectF(x - 14, y - 14, 28, 28), i * 1920, 640);
                          }
                      }};
+  // Bare card: no ribbon (the knot is kept off by `plain`), a few fibres in the board.
+  p["plain"] = {QColor(0xCB, 0x9F, 0x6B), QColor(), [](QPainter& g, double w, double h) {
+                  g.setPen(QPen(QColor(0xB4, 0x86, 0x52, 150), 1.6, Qt::SolidLine, Qt::RoundCap));
+                  for (double y = 9, row = 0; y < h; y += 17, ++row)
+                    for (double x = int(row) % 3 * 23 + 6; x < w; x += 71) g.drawLine(QPointF(x, y), QPointF(x + 13, y + 1.5));
+                }};
   return p;
 }
+
+bool plain(const Paper& paper) { return !paper.ribbon.isValid(); }
 
 // A face: the parallelogram from `origin` along `a` (width) and `b` (height).
 struct Face {
@@ -156,7 +176,7 @@ void paintFace(QPainter& g, const Face& f, const Paper& paper, double light, boo
   paper.motif(g, w, h);
   g.setOpacity(1);
   // The ribbon across the face, with a soft edge line.
-  if (ribbonAt >= 0) {
+  if (ribbonAt >= 0 && !plain(paper)) {
     const QRectF band = ribbonAlongB ? QRectF(ribbonAt - 17, -2, 34, h + 4) : QRectF(-2, ribbonAt - 17, w + 4, 34);
     g.setPen(QPen(shade(paper.ribbon, 0.7 * light), 2.5));
     g.setBrush(shade(paper.ribbon, light));
@@ -179,6 +199,8 @@ void paintFace(QPainter& g, const Face& f, const Paper& paper, double light, boo
 }
 
 void paintBody(QPainter& g, const Paper& paper) {
+  const double kFront0 = box.front0, kFront1 = box.front1, kDepthX = box.depthX, kDepthY = box.depthY;
+  const double kBottom = box.bottom, kRim = box.rim;
   const double hBody = kRim - kBottom;
   // The open top, seen only once the lid is off.
   const Face inside{{kFront0, kRim}, {kFront1 - kFront0, 0}, {kDepthX, kDepthY}};
@@ -191,7 +213,12 @@ void paintBody(QPainter& g, const Paper& paper) {
 }
 
 void paintBow(QPainter& g, const Paper& paper) {
-  const QPointF knot(215.5, 289.5);
+  // The bow stands on the middle of the lid's top face, drawn at the cube's size and scaled.
+  const QPointF centre(box.front0 + (box.front1 - box.front0 + box.depthX) / 2, box.top + box.depthY / 2);
+  g.save();
+  g.translate(centre);
+  g.scale(box.bow, box.bow);
+  const QPointF knot(0, 0);
   const QColor c = paper.ribbon, edge = shade(paper.ribbon, 0.62);
   g.setPen(QPen(edge, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   // Tails
@@ -216,9 +243,12 @@ void paintBow(QPainter& g, const Paper& paper) {
   g.drawEllipse(knot + QPointF(0, 10), 19, 17);
   g.setPen(QPen(shade(c, 1.4), 4, Qt::SolidLine, Qt::RoundCap));
   g.drawArc(QRectF(knot.x() - 10, knot.y() + 4, 14, 14), 90 * 16, 80 * 16);
+  g.restore();
 }
 
 void paintLid(QPainter& g, const Paper& paper) {
+  const double kFront0 = box.front0, kFront1 = box.front1, kDepthX = box.depthX, kDepthY = box.depthY;
+  const double kRim = box.rim, kTop = box.top;
   const double hLid = kTop - kRim;
   paintFace(g, {{kFront0, kRim}, {kFront1 - kFront0, 0}, {0, hLid}}, paper, 1.06, true, (kFront1 - kFront0) / 2,
             kFront1 - kFront0, hLid);
@@ -229,10 +259,12 @@ void paintLid(QPainter& g, const Paper& paper) {
   clip.addPolygon(top.polygon());
   g.setClipPath(clip);
   paintFace(g, top, paper, 1.14, true, (kFront1 - kFront0) / 2, kFront1 - kFront0, 108);
-  g.setTransform(top.toFace(kFront1 - kFront0, 108), true);
-  g.setPen(QPen(shade(paper.ribbon, 0.8), 2.5));
-  g.setBrush(shade(paper.ribbon, 1.1));
-  g.drawRect(QRectF(-2, 54 - 17, kFront1 - kFront0 + 4, 34));
+  if (!plain(paper)) {
+    g.setTransform(top.toFace(kFront1 - kFront0, 108), true);
+    g.setPen(QPen(shade(paper.ribbon, 0.8), 2.5));
+    g.setBrush(shade(paper.ribbon, 1.1));
+    g.drawRect(QRectF(-2, 54 - 17, kFront1 - kFront0 + 4, 34));
+  }
   g.restore();
   g.setPen(QPen(shade(paper.base, 0.55), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   g.setBrush(Qt::NoBrush);
@@ -240,16 +272,16 @@ void paintLid(QPainter& g, const Paper& paper) {
   // The lid's lower rim, a hair proud of the body.
   g.setPen(QPen(shade(paper.base, 0.5), 5, Qt::SolidLine, Qt::RoundCap));
   g.drawPolyline(QPolygonF{{kFront0, kRim}, {kFront1, kRim}, {kFront1 + kDepthX, kRim + kDepthY}});
-  paintBow(g, paper);
+  if (!plain(paper)) paintBow(g, paper);
 }
 
 bool render(const Paper& paper, const QString& part, double scale, const QString& out) {
-  QImage image(int(kW * scale), int(kH * scale), QImage::Format_ARGB32_Premultiplied);
+  QImage image(int(box.w * scale), int(box.h * scale), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter g(&image);
   g.setRenderHint(QPainter::Antialiasing);
   g.scale(scale, scale);
-  g.translate(0, kH);
+  g.translate(0, box.h);
   g.scale(1, -1);  // y up, as the box's points are given
   if (part != "lid") paintBody(g, paper);
   if (part != "body") paintLid(g, paper);
@@ -263,13 +295,14 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const auto all = papers();
-  if (argc != 5 || !all.count(argv[1])) {
-    std::fprintf(stderr, "usage: giftbox <paper> <whole|body|lid> <out.png> <out@2x.png>\n");
+  if (argc != 6 || !all.count(argv[1]) || !kShapes.count(argv[2])) {
+    std::fprintf(stderr, "usage: giftbox <paper> <cube|tall|wide> <whole|body|lid> <out.png> <out@2x.png>\n");
     return 2;
   }
   const Paper& paper = all.at(argv[1]);
-  if (!render(paper, argv[2], 1, argv[3]) || !render(paper, argv[2], 2, argv[4])) {
-    std::fprintf(stderr, "giftbox: cannot write %s\n", argv[3]);
+  box = kShapes.at(argv[2]);
+  if (!render(paper, argv[3], 1, argv[4]) || !render(paper, argv[3], 2, argv[5])) {
+    std::fprintf(stderr, "giftbox: cannot write %s\n", argv[4]);
     return 1;
   }
   return 0;

@@ -38,6 +38,7 @@ struct Scene {
   bool doorOnePage = false;
   popover::PopoverPage page = popover::PopoverPage::home;  // a settings page to show
   int setups = 0;                                          // saved setups, the last one in use
+  bool giftList = false;                                   // a few people with gifts in every state
 };
 
 void render(const Scene& s, const QString& folder) {
@@ -54,6 +55,14 @@ void render(const Scene& s, const QString& folder) {
     store.setups.edit([&](Setups& l) { l.back().name = names[i]; });
   }
   if (s.setups) store.treeSize.set(TreeSize::large);  // the setup in use has changed since
+  if (s.giftList) {
+    const QUuid ann = QUuid::createUuid(), ben = QUuid::createUuid(), cy = QUuid::createUuid();
+    store.gifts.set({{QUuid::createUuid(), "Grandma", "Warm slippers", GiftStatus::wrapped, ann},
+                     {QUuid::createUuid(), "Grandma", "Jigsaw of the harbour", GiftStatus::bought, ann},
+                     {QUuid::createUuid(), "Ben", "Kite", GiftStatus::idea, ben},
+                     {QUuid::createUuid(), "Grandma", "Tea sampler", GiftStatus::idea, ann},
+                     {QUuid::createUuid(), "Lily", "", GiftStatus::idea, cy}});
+  }
   if (s.reveal) store.open(bk::AdventStore::doorOrder[s.opened.size()], false);
   RunLoop::drain();
 
@@ -133,6 +142,8 @@ int main(int argc, char** argv) {
            Scene{"settings", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::settings},
            Scene{"settings-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::settings},
            Scene{"setups", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::setups, 4},
+           Scene{"gifts", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::gifts, 0, true},
+           Scene{"gifts-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::gifts, 0, true},
            Scene{"setups-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::setups, 3},
        })
     render(s, folder);
