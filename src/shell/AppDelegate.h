@@ -36,6 +36,7 @@ class GarlandController;
 class FrostController;
 class MistletoeController;
 class AuroraController;
+class MorningController;
 namespace ui {
 class HostWidget;
 }
@@ -135,6 +136,7 @@ class AppDelegate {
   std::unique_ptr<FrostController> frost_;
   std::unique_ptr<MistletoeController> mistletoe_;
   std::unique_ptr<AuroraController> aurora_;
+  std::unique_ptr<MorningController> morning_;
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;
