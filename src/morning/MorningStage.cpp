@@ -398,6 +398,11 @@ void MorningStage::buildEnvelope(double W, QPointF centre, const CardInfo& card,
     envelope_->setShadowOpacity(0.55);
     envelope_->setShadowRadius(28);
     envelope_->setShadowOffset(QPointF(0, -14));
+    // The envelope's outline casts the shadow: nothing inside it changes the shadow's shape,
+    // so it is not worked out again while the flap and the card move.
+    QPainterPath outline;
+    outline.addRoundedRect(bounds, 8, 8);
+    envelope_->setShadowPath(outline);
     envelope_->setShouldRasterize(false);
 
     envelopeBack_->setFrame(bounds);

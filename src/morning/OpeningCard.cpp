@@ -94,6 +94,9 @@ void OpeningCard::build(QSizeF screen, const CardInfo& info, const QImage& cover
     rightPage_->setShadowOpacity(0.45);
     rightPage_->setShadowRadius(22);
     rightPage_->setShadowOffset(QPointF(0, -12));
+    QPainterPath outline;
+    outline.addRoundedRect(page, 3, 3);
+    rightPage_->setShadowPath(outline);
 
     pageShade_->setFrame(page);
     pageShade_->setColors({QColor(0, 0, 0, 140), QColor(0, 0, 0, 0)});

@@ -24,8 +24,9 @@ class MorningShowTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
-    events.pointerAt = QPointF(800, 500);
+    // A small screen: every frame of the show is drawn on virtual time too.
+    screens.set({screen("main", {0, 0, 480, 300}, 30)});
+    events.pointerAt = QPointF(240, 150);
     events.active = 77;  // the user's window, which has the keyboard
     store->opened.set({Door::morning});
     show = std::make_unique<MorningController>(*store);
@@ -124,7 +125,7 @@ TEST_F(MorningShowTest, TheTimetableRaisesAndLowersTheFlags) {
   ASSERT_NE(show->closePanel(), nullptr);
   EXPECT_TRUE(show->closePanel()->isVisible());
   const QRectF close = show->closePanel()->frame();
-  EXPECT_EQ(close, QRectF(1600 - 48 - 24, 1000 - 48 - 48, 48, 48));
+  EXPECT_EQ(close, QRectF(480 - 48 - 24, 300 - 48 - 48, 48, 48));
 
   struct Check {
     double at;
@@ -260,11 +261,11 @@ TEST_F(MorningShowTest, ReducedMotionShowsTheOpenCardWithoutSnowFireworksOrSanta
 }
 
 TEST_F(MorningShowTest, AScreenRemovedMidShowEndsIt) {
-  screens.set({screen("main", {0, 0, 1600, 1000}, 60), screen("side", {1600, 0, 1280, 800})});
-  events.pointerAt = QPointF(2000, 400);
+  screens.set({screen("main", {0, 0, 480, 300}, 30), screen("side", {480, 0, 400, 250})});
+  events.pointerAt = QPointF(600, 100);
   playTo(3);
-  EXPECT_EQ(show->stagePanel()->frame(), QRectF(1600, 0, 1280, 800));
-  screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
+  EXPECT_EQ(show->stagePanel()->frame(), QRectF(480, 0, 400, 250));
+  screens.set({screen("main", {0, 0, 480, 300}, 30)});
   screens.changed.send();
   EXPECT_FALSE(store->morningParty());
   RunLoop::advance(1.1);
