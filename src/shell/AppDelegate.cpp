@@ -47,6 +47,7 @@
 #include "dock/VillageController.h"
 #include "dock/SleighController.h"
 #include "sky/SantaController.h"
+#include "morning/MorningController.h"
 #include "dock/LightsController.h"
 #include "windows/WreathController.h"
 #include "windows/GarlandController.h"
@@ -146,6 +147,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   garland_ = std::make_unique<GarlandController>(*store_);
   frost_ = std::make_unique<FrostController>(*store_);
   aurora_ = std::make_unique<AuroraController>(*store_);
+  CardInfo::treePicture = [this] { return tree_ ? tree_->picture() : std::nullopt; };
+  morning_ = std::make_unique<MorningController>(*store_, CardInfo::treePicture);
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe("BrambleknotOpenCardMaker", [this] { openCardMaker(); });
@@ -325,6 +328,7 @@ void AppDelegate::refresh() {
   if (garland_) store_->isShowing(11) ? garland_->start() : garland_->stop();
   if (frost_) store_->isShowing(15) ? frost_->start() : frost_->stop();
   if (aurora_) aurora_->refresh();
+  if (morning_) morning_->refresh();
   for (const auto& copy : copies_) copy->refresh();
   followCopies();
   updateStatusIcon();

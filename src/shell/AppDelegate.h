@@ -38,6 +38,7 @@ class StockingsController;
 class MistletoeController;
 class AuroraController;
 class CursorController;
+class MorningController;
 namespace ui {
 class HostWidget;
 }
@@ -140,6 +141,7 @@ class AppDelegate {
   std::unique_ptr<MistletoeController> mistletoe_;
   std::unique_ptr<AuroraController> aurora_;
   std::unique_ptr<CursorController> charm_;
+  std::unique_ptr<MorningController> morning_;
   std::vector<std::unique_ptr<DisplayCopies>> copies_;
   Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
   std::shared_ptr<Timer> clock_;
