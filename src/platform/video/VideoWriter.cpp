@@ -90,6 +90,8 @@ class Encoder {
 
   // Empty on success, else the reason.
   QString open() {
+    static const bool quiet = [] { av_log_set_level(AV_LOG_ERROR); return true; }();
+    (void)quiet;
     int r = avformat_alloc_output_context2(&format_, nullptr, "mp4", path_.constData());
     if (r < 0 || !format_) return QStringLiteral("no MP4 muxer: ") + avError(r);
     const AVCodec* codec = avcodec_find_encoder_by_name(VideoWriter::encoderName.toUtf8().constData());
@@ -104,6 +106,7 @@ class Encoder {
     codec_->pix_fmt = AV_PIX_FMT_YUV420P;
     codec_->bit_rate = s_.bitRate;
     codec_->gop_size = s_.framesPerSecond * 2;
+    codec_->thread_count = 0;  // as many as the machine has
     codec_->colorspace = AVCOL_SPC_BT709;
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_IEC61966_2_1;
@@ -165,6 +168,8 @@ class Encoder {
       r = avcodec_receive_packet(codec_, packet_);
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
       if (r < 0) return QStringLiteral("the encoder failed: ") + avError(r);
+      // Every frame lasts one tick, the last one too, so the file runs its full length.
+      if (packet_->duration <= 0) packet_->duration = 1;
       av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
       packet_->stream_index = stream_->index;
       r = av_interleaved_write_frame(format_, packet_);
