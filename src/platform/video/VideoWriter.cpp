@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -106,14 +107,17 @@ class Encoder {
     codec_->pix_fmt = AV_PIX_FMT_YUV420P;
     codec_->bit_rate = s_.bitRate;
     codec_->gop_size = s_.framesPerSecond * 2;
-    codec_->thread_count = 0;  // as many as the machine has
+    codec_->thread_count = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
     codec_->colorspace = AVCOL_SPC_BT709;
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_IEC61966_2_1;
     codec_->color_range = AVCOL_RANGE_MPEG;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", "fast", 0);
+    // A quick preset with a short look-ahead: at 10 Mbit/s the picture stays clean, and
+    // the encoder's memory stays small.
+    av_dict_set(&options, "preset", "faster", 0);
+    av_dict_set(&options, "rc-lookahead", "10", 0);
     r = avcodec_open2(codec_, codec, &options);
     av_dict_free(&options);
     if (r < 0) return QStringLiteral("the encoder would not start: ") + avError(r);
