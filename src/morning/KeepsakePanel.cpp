@@ -48,8 +48,6 @@ void settle(State<Saving> state) {
   RunLoop::after(kSettle, [state] { state.set(Saving::idle); });
 }
 
-}  // namespace
-
 QString savingTitle(bool video, Saving state) {
   switch (state) {
     case Saving::idle: return video ? QStringLiteral("Save video") : QStringLiteral("Save image");
@@ -59,6 +57,8 @@ QString savingTitle(bool video, Saving state) {
   }
   return {};
 }
+
+}  // namespace
 
 View CardButtons(CardButtonActions a) {
   return Component([a](Ctx& c) {

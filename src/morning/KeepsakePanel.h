@@ -36,8 +36,6 @@ struct CardButtonActions {
 ui::View CardButtons(CardButtonActions actions);
 // The round close button of the show (48 by 48 with its margin); Escape presses it.
 ui::View ShowCloseButton(std::function<void()> close);
-// A save button's title and symbol in a state.
-QString savingTitle(bool video, Saving state);
 
 class KeepsakePanel {
  public:
