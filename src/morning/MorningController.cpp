@@ -124,9 +124,12 @@ void MorningController::prepare() {
   veilPanel_->setFrame(frame);
   const bool clear = store_.morningClear();
   stage_->layOutVeil(frame.size(), clear, !reduceMotion());
+  // The veil fades as a window: the compositor blends it, and no screen-sized layer is
+  // drawn again for each step of the fade.
+  Transaction::withoutActions([&] { stage_->veil()->setOpacity(1); });
+  veilPanel_->setAlpha(0);
   veilPanel_->orderFrontRegardless();
-  Transaction::withoutActions([&] { stage_->veil()->setOpacity(0); });
-  Transaction::animate(0.9, [&] { stage_->veil()->setOpacity(1); });
+  veilPanel_->animateAlpha(1, 0.9, Panel::Timing::linear);
   watchScreens();
   later(clear ? 1.0 : 0.3, &MorningController::begin);
 }
@@ -365,7 +368,7 @@ void MorningController::hideShow() {
 void MorningController::finish() {
   lower(store_.morningEncore, false);
   stage_->stopSnow();
-  Transaction::animate(0.9, [&] { stage_->veil()->setOpacity(0); });
+  if (veilPanel_) veilPanel_->animateAlpha(0, 0.9, Panel::Timing::linear);
   later(1.0, &MorningController::veilGone);
 }
 

@@ -272,6 +272,7 @@ void MorningStage::layOutGreeting(QSizeF screen, double scale, const QString& gr
   const double w = screen.width(), h = screen.height();
   screen_ = screen;
   Transaction::withoutActions([&] {
+    root_->setFrame(QRectF(0, 0, w, h));
     const double f = greetingSize(greeting, w, h);
     const QFont script = Fonts::script(f);
     greeting_->removeAllAnimations();
@@ -464,6 +465,7 @@ void MorningStage::buildEnvelope(double W, QPointF centre, const CardInfo& card,
     envelopePocket_->setShadowOpacity(0.12);
     envelopePocket_->setShadowRadius(2);
     envelopePocket_->setShadowOffset(QPointF(0, 1));
+    envelopePocket_->setShadowPath(pocket);
     pocketGrain_->setFrame(bounds);
     pocketGrainMask_->setFrame(bounds);
     pocketGrainMask_->setPath(pocket);
@@ -485,6 +487,7 @@ void MorningStage::buildEnvelope(double W, QPointF centre, const CardInfo& card,
     envelopeFlap_->setShadowOpacity(0.16);
     envelopeFlap_->setShadowRadius(2.5);
     envelopeFlap_->setShadowOffset(QPointF(0, -1.5));
+    envelopeFlap_->setShadowPath(flap);  // the fold squashes the outline, never the grain, into it
     envelopeFlap_->setTransform(Transform3D::identity());
     flapGrain_->setFrame(bounds);
     flapGrainMask_->setFrame(bounds);
