@@ -293,7 +293,7 @@ void MorningController::offerKeep() {
   const double top = std::max(cardBottom - 18, 24 + H);
   cardPanel_ = std::make_unique<KeepsakePanel>(content);
   cardPanel_->setFrame(QRectF(screen_.left() + centre.x() - 0.5 * W, screen_.top() + top - H, W, H));
-  cardPanel_->show(0.45);
+  cardPanel_->show();
 }
 
 void MorningController::giveFocusBack() {
