@@ -121,11 +121,11 @@ void KeepsakePanel::setFrame(const QRectF& frame) {
   host_->setGeometry((primary > 0 ? Screens::flip(frame, primary) : frame).toAlignedRect());
 }
 
-double KeepsakePanel::fittingHeight(double width) const {
+Size KeepsakePanel::fittingSize() const {
   Stage stage;
   stage.setRoot(content_);
   stage.rebuild();
-  return stage.root() ? stage.root()->sizeThatFits(Proposal{width, std::nullopt}, 1).h : 0;
+  return stage.root() ? stage.root()->sizeThatFits(Proposal::ideal(), 1) : Size{};
 }
 
 void KeepsakePanel::show() {

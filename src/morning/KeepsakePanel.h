@@ -49,8 +49,8 @@ class KeepsakePanel {
   // Global y-up points, as every panel's frame.
   void setFrame(const QRectF& frame);
   QRectF frame() const { return frame_; }
-  // The content's height at a width (the row's fitting height).
-  double fittingHeight(double width) const;
+  // The content's own size (the show makes the buttons' window this high and 160 points wider).
+  ui::Size fittingSize() const;
   // Shows it in front of its level and takes the keyboard.
   void show();
   void hide();

@@ -99,5 +99,14 @@ TEST_F(CardButtonsTest, TheVideoButtonWaitsForItsOutcomeWhileTheImageButtonStill
   EXPECT_EQ(titles()[1], "Saved to Downloads");
 }
 
+TEST_F(CardButtonsTest, TheShowsCloseButtonIsPressedByEscape) {
+  int closes = 0;
+  show([&closes] { return ShowCloseButton([&closes] { ++closes; }); }, {48, 48});
+  EXPECT_EQ(labels(), std::vector<QString>{"Close"});
+  click({24, 24});
+  EXPECT_TRUE(stage.shortcut(ui::KeyboardShortcut::cancelAction));
+  EXPECT_EQ(closes, 2);
+}
+
 }  // namespace
 }  // namespace bk

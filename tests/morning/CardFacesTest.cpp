@@ -1,6 +1,8 @@
 #include "morning/CardFaces.h"
 
 #include "CardFixture.h"
+#include "components/TextRecorder.h"
+#include "platform/ui/Stage.h"
 #include "morning/CardSpread.h"
 
 namespace bk {
@@ -92,6 +94,40 @@ TEST_F(CardFacesTest, PolaroidsFillTheCornersInPhotoOrder) {
       const bool photo = !near(c, QColor::fromRgbF(0.992f, 0.975f, 0.94f), 12);
       EXPECT_EQ(photo, i < photos);
     }
+  }
+}
+
+// The words a face draws, in order.
+QStringList wordsOf(const View& face) {
+  Stage stage;
+  stage.setRoot([face] { return face; });
+  stage.rebuild();
+  stage.layout(kPageSize);
+  test::TextRecorder recorder(int(kPageSize.h));
+  QPainter p(&recorder);
+  stage.draw(p, 1, false);
+  return recorder.texts;
+}
+
+TEST_F(CardFacesTest, TheMessagePageGreetsSignsAndAddressesAsTheCardSays) {
+  CardInfo unsigned_ = card();
+  unsigned_.signedBy.clear();
+  CardInfo nobody = makers();
+  nobody.to.clear();
+  const struct {
+    CardInfo card;
+    QStringList words;
+  } cases[] = {
+      {card(), {"Merry Christmas", "love, The Smiths", "Made with Brambleknot"}},
+      {unsigned_, {"Merry Christmas", "Made with Brambleknot"}},
+      {makers(), {"Merry Christmas,", "The Smiths", "with love, Brambleknot", "Made with Brambleknot"}},
+      {nobody, {"Merry Christmas,", "with love, Brambleknot", "Made with Brambleknot"}},
+  };
+  for (const auto& k : cases) {
+    QStringList words = wordsOf(CardMessagePage(k.card));
+    // The message's own lines sit between the greeting lines and the signature.
+    words.removeIf([&](const QString& w) { return k.card.message.contains(w.trimmed()) && !w.startsWith("Merry"); });
+    EXPECT_EQ(words, k.words);
   }
 }
 

@@ -50,7 +50,7 @@ class CardTest : public VirtualTimeTest {
   }
   static CardInfo makers(int photos = 0) {
     CardInfo c = card(CardDesign::cottage, photos);
-    c.kind = CardInfo::Kind::makers();
+    c.kind = CardInfo::Kind::ours();
     c.to = "The Smiths";
     c.signedBy = "Brambleknot";
     c.coverName.clear();

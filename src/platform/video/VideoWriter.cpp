@@ -192,18 +192,50 @@ class Encoder {
   SwsContext* sws_ = nullptr;
 };
 
-// Runs `f` on the main thread's event loop.
+// Runs `f` on the main thread's event loop; nothing once the application is gone.
 void onMain(std::function<void()> f) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return f();
-  QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+  if (QCoreApplication* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
 }
+
+// The videos being written. When the application quits they are stopped and waited for
+// (each stops within a frame), so no writing thread outlives the program's objects; their
+// unfinished files are removed as any failed video's are.
+struct Running {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::shared_ptr<FrameQueue>> queues;
+
+  void add(std::shared_ptr<FrameQueue> q) {
+    static const bool hooked = [] {
+      qAddPostRoutine([] { shared().stopAll(); });
+      return true;
+    }();
+    (void)hooked;
+    std::lock_guard lock(m);
+    queues.push_back(std::move(q));
+  }
+  void remove(const std::shared_ptr<FrameQueue>& q) {
+    std::lock_guard lock(m);
+    std::erase(queues, q);
+    cv.notify_all();
+  }
+  void stopAll() {
+    std::unique_lock lock(m);
+    for (auto& q : queues) q->stop();
+    cv.wait(lock, [&] { return queues.empty(); });
+  }
+  static Running& shared() {
+    static Running r;
+    return r;
+  }
+};
 
 }  // namespace
 
 void VideoWriter::write(const QString& path, const Settings& settings, Render render, Done done) {
   auto queue = std::make_shared<FrameQueue>();
   queue->limit = std::size_t(std::max(1, settings.queue));
+  Running::shared().add(queue);
   // The encoding thread owns the drawing thread and joins it before it reports, so
   // nothing of the job outlives the call of `done`.
   std::thread([=] {
@@ -222,7 +254,11 @@ void VideoWriter::write(const QString& path, const Settings& settings, Render re
       int index = 0;
       while (error.isEmpty()) {
         auto frame = queue->take();
-        if (!frame) break;
+        if (!frame) {
+          std::lock_guard lock(queue->m);
+          if (queue->stopped) error = QStringLiteral("the application quit");
+          break;
+        }
         error = encoder.add(*frame, index++);
       }
       if (error.isEmpty()) {
@@ -236,6 +272,7 @@ void VideoWriter::write(const QString& path, const Settings& settings, Render re
     drawer.join();
     if (!error.isEmpty()) QFile::remove(path);
     onMain([done, error] { done(error.isEmpty(), error); });
+    Running::shared().remove(queue);
   }).detach();
 }
 

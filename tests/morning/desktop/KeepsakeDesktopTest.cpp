@@ -31,8 +31,10 @@ TEST_F(KeepsakeDesktopTest, TheButtonsStandOverWindowsTakeClicksAndEscapeWithout
   a.onDone = [&] { ++dones; };
   KeepsakePanel panel([a] { return CardButtons(a); });
   const Screen screen = Screens::shared().all().front();
-  const double width = 640, height = panel.fittingHeight(width);
+  const ui::Size fitting = panel.fittingSize();
+  const double width = fitting.w + 160, height = fitting.h;
   EXPECT_NEAR(height, 50, 1);
+  EXPECT_GT(fitting.w, 400);
   const QRectF frame(screen.frame.center().x() - width / 2, screen.frame.y() + 160, width, height);
   panel.setFrame(frame);
   panel.show();
