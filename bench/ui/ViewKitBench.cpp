@@ -119,6 +119,7 @@ BENCHMARK(BM_PageDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // --- The popover's own pages -------------------------------------------------------
 
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include "platform/Clock.h"
@@ -130,13 +131,15 @@ BENCHMARK(BM_PageDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Door.h"
+#include "store/PhotoShelf.h"
 
 namespace {
 
 // The popover on Christmas Day with every door open, on the home page (the full grid
-// of open doors with their pictures) or on door 1's page.
+// of open doors with their pictures) or on a door's page.
 struct Popover {
-  explicit Popover(bool doorOne) {
+  explicit Popover(int day, const std::function<void(bk::AdventStore&)>& prepare = {}) {
     app();
     static const bool once = [] {
       bk::Fonts::registerFonts();
@@ -154,9 +157,10 @@ struct Popover {
     store = std::make_unique<bk::AdventStore>(*defaults);
     for (int d : bk::AdventStore::doorOrder) store->open(d, true);
     store->revealDay.set(std::nullopt);
+    if (prepare) prepare(*store);
     bk::RunLoop::advance(5);
     view = std::make_unique<bk::popover::PopoverView>(*store, [this](double h) { height = h; });
-    if (doorOne) view->content().openSettings(1);
+    if (day) view->content().openSettings(day);
     Environment env;
     stage.setEnvironment(env);
     stage.setRoot(*view);
@@ -178,7 +182,7 @@ struct Popover {
 // (a fresh picture each time; group effects keep their pictures while unchanged, as
 // they do in the window).
 void BM_PopoverPage(benchmark::State& state) {
-  Popover pop(state.range(0) == 1);
+  Popover pop(state.range(0));
   const double scale = state.range(1);
   {
     Canvas warm;
@@ -199,7 +203,7 @@ BENCHMARK(BM_PopoverPage)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2}
 
 // A frame of a page where nothing changed: recorded and compared, nothing painted.
 void BM_PopoverIdleFrame(benchmark::State& state) {
-  Popover pop(state.range(0) == 1);
+  Popover pop(state.range(0));
   Canvas canvas;
   canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
   canvas.render(pop.stage);
@@ -212,5 +216,62 @@ void BM_PopoverIdleFrame(benchmark::State& state) {
   state.SetLabel(state.range(0) == 1 ? "door 1 page" : "home, 25 open doors");
 }
 BENCHMARK(BM_PopoverIdleFrame)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The morning page with the user's own card: four garland photos on it and a long message.
+void ownCard(bk::AdventStore& store) {
+  static QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  bk::Photos photos;
+  for (int i = 0; i < 4; ++i) {
+    QImage image(900, 675, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(60 * i, 160, 200));
+    const QString file = data.filePath(QString("source%1.png").arg(i));
+    image.save(file);
+    if (auto kept = bk::PhotoShelf::keep(file)) photos.push_back(*kept);
+  }
+  store.photos.set(photos);
+  store.presentOpened.set(true);
+  store.lastName.set("Birch");
+  store.morningNote.set("Thank you for a year of long walks, warm kitchens and laughing till midnight. See you soon!");
+}
+
+// The morning page (door 25) rebuilt, laid out and painted whole with its card preview,
+// as a store change makes it: the makers' card, or the user's own with photos.
+void BM_MorningPage(benchmark::State& state) {
+  const bool own = state.range(0) == 1;
+  Popover pop(bk::Door::morning, own ? ownCard : std::function<void(bk::AdventStore&)>());
+  const double scale = state.range(1);
+  {
+    Canvas warm;
+    warm.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
+    warm.render(pop.stage);
+  }
+  for (auto _ : state) {
+    pop.stage.invalidate();
+    pop.stage.rebuild();
+    pop.stage.layout(pop.size());
+    Canvas canvas;
+    canvas.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
+    canvas.render(pop.stage);
+  }
+  state.SetLabel(own ? "your card, 4 photos" : "our card");
+}
+BENCHMARK(BM_MorningPage)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->Unit(benchmark::kMillisecond);
+
+// A frame of the morning page where nothing changed.
+void BM_MorningIdleFrame(benchmark::State& state) {
+  Popover pop(bk::Door::morning, ownCard);
+  Canvas canvas;
+  canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
+  canvas.render(pop.stage);
+  const int painted = canvas.framesPainted();
+  for (auto _ : state) {
+    canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
+    canvas.render(pop.stage);
+  }
+  state.counters["frames painted"] = canvas.framesPainted() - painted;
+  state.SetLabel("your card, 4 photos");
+}
+BENCHMARK(BM_MorningIdleFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+#include <functional>
 #include <optional>
 
 #include "platform/Signal.h"
@@ -47,6 +49,14 @@ class Workspace {
   void reportServerSaver(bool blanked);
   void reportAppearance(std::optional<bool> reduceMotion, std::optional<bool> darkMode);
 
+  // Shows a file selected in the desktop's file manager (there is no share sheet on
+  // Linux, so a file to share is shown there too). The desktop backend installs how;
+  // without one nothing happens.
+  void reveal(const QString& file) const {
+    if (revealer_) revealer_(file);
+  }
+  void setRevealer(std::function<void(const QString& file)> revealer) { revealer_ = std::move(revealer); }
+
   static Workspace& shared();
 
  private:
@@ -55,6 +65,7 @@ class Workspace {
   bool screensAsleep_ = false, sessionActive_ = true, locked_ = false, saver_ = false;
   bool sessionSaver_ = false, serverSaver_ = false;
   std::optional<bool> reduceMotion_, darkMode_;
+  std::function<void(const QString&)> revealer_;
 };
 
 }  // namespace bk

@@ -26,6 +26,7 @@
 #include "focus/WrapPage.h"
 #include "menubar/StockingsPage.h"
 #include "menubar/MistletoePage.h"
+#include "morning/MorningPage.h"
 #include "popover/DayTips.h"
 #include "popover/Look.h"
 #include "popover/OrnamentReveal.h"
@@ -83,6 +84,7 @@ View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bo
   if (page == PopoverPage::aurora) return DayChrome(back, AuroraPage(store));
   if (page == PopoverPage::cursor) return DayChrome(back, CursorPage(store));
   if (page == PopoverPage::gifts) return DayChrome(back, GiftListPage(store, Palette::card(dark)));
+  if (page == PopoverPage::morning) return DayChrome(back, {MorningPage()});
   const int day = *dayFor(page);
   return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
 }

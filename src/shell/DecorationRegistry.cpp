@@ -11,6 +11,8 @@
 #include "focus/FireplaceController.h"
 #include "focus/WrapController.h"
 #include "gifts/GiftPileController.h"
+#include "morning/CardInfo.h"
+#include "morning/MorningController.h"
 #include "menubar/MistletoeController.h"
 #include "menubar/StockingsController.h"
 #include "sky/AuroraController.h"
@@ -74,6 +76,13 @@ Made pile(const DecorationContext& c) {
   return pile;
 }
 
+// The card's little door opens on the first display's tree.
+Made morning(const DecorationContext& c) {
+  TreeWindowController* tree = c.find<TreeWindowController>(Door::tree);
+  CardInfo::treePicture = [tree]() -> std::optional<QImage> { return tree ? tree->picture() : std::nullopt; };
+  return std::make_unique<MorningController>(c.store, CardInfo::treePicture);
+}
+
 Made wreath(const DecorationContext& c) { return std::make_unique<WreathController>(c.store, c.displayIndex, c.piece); }
 
 }  // namespace
@@ -102,6 +111,7 @@ const std::vector<DecorationRow>& decorationRows() {
       {Door::windowGarland, "windowGarland", false, 1, single<GarlandController>},
       {Door::frost, "frost", false, 1, single<FrostController>},
       {Door::northernLights, "northernLights", false, 1, single<AuroraController>},
+      {Door::morning, "morning", false, 1, morning},
   };
   return rows;
 }

@@ -46,10 +46,13 @@ TEST_F(PopoverContentTest, ReopeningThePopoverComesBackToThePageBeingEdited) {
 }
 
 TEST_F(PopoverContentTest, TheCardMakerRequestOpensChristmasMorningOnce) {
-  start("2025-12-03T10:00:00", {1});
+  start("2025-12-03T10:00:00", {1, 25});
+  store->showYourCard.set(true);  // as the delegate sets it before asking
   Notifications::post(kShowCardMaker);
   EXPECT_EQ(content().page(), PopoverPage::morning);
   EXPECT_EQ(store->editingDay(), 25);
+  settle(1);
+  EXPECT_FALSE(store->showYourCard()) << "the morning page took the user's card";
   int changes = 0;
   auto counting = store->objectWillChange.connect([&] { ++changes; });
   Notifications::post(kShowCardMaker);

@@ -1,5 +1,5 @@
 // Renders the popover's home page in a few calendar states, a door mid-swing and door
-// 1's page to PNG at 1x and 2x, light and dark, for looking at: popoverpreview [output folder].
+// 1's page and the morning page to PNG at 1x and 2x, light and dark, for looking at: popoverpreview [output folder].
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +16,8 @@
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "store/Json.h"
+#include "store/PhotoShelf.h"
 
 using namespace bk;
 
@@ -39,7 +41,40 @@ struct Scene {
   popover::PopoverPage page = popover::PopoverPage::home;  // a settings page to show
   int setups = 0;                                          // saved setups, the last one in use
   bool giftList = false;                                   // a few people with gifts in every state
+  bool ownCard = false;  // the user's card with garland photos and a long message
 };
+
+// Six garland photos kept from made-up pictures (a sky over snow in different colours),
+// three of them picked for the card out of garland order.
+void cardPhotos(bk::AdventStore& store, const QString& folder) {
+  qputenv("XDG_DATA_HOME", (folder + "/data").toUtf8());
+  const QColor skies[] = {"#d9843b", "#3b6fd9", "#7a3bd9", "#d93b5c", "#3bb0d9", "#e0b23c"};
+  Photos photos;
+  for (int i = 0; i < 6; ++i) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, 240);
+    sky.setColorAt(0, skies[i].darker(160));
+    sky.setColorAt(1, skies[i]);
+    p.fillRect(image.rect(), sky);
+    p.setBrush(QColor("#f4f1ea"));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(60 + 40 * i, 250), 180, 70);
+    p.setBrush(QColor("#2e684e"));
+    p.drawPolygon(QPolygonF({QPointF(230, 60), QPointF(290, 200), QPointF(170, 200)}));
+    p.end();
+    const QString file = folder + QString("/photo%1.png").arg(i);
+    image.save(file);
+    if (auto kept = PhotoShelf::keep(file)) photos.push_back(*kept);
+  }
+  store.photos.set(photos);
+  store.cardPhotoIDs.set({json::uuidText(photos[4].id), json::uuidText(photos[0].id), json::uuidText(photos[2].id)});
+  store.cardPhotosPicked.set(true);
+  store.presentOpened.set(true);
+  store.lastName.set("Birch");
+  store.morningMessage.set("Happy Christmas!");
+  store.morningNote.set("Thank you for a year of long walks, warm kitchens and laughing till midnight. See you in the snow!");
+}
 
 void render(const Scene& s, const QString& folder) {
   at(s.now);
@@ -63,6 +98,7 @@ void render(const Scene& s, const QString& folder) {
                      {QUuid::createUuid(), "Grandma", "Tea sampler", GiftStatus::idea, ann},
                      {QUuid::createUuid(), "Lily", "", GiftStatus::idea, cy}});
   }
+  if (s.ownCard) cardPhotos(store, folder);
   if (s.reveal) store.open(bk::AdventStore::doorOrder[s.opened.size()], false);
   RunLoop::drain();
 
@@ -145,6 +181,12 @@ int main(int argc, char** argv) {
            Scene{"gifts", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::gifts, 0, true},
            Scene{"gifts-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::gifts, 0, true},
            Scene{"setups-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::setups, 3},
+           Scene{"morning", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false, popover::PopoverPage::morning},
+           Scene{"morning-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false, popover::PopoverPage::morning},
+           Scene{"morning-yours", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false,
+                 popover::PopoverPage::morning, 0, false, true},
+           Scene{"morning-yours-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false,
+                 popover::PopoverPage::morning, 0, false, true},
        })
     render(s, folder);
   return 0;

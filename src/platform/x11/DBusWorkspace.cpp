@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/x11/Connection.h"
+#include "platform/x11/FileReveal.h"
 #include "platform/x11/XSettings.h"
 
 namespace bk::x11 {
@@ -40,6 +41,7 @@ struct DBusWorkspace::XWatch {
 
 DBusWorkspace::DBusWorkspace(Workspace& workspace, const QDBusConnection& system, const QDBusConnection& session)
     : ws_(workspace), system_(system), session_(session), x_(std::make_unique<XWatch>()) {
+  ws_.setRevealer([session = session_](const QString& file) { revealInFileManager(session, file); });
   const char* changedSig = SLOT(upowerChanged(QString, QVariantMap, QStringList));
   system_.connect(kUPower, kUPowerPath, kProps, "PropertiesChanged", this, changedSig);
   readProperty(system_, kUPower, kUPowerPath, kUPower, "OnBattery", [this](const QVariant& v) {
@@ -76,7 +78,7 @@ DBusWorkspace::DBusWorkspace(Workspace& workspace, const QDBusConnection& system
   readXSettings();
 }
 
-DBusWorkspace::~DBusWorkspace() = default;
+DBusWorkspace::~DBusWorkspace() { ws_.setRevealer({}); }
 
 void DBusWorkspace::readProperty(QDBusConnection bus, const QString& service, const QString& path,
                                  const QString& interface, const QString& name, std::function<void(const QVariant&)> use) {

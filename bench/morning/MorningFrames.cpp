@@ -1,0 +1,157 @@
+// Frame cost of the Christmas-morning show over a 1600 by 1000 and a 2560 by 1440 screen:
+// the whole show on the virtual clock, one frame every 30th of a second, each frame the
+// work of the run loop's turn (the steps and both panels' drawing). Per step of the show,
+// the frames, their mean and their longest in milliseconds of CPU time; then what the
+// show still costs once it has ended.
+//   bench_morning_frames [shots folder]
+// With a folder it also writes the stage and veil over a plain desktop at the greeting,
+// the envelope opening, the card mid-flight, the open card with its door open and the end,
+// at scale 1 and 2, to look at.
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+
+#include "morning/MorningController.h"
+#include "morning/MorningStage.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakePanel.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/TextLayer.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+#include "store/Door.h"
+
+namespace {
+
+using namespace bk;
+
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The step of the show running at `t` seconds after the stage came up.
+const char* stepAt(double t) {
+  using T = MorningController::Times;
+  if (t < 0) return "0 veil falls";
+  if (t < T::fade) return "1 greeting, fireworks";
+  if (t < T::envelopeIn) return "2 greeting fades";
+  if (t < T::breakSeal) return "3 envelope rises";
+  if (t < T::cardRises) return "4 seal, flap";
+  if (t < T::cardForward) return "5 card rises";
+  if (t < T::openCover) return "6 card flies forward";
+  if (t < T::openDoor) return "7 cover opens";
+  if (t < T::offerKeep) return "8 door opens";
+  return "9 keepsake offered";
+}
+
+QImage shot(MorningController& show, QSizeF size, double scale) {
+  QImage out((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&out);
+  QLinearGradient desk(0, 0, out.width(), out.height());
+  desk.setColorAt(0, QColor(70, 110, 150));
+  desk.setColorAt(1, QColor(150, 170, 140));
+  p.fillRect(out.rect(), desk);
+  p.fillRect(QRectF(out.width() * 0.1, out.height() * 0.15, out.width() * 0.45, out.height() * 0.5), QColor(236, 236, 236));
+  RenderOptions live;
+  live.modelOnly = false;
+  for (const auto& layer : {show.stage().veil(), show.stage().root()}) p.drawImage(0, 0, renderImage(*layer, scale, live));
+  return out;
+}
+
+void run(QSizeF size, const QString& shots) {
+  Clock::useVirtual(Date{1.7666e9}, "UTC");
+  RunLoop::reset();
+  fake::FakeScreens screens;
+  fake::FakeEvents events;
+  fake::FakeWindowSource windows;
+  Screens::install(&screens);
+  Events::install(&events);
+  WindowSource::install(&windows);
+  screens.set({Screen{"main", QRectF(QPointF(0, 0), size), QRectF(0, 0, size.width(), size.height() - 28), 1, 0}});
+  events.pointerAt = QPointF(size.width() / 2, size.height() / 2);
+  auto defaults = Defaults::inMemory();
+  {
+    AdventStore store(*defaults);
+    store.opened.set({Door::morning, Door::santa});
+    store.lastName.set("Smith");
+    MorningController show(store);
+    store.morningShows.set(1);
+    show.refresh();
+
+    const double frame = 1.0 / 30, startAt = 0.05 + 1.0;
+    std::map<std::string, std::pair<int, std::pair<double, double>>> steps;  // frames, (sum, max)
+    const std::map<double, const char*> moments = {
+        {2.2, "greeting"}, {8.7, "envelope-opening"}, {11.3, "card-mid-flight"}, {20.0, "open-card"}};
+    auto nextShot = moments.begin();
+    double t = -startAt;
+    bool closed = false;
+    while (show.playing()) {
+      const double before = cpuMs();
+      RunLoop::advance(frame);
+      const double ms = cpuMs() - before;
+      t += frame;
+      auto& s = steps[closed ? "a show fades away" : stepAt(t)];
+      s.first++;
+      s.second.first += ms;
+      s.second.second = std::max(s.second.second, ms);
+      if (!shots.isEmpty() && nextShot != moments.end() && t >= nextShot->first) {
+        {
+          auto g = show.stage().greeting();
+          auto pr = g->presentation();
+          QImage gi = renderImage(*show.stage().root(), 1, RenderOptions{false, -1});
+          int n = 0;
+          for (int y = 0; y < gi.height(); y += 4) for (int x = 0; x < gi.width(); x += 4) n += qAlpha(gi.pixel(x, y)) > 0;
+          std::printf("DBG %s op %g pop %g bounds %g %g pos %g %g root %g %g lit %d str %s\n", nextShot->second, g->opacity(), pr->opacity(), g->bounds().width(), g->bounds().height(), g->position().x(), g->position().y(), show.stage().root()->bounds().width(), show.stage().root()->bounds().height(), n, qPrintable(g->string()));
+        }
+        for (double scale : {1.0, 2.0})
+          shot(show, size, scale)
+              .save(QStringLiteral("%1/morning-%2-%3x%4@%5x.png")
+                        .arg(shots, nextShot->second)
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(scale));
+        ++nextShot;
+      }
+      if (!closed && t > MorningController::Times::offerKeep + 1.5) {
+        show.closeKeepsake();
+        closed = true;
+      }
+    }
+    std::printf("\n%gx%g, one frame every %.1f ms:\n", size.width(), size.height(), frame * 1e3);
+    std::printf("  %-26s %7s %9s %9s\n", "step", "frames", "mean ms", "max ms");
+    double longest = 0;
+    for (const auto& [name, s] : steps) {
+      std::printf("  %-26s %7d %9.2f %9.2f\n", name.c_str(), s.first, s.second.first / s.first, s.second.second);
+      longest = std::max(longest, s.second.second);
+    }
+    std::printf("  longest frame %.2f ms (aim: within 33 ms)\n", longest);
+    const double before = cpuMs();
+    RunLoop::advance(5);
+    std::printf("  after the end: %zu steps queued, 5 s cost %.2f ms\n", RunLoop::pending(), cpuMs() - before);
+  }
+  Screens::install(nullptr);
+  Events::install(nullptr);
+  WindowSource::install(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  bk::fake::FakePanel::install();
+  bk::Fonts::registerFonts();
+  const QString shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  run({1600, 1000}, shots);
+  run({2560, 1440}, shots);
+  return 0;
+}

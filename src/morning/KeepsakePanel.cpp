@@ -1,0 +1,149 @@
+#include "morning/KeepsakePanel.h"
+
+#include <QWidget>
+
+#include "components/Palette.h"
+#include "platform/RunLoop.h"
+#include "platform/Screens.h"
+#include "platform/StackedWindows.h"
+#include "platform/ui/Host.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/Stage.h"
+#include "runtime/Fonts.h"
+
+namespace bk {
+namespace {
+
+using namespace ui;
+using W = Fonts::TextWeight;
+
+constexpr double kSettle = 3;
+
+QString symbolOf(bool video, Saving s) {
+  switch (s) {
+    case Saving::idle:
+    case Saving::working: return video ? QStringLiteral("film") : QStringLiteral("photo");
+    case Saving::saved: return QStringLiteral("checkmark.circle.fill");
+    case Saving::failed: return QStringLiteral("exclamationmark.circle");
+  }
+  return {};
+}
+
+View pill(const QString& title, const QString& symbol, bool filled, std::function<void()> action) {
+  const Font font = Fonts::text(13, W::bold);
+  const View label = HStack(VAlign::center, 6,
+                            {Symbol(symbol).font(font), Text(title).font(font).lineLimit(1).fixedSize()})
+                         .foreground(Palette::cream)
+                         .padding(kHorizontal, 16)
+                         .frame(std::nullopt, 34)
+                         .background(Capsule().fill(filled ? Palette::pine : Color::black(0.25)))
+                         .overlay(Capsule().strokeBorder(Palette::cream.opacity(filled ? 0 : 0.55), 1))
+                         .contentShape(Capsule());
+  return Button(std::move(action), label);
+}
+
+// Back to idle a few seconds after an outcome, whatever has become of the view by then.
+void settle(State<Saving> state) {
+  RunLoop::after(kSettle, [state] { state.set(Saving::idle); });
+}
+
+QString savingTitle(bool video, Saving state) {
+  switch (state) {
+    case Saving::idle: return video ? QStringLiteral("Save video") : QStringLiteral("Save image");
+    case Saving::working: return QStringLiteral("Saving…");
+    case Saving::saved: return QStringLiteral("Saved to Downloads");
+    case Saving::failed: return QStringLiteral("Couldn't save");
+  }
+  return {};
+}
+
+}  // namespace
+
+View CardButtons(CardButtonActions a) {
+  return Component([a](Ctx& c) {
+    const State<Saving> image = c.state(Saving::idle), video = c.state(Saving::idle);
+    auto saveImage = [a, image] {
+      if (image.get() != Saving::idle) return;
+      const bool ok = a.onSave && a.onSave();
+      image.set(ok ? Saving::saved : Saving::failed);
+      settle(image);
+    };
+    auto saveVideo = [a, video] {
+      if (video.get() != Saving::idle) return;
+      video.set(Saving::working);
+      if (!a.onVideo) return;
+      a.onVideo([video](bool ok) {
+        video.set(ok ? Saving::saved : Saving::failed);
+        settle(video);
+      });
+    };
+    Children row;
+    if (a.ours)
+      row.push_back(pill(QStringLiteral("Make your own card"), QStringLiteral("pencil.and.outline"), true, a.onMakeOwn));
+    row.push_back(pill(savingTitle(false, image.get()), symbolOf(false, image.get()), !a.ours, saveImage));
+    row.push_back(pill(savingTitle(true, video.get()), symbolOf(true, video.get()), !a.ours, saveVideo));
+    if (!a.ours) row.push_back(pill(QStringLiteral("Share…"), QStringLiteral("square.and.arrow.up"), false, a.onShare));
+    row.push_back(pill(QStringLiteral("Done"), QStringLiteral("checkmark"), false, a.onDone)
+                      .keyboardShortcut(KeyboardShortcut::cancelAction));
+    return HStack(VAlign::center, 10, std::move(row)).padding(8).frame(Frame().maxWidth(infinity));
+  });
+}
+
+View ShowCloseButton(std::function<void()> close) {
+  const View label = Symbol(QStringLiteral("xmark"))
+                         .font(Font::system(14, Weight::bold))
+                         .foreground(Palette::cream)
+                         .frame(36, 36)
+                         .background(Circle().fill(Color::black(0.35)))
+                         .overlay(Circle().strokeBorder(Palette::cream.opacity(0.4), 1))
+                         .contentShape(Circle());
+  return Button(std::move(close), label)
+      .keyboardShortcut(KeyboardShortcut::cancelAction)
+      .help(QStringLiteral("Close"))
+      .accessibilityLabel(QStringLiteral("Close"))
+      .padding(6);
+}
+
+KeepsakePanel::KeepsakePanel(std::function<View()> content)
+    : host_(std::make_unique<HostWidget>()), content_(std::move(content)) {
+  host_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                        Qt::NoDropShadowWindowHint);
+  host_->setAttribute(Qt::WA_TranslucentBackground);
+  host_->setAttribute(Qt::WA_ShowWithoutActivating);
+  host_->setRoot(content_);
+}
+
+KeepsakePanel::~KeepsakePanel() { hide(); }
+
+void KeepsakePanel::setFrame(const QRectF& frame) {
+  frame_ = frame;
+  const double primary = Screens::shared().primaryHeight();
+  host_->setGeometry((primary > 0 ? Screens::flip(frame, primary) : frame).toAlignedRect());
+}
+
+Size KeepsakePanel::fittingSize() const {
+  Stage stage;
+  stage.setRoot(content_);
+  stage.rebuild();
+  return stage.root() ? stage.root()->sizeThatFits(Proposal::ideal(), 1) : Size{};
+}
+
+void KeepsakePanel::show() {
+  host_->show();
+  host_->raise();
+  // An override-redirect window is given the keyboard directly, so no other window of
+  // the desktop is activated or raised for it.
+  host_->activateWindow();
+  StackedWindows::set(std::uint32_t(host_->winId()), kLevel);
+  host_->refresh();
+}
+
+void KeepsakePanel::hide() {
+  if (!host_->isVisible()) return;
+  StackedWindows::remove(std::uint32_t(host_->winId()));
+  host_->hide();
+}
+
+bool KeepsakePanel::isVisible() const { return host_->isVisible(); }
+
+}  // namespace bk

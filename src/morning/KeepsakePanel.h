@@ -1,0 +1,66 @@
+#pragma once
+// What the end of the Christmas-morning show offers: the row of card buttons (save the
+// picture or the video, share, make your own card, done), the show's round close button,
+// and the borderless window both stand in. The window stays above the show's stage
+// (level 27) and takes the keyboard when shown, so Escape presses the cancel button,
+// without any other window of the desktop being raised or activated.
+//
+//   KeepsakePanel panel([=] { return CardButtons(actions); });
+//   panel.setFrame(rect);  panel.show();   ...   panel.hide();
+#include <QRectF>
+#include <functional>
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace bk {
+
+namespace ui {
+class HostWidget;
+}
+
+enum class Saving { idle, working, saved, failed };
+
+struct CardButtonActions {
+  bool ours = false;                                        // the makers' card is shown
+  std::function<void()> onMakeOwn;                          // "Make your own card"
+  std::function<bool()> onSave;                             // saves the picture now; whether it was written
+  std::function<void(std::function<void(bool)>)> onVideo;   // saves the video; the outcome comes later, on the main thread
+  std::function<void()> onShare;
+  std::function<void()> onDone;
+};
+
+// The row of buttons, centred in the width offered. Each save button reads its state
+// ("Saving…", "Saved to Downloads", "Couldn't save"), ignores clicks until it is back to
+// idle, and goes back 3 seconds after the outcome.
+ui::View CardButtons(CardButtonActions actions);
+// The round close button of the show (48 by 48 with its margin); Escape presses it.
+ui::View ShowCloseButton(std::function<void()> close);
+
+class KeepsakePanel {
+ public:
+  static constexpr int kLevel = 27;
+
+  explicit KeepsakePanel(std::function<ui::View()> content);
+  ~KeepsakePanel();
+  KeepsakePanel(const KeepsakePanel&) = delete;
+  KeepsakePanel& operator=(const KeepsakePanel&) = delete;
+
+  // Global y-up points, as every panel's frame.
+  void setFrame(const QRectF& frame);
+  QRectF frame() const { return frame_; }
+  // The content's own size (the show makes the buttons' window this high and 160 points wider).
+  ui::Size fittingSize() const;
+  // Shows it in front of its level and takes the keyboard.
+  void show();
+  void hide();
+  bool isVisible() const;
+  ui::HostWidget& host() { return *host_; }
+
+ private:
+  std::unique_ptr<ui::HostWidget> host_;
+  QRectF frame_;
+  std::function<ui::View()> content_;
+};
+
+}  // namespace bk

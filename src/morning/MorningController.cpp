@@ -1,0 +1,400 @@
+#include "morning/MorningController.h"
+
+#include "morning/CardFaces.h"
+#include "morning/CardVideo.h"
+#include "morning/Keepsake.h"
+#include "morning/KeepsakePanel.h"
+#include "morning/MorningStage.h"
+#include "morning/OpeningCard.h"
+#include "platform/Clock.h"
+#include "platform/Events.h"
+#include "platform/Notifications.h"
+#include "platform/Screens.h"
+#include "platform/WindowSource.h"
+#include "platform/Workspace.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/TextLayer.h"
+#include "platform/layers/Transaction.h"
+#include "platform/ui/Host.h"
+#include "platform/ui/Stage.h"
+#include "runtime/Displays.h"
+#include "runtime/DecorationPanel.h"
+#include "store/AdventStore.h"
+#include "store/Door.h"
+
+namespace bk {
+
+// The stage moves the card across the screen: 30 frames a second keeps it smooth at a
+// cost a large screen can bear; the veil's snow drifts slowly and needs fewer.
+constexpr double kStageFrame = 1.0 / 30, kVeilFrame = 1.0 / 24;
+
+template <class P, class T>
+void MorningController::lower(P& property, T value) {
+  if (property() != value) property.set(value);
+}
+
+MorningController::MorningController(AdventStore& store, std::function<std::optional<QImage>()> treePicture)
+    : store_(store),
+      treePicture_(std::move(treePicture)),
+      stage_(std::make_unique<MorningStage>()),
+      card_(std::make_unique<OpeningCard>()),
+      showsSeen_(store.morningShows()) {}
+
+MorningController::~MorningController() {
+  cancelSteps();
+  if (veilPanel_) veilPanel_->orderOut();
+  if (panel_) panel_->orderOut();
+}
+
+void MorningController::refresh() {
+  const int shows = store_.morningShows();
+  if (shows == showsSeen_) return;
+  showsSeen_ = shows;  // used up, whether it plays or not
+  if (!store_.isShowing(Door::morning) || playing_) return;
+  playing_ = true;
+  later(0.05, &MorningController::prepare);
+}
+
+// Steps -------------------------------------------------------------------------------------
+
+void MorningController::later(double seconds, void (MorningController::*step)()) {
+  later(seconds, [this, step] { (this->*step)(); });
+}
+
+void MorningController::later(double seconds, std::function<void()> step) {
+  // The id is known only once queued: the task drops itself from the list when it runs.
+  auto id = std::make_shared<RunLoop::TaskId>(0);
+  *id = RunLoop::after(seconds, [this, id, step = std::move(step)] {
+    std::erase(pending_, *id);
+    step();
+  });
+  pending_.push_back(*id);
+}
+
+void MorningController::cancelSteps() {
+  for (auto id : pending_) RunLoop::cancel(id);
+  pending_.clear();
+}
+
+bool MorningController::reduceMotion() const { return Workspace::shared().reduceMotion().value_or(false); }
+
+std::optional<QRectF> MorningController::chooseScreen(double* scale) const {
+  const auto screens = Screens::shared().all();
+  if (screens.empty()) return std::nullopt;
+  const QPointF pointer = Events::shared().pointer();
+  const Screen* chosen = &screens.front();
+  for (const auto& s : screens)
+    if (s.frame.contains(pointer)) {
+      chosen = &s;
+      break;
+    }
+  if (scale) *scale = chosen->scale;
+  return chosen->frame;
+}
+
+void MorningController::makePanels(const QRectF& frame) {
+  // The panels exist only while a show plays: a desktop that never sees one keeps no
+  // screen-sized windows or backing for it.
+  if (!veilPanel_) {
+    veilPanel_ = DecorationPanel::make(frame, true, veilLevel);
+    veilPanel_->setContentLayer(stage_->veil(), kVeilFrame);
+  }
+  if (!panel_) {
+    panel_ = DecorationPanel::make(frame, true, stageLevel);
+    panel_->setContentLayer(stage_->root(), kStageFrame);
+  }
+}
+
+void MorningController::watchScreens() {
+  // A show whose screen goes away ends at once, rather than playing on nowhere.
+  screensWatch_ = Screens::shared().changed.connect([this] {
+    if (!playing_) return;
+    for (const auto& s : Screens::shared().all())
+      if (s.frame == screen_) return;
+    stopShow();
+  });
+}
+
+void MorningController::prepare() {
+  lower(store_.morningPlaying, true);
+  const auto frame = chooseScreen(&scale_).value_or(screen_.isEmpty() ? QRectF(0, 0, 1440, 900) : screen_);
+  screen_ = frame;
+  makePanels(frame);
+  veilPanel_->setFrame(frame);
+  const bool clear = store_.morningClear();
+  stage_->layOutVeil(frame.size(), clear, !reduceMotion());
+  // The veil fades as a window: the compositor blends it, and no screen-sized layer is
+  // drawn again for each step of the fade.
+  Transaction::withoutActions([&] { stage_->veil()->setOpacity(1); });
+  veilPanel_->setAlpha(0);
+  veilPanel_->orderFrontRegardless();
+  veilPanel_->animateAlpha(1, 0.9, Panel::Timing::linear);
+  watchScreens();
+  later(clear ? 1.0 : 0.3, &MorningController::begin);
+}
+
+void MorningController::begin() {
+  double scale = scale_;
+  const auto frame = chooseScreen(&scale).value_or(screen_);
+  if (frame != screen_) {
+    // The pointer moved to another screen: the whole show follows it there.
+    screen_ = frame;
+    scale_ = scale;
+    veilPanel_->setFrame(frame);
+    stage_->layOutVeil(frame.size(), store_.morningClear(), !reduceMotion());
+  }
+  panel_->setFrame(frame);
+  const QSizeF size = frame.size();
+
+  cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_) : CardInfo::ours(store_);
+  const CardInfo& card = *cardInfo_;
+  QStringList names;
+  if (card.kind.ours) {
+    if (!card.to.isEmpty()) names = {card.to};
+  } else {
+    names = store_.morningNames();
+  }
+  names_ = MorningStage::joinNames(names);
+  const QString greeting = card.greeting.isEmpty() ? QStringLiteral("Merry Christmas") : card.greeting;
+  const bool still = reduceMotion();
+
+  stage_->layOutGreeting(size, scale_, greeting, names_, still);
+  coverImage_ = renderFace(CardCoverFace(card), kPageSize);
+  stage_->buildEnvelope(MorningStage::envelopeWidth(size.width()), QPointF(0.5 * size.width(), 0.48 * size.height()),
+                        card, coverImage_);
+  card_->build(size, card, coverImage_);
+  // The card is drawn over the envelope it leaves.
+  if (!card_->stage()->superlayer()) Transaction::withoutActions([&] { stage_->root()->addSublayer(card_->stage()); });
+
+  panel_->orderFrontRegardless();
+  lower(store_.morningPlaying, true);
+  lower(store_.presentOpened, true);
+  focusWas_ = Events::shared().activeWindow();
+  showCloseButton(frame);
+
+  if (still) {
+    later(Times::stillFade, &MorningController::fade);
+    later(Times::stillCard, &MorningController::cardOpenNow);
+    return;
+  }
+  if (store_.opened().contains(Door::santa)) store_.santaFlights.set(store_.santaFlights() + 1);
+  later(Times::greet, &MorningController::greet);
+  for (int i = 0; i < 4; ++i) {
+    const double at = MorningStage::sky[i].at;
+    later(at - 0.6, [this, i] { stage_->climb(i); });
+    later(at, [this, i] { stage_->burstOpen(i); });
+    later(at + 0.08, [this, i] { stage_->burstShut(i); });
+  }
+  later(Times::fade, &MorningController::fade);
+  later(Times::envelopeIn, &MorningController::envelopeIn);
+  later(Times::breakSeal, &MorningController::breakSeal);
+  later(Times::openFlap, &MorningController::openFlap);
+  later(Times::cardRises, &MorningController::cardRises);
+  later(Times::cardForward, &MorningController::cardForward);
+  later(Times::openCover, &MorningController::openCover);
+  later(Times::openDoor, &MorningController::openDoor);
+  later(Times::offerKeep, &MorningController::offerKeep);
+}
+
+void MorningController::greet() {
+  stage_->greet();
+  lower(store_.morningParty, true);
+  later(Times::names - Times::greet, &MorningController::showNames);
+}
+
+void MorningController::showNames() { stage_->showNames(); }
+
+void MorningController::fade() {
+  stage_->fadeTexts(0.9);
+  lower(store_.morningParty, false);
+}
+
+void MorningController::envelopeIn() { stage_->envelopeIn(); }
+void MorningController::breakSeal() { stage_->breakSeal(); }
+
+void MorningController::openFlap() {
+  stage_->openFlap();
+  later(Times::flapBehind - Times::openFlap, &MorningController::flapBehind);
+}
+
+void MorningController::flapBehind() { stage_->flapBehind(); }
+void MorningController::cardRises() { stage_->cardRises(); }
+
+void MorningController::cardForward() {
+  const auto& envelope = stage_->envelope();
+  const auto& inside = stage_->envelopeCard();
+  const QRectF b = envelope->bounds();
+  const QPointF from = envelope->position() - QPointF(0.5 * b.width(), 0.5 * b.height()) + inside->position();
+  const double s0 = inside->bounds().width() / card_->pageSize().width();
+  stage_->envelopeAway(scale_);
+  card_->forward(from, s0);
+}
+
+void MorningController::openCover() { card_->openCover(); }
+
+void MorningController::openDoor() {
+  card_->openDoor();
+  lower(store_.morningParty, true);
+  later(Times::partyOver - Times::openDoor, &MorningController::partyOver);
+}
+
+void MorningController::partyOver() { lower(store_.morningParty, false); }
+
+void MorningController::cardOpenNow() {
+  card_->openNow();
+  offerKeep();
+}
+
+// Buttons ------------------------------------------------------------------------------------
+
+void MorningController::showCloseButton(const QRectF& screen) {
+  if (closePanel_) closePanel_->hide();
+  std::weak_ptr<bool> alive = alive_;
+  closePanel_ = std::make_unique<KeepsakePanel>([this, alive] {
+    return ShowCloseButton([this, alive] {
+      if (alive.lock()) RunLoop::nextTurn([this, alive] { if (alive.lock()) stopShow(); });
+    });
+  });
+  const double side = 48;  // the round button with its margin
+  closePanel_->setFrame(QRectF(screen.right() - side - 24, screen.bottom() - side - 48, side, side));
+  closePanel_->show();
+}
+
+void MorningController::offerKeep() {
+  if (!cardInfo_) return;
+  std::weak_ptr<bool> alive = alive_;
+  CardButtonActions actions;
+  const CardInfo card = *cardInfo_;
+  actions.ours = card.kind.ours;
+  // A button's action runs on the next turn: the panel that holds the button may go with it.
+  auto soon = [this, alive](void (MorningController::*step)()) {
+    return [this, alive, step] {
+      RunLoop::nextTurn([this, alive, step] {
+        if (alive.lock()) (this->*step)();
+      });
+    };
+  };
+  actions.onMakeOwn = soon(&MorningController::makeOwnCard);
+  actions.onDone = soon(&MorningController::closeKeepsake);
+  actions.onSave = [card] { return Keepsake::savePicture(card).has_value(); };
+  actions.onVideo = [card](std::function<void(bool)> done) { CardVideo::save(card, false, std::move(done)); };
+  actions.onShare = [card] { Keepsake::sharePicture(card); };
+  auto content = [actions] { return CardButtons(actions); };
+
+  ui::Stage measure;
+  measure.setRoot(content);
+  measure.rebuild();
+  const ui::Size fit = measure.measure(ui::Proposal{std::nullopt, std::nullopt});
+  const double W = fit.w + 160, H = fit.h;
+  // Stage coordinates are the screen's, from its bottom left.
+  const QPointF centre = card_->centre();
+  const double cardBottom = centre.y() - 0.5 * card_->pageSize().height();
+  const double top = std::max(cardBottom - 18, 24 + H);
+  cardPanel_ = std::make_unique<KeepsakePanel>(content);
+  cardPanel_->setFrame(QRectF(screen_.left() + centre.x() - 0.5 * W, screen_.top() + top - H, W, H));
+  cardPanel_->show();
+}
+
+void MorningController::giveFocusBack() {
+  if (focusWas_) WindowSource::shared().activate(focusWas_);
+  focusWas_ = 0;
+}
+
+void MorningController::closeKeepsake() {
+  closePanel_.reset();
+  if (!cardPanel_) return;
+  // The buttons fade out, then go; stopping the show meanwhile takes them at once.
+  fading_ = std::move(cardPanel_);
+  QWidget* window = &fading_->host();
+  const double start = Clock::media();
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [this, window, start, weak = std::weak_ptr<std::function<void()>>(step)] {
+    const double p = std::min(1.0, (Clock::media() - start) / 0.3);
+    window->setWindowOpacity(1 - p);
+    if (p < 1) {
+      if (auto s = weak.lock()) later(1.0 / 60, *s);
+      return;
+    }
+    fading_.reset();
+  };
+  later(1.0 / 60, [step] { (*step)(); });
+  giveFocusBack();
+  card_->fadeOut(0.5);
+  stage_->shutBursts();
+  lower(store_.morningParty, false);
+  later(0.6, &MorningController::hideShow);
+  if (store_.isShowing(Door::gifts) && !store_.gifts().empty() && !reduceMotion()) {
+    lower(store_.morningEncore, true);
+    later(7.0, &MorningController::finish);
+  } else {
+    later(0.3, &MorningController::finish);
+  }
+}
+
+void MorningController::stopShow() {
+  cancelSteps();
+  closePanel_.reset();
+  cardPanel_.reset();
+  fading_.reset();
+  giveFocusBack();
+  stage_->shutBursts();
+  lower(store_.morningParty, false);
+  lower(store_.morningEncore, false);
+  card_->fadeOut(0.3);
+  Transaction::animate(0.3, [&] {
+    stage_->envelope()->setOpacity(0);
+    stage_->greeting()->setOpacity(0);
+    stage_->namesLine()->setOpacity(0);
+  });
+  later(0.35, &MorningController::hideShow);
+  finish();
+}
+
+void MorningController::makeOwnCard() {
+  stopShow();
+  std::weak_ptr<bool> alive = alive_;
+  RunLoop::after(0.5, [alive] {
+    if (alive.lock()) Notifications::post("BrambleknotOpenCardMaker");
+  });
+}
+
+// Ending ---------------------------------------------------------------------------------------
+
+void MorningController::hideShow() {
+  if (panel_) panel_->orderOut();
+}
+
+void MorningController::finish() {
+  lower(store_.morningEncore, false);
+  stage_->stopSnow();
+  if (veilPanel_) veilPanel_->animateAlpha(0, 0.9, Panel::Timing::linear);
+  later(1.0, &MorningController::veilGone);
+}
+
+void MorningController::veilGone() {
+  // Whatever is still queued belongs to the show that is over.
+  cancelSteps();
+  closePanel_.reset();
+  cardPanel_.reset();
+  fading_.reset();
+  screensWatch_ = {};
+  // The windows go, and with them their backing; the layers stay for the next show
+  // without the pictures they held.
+  for (auto* p : {&veilPanel_, &panel_})
+    if (*p) {
+      (*p)->orderOut();
+      p->reset();
+    }
+  stage_->emptyVeil();
+  stage_->emptyBursts();
+  stage_->emptyEnvelope();
+  card_->empty();
+  coverImage_ = QImage();
+  playing_ = false;
+  lower(store_.morningPlaying, false);
+  lower(store_.playOwnCard, false);
+  cardInfo_.reset();
+}
+
+}  // namespace bk

@@ -1,0 +1,165 @@
+#include "morning/MorningPage.h"
+
+#include <QObject>
+
+#include "components/ButtonStyles.h"
+#include "components/Chrome.h"
+#include "components/DayHeader.h"
+#include "components/Palette.h"
+#include "components/Rows.h"
+#include "components/Segmented.h"
+#include "components/StoreBindings.h"
+#include "components/StoreEnvironment.h"
+#include "morning/CardInfo.h"
+#include "morning/CardPhotoPicker.h"
+#include "morning/CardSpread.h"
+#include "morning/CardVideo.h"
+#include "morning/Keepsake.h"
+#include "platform/Workspace.h"
+#include "runtime/Fonts.h"
+#include "store/AdventStore.h"
+#include "store/Door.h"
+#include "store/Text.h"
+
+namespace bk {
+namespace {
+
+using namespace ui;
+using W = Fonts::TextWeight;
+
+// A small link of the bottom row: the primary colour under the pointer, else secondary.
+View CardLink(const QString& title, const QString& symbol, std::function<void()> action) {
+  return Component([=](Ctx& c) {
+    auto hover = c.state(false);
+    const View label = HStack(VAlign::center, 4, {Symbol(symbol), Text(title).lineLimit(1)})
+                           .font(Fonts::text(12, W::semibold))
+                           .foreground(hover.get() ? Color::primary() : Color::secondary())
+                           .fixedSize()
+                           .contentShape(Rectangle());
+    return Button(action, label).onHover([hover](bool inside) {
+      if (hover.get() != inside) withoutAnimation([&] { hover.set(inside); });
+    });
+  });
+}
+
+View wordField(const QString& label, const QString& placeholder, Binding<QString> text, bool dark) {
+  return HStack(VAlign::firstBaseline, 8,
+                {Text(label).font(Fonts::text(11, W::semibold)).foreground(Color::secondary()).frame(58.0, std::nullopt, Alignment::leading()),
+                 TextField(placeholder, std::move(text)).font(Fonts::text(13, W::regular))})
+      .padding(kHorizontal, 10)
+      .padding(kVertical, 8)
+      .frame(Frame().maxWidth(infinity), Alignment::leading())
+      .background(RoundedRectangle(8).fill(dark ? Palette::nightTile : Palette::dayTile))
+      .overlay(RoundedRectangle(8).strokeBorder(Color::secondary().opacity(0.3), 1));
+}
+
+View yourSections(AdventStore& store, const CardInfo& card, bool dark) {
+  Children tiles;
+  for (CardDesign d : allCases<CardDesign>())
+    tiles.push_back(CardDesignChoice(d, card, d == store.cardDesign(), [&store, d] { store.cardDesign.set(d); })
+                        .frame(Frame().maxWidth(infinity)));
+  using morning::limited;
+  return Group({
+      LabeledControl(QObject::tr("Cover · ") + title(store.cardDesign()), HStack(VAlign::center, 0, std::move(tiles))),
+      LabeledControl(QObject::tr("Photos"), store.photos().empty() ? CardNoPhotos() : CardPhotoPicker()),
+      LabeledControl(QObject::tr("Words"),
+                     VStack(HAlign::leading, 6,
+                            {wordField(QObject::tr("Greeting"), QObject::tr("Merry Christmas"),
+                                       limited(bind(store.morningMessage), CardInfo::kGreetingLimit), dark),
+                             wordField(QObject::tr("Message"),
+                                       QObject::tr("Wishing you a cozy, merry Christmas and a bright New Year."),
+                                       limited(bind(store.morningNote), CardInfo::kMessageLimit), dark),
+                             wordField(QObject::tr("From"), morning::coverHint(store),
+                                       limited(bind(store.morningName), CardInfo::kSignatureLimit), dark)})),
+  });
+}
+
+View playButton(AdventStore& store, bool ours, bool waiting) {
+  const bool playing = store.morningPlaying();
+  const QString text = playing ? QObject::tr("Opening…") : ours ? QObject::tr("Open our card") : QObject::tr("Play my card");
+  const View label = HStack(VAlign::center, 6,
+                            {Symbol(ours ? QStringLiteral("envelope.open.fill") : QStringLiteral("play.fill")), Text(text)})
+                         .frame(Frame().maxWidth(infinity));
+  return Button([&store, ours] { morning::playCard(store, ours); }, label)
+      .buttonStyle(FestiveButtonStyle())
+      .disabled(waiting)
+      .opacity(waiting ? 0.45 : 1)
+      .animation(Animation::easeInOut(0.2), playing);
+}
+
+View bottomRow(const CardInfo& card) {
+  const QString downloads = QObject::tr("Saves to Downloads");
+  return HStack(VAlign::center, 18,
+                {CardLink(QObject::tr("Save image"), QStringLiteral("arrow.down.circle"),
+                          [card] {
+                            if (auto file = Keepsake::savePicture(card)) Workspace::shared().reveal(*file);
+                          })
+                     .help(downloads),
+                 CardLink(QObject::tr("Save video"), QStringLiteral("arrow.down.circle"),
+                          [card] { CardVideo::save(card, true); })
+                     .help(downloads),
+                 CardLink(QObject::tr("Share…"), QStringLiteral("square.and.arrow.up"),
+                          [card] { Keepsake::sharePicture(card); })})
+      .frame(Frame().maxWidth(infinity))
+      .padding(EdgeInsets{2, 0, 10, 0});
+}
+
+}  // namespace
+
+namespace morning {
+
+QString coverHint(const AdventStore& store) {
+  const QString house = trimmedSpaces(AdventStore::household(store.lastName()));
+  if (!house.isEmpty()) return house;
+  const QString first = trimmedSpaces(store.yourName());
+  if (!first.isEmpty()) return first;
+  return QObject::tr("The Smiths");
+}
+
+Binding<QString> limited(Binding<QString> text, int limit) {
+  return {text.get, [set = text.set, limit](QString v) { set(ui::firstCharacters(v, limit)); }};
+}
+
+void playCard(AdventStore& store, bool ours) {
+  store.bringBack({Door::morning});
+  store.playOwnCard.set(!ours);
+  store.morningShows.set(store.morningShows() + 1);
+}
+
+}  // namespace morning
+
+View MorningPage() {
+  return Component([](Ctx& c) {
+    AdventStore& store = *storeOf(c);
+    const bool dark = c.dark();
+    // The user's pick of card lasts while the page shows; until then the present decides.
+    auto pickedOurs = c.state<std::optional<bool>>(std::nullopt);
+    const bool ours = pickedOurs.get().value_or(!store.presentOpened());
+    const Binding<bool> showingOurs{[pickedOurs, &store] { return pickedOurs.get().value_or(!store.presentOpened()); },
+                                    [pickedOurs](bool v) { pickedOurs.set(v); }};
+    auto takeToYours = [pickedOurs, &store] {
+      if (!store.showYourCard()) return;
+      pickedOurs.set(false);
+      store.showYourCard.set(false);
+    };
+    const bool waiting = store.morningPlaying() || store.hidden().count(Door::morning);
+    const CardInfo card = ours ? CardInfo::ours(store) : CardInfo::theirs(store);
+
+    Children rows;
+    rows.push_back(Segmented<bool>({{true, QObject::tr("From us")}, {false, QObject::tr("Yours")}}, showingOurs, 13)
+                       .padding(kTop, 10)
+                       .onAppear(takeToYours)
+                       .onChange<bool>(store.showYourCard(), [takeToYours](const bool&) { takeToYours(); }));
+    rows.push_back(CardPreview(card).padding(kVertical, 8));
+    if (!ours) rows.push_back(yourSections(store, card, dark));
+    rows.push_back(playButton(store, ours, waiting).padding(kTop, 8));
+    rows.push_back(bottomRow(card));
+
+    return VStack(HAlign::leading, 14,
+                  {DayHeader(Door::morning, QObject::tr("Christmas morning"), QObject::tr("One last card to open."),
+                             showing(store, Door::morning)),
+                   SectionTitle(QObject::tr("The card")), Rows(std::move(rows))});
+  });
+}
+
+}  // namespace bk

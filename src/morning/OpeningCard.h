@@ -1,0 +1,67 @@
+#pragma once
+// The greeting card of the Christmas-morning show, in depth on the stage: it flies out of
+// the envelope to the middle of the screen, its cover turns open like a book, and the
+// little door on the inside page swings open on the room with the desktop tree. Built
+// once, laid out and filled for each show's card and screen.
+//
+//   OpeningCard card;  stageRoot->addSublayer(card.stage());
+//   card.build({1920, 1080}, info, cover);   card.forward(from, s0);   card.openCover();
+#include <QImage>
+#include <QPointF>
+#include <QSizeF>
+#include <memory>
+
+#include "morning/CardInfo.h"
+
+namespace bk {
+
+class GradientLayer;
+class Layer;
+class TransformLayer;
+
+class OpeningCard {
+ public:
+  OpeningCard();
+  ~OpeningCard();
+  OpeningCard(const OpeningCard&) = delete;
+  OpeningCard& operator=(const OpeningCard&) = delete;
+
+  // One page's size on a screen: as large as fits 36 % of the width across two pages'
+  // height ratio or 62 % of the height, in the card's 360 by 504 proportions.
+  static QSizeF pageSize(QSizeF screen);
+
+  const std::shared_ptr<Layer>& stage() const { return stage_; }
+  QSizeF pageSize() const { return pageSize_; }
+  QPointF centre() const { return centre_; }
+
+  // Lays the card out closed and hidden for a screen and fills its pages for `info`;
+  // `cover` is the rendered cover (null: the cover shows nothing).
+  void build(QSizeF screen, const CardInfo& info, const QImage& cover);
+  // From the envelope's card (its centre on the stage, its scale to a full page) to the
+  // middle of the screen, with a shine across the cover.
+  void forward(QPointF from, double startScale);
+  void openCover();
+  void openDoor();
+  // The open card at once, fading in (reduced motion).
+  void openNow();
+  void fadeOut(double seconds);
+  // The pages' pictures are let go (after the show).
+  void empty();
+
+  // The layers, for tests.
+  const std::shared_ptr<TransformLayer>& base() const { return base_; }
+  const std::shared_ptr<TransformLayer>& cover() const { return cover_; }
+  const std::shared_ptr<Layer>& door() const { return door_; }
+  const std::shared_ptr<Layer>& room() const { return room_; }
+  const std::shared_ptr<Layer>& rightPage() const { return rightPage_; }
+
+ private:
+  std::shared_ptr<Layer> stage_;
+  std::shared_ptr<TransformLayer> base_, cover_;
+  std::shared_ptr<Layer> rightPage_, coverFront_, coverShade_, coverBack_, room_, porch_, door_, doorShade_;
+  std::shared_ptr<GradientLayer> pageShade_, shimmer_;
+  QSizeF pageSize_{360, 504};
+  QPointF centre_;
+};
+
+}  // namespace bk

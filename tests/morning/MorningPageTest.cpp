@@ -1,0 +1,311 @@
+#include "morning/MorningPage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <map>
+
+#include "components/ComponentTest.h"
+#include "components/TextRecorder.h"
+#include "morning/CardPhotoPicker.h"
+#include "platform/ui/Host.h"
+#include "platform/ui/Interaction.h"
+#include "store/Json.h"
+
+namespace bk {
+namespace {
+
+using namespace ui;
+
+// A paint device that keeps where each text is drawn.
+class Spots final : public QPaintDevice, QPaintEngine {
+ public:
+  std::map<QString, QPointF> at;
+  QPaintEngine* paintEngine() const override { return const_cast<Spots*>(this); }
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState& s) override {
+    if (s.state() & QPaintEngine::DirtyTransform) transform_ = s.transform();
+  }
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawTextItem(const QPointF& p, const QTextItem& item) override { at[item.text()] = transform_.map(p); }
+  Type type() const override { return QPaintEngine::User; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return 412;
+      case PdmHeight: return 1600;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 96;
+    }
+  }
+
+ private:
+  QTransform transform_;
+};
+
+class MorningPageTest : public test::ComponentTest {
+ protected:
+  std::vector<int> openedDays;
+
+  void SetUp() override {
+    ComponentTest::SetUp();
+    store->opened.set({25, 22});
+  }
+  void showPage(std::function<View()> page = MorningPage) {
+    show([this, page] {
+      return page().environment([this](Environment& e) { e.openDay = [this](int day) { openedDays.push_back(day); }; });
+    }, {412, 1600});
+  }
+  QStringList texts() {
+    refresh();
+    test::TextRecorder recorder(1600);
+    QPainter p(&recorder);
+    stage.draw(p, 1, false);
+    return recorder.texts;
+  }
+  // Where each text was drawn (its baseline's start, in page points), the last wins.
+  std::map<QString, QPointF> spots() {
+    refresh();
+    Spots spots;
+    QPainter p(&spots);
+    stage.draw(p, 1, false);
+    return spots.at;
+  }
+  void clickText(const QString& text) {
+    const auto at = spots();
+    ASSERT_TRUE(at.count(text)) << text.toStdString();
+    click({at.at(text).x() + 3, at.at(text).y() - 4});
+  }
+  void garland(int n) {
+    Photos photos;
+    for (int i = 0; i < n; ++i) photos.push_back({QUuid::createUuid(), QString("missing%1.jpg").arg(i), PhotoShape::square});
+    store->photos.set(photos);
+  }
+  QStringList photoLabels() const {
+    QStringList out;
+    for (const auto& l : labels())
+      if (l.startsWith("Photo")) out << l;
+    return out;
+  }
+  QString idOf(int i) const { return json::uuidText(store->photos()[i].id); }
+};
+
+TEST_F(MorningPageTest, PickerNumbersPhotosInClickOrderUpToFour) {
+  garland(6);
+  showPage(CardPhotoPicker);
+  const QString on = " on the card", off = "Photo, not on the card";
+  EXPECT_EQ(photoLabels(), (QStringList{"Photo 1" + on, "Photo 2" + on, "Photo 3" + on, "Photo 4" + on, off, off}));
+
+  // Tiles stand in garland order: the i-th photo tile is photo i.
+  auto tile = [&](int i) {
+    std::vector<Rect> rects;
+    std::vector<Node*> stack{stage.root()};
+    while (!stack.empty()) {
+      Node* n = stack.back();
+      stack.pop_back();
+      if (auto* a = dynamic_cast<AccessibilityNode*>(n); a && a->label && a->label->startsWith("Photo"))
+        rects.push_back(stage.absoluteFrame(n));
+      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
+    }
+    ASSERT_LT(i, int(rects.size()));
+    click({rects[i].x + rects[i].w / 2, rects[i].y + rects[i].h / 2});
+  };
+  // A fifth photo is refused and nothing is stored.
+  tile(4);
+  EXPECT_FALSE(store->cardPhotosPicked());
+  EXPECT_EQ(photoLabels()[4], off);
+
+  tile(1);  // taken off: the rest move up
+  EXPECT_TRUE(store->cardPhotosPicked());
+  EXPECT_EQ(store->cardPhotoIDs(), (QStringList{idOf(0), idOf(2), idOf(3)}));
+  EXPECT_EQ(photoLabels(), (QStringList{"Photo 1" + on, off, "Photo 2" + on, "Photo 3" + on, off, off}));
+
+  tile(4);
+  tile(5);  // a fifth again
+  EXPECT_EQ(store->cardPhotoIDs(), (QStringList{idOf(0), idOf(2), idOf(3), idOf(4)}));
+
+  // A picked photo taken off the garland leaves the card; the next click starts without it.
+  Photos left = store->photos();
+  left.erase(left.begin() + 2);
+  store->photos.set(left);
+  refresh();
+  EXPECT_EQ(photoLabels(), (QStringList{"Photo 1" + on, off, "Photo 2" + on, "Photo 3" + on, off}));
+  tile(1);
+  EXPECT_EQ(store->cardPhotoIDs(), (QStringList{json::uuidText(left[0].id), json::uuidText(left[2].id),
+                                                json::uuidText(left[3].id), json::uuidText(left[1].id)}));
+
+  // Every photo off: an empty choice of the user's own.
+  for (int i = 0; i < 4; ++i) toggleCardPhoto(*store, store->cardPhotos().front());
+  EXPECT_TRUE(store->cardPhotoIDs().isEmpty());
+  EXPECT_TRUE(store->cardPhotosPicked());
+  EXPECT_TRUE(store->cardPhotos().empty());
+}
+
+TEST_F(MorningPageTest, NoPhotosLinksToTheGarlandsPage) {
+  store->presentOpened.set(true);
+  showPage();
+  const auto t = texts();
+  EXPECT_TRUE(t.contains("None yet."));
+  clickText("Add some on door 23 ›");
+  EXPECT_EQ(openedDays, std::vector<int>{22});
+}
+
+TEST_F(MorningPageTest, ThePresentDecidesTheFirstCardUntilTheUserPicks) {
+  showPage();
+  auto t = texts();
+  EXPECT_TRUE(t.contains("Open our card"));
+  EXPECT_FALSE(t.contains("Words"));
+  EXPECT_FALSE(t.contains("Play my card"));
+
+  clickText("Yours");
+  t = texts();
+  EXPECT_TRUE(t.contains("Play my card"));
+  EXPECT_TRUE(t.contains("Cover · Cottage"));
+  EXPECT_TRUE(t.contains("Photos"));
+  EXPECT_TRUE(t.contains("Words"));
+  store->morningMessage.set("Happy holidays");  // an edit keeps the pick
+  EXPECT_TRUE(texts().contains("Play my card"));
+
+  // Reopened, the page starts from the present again.
+  store->presentOpened.set(true);
+  showPage([] { return Empty(); });
+  showPage();
+  EXPECT_TRUE(texts().contains("Play my card"));
+  clickText("From us");
+  EXPECT_TRUE(texts().contains("Open our card"));
+}
+
+TEST_F(MorningPageTest, ShowYourCardSwitchesToTheUsersCardAndIsCleared) {
+  showPage();
+  EXPECT_TRUE(texts().contains("Open our card"));
+  store->showYourCard.set(true);
+  EXPECT_TRUE(texts().contains("Play my card"));
+  EXPECT_FALSE(store->showYourCard());
+
+  // Raised before the page opens, it is taken on appearing.
+  store->showYourCard.set(true);
+  showPage([] { return Empty(); });
+  showPage();
+  EXPECT_TRUE(texts().contains("Play my card"));
+  EXPECT_FALSE(store->showYourCard());
+}
+
+TEST_F(MorningPageTest, PlayButtonTitlesAndItsDimmedStates) {
+  showPage();
+  // The button's fill left of its centred label.
+  auto berry = [this](const QString& title) {
+    const QPointF at = spots().at(title);
+    return QColor(picture().pixel(int(at.x() - 40), int(at.y() - 4)));
+  };
+  // Pressed while 25 is hidden or a show plays: nothing is asked.
+  const QColor full = berry("Open our card");
+  EXPECT_LT(full.green(), 90);
+
+  store->hidden.set({25});
+  refresh();
+  EXPECT_GT(berry("Open our card").green(), 150);  // 0.45 over the white panel
+  clickText("Open our card");
+  EXPECT_EQ(store->morningShows(), 0);
+
+  store->hidden.set({});
+  store->morningPlaying.set(true);
+  EXPECT_TRUE(texts().contains("Opening…"));
+  clickText("Opening…");
+  EXPECT_EQ(store->morningShows(), 0);
+
+  store->morningPlaying.set(false);
+  refresh();
+  RunLoop::advance(1);  // the dimming eases away
+  EXPECT_EQ(berry("Open our card"), full);
+  clickText("Open our card");
+  EXPECT_EQ(store->morningShows(), 1);
+  EXPECT_FALSE(store->playOwnCard());
+}
+
+TEST_F(MorningPageTest, PlayingBringsTheDoorBackThenChoosesTheCardThenAsks) {
+  store->hidden.set({25});
+  std::vector<std::tuple<bool, bool, int>> seen;
+  auto sub = store->objectWillChange.connect(
+      [&] { seen.emplace_back(store->hidden().count(25) > 0, store->playOwnCard(), store->morningShows()); });
+  morning::playCard(*store, false);
+  ASSERT_GE(seen.size(), 3u);
+  // Each announcement comes before its own change: what was already done shows the order.
+  EXPECT_EQ(seen.front(), std::make_tuple(true, false, 0));
+  EXPECT_EQ(seen[seen.size() - 2], std::make_tuple(false, false, 0));
+  EXPECT_EQ(seen.back(), std::make_tuple(false, true, 0));
+  EXPECT_EQ(store->morningShows(), 1);
+  EXPECT_TRUE(store->playOwnCard());
+}
+
+TEST_F(MorningPageTest, SignaturePlaceholderFallsBackToTheHousehold) {
+  struct Case {
+    QString last, first, hint;
+  } cases[] = {{"Jones", "Ann", "The Joneses"}, {"  ", "Ann", "Ann"}, {"", " \t", "The Smiths"}, {"Birch", "", "The Birches"}};
+  for (const auto& c : cases) {
+    store->lastName.set(c.last);
+    store->yourName.set(c.first);
+    EXPECT_EQ(morning::coverHint(*store), c.hint) << c.last.toStdString();
+  }
+  store->presentOpened.set(true);
+  showPage();
+  EXPECT_TRUE(texts().contains("The Birches"));
+}
+
+TEST_F(MorningPageTest, WordsAreCutByCharactersWhenTypedOrPasted) {
+  store->presentOpened.set(true);
+  store->morningMessage.set(QString(28, 'g'));
+  store->morningNote.set(QString(130, 'n'));  // longer than allowed already: shown whole until edited
+  HostWidget host;
+  Environment env;
+  env.set<StoreKey>(store.get());
+  host.setEnvironment(env);
+  host.resize(412, 1600);
+  host.rebuildOn(store->objectWillChange);
+  host.setRoot(MorningPage);
+  RunLoop::drain();
+  auto fields = host.findChildren<QLineEdit*>();
+  ASSERT_EQ(fields.size(), 3);
+  std::sort(fields.begin(), fields.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+  QLineEdit *greeting = fields[0], *message = fields[1], *from = fields[2];
+  EXPECT_EQ(message->text().size(), 130);
+
+  auto type = [](QLineEdit* e, const QString& s) {
+    e->setFocus();
+    e->end(false);
+    QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, s);
+    QApplication::sendEvent(e, &k);
+    RunLoop::drain();
+  };
+  auto paste = [](QLineEdit* e, const QString& s) {
+    QApplication::clipboard()->setText(s);
+    e->selectAll();
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "v");
+    QApplication::sendEvent(e, &k);
+    RunLoop::drain();
+  };
+  type(greeting, "x");
+  EXPECT_EQ(store->morningMessage(), QString(28, 'g'));
+  EXPECT_EQ(greeting->text(), QString(28, 'g'));
+
+  paste(message, QString(150, 'm'));
+  EXPECT_EQ(store->morningNote(), QString(110, 'm'));
+  EXPECT_EQ(message->text(), QString(110, 'm'));
+
+  // A family emoji is one character the user sees, never cut in half.
+  const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+  paste(from, QString(23, 'a') + family + "bc");
+  EXPECT_EQ(store->morningName(), QString(23, 'a') + family);
+  EXPECT_EQ(from->text(), store->morningName());
+}
+
+}  // namespace
+}  // namespace bk

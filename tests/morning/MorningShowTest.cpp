@@ -1,0 +1,321 @@
+// The Christmas-morning show's timetable, its flags and panels, on virtual time over a
+// desktop of fakes.
+#include <QImage>
+
+#include "morning/KeepsakePanel.h"
+#include "morning/MorningController.h"
+#include "morning/MorningStage.h"
+#include "morning/OpeningCard.h"
+#include "platform/Notifications.h"
+#include "platform/layers/EmitterLayer.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/layers/TextLayer.h"
+#include "runtime/DecorationPanel.h"
+#include "runtime/RuntimeFixture.h"
+#include "store/Door.h"
+
+namespace bk {
+namespace {
+
+using Times = MorningController::Times;
+
+class MorningShowTest : public test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    // A small screen: every frame of the show is drawn on virtual time too.
+    screens.set({screen("main", {0, 0, 480, 300}, 30)});
+    events.pointerAt = QPointF(240, 150);
+    events.active = 77;  // the user's window, which has the keyboard
+    store->opened.set({Door::morning});
+    show = std::make_unique<MorningController>(*store);
+  }
+  void TearDown() override {
+    show.reset();
+    StoreTest::TearDown();
+  }
+  // A request as the morning page makes it, passed on by the refresh path.
+  void request(bool ownCard = false) {
+    store->playOwnCard.set(ownCard);
+    store->morningShows.set(store->morningShows() + 1);
+    show->refresh();
+  }
+  // Asks for a show and runs it up to `t` seconds after the stage came up (starry veil).
+  void playTo(double t) {
+    request();
+    RunLoop::advance(0.05 + 1.0 + t);
+  }
+  bool onScreen() const {
+    return (show->veilPanel() && show->veilPanel()->isVisible()) ||
+           (show->stagePanel() && show->stagePanel()->isVisible()) || show->closePanel() || show->cardPanel();
+  }
+  std::unique_ptr<MorningController> show;
+};
+
+TEST_F(MorningShowTest, RequestsAreUsedUpNeverQueued) {
+  // Whatever the count holds at launch plays nothing.
+  show.reset();
+  store->morningShows.set(3);
+  show = std::make_unique<MorningController>(*store);
+  show->refresh();
+  RunLoop::advance(5);
+  EXPECT_FALSE(show->playing());
+  EXPECT_FALSE(store->morningPlaying());
+
+  // While the door is hidden a request is used up: showing it again plays nothing.
+  store->hidden.set({Door::morning});
+  request();
+  store->hidden.set({});
+  show->refresh();
+  RunLoop::advance(5);
+  EXPECT_FALSE(show->playing());
+
+  // One show for two requests in a row, and a request during the show is lost.
+  request();
+  request();
+  RunLoop::advance(3);
+  request();
+  EXPECT_TRUE(show->playing());
+  RunLoop::advance(Times::offerKeep);
+  ASSERT_NE(show->cardPanel(), nullptr);
+  show->closeKeepsake();
+  RunLoop::advance(2);
+  EXPECT_FALSE(show->playing());
+  EXPECT_FALSE(store->morningPlaying());
+  EXPECT_FALSE(onScreen());
+
+  // The next request after the show plays normally.
+  request();
+  RunLoop::advance(0.06);
+  EXPECT_TRUE(store->morningPlaying());
+}
+
+TEST_F(MorningShowTest, TheStageComesUpAfterTheVeilSoonerWithoutStars) {
+  for (bool starry : {true, false}) {
+    store->morningClear.set(starry);
+    request();
+    EXPECT_FALSE(store->morningPlaying());
+    RunLoop::advance(0.05);
+    EXPECT_TRUE(store->morningPlaying());
+    ASSERT_TRUE(show->veilPanel());
+    EXPECT_TRUE(show->veilPanel()->isVisible());
+    EXPECT_EQ(show->veilPanel()->level(), MorningController::veilLevel);
+    EXPECT_EQ(show->stage().veil()->contents().isNull(), !starry);
+    const double wait = starry ? 1.0 : 0.3;
+    RunLoop::advance(wait - 0.01);
+    EXPECT_FALSE(show->stagePanel()->isVisible()) << starry;
+    RunLoop::advance(0.02);
+    EXPECT_TRUE(show->stagePanel()->isVisible()) << starry;
+    EXPECT_EQ(show->stagePanel()->level(), MorningController::stageLevel);
+    EXPECT_GT(show->stage().snowfall()->birthRate(), 0);  // snow falls with or without stars
+    show->stopShow();
+    RunLoop::advance(2);
+    EXPECT_FALSE(show->playing());
+  }
+}
+
+TEST_F(MorningShowTest, TheTimetableRaisesAndLowersTheFlags) {
+  store->opened.set({Door::morning, Door::santa});
+  store->presentOpened.set(false);
+  request();
+  RunLoop::advance(1.05);  // the stage is up: time 0 of the timetable
+  EXPECT_EQ(store->santaFlights(), 1);
+  EXPECT_TRUE(store->presentOpened());
+  ASSERT_NE(show->closePanel(), nullptr);
+  EXPECT_TRUE(show->closePanel()->isVisible());
+  const QRectF close = show->closePanel()->frame();
+  EXPECT_EQ(close, QRectF(480 - 48 - 24, 300 - 48 - 48, 48, 48));
+
+  struct Check {
+    double at;
+    bool party;
+    bool greeting;  // the greeting is showing (model opacity)
+    bool keepsake;
+  } checks[] = {
+      {0.5, false, false, false},  {0.7, true, true, false},    {5.3, true, true, false},
+      {5.5, false, false, false},  {16.9, false, false, false}, {17.1, true, false, false},
+      {20.7, true, false, true},   {21.1, false, false, true},
+  };
+  double now = 0;
+  for (const auto& c : checks) {
+    RunLoop::advance(c.at - now);
+    now = c.at;
+    EXPECT_EQ(store->morningParty(), c.party) << c.at;
+    EXPECT_EQ(show->stage().greeting()->opacity() > 0, c.greeting) << c.at;
+    EXPECT_EQ(show->cardPanel() != nullptr, c.keepsake) << c.at;
+  }
+  EXPECT_EQ(store->santaFlights(), 1);  // once only
+  EXPECT_TRUE(store->morningPlaying());
+  EXPECT_EQ(show->pendingSteps(), 0u);  // the show waits for the user
+}
+
+TEST_F(MorningShowTest, EveryStepRunsAtItsTime) {
+  playTo(0);
+  const auto& s = show->stage();
+  struct Check {
+    double at;
+    std::function<bool()> done;
+    const char* what;
+  } checks[] = {
+      {Times::names, [&] { return s.namesLine()->opacity() == 1; }, "names"},
+      {1.6, [&] { return s.bursts()[0]->birthRate() == 1; }, "first burst"},
+      {1.68, [&] { return s.bursts()[0]->birthRate() == 0; }, "first burst shut"},
+      {Times::envelopeIn, [&] { return s.envelope()->opacity() == 1; }, "envelope"},
+      {Times::breakSeal, [&] { return s.envelopeSeal()->opacity() == 0; }, "seal"},
+      {Times::flapBehind, [&] { return s.envelopeLining()->opacity() == 1; }, "lining"},
+      {Times::cardForward, [&] { return show->card().base()->opacity() == 1; }, "card forward"},
+      {Times::openCover, [&] { return show->card().cover()->animationForKey("turn") != nullptr; }, "cover"},
+      {Times::openDoor, [&] { return show->card().door()->animationForKey("swing") != nullptr; }, "door"},
+  };
+  double now = 0;
+  for (const auto& c : checks) {
+    RunLoop::advance(c.at - 0.01 - now);
+    EXPECT_FALSE(c.done()) << c.what << " too early";
+    RunLoop::advance(0.02);
+    now = c.at + 0.01;
+    EXPECT_TRUE(c.done()) << c.what;
+  }
+}
+
+TEST_F(MorningShowTest, CloseDuringTheEnvelopeCancelsTheRest) {
+  int makers = 0;
+  auto sub = Notifications::observe("BrambleknotOpenCardMaker", [&] { ++makers; });
+  store->gifts.set({GiftItem{}});
+  store->opened.set({Door::morning, Door::gifts});
+  playTo(8.5);
+  show->stopShow();
+  EXPECT_EQ(show->closePanel(), nullptr);
+  EXPECT_FALSE(store->morningParty());
+  EXPECT_FALSE(store->morningEncore());
+  EXPECT_EQ(windows.activated, std::vector<std::uint32_t>{77});  // the keyboard goes back
+  RunLoop::advance(0.4);
+  EXPECT_FALSE(show->stagePanel()->isVisible());
+  RunLoop::advance(0.7);
+  EXPECT_FALSE(show->playing());
+  EXPECT_FALSE(store->morningPlaying());
+  EXPECT_FALSE(onScreen());
+  RunLoop::advance(20);  // no door, no keepsake, no party later
+  EXPECT_EQ(show->cardPanel(), nullptr);
+  EXPECT_FALSE(store->morningParty());
+  EXPECT_EQ(makers, 0);
+}
+
+TEST_F(MorningShowTest, DoneOpensThePresentsWhenThePileShowsGifts) {
+  struct Case {
+    bool gifts, pileOpen;
+    double ends;
+  } cases[] = {{true, true, 7.0}, {false, true, 0.3}, {true, false, 0.3}};
+  for (const auto& c : cases) {
+    if (c.gifts) store->gifts.set({GiftItem{}});
+    else store->gifts.set({});
+    store->opened.set(c.pileOpen ? DaySet{Door::morning, Door::gifts} : DaySet{Door::morning});
+    playTo(Times::offerKeep + 0.1);
+    ASSERT_NE(show->cardPanel(), nullptr);
+    show->closeKeepsake();
+    EXPECT_EQ(store->morningEncore(), c.ends > 1) << c.ends;
+    EXPECT_EQ(show->closePanel(), nullptr);
+    RunLoop::advance(c.ends - 0.05);
+    EXPECT_EQ(show->stage().snowfall()->birthRate() > 0, true) << "the veil stays until the end";
+    RunLoop::advance(0.1);
+    EXPECT_EQ(show->stage().snowfall()->birthRate(), 0);
+    EXPECT_FALSE(store->morningEncore());
+    RunLoop::advance(1.0);
+    EXPECT_FALSE(show->playing());
+    EXPECT_FALSE(onScreen());
+  }
+}
+
+TEST_F(MorningShowTest, MakeYourOwnCardStopsTheShowAndAsksForTheMaker) {
+  int makers = 0;
+  auto sub = Notifications::observe("BrambleknotOpenCardMaker", [&] { ++makers; });
+  playTo(Times::offerKeep + 0.1);
+  ASSERT_TRUE(show->cardInfo() && show->cardInfo()->kind.ours);
+  show->makeOwnCard();
+  EXPECT_EQ(show->cardPanel(), nullptr);
+  RunLoop::advance(0.49);
+  EXPECT_EQ(makers, 0);
+  RunLoop::advance(0.02);
+  EXPECT_EQ(makers, 1);
+  RunLoop::advance(1);
+  EXPECT_FALSE(store->morningPlaying());
+  EXPECT_FALSE(store->playOwnCard());
+}
+
+TEST_F(MorningShowTest, ReducedMotionShowsTheOpenCardWithoutSnowFireworksOrSanta) {
+  reduceMotion(true);
+  store->opened.set({Door::morning, Door::santa});
+  playTo(0);
+  EXPECT_EQ(show->stage().snowfall()->birthRate(), 0);
+  EXPECT_EQ(store->santaFlights(), 0);
+  EXPECT_EQ(show->stage().greeting()->opacity(), 1);
+  RunLoop::advance(Times::stillFade + 0.01);
+  EXPECT_EQ(show->stage().greeting()->opacity(), 0);
+  EXPECT_EQ(show->card().base()->opacity(), 0);
+  RunLoop::advance(Times::stillCard - Times::stillFade);
+  EXPECT_EQ(show->card().base()->opacity(), 1);
+  EXPECT_NE(show->card().door()->transform(), Transform3D::identity());
+  EXPECT_NE(show->cardPanel(), nullptr);
+  EXPECT_FALSE(store->morningParty());
+  for (const auto& b : show->stage().bursts()) EXPECT_EQ(b->birthRate(), 0);
+}
+
+TEST_F(MorningShowTest, AScreenRemovedMidShowEndsIt) {
+  screens.set({screen("main", {0, 0, 480, 300}, 30), screen("side", {480, 0, 400, 250})});
+  events.pointerAt = QPointF(600, 100);
+  playTo(3);
+  EXPECT_EQ(show->stagePanel()->frame(), QRectF(480, 0, 400, 250));
+  screens.set({screen("main", {0, 0, 480, 300}, 30)});
+  screens.changed.send();
+  EXPECT_FALSE(store->morningParty());
+  RunLoop::advance(1.1);
+  EXPECT_FALSE(show->playing());
+  EXPECT_FALSE(onScreen());
+}
+
+TEST_F(MorningShowTest, TheNamesLineFollowsTheCard) {
+  store->lastName.set("Smith");
+  playTo(0);
+  EXPECT_EQ(show->namesText(), "The Smiths");  // the makers' card's addressee
+  show->stopShow();
+  RunLoop::advance(2);
+  store->lastName.set("");
+  playTo(0);
+  EXPECT_EQ(show->namesText(), "");
+  EXPECT_EQ(show->stage().addressLine()->string(), "");
+}
+
+TEST(MorningStage, LayoutNumbers) {
+  EXPECT_EQ(MorningStage::joinNames({}), "");
+  EXPECT_EQ(MorningStage::joinNames({"Ann"}), "Ann");
+  EXPECT_EQ(MorningStage::joinNames({"Ann", "Ben"}), "Ann and Ben");
+  EXPECT_EQ(MorningStage::joinNames({"Ann", "Ben", "Cleo"}), "Ann, Ben and Cleo");
+
+  EXPECT_DOUBLE_EQ(MorningStage::envelopeWidth(3000), 420);
+  EXPECT_DOUBLE_EQ(MorningStage::envelopeWidth(1000), 320);
+
+  struct Case {
+    double w, h, pw, ph;
+  } pages[] = {{1000, 1000, 360, 504}, {1440, 900, 398.57, 558}, {1920, 1080, 478.29, 669.6}};
+  for (const auto& c : pages) {
+    const QSizeF p = OpeningCard::pageSize({c.w, c.h});
+    EXPECT_NEAR(p.width(), c.pw, 0.01) << c.w;
+    EXPECT_NEAR(p.height(), c.ph, 0.01) << c.w;
+  }
+  EXPECT_DOUBLE_EQ(MorningStage::namesSize(40), 18);
+  EXPECT_DOUBLE_EQ(MorningStage::namesSize(150), 36);
+}
+
+TEST(MorningStage, TheStarFieldIsTheSameEveryTime) {
+  const QImage a = MorningStage::starryNight(), b = MorningStage::starryNight();
+  ASSERT_EQ(a.size(), QSize(1600, 1000));
+  EXPECT_EQ(a, b);
+  int lit = 0;
+  for (int y = 0; y < a.height(); y += 2)
+    for (int x = 0; x < a.width(); x += 2) lit += qAlpha(a.pixel(x, y)) > 0;
+  EXPECT_GT(lit, 100);  // 170 small stars, not an empty sky
+  EXPECT_LT(lit, 4000);
+}
+
+}  // namespace
+}  // namespace bk
