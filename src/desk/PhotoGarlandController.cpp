@@ -30,8 +30,9 @@ PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIn
   });
   panel->staysWherePut = true;
   garland_->setSize(QSizeF(400, 220));
-  // A swing springs at 30 frames a second; the endless sway and twinkle step at the loop pace.
-  panel->setContentLayer(garland_->layer(), 1.0 / 30);
+  // A swing springs at 30 frames a second; the endless sway moves under half a pixel in a
+  // tenth of a second, so ten frames a second look the same.
+  panel->setContentLayer(garland_->layer(), 1.0 / 30, 1.0 / 10);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
 

@@ -319,13 +319,13 @@ void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, c
     strand->setFrame(area);
     strand->setZPosition(1);
     if (!reduced) {
-      auto a = BasicAnimation::make("opacity");
-      a->fromValue = 1.0;
-      a->toValue = 0.4;
-      a->duration = 1.5 + 0.55 * i;
-      a->autoreverses = true;
+      // A few brightness steps down and back, eased at the ends: the strand repaints only
+      // when its step changes, not on every frame of a smooth fade.
+      auto a = KeyframeAnimation::make("opacity");
+      a->values = {1.0, 0.92, 0.7, 0.5, 0.4, 0.5, 0.7, 0.92};
+      a->calculationMode = CalculationMode::Discrete;
+      a->duration = 2 * (1.5 + 0.55 * i);
       a->repeatCount = std::numeric_limits<double>::infinity();
-      a->timingFunction = MediaTimingFunction::easeInEaseOut();
       a->timeOffset = 1.1 * i;
       strand->addAnimation(a, "twinkle");
     }

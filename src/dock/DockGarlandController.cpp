@@ -133,14 +133,14 @@ std::shared_ptr<Layer> DockGarlandController::makeLight(int order, double size) 
   if (const auto art = Art::picture("garland_light")) light->setContents(*art);
   light->setContentsGravity(ContentsGravity::Resize);
   light->setBounds(QRectF(0, 0, size, size));
-  auto twinkle = BasicAnimation::make("opacity");
-  twinkle->fromValue = 1.0;
-  twinkle->toValue = 0.25;
-  twinkle->duration = 1.1;
-  twinkle->autoreverses = true;
+  // A few brightness steps down and back, eased at the ends: a light repaints only when
+  // its step changes, not on every frame of a smooth fade.
+  auto twinkle = KeyframeAnimation::make("opacity");
+  twinkle->values = {1.0, 0.9, 0.62, 0.35, 0.25, 0.35, 0.62, 0.9};
+  twinkle->calculationMode = CalculationMode::Discrete;
+  twinkle->duration = 2.2;
   twinkle->repeatCount = std::numeric_limits<double>::infinity();
   twinkle->timeOffset = (order % 7) * 0.31;
-  twinkle->timingFunction = MediaTimingFunction::easeInEaseOut();
   light->addAnimation(twinkle, "twinkle");
   return light;
 }

@@ -62,8 +62,9 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
     switch (mode) {
       case LightMode::steady: e = 0.92 + 0.08 * std::sin(3 * bulb->pace * clock_ + bulb->phase); break;
       case LightMode::twinkle: {
+        // In eight brightness steps: a bulb repaints only when its step changes.
         const double u = 0.5 + 0.5 * std::sin(2.2 * bulb->pace * clock_ + bulb->phase);
-        e = 0.25 + 0.75 * u * u;
+        e = 0.25 + 0.75 * std::round(7 * u * u) / 7;
         break;
       }
       case LightMode::chase: e = (bulb->order + n) % 3 == 0 ? 1 : 0.3; break;

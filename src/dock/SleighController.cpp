@@ -30,6 +30,7 @@ namespace {
 
 constexpr double kBulgeRoom = 170;  // room above the track to rise over magnified icons
 constexpr double kWait = 1.6;
+constexpr double kStep = 1.0 / 20;
 
 double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
@@ -153,15 +154,16 @@ void SleighController::layout() {
 
 void SleighController::schedule() {
   if (ticker_) ticker_->invalidate();
-  ticker_ = Timer::make(Power::frame(1.0 / 60), true, [this](Timer& timer) { step(timer); });
+  // Stepped as often as the panel draws (20 frames a second): steps between frames are never seen.
+  ticker_ = Timer::make(Power::frame(kStep), true, [this](Timer& timer) { step(timer); });
   Quiet::add(ticker_);
 }
 
 void SleighController::step(Timer& timer) {
   const double now = Clock::media();
-  const double dt = std::clamp(now - lastTick_, 1.0 / 240, 0.05);
+  const double elapsed = std::clamp(now - lastTick_, 1.0 / 240, 2 * kStep);
   lastTick_ = now;
-  if (timer.interval() != Power::frame(1.0 / 60)) {
+  if (timer.interval() != Power::frame(kStep)) {
     // The timer is remade below; this tick still runs to its end.
     schedule();
   }
@@ -174,65 +176,71 @@ void SleighController::step(Timer& timer) {
   const QRectF f = panel_->frame();
   if (p.x() > f.x() - 20 && p.x() < f.right() + 20 && p.y() < f.bottom() + 20) followDockUntil_ = now + 1;
 
-  const double rate = std::min(1.0, 14 * dt);
-  if (plate_ && followDockUntil_ > now) {
-    const auto surface = DockGeometry::surface(*plate_);
-    for (auto& sleigh : sleighs_) {
-      const double sx = f.x() + sleigh.layer->position().x();
-      const double top = std::max({surface(sx - 0.3 * u), surface(sx), surface(sx + 0.3 * u)});
-      sleigh.lift += (std::max(0.0, top - plate_->bottom()) - sleigh.lift) * rate;
-    }
-  } else {
-    for (auto& sleigh : sleighs_) sleigh.lift -= sleigh.lift * rate;
-  }
-
-  const double cruise = SleighController::cruise(store_.sleighSize(), store_.sleighSpeed());
-  if (pause_ > 0) {
-    pause_ -= dt;
-    speed_ = 0;
-    if (pause_ <= 0) heading_ = -heading_;
-  } else {
-    const double end = heading_ > 0 ? dockRight_ : dockLeft_;
-    const double remaining = (end - leadX_) * heading_;
-    double target = std::max(0.15 * cruise, 1.6 * remaining);
-    double ease = 2.5;
-    const QPointF q = p - f.topLeft();
-    bool held = false;
-    for (const auto& sleigh : sleighs_) {
-      const double sx = sleigh.layer->position().x();
-      if (std::abs(q.x() - sx) < 0.36 * u && q.y() > trackY_ + sleigh.lift - 4 &&
-          q.y() < trackY_ + sleigh.lift + 0.655 * u) {
-        held = true;
-        break;
+  // The motion is worked out in sixtieths of a second, however seldom it is drawn.
+  const int substeps = std::max(1, static_cast<int>(std::ceil(elapsed * 60 - 1e-6)));
+  double cruise = 0;
+  for (int n = 0; n < substeps; ++n) {
+    const double dt = elapsed / substeps;
+    const double rate = std::min(1.0, 14 * dt);
+    if (plate_ && followDockUntil_ > now) {
+      const auto surface = DockGeometry::surface(*plate_);
+      for (auto& sleigh : sleighs_) {
+        const double sx = f.x() + sleigh.layer->position().x();
+        const double top = std::max({surface(sx - 0.3 * u), surface(sx), surface(sx + 0.3 * u)});
+        sleigh.lift += (std::max(0.0, top - plate_->bottom()) - sleigh.lift) * rate;
       }
-    }
-    if (held) {
-      target = 0;
-      ease = 5;
     } else {
-      target = std::min(target, cruise);
-      if (target == 0) ease = 5;
+      for (auto& sleigh : sleighs_) sleigh.lift -= sleigh.lift * rate;
     }
-    speed_ += (target - speed_) * std::min(1.0, ease * dt);
-    leadX_ += heading_ * speed_ * dt;
-    travelled_ += speed_ * dt;
-    if (remaining <= 1) {
-      pause_ = kWait;
-      leadX_ = end - 2 * 0.86 * u * heading_;
-      std::reverse(sleighs_.begin(), sleighs_.end());
-      // The former last sleigh turns first, the others after it.
-      for (std::size_t i = 0; i < sleighs_.size(); ++i) {
-        sleighs_[i].turnTarget = -heading_;
-        sleighs_[i].turnDelay = 0.25 + 0.3 * double(i);
+
+    cruise = SleighController::cruise(store_.sleighSize(), store_.sleighSpeed());
+    if (pause_ > 0) {
+      pause_ -= dt;
+      speed_ = 0;
+      if (pause_ <= 0) heading_ = -heading_;
+    } else {
+      const double end = heading_ > 0 ? dockRight_ : dockLeft_;
+      const double remaining = (end - leadX_) * heading_;
+      double target = std::max(0.15 * cruise, 1.6 * remaining);
+      double ease = 2.5;
+      const QPointF q = p - f.topLeft();
+      bool held = false;
+      for (const auto& sleigh : sleighs_) {
+        const double sx = sleigh.layer->position().x();
+        if (std::abs(q.x() - sx) < 0.36 * u && q.y() > trackY_ + sleigh.lift - 4 &&
+            q.y() < trackY_ + sleigh.lift + 0.655 * u) {
+          held = true;
+          break;
+        }
+      }
+      if (held) {
+        target = 0;
+        ease = 5;
+      } else {
+        target = std::min(target, cruise);
+        if (target == 0) ease = 5;
+      }
+      speed_ += (target - speed_) * std::min(1.0, ease * dt);
+      leadX_ += heading_ * speed_ * dt;
+      travelled_ += speed_ * dt;
+      if (remaining <= 1) {
+        pause_ = kWait;
+        leadX_ = end - 2 * 0.86 * u * heading_;
+        std::reverse(sleighs_.begin(), sleighs_.end());
+        // The former last sleigh turns first, the others after it.
+        for (std::size_t i = 0; i < sleighs_.size(); ++i) {
+          sleighs_[i].turnTarget = -heading_;
+          sleighs_[i].turnDelay = 0.25 + 0.3 * double(i);
+        }
       }
     }
-  }
-  for (auto& sleigh : sleighs_) {
-    if (sleigh.turnDelay > 0) {
-      sleigh.turnDelay -= dt;
-    } else if (sleigh.facing != sleigh.turnTarget) {
-      sleigh.facing += (sleigh.turnTarget - sleigh.facing) * std::min(1.0, 9 * dt);
-      if (std::abs(sleigh.facing - sleigh.turnTarget) < 0.01) sleigh.facing = sleigh.turnTarget;
+    for (auto& sleigh : sleighs_) {
+      if (sleigh.turnDelay > 0) {
+        sleigh.turnDelay -= dt;
+      } else if (sleigh.facing != sleigh.turnTarget) {
+        sleigh.facing += (sleigh.turnTarget - sleigh.facing) * std::min(1.0, 9 * dt);
+        if (std::abs(sleigh.facing - sleigh.turnTarget) < 0.01) sleigh.facing = sleigh.turnTarget;
+      }
     }
   }
   place();

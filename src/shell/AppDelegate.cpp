@@ -48,6 +48,7 @@ namespace bk {
 namespace {
 const QString kTitle = QStringLiteral("Brambleknot: Christmas");
 constexpr double kPopoverWidth = 460;
+constexpr double kDecorationsAfter = 0.05;
 
 }  // namespace
 
@@ -115,7 +116,6 @@ void AppDelegate::applicationDidFinishLaunching() {
   SettingsServices::shared().eraseEverythingAndRelaunch = [](AdventStore& store) {
     eraseEverythingAndRelaunch(store.defaults(), QCoreApplication::applicationFilePath());
   };
-  decorations_ = std::make_unique<Decorations>(*store_, [this] { return menuFrame(); });
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });
   cardMaker_ = Notifications::observe(kOpenCardMaker, [this] { openCardMaker(); });
@@ -136,6 +136,13 @@ void AppDelegate::applicationDidFinishLaunching() {
   store_->shuffleIfNewDay();
   store_->checkForUpdate(false);
   refresh();
+  // The icon and the calendar first: making every open door's decoration can take most of
+  // a second, so it waits until the tray has had a moment to embed and draw the icon.
+  RunLoop::after(kDecorationsAfter, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock()) return;
+    decorations_ = std::make_unique<Decorations>(*store_, [this] { return menuFrame(); });
+    refresh();
+  });
   if (!StatusItem::trayAvailable()) {
     // Without a tray the calendar could not be reached at all; the icon shows once a tray starts.
     log("no system tray on this desktop: the calendar opens at the pointer now, and the icon appears when a tray starts");

@@ -229,6 +229,23 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
     boxes[bj] = boxes.back();
     boxes.pop_back();
   }
+  // Boxes left overlapping would paint their shared part twice: a later one keeps only
+  // what lies outside an earlier one (the bands above and below it, then the sides).
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box a = boxes[i], b = boxes[j];
+      if (a.overlap(b) == 0) continue;
+      const long long y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
+      Box rest[4];
+      int n = 0;
+      if (b.y0 < y0) rest[n++] = {b.x0, b.y0, b.x1, y0};
+      if (y1 < b.y1) rest[n++] = {b.x0, y1, b.x1, b.y1};
+      if (b.x0 < a.x0) rest[n++] = {b.x0, y0, a.x0, y1};
+      if (a.x1 < b.x1) rest[n++] = {a.x1, y0, b.x1, y1};
+      boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+      boxes.insert(boxes.end(), rest, rest + n);
+      --j;
+    }
   std::vector<QRect> out;
   out.reserve(boxes.size());
   for (const Box& b : boxes) out.emplace_back(int(b.x0), int(b.y0), int(b.x1 - b.x0), int(b.y1 - b.y0));

@@ -256,8 +256,22 @@ TEST_F(LayerHostTest, DamageIsMergedOnlyWhereLittleIsWasted) {
       {"side by side", {QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)}, 12, 1},
       {"far apart", {QRect(0, 0, 10, 10), QRect(500, 500, 10, 10)}, 12, 2},
       {"more than allowed", {QRect(0, 0, 5, 5), QRect(100, 0, 5, 5), QRect(300, 0, 5, 5)}, 2, 2},
+      {"crossing: one cut in two", {QRect(0, 0, 100, 20), QRect(40, -40, 20, 100)}, 12, 3},
+      {"overlapping corners", {QRect(0, 0, 60, 60), QRect(40, 40, 60, 60)}, 12, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(LayerHost::mergeDamage(c.in, c.most).size(), c.expected) << c.name;
+  for (const auto& c : cases) {
+    const auto merged = LayerHost::mergeDamage(c.in, c.most);
+    EXPECT_EQ(merged.size(), c.expected) << c.name;
+    // Every damaged pixel is covered and none is painted twice.
+    QRegion want, got;
+    long long area = 0;
+    for (const QRect& r : c.in) want += r;
+    for (const QRect& r : merged) got += r, area += static_cast<long long>(r.width()) * r.height();
+    EXPECT_TRUE((want - got).isEmpty()) << c.name;
+    long long covered = 0;
+    for (const QRect& r : got) covered += static_cast<long long>(r.width()) * r.height();
+    EXPECT_EQ(area, covered) << c.name;
+  }
 
   const auto merged = LayerHost::mergeDamage(grid, 12);
   EXPECT_LE(merged.size(), 12u);
