@@ -124,6 +124,9 @@ void MorningController::prepare() {
   veilPanel_->setFrame(frame);
   const bool clear = store_.morningClear();
   stage_->layOutVeil(frame.size(), clear, !reduceMotion());
+  // The card's pictures take a moment to draw: drawn now, before the veil starts to fade
+  // in, so that no frame of the show waits for them.
+  compose();
   // The veil fades as a window: the compositor blends it, and no screen-sized layer is
   // drawn again for each step of the fade.
   Transaction::withoutActions([&] { stage_->veil()->setOpacity(1); });
@@ -132,6 +135,12 @@ void MorningController::prepare() {
   veilPanel_->animateAlpha(1, 0.9, Panel::Timing::linear);
   watchScreens();
   later(clear ? 1.0 : 0.3, &MorningController::begin);
+}
+
+void MorningController::compose() {
+  cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_) : CardInfo::ours(store_);
+  coverImage_ = renderFace(CardCoverFace(*cardInfo_), kPageSize);
+  card_->fill(*cardInfo_, coverImage_);
 }
 
 void MorningController::begin() {
@@ -147,7 +156,7 @@ void MorningController::begin() {
   panel_->setFrame(frame);
   const QSizeF size = frame.size();
 
-  cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_) : CardInfo::ours(store_);
+  if (!cardInfo_) compose();
   const CardInfo& card = *cardInfo_;
   QStringList names;
   if (card.kind.ours) {
@@ -160,10 +169,9 @@ void MorningController::begin() {
   const bool still = reduceMotion();
 
   stage_->layOutGreeting(size, scale_, greeting, names_, still);
-  coverImage_ = renderFace(CardCoverFace(card), kPageSize);
   stage_->buildEnvelope(MorningStage::envelopeWidth(size.width()), QPointF(0.5 * size.width(), 0.48 * size.height()),
                         card, coverImage_);
-  card_->build(size, card, coverImage_);
+  card_->build(size);
   // The card is drawn over the envelope it leaves.
   if (!card_->stage()->superlayer()) Transaction::withoutActions([&] { stage_->root()->addSublayer(card_->stage()); });
 

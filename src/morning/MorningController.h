@@ -75,6 +75,8 @@ class MorningController : public Decoration {
   void showCloseButton(const QRectF& screen);
   void giveFocusBack();
   void watchScreens();
+  // Chooses the card and draws its pictures.
+  void compose();
 
   // The steps, in the order they run.
   void prepare();

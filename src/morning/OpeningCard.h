@@ -34,9 +34,11 @@ class OpeningCard {
   QSizeF pageSize() const { return pageSize_; }
   QPointF centre() const { return centre_; }
 
-  // Lays the card out closed and hidden for a screen and fills its pages for `info`;
-  // `cover` is the rendered cover (null: the cover shows nothing).
-  void build(QSizeF screen, const CardInfo& info, const QImage& cover);
+  // Draws the pages of `info` into the card; `cover` is the rendered cover (null: the
+  // cover shows nothing). The pictures are the costly part: done before the card is needed.
+  void fill(const CardInfo& info, const QImage& cover);
+  // Lays the card out closed and hidden for a screen.
+  void build(QSizeF screen);
   // From the envelope's card (its centre on the stage, its scale to a full page) to the
   // middle of the screen, with a shine across the cover.
   void forward(QPointF from, double startScale);
