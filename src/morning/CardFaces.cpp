@@ -73,7 +73,7 @@ View CardFoilWords(const CardInfo& info, CardDesign design) {
 }
 
 View CardCoverFace(const CardInfo& info) {
-  if (info.kind.ours) {
+  if (info.kind.isOurs()) {
     return ZStack({ArtFill(QStringLiteral("card_cover_bk")),
                    VStack(HAlign::center, 2,
                           {Spacer(), scriptLine(QStringLiteral("Merry Christmas"), 46, CardInk::foil()),
@@ -84,7 +84,7 @@ View CardCoverFace(const CardInfo& info) {
                                .padding(kBottom, 44)})})
         .frame(kPageSize.w, kPageSize.h);
   }
-  return ZStack({ArtFill(coverArt(info.kind.design)), CardFoilWords(info, info.kind.design)})
+  return ZStack({ArtFill(coverArt(info.kind.design())), CardFoilWords(info, info.kind.design())})
       .frame(kPageSize.w, kPageSize.h);
 }
 
@@ -149,7 +149,7 @@ View CardMadeWith(double size) {
 }
 
 View CardMessagePage(const CardInfo& info) {
-  const bool ours = info.kind.ours;
+  const bool ours = info.kind.isOurs();
   const std::size_t photos = std::min<std::size_t>(info.photos.size(), 4);
   Children column{Spacer(), scriptLine(ours ? QStringLiteral("Merry Christmas,") : info.greeting, 44, CardInk::red)};
   if (ours && !info.to.isEmpty()) column.push_back(scriptLine(info.to, 34, CardInk::brown));

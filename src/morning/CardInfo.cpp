@@ -99,7 +99,7 @@ CardInfo CardInfo::theirs(const AdventStore& store) {
 
 CardInfo CardInfo::ours(const AdventStore& store) {
   CardInfo c;
-  c.kind = Kind::makers();
+  c.kind = Kind::ours();
   c.to = who(store);
   c.greeting = kMerryChristmas;
   c.message = QStringLiteral(

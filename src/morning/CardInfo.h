@@ -22,16 +22,23 @@ QString title(CardDesign design);
 QString coverArt(CardDesign design);
 
 struct CardInfo {
-  // Which card: the user's own with its cover design, or the makers' card to the user.
-  struct Kind {
-    bool ours = false;
-    CardDesign design = CardDesign::cottage;  // meaningful only on the user's card
-    static Kind theirs(CardDesign d) { return {false, d}; }
-    static Kind makers() { return {true, CardDesign::cottage}; }
-    bool operator==(const Kind& o) const { return ours == o.ours && (ours || design == o.design); }
+  // Which card: the user's own with its cover design, or the makers' card to the user
+  // (which has no design of its own).
+  class Kind {
+   public:
+    static Kind theirs(CardDesign d) { return Kind(false, d); }
+    static Kind ours() { return Kind(true, CardDesign::cottage); }
+    bool isOurs() const { return ours_; }
+    CardDesign design() const { return design_; }  // the user's card's cover
+    bool operator==(const Kind& o) const { return ours_ == o.ours_ && (ours_ || design_ == o.design_); }
+
+   private:
+    Kind(bool ours, CardDesign d) : ours_(ours), design_(d) {}
+    bool ours_;
+    CardDesign design_;
   };
 
-  Kind kind;
+  Kind kind = Kind::theirs(CardDesign::cottage);
   QString to;         // the addressee line (makers' card only)
   QString greeting;   // the large greeting of the message page
   QString message;    // the body

@@ -1,6 +1,9 @@
 #include "morning/CardSpread.h"
 
+#include <QPainter>
+
 #include "components/Palette.h"
+#include "platform/layers/Blur.h"
 #include "morning/CardFaces.h"
 
 namespace bk {
@@ -22,6 +25,25 @@ View openCard(const CardInfo& info) {
   return HStack(VAlign::center, 0, {left, right});
 }
 
+// The open card's soft shadow, the shadow its opaque rounded page row would cast, blurred
+// once for the process rather than from the whole row at every picture.
+View rowShadow() {
+  static const QImage picture = [] {
+    constexpr double kRadius = 18, kSigma = kRadius * 0.5, kPad = 3 * kSigma;
+    QImage image(int(2 * kPageSize.w + 2 * kPad), int(kPageSize.h + 2 * kPad), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.fillPath(continuousRoundedRect({kPad, kPad, 2 * kPageSize.w, kPageSize.h}, 3),
+                 QColor::fromRgbF(0.24f, 0.16f, 0.08f, 0.28f));
+    }
+    blurImage(image, image.size(), kSigma);
+    return image;
+  }();
+  return Image(picture).resizable().frame(picture.width(), picture.height()).offset(0, 10);
+}
+
 // A full-size face shown at `scale`, taking only its scaled room.
 View thumbnail(const View& face, Size size) {
   return face.frame(size.w, size.h)
@@ -34,12 +56,8 @@ View thumbnail(const View& face, Size size) {
 }  // namespace
 
 View CardSpread(const CardInfo& info) {
-  return ZStack({Fill(CardInk::backdrop),
-                 openCard(info)
-                     .frame(2 * kPageSize.w, kPageSize.h)
-                     .clipShape(RoundedRectangle(3))
-                     .shadow(Color(0.24, 0.16, 0.08, 0.28), 18, 0, 10)
-                     .padding(48)})
+  return ZStack({Fill(CardInk::backdrop), rowShadow(),
+                 openCard(info).frame(2 * kPageSize.w, kPageSize.h).clipShape(RoundedRectangle(3))})
       .frame(kSpreadSize.w, kSpreadSize.h);
 }
 

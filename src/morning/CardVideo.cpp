@@ -83,14 +83,16 @@ const ShadowPicture& shadowPicture() {
 void drawShadow(QPainter& p, const QRectF& r) {
   const ShadowPicture& s = shadowPicture();
   const double m = s.margin, cap = s.cap, h = s.image.height();
-  const QRectF outer = r.adjusted(-m, -m, m, m);
-  const double capW = std::min(cap, outer.width() / 2);
+  // Whole pixels, so the three pieces meet without a seam.
+  const QRectF outer = QRectF(r.adjusted(-m, -m, m, m).toRect());
+  const double capW = std::floor(std::min(cap, outer.width() / 2));
   p.drawImage(QRectF(outer.left(), outer.top(), capW, outer.height()), s.image, QRectF(0, 0, capW, h));
   p.drawImage(QRectF(outer.right() - capW, outer.top(), capW, outer.height()), s.image,
               QRectF(s.image.width() - capW, 0, capW, h));
+  // The middle from a band of the flat part, wide enough that smoothing finds no edge.
   if (outer.width() > 2 * capW)
     p.drawImage(QRectF(outer.left() + capW, outer.top(), outer.width() - 2 * capW, outer.height()), s.image,
-                QRectF(capW, 0, 1, h));
+                QRectF(cap - 20, 0, 40, h));
 }
 
 // The inside left page with its door turned by `g` of the way open, darkened as the leaf stands.

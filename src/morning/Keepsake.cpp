@@ -14,7 +14,7 @@
 namespace bk {
 
 QString Keepsake::fileName(const CardInfo& info) {
-  if (info.kind.ours) return QStringLiteral("Merry Christmas from Brambleknot");
+  if (info.kind.isOurs()) return QStringLiteral("Merry Christmas from Brambleknot");
   return QStringLiteral("Our Christmas card ") + QString::number(info.year);
 }
 

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "components/Palette.h"
-#include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/StackedWindows.h"
@@ -48,8 +47,6 @@ void settle(State<Saving> state) {
   RunLoop::after(kSettle, [state] { state.set(Saving::idle); });
 }
 
-}  // namespace
-
 QString savingTitle(bool video, Saving state) {
   switch (state) {
     case Saving::idle: return video ? QStringLiteral("Save video") : QStringLiteral("Save image");
@@ -59,6 +56,8 @@ QString savingTitle(bool video, Saving state) {
   }
   return {};
 }
+
+}  // namespace
 
 View CardButtons(CardButtonActions a) {
   return Component([a](Ctx& c) {
@@ -122,15 +121,14 @@ void KeepsakePanel::setFrame(const QRectF& frame) {
   host_->setGeometry((primary > 0 ? Screens::flip(frame, primary) : frame).toAlignedRect());
 }
 
-double KeepsakePanel::fittingHeight(double width) const {
+Size KeepsakePanel::fittingSize() const {
   Stage stage;
   stage.setRoot(content_);
   stage.rebuild();
-  return stage.root() ? stage.root()->sizeThatFits(Proposal{width, std::nullopt}, 1).h : 0;
+  return stage.root() ? stage.root()->sizeThatFits(Proposal::ideal(), 1) : Size{};
 }
 
-void KeepsakePanel::show(double fade) {
-  host_->setWindowOpacity(fade > 0 ? 0 : 1);
+void KeepsakePanel::show() {
   host_->show();
   host_->raise();
   // An override-redirect window is given the keyboard directly, so no other window of
@@ -138,26 +136,12 @@ void KeepsakePanel::show(double fade) {
   host_->activateWindow();
   StackedWindows::set(std::uint32_t(host_->winId()), kLevel);
   host_->refresh();
-  if (fade <= 0) return;
-  const double start = Clock::media();
-  auto step = std::make_shared<std::function<void()>>();
-  QWidget* w = host_.get();
-  *step = [this, w, start, fade, weak = std::weak_ptr<std::function<void()>>(step)] {
-    if (!isVisible()) return;
-    const double p = std::min(1.0, (Clock::media() - start) / fade);
-    w->setWindowOpacity(p);
-    if (p < 1)
-      if (auto s = weak.lock()) RunLoop::after(1.0 / 60, *s);
-  };
-  fadeStep_ = step;
-  RunLoop::after(1.0 / 60, *step);
 }
 
 void KeepsakePanel::hide() {
   if (!host_->isVisible()) return;
   StackedWindows::remove(std::uint32_t(host_->winId()));
   host_->hide();
-  fadeStep_.reset();
 }
 
 bool KeepsakePanel::isVisible() const { return host_->isVisible(); }

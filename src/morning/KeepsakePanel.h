@@ -6,7 +6,7 @@
 // without any other window of the desktop being raised or activated.
 //
 //   KeepsakePanel panel([=] { return CardButtons(actions); });
-//   panel.setFrame(rect);  panel.show(0.45);   ...   panel.hide();
+//   panel.setFrame(rect);  panel.show();   ...   panel.hide();
 #include <QRectF>
 #include <functional>
 #include <memory>
@@ -36,8 +36,6 @@ struct CardButtonActions {
 ui::View CardButtons(CardButtonActions actions);
 // The round close button of the show (48 by 48 with its margin); Escape presses it.
 ui::View ShowCloseButton(std::function<void()> close);
-// A save button's title and symbol in a state.
-QString savingTitle(bool video, Saving state);
 
 class KeepsakePanel {
  public:
@@ -51,10 +49,10 @@ class KeepsakePanel {
   // Global y-up points, as every panel's frame.
   void setFrame(const QRectF& frame);
   QRectF frame() const { return frame_; }
-  // The content's height at a width (the row's fitting height).
-  double fittingHeight(double width) const;
-  // Shows it in front of its level, takes the keyboard, and fades it in over `fade` seconds.
-  void show(double fade = 0);
+  // The content's own size (the show makes the buttons' window this high and 160 points wider).
+  ui::Size fittingSize() const;
+  // Shows it in front of its level and takes the keyboard.
+  void show();
   void hide();
   bool isVisible() const;
   ui::HostWidget& host() { return *host_; }
@@ -63,7 +61,6 @@ class KeepsakePanel {
   std::unique_ptr<ui::HostWidget> host_;
   QRectF frame_;
   std::function<ui::View()> content_;
-  std::shared_ptr<std::function<void()>> fadeStep_;  // the fade-in's next step, while it runs
 };
 
 }  // namespace bk

@@ -6,7 +6,6 @@
 #include "morning/KeepsakePanel.h"
 #include "morning/MorningStage.h"
 #include "morning/OpeningCard.h"
-#include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Notifications.h"
 #include "platform/Screens.h"
@@ -16,8 +15,6 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/layers/Transaction.h"
-#include "platform/ui/Host.h"
-#include "platform/ui/Stage.h"
 #include "runtime/Displays.h"
 #include "runtime/DecorationPanel.h"
 #include "store/AdventStore.h"
@@ -159,7 +156,7 @@ void MorningController::begin() {
   if (!cardInfo_) compose();
   const CardInfo& card = *cardInfo_;
   QStringList names;
-  if (card.kind.ours) {
+  if (card.kind.isOurs()) {
     if (!card.to.isEmpty()) names = {card.to};
   } else {
     names = store_.morningNames();
@@ -274,7 +271,7 @@ void MorningController::offerKeep() {
   std::weak_ptr<bool> alive = alive_;
   CardButtonActions actions;
   const CardInfo card = *cardInfo_;
-  actions.ours = card.kind.ours;
+  actions.ours = card.kind.isOurs();
   // A button's action runs on the next turn: the panel that holds the button may go with it.
   auto soon = [this, alive](void (MorningController::*step)()) {
     return [this, alive, step] {
@@ -290,18 +287,15 @@ void MorningController::offerKeep() {
   actions.onShare = [card] { Keepsake::sharePicture(card); };
   auto content = [actions] { return CardButtons(actions); };
 
-  ui::Stage measure;
-  measure.setRoot(content);
-  measure.rebuild();
-  const ui::Size fit = measure.measure(ui::Proposal{std::nullopt, std::nullopt});
+  cardPanel_ = std::make_unique<KeepsakePanel>(content);
+  const ui::Size fit = cardPanel_->fittingSize();
   const double W = fit.w + 160, H = fit.h;
   // Stage coordinates are the screen's, from its bottom left.
   const QPointF centre = card_->centre();
   const double cardBottom = centre.y() - 0.5 * card_->pageSize().height();
   const double top = std::max(cardBottom - 18, 24 + H);
-  cardPanel_ = std::make_unique<KeepsakePanel>(content);
   cardPanel_->setFrame(QRectF(screen_.left() + centre.x() - 0.5 * W, screen_.top() + top - H, W, H));
-  cardPanel_->show(0.45);
+  cardPanel_->show();
 }
 
 void MorningController::giveFocusBack() {
@@ -312,21 +306,8 @@ void MorningController::giveFocusBack() {
 void MorningController::closeKeepsake() {
   closePanel_.reset();
   if (!cardPanel_) return;
-  // The buttons fade out, then go; stopping the show meanwhile takes them at once.
-  fading_ = std::move(cardPanel_);
-  QWidget* window = &fading_->host();
-  const double start = Clock::media();
-  auto step = std::make_shared<std::function<void()>>();
-  *step = [this, window, start, weak = std::weak_ptr<std::function<void()>>(step)] {
-    const double p = std::min(1.0, (Clock::media() - start) / 0.3);
-    window->setWindowOpacity(1 - p);
-    if (p < 1) {
-      if (auto s = weak.lock()) later(1.0 / 60, *s);
-      return;
-    }
-    fading_.reset();
-  };
-  later(1.0 / 60, [step] { (*step)(); });
+  // The window is taken away whole: its opacity cannot be faded reliably under every compositor.
+  cardPanel_.reset();
   giveFocusBack();
   card_->fadeOut(0.5);
   stage_->shutBursts();
@@ -344,7 +325,6 @@ void MorningController::stopShow() {
   cancelSteps();
   closePanel_.reset();
   cardPanel_.reset();
-  fading_.reset();
   giveFocusBack();
   stage_->shutBursts();
   lower(store_.morningParty, false);
@@ -385,7 +365,6 @@ void MorningController::veilGone() {
   cancelSteps();
   closePanel_.reset();
   cardPanel_.reset();
-  fading_.reset();
   screensWatch_ = {};
   // The windows go, and with them their backing; the layers stay for the next show
   // without the pictures they held.

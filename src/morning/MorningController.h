@@ -107,7 +107,7 @@ class MorningController : public Decoration {
   std::unique_ptr<MorningStage> stage_;
   std::unique_ptr<OpeningCard> card_;
   std::shared_ptr<DecorationPanel> veilPanel_, panel_;
-  std::unique_ptr<KeepsakePanel> closePanel_, cardPanel_, fading_;
+  std::unique_ptr<KeepsakePanel> closePanel_, cardPanel_;
   int showsSeen_ = 0;
   bool playing_ = false;
   std::optional<CardInfo> cardInfo_;

@@ -33,6 +33,7 @@
 #include "shell/Popover.h"
 #include "shell/SiteFeed.h"
 #include "shell/StatusItem.h"
+#include "morning/CardInfo.h"
 #include "store/AdventStore.h"
 #include "tree/TreeWindowController.h"
 #include "focus/BlanketController.h"
@@ -123,6 +124,10 @@ void AppDelegate::applicationDidFinishLaunching() {
   };
   menuWindow_ = std::make_shared<PopoverMenuWindow>(*popover_);
   tree_ = std::make_unique<TreeWindowController>(*store_, 0);
+  CardInfo::treePicture = [this, alive = std::weak_ptr<bool>(alive_)]() -> std::optional<QImage> {
+    const auto live = alive.lock();
+    return live && *live && tree_ ? tree_->picture() : std::nullopt;
+  };
   countdown_ = std::make_unique<CountdownController>(*store_, 0);
   blanket_ = std::make_unique<BlanketController>(*store_);
   mistletoe_ = std::make_unique<MistletoeController>(*store_);
@@ -143,7 +148,6 @@ void AppDelegate::applicationDidFinishLaunching() {
   garland_ = std::make_unique<GarlandController>(*store_);
   frost_ = std::make_unique<FrostController>(*store_);
   aurora_ = std::make_unique<AuroraController>(*store_);
-  CardInfo::treePicture = [this] { return tree_ ? tree_->picture() : std::nullopt; };
   morning_ = std::make_unique<MorningController>(*store_, CardInfo::treePicture);
   shown_ = popover_->didShow.connect([this] { menuShown(); });
   closing_ = popover_->willClose.connect([this] { menuClosing(); });

@@ -82,7 +82,7 @@ TEST_F(CardInfoTest, TheUsersCardTrimsCutsAndFallsBack) {
 
 TEST_F(CardInfoTest, TheMakersCardIsAddressedToTheHousehold) {
   const CardInfo plain = CardInfo::ours(*store);
-  EXPECT_TRUE(plain.kind == CardInfo::Kind::makers());
+  EXPECT_TRUE(plain.kind == CardInfo::Kind::ours());
   EXPECT_EQ(plain.to, "");
   EXPECT_EQ(plain.greeting, "Merry Christmas");
   EXPECT_EQ(plain.signedBy, "Brambleknot");
@@ -94,7 +94,7 @@ TEST_F(CardInfoTest, TheMakersCardIsAddressedToTheHousehold) {
   store->lastName.set("Fox");
   EXPECT_EQ(CardInfo::ours(*store).to, "The Foxes");
   store->cardDesign.set(CardDesign::pines);
-  EXPECT_TRUE(CardInfo::ours(*store).kind == CardInfo::Kind::makers());
+  EXPECT_TRUE(CardInfo::ours(*store).kind == CardInfo::Kind::ours());
   EXPECT_FALSE(CardInfo::theirs(*store).kind == CardInfo::Kind::theirs(CardDesign::cottage));
 }
 

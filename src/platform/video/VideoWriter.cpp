@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -90,6 +91,8 @@ class Encoder {
 
   // Empty on success, else the reason.
   QString open() {
+    static const bool quiet = [] { av_log_set_level(AV_LOG_ERROR); return true; }();
+    (void)quiet;
     int r = avformat_alloc_output_context2(&format_, nullptr, "mp4", path_.constData());
     if (r < 0 || !format_) return QStringLiteral("no MP4 muxer: ") + avError(r);
     const AVCodec* codec = avcodec_find_encoder_by_name(VideoWriter::encoderName.toUtf8().constData());
@@ -104,13 +107,17 @@ class Encoder {
     codec_->pix_fmt = AV_PIX_FMT_YUV420P;
     codec_->bit_rate = s_.bitRate;
     codec_->gop_size = s_.framesPerSecond * 2;
+    codec_->thread_count = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
     codec_->colorspace = AVCOL_SPC_BT709;
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_IEC61966_2_1;
     codec_->color_range = AVCOL_RANGE_MPEG;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", "fast", 0);
+    // A quick preset with a short look-ahead: at 10 Mbit/s the picture stays clean, and
+    // the encoder's memory stays small.
+    av_dict_set(&options, "preset", "faster", 0);
+    av_dict_set(&options, "rc-lookahead", "10", 0);
     r = avcodec_open2(codec_, codec, &options);
     av_dict_free(&options);
     if (r < 0) return QStringLiteral("the encoder would not start: ") + avError(r);
@@ -165,6 +172,8 @@ class Encoder {
       r = avcodec_receive_packet(codec_, packet_);
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
       if (r < 0) return QStringLiteral("the encoder failed: ") + avError(r);
+      // Every frame lasts one tick, the last one too, so the file runs its full length.
+      if (packet_->duration <= 0) packet_->duration = 1;
       av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
       packet_->stream_index = stream_->index;
       r = av_interleaved_write_frame(format_, packet_);
@@ -183,18 +192,50 @@ class Encoder {
   SwsContext* sws_ = nullptr;
 };
 
-// Runs `f` on the main thread's event loop.
+// Runs `f` on the main thread's event loop; nothing once the application is gone.
 void onMain(std::function<void()> f) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return f();
-  QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+  if (QCoreApplication* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
 }
+
+// The videos being written. When the application quits they are stopped and waited for
+// (each stops within a frame), so no writing thread outlives the program's objects; their
+// unfinished files are removed as any failed video's are.
+struct Running {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::shared_ptr<FrameQueue>> queues;
+
+  void add(std::shared_ptr<FrameQueue> q) {
+    static const bool hooked = [] {
+      qAddPostRoutine([] { shared().stopAll(); });
+      return true;
+    }();
+    (void)hooked;
+    std::lock_guard lock(m);
+    queues.push_back(std::move(q));
+  }
+  void remove(const std::shared_ptr<FrameQueue>& q) {
+    std::lock_guard lock(m);
+    std::erase(queues, q);
+    cv.notify_all();
+  }
+  void stopAll() {
+    std::unique_lock lock(m);
+    for (auto& q : queues) q->stop();
+    cv.wait(lock, [&] { return queues.empty(); });
+  }
+  static Running& shared() {
+    static Running r;
+    return r;
+  }
+};
 
 }  // namespace
 
 void VideoWriter::write(const QString& path, const Settings& settings, Render render, Done done) {
   auto queue = std::make_shared<FrameQueue>();
   queue->limit = std::size_t(std::max(1, settings.queue));
+  Running::shared().add(queue);
   // The encoding thread owns the drawing thread and joins it before it reports, so
   // nothing of the job outlives the call of `done`.
   std::thread([=] {
@@ -213,7 +254,11 @@ void VideoWriter::write(const QString& path, const Settings& settings, Render re
       int index = 0;
       while (error.isEmpty()) {
         auto frame = queue->take();
-        if (!frame) break;
+        if (!frame) {
+          std::lock_guard lock(queue->m);
+          if (queue->stopped) error = QStringLiteral("the application quit");
+          break;
+        }
         error = encoder.add(*frame, index++);
       }
       if (error.isEmpty()) {
@@ -227,6 +272,7 @@ void VideoWriter::write(const QString& path, const Settings& settings, Render re
     drawer.join();
     if (!error.isEmpty()) QFile::remove(path);
     onMain([done, error] { done(error.isEmpty(), error); });
+    Running::shared().remove(queue);
   }).detach();
 }
 
