@@ -1,5 +1,7 @@
 #include "morning/MorningController.h"
 
+#include <malloc.h>
+
 #include "morning/CardFaces.h"
 #include "morning/CardVideo.h"
 #include "morning/Keepsake.h"
@@ -34,8 +36,6 @@ void MorningController::lower(P& property, T value) {
 MorningController::MorningController(AdventStore& store, std::function<std::optional<QImage>()> treePicture)
     : store_(store),
       treePicture_(std::move(treePicture)),
-      stage_(std::make_unique<MorningStage>()),
-      card_(std::make_unique<OpeningCard>()),
       showsSeen_(store.morningShows()) {}
 
 MorningController::~MorningController() {
@@ -91,8 +91,12 @@ std::optional<QRectF> MorningController::chooseScreen(double* scale) const {
 }
 
 void MorningController::makePanels(const QRectF& frame) {
-  // The panels exist only while a show plays: a desktop that never sees one keeps no
-  // screen-sized windows or backing for it.
+  // The show's windows and layers exist only while it plays: a desktop that never sees
+  // one keeps no screen-sized windows, backing or pictures for it.
+  if (!stage_) {
+    stage_ = std::make_unique<MorningStage>();
+    card_ = std::make_unique<OpeningCard>();
+  }
   if (!veilPanel_) {
     veilPanel_ = DecorationPanel::make(frame, true, veilLevel);
     veilPanel_->setContentLayer(stage_->veil(), kVeilFrame);
@@ -366,22 +370,21 @@ void MorningController::veilGone() {
   closePanel_.reset();
   cardPanel_.reset();
   screensWatch_ = {};
-  // The windows go, and with them their backing; the layers stay for the next show
-  // without the pictures they held.
+  // The windows go, and with them their backing, the layers and every picture they kept.
   for (auto* p : {&veilPanel_, &panel_})
     if (*p) {
       (*p)->orderOut();
       p->reset();
     }
-  stage_->emptyVeil();
-  stage_->emptyBursts();
-  stage_->emptyEnvelope();
-  card_->empty();
+  card_.reset();
+  stage_.reset();
   coverImage_ = QImage();
   playing_ = false;
   lower(store_.morningPlaying, false);
   lower(store_.playOwnCard, false);
   cardInfo_.reset();
+  // What was freed goes back to the system rather than staying with the process.
+  malloc_trim(0);
 }
 
 }  // namespace bk

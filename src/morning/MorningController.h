@@ -48,7 +48,7 @@ class MorningController : public Decoration {
 
   void refresh() override;
 
-  // What is going on (tests, benchmark).
+  // What is going on (tests, benchmark); the stage and the card exist while a show plays.
   bool playing() const { return playing_; }
   const std::optional<CardInfo>& cardInfo() const { return cardInfo_; }
   const std::shared_ptr<DecorationPanel>& veilPanel() const { return veilPanel_; }

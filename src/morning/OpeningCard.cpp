@@ -240,12 +240,4 @@ void OpeningCard::fadeOut(double seconds) {
   Transaction::animate(seconds, [&] { base_->setOpacity(0); });
 }
 
-void OpeningCard::empty() {
-  Transaction::withoutActions([&] {
-    base_->removeAllAnimations();
-    base_->setOpacity(0);
-    for (const auto& l : {rightPage_, coverFront_, room_, porch_, door_}) l->setContents(QImage());
-  });
-}
-
 }  // namespace bk
