@@ -265,8 +265,8 @@ void MorningController::showCloseButton(const QRectF& screen) {
       if (alive.lock()) RunLoop::nextTurn([this, alive] { if (alive.lock()) stopShow(); });
     });
   });
-  const double side = 48;  // the round button with its margin
-  closePanel_->setFrame(QRectF(screen.right() - side - 24, screen.bottom() - side - 48, side, side));
+  const ui::Size fit = closePanel_->fittingSize();
+  closePanel_->setFrame(QRectF(screen.right() - fit.w - 24, screen.bottom() - fit.h - 48, fit.w, fit.h));
   closePanel_->show();
 }
 
