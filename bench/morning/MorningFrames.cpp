@@ -23,7 +23,6 @@
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
-#include "platform/layers/TextLayer.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
@@ -32,11 +31,18 @@ namespace {
 
 using namespace bk;
 
-double cpuMs() {
+double ms(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+double cpuMs() { return ms(CLOCK_PROCESS_CPUTIME_ID); }  // every thread's, the painters' too
+double wallMs() { return ms(CLOCK_MONOTONIC); }
+
+struct Tally {
+  int frames = 0;
+  double cpu = 0, cpuMax = 0, wallMax = 0;
+};
 
 // The step of the show running at `t` seconds after the stage came up.
 const char* stepAt(double t) {
@@ -88,30 +94,23 @@ void run(QSizeF size, const QString& shots) {
     show.refresh();
 
     const double frame = 1.0 / 30, startAt = 0.05 + 1.0;
-    std::map<std::string, std::pair<int, std::pair<double, double>>> steps;  // frames, (sum, max)
+    std::map<std::string, Tally> steps;
     const std::map<double, const char*> moments = {
         {2.2, "greeting"}, {8.7, "envelope-opening"}, {11.3, "card-mid-flight"}, {20.0, "open-card"}};
     auto nextShot = moments.begin();
     double t = -startAt;
     bool closed = false;
     while (show.playing()) {
-      const double before = cpuMs();
+      const double before = cpuMs(), wallBefore = wallMs();
       RunLoop::advance(frame);
-      const double ms = cpuMs() - before;
+      const double cpu = cpuMs() - before, wall = wallMs() - wallBefore;
       t += frame;
       auto& s = steps[closed ? "a show fades away" : stepAt(t)];
-      s.first++;
-      s.second.first += ms;
-      s.second.second = std::max(s.second.second, ms);
+      s.frames++;
+      s.cpu += cpu;
+      s.cpuMax = std::max(s.cpuMax, cpu);
+      s.wallMax = std::max(s.wallMax, wall);
       if (!shots.isEmpty() && nextShot != moments.end() && t >= nextShot->first) {
-        {
-          auto g = show.stage().greeting();
-          auto pr = g->presentation();
-          QImage gi = renderImage(*show.stage().root(), 1, RenderOptions{false, -1});
-          int n = 0;
-          for (int y = 0; y < gi.height(); y += 4) for (int x = 0; x < gi.width(); x += 4) n += qAlpha(gi.pixel(x, y)) > 0;
-          std::printf("DBG %s op %g pop %g bounds %g %g pos %g %g root %g %g lit %d str %s\n", nextShot->second, g->opacity(), pr->opacity(), g->bounds().width(), g->bounds().height(), g->position().x(), g->position().y(), show.stage().root()->bounds().width(), show.stage().root()->bounds().height(), n, qPrintable(g->string()));
-        }
         for (double scale : {1.0, 2.0})
           shot(show, size, scale)
               .save(QStringLiteral("%1/morning-%2-%3x%4@%5x.png")
@@ -127,13 +126,13 @@ void run(QSizeF size, const QString& shots) {
       }
     }
     std::printf("\n%gx%g, one frame every %.1f ms:\n", size.width(), size.height(), frame * 1e3);
-    std::printf("  %-26s %7s %9s %9s\n", "step", "frames", "mean ms", "max ms");
+    std::printf("  %-26s %7s %12s %11s %12s\n", "step", "frames", "mean CPU ms", "max CPU ms", "max wall ms");
     double longest = 0;
     for (const auto& [name, s] : steps) {
-      std::printf("  %-26s %7d %9.2f %9.2f\n", name.c_str(), s.first, s.second.first / s.first, s.second.second);
-      longest = std::max(longest, s.second.second);
+      std::printf("  %-26s %7d %12.2f %11.2f %12.2f\n", name.c_str(), s.frames, s.cpu / s.frames, s.cpuMax, s.wallMax);
+      longest = std::max(longest, s.wallMax);
     }
-    std::printf("  longest frame %.2f ms (aim: within 33 ms)\n", longest);
+    std::printf("  longest frame %.2f ms of wall time (aim: within 33 ms)\n", longest);
     const double before = cpuMs();
     RunLoop::advance(5);
     std::printf("  after the end: %zu steps queued, 5 s cost %.2f ms\n", RunLoop::pending(), cpuMs() - before);
@@ -151,7 +150,7 @@ int main(int argc, char** argv) {
   bk::fake::FakePanel::install();
   bk::Fonts::registerFonts();
   const QString shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-  run({1600, 1000}, shots);
+  if (!qEnvironmentVariableIsSet("ONLY_BIG")) run({1600, 1000}, shots);
   run({2560, 1440}, shots);
   return 0;
 }

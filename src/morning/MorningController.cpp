@@ -1,12 +1,13 @@
 #include "morning/MorningController.h"
 
+#include <malloc.h>
+
 #include "morning/CardFaces.h"
 #include "morning/CardVideo.h"
 #include "morning/Keepsake.h"
 #include "morning/KeepsakePanel.h"
 #include "morning/MorningStage.h"
 #include "morning/OpeningCard.h"
-#include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Notifications.h"
 #include "platform/Screens.h"
@@ -16,8 +17,6 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/layers/Transaction.h"
-#include "platform/ui/Host.h"
-#include "platform/ui/Stage.h"
 #include "runtime/Displays.h"
 #include "runtime/DecorationPanel.h"
 #include "store/AdventStore.h"
@@ -37,8 +36,6 @@ void MorningController::lower(P& property, T value) {
 MorningController::MorningController(AdventStore& store, std::function<std::optional<QImage>()> treePicture)
     : store_(store),
       treePicture_(std::move(treePicture)),
-      stage_(std::make_unique<MorningStage>()),
-      card_(std::make_unique<OpeningCard>()),
       showsSeen_(store.morningShows()) {}
 
 MorningController::~MorningController() {
@@ -94,8 +91,12 @@ std::optional<QRectF> MorningController::chooseScreen(double* scale) const {
 }
 
 void MorningController::makePanels(const QRectF& frame) {
-  // The panels exist only while a show plays: a desktop that never sees one keeps no
-  // screen-sized windows or backing for it.
+  // The show's windows and layers exist only while it plays: a desktop that never sees
+  // one keeps no screen-sized windows, backing or pictures for it.
+  if (!stage_) {
+    stage_ = std::make_unique<MorningStage>();
+    card_ = std::make_unique<OpeningCard>();
+  }
   if (!veilPanel_) {
     veilPanel_ = DecorationPanel::make(frame, true, veilLevel);
     veilPanel_->setContentLayer(stage_->veil(), kVeilFrame);
@@ -124,6 +125,9 @@ void MorningController::prepare() {
   veilPanel_->setFrame(frame);
   const bool clear = store_.morningClear();
   stage_->layOutVeil(frame.size(), clear, !reduceMotion());
+  // The card's pictures take a moment to draw: drawn now, before the veil starts to fade
+  // in, so that no frame of the show waits for them.
+  compose();
   // The veil fades as a window: the compositor blends it, and no screen-sized layer is
   // drawn again for each step of the fade.
   Transaction::withoutActions([&] { stage_->veil()->setOpacity(1); });
@@ -132,6 +136,12 @@ void MorningController::prepare() {
   veilPanel_->animateAlpha(1, 0.9, Panel::Timing::linear);
   watchScreens();
   later(clear ? 1.0 : 0.3, &MorningController::begin);
+}
+
+void MorningController::compose() {
+  cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_) : CardInfo::ours(store_);
+  coverImage_ = renderFace(CardCoverFace(*cardInfo_), kPageSize);
+  card_->fill(*cardInfo_, coverImage_);
 }
 
 void MorningController::begin() {
@@ -147,10 +157,10 @@ void MorningController::begin() {
   panel_->setFrame(frame);
   const QSizeF size = frame.size();
 
-  cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_) : CardInfo::ours(store_);
+  if (!cardInfo_) compose();
   const CardInfo& card = *cardInfo_;
   QStringList names;
-  if (card.kind.ours) {
+  if (card.kind.isOurs()) {
     if (!card.to.isEmpty()) names = {card.to};
   } else {
     names = store_.morningNames();
@@ -160,10 +170,9 @@ void MorningController::begin() {
   const bool still = reduceMotion();
 
   stage_->layOutGreeting(size, scale_, greeting, names_, still);
-  coverImage_ = renderFace(CardCoverFace(card), kPageSize);
   stage_->buildEnvelope(MorningStage::envelopeWidth(size.width()), QPointF(0.5 * size.width(), 0.48 * size.height()),
                         card, coverImage_);
-  card_->build(size, card, coverImage_);
+  card_->build(size);
   // The card is drawn over the envelope it leaves.
   if (!card_->stage()->superlayer()) Transaction::withoutActions([&] { stage_->root()->addSublayer(card_->stage()); });
 
@@ -256,8 +265,8 @@ void MorningController::showCloseButton(const QRectF& screen) {
       if (alive.lock()) RunLoop::nextTurn([this, alive] { if (alive.lock()) stopShow(); });
     });
   });
-  const double side = 48;  // the round button with its margin
-  closePanel_->setFrame(QRectF(screen.right() - side - 24, screen.bottom() - side - 48, side, side));
+  const ui::Size fit = closePanel_->fittingSize();
+  closePanel_->setFrame(QRectF(screen.right() - fit.w - 24, screen.bottom() - fit.h - 48, fit.w, fit.h));
   closePanel_->show();
 }
 
@@ -266,7 +275,7 @@ void MorningController::offerKeep() {
   std::weak_ptr<bool> alive = alive_;
   CardButtonActions actions;
   const CardInfo card = *cardInfo_;
-  actions.ours = card.kind.ours;
+  actions.ours = card.kind.isOurs();
   // A button's action runs on the next turn: the panel that holds the button may go with it.
   auto soon = [this, alive](void (MorningController::*step)()) {
     return [this, alive, step] {
@@ -282,16 +291,13 @@ void MorningController::offerKeep() {
   actions.onShare = [card] { Keepsake::sharePicture(card); };
   auto content = [actions] { return CardButtons(actions); };
 
-  ui::Stage measure;
-  measure.setRoot(content);
-  measure.rebuild();
-  const ui::Size fit = measure.measure(ui::Proposal{std::nullopt, std::nullopt});
+  cardPanel_ = std::make_unique<KeepsakePanel>(content);
+  const ui::Size fit = cardPanel_->fittingSize();
   const double W = fit.w + 160, H = fit.h;
   // Stage coordinates are the screen's, from its bottom left.
   const QPointF centre = card_->centre();
   const double cardBottom = centre.y() - 0.5 * card_->pageSize().height();
   const double top = std::max(cardBottom - 18, 24 + H);
-  cardPanel_ = std::make_unique<KeepsakePanel>(content);
   cardPanel_->setFrame(QRectF(screen_.left() + centre.x() - 0.5 * W, screen_.top() + top - H, W, H));
   cardPanel_->show();
 }
@@ -304,21 +310,8 @@ void MorningController::giveFocusBack() {
 void MorningController::closeKeepsake() {
   closePanel_.reset();
   if (!cardPanel_) return;
-  // The buttons fade out, then go; stopping the show meanwhile takes them at once.
-  fading_ = std::move(cardPanel_);
-  QWidget* window = &fading_->host();
-  const double start = Clock::media();
-  auto step = std::make_shared<std::function<void()>>();
-  *step = [this, window, start, weak = std::weak_ptr<std::function<void()>>(step)] {
-    const double p = std::min(1.0, (Clock::media() - start) / 0.3);
-    window->setWindowOpacity(1 - p);
-    if (p < 1) {
-      if (auto s = weak.lock()) later(1.0 / 60, *s);
-      return;
-    }
-    fading_.reset();
-  };
-  later(1.0 / 60, [step] { (*step)(); });
+  // The window is taken away whole: its opacity cannot be faded reliably under every compositor.
+  cardPanel_.reset();
   giveFocusBack();
   card_->fadeOut(0.5);
   stage_->shutBursts();
@@ -336,7 +329,6 @@ void MorningController::stopShow() {
   cancelSteps();
   closePanel_.reset();
   cardPanel_.reset();
-  fading_.reset();
   giveFocusBack();
   stage_->shutBursts();
   lower(store_.morningParty, false);
@@ -377,24 +369,22 @@ void MorningController::veilGone() {
   cancelSteps();
   closePanel_.reset();
   cardPanel_.reset();
-  fading_.reset();
   screensWatch_ = {};
-  // The windows go, and with them their backing; the layers stay for the next show
-  // without the pictures they held.
+  // The windows go, and with them their backing, the layers and every picture they kept.
   for (auto* p : {&veilPanel_, &panel_})
     if (*p) {
       (*p)->orderOut();
       p->reset();
     }
-  stage_->emptyVeil();
-  stage_->emptyBursts();
-  stage_->emptyEnvelope();
-  card_->empty();
+  card_.reset();
+  stage_.reset();
   coverImage_ = QImage();
   playing_ = false;
   lower(store_.morningPlaying, false);
   lower(store_.playOwnCard, false);
   cardInfo_.reset();
+  // What was freed goes back to the system rather than staying with the process.
+  malloc_trim(0);
 }
 
 }  // namespace bk

@@ -48,7 +48,7 @@ class MorningController : public Decoration {
 
   void refresh() override;
 
-  // What is going on (tests, benchmark).
+  // What is going on (tests, benchmark); the stage and the card exist while a show plays.
   bool playing() const { return playing_; }
   const std::optional<CardInfo>& cardInfo() const { return cardInfo_; }
   const std::shared_ptr<DecorationPanel>& veilPanel() const { return veilPanel_; }
@@ -75,6 +75,8 @@ class MorningController : public Decoration {
   void showCloseButton(const QRectF& screen);
   void giveFocusBack();
   void watchScreens();
+  // Chooses the card and draws its pictures.
+  void compose();
 
   // The steps, in the order they run.
   void prepare();
@@ -105,7 +107,7 @@ class MorningController : public Decoration {
   std::unique_ptr<MorningStage> stage_;
   std::unique_ptr<OpeningCard> card_;
   std::shared_ptr<DecorationPanel> veilPanel_, panel_;
-  std::unique_ptr<KeepsakePanel> closePanel_, cardPanel_, fading_;
+  std::unique_ptr<KeepsakePanel> closePanel_, cardPanel_;
   int showsSeen_ = 0;
   bool playing_ = false;
   std::optional<CardInfo> cardInfo_;

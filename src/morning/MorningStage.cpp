@@ -258,13 +258,6 @@ void MorningStage::stopSnow() {
   Transaction::withoutActions([&] { snowfall_->setBirthRate(0); });
 }
 
-void MorningStage::emptyVeil() {
-  Transaction::withoutActions([&] {
-    veil_->setContents(QImage());
-    snowfall_->setEmitterCells({});
-  });
-}
-
 // Greeting and fireworks --------------------------------------------------------------------
 
 void MorningStage::layOutGreeting(QSizeF screen, double scale, const QString& greeting, const QString& names,
@@ -353,12 +346,6 @@ void MorningStage::burstShut(int i) {
 
 void MorningStage::shutBursts() {
   for (int i = 0; i < 4; ++i) burstShut(i);
-}
-
-void MorningStage::emptyBursts() {
-  Transaction::withoutActions([&] {
-    for (const auto& b : bursts_) b->setEmitterCells({});
-  });
 }
 
 // Envelope -------------------------------------------------------------------------------
@@ -570,14 +557,6 @@ void MorningStage::envelopeAway(double scale) {
     envelope_->setRasterizationScale(scale);
     envelope_->setShouldRasterize(true);
     envelopeCard_->setOpacity(0);
-  });
-}
-
-void MorningStage::emptyEnvelope() {
-  if (!envelopeCard_) return;
-  Transaction::withoutActions([&] {
-    envelopeCard_->setContents(QImage());
-    envelope_->setShouldRasterize(false);
   });
 }
 

@@ -2,8 +2,7 @@
 // What the Christmas-morning show draws, except the card itself: the night veil with its
 // stars and snow (on the veil panel), and on the stage panel the four fireworks, the
 // greeting with the names under it, and the envelope numbered 25 that the card comes
-// from. The layers are made once and laid out again for every show; the controller
-// decides when each step runs.
+// from. The controller makes one for each show and decides when each step runs.
 //
 //   MorningStage stage;
 //   stage.layOutVeil({1600, 1000}, /*starry*/ true, /*snow*/ true);
@@ -62,9 +61,8 @@ class MorningStage {
   const std::shared_ptr<Layer>& veil() const { return veil_; }
   const std::shared_ptr<EmitterLayer>& snowfall() const { return snowfall_; }
   void layOutVeil(QSizeF screen, bool starry, bool snow);
-  // The show is over: no more snow, and the pictures the veil held are let go.
+  // The show is ending: no more snow.
   void stopSnow();
-  void emptyVeil();
 
   // Stage ----------------------------------------------------------------------------
   const std::shared_ptr<Layer>& root() const { return root_; }
@@ -82,8 +80,6 @@ class MorningStage {
   void burstOpen(int i);
   void burstShut(int i);
   void shutBursts();
-  // The fireworks' sparks are dropped (after the show).
-  void emptyBursts();
 
   // Envelope -------------------------------------------------------------------------
   const std::shared_ptr<Layer>& envelope() const { return envelope_; }
@@ -103,7 +99,6 @@ class MorningStage {
   void cardRises();
   // The envelope drops away; `scale` is the stage's backing scale for its rasterising.
   void envelopeAway(double scale);
-  void emptyEnvelope();
 
  private:
   std::shared_ptr<Layer> veil_;

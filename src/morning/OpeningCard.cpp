@@ -69,7 +69,16 @@ QSizeF OpeningCard::pageSize(QSizeF screen) {
   return {h / 1.4, h};
 }
 
-void OpeningCard::build(QSizeF screen, const CardInfo& info, const QImage& cover) {
+void OpeningCard::fill(const CardInfo& info, const QImage& cover) {
+  Transaction::withoutActions([&] {
+    rightPage_->setContents(renderFace(CardMessagePage(info), kPageSize));
+    coverFront_->setContents(cover);
+    room_->setContents(renderFace(CardRoom(info), kDoorSize));
+    porch_->setContents(art("card_porch"));
+  });
+}
+
+void OpeningCard::build(QSizeF screen) {
   const double w = screen.width(), h = screen.height();
   pageSize_ = pageSize(screen);
   const double pw = pageSize_.width(), ph = pageSize_.height();
@@ -87,7 +96,6 @@ void OpeningCard::build(QSizeF screen, const CardInfo& info, const QImage& cover
     base_->setOpacity(0);
 
     rightPage_->setFrame(page);
-    rightPage_->setContents(renderFace(CardMessagePage(info), kPageSize));
     rightPage_->setContentsGravity(ContentsGravity::Resize);
     rightPage_->setCornerRadius(3);
     rightPage_->setShadowColor(Qt::black);
@@ -113,7 +121,6 @@ void OpeningCard::build(QSizeF screen, const CardInfo& info, const QImage& cover
     cover_->setZPosition(1);
 
     coverFront_->setFrame(page);
-    coverFront_->setContents(cover);
     coverFront_->setContentsGravity(ContentsGravity::Resize);
     coverFront_->setDoubleSided(false);
     coverFront_->setCornerRadius(3);
@@ -140,11 +147,9 @@ void OpeningCard::build(QSizeF screen, const CardInfo& info, const QImage& cover
     coverBack_->setSublayerTransform(Transform3D::perspective(-1 / (2.2 * pw)));
 
     room_->setFrame(QRectF(90 * k, 114 * k, 180 * k, 300 * k));
-    room_->setContents(renderFace(CardRoom(info), kDoorSize));
     room_->setContentsGravity(ContentsGravity::Resize);
 
     porch_->setFrame(page);
-    porch_->setContents(art("card_porch"));
     porch_->setContentsGravity(ContentsGravity::Resize);
 
     door_->removeAllAnimations();
@@ -233,14 +238,6 @@ void OpeningCard::openNow() {
 
 void OpeningCard::fadeOut(double seconds) {
   Transaction::animate(seconds, [&] { base_->setOpacity(0); });
-}
-
-void OpeningCard::empty() {
-  Transaction::withoutActions([&] {
-    base_->removeAllAnimations();
-    base_->setOpacity(0);
-    for (const auto& l : {rightPage_, coverFront_, room_, porch_, door_}) l->setContents(QImage());
-  });
 }
 
 }  // namespace bk

@@ -1,8 +1,8 @@
 #pragma once
 // The greeting card of the Christmas-morning show, in depth on the stage: it flies out of
 // the envelope to the middle of the screen, its cover turns open like a book, and the
-// little door on the inside page swings open on the room with the desktop tree. Built
-// once, laid out and filled for each show's card and screen.
+// little door on the inside page swings open on the room with the desktop tree, filled
+// with one card and laid out for one screen.
 //
 //   OpeningCard card;  stageRoot->addSublayer(card.stage());
 //   card.build({1920, 1080}, info, cover);   card.forward(from, s0);   card.openCover();
@@ -34,9 +34,11 @@ class OpeningCard {
   QSizeF pageSize() const { return pageSize_; }
   QPointF centre() const { return centre_; }
 
-  // Lays the card out closed and hidden for a screen and fills its pages for `info`;
-  // `cover` is the rendered cover (null: the cover shows nothing).
-  void build(QSizeF screen, const CardInfo& info, const QImage& cover);
+  // Draws the pages of `info` into the card; `cover` is the rendered cover (null: the
+  // cover shows nothing). The pictures are the costly part: done before the card is needed.
+  void fill(const CardInfo& info, const QImage& cover);
+  // Lays the card out closed and hidden for a screen.
+  void build(QSizeF screen);
   // From the envelope's card (its centre on the stage, its scale to a full page) to the
   // middle of the screen, with a shine across the cover.
   void forward(QPointF from, double startScale);
@@ -45,8 +47,6 @@ class OpeningCard {
   // The open card at once, fading in (reduced motion).
   void openNow();
   void fadeOut(double seconds);
-  // The pages' pictures are let go (after the show).
-  void empty();
 
   // The layers, for tests.
   const std::shared_ptr<TransformLayer>& base() const { return base_; }

@@ -230,7 +230,7 @@ TEST_F(MorningShowTest, MakeYourOwnCardStopsTheShowAndAsksForTheMaker) {
   int makers = 0;
   auto sub = Notifications::observe("BrambleknotOpenCardMaker", [&] { ++makers; });
   playTo(Times::offerKeep + 0.1);
-  ASSERT_TRUE(show->cardInfo() && show->cardInfo()->kind.ours);
+  ASSERT_TRUE(show->cardInfo() && show->cardInfo()->kind.isOurs());
   show->makeOwnCard();
   EXPECT_EQ(show->cardPanel(), nullptr);
   RunLoop::advance(0.49);
