@@ -53,16 +53,21 @@ class DecorationContract : public StoreTest, public testing::WithParamInterface<
     if (row().door == Door::blanket) Notifications::post(kDropBlanket);
     // Santa shows only while he flies: ask for a flight.
     if (row().door == Door::santa) store->santaFlights.set(store->santaFlights() + 1);
+    // The morning show shows only while it plays: ask for one.
+    if (row().door == Door::morning) store->morningShows.set(store->morningShows() + 1);
     RunLoop::advance(3);
     decorations->refresh();
     RunLoop::advance(1);
   }
-  // Shown panels on the main display (left of x 1440) or on the side one; by place, since a
-  // copy may keep display 0's index to take the mouse (the stockings).
+  // Shown panels of a display; a mirrored copy may keep display 0's index to take the
+  // mouse (the stockings), so those are counted by where they stand (the side display
+  // starts at x 1440).
   int shown(int display) const {
     const auto all = DecorationPanel::all();
     return int(std::count_if(all.begin(), all.end(), [display](const auto& p) {
-      return p->isVisible() && (p->frame().center().x() >= 1440) == (display == 1);
+      if (!p->isVisible()) return false;
+      if (!p->mirrorKey) return p->displayIndex == display;
+      return (p->frame().center().x() >= 1440) == (display == 1);
     }));
   }
   void setDisplays(int count) {
@@ -81,6 +86,8 @@ TEST_P(DecorationContract, ShowsAndHidesWithItsDoor) {
   store->opened.set({row().door});
   settle();
   EXPECT_GT(shown(0), 0) << "opened";
+  // A Christmas-morning show, once begun, plays to its end whatever is hidden meanwhile.
+  if (row().door == Door::morning) return;
   store->hidden.edit([&](DaySet& s) { s.insert(row().door); });
   settle();
   EXPECT_EQ(shown(0), 0) << "hidden";
