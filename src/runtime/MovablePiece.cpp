@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
+#include "runtime/DockGeometry.h"
 
 namespace bk {
 
@@ -40,7 +41,15 @@ QPointF MovablePiece::place(QSizeF size, const std::function<QPointF(const QRect
   }
   if (displayIndex_ < 0 || displayIndex_ >= int(screens.size())) return panel_.frame().topLeft();
   placed_ = true;
-  return byDefault(screens[size_t(displayIndex_)].visibleFrame);
+  const Screen& screen = screens[size_t(displayIndex_)];
+  QPointF corner = byDefault(screen.visibleFrame);
+  // A Dock that reserves no band lies inside the visible frame: a default place over it
+  // stands above it instead, clear of the lights and sleighs riding on its top.
+  constexpr double kAboveDock = 72;
+  if (DockGeometry::side() == DockGeometry::Side::bottom)
+    if (const auto dock = DockGeometry::outline(screen); dock && dock->intersects(QRectF(corner, size)))
+      corner.setY(dock->bottom() + kAboveDock);  // y up: bottom() is the Dock's top edge
+  return corner;
 }
 
 void MovablePiece::press(QPointF pointer) { press_ = Press{pointer, panel_.frame().topLeft()}; }
