@@ -1,6 +1,7 @@
 #include "runtime/MovablePiece.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/Defaults.h"
 #include "runtime/DecorationPanel.h"
@@ -9,11 +10,31 @@
 
 namespace bk {
 
+namespace {
+std::set<const MovablePiece*>& everyPiece() {
+  static std::set<const MovablePiece*> pieces;
+  return pieces;
+}
+}  // namespace
+
 MovablePiece::MovablePiece(DecorationPanel& panel, int displayIndex, Defaults& defaults, std::string key)
-    : panel_(panel), displayIndex_(displayIndex), defaults_(&defaults), key_(std::move(key)) {}
+    : panel_(panel), displayIndex_(displayIndex), defaults_(&defaults), key_(std::move(key)) {
+  everyPiece().insert(this);
+}
 
 MovablePiece::MovablePiece(DecorationPanel& panel, int displayIndex, Save save)
-    : panel_(panel), displayIndex_(displayIndex), save_(std::move(save)) {}
+    : panel_(panel), displayIndex_(displayIndex), save_(std::move(save)) {
+  everyPiece().insert(this);
+}
+
+MovablePiece::~MovablePiece() { everyPiece().erase(this); }
+
+std::vector<QRectF> MovablePiece::shownOn(int displayIndex) {
+  std::vector<QRectF> frames;
+  for (const MovablePiece* p : everyPiece())
+    if (p->displayIndex_ == displayIndex && p->panel_.isVisible()) frames.push_back(p->panel_.frame());
+  return frames;
+}
 
 std::optional<QPointF> MovablePiece::savedCorner(QSizeF size, OffScreen offScreen) const {
   if (!defaults_ || !defaults_->has(key_ + "OriginX")) return std::nullopt;
