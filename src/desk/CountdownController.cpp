@@ -197,7 +197,15 @@ void CountdownController::start() {
   if (ticker_) return;
   lastTick_ = Clock::media();
   lastOrigin_ = panel->frame().topLeft();
-  setTicker(1);
+  setTicker(restingPace());
+}
+
+// While a new day waits the windows are looked at four times a second, so the tear starts
+// about 1.5 s after the calendar is uncovered; otherwise once a second is enough.
+double CountdownController::restingPace() const { return newDayWaiting_ ? 0.25 : 1; }
+
+void CountdownController::paceTicker() {
+  if (ticker_ && !piece_->isPressed() && ticker_->interval() != restingPace()) setTicker(restingPace());
 }
 
 void CountdownController::stop() {
@@ -227,7 +235,7 @@ void CountdownController::drag(QPointF pointer) {
 void CountdownController::endDrag(QPointF) {
   if (!piece_->isPressed()) return;
   piece_->release();
-  if (ticker_) setTicker(1);
+  if (ticker_) setTicker(restingPace());
   if (dragged_) {
     dragged_ = false;
     return;
@@ -266,10 +274,12 @@ void CountdownController::updatePage(bool animated) {
       shownPage_ = old;
     }
     newDayWaiting_ = true;
+    paceTicker();
     revealIfSeen();
     return;
   }
   newDayWaiting_ = false;
+  paceTicker();
   const Page fresh = page(todayStart);
   if (shownPage_ == fresh) return;
   bool fade = false;

@@ -144,6 +144,8 @@ class CountdownController : public Decoration {
   void start();
   void stop();
   void setTicker(double interval);
+  double restingPace() const;
+  void paceTicker();
   void updatePage(bool animated);
   void flutter();
   void watchForBeingSeen();

@@ -9,6 +9,7 @@
 #include "desk/CountdownController.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/Events.h"
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Layer.h"
@@ -65,6 +66,13 @@ void CountdownController::watchForBeingSeen() {
   watchers_.push_back(ws.screenSaverStarted.connect(slept));
   watchers_.push_back(ws.screensDidWake.connect(woke));
   watchers_.push_back(ws.screenSaverStopped.connect(woke));
+  // A window closed, minimised or left behind by a switch may uncover the calendar.
+  Events& events = Events::shared();
+  auto look = [this] {
+    if (newDayWaiting_) revealIfSeen();
+  };
+  watchers_.push_back(events.activeWindowChanged.connect([look](std::uint32_t) { look(); }));
+  watchers_.push_back(events.workspaceChanged.connect([look](int) { look(); }));
   watchers_.push_back(ws.sessionDidResignActive.connect([this] {
     sessionActive_ = false;
     if (revealTimer_) revealTimer_->invalidate();
@@ -109,6 +117,7 @@ void CountdownController::reveal() {
   revealTimer_.reset();
   if (!isSeen()) return;
   newDayWaiting_ = false;
+  paceTicker();
   const QDate today = toDateTime(Clock::now(), Clock::zone()).date();
   const Date todayStart = toDate(today.startOfDay(Clock::zone()));
   tearOff();

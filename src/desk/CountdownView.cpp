@@ -7,6 +7,8 @@ namespace bk {
 
 CountdownView::CountdownView(CountdownController& controller, Panel& window) : controller_(controller) {
   mouse_ = window.mouse.connect([this](const Panel::MouseEvent& e) { mouse(e); });
+  // A window raised over the calendar moves no pointer, but the panel is left all the same.
+  left_ = window.pointerLeft.connect([this] { controller_.hover(false); });
 }
 
 void CountdownView::setTracking(bool on) {

@@ -25,7 +25,7 @@ class CountdownView {
   void mouse(const Panel::MouseEvent& e);
 
   CountdownController& controller_;
-  Subscription mouse_, moves_;
+  Subscription mouse_, left_, moves_;
   std::shared_ptr<void> tracking_;
   bool pressing_ = false;
 };

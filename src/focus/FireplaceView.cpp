@@ -20,6 +20,10 @@ constexpr double kDesign = 400;
 // Where the embers and the flames are drawn on their 700-unit pictures (y up).
 const QRectF kEmbersPart(150, 0, 400, 165);
 const QRectF kFlamesPart(220, 70, 270, 310);
+// The flames shrink towards the top of the logs (150 on the pictures, 158.5 on the hearth),
+// not their hidden base, so a fire low on fuel still shows a tongue of flame over the logs
+// until it fades out in its last sixth.
+constexpr double kFlamesPivot = 158.5;
 
 // A 700-unit picture layer cut down to `part`, pivoting on the fire's base point (350,
 // 87.5) of the picture, which sits at (200, 96) of the 400-unit hearth.
@@ -109,10 +113,9 @@ void FireplaceView::sync() {
     for (const auto& flame : flames_) showPart(*flame, kFlamesPart, k);
     char_->setFrame(logs_->bounds());
     charShape_->setFrame(char_->bounds());
-    // The flames scale about a point low in the fire.
-    fire_->setAnchorPoint({0.5, 0.24});
+    fire_->setAnchorPoint({0.5, kFlamesPivot / kDesign});
     fire_->setBounds(bounds);
-    fire_->setPosition({200 * k, 96 * k});
+    fire_->setPosition({200 * k, kFlamesPivot * k});
     innerGlow_->setFrame(QRectF(4 * k, -16 * k, 392 * k, 392 * k));
     spill_->setFrame(QRectF(0, 30 * k, 400 * k, 130 * k));
     sparks_->setFrame(bounds);

@@ -71,7 +71,7 @@ FocusCard focusCard(Date end, Date now, int minutes) {
   if (left <= 0)
     return {true,  QObject::tr("Time for a break"), 20, QObject::tr("The fire has burnt out."), 1,
             QObject::tr("Relight the fire")};
-  const long long s = static_cast<long long>(std::ceil(left));
+  const auto s = static_cast<long long>(std::ceil(std::min(left, 1e12)));  // a whole number only when it fits one
   return {false, QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')), 34,
           QObject::tr("until your break"), 1 - share, QObject::tr("Stop the timer")};
 }

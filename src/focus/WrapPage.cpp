@@ -56,7 +56,7 @@ WrapCard wrapCard(Date end, Date now) {
   double left = std::ceil(end - now);
   if (!std::isfinite(left) || left < 1)
     return {true, QObject::tr("Time is up"), 20, QObject::tr("Your windows are unwrapped again."), QObject::tr("Done")};
-  const long long s = static_cast<long long>(left);
+  const auto s = static_cast<long long>(std::min(left, 1e12));  // a whole number only when it fits one
   return {false, QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')), 30,
           QObject::tr("Your other windows are wrapped until it ends."), QObject::tr("Stop and unwrap")};
 }

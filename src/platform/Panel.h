@@ -93,6 +93,8 @@ class Panel {
   const std::optional<std::vector<QRect>>& inputRegion() const { return inputRegion_; }
 
   Signal<const MouseEvent&> mouse;
+  // The pointer left the panel's clickable part, by moving or by a window coming over it.
+  Signal<> pointerLeft;
 
   // The timing curve's progress for linear progress t in [0, 1].
   static double ease(Timing timing, double t);

@@ -1,18 +1,40 @@
 #include "runtime/MovablePiece.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/Defaults.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
+#include "runtime/DockGeometry.h"
 
 namespace bk {
 
+namespace {
+std::set<const MovablePiece*>& everyPiece() {
+  static std::set<const MovablePiece*> pieces;
+  return pieces;
+}
+}  // namespace
+
 MovablePiece::MovablePiece(DecorationPanel& panel, int displayIndex, Defaults& defaults, std::string key)
-    : panel_(panel), displayIndex_(displayIndex), defaults_(&defaults), key_(std::move(key)) {}
+    : panel_(panel), displayIndex_(displayIndex), defaults_(&defaults), key_(std::move(key)) {
+  everyPiece().insert(this);
+}
 
 MovablePiece::MovablePiece(DecorationPanel& panel, int displayIndex, Save save)
-    : panel_(panel), displayIndex_(displayIndex), save_(std::move(save)) {}
+    : panel_(panel), displayIndex_(displayIndex), save_(std::move(save)) {
+  everyPiece().insert(this);
+}
+
+MovablePiece::~MovablePiece() { everyPiece().erase(this); }
+
+std::vector<QRectF> MovablePiece::shownOn(int displayIndex) {
+  std::vector<QRectF> frames;
+  for (const MovablePiece* p : everyPiece())
+    if (p->displayIndex_ == displayIndex && p->panel_.isVisible()) frames.push_back(p->panel_.frame());
+  return frames;
+}
 
 std::optional<QPointF> MovablePiece::savedCorner(QSizeF size, OffScreen offScreen) const {
   if (!defaults_ || !defaults_->has(key_ + "OriginX")) return std::nullopt;
@@ -40,7 +62,15 @@ QPointF MovablePiece::place(QSizeF size, const std::function<QPointF(const QRect
   }
   if (displayIndex_ < 0 || displayIndex_ >= int(screens.size())) return panel_.frame().topLeft();
   placed_ = true;
-  return byDefault(screens[size_t(displayIndex_)].visibleFrame);
+  const Screen& screen = screens[size_t(displayIndex_)];
+  QPointF corner = byDefault(screen.visibleFrame);
+  // A Dock that reserves no band lies inside the visible frame: a default place over it
+  // stands above it instead, clear of the lights and sleighs riding on its top.
+  constexpr double kAboveDock = 72;
+  if (DockGeometry::side() == DockGeometry::Side::bottom)
+    if (const auto dock = DockGeometry::outline(screen); dock && dock->intersects(QRectF(corner, size)))
+      corner.setY(dock->bottom() + kAboveDock);  // y up: bottom() is the Dock's top edge
+  return corner;
 }
 
 void MovablePiece::press(QPointF pointer) { press_ = Press{pointer, panel_.frame().topLeft()}; }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Panel.h"
 
@@ -27,6 +28,12 @@ class MovablePiece {
   MovablePiece(DecorationPanel& panel, int displayIndex, Defaults& defaults, std::string key);
   // Another stored form, written by `save`.
   MovablePiece(DecorationPanel& panel, int displayIndex, Save save);
+  ~MovablePiece();
+  MovablePiece(const MovablePiece&) = delete;
+  MovablePiece& operator=(const MovablePiece&) = delete;
+
+  // The frames of the pieces showing on a display, for what looks for a free spot there.
+  static std::vector<QRectF> shownOn(int displayIndex);
 
   // The saved corner of the piece at `size`. One on no present screen is brought onto the
   // visible frame of the piece's display (`clamp`) or not used (`drop`). None when nothing

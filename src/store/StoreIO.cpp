@@ -21,7 +21,13 @@ double loads::numberOrDefault(Loader& l, const char* key, double def) {
   return def;
 }
 
-OptionalDate loads::dateOrNone(Loader& l, const char* key, const OptionalDate&) { return l.d.date(key); }
+// A date outside the years a calendar can show (1 to 9999) is a damaged file, not a moment: it loads as none,
+// so no page ever turns it into a count of minutes.
+OptionalDate loads::dateOrNone(Loader& l, const char* key, const OptionalDate&) {
+  const auto d = l.d.date(key);
+  if (!d || !(d->seconds >= -62135596800.0 && d->seconds <= 253402300799.0)) return std::nullopt;
+  return d;
+}
 
 DaySet loads::idSet(Loader& l, const char* key, const DaySet&) {
   const auto ids = l.d.integerArray(key);

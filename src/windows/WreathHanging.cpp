@@ -13,6 +13,7 @@
 #include "platform/layers/Transaction.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
+#include "runtime/MovablePiece.h"
 #include "runtime/Pacer.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
@@ -85,6 +86,8 @@ std::optional<QPointF> WreathController::clearSpot() const {
     const double w = other->d() * other->shrink_, h = 1.28 * other->d() * other->shrink_;
     obstacles.emplace_back(other->hook_.x() - w / 2, other->hook_.y() - h, w, h);
   }
+  // Nor over the calendar, fire or house standing on the desktop.
+  for (const QRectF& piece : MovablePiece::shownOn(displayIndex_)) obstacles.push_back(piece);
   const double dd = d();
   const double top = v.y() + v.height();
   for (double y = top - 12; v.y() < y - 1.28 * dd; y -= 1.28 * dd + 16) {

@@ -116,6 +116,16 @@ TEST_F(CountdownControllerTest, CopiesNeverTakeClicksOrShowANote) {
   EXPECT_EQ(copy.peekLayer()->opacity(), 0);
 }
 
+TEST_F(CountdownControllerTest, TheNoteGoesWhenThePointerLeavesWithoutMoving) {
+  padHoldsToday();
+  auto& c = make();
+  c.refresh();
+  c.hover(true);
+  ASSERT_TRUE(c.isPeeking());
+  c.panel->window().pointerLeft.send();  // a window came over the calendar
+  EXPECT_FALSE(c.isPeeking());
+}
+
 TEST_F(CountdownControllerTest, YesterdaysPageTearsOnceSeenForASecondAndAHalf) {
   auto& c = make();  // nothing saved: yesterday is on the pad
   c.refresh();
@@ -150,9 +160,9 @@ TEST_F(CountdownControllerTest, CoveringTheCalendarHoldsTheOldPage) {
   EXPECT_FALSE(c.tear());
   EXPECT_TRUE(c.newDayWaiting());
 
-  // Uncovered: a new wait; covered again within it: cancelled.
+  // Uncovered: a new wait, begun within a quarter second; covered again within it: cancelled.
   windows.windows = {window(7, QRectF(700, 0, 600, 600))};
-  RunLoop::advance(1.05);
+  RunLoop::advance(0.3);
   EXPECT_TRUE(c.revealPending());
   windows.windows = {window(7, QRectF(0, 0, 600, 600))};
   RunLoop::advance(1);
@@ -160,9 +170,11 @@ TEST_F(CountdownControllerTest, CoveringTheCalendarHoldsTheOldPage) {
   RunLoop::advance(5);
   EXPECT_FALSE(c.tear());
 
-  // Half covered is seen.
+  // Half covered is seen: torn about 1.5 s later.
   windows.windows = {window(7, QRectF(0, 0, 150, 900))};
-  RunLoop::advance(3);
+  RunLoop::advance(1.3);
+  EXPECT_FALSE(c.tear());
+  RunLoop::advance(0.5);
   EXPECT_TRUE(c.tear());
   EXPECT_FALSE(c.newDayWaiting());
 }

@@ -133,6 +133,21 @@ TEST_F(PhotoGarlandTest, GrowsAboutItsCentreAndTopAndOnlyUserDragsAreSaved) {
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
 }
 
+TEST_F(PhotoGarlandTest, APlaceSavedOffEveryScreenIsBroughtBack) {
+  const QRectF screen(0, 0, 1440, 900);
+  struct Case {
+    double midX, top;
+  } cases[] = {{5000, 786}, {720, -2000}, {-3000, 4000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.midX);
+    defaults->set("garlandMidX", c.midX);
+    defaults->set("garlandTop", c.top);
+    PhotoGarlandController g(*store, 0);
+    g.refresh();
+    EXPECT_TRUE(screen.contains(g.panel->frame())) << g.panel->frame().x() << "," << g.panel->frame().y();
+  }
+}
+
 TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
   PhotoGarlandController g(*store, 0);
   hang(3, PhotoShape::wide);

@@ -4,6 +4,8 @@
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/DockGeometry.h"
+#include "runtime/Displays.h"
 #include "runtime/Quiet.h"
 
 namespace bk {
@@ -40,6 +42,18 @@ TEST_F(FireplaceControllerTest, FirstShownCentredJustAboveTheDock) {
   EXPECT_TRUE(fire.panel->followsDesktopDisplay);
   EXPECT_FALSE(fire.panel->ignoresMouseEvents());
   EXPECT_FALSE(defaults->has("fireOriginX"));  // placing is no move
+}
+
+TEST_F(FireplaceControllerTest, FirstShownAboveADockThatReservesNothing) {
+  screens.set({screen("main", {0, 0, 1440, 900}, 0)});
+  dock.info = DockInfo{QRectF(400, 0, 640, 64), std::nullopt, DockInfo::Side::bottom, 0, false, "main"};
+  DockGeometry::resetForTesting();
+  FireplaceController fire(*store, 0);
+  fire.refresh();
+  const QRectF outline = *DockGeometry::outline(Displays::all().front());
+  EXPECT_FALSE(fire.panel->frame().intersects(outline.adjusted(0, 0, 0, 60)));  // nor what rides on it
+  EXPECT_LT(fire.panel->frame().y(), outline.bottom() + 100);
+  EXPECT_DOUBLE_EQ(fire.panel->frame().center().x(), 720);
 }
 
 TEST_F(FireplaceControllerTest, SavedOriginWinsAndSizeChangesKeepTheCorner) {

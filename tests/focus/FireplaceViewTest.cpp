@@ -126,6 +126,21 @@ TEST_F(FireplaceViewTest, FlamesFlickerOnceAddedAndStillWithReducedMotion) {
   EXPECT_EQ(view->sparks()->birthRate(), 4);
 }
 
+// Flames shrunk to a sixth of their height still rise well clear of the logs' top (150 of
+// the 700-unit pictures, whose fire base 87.5 sits at 96 on the 400-point hearth).
+TEST_F(FireplaceViewTest, FlamesShowOverTheLogsUntilTheLastSixth) {
+  view->setSize({400, 400});
+  store->focusMinutes.set(25);
+  store->startFocus();
+  RunLoop::advance(25 * 60 * (1 - 1.0 / 6) - 1);
+  view->burn();
+  const double pivot = view->fire()->position().y();
+  const double tip = 96 + (380 - 87.5);  // the flames' picture top at full height
+  const double logsTop = 96 + (150 - 87.5);
+  EXPECT_DOUBLE_EQ(view->fire()->opacity(), 1);
+  EXPECT_GT(pivot + (tip - pivot) * scaleY(*view->fire()), logsTop + 30);
+}
+
 TEST_F(FireplaceViewTest, LayoutScalesWithTheSide) {
   for (double side : {130.0, 180.0, 240.0}) {
     SCOPED_TRACE(side);
@@ -134,8 +149,8 @@ TEST_F(FireplaceViewTest, LayoutScalesWithTheSide) {
     EXPECT_EQ(view->logs()->bounds().size(), QSizeF(700 * k, 700 * k));
     EXPECT_EQ(view->logs()->position(), QPointF(200 * k, 96 * k));
     EXPECT_EQ(view->charLayer()->bounds(), view->logs()->bounds());
-    EXPECT_EQ(view->fire()->position(), QPointF(200 * k, 96 * k));
-    EXPECT_EQ(view->fire()->anchorPoint(), QPointF(0.5, 0.24));
+    // The flames pivot at the same spot of the hearth at every size.
+    EXPECT_DOUBLE_EQ(view->fire()->anchorPoint().y() * side, view->fire()->position().y());
     EXPECT_EQ(view->innerGlow()->frame(), QRectF(4 * k, -16 * k, 392 * k, 392 * k));
     EXPECT_EQ(view->spill()->frame(), QRectF(0, 30 * k, 400 * k, 130 * k));
     EXPECT_EQ(view->sparks()->emitterPosition(), QPointF(200 * k, 130 * k));

@@ -35,6 +35,7 @@ TEST_F(FocusPageTest, TheCardCountsDownAndThenOffersARelight) {
     EXPECT_EQ(card.button, c.burntOut ? "Relight the fire" : "Stop the timer");
   }
   EXPECT_TRUE(focusCard(Date{std::nan("")}, now, 25).burntOut);
+  EXPECT_FALSE(focusCard(Date{1e300}, now, 25).big.contains('-'));  // no wrapped-round count
 }
 
 TEST_F(FocusPageTest, FocusAndWrapTimersEndEachOther) {

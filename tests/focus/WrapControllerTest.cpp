@@ -303,6 +303,7 @@ TEST(WrapPageTest, TimerCardAppsAndChoosing) {
     const char* big;
   } cases[] = {{65, "1:05"}, {0.2, "0:01"}, {1500, "25:00"}, {-3, "Time is up"}};
   for (const auto& c : cases) EXPECT_EQ(wrapCard(now + c.left, now).big, QString::fromUtf8(c.big)) << c.left;
+  EXPECT_FALSE(wrapCard(Date{1e300}, now).big.contains('-'));
   EXPECT_EQ(wrapCard(now - 1, now).button, "Done");
   EXPECT_EQ(wrapCard(now + 10, now).button, "Stop and unwrap");
   // Sorted by plain comparison; a chosen app that quit keeps its chip.

@@ -105,6 +105,12 @@ TEST_F(LoadingTest, LoadRules) {
       {"empty first day is stamped", {{"startedOn", ""}}, [](auto& s) { EXPECT_EQ(s.startedOn(), "2025-12-1"); }},
       {"malformed first day is kept", {{"startedOn", "soon"}}, [](auto& s) { EXPECT_EQ(s.startedOn(), "soon"); }},
       {"timer ends are kept", {{"focusEnd", Date{5}}}, [](auto& s) { EXPECT_EQ(s.focusEnd(), Date{5}); }},
+      {"timer ends past any calendar load as none",
+       {{"focusEnd", Date{1e300}}, {"wrapEnd", Date{-1e20}}},
+       [](auto& s) {
+         EXPECT_FALSE(s.focusEnd());
+         EXPECT_FALSE(s.wrapEnd());
+       }},
       {"hide-all repair with stored flag",
        {{"hideEverything", true}, {"opened", ints({1, 2})}, {"hidden", ints({2})}},
        [](auto& s) {

@@ -7,6 +7,7 @@
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/MovablePiece.h"
 
 namespace bk {
 namespace {
@@ -45,6 +46,17 @@ TEST_F(WreathTest, CountShowsWreathsAtTheFirstFreeSpotsWithoutOverlap) {
   store->wreathCount.set(2);
   refreshAll();
   EXPECT_FALSE(wreaths[2]->panel()->isVisible());
+}
+
+TEST_F(WreathTest, FirstSpotsLeaveTheDesktopPiecesFree) {
+  // A calendar standing at the top-left, where the first wreath would go.
+  const auto calendar = DecorationPanel::make(QRectF(0, 700, 300, 300), false, WindowLevel::normal);
+  const MovablePiece standing(*calendar, 0, [](const QRectF&) {});
+  calendar->orderFront();
+  makeWreaths();
+  refreshAll();
+  EXPECT_FALSE(hangingRect(*wreaths[0]).intersects(calendar->frame()));
+  EXPECT_GT(wreaths[0]->hook().y(), 900);  // still along the top
 }
 
 TEST_F(WreathTest, SavedPlacesComeBackAndOutOfReachPointsAreIgnored) {

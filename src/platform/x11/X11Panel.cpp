@@ -46,6 +46,7 @@ class PanelWidget final : public QWidget {
     send(e->buttons() ? Panel::MouseEvent::Type::dragged : Panel::MouseEvent::Type::moved, e);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override { send(Panel::MouseEvent::Type::down, e, 2); }
+  void leaveEvent(QEvent*) override { owner_->pointerLeft.send(); }
 
  private:
   void send(Panel::MouseEvent::Type type, QMouseEvent* e, int clicks = 1) {
