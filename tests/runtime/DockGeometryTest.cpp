@@ -37,6 +37,23 @@ TEST_F(DockGeometryTest, OutlineFromTheDockWindowGrowsItsPlate) {
   EXPECT_EQ(*DockGeometry::outline(screens.screens[0]), QRectF(414, -1, 672, 74));
 }
 
+TEST_F(DockGeometryTest, ADockThatHidesNowAndThenLiesFlatOnlyWhileItIsSlidAway) {
+  // Hiding when a window covers it: its setting says no auto-hide, its window says hidden.
+  screens.set({screen("a", {0, 0, 1512, 982})});
+  dock.prefs.autohide = false;
+  dock.info = DockInfo{QRectF(0, 0, 1512, 140), QRectF(604, 0, 304, 1)};
+  dock.info->hidden = true;
+  auto r = DockGeometry::rest(screens.screens[0]);
+  EXPECT_TRUE(r.flat);
+  EXPECT_EQ(r.outline, QRectF(0, 0, 1512, 8));
+  dock.info->plate = QRectF(604, 0, 304, 60);
+  dock.info->hidden = false;
+  DockGeometry::forgetDock();
+  r = DockGeometry::rest(screens.screens[0]);
+  EXPECT_FALSE(r.flat);
+  EXPECT_EQ(r.outline, QRectF(598, -5, 316, 70));
+}
+
 TEST_F(DockGeometryTest, RestingFrameIsKeptWhileTheDockMagnifiesUnderThePointer) {
   screens.set({screen("a", {0, 0, 1512, 982}, 70)});
   dock.info = DockInfo{QRectF(400, 0, 700, 70), std::nullopt};
