@@ -138,6 +138,15 @@ TEST_F(DockGeometryTest, IconGapsLieBetweenTheRestingIcons) {
   EXPECT_EQ(gaps, (std::vector<double>{74, 126, 178, 230}));
 }
 
+TEST_F(DockGeometryTest, IconGapsFollowTheDocksOwnPitchCentredOnItsPlate) {
+  // plank: 48-pixel icons 60 apart; five of them on a plate 304 wide.
+  dock.prefs.tileSize = 48;
+  dock.prefs.iconPitch = 60;
+  const QRectF plate(648, 0, 304, 60);
+  const auto gaps = DockGeometry::iconGaps(plate);
+  EXPECT_EQ(gaps, (std::vector<double>{650, 710, 770, 830, 890, 950}));
+}
+
 TEST_F(DockGeometryTest, SideShapeKeyCombinesStrengthAndPointer) {
   dock.prefs.magnification = true;
   dock.prefs.largeSize = 128;
