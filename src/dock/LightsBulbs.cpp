@@ -50,10 +50,15 @@ void LightsController::drawBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs
 }
 
 void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
-  // Set at once at either pace: gliding them between the slow ticks would keep every
-  // string redrawing at its panel's full frame rate while nothing else moves.
+  // At the fast pace set at once; at the slow pace the shine glides to each new value over
+  // the 0.1 s until the next tick instead of jumping.
   Transaction::begin();
-  Transaction::setDisableActions(true);
+  if (ticker_->isFast()) {
+    Transaction::setDisableActions(true);
+  } else {
+    Transaction::setAnimationDuration(0.1);
+    Transaction::setAnimationTimingFunction(MediaTimingFunction::linear());
+  }
   const bool party = store_.morningParty();
   const long long n = static_cast<long long>(std::floor(clock_ / (party ? 0.12 : 0.45)));
   const LightMode mode = party ? LightMode::chase : store_.lightsMode();

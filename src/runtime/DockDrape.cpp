@@ -47,6 +47,12 @@ std::string number(double v) {
 
 std::vector<double> grid(const QRectF& plate, double tile) {
   std::vector<double> out;
+  if (const auto pitch = dock::prefs().iconPitch; pitch && *pitch >= 16) {
+    // The dock's own spacing: as many icons as its plate holds, centred on it.
+    const int n = static_cast<int>(plate.width() / *pitch);
+    for (int i = 0; i < n; ++i) out.push_back(plate.center().x() + (i - (n - 1) / 2.0) * *pitch);
+    return out;
+  }
   for (double x = plate.left() + 8 + tile / 2; x < plate.right() - 8; x += tile + 4) out.push_back(x);
   return out;
 }

@@ -59,7 +59,11 @@ bool DockHiding::autohides() {
       d.autohideCached = info && info->autohide;
     }
   }
-  return d.autohideCached;
+  // A dock that hides only now and then (when a window covers it) is followed as it is:
+  // while it is slid away, it is a hidden Dock like one that always hides.
+  if (d.autohideCached) return true;
+  const auto info = DockSource::shared().dock();
+  return info && info->hidden;
 }
 
 void DockHiding::schedule(bool fast) {

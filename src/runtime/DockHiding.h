@@ -14,7 +14,7 @@ class DockHiding {
   static void watch();
   static bool steppedAside();
   // The Dock's auto-hide setting (the dock's own when it says, else whether its window
-  // reserves no space), cached for 3 s.
+  // reserves no space), cached for 3 s; or the Dock is slid away right now.
   static bool autohides();
 
   // Drops every entry and the watcher (tests).

@@ -94,6 +94,13 @@ TEST_F(LightsTest, ChaseLightsEveryThirdBulbAndStepsTowardsLowerOrder) {
     while (std::floor(lights->clock() / c.step) == n) RunLoop::advance(0.01);
     for (int order : lit(top)) EXPECT_EQ((order + n + 1) % 3, 0);
     for (const auto& b : top.bulbs) EXPECT_TRUE(b->glass->opacity() > 0.99 || std::abs(b->glass->opacity() - 0.685) < 1e-9);
+    // At the slow pace the step glides over 0.1 s rather than jumping.
+    if (!c.party) {
+      int gliding = 0;
+      for (const auto& b : top.bulbs)
+        if (const auto glide = b->glass->animationForKey("opacity")) gliding += glide->duration == 0.1;
+      EXPECT_GE(gliding, 6);  // every bulb whose light changed
+    }
   }
 }
 

@@ -93,6 +93,25 @@ TEST(BundleTest, BuildPlacesThePicturesAtOneAndTwoTimes) {
   EXPECT_FALSE(b.resource("Fonts", {}, {}).isEmpty());
 }
 
+TEST(BundleTest, GarlandLightHasALitCoreInASoftGlow) {
+  // Its gradients must fill: drawn from the stroke alone it shows as a hollow ring.
+  const Bundle& b = Bundle::appResources();
+  for (const char* name : {"garland_light", "garland_light@2x"}) {
+    SCOPED_TRACE(name);
+    const QImage light = QImage(b.resource(name, "png", "Art")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(light.isNull());
+    const int c = light.width() / 2;
+    const QRgb core = light.pixel(c, c);
+    EXPECT_GE(qAlpha(core), 250);
+    EXPECT_GE(qRed(core), 240);
+    EXPECT_GE(qGreen(core), 200);
+    // The glow: half-way out it is still there, softer than the core.
+    const QRgb glow = light.pixel(c, c + light.width() * 3 / 10);
+    EXPECT_GT(qAlpha(glow), 20);
+    EXPECT_LT(qAlpha(glow), qAlpha(core));
+  }
+}
+
 TEST(BundleDeathTest, MissingResourceFolderStopsTheProgramWithItsMessage) {
   EXPECT_EXIT(Bundle::firstOf({"/nonexistent/BrambleknotChristmas_BrambleknotChristmas.bundle"}),
               ::testing::ExitedWithCode(EXIT_FAILURE),

@@ -37,6 +37,23 @@ TEST_F(DockGeometryTest, OutlineFromTheDockWindowGrowsItsPlate) {
   EXPECT_EQ(*DockGeometry::outline(screens.screens[0]), QRectF(414, -1, 672, 74));
 }
 
+TEST_F(DockGeometryTest, ADockThatHidesNowAndThenLiesFlatOnlyWhileItIsSlidAway) {
+  // Hiding when a window covers it: its setting says no auto-hide, its window says hidden.
+  screens.set({screen("a", {0, 0, 1512, 982})});
+  dock.prefs.autohide = false;
+  dock.info = DockInfo{QRectF(0, 0, 1512, 140), QRectF(604, 0, 304, 1)};
+  dock.info->hidden = true;
+  auto r = DockGeometry::rest(screens.screens[0]);
+  EXPECT_TRUE(r.flat);
+  EXPECT_EQ(r.outline, QRectF(0, 0, 1512, 8));
+  dock.info->plate = QRectF(604, 0, 304, 60);
+  dock.info->hidden = false;
+  DockGeometry::forgetDock();
+  r = DockGeometry::rest(screens.screens[0]);
+  EXPECT_FALSE(r.flat);
+  EXPECT_EQ(r.outline, QRectF(598, -5, 316, 70));
+}
+
 TEST_F(DockGeometryTest, RestingFrameIsKeptWhileTheDockMagnifiesUnderThePointer) {
   screens.set({screen("a", {0, 0, 1512, 982}, 70)});
   dock.info = DockInfo{QRectF(400, 0, 700, 70), std::nullopt};
@@ -119,6 +136,15 @@ TEST_F(DockGeometryTest, IconGapsLieBetweenTheRestingIcons) {
   const QRectF plate(100 - 8 - 24, 0, 3 * 52 + 8, 60);
   const auto gaps = DockGeometry::iconGaps(plate);
   EXPECT_EQ(gaps, (std::vector<double>{74, 126, 178, 230}));
+}
+
+TEST_F(DockGeometryTest, IconGapsFollowTheDocksOwnPitchCentredOnItsPlate) {
+  // plank: 48-pixel icons 60 apart; five of them on a plate 304 wide.
+  dock.prefs.tileSize = 48;
+  dock.prefs.iconPitch = 60;
+  const QRectF plate(648, 0, 304, 60);
+  const auto gaps = DockGeometry::iconGaps(plate);
+  EXPECT_EQ(gaps, (std::vector<double>{650, 710, 770, 830, 890, 950}));
 }
 
 TEST_F(DockGeometryTest, SideShapeKeyCombinesStrengthAndPointer) {

@@ -57,6 +57,8 @@ DockPreferences parsePlankSettings(const QString& listing, int launcherFiles) {
       if (n > 0) p.persistentApps = n;
     }
   }
+  // plank's theme pads each item by a quarter of the icon size.
+  if (p.tileSize) p.iconPitch = *p.tileSize * 1.25;
   if (p.tileSize && zoomPercent) p.largeSize = *p.tileSize * *zoomPercent / 100.0;
   // plank lists its launchers only once it has rewritten its settings; the files say it earlier.
   if (!p.persistentApps && launcherFiles >= 0 && p.tileSize) p.persistentApps = launcherFiles;

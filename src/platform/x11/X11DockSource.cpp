@@ -2,6 +2,8 @@
 
 #include <xcb/shape.h>
 
+#include <algorithm>
+
 #include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
@@ -109,6 +111,8 @@ std::uint32_t X11DockSource::findDock(DockInfo& info) {
       plateStale_ = false;
     }
     info.plate = plate_;
+    // plank stays mapped while hidden, shrinking its input shape to a 1-pixel strip at the edge.
+    info.hidden = plate_ && std::min(plate_->width(), plate_->height()) <= 2;
     return id;
   }
   return 0;

@@ -17,6 +17,7 @@ TEST(PlankSettings, ReadsTheKeysTheDockGeometryNeeds) {
       "net.launchpad.plank.dock.settings zoom-percent 200\n";
   const auto p = parsePlankSettings(listing, 7);
   EXPECT_EQ(p.tileSize, 64);
+  EXPECT_EQ(p.iconPitch, 80);
   EXPECT_EQ(p.largeSize, 128);
   EXPECT_EQ(p.magnification, true);
   EXPECT_EQ(p.autohide, false);
