@@ -113,9 +113,11 @@ void TreeWindowController::pointerMoved(QPointF p) {
   const bool leftDown = events.pressedButtons() & Events::leftButton;
   if (leftDown && !panel->ignoresMouseEvents()) return;
   const QRectF frame = panel->frame();
-  bool drawn = false;
-  if (frame.contains(p)) drawn = treeView_->isDrawn(p - frame.topLeft());
-  if (drawn && lastPointer_ && !leftDown) treeView_->mouseMoved(p - frame.topLeft(), p - *lastPointer_);
+  // The whole view brushes (a branch tip reaches past its drawn needles); only drawn pixels
+  // take clicks.
+  const bool inside = frame.contains(p);
+  const bool drawn = inside && treeView_->isDrawn(p - frame.topLeft());
+  if (inside && lastPointer_ && !leftDown) treeView_->mouseMoved(p - frame.topLeft(), p - *lastPointer_);
   lastPointer_ = p;
   if (drawn == panel->ignoresMouseEvents()) panel->setIgnoresMouseEvents(!drawn);
 }
