@@ -39,8 +39,10 @@ TEST_F(TreeWindowControllerTest, ALargerTreeGrowsFromItsBottomLeftCorner) {
   const QPointF corner = tree.panel->frame().topLeft();
   store->treeSize.set(TreeSize::large);
   tree.refresh();
-  EXPECT_EQ(tree.panel->frame(), QRectF(corner, QSizeF(380, 532)));
+  // At the default place it would run 20 points past the right edge: it is kept on screen.
+  EXPECT_EQ(tree.panel->frame(), QRectF(QPointF(1440 - 380, corner.y()), QSizeF(380, 532)));
   EXPECT_EQ(tree.treeView().size(), QSizeF(380, 532));
+  tree.refresh();
   EXPECT_FALSE(defaults->has("treeOriginX"));  // only a move saves the place
 }
 
