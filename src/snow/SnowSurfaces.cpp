@@ -153,6 +153,10 @@ void SnowController::readBottom(std::map<std::int64_t, Surface>& out, const Scre
   const double ds = depthScale();
   const auto exact = DockGeometry::listFrame();
   const bool exactHere = exact && exact->center().x() > screen.frame.left() && exact->center().x() < screen.frame.right();
+  // A Dock that reserves no band (or less than its plate) still shows a plate: snow lies on
+  // the plate read from the Dock's window, and the edge beside it catches snow as beside a band.
+  if (exactHere && DockGeometry::side() == DockGeometry::Side::bottom && !DockGeometry::rest(screen).flat)
+    dockH = std::max(dockH, exact->bottom() - screen.frame.top() + 6);  // bottom() is maxY
   if (dockH > 30) {
     const double w = std::min(W - 40, DockGeometry::estimatedWidth());
     double le = (W - w) / 2, rs = W - le;
