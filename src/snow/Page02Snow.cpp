@@ -72,6 +72,9 @@ Children SnowPage(AdventStore& store, Color cardColor) {
       },
       Text(blizzardOn ? QObject::tr("Stop the blizzard") : QObject::tr("Start a blizzard"))
           .frame(Frame().maxWidth(infinity)));
+  // Read aloud by its title, as every other button of the page.
+  blizzardButton = blizzardButton.accessibilityLabel(blizzardOn ? QObject::tr("Stop the blizzard")
+                                                                : QObject::tr("Start a blizzard"));
 
   Children children{
       DayHeader(Door::snow, QObject::tr("Falling snow"),

@@ -153,6 +153,10 @@ void SnowController::readBottom(std::map<std::int64_t, Surface>& out, const Scre
   const double ds = depthScale();
   const auto exact = DockGeometry::listFrame();
   const bool exactHere = exact && exact->center().x() > screen.frame.left() && exact->center().x() < screen.frame.right();
+  // A Dock that reserves no band (or less than its plate) still shows a plate: snow lies on
+  // the plate read from the Dock's window, and the edge beside it catches snow as beside a band.
+  if (exactHere && DockGeometry::side() == DockGeometry::Side::bottom && !DockGeometry::rest(screen).flat)
+    dockH = std::max(dockH, exact->bottom() - screen.frame.top() + 6);  // bottom() is maxY
   if (dockH > 30) {
     const double w = std::min(W - 40, DockGeometry::estimatedWidth());
     double le = (W - w) / 2, rs = W - le;
@@ -221,12 +225,17 @@ bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& per
   for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it) {
     const std::int64_t key = it->first;
     Surface& s = it->second;
-    if ((f.front && key != dockKey && key != bottomKey) || f.from == key) continue;
+    // Snow shed by a window never lands back on it; snow brushed off the Dock or the bottom
+    // edge falls back like any other snow.
+    const bool ground = key == dockKey || key == bottomKey;
+    if ((f.front && !ground) || (f.from == key && !ground)) continue;
     const int n = int(s.heights.size());
     if (n == 0 || f.x < s.left || f.x > s.right || !s.reaches(f.x)) continue;
     const int col = std::clamp(int((f.x - s.left) / 4), 0, n - 1);
     const double top = s.heights[std::size_t(col)] + s.top;
-    if (!(oldY >= top && top >= f.y)) continue;
+    // Brushed snow can start inside a pile beside the brushed columns: on the ground it
+    // lands there rather than falling through.
+    if (!(oldY >= top && top >= f.y) && !(ground && f.y <= top && oldY >= s.top)) continue;
     double& h = s.heights[std::size_t(col)];
     const double C = s.capAt(col) * e;
     if (h < C) {

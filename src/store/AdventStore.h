@@ -216,7 +216,7 @@ class AdventStore {
   SavedSetup setupOfNow(const QString& name);
   bool sitsOnDock(DockDecoration d) const;
   std::optional<DaySet> hiddenBeforeHideAll() const;
-  QPointF emptiestSpot() const;
+  QPointF emptiestSpot(bool forName = false) const;
   void growWreaths(WreathSlots& list, int index) const;
   template <class F>
   void editSlot(int index, F&& change);

@@ -23,8 +23,16 @@ void shuffle(std::vector<T>& v) {
 }  // namespace
 
 // The hang slot farthest from every ornament while one is clearly free, else a point of
-// a grid over the tree. Vertical distance weighs 1.4 times horizontal.
-QPointF AdventStore::emptiestSpot() const {
+// a grid over the tree. Vertical distance weighs 1.4 times horizontal. For a name ornament
+// only spots clear of the other name ornaments count while there are any, so that names
+// never hang over one another.
+QPointF AdventStore::emptiestSpot(bool forName) const {
+  // A name ornament is 0.225 of the tree's width across, 0.16 of its height (fractions).
+  const auto clearOfNames = [this](double px, double py) {
+    for (const auto& o : ornaments())
+      if (o.name && std::abs(o.x - px) < 0.22 && std::abs(o.y - py) < 0.15) return false;
+    return true;
+  };
   const auto score = [this](double px, double py) {
     double best = DBL_MAX;
     for (const auto& o : ornaments()) {
@@ -33,27 +41,36 @@ QPointF AdventStore::emptiestSpot() const {
     }
     return best;
   };
-  QPointF best = hangSlots[0];
-  double bestScore = -1;
-  for (const auto& slot : hangSlots) {
-    const double s = score(slot.x(), slot.y());
-    if (s > bestScore) {
-      best = slot;
-      bestScore = s;
-    }
-  }
-  if (bestScore > 0.07 * 0.07) return best;
-  for (double y = 0.2; y <= 0.66; y += 0.015) {
-    const double h = (0.72 - y) * 0.29 * 2;
-    for (double x = 0.5 - h; x <= 0.5 + h; x += 0.015) {
-      const double s = score(x, y);
+  const auto search = [&](bool clear) {
+    QPointF best = hangSlots[0];
+    double bestScore = -1;
+    for (const auto& slot : hangSlots) {
+      if (clear && !clearOfNames(slot.x(), slot.y())) continue;
+      const double s = score(slot.x(), slot.y());
       if (s > bestScore) {
-        best = {x, y};
+        best = slot;
         bestScore = s;
       }
     }
+    if (bestScore > 0.07 * 0.07) return std::pair(best, bestScore);
+    for (double y = 0.2; y <= 0.66; y += 0.015) {
+      const double h = (0.72 - y) * 0.29 * 2;
+      for (double x = 0.5 - h; x <= 0.5 + h; x += 0.015) {
+        if (clear && !clearOfNames(x, y)) continue;
+        const double s = score(x, y);
+        if (s > bestScore) {
+          best = {x, y};
+          bestScore = s;
+        }
+      }
+    }
+    return std::pair(best, bestScore);
+  };
+  if (forName) {
+    const auto [spot, found] = search(true);
+    if (found >= 0) return spot;
   }
-  return best;
+  return search(false).first;
 }
 
 QStringList AdventStore::collectedOrnaments() const {
@@ -74,7 +91,7 @@ void AdventStore::hang(const QString& art) {
 void AdventStore::hangName(const QString& text) {
   const QString name = firstCharacters(trimmedSpaces(text), 10);
   if (name.isEmpty() || nameOrnaments().size() >= maxNameOrnaments || ornaments().size() >= maxOrnaments) return;
-  const QPointF spot = emptiestSpot();
+  const QPointF spot = emptiestSpot(true);
   ornaments.edit([&](Ornaments& list) {
     list.push_back(PlacedOrnament{QUuid::createUuid(), "o_keepsake", spot.x(), spot.y(), true, name});
   });
@@ -103,9 +120,12 @@ void AdventStore::moveOrnament(const QUuid& id, double x, double y) {
   const auto it = std::find_if(ornaments().begin(), ornaments().end(), [&](auto& o) { return o.id == id; });
   if (it == ornaments().end()) return;
   const auto i = std::distance(ornaments().begin(), it);
-  ornaments.edit([&](Ornaments& l) { l[i].x = std::min(std::max(x, 0.05), 0.95); });
-  ornaments.edit([&](Ornaments& l) { l[i].y = std::min(std::max(y, 0.05), 0.95); });
-  ornaments.edit([&](Ornaments& l) { l[i].onTree = true; });
+  // One edit: a drop is one change, announced and saved once.
+  ornaments.edit([&](Ornaments& l) {
+    l[i].x = std::min(std::max(x, 0.05), 0.95);
+    l[i].y = std::min(std::max(y, 0.05), 0.95);
+    l[i].onTree = true;
+  });
 }
 
 void AdventStore::shuffleTree() {

@@ -25,8 +25,11 @@
 namespace bk {
 namespace {
 
-// Names lie above every ornament picture, below a held ornament.
-constexpr double kNameZ = 8, kHeldZ = 10;
+// Names lie above every ornament picture but, like their ornaments, under the star and its
+// light (5 and up); a held ornament rises over everything.
+constexpr double kNameZ = 4, kHeldZ = 10;
+// The width of the keepsake's band that a name fills, and the smallest name in points.
+constexpr double kNameBand = 0.62, kNameLeast = 10.5;
 
 // Motion constants, per 1/60 s step.
 constexpr double kStep = 1.0 / 60;
@@ -353,14 +356,17 @@ void TreeView::write(const std::optional<QString>& name, Layer& ornament, double
     text->setForegroundColor(QColor::fromRgbF(0.56f, 0.12f, 0.10f, 1));
     ornament.addSublayer(text);
   }
+  // A long name shrinks to the ornament's band, but never below a size that still reads at
+  // 1x; then it may run past the band rather than be cut.
   double f = 0.22 * side;
   const double width = QFontMetricsF(Fonts::script(f)).horizontalAdvance(*name);
-  if (width > 0 && 0.5 * side < width) f = 0.5 * side / width * f;
+  if (width > 0 && kNameBand * side < width) f = std::max(kNameBand * side / width * f, std::min(0.22 * side, kNameLeast));
+  const double w = std::max(0.6 * side, QFontMetricsF(Fonts::script(f)).horizontalAdvance(*name) + 2);
   text->setFont(Fonts::script(f));
   text->setFontSize(f);
   text->setString(*name);
   text->setContentsScale(backingScale_);
-  text->setFrame(QRectF(0.21 * side, 0.5 * side - 0.75 * f, 0.6 * side, 1.5 * f));
+  text->setFrame(QRectF(0.51 * side - w / 2, 0.5 * side - 0.75 * f, w, 1.5 * f));
 }
 
 void TreeView::setBackingScale(double scale) {

@@ -1,6 +1,7 @@
 #include "tree/TreeWindowController.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/Events.h"
 #include "platform/WindowLevel.h"
@@ -58,7 +59,16 @@ void TreeWindowController::applySize() {
   const QSizeF size = tree::panelSize(store_.treeSize());
   const QRectF frame = panel->frame();
   if (frame.size() == size) return;
-  panel->setFrame(QRectF(frame.topLeft(), size));  // y up: topLeft() is the bottom-left corner
+  // It grows from its bottom-left corner (y up: topLeft()), then is kept on its screen's
+  // visible frame as a saved place is.
+  QPointF corner = frame.topLeft();
+  if (const auto screen = Displays::screen(QRectF(corner, size))) {
+    const QRectF v = screen->visibleFrame;  // top() is minY, bottom() maxY
+    corner = {std::max(v.left(), std::min(corner.x(), v.right() - size.width())),
+              std::max(v.top(), std::min(corner.y(), v.bottom() - size.height()))};
+  }
+  panel->setFrame(QRectF(corner, size));
+  seenOrigin_ = corner;  // kept on screen, not moved: nothing is saved
   treeView_->setSize(size);
 }
 
@@ -113,9 +123,11 @@ void TreeWindowController::pointerMoved(QPointF p) {
   const bool leftDown = events.pressedButtons() & Events::leftButton;
   if (leftDown && !panel->ignoresMouseEvents()) return;
   const QRectF frame = panel->frame();
-  bool drawn = false;
-  if (frame.contains(p)) drawn = treeView_->isDrawn(p - frame.topLeft());
-  if (drawn && lastPointer_ && !leftDown) treeView_->mouseMoved(p - frame.topLeft(), p - *lastPointer_);
+  // The whole view brushes (a branch tip reaches past its drawn needles); only drawn pixels
+  // take clicks.
+  const bool inside = frame.contains(p);
+  const bool drawn = inside && treeView_->isDrawn(p - frame.topLeft());
+  if (inside && lastPointer_ && !leftDown) treeView_->mouseMoved(p - frame.topLeft(), p - *lastPointer_);
   lastPointer_ = p;
   if (drawn == panel->ignoresMouseEvents()) panel->setIgnoresMouseEvents(!drawn);
 }

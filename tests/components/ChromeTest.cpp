@@ -126,9 +126,20 @@ TEST_F(DayHeaderTest, OutsideADayChromeTheBackButtonDoesNothing) {
   store->tipsFirstTime.set(false);
   test::Held<bool> on(true);
   show([&] { return VStack({header(3, on.binding()), Spacer()}); }, {460, 400});
+  const auto before = labels();
   click({40, 30});
   RunLoop::drain();
-  SUCCEED();
+  refresh();
+  EXPECT_EQ(labels(), before);
+  EXPECT_EQ(*on.writes, 0);
+  // The same click inside a day chrome goes back: it did land on the back button.
+  int backs = 0;
+  show([&] {
+    return VStack({header(3, on.binding()), Spacer()}).environment([&](Environment& e) { e.goBack = [&] { ++backs; }; });
+  }, {460, 400});
+  click({40, 30});
+  RunLoop::drain();
+  EXPECT_EQ(backs, 1);
 }
 
 TEST_F(DayHeaderTest, TappingTheStateWordFlipsTheSwitch) {

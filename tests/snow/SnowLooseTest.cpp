@@ -77,5 +77,25 @@ TEST_F(SnowLooseTest, AFastPointerBrushesAPileAndASlowOneDoesNot) {
   EXPECT_GE(thrown(s), 2u);
 }
 
+TEST_F(SnowLooseTest, SnowBrushedOffTheDockFallsBackAndIsNotLost) {
+  SnowController& s = makeSnow();
+  ASSERT_TRUE(surface(SnowController::dockKey));
+  const auto dock = *surface(SnowController::dockKey);
+  const double mid = (dock.left + dock.right) / 2;
+  s.pile(SnowController::dockKey, 8);
+  events.pointerAt = {mid - 20, dock.top + 4};
+  RunLoop::advance(0.1);
+  events.pointerAt = {mid, dock.top + 4};  // a fast pass over the Dock's pile
+  RunLoop::advance(1.0 / 30);
+  ASSERT_GE(thrown(s), 2u);
+  bool lost = false;
+  for (int i = 0; i < 90; ++i) {
+    RunLoop::advance(1.0 / 30);
+    for (const auto& f : s.flakes()) lost |= f.from && f.y < -4;
+  }
+  EXPECT_FALSE(lost);
+  EXPECT_EQ(thrown(s), 0u);  // every brushed flake has landed
+}
+
 }  // namespace
 }  // namespace bk::test

@@ -2,6 +2,8 @@
 
 #include "SnowFixture.h"
 #include "snow/Page02Snow.h"
+#include "store/Door.h"
+#include "tree/PageFixture.h"
 
 namespace bk::test {
 namespace {
@@ -17,6 +19,51 @@ TEST_F(SnowPageTest, TheLineNamesTheNextBlizzard) {
   EXPECT_TRUE(before.endsWith(" today. Its snow stays until you brush it off.")) << before.toStdString();
   EXPECT_TRUE(nextBlizzardLine(BlizzardTime::morning, Clock::now() + 60).contains(" tomorrow."));
   EXPECT_TRUE(nextBlizzardLine(BlizzardTime::evening, Clock::now() + 60).contains(" today."));
+}
+
+class SnowPageViewTest : public PageTest {
+ protected:
+  void snowPage() {
+    open([this] { return ui::VStack(SnowPage(*store, ui::Color::white())); });
+  }
+};
+
+TEST_F(SnowPageViewTest, RowsForWhereItSettlesAndTheOtherDecorationsOpened) {
+  struct Case {
+    DaySet opened;
+    bool tree, wreath, countdown;
+  } cases[] = {
+      {{Door::snow}, false, false, false},
+      {{Door::tree, Door::snow}, true, false, false},
+      {{Door::snow, Door::wreath, Door::countdown}, false, true, true},
+  };
+  for (const Case& c : cases) {
+    store->opened.set(c.opened);
+    snowPage();
+    EXPECT_TRUE(hasLabel("Windows"));
+    EXPECT_TRUE(hasLabel("Dock"));
+    EXPECT_EQ(hasLabel("Tree"), c.tree);
+    EXPECT_EQ(hasLabel("Wreath"), c.wreath);
+    EXPECT_EQ(hasLabel("Countdown"), c.countdown);
+  }
+  clickLabel("Windows");
+  EXPECT_FALSE(store->snowOnWindows());
+}
+
+TEST_F(SnowPageViewTest, TheBlizzardButtonStartsAndStops) {
+  store->opened.set({Door::snow});
+  store->hidden.set({Door::snow});
+  snowPage();
+  ASSERT_TRUE(hasLabel("Start a blizzard"));
+  clickLabel("Start a blizzard");
+  EXPECT_EQ(store->blizzardStarts(), 1);
+  EXPECT_FALSE(store->hidden().count(Door::snow));  // a hidden snow comes back for it
+  store->blizzardOn.set(true);
+  refresh();
+  ASSERT_TRUE(hasLabel("Stop the blizzard"));
+  clickLabel("Stop the blizzard");
+  EXPECT_EQ(store->blizzardStops(), 1);
+  EXPECT_EQ(store->blizzardStarts(), 1);
 }
 
 }  // namespace

@@ -63,6 +63,19 @@ TEST_F(SnowSurfacesTest, TheBottomEdgeBesideOrUnderTheDock) {
   EXPECT_TRUE(snow().surfaces().empty());
 }
 
+TEST_F(SnowSurfacesTest, ADockThatReservesNoBandStillCarriesSnowOnItsPlate) {
+  screens.set({screen("main", {0, 0, 1440, 900}, 0)});
+  dock.info = DockInfo{QRectF(500, 0, 440, 56)};
+  makeSnow();
+  const auto top = surface(SnowController::dockKey);
+  ASSERT_TRUE(top);
+  EXPECT_DOUBLE_EQ(top->top, 56);
+  EXPECT_LT(top->left, 500);
+  EXPECT_GT(top->right, 940);
+  ASSERT_TRUE(surface(SnowController::bottomKey));  // the edge beside the plate
+  EXPECT_EQ(surface(SnowController::bottomKey)->visible.size(), 2u);
+}
+
 TEST_F(SnowSurfacesTest, SnowPilesToItsDepthAndFullColumnsSwallowFlakes) {
   struct Case {
     SnowDepth depth;

@@ -41,6 +41,18 @@ TEST_F(TreeTest, NameOrnamentsAreCutAndLimited) {
   EXPECT_EQ(s.ornaments().size(), 50u);
 }
 
+TEST_F(TreeTest, SixNamesHangClearOfOneAnother) {
+  auto& s = load();
+  for (int i = 0; i < 12; ++i) s.hang("o_bell");
+  for (const char* n : {"Mia", "Oskar", "Grandma", "Konstantin", "Jo", "Benjamin"}) s.hangName(n);
+  const Ornaments names = s.nameOrnaments();
+  ASSERT_EQ(names.size(), 6u);
+  for (size_t i = 0; i < names.size(); ++i)
+    for (size_t j = i + 1; j < names.size(); ++j)
+      EXPECT_TRUE(std::abs(names[i].x - names[j].x) >= 0.22 || std::abs(names[i].y - names[j].y) >= 0.15)
+          << names[i].name->toStdString() << " over " << names[j].name->toStdString();
+}
+
 TEST_F(TreeTest, TakingDownMovingAndRemoving) {
   auto& s = load();
   s.hang("o_bell");
@@ -50,7 +62,9 @@ TEST_F(TreeTest, TakingDownMovingAndRemoving) {
   EXPECT_EQ(s.count("o_bell"), 1);
   EXPECT_NE(s.ornaments()[0].id, later);
   const QUuid id = s.ornaments()[0].id;
+  const int& changes = countChanges();
   s.moveOrnament(id, 1.2, -0.3);
+  EXPECT_EQ(changes, 1);  // a drop is one change, saved once
   EXPECT_EQ(QPointF(s.ornaments()[0].x, s.ornaments()[0].y), QPointF(0.95, 0.05));
   s.moveOrnament(id, std::nan(""), 0.5);  // refused: it could not be saved
   EXPECT_EQ(s.ornaments()[0].x, 0.95);

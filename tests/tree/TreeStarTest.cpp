@@ -18,17 +18,26 @@ class TreeStarTest : public test::TreeViewTestBase {
 TEST_F(TreeStarTest, OpeningTheStarLowersItFlaresAndSparks) {
   store->opened.set({1, 24});
   view->sync();
-  EXPECT_TRUE(view->starLayer()->animationForKey("lower"));
-  EXPECT_TRUE(view->starBackLayer()->animationForKey("appear"));
+  // Both star pictures come down from above onto the top, fading in.
+  RunLoop::advance(0.05);
+  for (const auto* star : {view->starLayer().get(), view->starBackLayer().get()}) {
+    const auto shown = star->presentation();
+    EXPECT_GT(shown->transform().m42, 0.1 * 420);
+    EXPECT_LT(shown->opacity(), 0.5);
+  }
   auto flare = view->starGlow()->animationForKey("flare");
   ASSERT_TRUE(flare);
   EXPECT_DOUBLE_EQ(flare->repeatCount, 1);
-  RunLoop::advance(1.2);
+  RunLoop::advance(1.15);
   EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 0);
   RunLoop::advance(0.2);
   EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 1);
   RunLoop::advance(1.7);
   EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 0);
+  for (const auto* star : {view->starLayer().get(), view->starBackLayer().get()}) {
+    EXPECT_NEAR(star->presentation()->transform().m42, 0, 1e-6);  // at rest on the top
+    EXPECT_DOUBLE_EQ(star->presentation()->opacity(), 1);
+  }
 }
 
 TEST_F(TreeStarTest, TheStarAtLaunchShowsWithoutAnArrival) {

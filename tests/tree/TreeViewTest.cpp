@@ -1,6 +1,9 @@
 #include "tree/TreeView.h"
 
+#include <QFontMetricsF>
+
 #include "TreeFixture.h"
+#include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/TextLayer.h"
 #include "tree/TreeGeometry.h"
@@ -52,12 +55,20 @@ TEST_F(TreeViewTest, OrnamentsHangFromTheirRecordsAndLeaveWithThem) {
 TEST_F(TreeViewTest, NamesStayReadableUnderOtherOrnamentsAndFollowTheirOwn) {
   auto named = ornament("o_keepsake", 0.5, 0.5, QStringLiteral("Mia"));
   auto over = ornament("o_red", 0.5, 0.56);  // hung later, so drawn over the name ornament
+  store->opened.set({1, 24});
+  store->treeStar.set(true);
   store->ornaments.set({named, over});
   view->sync();
   auto label = view->nameLayer(named.id);
   ASSERT_TRUE(label);
   EXPECT_GT(label->zPosition(), view->ornamentLayer(over.id)->zPosition());
-  EXPECT_LT(label->zPosition(), view->starLayer()->zPosition() + 5);
+  // Like its ornament, a name lies under the star and all of its light.
+  view->crownTree(false);
+  for (const Layer* star : std::initializer_list<const Layer*>{view->starLayer().get(), view->starGlow().get(), view->starHalo().get(),
+                            view->starGlint().get(), static_cast<const Layer*>(view->starSparks().get())}) {
+    ASSERT_TRUE(star->superlayer());
+    EXPECT_LT(label->zPosition(), star->zPosition());
+  }
 
   // It swings and is held with its ornament.
   ASSERT_TRUE(view->mouseDown({150, 195}));
@@ -82,13 +93,22 @@ TEST_F(TreeViewTest, NamesAreDrawnAtTheWindowsBackingScale) {
   EXPECT_DOUBLE_EQ(text->contentsScale(), 1);
 }
 
-TEST_F(TreeViewTest, LongNamesShrinkToHalfTheOrnament) {
-  auto named = ornament("o_red", 0.5, 0.5, QStringLiteral("Maximilian"));
-  store->ornaments.set({named});
+TEST_F(TreeViewTest, LongNamesShrinkButStayReadableAndWhole) {
+  auto shortName = ornament("o_keepsake", 0.3, 0.5, QStringLiteral("Jo"));
+  auto longName = ornament("o_keepsake", 0.7, 0.5, QStringLiteral("Konstantin"));
+  store->ornaments.set({shortName, longName});
   view->sync();
-  auto text = std::dynamic_pointer_cast<TextLayer>(view->nameLayer(named.id)->sublayers().at(0));
-  ASSERT_TRUE(text);
+  const auto textOf = [&](const PlacedOrnament& o) {
+    return std::dynamic_pointer_cast<TextLayer>(view->nameLayer(o.id)->sublayers().at(0));
+  };
+  ASSERT_TRUE(textOf(shortName) && textOf(longName));
+  EXPECT_DOUBLE_EQ(textOf(shortName)->fontSize(), 0.22 * 67.5);
+  auto text = textOf(longName);
   EXPECT_LT(text->fontSize(), 0.22 * 67.5);
+  EXPECT_GE(text->fontSize(), 10.5);  // letters a person can read at 1x
+  const double width = QFontMetricsF(text->font()).horizontalAdvance(QStringLiteral("Konstantin"));
+  EXPECT_GE(text->frame().width(), width);  // never cut off
+  EXPECT_NEAR(text->frame().center().x(), 0.51 * 67.5, 1e-9);
 }
 
 TEST_F(TreeViewTest, ANewSizeMovesEverythingInProportion) {

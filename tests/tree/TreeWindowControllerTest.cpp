@@ -1,10 +1,14 @@
 #include "tree/TreeWindowController.h"
 
+#include <cmath>
+
 #include "TreeFixture.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
+#include "tree/TreeGeometry.h"
+#include "tree/TreeView.h"
 
 namespace bk {
 namespace {
@@ -35,8 +39,10 @@ TEST_F(TreeWindowControllerTest, ALargerTreeGrowsFromItsBottomLeftCorner) {
   const QPointF corner = tree.panel->frame().topLeft();
   store->treeSize.set(TreeSize::large);
   tree.refresh();
-  EXPECT_EQ(tree.panel->frame(), QRectF(corner, QSizeF(380, 532)));
+  // At the default place it would run 20 points past the right edge: it is kept on screen.
+  EXPECT_EQ(tree.panel->frame(), QRectF(QPointF(1440 - 380, corner.y()), QSizeF(380, 532)));
   EXPECT_EQ(tree.treeView().size(), QSizeF(380, 532));
+  tree.refresh();
   EXPECT_FALSE(defaults->has("treeOriginX"));  // only a move saves the place
 }
 
@@ -122,6 +128,34 @@ TEST_F(TreeWindowControllerTest, PointerOpensThePanelOverDrawnPixelsOnly) {
   events.buttons = 0;
   events.pointerMoved.send(events.pointerAt);
   EXPECT_TRUE(tree.panel->ignoresMouseEvents());
+}
+
+TEST_F(TreeWindowControllerTest, BrushingReachesBranchesAnywhereInTheView) {
+  TreeWindowController tree(*store, 0);
+  tree.refresh();
+  TreeView& view = tree.treeView();
+  // A point beside a branch tip, within its brushing reach but over no drawn pixel.
+  std::optional<std::pair<size_t, QPointF>> spot;
+  const auto& sprigs = Sprig::all();
+  for (size_t i = 0; i < sprigs.size() && !spot; ++i) {
+    const auto& s = sprigs[i];
+    const double L = s.length * 300, c = std::cos(s.rest), sn = std::sin(s.rest);
+    for (double across : {-12.0, 12.0}) {
+      const QPointF p = QPointF(s.x * 300, s.y * 420) + QPointF(c * L - sn * across, sn * L + c * across);
+      if (QRectF(0, 0, 300, 420).contains(p) && !view.isDrawn(p)) {
+        spot = std::pair(i, p);
+        break;
+      }
+    }
+  }
+  ASSERT_TRUE(spot);
+  const QPointF at = tree.panel->frame().topLeft() + spot->second;
+  events.pointerAt = at - QPointF(0, 10);
+  events.pointerMoved.send(events.pointerAt);
+  events.pointerAt = at;
+  events.pointerMoved.send(at);
+  EXPECT_NE(view.bends()[spot->first].speed, 0);
+  EXPECT_TRUE(tree.panel->ignoresMouseEvents());  // clicks there still reach the desktop
 }
 
 }  // namespace

@@ -42,19 +42,21 @@ const char* kArts[] = {"o_red",   "o_bell",      "o_candy", "o_pinecone", "o_rob
 void dress(bk::AdventStore& store, int ornaments, int names) {
   store.opened.set({1, 3, 5, 7, 12, 24});
   store.treeStar.set(true);
+  store.treeRibbon.set(true);
   for (int i = 0; i < ornaments - names; ++i) store.hang(QString::fromLatin1(kArts[i % std::size(kArts)]));
-  const char* people[] = {"Mia", "Oskar", "Grandma", "Theodora", "Jo", "Benjamin"};
+  const char* people[] = {"Mia", "Oskar", "Grandma", "Konstantin", "Jo", "Benjamin"};
   for (int i = 0; i < names; ++i) store.hangName(QString::fromLatin1(people[i % 6]));
 }
 
-QImage treePicture(bk::AdventStore& store, TreeSize size, bool night, double snow) {
+QImage treePicture(bk::AdventStore& store, TreeSize size, bool night, double snow, double scale = 2) {
   TreeView view(store);
+  view.setBackingScale(scale);
   view.setSize(tree::panelSize(size));
   std::vector<double> amounts(view.perchLayers().size(), 0.0);
   for (size_t i = 0; i < amounts.size(); i += 2) amounts[i] = snow;
   view.setSnow(amounts);
   RunLoop::advance(0.3);
-  const QImage tree = renderImage(*view.layer(), 2.0);
+  const QImage tree = renderImage(*view.layer(), scale);
   QImage out(tree.size(), QImage::Format_ARGB32_Premultiplied);
   out.fill(night ? QColor(22, 28, 44) : QColor(120, 150, 190));  // a desktop behind, so the edges show
   QPainter(&out).drawImage(0, 0, tree);
@@ -156,6 +158,7 @@ int shots(const QString& folder) {
     bk::AdventStore store(*defaults);
     dress(store, 12, 6);
     ok &= save(treePicture(store, TreeSize::medium, true, 0), folder + "/tree-six-names.png");
+    ok &= save(treePicture(store, TreeSize::medium, true, 0, 1), folder + "/tree-six-names@1x.png");
   }
   struct Shot {
     const char* name;
