@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
@@ -193,9 +194,15 @@ void AppDelegate::setPopoverHeight(double height) {
   std::optional<ScreenHeights> heights;
   if (screen) heights = ScreenHeights{double(screen->availableGeometry().height()), double(screen->geometry().height())};
   const auto target = popoverTarget(height, heights);
-  if (!target || popover_->contentSize() == QSize(kPopoverWidth, *target)) return;
-  RunLoop::nextTurn([this, h = *target, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.lock()) popover_->setContentSize(QSize(kPopoverWidth, h));
+  if (!target) return;
+  // Several reports in one turn: the last one wins, even when it is the size already shown.
+  const bool waiting = popoverHeightWanted_.has_value();
+  popoverHeightWanted_ = *target;
+  if (waiting) return;
+  RunLoop::nextTurn([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock()) return;
+    const QSize size(kPopoverWidth, *std::exchange(popoverHeightWanted_, std::nullopt));
+    if (popover_->contentSize() != size) popover_->setContentSize(size);
   });
 }
 

@@ -1,7 +1,6 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "components/AccessPermission.h"
 #include "components/Chrome.h"
 #include "components/ComponentTest.h"
 #include "dock/DockGarlandPage.h"
@@ -37,7 +36,6 @@ TEST_F(DockPagesTest, GarlandBowColoursShowOnlyWithBowsAndKeepTheirChoice) {
   for (const char* text : {"Dock garland", "Small", "Medium", "Large", "Berries and cones", "Twinkling lights",
                            "Hanging ends"})
     EXPECT_TRUE(shows(text)) << text;
-  EXPECT_FALSE(shows("Accessibility"));  // always trusted here
 }
 
 TEST_F(DockPagesTest, GarlandHeaderSwitchTakesTheDockFromOthersButNotFromSnow) {

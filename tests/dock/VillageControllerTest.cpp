@@ -82,26 +82,35 @@ TEST(VillageSchedules, KindsLightInTheirHoursAndTheSameEveryTime) {
 }
 
 TEST_F(VillageTest, GlowsFollowTheMinuteAndTheClockTellsIt) {
+  // The street on this Dock has 32 glows: 15 lamp, roof-light and tree glows lit from 16:10 to 07:00, two
+  // shops' windows lit from about 16:00, and attic and home windows on their own evenings.
   struct Case {
     const char* at;
     double hourTurns, minuteTurns;
+    int lit;
+    bool shopsLit;
   };
-  const Case cases[] = {{"2025-12-05T17:00:00", 5.0 / 12, 0}, {"2025-12-05T02:00:00", 2.0 / 12, 0},
-                        {"2025-12-05T15:30:00", 3.5 / 12, 0.5}};
+  const Case cases[] = {
+      {"2025-12-05T12:00:00", 0, 0, 0, false},          // midday: every window dark
+      {"2025-12-05T15:30:00", 3.5 / 12, 0.5, 0, false},  // before dusk
+      {"2025-12-05T17:00:00", 5.0 / 12, 0, 21, true},    // dusk: decorations, the two shops and four early windows
+      {"2025-12-05T23:59:00", (11 + 59.0 / 60) / 12, 59.0 / 60, 15, false},  // every window out
+      {"2025-12-05T02:00:00", 2.0 / 12, 0, 15, false},   // the small hours: decorations only
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.at);
     startAt(c.at, "Europe/London");
     auto village = shown();
-    const int m = VillageController::minuteNow();
-    int shops = 0;
+    int lit = 0, shops = 0;
     for (const auto& light : village->lights()) {
-      EXPECT_EQ(light.layer->opacity(), light.litAt(m, false) ? 1 : 0);
+      lit += light.layer->opacity() == 1;
       if (light.on >= 945 && light.on < 965) {
         ++shops;
-        EXPECT_EQ(light.layer->opacity(), m == 17 * 60 ? 1 : 0);
+        EXPECT_EQ(light.layer->opacity(), c.shopsLit ? 1 : 0);
       }
     }
     EXPECT_EQ(shops, 2);  // the toy shop and the bakery on a wide Dock
+    EXPECT_EQ(lit, c.lit);
     for (const auto& [hand, turns] : {std::pair{village->hourHand(), c.hourTurns}, {village->minuteHand(), c.minuteTurns}}) {
       ASSERT_TRUE(hand);
       const QTransform t = hand->affineTransform();

@@ -8,6 +8,7 @@
 
 #include "Desktop.h"
 #include "platform/Defaults.h"
+#include "platform/RunLoop.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
 #include "platform/x11/Connection.h"
@@ -73,6 +74,29 @@ TEST_F(ShellDesktopTest, TrayIconOpensThePopoverBelowItAndASecondClickClosesIt) 
   Desktop::spin(0.4);
   click(trayIcon());
   EXPECT_TRUE(Desktop::waitFor([] { return !app->popover()->isShown(); }));
+}
+
+TEST_F(ShellDesktopTest, ThePopoverTakesTheLastHeightReportedInATurn) {
+  const auto height = [] { return app->popover()->contentSize().height(); };
+  const QSize before = app->popover()->contentSize();
+  const auto settled = [] {
+    auto done = std::make_shared<bool>(false);
+    RunLoop::nextTurn([done] { *done = true; });
+    return Desktop::waitFor([done] { return *done; });
+  };
+  app->setPopoverHeight(400);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(height(), 400);
+  // A page passing through a taller height and back to the one shown, within one turn.
+  app->setPopoverHeight(650);
+  app->setPopoverHeight(400);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(height(), 400);
+  app->setPopoverHeight(650);
+  app->setPopoverHeight(300.5);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(height(), 301);
+  app->popover()->setContentSize(before);
 }
 
 TEST_F(ShellDesktopTest, TwentyTrayClicksOpenAndCloseThePopoverInTurn) {
