@@ -52,7 +52,8 @@ void X11Events::watchingChanged(bool watching) {
 void X11Events::lookForWarps() {
   if (warpCheck_) return;
   warpCheck_ = true;
-  RunLoop::after(1.0, [this] {
+  RunLoop::after(1.0, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock()) return;
     warpCheck_ = false;
     if (!isWatchingPointer()) return;
     if (Clock::media() - rawAt_ >= 1.0 && !queryQueued_ && query()) announce();
@@ -69,7 +70,8 @@ void X11Events::announce() {
 void X11Events::announceSoon() {
   if (announcePending_ || !isWatchingPointer() || pointer_ == announced_) return;
   announcePending_ = true;
-  RunLoop::nextTurn([this] {
+  RunLoop::nextTurn([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock()) return;
     announcePending_ = false;
     announce();
   });
@@ -91,7 +93,8 @@ void X11Events::motion() {
   if (queryQueued_) return;
   queryQueued_ = true;
   const double wait = queriedAt_ < 0 ? 0 : std::max(0.0, queriedAt_ + 1.0 / 60 - Clock::media());
-  RunLoop::after(wait, [this] {
+  RunLoop::after(wait, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock()) return;
     queryQueued_ = false;
     if (!isWatchingPointer() || !query()) return;
     announce();

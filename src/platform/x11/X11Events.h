@@ -2,6 +2,7 @@
 #include <xcb/xcb.h>
 
 #include <limits>
+#include <memory>
 
 #include "platform/Events.h"
 
@@ -56,6 +57,8 @@ class X11Events final : public Events {
   double idleAskedAt_ = -1;
   double keyDownAt_ = -1;  // media time of the newest key press seen while watching; -1 none
   Subscription sub_;
+  // Steps put off to a later turn do nothing once this is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace bk::x11
