@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/View.h"
+#include "store/Option.h"
 
 namespace bk {
 
@@ -30,6 +31,17 @@ ui::View Segmented(const std::vector<std::pair<T, QString>>& options, ui::Bindin
   }
   auto pick = [options, selection](int i) { selection.set(options[i].first); };
   return detail::segmentedPicker(labels, chosen, pick, largest);
+}
+
+// Every case of an option, labelled by its raw value with a capital first letter ("Small").
+template <OptionEnum T>
+std::vector<std::pair<T, QString>> capitalisedChoices() {
+  std::vector<std::pair<T, QString>> all;
+  for (T value : allCases<T>()) {
+    const QString raw = rawText(value);
+    all.emplace_back(value, raw.left(1).toUpper() + raw.mid(1));
+  }
+  return all;
 }
 
 }  // namespace bk

@@ -10,26 +10,13 @@
 #include "store/Door.h"
 
 namespace bk {
-namespace {
-
-template <class T>
-std::vector<std::pair<T, QString>> choices() {
-  std::vector<std::pair<T, QString>> all;
-  for (T value : allCases<T>()) {
-    const QString raw = rawText(value);
-    all.emplace_back(value, raw.left(1).toUpper() + raw.mid(1));
-  }
-  return all;
-}
-
-}  // namespace
 
 ui::Children SleighPage(AdventStore& store) {
   using namespace ui;
   const ui::Binding<bool> showSleighs = showing(store, Door::sleighs);
   Children sleighs{
-      LabeledControl(QObject::tr("Size"), Segmented(choices<SleighSize>(), bind(store.sleighSize), 13)),
-      LabeledControl(QObject::tr("Speed"), Segmented(choices<SleighSpeed>(), bind(store.sleighSpeed), 13)),
+      LabeledControl(QObject::tr("Size"), Segmented(capitalisedChoices<SleighSize>(), bind(store.sleighSize), 13)),
+      LabeledControl(QObject::tr("Speed"), Segmented(capitalisedChoices<SleighSpeed>(), bind(store.sleighSpeed), 13)),
   };
   if (!AccessWatch::shared().trusted())
     sleighs.push_back(AccessRow(QObject::tr("Needs Accessibility access to ride on your Dock."),

@@ -20,19 +20,6 @@
 namespace bk {
 using namespace ui;
 
-namespace {
-
-template <class T>
-std::vector<std::pair<T, QString>> capitalised() {
-  std::vector<std::pair<T, QString>> all;
-  for (T value : allCases<T>()) {
-    const QString raw = rawText(value);
-    all.emplace_back(value, raw.left(1).toUpper() + raw.mid(1));
-  }
-  return all;
-}
-
-}  // namespace
 
 QString nextFlightLine(SantaEvery every, Date now) {
   const Date next = SantaController::nextDue(now, every);
@@ -57,9 +44,9 @@ Children SantaPage(AdventStore& store) {
           HStack(VAlign::top, 12,
               {
                   LabeledControl(QObject::tr("Size"),
-                                 Segmented<SantaSize>(capitalised<SantaSize>(), bind(store.santaSize), 11.5)),
+                                 Segmented<SantaSize>(capitalisedChoices<SantaSize>(), bind(store.santaSize), 11.5)),
                   LabeledControl(QObject::tr("Speed"),
-                                 Segmented<SantaSpeed>(capitalised<SantaSpeed>(), bind(store.santaSpeed), 11.5)),
+                                 Segmented<SantaSpeed>(capitalisedChoices<SantaSpeed>(), bind(store.santaSpeed), 11.5)),
               }),
           SwitchRow(QObject::tr("Sparkle trail"), QObject::tr("Gold sparkles behind the sleigh"), {}, {}, {},
                     bind(store.santaTrail)),
