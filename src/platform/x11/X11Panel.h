@@ -50,10 +50,13 @@ class X11Panel final : public Panel {
   // Where the panel takes clicks now, in its own pixels (tests and the window list).
   const std::vector<QRect>& inputRects() const { return inputRects_; }
   std::size_t shapesSet() const { return shapesSet_; }  // shape requests sent so far
+  // Whether a drag at this place of the panel (y-down points) may drop on its drop target.
+  bool takesDropAt(QPointF at) const;
 
  protected:
   void applyAlpha(double alpha) override;
   void inputRegionChanged() override;
+  void dropTargetChanged() override;
 
  private:
   friend class PanelWidget;
