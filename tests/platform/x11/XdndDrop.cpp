@@ -6,6 +6,7 @@
 //   bk-xdnd-drop X Y --png picture.png                        # sent as image/png data
 //   bk-xdnd-drop --to WINDOW X Y ...                          # skip the search, as a
 //                                                             # source blind to input shapes would
+//   bk-xdnd-drop --hold 3 X Y ...                             # hover 3 s before dropping
 //
 // X Y are root pixels from the top left. The drop-aware window there is found as sources
 // do: down the window tree at the point, which the server answers by input shapes.
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,7 +68,7 @@ bool isAware(xcb_window_t w, xcb_atom_t aware) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: bk-xdnd-drop [--to WINDOW] X Y (--png FILE | ADDRESS...)\n");
+  std::fprintf(stderr, "usage: bk-xdnd-drop [--to WINDOW] [--hold SECONDS] X Y (--png FILE | ADDRESS...)\n");
   return 1;
 }
 
@@ -75,8 +77,10 @@ int usage() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   xcb_window_t target = XCB_NONE;
-  if (args.size() >= 2 && args[0] == "--to") {
-    target = static_cast<xcb_window_t>(std::strtoul(args[1].c_str(), nullptr, 0));
+  int hold = 0;
+  while (args.size() >= 2 && (args[0] == "--to" || args[0] == "--hold")) {
+    if (args[0] == "--to") target = static_cast<xcb_window_t>(std::strtoul(args[1].c_str(), nullptr, 0));
+    else hold = std::atoi(args[1].c_str());
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() < 3) return usage();
@@ -127,7 +131,7 @@ int main(int argc, char** argv) {
   }
   std::printf("target 0x%x\n", target);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10 + hold);
   sendMessage(target, enter, source, 5u << 24, dataType, XCB_NONE, XCB_NONE);
   sendMessage(target, position, source, 0, (std::uint32_t(x) << 16) | std::uint32_t(y), XCB_CURRENT_TIME, copy);
   bool accepted = false, answered = false;
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
     return 3;
   }
 
+  std::this_thread::sleep_for(std::chrono::seconds(hold));
   sendMessage(target, drop, source, 0, XCB_CURRENT_TIME, 0, 0);
   for (;;) {
     auto e = nextEvent(deadline);
