@@ -123,11 +123,16 @@ TEST_F(PhotoDropsTest, ImageDataIsKeptAsAJpegAndItsFolderIsGone) {
   EXPECT_EQ(store->photos().size(), 2u);
   EXPECT_EQ(store->photos()[1].shape, PhotoShape::wide);
 
-  // Nothing usable: refused, and nothing is left behind.
-  QMimeData text;
+  // Nothing usable (text, picture data that is no picture, a web address): refused, and
+  // nothing is left behind.
+  QMimeData text, broken, web;
   text.setText("hello");
-  EXPECT_FALSE(drops->perform(text));
-  EXPECT_TRUE(leftInTemp().isEmpty());
+  broken.setData("application/x-qt-image", "\x89PNG garbage");
+  web.setUrls({QUrl("https://example.org/photo.png")});
+  for (const QMimeData* data : {&text, &broken, &web}) {
+    EXPECT_FALSE(drops->perform(*data));
+    EXPECT_TRUE(leftInTemp().isEmpty());
+  }
   EXPECT_EQ(store->photos().size(), 2u);
 }
 

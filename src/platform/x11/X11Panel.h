@@ -23,6 +23,10 @@ class PanelWidget;
 // the repainted area only). Soft edges, glows and shadows fall away rather than turn
 // into dark rims, a faint flake is not drawn at all, and a fading panel shows whole until
 // it is gone. Clicks keep to what is shown.
+//
+// A drop target is served by XDND (Qt's own, which every top-level window speaks), over
+// the pixels that take clicks only: sources find the window at the pointer by its input
+// shape, and the pointer's place is checked again for those that do not.
 class X11Panel final : public Panel {
  public:
   X11Panel(const QRectF& frame, bool clickThrough, int level);
