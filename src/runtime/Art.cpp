@@ -50,6 +50,7 @@ Art::Image held(QCache<QString, Art::Image>& cache, QHash<QString, std::weak_ptr
   return nullptr;
 }
 
+// The picture's file at the screens' density, decoded; null (and said so) when there is none.
 QImage read(const QString& name) {
   const Bundle& bundle = Bundle::appResources();
   const QString art = QStringLiteral("Art");
@@ -60,9 +61,12 @@ QImage read(const QString& name) {
     if (!file.isEmpty()) ratio = 2;
   }
   if (file.isEmpty()) file = bundle.resource(name, QStringLiteral("png"), art);
-  if (file.isEmpty()) return {};
-  QImage image(file, "PNG");
-  ++caches().reads;
+  QImage image;
+  if (!file.isEmpty()) {
+    image.load(file, "PNG");
+    ++caches().reads;
+  }
+  if (image.isNull()) log("missing art '" + name.toStdString() + ".png'");
   image.setDevicePixelRatio(ratio);
   return image;
 }
@@ -77,10 +81,7 @@ Art::Image Art::image(const QString& name) {
   auto& c = caches();
   if (Image found = held(c.cache, c.live, name)) return found;
   QImage loaded = read(name);
-  if (loaded.isNull()) {
-    log("missing art '" + name.toStdString() + ".png'");
-    return nullptr;
-  }
+  if (loaded.isNull()) return nullptr;
   auto made = std::make_shared<const QImage>(std::move(loaded));
   keep(c.cache, name, made, cost(*made));
   c.live.insert(name, made);
@@ -97,10 +98,7 @@ Art::Image Art::picture(const QString& name) {
     bitmap = source->convertToFormat(QImage::Format_ARGB32_Premultiplied);
   } else {
     bitmap = read(name);
-    if (bitmap.isNull()) {
-      log("missing art '" + name.toStdString() + ".png'");
-      return nullptr;
-    }
+    if (bitmap.isNull()) return nullptr;
     bitmap.convertTo(QImage::Format_ARGB32_Premultiplied);
   }
   if (bitmap.isNull()) return nullptr;
