@@ -33,14 +33,14 @@ ui::View Segmented(const std::vector<std::pair<T, QString>>& options, ui::Bindin
   return detail::segmentedPicker(labels, chosen, pick, largest);
 }
 
-// Every case of an option, labelled by its raw value with a capital first letter ("Small").
+// An option's raw value shown as a label: its first letter made a capital ("small" -> "Small").
+inline QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
+
+// Every case of an option, labelled by its capitalised raw value.
 template <OptionEnum T>
 std::vector<std::pair<T, QString>> capitalisedChoices() {
   std::vector<std::pair<T, QString>> all;
-  for (T value : allCases<T>()) {
-    const QString raw = rawText(value);
-    all.emplace_back(value, raw.left(1).toUpper() + raw.mid(1));
-  }
+  for (T value : allCases<T>()) all.emplace_back(value, capitalised(rawText(value)));
   return all;
 }
 

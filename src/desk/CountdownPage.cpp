@@ -21,8 +21,6 @@ const ui::Color kRed{0.698, 0.227, 0.188};
 const ui::Color kPaper{0.984, 0.961, 0.91};
 const ui::Color kBrown{0.431, 0.353, 0.227};
 
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
 QString dateLine() {
   const QLocale locale;
   return locale.toString(toDateTime(Clock::now(), Clock::zone()).date(), QStringLiteral("MMMM d")).toUpper();
@@ -67,10 +65,8 @@ ui::Children CountdownPage(AdventStore& store) {
   const ui::Binding<bool> showCountdown = showing(store, Door::countdown);
   const std::vector<std::pair<CountdownTarget, QString>> targets{{CountdownTarget::eve, QObject::tr("Christmas Eve")},
                                                                  {CountdownTarget::day, QObject::tr("Christmas Day")}};
-  std::vector<std::pair<CountdownWords, QString>> words;
-  for (CountdownWords w : allCases<CountdownWords>()) words.emplace_back(w, capitalised(rawText(w)));
-  std::vector<std::pair<CountdownSize, QString>> sizes;
-  for (CountdownSize s : allCases<CountdownSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
+  const auto words = capitalisedChoices<CountdownWords>();
+  const auto sizes = capitalisedChoices<CountdownSize>();
   const AdventStore::CountdownPage today = store.countdownPageToday(Clock::now());
   return {
       DayHeader(Door::countdown, QObject::tr("Countdown"),

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kNameLetters = 10;
 
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
 ui::Color doorColor(HouseDoor door) {
   switch (door) {
     case HouseDoor::red: return {0.79, 0.22, 0.19};
@@ -44,8 +42,7 @@ ui::View roofThumb(AdventStore& store, HouseRoof roof) {
 ui::Children GingerHousePage(AdventStore& store) {
   using namespace ui;
   const ui::Binding<bool> showHouse = showing(store, Door::house);
-  std::vector<std::pair<HouseSize, QString>> sizes;
-  for (HouseSize s : allCases<HouseSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
+  const auto sizes = capitalisedChoices<HouseSize>();
   const std::vector<std::pair<HouseRoof, QString>> roofs{{HouseRoof::icing, QObject::tr("Icing")},
                                                          {HouseRoof::candy, QObject::tr("Candy")},
                                                          {HouseRoof::choc, QObject::tr("Chocolate")}};

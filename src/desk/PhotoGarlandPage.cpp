@@ -22,8 +22,6 @@ namespace {
 constexpr int kMostPhotos = 8;
 constexpr int kColumns = 4;
 
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
 // One photo's record by id; a photo just taken down reads as a blank and ignores writes.
 ui::Binding<PhotoItem> photoBinding(AdventStore& store, QUuid id) {
   return {[&store, id] {
@@ -72,10 +70,8 @@ ui::Children PhotoGarlandPage(AdventStore& store) {
   if (store.photosComing() > 0) tiles.push_back(AddingPhotosTile(store.photosComing()));
   else if (photos.size() < size_t(kMostPhotos)) tiles.push_back(AddPhotoTile([&store] { addChosenPhotos(store); }));
 
-  std::vector<std::pair<PhotoYarn, QString>> yarns;
-  for (PhotoYarn y : allCases<PhotoYarn>()) yarns.emplace_back(y, capitalised(rawText(y)));
-  std::vector<std::pair<PhotoSize, QString>> sizes;
-  for (PhotoSize s : allCases<PhotoSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
+  const auto yarns = capitalisedChoices<PhotoYarn>();
+  const auto sizes = capitalisedChoices<PhotoSize>();
 
   return {
       DayHeader(Door::photoGarland, QObject::tr("Photo garland"),

@@ -11,18 +11,11 @@
 #include "store/Door.h"
 
 namespace bk {
-namespace {
-
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
-}  // namespace
-
 ui::Children DockGarlandPage(AdventStore& store) {
   using namespace ui;
   const ui::Binding<bool> showGarland = showing(store, Door::dockGarland);
 
-  std::vector<std::pair<DockGarlandSize, QString>> sizes;
-  for (DockGarlandSize size : allCases<DockGarlandSize>()) sizes.emplace_back(size, capitalised(rawText(size)));
+  const auto sizes = capitalisedChoices<DockGarlandSize>();
   Children garland{
       LabeledControl(QObject::tr("Size"), Segmented(sizes, bind(store.dockGarlandSize), 13)),
       SwitchRow(QObject::tr("Berries and cones"), QObject::tr("Tucked in along the greenery"), {}, {}, {},

@@ -6,14 +6,13 @@
 #include "components/DayHeader.h"
 #include "components/PictureRow.h"
 #include "components/Rows.h"
+#include "components/Segmented.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
 namespace bk {
 namespace {
-
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
 std::vector<double> shinePattern(LightMode mode) {
   switch (mode) {
@@ -36,10 +35,8 @@ ui::Children LightsPage(AdventStore& store) {
       {LightColours::colourful, QObject::tr("Colorful")},
       {LightColours::warmWhite, QObject::tr("Warm white")},
       {LightColours::gold, QObject::tr("Gold")}};
-  std::vector<std::pair<LightMode, QString>> modes;
-  for (LightMode m : allCases<LightMode>()) modes.emplace_back(m, capitalised(rawText(m)));
-  std::vector<std::pair<BulbShape, QString>> shapes;
-  for (BulbShape s : allCases<BulbShape>()) shapes.emplace_back(s, capitalised(rawText(s)));
+  const auto modes = capitalisedChoices<LightMode>();
+  const auto shapes = capitalisedChoices<BulbShape>();
 
   const View look = Rows({
       HStack(VAlign::top, 10,

@@ -21,8 +21,6 @@
 namespace bk {
 namespace {
 
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
 // A bar filled to `share` of its width, in the berry colour.
 ui::View ProgressBar(double share) {
   using namespace ui;
@@ -79,8 +77,7 @@ FocusCard focusCard(Date end, Date now, int minutes) {
 ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
   const ui::Binding<bool> showFire = showing(store, Door::fire);
-  std::vector<std::pair<FireSize, QString>> sizes;
-  for (FireSize s : allCases<FireSize>()) sizes.emplace_back(s, capitalised(rawText(s)));
+  const auto sizes = capitalisedChoices<FireSize>();
   const std::vector<std::pair<int, QString>> minutes{{15, QObject::tr("15 min")},
                                                      {25, QObject::tr("25 min")},
                                                      {45, QObject::tr("45 min")},

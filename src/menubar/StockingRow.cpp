@@ -6,6 +6,7 @@
 #include "components/ButtonStyles.h"
 #include "components/Chrome.h"
 #include "components/Palette.h"
+#include "components/Segmented.h"
 #include "platform/RunLoop.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
@@ -16,8 +17,6 @@ using namespace ui;
 using W = Fonts::TextWeight;
 
 namespace {
-
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
 
 QString designName(const QString& id) {
   for (const StockingDesign& d : StockingDesign::all())

@@ -13,19 +13,6 @@
 #include "store/Door.h"
 
 namespace bk {
-namespace {
-
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
-template <class T>
-std::vector<std::pair<T, QString>> byRawValue() {
-  std::vector<std::pair<T, QString>> out;
-  for (T value : allCases<T>()) out.emplace_back(value, capitalised(rawText(value)));
-  return out;
-}
-
-}  // namespace
-
 ui::Children AuroraPage(AdventStore& store) {
   using namespace ui;
   const std::vector<std::pair<AuroraReach, QString>> reaches{
@@ -37,11 +24,11 @@ ui::Children AuroraPage(AdventStore& store) {
       SectionTitle(QObject::tr("Look")),
       Rows({
           LabeledControl(QObject::tr("Colors"),
-                         PictureRow<AuroraColours>(byRawValue<AuroraColours>(), bind(store.auroraColours),
+                         PictureRow<AuroraColours>(capitalisedChoices<AuroraColours>(), bind(store.auroraColours),
                                                    [](const AuroraColours& c) { return AuroraSwatch(c); })),
           HStack(VAlign::top, 12,
                  {LabeledControl(QObject::tr("Brightness"),
-                                 Segmented<AuroraBrightness>(byRawValue<AuroraBrightness>(), bind(store.auroraBrightness), 11.5)),
+                                 Segmented<AuroraBrightness>(capitalisedChoices<AuroraBrightness>(), bind(store.auroraBrightness), 11.5)),
                   LabeledControl(QObject::tr("How much sky"), Segmented<AuroraReach>(reaches, bind(store.auroraReach), 11.5))}),
           SwitchRow(QObject::tr("Stars"), QObject::tr("Twinkling behind the lights"), {}, {}, {}, bind(store.auroraStars)),
           SwitchRow(QObject::tr("Night sky"), QObject::tr("Darkens the top of your wallpaper"), {}, {}, {},
@@ -49,7 +36,7 @@ ui::Children AuroraPage(AdventStore& store) {
       }),
       SectionTitle(QObject::tr("How they move")),
       Rows({
-          LabeledControl(QObject::tr("Pace"), Segmented<AuroraPace>(byRawValue<AuroraPace>(), bind(store.auroraPace), 13)),
+          LabeledControl(QObject::tr("Pace"), Segmented<AuroraPace>(capitalisedChoices<AuroraPace>(), bind(store.auroraPace), 13)),
           SwitchRow(QObject::tr("Flares"), QObject::tr("A surge every few minutes"), {}, {}, {}, bind(store.auroraFlares)),
           SwitchRow(QObject::tr("Stirred by the pointer"), QObject::tr("Brighter where your pointer moves"), {}, {}, {},
                     bind(store.auroraPointer)),

@@ -10,6 +10,7 @@
 #include "components/PictureRow.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "components/StoreEnvironment.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
@@ -29,19 +30,6 @@ std::vector<double> shinePattern(TreeLightShine shine) {
   }
   return {1, 1, 1, 1};
 }
-
-namespace {
-
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
-template <class T>
-std::vector<std::pair<T, QString>> capitalisedCases() {
-  std::vector<std::pair<T, QString>> list;
-  for (T value : allCases<T>()) list.emplace_back(value, capitalised(rawText(value)));
-  return list;
-}
-
-}  // namespace
 
 View Page12TreeLights(Color cardColor) {
   return Component([cardColor](Ctx& c) {
@@ -69,11 +57,11 @@ View Page12TreeLights(Color cardColor) {
 
     page.push_back(SectionTitle(QObject::tr("How they glow")));
     Children glow{LabeledControl(QObject::tr("Pattern"),
-                                 PictureRow<TreeLightShine>(capitalisedCases<TreeLightShine>(), bind(store.treeLightShine),
+                                 PictureRow<TreeLightShine>(capitalisedChoices<TreeLightShine>(), bind(store.treeLightShine),
                                                             [](const TreeLightShine& v) { return ShineSwatch(shinePattern(v)); }))};
     if (store.treeLightShine() != TreeLightShine::steady)
       glow.push_back(LabeledControl(QObject::tr("Speed"),
-                                    Segmented<TreeLightSpeed>(capitalisedCases<TreeLightSpeed>(), bind(store.treeLightSpeed), 13))
+                                    Segmented<TreeLightSpeed>(capitalisedChoices<TreeLightSpeed>(), bind(store.treeLightSpeed), 13))
                          .id("speed"));
     page.push_back(Rows(std::move(glow)));
 

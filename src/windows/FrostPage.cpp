@@ -6,35 +6,17 @@
 #include "components/PictureRow.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "components/Swatches.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
 namespace bk {
-namespace {
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
-
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
-}  // namespace
 
 ui::Children FrostPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showFrost{[&store] { return !store.hidden().count(Door::frost); },
-                                [&store](bool on) {
-                                  auto hidden = store.hidden();
-                                  if (on)
-                                    hidden.erase(Door::frost);
-                                  else
-                                    hidden.insert(Door::frost);
-                                  store.hidden.set(hidden);
-                                }};
-  std::vector<std::pair<FrostAmount, QString>> amounts;
-  for (FrostAmount amount : allCases<FrostAmount>()) amounts.emplace_back(amount, capitalised(rawText(amount)));
+  const Binding<bool> showFrost = showing(store, Door::frost);
+  const auto amounts = capitalisedChoices<FrostAmount>();
   const std::vector<std::pair<FrostFog, QString>> fogs{{FrostFog::off, QObject::tr("Never")},
                                                        {FrostFog::halfMinute, QObject::tr("30 sec")},
                                                        {FrostFog::minute, QObject::tr("1 min")},

@@ -5,34 +5,16 @@
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
 namespace bk {
-namespace {
-
-template <class T>
-ui::Binding<T> bind(Published<T>& property) {
-  return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
-}
-
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
-}  // namespace
 
 ui::Children GarlandPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showGarland{[&store] { return !store.hidden().count(Door::windowGarland); },
-                                  [&store](bool on) {
-                                    auto hidden = store.hidden();
-                                    if (on)
-                                      hidden.erase(Door::windowGarland);
-                                    else
-                                      hidden.insert(Door::windowGarland);
-                                    store.hidden.set(hidden);
-                                  }};
-  std::vector<std::pair<GarlandSize, QString>> sizes;
-  for (GarlandSize size : allCases<GarlandSize>()) sizes.emplace_back(size, capitalised(rawText(size)));
+  const Binding<bool> showGarland = showing(store, Door::windowGarland);
+  const auto sizes = capitalisedChoices<GarlandSize>();
   const std::vector<std::pair<BowWindows, QString>> windows{{BowWindows::front, QObject::tr("Front window")},
                                                             {BowWindows::all, QObject::tr("All windows")}};
   return {

@@ -25,8 +25,6 @@ using W = Fonts::TextWeight;
 
 namespace {
 
-QString capitalised(const QString& raw) { return raw.left(1).toUpper() + raw.mid(1); }
-
 struct Bow {
   BowColor colour = BowColor::red;
   bool off = false;
