@@ -25,10 +25,14 @@
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
+#include "../PagePicture.h"
 
 using namespace bk;
 
 namespace {
+
+using tools::pagePicture;
+using tools::save;
 
 constexpr double kScale = 2;
 
@@ -66,61 +70,6 @@ QImage stockingSheet() {
   return sheet;
 }
 
-// Clicks the element read aloud as `label`.
-void clickLabelled(ui::Stage& stage, const QString& label) {
-  std::function<ui::Node*(ui::Node*)> find = [&](ui::Node* n) -> ui::Node* {
-    if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == label) return n;
-    for (auto& c : n->children)
-      if (auto* f = find(c.get())) return f;
-    return nullptr;
-  };
-  if (ui::Node* n = find(stage.root())) {
-    const ui::Rect r = stage.absoluteFrame(n);
-    stage.pointerPressed({r.x + r.w / 2, r.y + r.h / 2});
-    stage.pointerReleased({r.x + r.w / 2, r.y + r.h / 2});
-  }
-}
-
-QImage pagePicture(bk::AdventStore& store, bool dark, double scale, const QString& click = {}) {
-  ui::Stage stage;
-  ui::Environment env;
-  env.colorScheme = dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
-  env.set<StoreKey>(&store);
-  stage.setEnvironment(env);
-  stage.setRoot([&] {
-    return DayChrome([] {}, {StockingsPage(store, Palette::card(dark))})
-        .frame(460.0, std::nullopt, ui::Alignment::top())
-        .background(Palette::body(dark));
-  });
-  stage.rebuild();
-  ui::Size size = stage.measure({460.0, std::nullopt});
-  stage.layout({460, size.h});
-  RunLoop::advance(1);
-  stage.rebuild();
-  stage.layout({460, size.h});
-  if (!click.isEmpty()) {
-    clickLabelled(stage, click);
-    RunLoop::advance(1);
-    stage.rebuild();
-    size = stage.measure({460.0, std::nullopt});
-    stage.layout({460, size.h});
-    RunLoop::advance(1);
-    stage.layout({460, size.h});
-  }
-  QImage image(int(460 * scale), int(size.h * scale), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.scale(scale, scale);
-  stage.draw(painter, scale, false);
-  return image;
-}
-
-bool save(const QImage& image, const QString& path) {
-  if (image.save(path)) return true;
-  std::fprintf(stderr, "stockingpreview: cannot write %s\n", qPrintable(path));
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,11 +94,12 @@ int main(int argc, char** argv) {
                        {QUuid::createUuid(), "Mia", "st_evergreen", std::nullopt, StockingSize::small},
                        {QUuid::createUuid(), "Grandpa", "st_nordic", 0.2, StockingSize::large},
                        {QUuid::createUuid(), "", "st_midnight", std::nullopt, std::nullopt}});
+  const auto page = [&store](ui::Color card) { return StockingsPage(store, card); };
   for (bool dark : {false, true})
     for (double scale : {1.0, 2.0})
-      ok &= save(pagePicture(store, dark, scale),
+      ok &= save(pagePicture(store, page, dark, scale),
                  out.filePath(QStringLiteral("page-%1@%2x.png").arg(dark ? "dark" : "light").arg(int(scale))));
-  ok &= save(pagePicture(store, false, 2, QStringLiteral("Design: Nordic")), out.filePath("page-choosing.png"));
-  ok &= save(pagePicture(store, true, 2, QStringLiteral("Remove this stocking")), out.filePath("page-undo.png"));
+  ok &= save(pagePicture(store, page, false, 2, QStringLiteral("Design: Nordic")), out.filePath("page-choosing.png"));
+  ok &= save(pagePicture(store, page, true, 2, QStringLiteral("Remove this stocking")), out.filePath("page-undo.png"));
   return ok ? 0 : 1;
 }

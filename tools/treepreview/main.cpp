@@ -24,6 +24,7 @@
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
+#include "../PagePicture.h"
 #include "tree/Page01Tree.h"
 #include "tree/Page12TreeLights.h"
 #include "tree/Page24TreeTop.h"
@@ -34,6 +35,9 @@
 using namespace bk;
 
 namespace {
+
+using tools::pagePicture;
+using tools::save;
 
 const char* kArts[] = {"o_red",   "o_bell",      "o_candy", "o_pinecone", "o_robin",   "o_snowman", "o_mitten",
                        "o_heart", "o_house",     "o_blue",  "o_mint",     "o_plaid",   "o_icicle",  "o_moon",
@@ -61,61 +65,6 @@ QImage treePicture(bk::AdventStore& store, TreeSize size, bool night, double sno
   out.fill(night ? QColor(22, 28, 44) : QColor(120, 150, 190));  // a desktop behind, so the edges show
   QPainter(&out).drawImage(0, 0, tree);
   return out;
-}
-
-bool save(const QImage& image, const QString& path) {
-  if (image.save(path)) return true;
-  std::fprintf(stderr, "treepreview: cannot write %s\n", qPrintable(path));
-  return false;
-}
-
-// Clicks the first element read aloud with a label ending in `suffix`.
-void clickLabelled(ui::Stage& stage, const QString& suffix) {
-  std::function<ui::Node*(ui::Node*)> find = [&](ui::Node* n) -> ui::Node* {
-    if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label && a->label->endsWith(suffix)) return n;
-    for (auto& c : n->children)
-      if (auto* hit = find(c.get())) return hit;
-    return nullptr;
-  };
-  if (ui::Node* n = find(stage.root())) {
-    const ui::Rect r = stage.absoluteFrame(n);
-    stage.pointerPressed({r.x + r.w / 2, r.y + r.h / 2});
-    stage.pointerReleased({r.x + r.w / 2, r.y + r.h / 2});
-  }
-}
-
-QImage pagePicture(bk::AdventStore& store, std::function<ui::View(ui::Color)> page, bool dark, double scale,
-                   const QString& click = {}) {
-  ui::Stage stage;
-  ui::Environment env;
-  env.colorScheme = dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
-  env.set<StoreKey>(&store);
-  stage.setEnvironment(env);
-  const ui::Color card = Palette::card(dark);
-  stage.setRoot([&] {
-    return DayChrome([] {}, {page(card)}).frame(460.0, std::nullopt, ui::Alignment::top()).background(Palette::body(dark));
-  });
-  stage.rebuild();
-  ui::Size size = stage.measure({460.0, std::nullopt});
-  stage.layout({460, size.h});
-  RunLoop::advance(1);
-  stage.rebuild();
-  stage.layout({460, size.h});
-  if (!click.isEmpty()) {
-    clickLabelled(stage, click);
-    RunLoop::advance(1);
-    stage.rebuild();
-    size = stage.measure({460.0, std::nullopt});
-    stage.layout({460, size.h});
-    RunLoop::advance(1);  // past the close-up's arrival
-    stage.layout({460, size.h});
-  }
-  QImage image(int(460 * scale), int(size.h * scale), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.scale(scale, scale);
-  stage.draw(painter, scale, false);
-  return image;
 }
 
 QImage artSheet(const QStringList& names) {
