@@ -34,8 +34,9 @@ struct GarlandController::Swag {
   Piece along;
   std::shared_ptr<ReplicatorLayer> rope;
   std::shared_ptr<Layer> tile;
-  std::shared_ptr<ReplicatorLayer> lightsA, lightsB;
-  std::shared_ptr<Layer> bulbA, bulbB;
+  // Two rows of lights, each bulb its own layer so that only a bulb whose brightness
+  // step changed is drawn again.
+  std::shared_ptr<Layer> lightsA, lightsB;
   Piece left, right;
   std::shared_ptr<Layer> leftEnd, rightEnd, leftBow, rightBow;
   std::optional<double> lastX;

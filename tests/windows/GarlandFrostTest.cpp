@@ -139,8 +139,8 @@ TEST_F(GarlandFrostTest, SwagOfASmallGarlandOnANarrowWindow) {
   readBoth();
   const auto& swag = *garland->swags().at(3);
   EXPECT_DOUBLE_EQ(swag.along.panel->frame().width(), 297);
-  EXPECT_EQ(swag.lightsA->instanceCount(), 5);
-  EXPECT_EQ(swag.lightsB->instanceCount(), 4);
+  EXPECT_EQ(swag.lightsA->sublayers().size(), 5u);
+  EXPECT_EQ(swag.lightsB->sublayers().size(), 4u);
   EXPECT_EQ(swag.rope->instanceCount(), 4);
   EXPECT_NEAR(swag.snowRaise, 0.62 * 34, 1e-9);
   EXPECT_NEAR(WindowDressing::raise(3), 0.62 * 34, 1e-9);
