@@ -109,9 +109,12 @@ void FrostController::readWindows() {
     if (fresh) slot = std::make_unique<Pane>();
     Pane& pane = *slot;
     const QRectF rect = Screens::flip(w.bounds, height);
-    if (rect != pane.window || look != pane.look) {
+    if (look != pane.look || rect.size() != pane.window.size() ||
+        pane.scale != pane.panel->window().backingScale()) {
       pane.look = look;
       layout(pane, rect);
+    } else if (rect != pane.window) {
+      move(pane, rect);
     }
     WindowGlide::show({pane.panel}, !WindowGlide::gliding(n, w.bounds));
     const bool behind = isBehind(*pane.panel, n, order);

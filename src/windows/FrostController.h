@@ -41,7 +41,9 @@ class FrostController : public Decoration {
   const std::map<std::uint32_t, std::unique_ptr<Pane>>& panes() const { return panes_; }
   bool fogged() const { return fogged_; }
 
-  // Pane operations.
+  // Pane operations. A pane moved along with its window keeps what it shows; a new
+  // size or look lays it out and draws its frost again.
+  void move(Pane& pane, const QRectF& rect);
   void layout(Pane& pane, const QRectF& rect);
   void meltUnderPointer();
   void melt(Pane& pane, std::optional<QPointF> at);

@@ -1,6 +1,7 @@
 #pragma once
 // One window's frost: a click-through panel right above the window holding the corner
-// and edge frost (masked by the melt hole) over the fog layers.
+// and edge frost over the fog. The frost is drawn once into cells and the melt hole
+// stamped into the cells it covers, so a moving hole repaints only where it was and is.
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -21,15 +22,25 @@ class ReplicatorLayer;
 struct FrostController::Pane {
   Pane();
 
+  // A cell of a bitmap cut for showing: its device pixels (y down) and the layer showing it.
+  struct Cell {
+    QRect pixels;
+    std::shared_ptr<Layer> layer;
+    QImage whole;         // the frost of the cell without a hole
+    bool melted = false;  // the hole is stamped into what the layer shows
+  };
+
   std::shared_ptr<DecorationPanel> panel;
-  std::shared_ptr<Layer> root, frost;
+  std::shared_ptr<Layer> root;
+  // The corners and bands as laid out, drawn into `cells` whenever the size or look changes.
+  std::shared_ptr<Layer> frost;
   std::array<std::shared_ptr<Layer>, 4> corners;  // top-left, top-right, bottom-left, bottom-right
   std::array<std::shared_ptr<Layer>, 4> strips;   // top, bottom, left, right
   std::array<std::shared_ptr<ReplicatorLayer>, 4> runs;
   std::array<std::shared_ptr<Layer>, 4> tiles;
-  std::shared_ptr<Layer> melt;
-  std::array<std::shared_ptr<Layer>, 4> solids;
-  std::shared_ptr<Layer> hole;
+  std::shared_ptr<Layer> frostCells;
+  std::vector<Cell> cells;
+  double scale = 1;
   std::shared_ptr<Layer> fog, fogHolder, fogMask, fogFill, growth, cover;
   std::vector<std::shared_ptr<Layer>> seeds;
   std::optional<QImage> wiped;      // half-size; opaque keeps the fog, cleared shows the window

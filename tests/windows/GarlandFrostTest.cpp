@@ -4,6 +4,7 @@
 
 #include "platform/RunLoop.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
 #include "platform/layers/ReplicatorLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
@@ -240,9 +241,8 @@ TEST_F(GarlandFrostTest, MeltHoleFollowsThePointerWithinItsReach) {
     store->frostMelts.set(c.melts);
     moveTo(c.pointer);
     frost->meltUnderPointer();
-    EXPECT_EQ(!pane.hole->frame().isEmpty(), c.open) << c.pointer.x();
-    if (c.open) EXPECT_EQ(pane.hole->frame().center(), c.pointer - QPointF(200, 300));
-    else EXPECT_EQ(pane.solids[0]->frame(), QRectF(0, 0, 600, 400));
+    EXPECT_EQ(pane.meltedAt.has_value(), c.open) << c.pointer.x();
+    if (c.open) EXPECT_EQ(*pane.meltedAt, c.pointer - QPointF(200, 300));
   }
 }
 
@@ -318,6 +318,40 @@ TEST_F(GarlandFrostTest, MeltHoleClearsTheRenderedFrost) {
   store->frostMelts.set(false);
   frost->meltUnderPointer();
   EXPECT_EQ(qAlpha(renderImage(*pane.root, 1).pixel(probe)), whole);
+}
+
+TEST_F(GarlandFrostTest, PaneRepaintsOnlyAroundTheHoleAndNotWhenItsWindowMoves) {
+  addWindow(3, QRectF(200, 200, 1200, 800));  // screen frame x 200..1400, y 0..800
+  frost->start();
+  const auto& pane = *frost->panes().at(3);
+  LayerHost host(pane.panel->frame().size(), 1);
+  host.setRootLayer(pane.root);
+  host.update();
+  const double whole = 1200.0 * 800;
+  // The hole opens, then moves along the top band: each time only cells near it change.
+  for (const QPointF at : {QPointF(500, 790), QPointF(530, 780), QPointF(1300, 700)}) {
+    moveTo(at);
+    frost->meltUnderPointer();
+    host.update();
+    EXPECT_GT(host.lastPaintedArea(), 0) << at.x();
+    EXPECT_LT(host.lastPaintedArea(), 0.15 * whole) << at.x();
+  }
+  // Its window moves: the pane moves with it and shows the same cells.
+  moveTo({1500, 990});
+  frost->meltUnderPointer();
+  host.update();
+  const auto first = pane.cells.front().layer->contents().cacheKey();
+  windows.windows.front().bounds.translate(-150, 40);
+  WindowList::resetForTesting();
+  frost->readWindows();
+  EXPECT_EQ(pane.panel->frame(), QRectF(50, -40, 1200, 800));
+  EXPECT_EQ(pane.cells.front().layer->contents().cacheKey(), first);
+  EXPECT_EQ(host.update().isEmpty(), true);
+  // A new size draws the frost again.
+  windows.windows.front().bounds.setWidth(900);
+  WindowList::resetForTesting();
+  frost->readWindows();
+  EXPECT_NE(pane.cells.front().layer->contents().cacheKey(), first);
 }
 
 }  // namespace bk::test
