@@ -8,6 +8,7 @@
 #include "platform/Screens.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
+#include "runtime/Timer.h"
 #include "runtime/Power.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
@@ -63,6 +64,7 @@ void FrostController::start() {
 
 void FrostController::stop() {
   ticker_->stop();
+  if (grower_) grower_->invalidate();
   for (auto& [n, pane] : panes_) pane->panel->orderOut();
   panes_.clear();
   WindowDressing::frost.clear();

@@ -51,6 +51,8 @@ class FrostController : public Decoration {
   void fogOrClear();
   void fogOver(Pane& pane, bool slowly);
   void clearFog();
+  // Draws the growing fog as it is now; false once every pane's fog has grown.
+  bool grow();
 
  private:
   void step(Timer& timer);
@@ -60,6 +62,7 @@ class FrostController : public Decoration {
   std::map<std::uint32_t, std::unique_ptr<Pane>> panes_;
   WindowSlots slots_;
   std::unique_ptr<Pacer> ticker_;
+  std::shared_ptr<Timer> grower_;
   long ticks_ = 0;
   bool fogged_ = false;
   Subscription clickWatcher_;

@@ -32,21 +32,10 @@ FrostController::Pane::Pane()
       frost(Layer::make()),
       frostCells(Layer::make()),
       fog(Layer::make()),
-      fogHolder(Layer::make()),
-      fogMask(Layer::make()),
-      fogFill(Layer::make()),
-      growth(Layer::make()),
-      cover(Layer::make()) {
+      fogHolder(Layer::make()) {
   panel = DecorationPanel::make(QRectF(0, 0, 40, 40), true, 0);
   panel->staysWherePut = true;
-  if (const auto art = Art::image("frost_full")) fogFill->setBackgroundPattern(*art, QSizeF(256, 256));
-  cover->setBackgroundColor(Qt::black);
-  growth->addSublayer(cover);
-  fogFill->setMask(growth);
-  fog->addSublayer(fogFill);
   fog->setOpacity(0);
-  fogMask->setContentsGravity(ContentsGravity::Resize);
-  fog->setMask(fogMask);
   fogHolder->addSublayer(fog);
   root->addSublayer(fogHolder);
   root->addSublayer(frostCells);
@@ -65,32 +54,31 @@ FrostController::Pane::Pane()
     corner->setAnchorPoint(QPointF(0, 1));
     frost->addSublayer(corner);
   }
-  // The fog's growth and fades are finite animations; 20 frames a second carries them.
+  // The fog's fades are finite animations; 20 frames a second carries them.
   panel->setContentLayer(root, 1.0 / 20);
 }
 
-namespace {
-// Pieces of `picture` (device pixels) about `cell` points square that hold anything, as
-// layers under `holder` in a pane `h` points high; the pane's rounded corners cut off.
-std::vector<FrostController::Pane::Cell> cut(QImage picture, Layer& holder, double h, double scale) {
-  {
-    QPainter g(&picture);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    QPainterPath corners;
-    const QRectF all(picture.rect());
-    corners.addRect(all);
-    corners.addRoundedRect(all, kRadius * scale, kRadius * scale);
-    g.fillPath(corners, Qt::black);
-  }
+void FrostController::Pane::roundCorners(QImage& picture, double scale) {
+  QPainter g(&picture);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+  QPainterPath corners;
+  const QRectF all(picture.rect());
+  corners.addRect(all);
+  corners.addRoundedRect(all, kRadius * scale, kRadius * scale);
+  g.fillPath(corners, Qt::black);
+}
+
+std::vector<FrostController::Pane::Cell> FrostController::Pane::cut(const QImage& picture, Layer& holder, double h,
+                                                                    double scale, bool keepEmpty) {
   for (const auto& layer : std::vector(holder.sublayers())) layer->removeFromSuperlayer();
-  std::vector<FrostController::Pane::Cell> cells;
+  std::vector<Cell> cells;
   const int side = std::max(16, static_cast<int>(std::lround(80 * scale)));
   for (int y = 0; y < picture.height(); y += side)
     for (int x = 0; x < picture.width(); x += side) {
       const QRect px = QRect(x, y, side, side).intersected(picture.rect());
       QImage piece = picture.copy(px);
-      bool empty = true;
+      bool empty = !keepEmpty;
       for (int row = 0; row < piece.height() && empty; ++row) {
         const auto* line = reinterpret_cast<const QRgb*>(piece.constScanLine(row));
         for (int col = 0; col < piece.width(); ++col)
@@ -105,11 +93,11 @@ std::vector<FrostController::Pane::Cell> cut(QImage picture, Layer& holder, doub
       layer->setContents(piece);
       layer->setFrame(QRectF(px.x() / scale, h - (px.y() + px.height()) / scale, px.width() / scale, px.height() / scale));
       holder.addSublayer(layer);
-      cells.push_back({px, layer, piece, false});
+      cells.push_back({px, layer, keepEmpty ? QImage() : piece, false});
     }
   return cells;
 }
-}  // namespace
+
 
 void FrostController::move(Pane& p, const QRectF& r) {
   p.window = r;
@@ -157,7 +145,9 @@ void FrostController::layout(Pane& p, const QRectF& r) {
   });
   p.scale = p.panel->window().backingScale();
   Transaction::withoutActions([&] {
-    p.cells = cut(renderImage(*p.frost, p.scale), *p.frostCells, h, p.scale);
+    QImage picture = renderImage(*p.frost, p.scale);
+    Pane::roundCorners(picture, p.scale);
+    p.cells = Pane::cut(picture, *p.frostCells, h, p.scale, false);
   });
   melt(p, std::nullopt);
   if (!fogged_) return;
@@ -167,8 +157,7 @@ void FrostController::layout(Pane& p, const QRectF& r) {
     return;
   }
   Transaction::withoutActions([&] {
-    const QRectF bounds = p.root->bounds();
-    for (const auto& l : {p.fogHolder, p.fog, p.fogMask, p.fogFill, p.growth, p.cover}) l->setFrame(bounds);
+    for (const auto& l : {p.fogHolder, p.fog}) l->setFrame(p.root->bounds());
   });
 }
 

@@ -20,8 +20,6 @@ class Layer;
 class ReplicatorLayer;
 
 struct FrostController::Pane {
-  Pane();
-
   // A cell of a bitmap cut for showing: its device pixels (y down) and the layer showing it.
   struct Cell {
     QRect pixels;
@@ -29,6 +27,13 @@ struct FrostController::Pane {
     QImage whole;         // the frost of the cell without a hole
     bool melted = false;  // the hole is stamped into what the layer shows
   };
+
+  Pane();
+  // Cuts the pane's rounded corners out of a bitmap of it.
+  static void roundCorners(QImage& picture, double scale);
+  // `picture` (device pixels of a pane `h` points high) in cells about 80 points square,
+  // as layers under `holder`; cells with nothing in them left out unless `keepEmpty`.
+  static std::vector<Cell> cut(const QImage& picture, Layer& holder, double h, double scale, bool keepEmpty);
 
   std::shared_ptr<DecorationPanel> panel;
   std::shared_ptr<Layer> root;
@@ -41,8 +46,19 @@ struct FrostController::Pane {
   std::shared_ptr<Layer> frostCells;
   std::vector<Cell> cells;
   double scale = 1;
-  std::shared_ptr<Layer> fog, fogHolder, fogMask, fogFill, growth, cover;
-  std::vector<std::shared_ptr<Layer>> seeds;
+  // The fog: its texture over the pane, masked by the growth of frost seeds and by the
+  // wiped trails, drawn into cells under `fog` where it changes.
+  struct Seed {
+    QPointF at;  // y up
+    double angle, begin;
+  };
+  std::shared_ptr<Layer> fog, fogHolder;
+  std::vector<Cell> fogCells;
+  QImage fogTexture;                // device pixels, y down
+  std::vector<Seed> seeds;
+  double seedScale = 1, growsFrom = 0;
+  std::optional<QImage> growth;     // quarter-size while the fog grows; its alpha keeps the fog
+  double grownAt = -1;              // the media time `growth` shows
   std::optional<QImage> wiped;      // half-size; opaque keeps the fog, cleared shows the window
   std::optional<QPointF> lastWipe;  // bitmap pixels, y down
   bool drawnOn = false;
