@@ -273,6 +273,17 @@ TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   EXPECT_TRUE(pane.drawnOn);
   EXPECT_EQ(qAlpha(pane.wiped->pixel(60, 50)), 0);
   EXPECT_EQ(qAlpha(pane.wiped->pixel(5, 5)), 255);
+  // A second trail near the top; grown in full, the fog shows everywhere but along the trails.
+  moveTo({300, 675});
+  run(0.1);
+  moveTo({340, 675});
+  run(0.1);
+  events.idle = 5;
+  run(21);
+  ASSERT_TRUE(frost->fogged());
+  const QImage shown = renderImage(*pane.root, 1);
+  for (const QPoint trail : {QPoint(120, 100), QPoint(120, 25)}) EXPECT_EQ(qAlpha(shown.pixel(trail)), 0) << trail.y();
+  for (const QPoint fog : {QPoint(150, 150), QPoint(120, 80), QPoint(200, 130)}) EXPECT_GT(qAlpha(shown.pixel(fog)), 0) << fog.y();
   // A key press once the pointer rests.
   run(0.6);
   ASSERT_TRUE(frost->fogged());
