@@ -132,6 +132,7 @@ void hangLights(Layer& row, int count, double y, double lag, double u) {
 }
 
 void applySwing(GarlandController::Swag& s) {
+  s.drawnAngle = s.angle;
   Transaction::withoutActions([&] {
     s.leftEnd->setTransform(Transform3D::rotation(s.angle, 0, 0, 1));
     s.rightEnd->setTransform(Transform3D::rotation(-1.1 * s.angle, 0, 0, 1) * Transform3D::scale(-1, 1, 1));
@@ -236,7 +237,9 @@ void GarlandController::swing(Swag& s, double dt, QPointF p, double rawPush, boo
   s.spin = std::clamp(s.spin, -5.0, 5.0);
   s.angle = std::clamp(s.angle + dt * s.spin, -0.45, 0.45);
   if (std::abs(s.angle) < 0.0008 && std::abs(s.spin) < 0.008) s.angle = s.spin = 0;
-  applySwing(s);
+  // The tail of a swing moves the ends' tips by less than a third of a point a frame:
+  // drawn only once it adds up to that, and at rest.
+  if (s.angle == 0 || std::abs(s.angle - s.drawnAngle) * eh >= 0.3) applySwing(s);
 }
 
 void GarlandController::dust(Swag& s, double dt) {

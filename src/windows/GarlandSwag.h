@@ -42,6 +42,7 @@ struct GarlandController::Swag {
   std::optional<double> lastX;
   double speed = 0;
   double angle = 0;
+  double drawnAngle = 0;  // the angle the ends were last drawn at
   double spin = 0;
   std::string look;
   QRectF window;  // null until laid out
