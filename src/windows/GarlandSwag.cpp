@@ -120,7 +120,10 @@ void hangLights(Layer& row, int count, double y, double lag, double u) {
     twinkle->calculationMode = CalculationMode::Discrete;
     twinkle->duration = 2.2;
     twinkle->repeatCount = std::numeric_limits<double>::infinity();
-    twinkle->timeOffset = 2.2 - std::fmod(k * lag, 2.2);
+    // Lags rounded to whole steps: every bulb of the band changes at the same moments, so
+    // the band is drawn about four times a second, not at every frame.
+    const double step = 2.2 / 8;
+    twinkle->timeOffset = 2.2 - std::fmod(step * std::round(k * lag / step), 2.2);
     bulb->addAnimation(twinkle, "twinkle");
     row.addSublayer(bulb);
   }
