@@ -40,7 +40,7 @@ void showFog(FrostController::Pane& p, const QRectF& dirty) {
         g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         const QPointF origin = -QPointF(cell.pixels.topLeft());
         if (p.growth) g.drawImage(QRectF(origin, QSizeF(p.growth->size()) * 4 * s), *p.growth);
-        if (p.wiped) g.drawImage(QRectF(origin, QSizeF(p.wiped->size()) * 2 * s), *p.wiped);
+        if (p.wiped && p.trails) g.drawImage(QRectF(origin, QSizeF(p.wiped->size()) * 2 * s), *p.wiped);
       }
       cell.layer->setContents(shown);
     }
@@ -127,6 +127,7 @@ void FrostController::wipe(Pane& p, QPointF pointer) {
   const QPointF s = p.lastWipe.value_or(at);
   if (p.lastWipe && std::hypot(at.x() - s.x(), at.y() - s.y()) < 0.5) return;
   p.lastWipe = at;
+  p.trails = true;
   if (s != at) p.drawnOn = true;
   {
     QPainter painter(&*p.wiped);
@@ -156,6 +157,7 @@ void FrostController::fogOver(Pane& p, bool slowly) {
     p.wiped = bitmap;
   }
   p.lastWipe.reset();
+  p.trails = false;
   // The texture over the whole pane, once; the cells show it through the masks.
   p.fogTexture = QImage(std::max(1, static_cast<int>(std::ceil(w * scale))),
                         std::max(1, static_cast<int>(std::ceil(h * scale))), QImage::Format_ARGB32_Premultiplied);

@@ -60,6 +60,7 @@ struct FrostController::Pane {
   std::optional<QImage> growth;     // quarter-size while the fog grows; its alpha keeps the fog
   double grownAt = -1;              // the media time `growth` shows
   std::optional<QImage> wiped;      // half-size; opaque keeps the fog, cleared shows the window
+  bool trails = false;              // anything wiped since the fog came
   std::optional<QPointF> lastWipe;  // bitmap pixels, y down
   bool drawnOn = false;
   QRectF window;
