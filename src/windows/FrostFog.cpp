@@ -47,33 +47,35 @@ void showFog(FrostController::Pane& p, const QRectF& dirty) {
   });
 }
 
-// The growth mask at media time `now`, quarter size, y down; the area it changed in
-// device pixels (y down) since it was last drawn.
-QRectF drawGrowth(FrostController::Pane& p, double now, const QImage& seed) {
+// Brings the quarter-size growth mask (y down) up to media time `now`, where it changed
+// visibly: a seed whose edge moved a point or more, or the cover's strength. Gives the
+// area changed in device pixels (y down), empty when nothing moved enough to show.
+QRectF drawGrowth(FrostController::Pane& p, double now, const QImage& picture) {
   const double h = p.root->bounds().height(), s = p.scale;
   const double cover = std::clamp((now - p.growsFrom - kCoverFrom) / kCoverFor, 0.0, 1.0);
-  const double coverBefore =
-      p.grownAt < 0 ? -1 : std::clamp((p.grownAt - p.growsFrom - kCoverFrom) / kCoverFor, 0.0, 1.0);
-  auto scaleAt = [&](const FrostController::Pane::Seed& seed, double t) {
-    return 0.001 + (p.seedScale - 0.001) * kGrowth.evaluate(std::clamp((t - seed.begin) / kGrowFor, 0.0, 1.0));
-  };
-  QRectF changed = cover != coverBefore ? QRectF(QPointF(), QSizeF(p.fogTexture.size())) : QRectF();
+  QRectF changed = cover != p.coverDrawn ? QRectF(QPointF(), QSizeF(p.fogTexture.size())) : QRectF();
+  p.coverDrawn = cover;
+  for (auto& d : p.seeds) {
+    const double k =
+        0.001 + (p.seedScale - 0.001) * kGrowth.evaluate(std::clamp((now - d.begin) / kGrowFor, 0.0, 1.0));
+    if (d.drawn >= 0 && std::abs(k - d.drawn) * 128 < 1 && !(k == p.seedScale && d.drawn != k)) continue;
+    const double r = 128 * std::max(k, d.drawn) * M_SQRT2;
+    const QPointF at(d.at.x(), h - d.at.y());
+    changed |= QRectF((at.x() - r) * s, (at.y() - r) * s, 2 * r * s, 2 * r * s);
+    d.drawn = k;
+  }
+  if (changed.isEmpty()) return changed;
   p.growth->fill(QColor::fromRgbF(0, 0, 0, cover));
+  if (picture.isNull()) return changed;
   QPainter g(&*p.growth);
   g.setRenderHint(QPainter::SmoothPixmapTransform);
   for (const auto& d : p.seeds) {
-    const double k = scaleAt(d, now);
     const QPointF at(d.at.x(), h - d.at.y());
-    if (p.grownAt < 0 || k != scaleAt(d, p.grownAt)) {
-      const double r = 128 * k * M_SQRT2;
-      changed |= QRectF((at.x() - r) * s, (at.y() - r) * s, 2 * r * s, 2 * r * s);
-    }
-    if (seed.isNull()) continue;
-    g.setTransform(QTransform::fromTranslate(at.x() / 4, at.y() / 4).rotateRadians(-d.angle).scale(
-        k * 64 / seed.width(), k * 64 / seed.height()));
-    g.drawImage(QPointF(-seed.width() / 2.0, -seed.height() / 2.0), seed);
+    g.setTransform(QTransform::fromTranslate(at.x() / 4, at.y() / 4)
+                       .rotateRadians(-d.angle)
+                       .scale(d.drawn * 64 / picture.width(), d.drawn * 64 / picture.height()));
+    g.drawImage(QPointF(-picture.width() / 2.0, -picture.height() / 2.0), picture);
   }
-  p.grownAt = now;
   return changed;
 }
 
@@ -171,13 +173,14 @@ void FrostController::fogOver(Pane& p, bool slowly) {
   Pane::roundCorners(p.fogTexture, scale);
   p.seeds.clear();
   p.growth.reset();
-  p.grownAt = -1;
+  p.coverDrawn = -1;
   if (slowly) {
     const double now = Clock::media();
     const int n = std::clamp(static_cast<int>(w * h / 42000), 10, 26);
     p.seedScale = std::max(w, h) * 0.75 / 128;
     p.growsFrom = now;
-    for (int i = 0; i < n; ++i) p.seeds.push_back({QPointF(uniform() * w, uniform() * h), uniform() * 2 * M_PI, now + uniform() * 8});
+    for (int i = 0; i < n; ++i)
+      p.seeds.push_back({QPointF(uniform() * w, uniform() * h), uniform() * 2 * M_PI, now + uniform() * 8, -1});
     QImage mask(std::max(1, static_cast<int>(std::ceil(w / 4))), std::max(1, static_cast<int>(std::ceil(h / 4))),
                 QImage::Format_ARGB32_Premultiplied);
     if (!mask.isNull()) p.growth = mask;

@@ -51,6 +51,7 @@ struct FrostController::Pane {
   struct Seed {
     QPointF at;  // y up
     double angle, begin;
+    double drawn;  // the scale `growth` shows it at; below 0 before it is drawn
   };
   std::shared_ptr<Layer> fog, fogHolder;
   std::vector<Cell> fogCells;
@@ -58,7 +59,7 @@ struct FrostController::Pane {
   std::vector<Seed> seeds;
   double seedScale = 1, growsFrom = 0;
   std::optional<QImage> growth;     // quarter-size while the fog grows; its alpha keeps the fog
-  double grownAt = -1;              // the media time `growth` shows
+  double coverDrawn = -1;           // the cover's strength in `growth`
   std::optional<QImage> wiped;      // half-size; opaque keeps the fog, cleared shows the window
   bool trails = false;              // anything wiped since the fog came
   std::optional<QPointF> lastWipe;  // bitmap pixels, y down
