@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
@@ -262,6 +263,19 @@ void FrostController::clearFog() {
     p.drawnOn = false;
   }
   if (grower_) grower_->invalidate();
+  // Once faded, the fog's bitmaps are let go.
+  RunLoop::after(2.5, [alive = std::weak_ptr<FrostController*>(alive_)] {
+    auto self = alive.lock();
+    if (!self || (*self)->fogged_) return;
+    for (auto& [n, pane] : (*self)->panes_) {
+      Pane& p = *pane;
+      Transaction::withoutActions([&] {
+        for (const Pane::Cell& cell : p.fogCells) cell.layer->removeFromSuperlayer();
+      });
+      p.fogCells.clear();
+      p.fogTexture = QImage();
+    }
+  });
 }
 
 }  // namespace bk

@@ -290,6 +290,12 @@ TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   events.idle = 0.2;
   run(1.0 / 60);
   EXPECT_FALSE(frost->fogged());
+  // Faded away, the fog keeps no bitmaps.
+  EXPECT_FALSE(pane.fogCells.empty());
+  events.idle = 1;
+  run(3);
+  EXPECT_TRUE(pane.fogCells.empty());
+  EXPECT_TRUE(pane.fogTexture.isNull());
 }
 
 TEST_F(GarlandFrostTest, FogClearsOnAButtonAndWhenSetToNever) {
