@@ -1,6 +1,6 @@
 // Frame cost of the window decorations' layer trees as their panels draw them, on the
 // virtual clock: a twinkling swag band at 20 frames a second, a 1200 x 800 frost pane with
-// the melt hole following the pointer while the fog grows, and one wipe of the fog.
+// the melt hole following the pointer (argument 1: while the fog grows), and one wipe of the fog.
 #include <benchmark/benchmark.h>
 
 
@@ -81,7 +81,7 @@ void FrostPaneHoleAndFogFrame(benchmark::State& state) {
   Desk desk;
   desk.store->frostAmount.set(FrostAmount::heavy);
   desk.store->frostFog.set(FrostFog::halfMinute);
-  desk.events.idle = 60;
+  desk.events.idle = state.range(0) ? 60 : 0;
   FrostController frost(*desk.store);
   frost.start();
   auto& pane = *frost.panes().begin()->second;
@@ -100,7 +100,7 @@ void FrostPaneHoleAndFogFrame(benchmark::State& state) {
   tally.report(state, host);
   frost.stop();
 }
-BENCHMARK(FrostPaneHoleAndFogFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FrostPaneHoleAndFogFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void FrostWipe(benchmark::State& state) {
   Desk desk;

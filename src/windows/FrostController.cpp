@@ -8,6 +8,7 @@
 #include "platform/Screens.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
+#include "runtime/Timer.h"
 #include "runtime/Power.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
@@ -63,6 +64,7 @@ void FrostController::start() {
 
 void FrostController::stop() {
   ticker_->stop();
+  if (grower_) grower_->invalidate();
   for (auto& [n, pane] : panes_) pane->panel->orderOut();
   panes_.clear();
   WindowDressing::frost.clear();
@@ -109,9 +111,12 @@ void FrostController::readWindows() {
     if (fresh) slot = std::make_unique<Pane>();
     Pane& pane = *slot;
     const QRectF rect = Screens::flip(w.bounds, height);
-    if (rect != pane.window || look != pane.look) {
+    if (look != pane.look || rect.size() != pane.window.size() ||
+        pane.scale != pane.panel->window().backingScale()) {
       pane.look = look;
       layout(pane, rect);
+    } else if (rect != pane.window) {
+      move(pane, rect);
     }
     WindowGlide::show({pane.panel}, !WindowGlide::gliding(n, w.bounds));
     const bool behind = isBehind(*pane.panel, n, order);

@@ -41,7 +41,9 @@ class FrostController : public Decoration {
   const std::map<std::uint32_t, std::unique_ptr<Pane>>& panes() const { return panes_; }
   bool fogged() const { return fogged_; }
 
-  // Pane operations.
+  // Pane operations. A pane moved along with its window keeps what it shows; a new
+  // size or look lays it out and draws its frost again.
+  void move(Pane& pane, const QRectF& rect);
   void layout(Pane& pane, const QRectF& rect);
   void meltUnderPointer();
   void melt(Pane& pane, std::optional<QPointF> at);
@@ -49,6 +51,8 @@ class FrostController : public Decoration {
   void fogOrClear();
   void fogOver(Pane& pane, bool slowly);
   void clearFog();
+  // Draws the growing fog as it is now; false once every pane's fog has grown.
+  bool grow();
 
  private:
   void step(Timer& timer);
@@ -58,6 +62,7 @@ class FrostController : public Decoration {
   std::map<std::uint32_t, std::unique_ptr<Pane>> panes_;
   WindowSlots slots_;
   std::unique_ptr<Pacer> ticker_;
+  std::shared_ptr<Timer> grower_;
   long ticks_ = 0;
   bool fogged_ = false;
   Subscription clickWatcher_;

@@ -6,12 +6,14 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "windows/FrostPane.h"
 
@@ -19,6 +21,64 @@ namespace bk {
 
 namespace {
 double uniform() { return QRandomGenerator::global()->generateDouble(); }
+
+// The seeds grow over 12 s, starting within 8 s of the fog; a cover fades in from 15 s to
+// 20 s. Ten frames a second show the growth: its edges are soft and move a few pixels a frame.
+constexpr double kGrowFor = 12, kCoverFrom = 15, kCoverFor = 5, kGrowthFrame = 0.1;
+const MediaTimingFunction kGrowth(0.6, 0, 0.9, 0.6);
+
+// Draws the fog in the cells that meet `dirty` (device pixels, y down): its texture kept
+// where the growth and the wiped trails leave it.
+void showFog(FrostController::Pane& p, const QRectF& dirty) {
+  const double s = p.scale;
+  Transaction::withoutActions([&] {
+    for (FrostController::Pane::Cell& cell : p.fogCells) {
+      if (!dirty.intersects(QRectF(cell.pixels))) continue;
+      QImage shown = p.fogTexture.copy(cell.pixels);
+      {
+        QPainter g(&shown);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        const QPointF origin = -QPointF(cell.pixels.topLeft());
+        if (p.growth) g.drawImage(QRectF(origin, QSizeF(p.growth->size()) * 4 * s), *p.growth);
+        if (p.wiped && p.trails) g.drawImage(QRectF(origin, QSizeF(p.wiped->size()) * 2 * s), *p.wiped);
+      }
+      cell.layer->setContents(shown);
+    }
+  });
+}
+
+// Brings the quarter-size growth mask (y down) up to media time `now`, where it changed
+// visibly: a seed whose edge moved a point or more, or the cover's strength. Gives the
+// area changed in device pixels (y down), empty when nothing moved enough to show.
+QRectF drawGrowth(FrostController::Pane& p, double now, const QImage& picture) {
+  const double h = p.root->bounds().height(), s = p.scale;
+  const double cover = std::clamp((now - p.growsFrom - kCoverFrom) / kCoverFor, 0.0, 1.0);
+  QRectF changed = cover != p.coverDrawn ? QRectF(QPointF(), QSizeF(p.fogTexture.size())) : QRectF();
+  p.coverDrawn = cover;
+  for (auto& d : p.seeds) {
+    const double k =
+        0.001 + (p.seedScale - 0.001) * kGrowth.evaluate(std::clamp((now - d.begin) / kGrowFor, 0.0, 1.0));
+    if (d.drawn >= 0 && std::abs(k - d.drawn) * 128 < 1 && !(k == p.seedScale && d.drawn != k)) continue;
+    const double r = 128 * std::max(k, d.drawn) * M_SQRT2;
+    const QPointF at(d.at.x(), h - d.at.y());
+    changed |= QRectF((at.x() - r) * s, (at.y() - r) * s, 2 * r * s, 2 * r * s);
+    d.drawn = k;
+  }
+  if (changed.isEmpty()) return changed;
+  p.growth->fill(QColor::fromRgbF(0, 0, 0, cover));
+  if (picture.isNull()) return changed;
+  QPainter g(&*p.growth);
+  g.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (const auto& d : p.seeds) {
+    const QPointF at(d.at.x(), h - d.at.y());
+    g.setTransform(QTransform::fromTranslate(at.x() / 4, at.y() / 4)
+                       .rotateRadians(-d.angle)
+                       .scale(d.drawn * 64 / picture.width(), d.drawn * 64 / picture.height()));
+    g.drawImage(QPointF(-picture.width() / 2.0, -picture.height() / 2.0), picture);
+  }
+  return changed;
+}
 
 std::optional<double> delayOf(FrostFog fog) {
   switch (fog) {
@@ -70,6 +130,7 @@ void FrostController::wipe(Pane& p, QPointF pointer) {
   const QPointF s = p.lastWipe.value_or(at);
   if (p.lastWipe && std::hypot(at.x() - s.x(), at.y() - s.y()) < 0.5) return;
   p.lastWipe = at;
+  p.trails = true;
   if (s != at) p.drawnOn = true;
   {
     QPainter painter(&*p.wiped);
@@ -81,12 +142,15 @@ void FrostController::wipe(Pane& p, QPointF pointer) {
     painter.setPen(QPen(QColor(0, 0, 0, 255), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawLine(line);
   }
-  Transaction::withoutActions([&] { p.fogMask->setContents(*p.wiped); });
+  const double k = 2 * p.scale;
+  showFog(p, QRectF(QPointF(std::min(s.x(), at.x()), std::min(s.y(), at.y())) * k,
+                    QPointF(std::max(s.x(), at.x()) + 1, std::max(s.y(), at.y())) * k)
+                 .adjusted(-8 * k, -8 * k, 8 * k, 8 * k));
 }
 
 void FrostController::fogOver(Pane& p, bool slowly) {
   const QRectF bounds = p.root->bounds();
-  const double w = bounds.width(), h = bounds.height();
+  const double w = bounds.width(), h = bounds.height(), scale = p.scale;
   QImage bitmap(std::max(static_cast<int>(std::ceil(w / 2)), 1), std::max(static_cast<int>(std::ceil(h / 2)), 1),
                 QImage::Format_ARGB32_Premultiplied);
   if (bitmap.isNull()) {
@@ -96,49 +160,68 @@ void FrostController::fogOver(Pane& p, bool slowly) {
     p.wiped = bitmap;
   }
   p.lastWipe.reset();
+  p.trails = false;
+  // The texture over the whole pane, once; the cells show it through the masks.
+  p.fogTexture = QImage(std::max(1, static_cast<int>(std::ceil(w * scale))),
+                        std::max(1, static_cast<int>(std::ceil(h * scale))), QImage::Format_ARGB32_Premultiplied);
+  p.fogTexture.fill(Qt::transparent);
+  if (const auto art = Art::image("frost_full"); art && !art->isNull() && !p.fogTexture.isNull()) {
+    QPainter g(&p.fogTexture);
+    QBrush brush(*art);
+    brush.setTransform(QTransform::fromScale(256 * scale / art->width(), 256 * scale / art->height()));
+    g.fillRect(p.fogTexture.rect(), brush);
+  }
+  Pane::roundCorners(p.fogTexture, scale);
+  p.seeds.clear();
+  p.growth.reset();
+  p.coverDrawn = -1;
+  if (slowly) {
+    const double now = Clock::media();
+    const int n = std::clamp(static_cast<int>(w * h / 42000), 10, 26);
+    p.seedScale = std::max(w, h) * 0.75 / 128;
+    p.growsFrom = now;
+    for (int i = 0; i < n; ++i)
+      p.seeds.push_back({QPointF(uniform() * w, uniform() * h), uniform() * 2 * M_PI, now + uniform() * 8, -1});
+    QImage mask(std::max(1, static_cast<int>(std::ceil(w / 4))), std::max(1, static_cast<int>(std::ceil(h / 4))),
+                QImage::Format_ARGB32_Premultiplied);
+    if (!mask.isNull()) p.growth = mask;
+  }
   Transaction::withoutActions([&] {
-    for (const auto& l : {p.fogHolder, p.fog, p.fogMask, p.fogFill, p.growth}) l->setFrame(bounds);
-    p.fogMask->setContents(p.wiped ? *p.wiped : QImage());
+    for (const auto& l : {p.fogHolder, p.fog}) l->setFrame(bounds);
+    p.fogCells = Pane::cut(p.fogTexture, *p.fog, h, scale, true);
     p.fogHolder->removeAnimationForKey("clear");
     p.fogHolder->setFilters({});
     p.fogHolder->setOpacity(1);
     p.fog->setOpacity(1);
-    p.cover->setFrame(bounds);
-    p.cover->removeAllAnimations();
-    p.cover->setOpacity(1);
-    for (const auto& seed : p.seeds) seed->removeFromSuperlayer();
-    p.seeds.clear();
-    if (!slowly) return;
-    const double now = p.growth->localTime();
-    const int n = std::clamp(static_cast<int>(w * h / 42000), 10, 26);
-    const double k = std::max(w, h) * 0.75 / 128;
-    const auto art = Art::picture("frost_seed");
-    for (int i = 0; i < n; ++i) {
-      auto seed = Layer::make();
-      if (art) seed->setContents(*art);
-      seed->setContentsGravity(ContentsGravity::Resize);
-      seed->setBounds(QRectF(0, 0, 256, 256));
-      seed->setPosition(QPointF(uniform() * w, uniform() * h));
-      seed->setTransform(Transform3D::rotation(uniform() * 2 * M_PI, 0, 0, 1) * Transform3D::scale(k, k));
-      p.growth->addSublayer(seed);
-      p.seeds.push_back(seed);
-      auto grow = BasicAnimation::make("transform.scale");
-      grow->fromValue = 0.001;
-      grow->toValue = k;
-      grow->beginTime = now + uniform() * 8;
-      grow->duration = 12;
-      grow->timingFunction = MediaTimingFunction(0.6, 0, 0.9, 0.6);
-      grow->fillMode = FillMode::Backwards;
-      seed->addAnimation(grow, "grow");
-    }
-    auto fill = BasicAnimation::make("opacity");
-    fill->fromValue = 0.0;
-    fill->toValue = 1.0;
-    fill->beginTime = now + 15;
-    fill->duration = 5;
-    fill->fillMode = FillMode::Backwards;
-    p.cover->addAnimation(fill, "fill");
   });
+  if (p.growth) {
+    const auto seed = Art::picture("frost_seed");
+    drawGrowth(p, Clock::media(), seed ? *seed : QImage());
+  }
+  showFog(p, QRectF(QPointF(), QSizeF(p.fogTexture.size())));
+  if (p.growth && !(grower_ && grower_->isScheduled())) {
+    grower_ = Timer::make(kGrowthFrame, true, [this](Timer& timer) {
+      if (!grow()) timer.invalidate();
+    });
+    grower_->schedule();
+  }
+}
+
+bool FrostController::grow() {
+  const double now = Clock::media();
+  const auto art = Art::picture("frost_seed");
+  const QImage seed = art ? *art : QImage();
+  bool growing = false;
+  for (auto& [n, pane] : panes_) {
+    Pane& p = *pane;
+    if (!p.growth) continue;
+    const QRectF changed = drawGrowth(p, now, seed);
+    // Fully grown, the fog needs its mask no more.
+    if (now >= p.growsFrom + kCoverFrom + kCoverFor) p.growth.reset();
+    else growing = true;
+    if (!changed.isEmpty()) showFog(p, changed);
+  }
+  return growing;
 }
 
 void FrostController::clearFog() {
@@ -175,9 +258,24 @@ void FrostController::clearFog() {
       p.fogHolder->addAnimation(group, "clear");
     });
     p.wiped.reset();
+    p.growth.reset();
     p.lastWipe.reset();
     p.drawnOn = false;
   }
+  if (grower_) grower_->invalidate();
+  // Once faded, the fog's bitmaps are let go.
+  RunLoop::after(2.5, [alive = std::weak_ptr<FrostController*>(alive_)] {
+    auto self = alive.lock();
+    if (!self || (*self)->fogged_) return;
+    for (auto& [n, pane] : (*self)->panes_) {
+      Pane& p = *pane;
+      Transaction::withoutActions([&] {
+        for (const Pane::Cell& cell : p.fogCells) cell.layer->removeFromSuperlayer();
+      });
+      p.fogCells.clear();
+      p.fogTexture = QImage();
+    }
+  });
 }
 
 }  // namespace bk

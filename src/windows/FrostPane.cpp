@@ -2,6 +2,8 @@
 // follows the pointer.
 #include "windows/FrostPane.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 
 #include "platform/Events.h"
@@ -15,7 +17,7 @@
 namespace bk {
 
 namespace {
-constexpr double kHole = 190, kReach = 95;
+constexpr double kHole = 190, kReach = 95, kRadius = 10;
 
 std::shared_ptr<Layer> picture(const char* name) {
   auto layer = Layer::make();
@@ -28,29 +30,15 @@ std::shared_ptr<Layer> picture(const char* name) {
 FrostController::Pane::Pane()
     : root(Layer::make()),
       frost(Layer::make()),
-      melt(Layer::make()),
-      hole(picture("frost_hole")),
+      frostCells(Layer::make()),
       fog(Layer::make()),
-      fogHolder(Layer::make()),
-      fogMask(Layer::make()),
-      fogFill(Layer::make()),
-      growth(Layer::make()),
-      cover(Layer::make()) {
+      fogHolder(Layer::make()) {
   panel = DecorationPanel::make(QRectF(0, 0, 40, 40), true, 0);
   panel->staysWherePut = true;
-  root->setMasksToBounds(true);
-  root->setCornerRadius(10);
-  if (const auto art = Art::image("frost_full")) fogFill->setBackgroundPattern(*art, QSizeF(256, 256));
-  cover->setBackgroundColor(Qt::black);
-  growth->addSublayer(cover);
-  fogFill->setMask(growth);
-  fog->addSublayer(fogFill);
   fog->setOpacity(0);
-  fogMask->setContentsGravity(ContentsGravity::Resize);
-  fog->setMask(fogMask);
   fogHolder->addSublayer(fog);
   root->addSublayer(fogHolder);
-  root->addSublayer(frost);
+  root->addSublayer(frostCells);
   for (std::size_t i = 0; i < 4; ++i) {
     strips[i] = Layer::make();
     strips[i]->setMasksToBounds(true);
@@ -66,15 +54,54 @@ FrostController::Pane::Pane()
     corner->setAnchorPoint(QPointF(0, 1));
     frost->addSublayer(corner);
   }
-  for (auto& solid : solids) {
-    solid = Layer::make();
-    solid->setBackgroundColor(Qt::black);
-    melt->addSublayer(solid);
-  }
-  melt->addSublayer(hole);
-  frost->setMask(melt);
-  // The fog's growth and fades are finite animations; 20 frames a second carries them.
+  // The fog's fades are finite animations; 20 frames a second carries them.
   panel->setContentLayer(root, 1.0 / 20);
+}
+
+void FrostController::Pane::roundCorners(QImage& picture, double scale) {
+  QPainter g(&picture);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+  QPainterPath corners;
+  const QRectF all(picture.rect());
+  corners.addRect(all);
+  corners.addRoundedRect(all, kRadius * scale, kRadius * scale);
+  g.fillPath(corners, Qt::black);
+}
+
+std::vector<FrostController::Pane::Cell> FrostController::Pane::cut(const QImage& picture, Layer& holder, double h,
+                                                                    double scale, bool keepEmpty) {
+  for (const auto& layer : std::vector(holder.sublayers())) layer->removeFromSuperlayer();
+  std::vector<Cell> cells;
+  const int side = std::max(16, static_cast<int>(std::lround(80 * scale)));
+  for (int y = 0; y < picture.height(); y += side)
+    for (int x = 0; x < picture.width(); x += side) {
+      const QRect px = QRect(x, y, side, side).intersected(picture.rect());
+      QImage piece = picture.copy(px);
+      bool empty = !keepEmpty;
+      for (int row = 0; row < piece.height() && empty; ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(piece.constScanLine(row));
+        for (int col = 0; col < piece.width(); ++col)
+          if (qAlpha(line[col]) != 0) {
+            empty = false;
+            break;
+          }
+      }
+      if (empty) continue;
+      auto layer = Layer::make();
+      layer->setContentsGravity(ContentsGravity::Resize);
+      layer->setContents(piece);
+      layer->setFrame(QRectF(px.x() / scale, h - (px.y() + px.height()) / scale, px.width() / scale, px.height() / scale));
+      holder.addSublayer(layer);
+      cells.push_back({px, layer, keepEmpty ? QImage() : piece, false});
+    }
+  return cells;
+}
+
+
+void FrostController::move(Pane& p, const QRectF& r) {
+  p.window = r;
+  p.panel->setFrame(r);
 }
 
 void FrostController::layout(Pane& p, const QRectF& r) {
@@ -90,7 +117,7 @@ void FrostController::layout(Pane& p, const QRectF& r) {
     const QRectF bounds(0, 0, w, h);
     p.root->setFrame(bounds);
     p.frost->setFrame(bounds);
-    p.melt->setFrame(bounds);
+    p.frostCells->setFrame(bounds);
     const std::array<QPointF, 4> cornerAt{QPointF(0, h), QPointF(w, h), QPointF(0, 0), QPointF(w, 0)};
     const std::array<QPointF, 4> mirror{QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1)};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -116,6 +143,12 @@ void FrostController::layout(Pane& p, const QRectF& r) {
       p.runs[j]->setInstanceTransform(Transform3D::translation(L, 0));
     }
   });
+  p.scale = p.panel->window().backingScale();
+  Transaction::withoutActions([&] {
+    QImage picture = renderImage(*p.frost, p.scale);
+    Pane::roundCorners(picture, p.scale);
+    p.cells = Pane::cut(picture, *p.frostCells, h, p.scale, false);
+  });
   melt(p, std::nullopt);
   if (!fogged_) return;
   const double wipedWidth = p.wiped ? p.wiped->width() : 0;
@@ -124,8 +157,7 @@ void FrostController::layout(Pane& p, const QRectF& r) {
     return;
   }
   Transaction::withoutActions([&] {
-    const QRectF bounds = p.root->bounds();
-    for (const auto& l : {p.fogHolder, p.fog, p.fogMask, p.fogFill, p.growth, p.cover}) l->setFrame(bounds);
+    for (const auto& l : {p.fogHolder, p.fog}) l->setFrame(p.root->bounds());
   });
 }
 
@@ -145,19 +177,28 @@ void FrostController::melt(Pane& p, std::optional<QPointF> q) {
   if (p.meltDrawn && q == p.meltedAt) return;
   p.meltDrawn = true;
   p.meltedAt = q;
-  const double w = p.root->bounds().width(), h = p.root->bounds().height();
+  // The hole's square in the frost's device pixels: its picture's alpha decides how much
+  // frost stays inside it.
+  const double s = p.scale, h = p.root->bounds().height();
+  const QRectF hole = q ? QRectF((q->x() - kReach) * s, (h - q->y() - kReach) * s, kHole * s, kHole * s) : QRectF();
+  const Art::Image art = q ? Art::picture("frost_hole") : nullptr;
   Transaction::withoutActions([&] {
-    if (q) {
-      const QRectF H(q->x() - kReach, q->y() - kReach, kHole, kHole);
-      p.hole->setFrame(H);
-      p.solids[0]->setFrame(QRectF(-10, -10, H.left() + 10, h + 20));
-      p.solids[1]->setFrame(QRectF(H.right(), -10, w - H.right() + 10, h + 20));
-      p.solids[2]->setFrame(QRectF(H.left(), -10, kHole, H.top() + 10));
-      p.solids[3]->setFrame(QRectF(H.left(), H.bottom(), kHole, h - H.bottom() + 10));
-    } else {
-      p.solids[0]->setFrame(QRectF(0, 0, w, h));
-      for (std::size_t i = 1; i < 4; ++i) p.solids[i]->setFrame(QRectF());
-      p.hole->setFrame(QRectF());
+    for (Pane::Cell& cell : p.cells) {
+      const bool inside = !hole.isNull() && hole.intersects(QRectF(cell.pixels));
+      if (!inside) {
+        if (cell.melted) cell.layer->setContents(cell.whole);
+        cell.melted = false;
+        continue;
+      }
+      QImage shown = cell.whole.copy();
+      if (art) {
+        QPainter g(&shown);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        g.drawImage(hole.translated(-QPointF(cell.pixels.topLeft())), *art);
+      }
+      cell.layer->setContents(shown);
+      cell.melted = true;
     }
   });
 }

@@ -46,10 +46,8 @@ GarlandController::Swag::Piece::Piece() : root(Layer::make()) {
 GarlandController::Swag::Swag()
     : rope(ReplicatorLayer::make()),
       tile(Layer::make()),
-      lightsA(ReplicatorLayer::make()),
-      lightsB(ReplicatorLayer::make()),
-      bulbA(picture("garland_light")),
-      bulbB(picture("garland_light")),
+      lightsA(Layer::make()),
+      lightsB(Layer::make()),
       leftEnd(picture("garland_tail")),
       rightEnd(picture("garland_tail")),
       leftBow(picture("garland_bow")),
@@ -71,17 +69,15 @@ GarlandController::Swag::Swag()
   dusting->setShadowOpacity(0.6);
   dusting->setFillColor(Qt::white);
   along.root->addSublayer(dusting);
-  lightsA->addSublayer(bulbA);
-  lightsB->addSublayer(bulbB);
   along.root->addSublayer(lightsA);
   along.root->addSublayer(lightsB);
   left.root->addSublayer(leftEnd);
   left.root->addSublayer(leftBow);
   right.root->addSublayer(rightEnd);
   right.root->addSublayer(rightBow);
-  // The band twinkles for ever, which needs no more than 20 frames a second; the corners
-  // only change when they swing, at the tick's pace.
-  along.panel->setContentLayer(along.root, 1.0 / 20);
+  // The band's twinkle steps every 0.275 s, which ten frames a second keep in time; the
+  // dusting needs no more than 20. The corners only change when they swing, at the tick's pace.
+  along.panel->setContentLayer(along.root, 1.0 / 20, 1.0 / 10);
   left.panel->setContentLayer(left.root, 1.0 / 30);
   right.panel->setContentLayer(right.root, 1.0 / 30);
 }
@@ -111,7 +107,35 @@ std::string GarlandController::lookNow() const {
 }
 
 namespace {
+// A row of `count` bulbs 1.6 units apart, each `lag` seconds behind the one before in a
+// twinkle of a few brightness steps down and back, eased at the ends: a bulb repaints
+// only when its step changes, not on every frame of a smooth fade.
+void hangLights(Layer& row, int count, double y, double lag, double u) {
+  auto bulbs = row.sublayers();
+  for (std::size_t k = static_cast<std::size_t>(count); k < bulbs.size(); ++k) bulbs[k]->removeFromSuperlayer();
+  for (int k = static_cast<int>(bulbs.size()); k < count; ++k) {
+    auto bulb = picture("garland_light");
+    auto twinkle = KeyframeAnimation::make("opacity");
+    twinkle->values = {1.0, 0.9, 0.62, 0.35, 0.25, 0.35, 0.62, 0.9};
+    twinkle->calculationMode = CalculationMode::Discrete;
+    twinkle->duration = 2.2;
+    twinkle->repeatCount = std::numeric_limits<double>::infinity();
+    // Lags rounded to whole steps: every bulb of the band changes at the same moments, so
+    // the band is drawn about four times a second, not at every frame.
+    const double step = 2.2 / 8;
+    twinkle->timeOffset = 2.2 - std::fmod(step * std::round(k * lag / step), 2.2);
+    bulb->addAnimation(twinkle, "twinkle");
+    row.addSublayer(bulb);
+  }
+  bulbs = row.sublayers();
+  for (std::size_t k = 0; k < bulbs.size(); ++k) {
+    bulbs[k]->setBounds(QRectF(0, 0, 0.42 * u, 0.42 * u));
+    bulbs[k]->setPosition(QPointF(0.21 * u + 1.6 * u * static_cast<double>(k), y));
+  }
+}
+
 void applySwing(GarlandController::Swag& s) {
+  s.drawnAngle = s.angle;
   Transaction::withoutActions([&] {
     s.leftEnd->setTransform(Transform3D::rotation(s.angle, 0, 0, 1));
     s.rightEnd->setTransform(Transform3D::rotation(-1.1 * s.angle, 0, 0, 1) * Transform3D::scale(-1, 1, 1));
@@ -128,24 +152,9 @@ void GarlandController::build(Swag& s) {
   Transaction::withoutActions([&] {
     if (const auto art = Art::picture(store_.garlandBerries() ? "garland_berries" : "garland_plain"))
       s.tile->setContents(*art);
-    int row = 0;
-    for (const auto& [rowLayer, bulb] : {std::pair{s.lightsA, s.bulbA}, std::pair{s.lightsB, s.bulbB}}) {
-      rowLayer->setHidden(!lights);
-      bulb->setBounds(QRectF(0, 0, 0.42 * u, 0.42 * u));
-      bulb->setPosition(QPointF(0.21 * u, row == 0 ? 0.58 * u : 0.4 * u));
-      rowLayer->setInstanceDelay(row == 0 ? 0.31 : 0.47);
-      bulb->removeAnimationForKey("twinkle");
-      if (lights) {
-        auto twinkle = BasicAnimation::make("opacity");
-        twinkle->fromValue = 1.0;
-        twinkle->toValue = 0.25;
-        twinkle->duration = 1.1;
-        twinkle->autoreverses = true;
-        twinkle->repeatCount = std::numeric_limits<double>::infinity();
-        twinkle->timingFunction = MediaTimingFunction::easeInEaseOut();
-        bulb->addAnimation(twinkle, "twinkle");
-      }
-      ++row;
+    for (const auto& row : {s.lightsA, s.lightsB}) {
+      row->setHidden(!lights);
+      for (const auto& bulb : std::vector(row->sublayers())) bulb->removeFromSuperlayer();
     }
     const QSizeF end = endSize(), bow = bowSize();
     for (const auto& e : {s.leftEnd, s.rightEnd}) {
@@ -193,10 +202,11 @@ void GarlandController::layout(Swag& s, const QRectF& rect) {
       repl->setInstanceTransform(Transform3D::translation(r - 1, 0));
     }
     s.lightsA->setFrame(QRectF(0.3 * u, 0, W - 0.3 * u, u));
-    s.lightsA->setInstanceCount(std::max(1, static_cast<int>((W - 0.3 * u - 0.4 * u) / (1.6 * u))));
     s.lightsB->setFrame(QRectF(1.1 * u, 0, W - 1.1 * u, u));
-    s.lightsB->setInstanceCount(std::max(1, static_cast<int>((W - 1.1 * u - 0.4 * u) / (1.6 * u))));
-    for (const auto& row : {s.lightsA, s.lightsB}) row->setInstanceTransform(Transform3D::translation(1.6 * u, 0));
+    if (store_.garlandLights()) {
+      hangLights(*s.lightsA, std::max(1, static_cast<int>((W - 0.3 * u - 0.4 * u) / (1.6 * u))), 0.58 * u, 0.31, u);
+      hangLights(*s.lightsB, std::max(1, static_cast<int>((W - 1.1 * u - 0.4 * u) / (1.6 * u))), 0.4 * u, 0.47, u);
+    }
     setFrameIfChanged(*s.left.panel, leftFrame);
     setFrameIfChanged(*s.right.panel, rightFrame);
     s.left.root->setFrame(QRectF(0, 0, leftFrame.width(), leftFrame.height()));
@@ -230,7 +240,9 @@ void GarlandController::swing(Swag& s, double dt, QPointF p, double rawPush, boo
   s.spin = std::clamp(s.spin, -5.0, 5.0);
   s.angle = std::clamp(s.angle + dt * s.spin, -0.45, 0.45);
   if (std::abs(s.angle) < 0.0008 && std::abs(s.spin) < 0.008) s.angle = s.spin = 0;
-  applySwing(s);
+  // The tail of a swing moves the ends' tips by less than a third of a point a frame:
+  // drawn only once it adds up to that, and at rest.
+  if (s.angle == 0 || std::abs(s.angle - s.drawnAngle) * eh >= 0.3) applySwing(s);
 }
 
 void GarlandController::dust(Swag& s, double dt) {

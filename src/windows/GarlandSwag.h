@@ -34,13 +34,15 @@ struct GarlandController::Swag {
   Piece along;
   std::shared_ptr<ReplicatorLayer> rope;
   std::shared_ptr<Layer> tile;
-  std::shared_ptr<ReplicatorLayer> lightsA, lightsB;
-  std::shared_ptr<Layer> bulbA, bulbB;
+  // Two rows of lights, each bulb its own layer so that only a bulb whose brightness
+  // step changed is drawn again.
+  std::shared_ptr<Layer> lightsA, lightsB;
   Piece left, right;
   std::shared_ptr<Layer> leftEnd, rightEnd, leftBow, rightBow;
   std::optional<double> lastX;
   double speed = 0;
   double angle = 0;
+  double drawnAngle = 0;  // the angle the ends were last drawn at
   double spin = 0;
   std::string look;
   QRectF window;  // null until laid out

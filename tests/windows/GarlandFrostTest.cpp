@@ -4,6 +4,7 @@
 
 #include "platform/RunLoop.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
 #include "platform/layers/ReplicatorLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
@@ -139,8 +140,8 @@ TEST_F(GarlandFrostTest, SwagOfASmallGarlandOnANarrowWindow) {
   readBoth();
   const auto& swag = *garland->swags().at(3);
   EXPECT_DOUBLE_EQ(swag.along.panel->frame().width(), 297);
-  EXPECT_EQ(swag.lightsA->instanceCount(), 5);
-  EXPECT_EQ(swag.lightsB->instanceCount(), 4);
+  EXPECT_EQ(swag.lightsA->sublayers().size(), 5u);
+  EXPECT_EQ(swag.lightsB->sublayers().size(), 4u);
   EXPECT_EQ(swag.rope->instanceCount(), 4);
   EXPECT_NEAR(swag.snowRaise, 0.62 * 34, 1e-9);
   EXPECT_NEAR(WindowDressing::raise(3), 0.62 * 34, 1e-9);
@@ -240,9 +241,8 @@ TEST_F(GarlandFrostTest, MeltHoleFollowsThePointerWithinItsReach) {
     store->frostMelts.set(c.melts);
     moveTo(c.pointer);
     frost->meltUnderPointer();
-    EXPECT_EQ(!pane.hole->frame().isEmpty(), c.open) << c.pointer.x();
-    if (c.open) EXPECT_EQ(pane.hole->frame().center(), c.pointer - QPointF(200, 300));
-    else EXPECT_EQ(pane.solids[0]->frame(), QRectF(0, 0, 600, 400));
+    EXPECT_EQ(pane.meltedAt.has_value(), c.open) << c.pointer.x();
+    if (c.open) EXPECT_EQ(*pane.meltedAt, c.pointer - QPointF(200, 300));
   }
 }
 
@@ -273,12 +273,29 @@ TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   EXPECT_TRUE(pane.drawnOn);
   EXPECT_EQ(qAlpha(pane.wiped->pixel(60, 50)), 0);
   EXPECT_EQ(qAlpha(pane.wiped->pixel(5, 5)), 255);
+  // A second trail near the top; grown in full, the fog shows everywhere but along the trails.
+  moveTo({300, 675});
+  run(0.1);
+  moveTo({340, 675});
+  run(0.1);
+  events.idle = 5;
+  run(21);
+  ASSERT_TRUE(frost->fogged());
+  const QImage shown = renderImage(*pane.root, 1);
+  for (const QPoint trail : {QPoint(120, 100), QPoint(120, 25)}) EXPECT_EQ(qAlpha(shown.pixel(trail)), 0) << trail.y();
+  for (const QPoint fog : {QPoint(150, 150), QPoint(120, 80), QPoint(200, 130)}) EXPECT_GT(qAlpha(shown.pixel(fog)), 0) << fog.y();
   // A key press once the pointer rests.
   run(0.6);
   ASSERT_TRUE(frost->fogged());
   events.idle = 0.2;
   run(1.0 / 60);
   EXPECT_FALSE(frost->fogged());
+  // Faded away, the fog keeps no bitmaps.
+  EXPECT_FALSE(pane.fogCells.empty());
+  events.idle = 1;
+  run(3);
+  EXPECT_TRUE(pane.fogCells.empty());
+  EXPECT_TRUE(pane.fogTexture.isNull());
 }
 
 TEST_F(GarlandFrostTest, FogClearsOnAButtonAndWhenSetToNever) {
@@ -318,6 +335,40 @@ TEST_F(GarlandFrostTest, MeltHoleClearsTheRenderedFrost) {
   store->frostMelts.set(false);
   frost->meltUnderPointer();
   EXPECT_EQ(qAlpha(renderImage(*pane.root, 1).pixel(probe)), whole);
+}
+
+TEST_F(GarlandFrostTest, PaneRepaintsOnlyAroundTheHoleAndNotWhenItsWindowMoves) {
+  addWindow(3, QRectF(200, 200, 1200, 800));  // screen frame x 200..1400, y 0..800
+  frost->start();
+  const auto& pane = *frost->panes().at(3);
+  LayerHost host(pane.panel->frame().size(), 1);
+  host.setRootLayer(pane.root);
+  host.update();
+  const double whole = 1200.0 * 800;
+  // The hole opens, then moves along the top band: each time only cells near it change.
+  for (const QPointF at : {QPointF(500, 790), QPointF(530, 780), QPointF(1300, 700)}) {
+    moveTo(at);
+    frost->meltUnderPointer();
+    host.update();
+    EXPECT_GT(host.lastPaintedArea(), 0) << at.x();
+    EXPECT_LT(host.lastPaintedArea(), 0.15 * whole) << at.x();
+  }
+  // Its window moves: the pane moves with it and shows the same cells.
+  moveTo({1500, 990});
+  frost->meltUnderPointer();
+  host.update();
+  const auto first = pane.cells.front().layer->contents().cacheKey();
+  windows.windows.front().bounds.translate(-150, 40);
+  WindowList::resetForTesting();
+  frost->readWindows();
+  EXPECT_EQ(pane.panel->frame(), QRectF(50, -40, 1200, 800));
+  EXPECT_EQ(pane.cells.front().layer->contents().cacheKey(), first);
+  EXPECT_EQ(host.update().isEmpty(), true);
+  // A new size draws the frost again.
+  windows.windows.front().bounds.setWidth(900);
+  WindowList::resetForTesting();
+  frost->readWindows();
+  EXPECT_NE(pane.cells.front().layer->contents().cacheKey(), first);
 }
 
 }  // namespace bk::test
