@@ -250,7 +250,10 @@ void VillageController::reshape() {
   std::string key;
   heights.reserve(pieces_.size());
   for (const auto& piece : pieces_) {
-    heights.push_back(surface(piece.restX));
+    // A piece stands on the tallest icon under it.
+    double top = surface(piece.restX);
+    for (double f : {-0.4, -0.2, 0.2, 0.4}) top = std::max(top, surface(piece.restX + f * piece.width));
+    heights.push_back(top);
     key += std::to_string(std::llround(heights.back())) + ",";
   }
   if (key == shapeKey_) return;
