@@ -3,7 +3,9 @@
 // fro along the top of the Dock, easing into each end, turning round one by one, stopping
 // under the pointer, rising over magnified icons and puffing snow while they ride fast.
 // They tick on their own timer rather than a pacer, at 60 a second (30 saving power).
+#include <QImage>
 #include <QRectF>
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -29,6 +31,12 @@ class SleighController : public Decoration {
     double turnTarget = 1;
     double turnDelay = 0;   // seconds before it starts turning
     double lift = 0;        // extra height over magnified icons
+    QImage picture;         // as drawn
+    // Riding straight it shows a bitmap already mirrored and leant at the panel's pixels,
+    // so each frame moves it in whole pixels instead of resampling the turned picture.
+    // Kept for one facing, size and scale at a time, by lean step.
+    std::map<long long, QImage> sprites;
+    std::tuple<double, double, double> spritesFor{0, 0, 0};  // facing, size, scale
   };
 
   explicit SleighController(AdventStore& store);
@@ -60,6 +68,7 @@ class SleighController : public Decoration {
   void layout();
   void schedule();
   void place();
+  void dress(Sleigh& sleigh, double lean, QPointF at);
   void spray();
   double u() const;
 
