@@ -4,7 +4,6 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
@@ -31,7 +30,8 @@ double zoomRise(double d, double large, double amplitude) {
 }
 
 // A position pushed away from the pointer by the integral of g / m between them.
-double displaced(double y, double p, double spacing, int steps, double span, const std::function<double(double)>& g) {
+template <typename Rise>
+double displaced(double y, double p, double spacing, int steps, double span, const Rise& g) {
   const double sign = y >= p ? 1 : -1;
   const double h = span / steps;
   double sum = 0;
