@@ -2,7 +2,8 @@
 // The Dock sleighs (decoration 7): three sleighs roped one behind the other riding to and
 // fro along the top of the Dock, easing into each end, turning round one by one, stopping
 // under the pointer, rising over magnified icons and puffing snow while they ride fast.
-// They tick on their own timer rather than a pacer, at 60 a second (30 saving power).
+// They tick on their own timer rather than a pacer, as often as their panel draws (20 a
+// second), working the motion out in sixtieths.
 #include <QImage>
 #include <QRectF>
 #include <map>
