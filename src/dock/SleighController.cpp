@@ -19,8 +19,7 @@
 #include "runtime/Displays.h"
 #include "runtime/DockGeometry.h"
 #include "runtime/DockHiding.h"
-#include "runtime/Power.h"
-#include "runtime/Quiet.h"
+#include "runtime/Pacer.h"
 #include "runtime/ShortLived.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
@@ -75,6 +74,8 @@ SleighController::SleighController(AdventStore& store)
     root_->addSublayer(layer);
     sleighs_.push_back(std::move(sleigh));
   }
+  // Always at its one pace, so the power cap alone changes it.
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kStep, kStep, 1);
   // A new arrangement lays the track out afresh on the Dock's current screen.
   screens_ = Screens::shared().changed.connect([this] {
     laidOutFor_.reset();
@@ -82,24 +83,21 @@ SleighController::SleighController(AdventStore& store)
   });
 }
 
-SleighController::~SleighController() {
-  if (ticker_) ticker_->invalidate();
-}
+SleighController::~SleighController() = default;
+
+bool SleighController::isTicking() const { return ticker_->isRunning(); }
 
 void SleighController::refresh() {
   if (store_.isShowing(Door::sleighs)) {
     layout();
     panel_->orderFront();
-    if (!ticker_) {
+    if (!ticker_->isRunning()) {
       lastTick_ = Clock::media();
-      schedule();
+      ticker_->start();
     }
     return;
   }
-  if (ticker_) {
-    ticker_->invalidate();
-    ticker_.reset();
-  }
+  ticker_->stop();
   panel_->orderOut();
 }
 
@@ -159,21 +157,10 @@ void SleighController::layout() {
   place();
 }
 
-void SleighController::schedule() {
-  if (ticker_) ticker_->invalidate();
-  // Stepped as often as the panel draws (20 frames a second): steps between frames are never seen.
-  ticker_ = Timer::make(Power::frame(kStep), true, [this](Timer& timer) { step(timer); });
-  Quiet::add(ticker_);
-}
-
-void SleighController::step(Timer& timer) {
+void SleighController::step(Timer&) {
   const double now = Clock::media();
   const double elapsed = std::clamp(now - lastTick_, 1.0 / 240, 2 * kStep);
   lastTick_ = now;
-  if (timer.interval() != Power::frame(kStep)) {
-    // The timer is remade below; this tick still runs to its end.
-    schedule();
-  }
   if (now - dockCheck_ > 2 && now > followDockUntil_) {
     dockCheck_ = now;
     layout();
@@ -252,6 +239,7 @@ void SleighController::step(Timer& timer) {
   }
   place();
   if (speed_ > 0.3 * cruise) spray();
+  ticker_->note(true);  // takes up a new power cap
 }
 
 void SleighController::place() {
