@@ -73,8 +73,8 @@ DockGarlandController::DockGarlandController(AdventStore& store)
   clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   panel_->pausesWhenHidden = true;
   DockHiding::add(panel_);
-  // The lights twinkle; a twinkle needs no more than 20 frames a second.
-  panel_->setContentLayer(root_, 1.0 / 20);
+  // Moving garland at 20 frames a second; the twinkle alone, whose steps last 0.275 s, at 10.
+  panel_->setContentLayer(root_, 1.0 / 20, 1.0 / 10);
   SeeThrough::shared().add(root_, panel_);
   panel_->staysWherePut = true;
   for (const auto& layer : {tails_, rope_, caps_, std::static_pointer_cast<Layer>(dusting_), glow_, trims_})

@@ -51,7 +51,7 @@ void LightsController::drawBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs
 
 void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
   // At the fast pace set at once; at the slow pace the shine glides to each new value over
-  // the 0.1 s until the next tick instead of jumping.
+  // 0.1 s instead of jumping.
   Transaction::begin();
   if (ticker_->isFast()) {
     Transaction::setDisableActions(true);
@@ -65,7 +65,8 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
   for (const auto& bulb : bulbs) {
     double e = 1;
     switch (mode) {
-      case LightMode::steady: e = 0.92 + 0.08 * std::sin(3 * bulb->pace * clock_ + bulb->phase); break;
+      // In nine steps (each under 2 % of the glow): a bulb repaints only when its step changes.
+      case LightMode::steady: e = 0.92 + 0.02 * std::round(4 * std::sin(3 * bulb->pace * clock_ + bulb->phase)); break;
       case LightMode::twinkle: {
         // In eight brightness steps: a bulb repaints only when its step changes.
         const double u = 0.5 + 0.5 * std::sin(2.2 * bulb->pace * clock_ + bulb->phase);

@@ -105,7 +105,8 @@ LightsController::LightsController(AdventStore& store)
   dockRoot_->addSublayer(dockClips_);
   screens_ = Screens::shared().changed.connect([this] { screenChanged(); });
   clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
-  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.025, 0.1, 5);
+  // Ticks no more often than the panels draw (20 frames a second).
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.05, 0.1, 5);
 }
 
 LightsController::~LightsController() = default;
@@ -283,12 +284,17 @@ void LightsController::step(Timer&) {
   const QPointF p = Events::shared().pointer();
   const QPointF v = (p - lastPointer_) / dt;
   lastPointer_ = p;
+  // Ticks come as often as the panels draw; the swings are worked out in fortieths.
+  const int substeps = std::max(1, static_cast<int>(std::ceil(dt * 40 - 1e-6)));
+  const double h = dt / substeps;
 
   if (store_.lightsOnTop()) {
     for (const auto& top : tops_) {
       const QPointF local = p - top->panel->frame().topLeft();  // y up: topLeft() is the origin
-      bounceSwags(*top, local, v, dt);
-      swingBulbs(top->bulbs, local, v, dt, false);
+      for (int i = 0; i < substeps; ++i) {
+        bounceSwags(*top, local, v, h);
+        swingBulbs(top->bulbs, local, v, h, false);
+      }
       drawTop(*top);
     }
   }
@@ -297,7 +303,7 @@ void LightsController::step(Timer&) {
     reshapeDock();
     reshapeSide();
     const QPointF local = p - dockPanel_->frame().topLeft();
-    swingBulbs(dockBulbs_, local, v, dt, true);
+    for (int i = 0; i < substeps; ++i) swingBulbs(dockBulbs_, local, v, h, true);
     brushDockSnow(local, v, now);
     drawBulbs(dockBulbs_);
     drawDockSnow(now);
@@ -305,7 +311,10 @@ void LightsController::step(Timer&) {
 
   ++glowTick_;
   const bool party = store_.morningParty();
-  if (!ticker_->isFast() || glowTick_ % 2 == 0 || party) {
+  // Twinkling and steady shine change a step at a time, five times a second at the slow pace
+  // (each step gliding over 0.1 s) and twenty times at the fast one; a chase on every tick.
+  const bool chase = party || store_.lightsMode() == LightMode::chase;
+  if (chase || ticker_->isFast() || glowTick_ % 2 == 0) {
     std::vector<std::shared_ptr<Bulb>> all;
     for (const auto& top : tops_) all.insert(all.end(), top->bulbs.begin(), top->bulbs.end());
     all.insert(all.end(), dockBulbs_.begin(), dockBulbs_.end());

@@ -1,5 +1,6 @@
 #include "dock/SleighController.h"
 
+#include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -18,8 +19,7 @@
 #include "runtime/Displays.h"
 #include "runtime/DockGeometry.h"
 #include "runtime/DockHiding.h"
-#include "runtime/Power.h"
-#include "runtime/Quiet.h"
+#include "runtime/Pacer.h"
 #include "runtime/ShortLived.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
@@ -67,11 +67,15 @@ SleighController::SleighController(AdventStore& store)
   root_->addSublayer(ropes_);
   for (const char* name : {"sleigh_tree", "sleigh_gifts", "sleigh_family"}) {
     auto layer = Layer::make();
-    if (const auto art = Art::picture(name)) layer->setContents(*art);
+    Sleigh sleigh{layer};
+    if (const auto art = Art::picture(name)) sleigh.picture = *art;
+    layer->setContents(sleigh.picture);
     layer->setContentsGravity(ContentsGravity::Resize);
     root_->addSublayer(layer);
-    sleighs_.push_back({layer});
+    sleighs_.push_back(std::move(sleigh));
   }
+  // Always at its one pace, so the power cap alone changes it.
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kStep, kStep, 1);
   // A new arrangement lays the track out afresh on the Dock's current screen.
   screens_ = Screens::shared().changed.connect([this] {
     laidOutFor_.reset();
@@ -79,24 +83,21 @@ SleighController::SleighController(AdventStore& store)
   });
 }
 
-SleighController::~SleighController() {
-  if (ticker_) ticker_->invalidate();
-}
+SleighController::~SleighController() = default;
+
+bool SleighController::isTicking() const { return ticker_->isRunning(); }
 
 void SleighController::refresh() {
   if (store_.isShowing(Door::sleighs)) {
     layout();
     panel_->orderFront();
-    if (!ticker_) {
+    if (!ticker_->isRunning()) {
       lastTick_ = Clock::media();
-      schedule();
+      ticker_->start();
     }
     return;
   }
-  if (ticker_) {
-    ticker_->invalidate();
-    ticker_.reset();
-  }
+  ticker_->stop();
   panel_->orderOut();
 }
 
@@ -128,14 +129,18 @@ void SleighController::layout() {
   plate_ = DockGeometry::outline(*screen);
   // The runner line's height is known before the panel is put below it.
   trackY_ = 0.08 * u;
-  const QRectF frame(x - u, y - trackY_, w + 2 * u, kBulgeRoom + 0.9 * u);
+  // A whole number of points high, so pixels counted from its top stay whole.
+  const QRectF frame(x - u, y - trackY_, w + 2 * u, std::ceil(kBulgeRoom + 0.9 * u));
   if (panel_->frame() != frame) panel_->setFrame(frame);
   Transaction::begin();
   Transaction::setDisableActions(true);
   root_->setFrame(QRectF(0, 0, frame.width(), frame.height()));
   ropes_->setFrame(root_->bounds());
   ropes_->setLineWidth(store_.sleighSize() == SleighSize::small ? 1.2 : 0.014 * u);
-  for (auto& sleigh : sleighs_) sleigh.layer->setBounds(QRectF(0, 0, u, u));
+  for (auto& sleigh : sleighs_) {
+    sleigh.layer->setBounds(QRectF(0, 0, u, u));
+    sleigh.sprites.clear();
+  }
   Transaction::commit();
   dockLeft_ = u + 0.36 * u;
   dockRight_ = w + u - 0.36 * u;
@@ -152,21 +157,10 @@ void SleighController::layout() {
   place();
 }
 
-void SleighController::schedule() {
-  if (ticker_) ticker_->invalidate();
-  // Stepped as often as the panel draws (20 frames a second): steps between frames are never seen.
-  ticker_ = Timer::make(Power::frame(kStep), true, [this](Timer& timer) { step(timer); });
-  Quiet::add(ticker_);
-}
-
-void SleighController::step(Timer& timer) {
+void SleighController::step(Timer&) {
   const double now = Clock::media();
   const double elapsed = std::clamp(now - lastTick_, 1.0 / 240, 2 * kStep);
   lastTick_ = now;
-  if (timer.interval() != Power::frame(kStep)) {
-    // The timer is remade below; this tick still runs to its end.
-    schedule();
-  }
   if (now - dockCheck_ > 2 && now > followDockUntil_) {
     dockCheck_ = now;
     layout();
@@ -245,6 +239,7 @@ void SleighController::step(Timer& timer) {
   }
   place();
   if (speed_ > 0.3 * cruise) spray();
+  ticker_->note(true);  // takes up a new power cap
 }
 
 void SleighController::place() {
@@ -260,10 +255,7 @@ void SleighController::place() {
     const double x = leadX_ - dir * double(i) * spacing;
     const double bob = std::abs(std::sin((37.0 * double(i) + travelled_) / (0.22 * u))) * 0.012 * u + sleigh.lift;
     const double base = trackY_ + bob;
-    sleigh.layer->setPosition({x, base - 0.195 * u + 0.5 * u});
-    // A turning sleigh narrows but never becomes a line; it leans with the speed.
-    const double sx = std::abs(sleigh.facing) < 0.06 ? std::copysign(0.06, sleigh.facing) : sleigh.facing;
-    sleigh.layer->setAffineTransform(QTransform().scale(sx, 1).rotateRadians(-0.0002 * speed_));
+    dress(sleigh, -0.0002 * speed_, {x, base - 0.195 * u + 0.5 * u});
     hitches.emplace_back(QPointF(x + 0.34 * u * sleigh.facing, base + 0.135 * u),
                          QPointF(x - 0.29 * u * sleigh.facing, base + 0.105 * u));
   }
@@ -274,6 +266,52 @@ void SleighController::place() {
   }
   ropes_->setPath(path);
   Transaction::commit();
+}
+
+void SleighController::dress(Sleigh& sleigh, double lean, QPointF at) {
+  const double u = this->u();
+  const double scale = panel_->window().backingScale();
+  Layer& layer = *sleigh.layer;
+  if (std::abs(sleigh.facing) != 1 || sleigh.picture.isNull()) {
+    // A turning sleigh narrows but never becomes a line; it leans with the speed.
+    const double sx = std::abs(sleigh.facing) < 0.06 ? std::copysign(0.06, sleigh.facing) : sleigh.facing;
+    if (layer.contents().cacheKey() != sleigh.picture.cacheKey()) {
+      layer.setContents(sleigh.picture);
+      layer.setBounds(QRectF(0, 0, u, u));
+    }
+    layer.setPosition(at);
+    layer.setAffineTransform(QTransform().scale(sx, 1).rotateRadians(lean));
+    return;
+  }
+  // The lean in steps of 0.004 radians (a fifth of a point at the rim): a few bitmaps serve
+  // a whole ride, speeding up and slowing down.
+  const long long step = std::llround(lean / 0.004);
+  const auto kept = std::tuple(sleigh.facing, u, scale);
+  if (sleigh.spritesFor != kept) {
+    sleigh.spritesFor = kept;
+    sleigh.sprites.clear();
+  }
+  // Room for the turned corners, and a whole even number of pixels so the middle is one too.
+  const int pixels = 2 * static_cast<int>(std::ceil((0.5 * u + 2) * scale));
+  QImage& sprite = sleigh.sprites[step];
+  if (sprite.isNull()) {
+    sprite = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter g(&sprite);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.translate(pixels / 2.0, pixels / 2.0);
+    g.scale(scale * sleigh.facing, scale);
+    // The layer turns in y-up points; the bitmap is y-down.
+    g.rotate(-step * 0.004 * 180 / M_PI);
+    g.drawImage(QRectF(-u / 2, -u / 2, u, u), sleigh.picture);
+  }
+  if (layer.contents().cacheKey() != sprite.cacheKey()) {
+    layer.setAffineTransform(QTransform());
+    layer.setContents(sprite);
+    layer.setBounds(QRectF(0, 0, pixels / scale, pixels / scale));
+  }
+  layer.setPosition({std::round(at.x() * scale) / scale, std::round(at.y() * scale) / scale});
 }
 
 void SleighController::spray() {

@@ -2,8 +2,12 @@
 // The Dock sleighs (decoration 7): three sleighs roped one behind the other riding to and
 // fro along the top of the Dock, easing into each end, turning round one by one, stopping
 // under the pointer, rising over magnified icons and puffing snow while they ride fast.
-// They tick on their own timer rather than a pacer, at 60 a second (30 saving power).
+// They tick on the shared frame clock as often as their panel draws (20 a second), working
+// the motion out in sixtieths: one wake-up a frame for both, and the pointer read from
+// input events while they ride.
+#include <QImage>
 #include <QRectF>
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -19,6 +23,7 @@ class AdventStore;
 class DecorationPanel;
 class Layer;
 class ShapeLayer;
+class Pacer;
 class Timer;
 
 class SleighController : public Decoration {
@@ -29,6 +34,12 @@ class SleighController : public Decoration {
     double turnTarget = 1;
     double turnDelay = 0;   // seconds before it starts turning
     double lift = 0;        // extra height over magnified icons
+    QImage picture;         // as drawn
+    // Riding straight it shows a bitmap already mirrored and leant at the panel's pixels,
+    // so each frame moves it in whole pixels instead of resampling the turned picture.
+    // Kept for one facing, size and scale at a time, by lean step.
+    std::map<long long, QImage> sprites;
+    std::tuple<double, double, double> spritesFor{0, 0, 0};  // facing, size, scale
   };
 
   explicit SleighController(AdventStore& store);
@@ -54,12 +65,12 @@ class SleighController : public Decoration {
   double dockLeft() const { return dockLeft_; }
   double dockRight() const { return dockRight_; }
   double trackY() const { return trackY_; }
-  bool isTicking() const { return static_cast<bool>(ticker_); }
+  bool isTicking() const;
 
  private:
   void layout();
-  void schedule();
   void place();
+  void dress(Sleigh& sleigh, double lean, QPointF at);
   void spray();
   double u() const;
 
@@ -68,7 +79,7 @@ class SleighController : public Decoration {
   std::shared_ptr<Layer> root_;
   std::shared_ptr<ShapeLayer> ropes_;
   std::vector<Sleigh> sleighs_;
-  std::shared_ptr<Timer> ticker_;
+  std::unique_ptr<Pacer> ticker_;
   double lastTick_ = 0;
   double dockLeft_ = 0, dockRight_ = 0, trackY_ = 0, leadX_ = 0;
   double heading_ = 1, speed_ = 0, pause_ = 0, travelled_ = 0;

@@ -83,8 +83,9 @@ VillageController::Fit VillageController::fit(double available, double scale) {
 VillageController::VillageController(AdventStore& store) : store_(store), root_(Layer::make()) {
   panel_ = DecorationPanel::make(QRectF(0, 0, 400, 120), true, dockLevel());
   DockHiding::add(panel_, [this] { return onDock(); });
-  // Smoke and fading lights need no more than 20 frames a second.
-  panel_->setContentLayer(root_, 1.0 / 20);
+  // Fading lights at 20 frames a second; the smoke alone, rising about 5 points a second,
+  // at 8 (under a pixel a frame).
+  panel_->setContentLayer(root_, 1.0 / 20, 1.0 / 8);
   panel_->staysWherePut = true;
   piece_.emplace(*panel_, 0, store_.defaults(), "village");
   mouse_ = panel_->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
@@ -250,7 +251,10 @@ void VillageController::reshape() {
   std::string key;
   heights.reserve(pieces_.size());
   for (const auto& piece : pieces_) {
-    heights.push_back(surface(piece.restX));
+    // A piece stands on the tallest icon under it.
+    double top = surface(piece.restX);
+    for (double f : {-0.4, -0.2, 0.2, 0.4}) top = std::max(top, surface(piece.restX + f * piece.width));
+    heights.push_back(top);
     key += std::to_string(std::llround(heights.back())) + ",";
   }
   if (key == shapeKey_) return;

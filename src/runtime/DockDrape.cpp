@@ -22,12 +22,20 @@ double bump(double x, double p, double reach, double amplitude) {
   return amplitude * c * c;
 }
 
+// How far an icon d from the pointer grows, as plank zooms: the full amount under the
+// pointer, falling off to nothing one zoomed icon away.
+double zoomRise(double d, double large, double amplitude) {
+  const double f = 1 - (d / large) * (d / large);
+  return f > 0 ? amplitude * f : 0;
+}
+
 // A position pushed away from the pointer by the integral of g / m between them.
-double displaced(double y, double p, double reach, double amplitude, double spacing, int steps, double span) {
+template <typename Rise>
+double displaced(double y, double p, double spacing, int steps, double span, const Rise& g) {
   const double sign = y >= p ? 1 : -1;
   const double h = span / steps;
   double sum = 0;
-  for (int k = 0; k < steps; ++k) sum += bump(p + sign * (k + 0.5) * h, p, reach, amplitude) / spacing * h;
+  for (int k = 0; k < steps; ++k) sum += g(p + sign * (k + 0.5) * h) / spacing * h;
   return y + sign * sum;
 }
 
@@ -127,10 +135,11 @@ void DockGeometry::update(const QRectF& plate) {
 
   const auto& c = s.restCentres;
   const double m = c.size() >= 2 ? (c.back() - c.front()) / (c.size() - 1) : tile + 4;
-  const double reachR = 3.2 * m;
   const double amplitude = (large - tile) * s.strength;
   const double px = s.lastPointerX;
-  auto moved = [&](double x) { return displaced(x, px, reachR, amplitude, m, 24, std::abs(x - px)); };
+  const auto g = [&](double x) { return zoomRise(std::abs(x - px), large, amplitude); };
+  // Icons move apart by what the zoomed ones between them and the pointer grew.
+  auto moved = [&](double x) { return displaced(x, px, m, 24, std::abs(x - px), g); };
   const double left = moved(plate.left());
   const double right = moved(plate.right());
   if (!(left <= right)) {  // no span can be formed: draw nothing from it
@@ -142,11 +151,11 @@ void DockGeometry::update(const QRectF& plate) {
   buildDrape(plate, left, right);
   const int n = static_cast<int>(s.drape.size()) - 1;
   for (double centre : c) {
-    const double g = bump(centre, px, reachR, amplitude);
-    if (g <= 0.5) continue;
-    const double h = tile + g;
+    const double rise = g(centre);
+    if (rise <= 0.5) continue;
+    const double h = tile + rise;
     const double at = moved(centre);
-    const double peak = plate.bottom() + g + 3;
+    const double peak = plate.bottom() + rise;
     const int from = std::max(0, static_cast<int>((at - 1.5 * h - s.drapeStart) / 2));
     const int to = std::min(n, static_cast<int>((at + 1.5 * h - s.drapeStart) / 2));
     for (int j = from; j <= to; ++j) {
@@ -238,7 +247,8 @@ DockGeometry::SideShape DockGeometry::sideShape(const QRectF& bar, bool left) {
     return g > 0.5 ? g + 3 : g;
   };
   shape.shift = [=](double y) {
-    return displaced(y, py, reachR, amplitude, tile + 4, 12, std::min(std::abs(y - py), reachR));
+    return displaced(y, py, tile + 4, 12, std::min(std::abs(y - py), reachR),
+                     [=](double v) { return bump(v, py, reachR, amplitude); });
   };
   shape.key = static_cast<long long>(s.sideStrength * 400) * 10000 + std::llround(py);
   return shape;

@@ -29,6 +29,14 @@ double largeFor(double tile) {
   return large && *large > 0 ? std::max(*large, tile) : std::max(64.0, tile);
 }
 
+// A frame grown only upwards, by no more than the icons zoom: the dock shrinking back after
+// the pointer left it, not a new resting frame.
+bool zoomedFrom(const QRectF& frame, const QRectF& resting) {
+  if (!prefs().magnification.value_or(false)) return false;
+  const double tile = tileSetting(48);
+  return std::abs(frame.y() - resting.y()) < 1 && frame.height() - resting.height() <= largeFor(tile) - tile + 2;
+}
+
 }  // namespace dock
 
 using dock::state;
@@ -61,7 +69,7 @@ std::optional<QRectF> DockGeometry::readExactFrame(double) {
     if (!s.drape.empty()) {
       resting = r;
     } else if (frame.height() > r.height() + 2 && std::abs(frame.center().x() - r.center().x()) < 80 &&
-               Events::shared().pointer().y() < frame.bottom() + 60) {
+               (Events::shared().pointer().y() < frame.bottom() + 60 || dock::zoomedFrom(frame, r))) {
       resting = r;  // QRectF::bottom() is maxY in y-up terms
     }
   }

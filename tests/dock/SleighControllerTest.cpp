@@ -40,7 +40,7 @@ TEST_F(SleighTest, FirstShowStartsAtTheLeftEndAtRestAboveThePlate) {
   EXPECT_DOUBLE_EQ(frame.y() + sleighs->trackY(), exact.bottom() + 3);
   EXPECT_DOUBLE_EQ(frame.x(), exact.x() - u);
   EXPECT_EQ(sleighs->panel()->level(), WindowLevel::dock + 4);
-  EXPECT_DOUBLE_EQ(sleighs->sleighs().back().layer->position().x(), sleighs->dockLeft());
+  EXPECT_NEAR(sleighs->sleighs().back().layer->position().x(), sleighs->dockLeft(), 0.5);  // at whole pixels
   EXPECT_EQ(sleighs->heading(), 1);
   EXPECT_EQ(sleighs->speed(), 0);
   for (const auto& s : sleighs->sleighs()) EXPECT_EQ(s.facing, 1);
@@ -71,6 +71,51 @@ TEST_F(SleighTest, RidesToAnEndWaitsTurnsOneByOneAndRidesBack) {
   RunLoop::advance(1);
   EXPECT_GT(sleighs->speed(), 0);
   EXPECT_LT(sleighs->leadX(), sleighs->dockRight() - 2 * 0.86 * u);
+}
+
+// A sleigh drawn as it shows, and drawn from its picture mirrored and leant as the train
+// rides, alike within a little resampling.
+void expectLooksLeantAndMirrored(const SleighController& sleighs) {
+  const auto& sleigh = sleighs.sleighs().front();
+  const auto drawn = [](const QImage& contents, QSizeF size, const QTransform& turn) {
+    auto frame = Layer::make();
+    frame->setBounds(QRectF(0, 0, 120, 120));
+    auto layer = Layer::make();
+    layer->setContents(contents);
+    layer->setContentsGravity(ContentsGravity::Resize);
+    layer->setBounds(QRectF(QPointF(0, 0), size));
+    layer->setPosition({60, 60});
+    layer->setAffineTransform(turn);
+    frame->addSublayer(layer);
+    return renderImage(*frame, 1);
+  };
+  const QImage shown = drawn(sleigh.layer->contents(), sleigh.layer->bounds().size(), sleigh.layer->affineTransform());
+  const double u = 97;
+  const QImage wanted = drawn(sleigh.picture, QSizeF(u, u),
+                              QTransform().scale(sleigh.facing, 1).rotateRadians(-0.0002 * sleighs.speed()));
+  double diff = 0, ink = 0, leftInk = 0, wantedLeftInk = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const int a = qAlpha(shown.pixel(x, y)), b = qAlpha(wanted.pixel(x, y));
+      diff += std::abs(a - b);
+      ink += b;
+      if (x < 60) leftInk += a, wantedLeftInk += b;
+    }
+  EXPECT_LT(diff / ink, 0.12);
+  EXPECT_NEAR(leftInk / ink, wantedLeftInk / ink, 0.01);
+}
+
+TEST_F(SleighTest, ARidingSleighLooksAsItsPictureMirroredAndLeant) {
+  auto sleighs = shown();
+  RunLoop::advance(3);
+  ASSERT_GT(sleighs->speed(), 20);
+  ASSERT_EQ(sleighs->sleighs().front().facing, 1);
+  expectLooksLeantAndMirrored(*sleighs);
+  ASSERT_TRUE(rideToEnd(*sleighs, 30));
+  RunLoop::advance(3);
+  ASSERT_EQ(sleighs->sleighs().front().facing, -1);
+  ASSERT_GT(sleighs->speed(), 5);
+  expectLooksLeantAndMirrored(*sleighs);
 }
 
 TEST_F(SleighTest, APointerOnASleighStopsTheTrain) {

@@ -160,6 +160,30 @@ TEST_F(VillageTest, StandsOnTheDesktopWhereItWasLeft) {
   EXPECT_EQ(shown()->panel()->frame().topLeft(), QPointF(24, 68));
 }
 
+TEST_F(VillageTest, APieceStandsOnTheTallestZoomedIconUnderIt) {
+  // plank: 48-pixel icons 60 apart, zoomed to 72 under the pointer.
+  dock.prefs.tileSize = 48;
+  dock.prefs.iconPitch = 60;
+  dock.prefs.largeSize = 72;
+  dock.prefs.magnification = true;
+  store->villagePlace.set(VillagePlace::dock);
+  events.pointerAt = {5, 900};
+  auto village = shown();
+  const QRectF panel = village->panel()->frame();
+  std::shared_ptr<Layer> piece;  // the widest building, pointed at near its edge
+  for (const auto& layer : village->root()->sublayers())
+    if (layer->zPosition() > -10 && (!piece || layer->frame().width() > piece->frame().width())) piece = layer;
+  ASSERT_TRUE(piece);
+  const QRectF rest = piece->frame();
+  ASSERT_GT(rest.width(), 70);
+  events.pointerAt = {panel.x() + rest.x() + 0.15 * rest.width(), 30};
+  for (int i = 0; i < 60; ++i) RunLoop::advance(1.0 / 30);
+  EXPECT_GT(piece->frame().y() - rest.y(), 20);
+  events.pointerAt = {5, 900};
+  for (int i = 0; i < 60; ++i) RunLoop::advance(1.0 / 30);
+  EXPECT_NEAR(piece->frame().y(), rest.y(), 0.01);
+}
+
 TEST_F(VillageTest, LeavesTheDockToTheGarlandAndComesBack) {
   store->villagePlace.set(VillagePlace::dock);
   store->opened.set({14, 18});

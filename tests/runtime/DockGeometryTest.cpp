@@ -67,6 +67,24 @@ TEST_F(DockGeometryTest, RestingFrameIsKeptWhileTheDockMagnifiesUnderThePointer)
   EXPECT_EQ(*DockGeometry::listFrame(), QRectF(380, 0, 740, 120));
 }
 
+TEST_F(DockGeometryTest, ADockShrinkingBackFromItsZoomKeepsItsRestingFrame) {
+  // plank's plate grows upwards while its 48-pixel icons zoom to 72 and takes a moment to
+  // shrink back after the pointer left: the grown plate is no new resting place.
+  dock.prefs.tileSize = 48;
+  dock.prefs.largeSize = 72;
+  dock.prefs.magnification = true;
+  screens.set({screen("a", {0, 0, 1600, 1000})});
+  dock.info = DockInfo{QRectF(0, 0, 1600, 140), QRectF(648, 0, 304, 60)};
+  EXPECT_EQ(*DockGeometry::listFrame(), QRectF(648, 0, 304, 60));
+  events.pointerAt = {800, 500};
+  dock.info->plate = QRectF(648, 0, 304, 84);
+  RunLoop::advance(0.05);
+  EXPECT_EQ(*DockGeometry::listFrame(), QRectF(648, 0, 304, 60));
+  dock.info->plate = QRectF(648, 0, 304, 110);  // taller than any zoom: the dock changed
+  RunLoop::advance(0.05);
+  EXPECT_EQ(*DockGeometry::listFrame(), QRectF(648, 0, 304, 110));
+}
+
 TEST_F(DockGeometryTest, DressScaleAndReach) {
   struct Case {
     std::optional<double> tile;
@@ -128,6 +146,32 @@ TEST_F(DockGeometryTest, MagnificationSwellsUnderThePointerAndEasesBack) {
     DockGeometry::surface(plate);
   }
   EXPECT_DOUBLE_EQ(DockGeometry::surface(plate)(500), 60);
+}
+
+TEST_F(DockGeometryTest, MagnificationRisesAndSpreadsAsPlanksIconsDo) {
+  // plank with 48-pixel icons 60 apart zoomed to 150 %: the icon under the pointer grows by
+  // about 24, one beside it by about a third of that, the next not at all, and the icons
+  // beyond move out by about 19 (as measured on its screen).
+  dock.prefs.tileSize = 48;
+  dock.prefs.iconPitch = 60;
+  dock.prefs.largeSize = 72;
+  dock.prefs.magnification = true;
+  const QRectF plate(648, 0, 304, 60);  // icons at 680, 740, 800, 860, 920
+  events.pointerAt = {800, 30};
+  for (int i = 0; i < 60; ++i) {
+    RunLoop::advance(1.0 / 60);
+    DockGeometry::surface(plate);
+  }
+  const auto surface = DockGeometry::surface(plate);
+  const auto rise = [&](double x) { return surface(x) - 60; };
+  EXPECT_NEAR(rise(800), 24, 1.5);
+  EXPECT_GT(rise(862), 3);
+  EXPECT_LT(rise(862), 11);
+  EXPECT_LT(rise(940), 0.5);
+  EXPECT_LT(rise(660), 0.5);
+  const auto r = DockGeometry::reach(plate);
+  EXPECT_NEAR(r.first, 648 - 19.2, 1);
+  EXPECT_NEAR(r.second, 952 + 19.2, 1);
 }
 
 TEST_F(DockGeometryTest, IconGapsLieBetweenTheRestingIcons) {
