@@ -38,8 +38,8 @@ GingerHouseController::GingerHouseController(AdventStore& store, int displayInde
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(QSizeF(s, s));
 
-  // Visits walk at 30 frames a second; the windows' endless flicker steps at the slower loop pace.
-  panel->setContentLayer(house_->layer(), 1.0 / 30);
+  // Visits walk at 30 frames a second; smoke and flicker are drawn at the slower rest pace.
+  panel->setContentLayer(house_->layer(), 1.0 / 30, kRestInterval);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
 

@@ -32,6 +32,9 @@ class GingerHouseController : public Decoration {
   void windowMoved();
 
   static double side(HouseSize size);
+  // How often the house is drawn while only its endless loops run: the soft smoke puffs
+  // rise about 1.5 points a frame at this rate, the flicker steps five times a second.
+  static constexpr double kRestInterval = 1.0 / 12;
 
   std::shared_ptr<DecorationPanel> panel;
   GingerHouseView& house() { return *house_; }
