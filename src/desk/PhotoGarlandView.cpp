@@ -256,8 +256,15 @@ void PhotoGarlandView::sync() {
       points.push_back({px, y(px)});
       const Geometry g = geometry(shapes_[i]);
       Layer& holder = *holders_[i];
-      // Bounds in the square's own points, so the pictures keep their places inside.
-      const QRectF part(parts_[i].x() * b, parts_[i].y() * b, parts_[i].width() * b, parts_[i].height() * b);
+      // Bounds in the square's own points, so the pictures keep their places inside, out to
+      // whole backing pixels, so its bitmap lies on the same pixel grid as the whole square's.
+      // A point of room more: scaling the pictures smears their edges a little.
+      const QRectF share = parts_[i];
+      auto snap = [&](double v, double by, bool up) {
+        return (up ? std::ceil((v * b + by) * scale_) : std::floor((v * b + by) * scale_)) / scale_;
+      };
+      const QRectF part(QPointF(snap(share.left(), -1, false), snap(share.top(), -1, false)),
+                        QPointF(snap(share.right(), 1, true), snap(share.bottom(), 1, true)));
       holder.setBounds(part);
       holder.setAnchorPoint({(0.5 * b - part.x()) / part.width(), (g.A * b - part.y()) / part.height()});
       holder.setPosition(points.back());
