@@ -149,6 +149,10 @@ int main(int argc, char** argv) {
       if (name == "DISPLAY") bk::test::desktopUp = true;
     }
   }
+  if (haveXvfb && !bk::test::desktopUp) {
+    std::fprintf(stderr, "the virtual desktop did not start\n");
+    return 1;
+  }
   int rc = 0;
   if (bk::test::desktopUp) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);

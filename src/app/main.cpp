@@ -53,6 +53,17 @@ bool xDisplayAnswers() {
   if (!answers) bk::log("an X11 display is needed, and the display \"" + display.toStdString() + "\" does not answer");
   return answers;
 }
+
+// Every window of ours carries the icon in each of its sizes (the overlay panels too), so
+// it comes in the sizes a window list shows, never the full 512-pixel picture.
+QIcon windowIcon() {
+  QIcon icon;
+  const bk::Art::Image art = bk::Art::image("appicon");
+  if (!art) return icon;
+  for (int side : {16, 32, 48, 64, 128})
+    icon.addPixmap(QPixmap::fromImage(art->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  return icon;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +84,7 @@ int main(int argc, char** argv) {
   quitCleanlyOnSignals(app);
   bk::x11::installDesktop();
   bk::x11::X11HotKey::install();
-  if (const bk::Art::Image icon = bk::Art::image("appicon")) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
+  QApplication::setWindowIcon(windowIcon());
 
   auto defaults = bk::Defaults::atPath(bk::Defaults::standardPath());
   if (const auto& copy = defaults->keptCopy())

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
 
@@ -35,12 +36,24 @@ bool PhotoDrops::entered() {
 
 void PhotoDrops::exited() { garland_.setHighlighted(false); }
 
+QStringList PhotoDrops::localFiles(const QMimeData& data) {
+  // A remote address would have to be fetched, and that is no drop of a photo; a file on
+  // another machine's host would be read as some local path of a similar name.
+  const QString here = QSysInfo::machineHostName();
+  QStringList files;
+  for (const QUrl& url : data.urls()) {
+    const QString host = url.host();
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (url.isValid() && url.isLocalFile() && (host.isEmpty() || host == "localhost" || host == here) &&
+        path.startsWith('/'))
+      files << path;
+  }
+  return files;
+}
+
 bool PhotoDrops::perform(const QMimeData& data) {
   garland_.setHighlighted(false);
-  // Local files only: a remote address would have to be fetched, and that is no drop of a photo.
-  QStringList files;
-  for (const QUrl& url : data.urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
+  const QStringList files = localFiles(data);
   if (!files.isEmpty()) {
     store_.addPhotos(files);
     return true;

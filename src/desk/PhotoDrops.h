@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-class QMimeData;
+#include "platform/Panel.h"
 
 namespace bk {
 
@@ -25,18 +25,22 @@ class PhotoPromise {
   virtual void deliver(const QString& folder, std::function<void(std::optional<QString> file)> done) = 0;
 };
 
-class PhotoDrops {
+class PhotoDrops final : public Panel::DropTarget {
  public:
   PhotoDrops(AdventStore& store, PhotoGarlandView& garland);
-  ~PhotoDrops();
+  ~PhotoDrops() override;
   PhotoDrops(const PhotoDrops&) = delete;
   PhotoDrops& operator=(const PhotoDrops&) = delete;
 
   // Whether the drop would be taken (a copy); a full garland refuses and stays dark.
-  bool entered();
-  void exited();
+  bool entered() override;
+  void exited() override;
   // Whether the drop was taken.
-  bool perform(const QMimeData& data);
+  bool perform(const QMimeData& data) override;
+
+  // The local files among the drag's addresses, in order: file addresses on this machine
+  // only, their escapes decoded; anything else is left out.
+  static QStringList localFiles(const QMimeData& data);
 
   // The promised files a drag carries; none on this desktop, tests put fakes in place.
   static std::function<std::vector<std::shared_ptr<PhotoPromise>>(const QMimeData&)> promisesIn;

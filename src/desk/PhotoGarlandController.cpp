@@ -21,7 +21,12 @@ PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIn
   panel = DecorationPanel::make(QRectF(0, 0, 400, 220), false, WindowLevel::normal);
   panel->pausesWhenHidden = true;
   panel->displayIndex = displayIndex_;
-  if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
+  if (displayIndex_ > 0) {
+    panel->setIgnoresMouseEvents(true);
+  } else {
+    drops_ = std::make_unique<PhotoDrops>(store_, *garland_);
+    panel->window().setDropTarget(drops_.get());
+  }
   panel->mirrorKey = "photos";
   piece_.emplace(*panel, displayIndex_, [this](const QRectF& frame) {
     if (!placed_) return;
@@ -36,7 +41,7 @@ PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIn
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
 
-PhotoGarlandController::~PhotoGarlandController() = default;
+PhotoGarlandController::~PhotoGarlandController() { panel->window().setDropTarget(nullptr); }
 
 void PhotoGarlandController::place() {
   const QSizeF want = garland_->wanted();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "desk/PhotoDrops.h"
 #include "desk/PhotoGarlandView.h"
 #include "platform/Panel.h"
 #include "platform/Signal.h"
@@ -47,6 +48,7 @@ class PhotoGarlandController : public Decoration {
   // hangs from the top panel.
   std::optional<MovablePiece> piece_;
   bool slide_ = false;  // the press only slides it sideways along the top
+  std::unique_ptr<PhotoDrops> drops_;  // display 0 only
 };
 
 }  // namespace bk

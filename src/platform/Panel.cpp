@@ -65,6 +65,12 @@ void Panel::setInputRegion(std::optional<std::vector<QRect>> region) {
   inputRegionChanged();
 }
 
+void Panel::setDropTarget(DropTarget* target) {
+  if (target == dropTarget_) return;
+  dropTarget_ = target;
+  dropTargetChanged();
+}
+
 void Panel::setAlpha(double alpha) {
   finishAnimation();
   alpha = std::clamp(alpha, 0.0, 1.0);

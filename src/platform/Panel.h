@@ -11,6 +11,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Signal.h"
 
+class QMimeData;
 class QPainter;
 
 namespace bk {
@@ -92,6 +93,22 @@ class Panel {
   void setInputRegion(std::optional<std::vector<QRect>> region);
   const std::optional<std::vector<QRect>>& inputRegion() const { return inputRegion_; }
 
+  // Takes drags of files or pictures from other applications, over the panel's clickable
+  // part only (where the pointer is decides), one drag at a time.
+  class DropTarget {
+   public:
+    virtual ~DropTarget() = default;
+    // A drag came over the panel: whether a drop there would be taken.
+    virtual bool entered() = 0;
+    // A taken drag left, or ended without a drop.
+    virtual void exited() = 0;
+    // Whether the drop was taken.
+    virtual bool perform(const QMimeData& data) = 0;
+  };
+  // Not owned; it must outlive the panel or be unset first. Null takes no drops.
+  void setDropTarget(DropTarget* target);
+  DropTarget* dropTarget() const { return dropTarget_; }
+
   Signal<const MouseEvent&> mouse;
   // The pointer left the panel's clickable part, by moving or by a window coming over it.
   Signal<> pointerLeft;
@@ -104,6 +121,7 @@ class Panel {
   // The backend shows `alpha` on screen.
   virtual void applyAlpha(double alpha) = 0;
   virtual void inputRegionChanged() {}
+  virtual void dropTargetChanged() {}
 
  private:
   struct Animation;
@@ -114,6 +132,7 @@ class Panel {
   unsigned collectionBehavior_ = 0;
   bool hiddenFromSharing_ = false;
   std::optional<std::vector<QRect>> inputRegion_;
+  DropTarget* dropTarget_ = nullptr;
   std::unique_ptr<Animation> animation_;
   std::shared_ptr<Panel*> self_ = std::make_shared<Panel*>(this);
 };

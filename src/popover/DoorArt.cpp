@@ -13,6 +13,8 @@ namespace bk::popover {
 using namespace ui;
 
 namespace {
+// The widest door of the calendar's grid shows its picture under 110 points across.
+constexpr double kLargestDoorPicture = 128;
 
 class PlacedLayout : public CustomLayout {
  public:
@@ -224,7 +226,7 @@ View AjarDoor(int day, Color paint, bool dark, bool finished, double saturation,
       {
           Fill(dark ? Color(0.071, 0.106, 0.176) : Color(0.992, 0.973, 0.933)),
           Fill(Gradient::elliptical({{glow, 0}, {glow.opacity(0), 1}}, UnitPoint{0.55, 0.6}, 0, 0.7)),
-          ArtImage("door" + QString::number(day)).saturation(saturation).opacity(opacity),
+          ArtImage("door" + QString::number(day), kLargestDoorPicture).saturation(saturation).opacity(opacity),
           Fill(Gradient::linear({{Color::black(dark ? 0.35 : 0.1), 0}, {Color::clear(), 1}}, UnitPoint::leading(),
                                 UnitPoint::trailing())),
       });

@@ -102,7 +102,7 @@ View WelcomeCard(AdventStore& store, std::function<void()> onOpen, std::function
         Text(QObject::tr("You’re all set")).font(Fonts::heading(20)).foreground(onCard(dark)),
         Text(QObject::tr("Door 1 brings your tree. A new door opens every day.")).font(Fonts::text(12.5, W::regular))
             .foreground(onCard(dark, 0.65, 0.7)).multilineTextAlignment(TextAlignment::center).fixedSize(false, true),
-        ArtImage("door1").frame(80.0, 80.0),
+        ArtImage("door1", 80.0).frame(80.0, 80.0),
         If(askNames, names),
         Button(press, Text(doorOneOpen ? QObject::tr("Done") : QObject::tr("Open door 1"))
                           .font(Fonts::text(14, W::bold)).foreground(Palette::cream)

@@ -10,10 +10,13 @@
 
 namespace bk {
 namespace {
+// Pictures still shown somewhere are found through `live` and `livePictures` (weak), so
+// one file is never held twice in one form; the caches keep a few recently dropped ones.
 struct Caches {
   QCache<QString, Art::Image> cache{static_cast<qsizetype>(Art::kCacheLimit)};
   QHash<QString, std::weak_ptr<const QImage>> live;
   QCache<QString, Art::Image> pictures{static_cast<qsizetype>(Art::kCacheLimit)};
+  QHash<QString, std::weak_ptr<const QImage>> livePictures;
   int reads = 0;
 };
 Caches& caches() {
@@ -33,7 +36,22 @@ void keep(QCache<QString, Art::Image>& cache, const QString& name, const Art::Im
   if (cost <= Art::kCacheLimit) cache.insert(name, new Art::Image(image), static_cast<qsizetype>(cost));
 }
 
-Art::Image load(const QString& name) {
+// The image held by `cache` or still alive through `live`, without reading the file.
+Art::Image held(QCache<QString, Art::Image>& cache, QHash<QString, std::weak_ptr<const QImage>>& live,
+                const QString& name) {
+  if (Art::Image* kept = cache.object(name)) return *kept;
+  auto it = live.find(name);
+  if (it == live.end()) return nullptr;
+  if (Art::Image again = it->lock()) {
+    keep(cache, name, again, Art::cost(*again));
+    return again;
+  }
+  live.erase(it);
+  return nullptr;
+}
+
+// The picture's file at the screens' density, decoded; null (and said so) when there is none.
+QImage read(const QString& name) {
   const Bundle& bundle = Bundle::appResources();
   const QString art = QStringLiteral("Art");
   QString file;
@@ -43,12 +61,14 @@ Art::Image load(const QString& name) {
     if (!file.isEmpty()) ratio = 2;
   }
   if (file.isEmpty()) file = bundle.resource(name, QStringLiteral("png"), art);
-  if (file.isEmpty()) return nullptr;
-  QImage image(file, "PNG");
-  ++caches().reads;
-  if (image.isNull()) return nullptr;
+  QImage image;
+  if (!file.isEmpty()) {
+    image.load(file, "PNG");
+    ++caches().reads;
+  }
+  if (image.isNull()) log("missing art '" + name.toStdString() + ".png'");
   image.setDevicePixelRatio(ratio);
-  return std::make_shared<const QImage>(std::move(image));
+  return image;
 }
 }  // namespace
 
@@ -59,33 +79,32 @@ qint64 Art::cost(const QImage& image) {
 
 Art::Image Art::image(const QString& name) {
   auto& c = caches();
-  if (Image* held = c.cache.object(name)) return *held;
-  if (auto it = c.live.find(name); it != c.live.end()) {
-    if (Image again = it->lock()) {
-      keep(c.cache, name, again, cost(*again));
-      return again;
-    }
-    c.live.erase(it);
-  }
-  Image loaded = load(name);
-  if (!loaded) {
-    log("missing art '" + name.toStdString() + ".png'");
-    return nullptr;
-  }
-  keep(c.cache, name, loaded, cost(*loaded));
-  c.live.insert(name, loaded);
-  return loaded;
+  if (Image found = held(c.cache, c.live, name)) return found;
+  QImage loaded = read(name);
+  if (loaded.isNull()) return nullptr;
+  auto made = std::make_shared<const QImage>(std::move(loaded));
+  keep(c.cache, name, made, cost(*made));
+  c.live.insert(name, made);
+  return made;
 }
 
 Art::Image Art::picture(const QString& name) {
   auto& c = caches();
-  if (Image* held = c.pictures.object(name)) return *held;
-  Image source = image(name);
-  if (!source) return nullptr;
-  QImage bitmap = source->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (Image found = held(c.pictures, c.livePictures, name)) return found;
+  // Made from the straight image when one is at hand; otherwise read and converted in
+  // place, so a picture drawn only as a bitmap never keeps a second, straight copy.
+  QImage bitmap;
+  if (Image source = held(c.cache, c.live, name)) {
+    bitmap = source->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  } else {
+    bitmap = read(name);
+    if (bitmap.isNull()) return nullptr;
+    bitmap.convertTo(QImage::Format_ARGB32_Premultiplied);
+  }
   if (bitmap.isNull()) return nullptr;
   auto made = std::make_shared<const QImage>(std::move(bitmap));
-  keep(c.pictures, name, made, qint64(made->width()) * made->height() * 4);
+  keep(c.pictures, name, made, cost(*made));
+  c.livePictures.insert(name, made);
   return made;
 }
 
@@ -101,6 +120,7 @@ void Art::clearCaches() {
   c.cache.clear();
   c.live.clear();
   c.pictures.clear();
+  c.livePictures.clear();
   c.reads = 0;
 }
 

@@ -15,14 +15,17 @@ class Art {
 
   // The picture, or null (after logging "Brambleknot: missing art '<name>.png'").
   static Image image(const QString& name);
-  // The picture as a premultiplied bitmap ready for layer contents, or null.
+  // The picture as a premultiplied bitmap ready for layer contents, or null. Read for
+  // it alone, the file's straight image is not kept beside it.
   static Image picture(const QString& name);
   // Whether the picture exists, without loading it.
   static bool has(const QString& name);
 
   // Cost in the image cache: width x height x 4 of its pixels, at least 1.
   static qint64 cost(const QImage& image);
-  static constexpr qint64 kCacheLimit = 64ll * 1024 * 1024;
+  // What each cache (images, pictures) keeps of pictures no longer shown anywhere;
+  // those still shown are found again through weak references whatever this says.
+  static constexpr qint64 kCacheLimit = 16ll * 1024 * 1024;
   // Cost currently held by the image cache (for tests and benchmarks).
   static qint64 cachedCost();
   // Forgets every cached picture (tests).

@@ -79,8 +79,9 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationDidFinishLaunching() {
   Fonts::registerFonts();
+  // Pages draw the same premultiplied bitmaps as the decorations: one copy of each picture.
   ui::setPictureSource([](const QString& name) {
-    const Art::Image image = Art::image(name);
+    const Art::Image image = Art::picture(name);
     return image ? *image : QImage();
   });
   store_->setVersionFeed(std::make_shared<SiteFeed>());

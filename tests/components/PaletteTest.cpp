@@ -52,12 +52,37 @@ TEST_F(StyleTest, APictureKeepsItsAspectRatioLetterboxedInItsFrame) {
   QImage wide(40, 20, QImage::Format_ARGB32_Premultiplied);
   wide.fill(Qt::red);
   setPictureSource([wide](const QString& name) { return name == "wide" ? wide : QImage(); });
-  show([] { return ArtImage("wide").frame(40.0, 40.0); }, {40, 40});
-  const QImage img = picture();
+  // Held whole, or reduced to a quarter of its pixels: the layout and the look are the same.
+  for (const View& art : {ArtImage("wide"), ArtImage("wide", 10)}) {
+    show([art] { return art.frame(40.0, 40.0); }, {40, 40});
+    const QImage img = picture();
+    EXPECT_EQ(qAlpha(img.pixel(20, 4)), 0);  // above the picture
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(img.pixel(20, 35)), 0);  // below it
+  }
   setPictureSource({});
-  EXPECT_EQ(qAlpha(img.pixel(20, 4)), 0);    // above the picture
-  EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::red));
-  EXPECT_EQ(qAlpha(img.pixel(20, 35)), 0);   // below it
+}
+
+TEST(ArtImageTest, ReducedPictureKeepsItsSizeInPointsWithNoMorePixelsThanTheScreensNeed) {
+  struct Case {
+    QSize pixels;
+    double ratio, largest, scale;
+    QSize reduced;
+  } cases[] = {
+      {{400, 400}, 1, 128, 1, {128, 128}},
+      {{400, 400}, 1, 128, 2, {256, 256}},
+      {{800, 800}, 2, 128, 1, {256, 256}},  // a 2x picture keeps its own density
+      {{400, 200}, 1, 100, 1, {100, 50}},
+      {{100, 50}, 1, 128, 1, {100, 50}},    // already small enough
+  };
+  for (const Case& c : cases) {
+    QImage image(c.pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    image.setDevicePixelRatio(c.ratio);
+    const QImage small = art_image::reduced(image, c.largest, c.scale);
+    EXPECT_EQ(small.size(), c.reduced) << c.pixels.width() << " " << c.scale;
+    EXPECT_EQ(small.deviceIndependentSize(), image.deviceIndependentSize()) << c.pixels.width() << " " << c.scale;
+  }
 }
 
 TEST_F(StyleTest, FestiveButtonIsThirtySixWiderThanItsLabelAndAtLeastThirtySixHigh) {

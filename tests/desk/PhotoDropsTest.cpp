@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -122,11 +123,16 @@ TEST_F(PhotoDropsTest, ImageDataIsKeptAsAJpegAndItsFolderIsGone) {
   EXPECT_EQ(store->photos().size(), 2u);
   EXPECT_EQ(store->photos()[1].shape, PhotoShape::wide);
 
-  // Nothing usable: refused, and nothing is left behind.
-  QMimeData text;
+  // Nothing usable (text, picture data that is no picture, a web address): refused, and
+  // nothing is left behind.
+  QMimeData text, broken, web;
   text.setText("hello");
-  EXPECT_FALSE(drops->perform(text));
-  EXPECT_TRUE(leftInTemp().isEmpty());
+  broken.setData("application/x-qt-image", "\x89PNG garbage");
+  web.setUrls({QUrl("https://example.org/photo.png")});
+  for (const QMimeData* data : {&text, &broken, &web}) {
+    EXPECT_FALSE(drops->perform(*data));
+    EXPECT_TRUE(leftInTemp().isEmpty());
+  }
   EXPECT_EQ(store->photos().size(), 2u);
 }
 
@@ -141,6 +147,30 @@ TEST_F(PhotoDropsTest, PromisedFilesAreKeptOneByOneAndCleanedUp) {
   EXPECT_EQ(store->photos().size(), 1u);
   EXPECT_FALSE(QFile::exists(good->delivered));
   EXPECT_TRUE(leftInTemp().isEmpty());
+}
+
+// The addresses a file manager sends, as they come off the wire.
+TEST(PhotoDropAddresses, OnlyFilesOnThisMachineAreTakenTheirEscapesDecoded) {
+  const QString host = QSysInfo::machineHostName();
+  const struct Case {
+    QByteArray list;
+    QStringList files;
+  } cases[] = {
+      {"file:///home/kim/snow.png\r\n", {"/home/kim/snow.png"}},
+      {"file:///home/kim/My%20Photos/%C3%A9t%C3%A9%25.jpg\r\n", {"/home/kim/My Photos/\u00e9t\u00e9%.jpg"}},
+      {"file://localhost/tmp/a.png\r\nfile://" + host.toUtf8() + "/tmp/b.png", {"/tmp/a.png", "/tmp/b.png"}},
+      // Other machines, other schemes, comments, relative and broken addresses: none.
+      {"file://elsewhere/tmp/c.png\r\nhttps://example.org/d.png\r\nsmb://nas/e.png\r\n# file:///f.png\r\n"
+       "file:g.png\r\n\x01\xff garbage",
+       {}},
+      {"https://example.org/d.png\nfile:///tmp/h.png\n", {"/tmp/h.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list.toStdString());
+    QMimeData data;
+    data.setData("text/uri-list", c.list);
+    EXPECT_EQ(PhotoDrops::localFiles(data), c.files);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <sys/stat.h>
 
 #include "DeskFixture.h"
@@ -132,6 +134,22 @@ TEST_F(PhotoGarlandTest, GrowsAboutItsCentreAndTopAndOnlyUserDragsAreSaved) {
   // Copies never take the pointer and never save.
   PhotoGarlandController copy(*store, 1);
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
+}
+
+TEST_F(PhotoGarlandTest, ThePanelOnTheFirstDisplayAloneTakesDrops) {
+  PhotoGarlandController g(*store, 0), copy(*store, 1);
+  g.refresh();
+  EXPECT_EQ(copy.panel->window().dropTarget(), nullptr);
+  Panel::DropTarget* target = g.panel->window().dropTarget();
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target->entered());
+  EXPECT_EQ(g.garland().string()->shadowRadius(), 7);  // the string lights up
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(picture(120, 80))});
+  EXPECT_TRUE(target->perform(data));
+  EXPECT_EQ(g.garland().string()->shadowRadius(), 1);
+  ASSERT_TRUE(test::waitUntil([this] { return store->photosComing() == 0; }));
+  EXPECT_EQ(store->photos().size(), 1u);
 }
 
 TEST_F(PhotoGarlandTest, APlaceSavedOffEveryScreenIsBroughtBack) {

@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "TestSupport.h"
 #include "runtime/Bundle.h"
@@ -69,17 +70,39 @@ TEST_F(ArtTest, MissingOrBrokenPictureLogsEveryTimeAndYieldsNothing) {
   EXPECT_EQ(logLines, expected);
 }
 
-TEST_F(ArtTest, CacheHoldsSixtyFourMebibytesByPixelCostAndLiveImagesAreNotReadTwice) {
-  // Each picture costs 16 MiB: the fifth pushes the first out of the cache.
-  for (int i = 0; i < 5; ++i) write(QString("big%1").arg(i), 2048, 2048);
+TEST_F(ArtTest, CacheKeepsItsLimitByPixelCostAndLiveImagesAreNotReadTwice) {
+  // Four pictures fill the cache: the fifth pushes the first out.
+  const int side = int(std::sqrt(double(Art::kCacheLimit / 16)));
+  for (int i = 0; i < 5; ++i) write(QString("big%1").arg(i), side, side);
   auto first = Art::image("big0");
   for (int i = 1; i < 5; ++i) Art::image(QString("big%1").arg(i));
-  EXPECT_LE(Art::cachedCost(), Art::kCacheLimit);
-  EXPECT_EQ(Art::cachedCost(), 4 * 16ll * 1024 * 1024);
+  EXPECT_EQ(Art::cachedCost(), Art::kCacheLimit);
   EXPECT_EQ(Art::filesRead(), 5);
   // Still shown somewhere: found again without reading the file.
   EXPECT_EQ(Art::image("big0").get(), first.get());
   EXPECT_EQ(Art::filesRead(), 5);
+  // Dropped and pushed out: read again.
+  Art::image("big0");
+  Art::image("big1");
+  EXPECT_EQ(Art::filesRead(), 6);
+}
+
+TEST_F(ArtTest, PictureReadForItselfKeepsNoStraightCopyAndStaysFoundWhileShown) {
+  write("o_red", 100, 50);
+  write("big", 1024, 4096);  // a whole cache's worth: pushes everything else out
+  auto p = Art::picture("o_red");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(p->size(), QSize(100, 50));
+  EXPECT_EQ(Art::cachedCost(), 0);
+  Art::picture("big");
+  EXPECT_EQ(Art::picture("o_red").get(), p.get());
+  EXPECT_EQ(Art::filesRead(), 2);
+  // The straight image, asked for later, is read on its own.
+  auto s = Art::image("o_red");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->format(), QImage::Format_ARGB32);
+  EXPECT_EQ(Art::filesRead(), 3);
 }
 
 TEST(BundleTest, BuildPlacesThePicturesAtOneAndTwoTimes) {

@@ -5,6 +5,7 @@
 
 #include <xcb/shape.h>
 
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,7 +49,48 @@ class PanelWidget final : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override { send(Panel::MouseEvent::Type::down, e, 2); }
   void leaveEvent(QEvent*) override { owner_->pointerLeft.send(); }
 
+  // Drags from other applications count only over the clickable part, judged by where the
+  // pointer is: a source need not heed the input shape.
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    endDrag();  // a drop refused mid-way may have left no leave behind
+    dragMoveEvent(e);
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    const bool over = owner_->takesDropAt(e->position());
+    if (over != over_) {
+      if (over) taking_ = owner_->dropTarget()->entered();
+      else endDrag();
+      over_ = over;
+    }
+    // The answer holds for this pixel alone, so the source keeps saying where the pointer is.
+    const QRect here(e->position().toPoint(), QSize(1, 1));
+    if (over_ && taking_) {
+      e->setDropAction(Qt::CopyAction);
+      e->accept(here);
+    } else {
+      e->ignore(here);
+    }
+  }
+  void dragLeaveEvent(QDragLeaveEvent*) override { endDrag(); }
+  void dropEvent(QDropEvent* e) override {
+    Panel::DropTarget* target = owner_->dropTarget();
+    const bool take = over_ && taking_ && target && owner_->takesDropAt(e->position());
+    if (!take) endDrag();
+    over_ = taking_ = false;
+    if (take && target->perform(*e->mimeData())) {
+      e->setDropAction(Qt::CopyAction);
+      e->accept();
+    } else {
+      e->ignore();
+    }
+  }
+
  private:
+  void endDrag() {
+    if (taking_ && owner_->dropTarget()) owner_->dropTarget()->exited();
+    over_ = taking_ = false;
+  }
+
   void send(Panel::MouseEvent::Type type, QMouseEvent* e, int clicks = 1) {
     Panel::MouseEvent m{type};
     m.button = e->button() == Qt::RightButton ? 3 : e->button() == Qt::MiddleButton ? 2 : 1;
@@ -58,6 +100,8 @@ class PanelWidget final : public QWidget {
     owner_->mouse.send(m);
   }
   X11Panel* owner_;
+  bool over_ = false;    // a drag is over the clickable part
+  bool taking_ = false;  // ... and the drop target would take it
 };
 
 void X11Panel::install() {
@@ -296,6 +340,14 @@ void X11Panel::applyInputShape() {
   shapeApplied_ = true;
   shapedAt_ = Clock::media();
 }
+
+bool X11Panel::takesDropAt(QPointF at) const {
+  if (!visible_ || !dropTarget()) return false;
+  const QPointF px = at * widget_->devicePixelRatioF();
+  return std::any_of(inputRects_.begin(), inputRects_.end(), [&](const QRect& r) { return QRectF(r).contains(px); });
+}
+
+void X11Panel::dropTargetChanged() { widget_->setAcceptDrops(dropTarget() != nullptr); }
 
 void X11Panel::inputRegionChanged() {
   shapeApplied_ = false;

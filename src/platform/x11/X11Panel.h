@@ -23,6 +23,10 @@ class PanelWidget;
 // the repainted area only). Soft edges, glows and shadows fall away rather than turn
 // into dark rims, a faint flake is not drawn at all, and a fading panel shows whole until
 // it is gone. Clicks keep to what is shown.
+//
+// A drop target is served by XDND (Qt's own, which every top-level window speaks), over
+// the pixels that take clicks only: sources find the window at the pointer by its input
+// shape, and the pointer's place is checked again for those that do not.
 class X11Panel final : public Panel {
  public:
   X11Panel(const QRectF& frame, bool clickThrough, int level);
@@ -50,10 +54,13 @@ class X11Panel final : public Panel {
   // Where the panel takes clicks now, in its own pixels (tests and the window list).
   const std::vector<QRect>& inputRects() const { return inputRects_; }
   std::size_t shapesSet() const { return shapesSet_; }  // shape requests sent so far
+  // Whether a drag at this place of the panel (y-down points) may drop on its drop target.
+  bool takesDropAt(QPointF at) const;
 
  protected:
   void applyAlpha(double alpha) override;
   void inputRegionChanged() override;
+  void dropTargetChanged() override;
 
  private:
   friend class PanelWidget;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 
 #include "Desktop.h"
@@ -215,6 +219,83 @@ TEST_F(PanelDesktop, AFadeSetsNoInputShapeUntilClicksChange) {
     EXPECT_EQ(xp.shapesSet(), clickThrough ? shapes : shapes + 1);
     EXPECT_TRUE(xp.inputRects().empty());
   }
+}
+
+// What a drop target was told, and what it answers.
+struct RecordingDropTarget final : Panel::DropTarget {
+  bool entered() override {
+    ++enters;
+    return takes;
+  }
+  void exited() override {}
+  bool perform(const QMimeData& data) override {
+    urls = data.urls();
+    image = data.hasImage() ? qvariant_cast<QImage>(data.imageData()) : QImage();
+    ++drops;
+    return true;
+  }
+  bool takes = true;
+  int enters = 0, drops = 0;
+  QList<QUrl> urls;
+  QImage image;
+};
+
+// Another client drops there (bk-xdnd-drop): its exit status and what it printed.
+std::pair<int, QString> dropFromAnotherClient(const QStringList& args) {
+  QProcess source;
+  source.start(BK_XDND_DROP, args);
+  EXPECT_TRUE(Desktop::waitFor([&] { return source.state() == QProcess::NotRunning; }, 15));
+  return {source.exitCode(), QString::fromUtf8(source.readAllStandardOutput())};
+}
+
+TEST_F(PanelDesktop, AnotherClientDropsFilesAndPicturesOnlyWhereThePanelIsDrawn) {
+  // A clickable panel over the first terminal, drawing a disc in its middle only.
+  auto panel = Panel::create(Desktop::upRect(100, 100, 300, 200), false, WindowLevel::floating);
+  panel->setPainter([](QPainter& g, const QRect&) {
+    g.setBrush(QColor(40, 120, 200, 220));
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(QPointF(150, 100), 60, 60);
+  });
+  RecordingDropTarget target;
+  panel->setDropTarget(&target);
+  panel->orderFront();
+  auto& xp = static_cast<x11::X11Panel&>(*panel);
+  ASSERT_TRUE(Desktop::waitFor([&] { return xp.inputRects().size() > 1; }));
+  const QString window = QString("0x%1").arg(panel->windowNumber(), 0, 16);
+
+  // Files from a file manager, on the disc: taken, the addresses decoded.
+  auto [status, said] = dropFromAnotherClient({"250", "200", "file:///tmp/My%20Photos/snow.png", "file:///tmp/b.jpg"});
+  EXPECT_EQ(status, 0) << said.toStdString();
+  EXPECT_TRUE(said.contains("target " + window));
+  EXPECT_EQ(target.urls, (QList<QUrl>{QUrl::fromLocalFile("/tmp/My Photos/snow.png"), QUrl::fromLocalFile("/tmp/b.jpg")}));
+  EXPECT_EQ(target.enters, 1);
+  EXPECT_EQ(target.drops, 1);
+
+  // Picture data.
+  QTemporaryDir dir;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(dir.filePath("p.png")));
+  std::tie(status, said) = dropFromAnotherClient({"230", "210", "--png", dir.filePath("p.png")});
+  EXPECT_EQ(status, 0) << said.toStdString();
+  EXPECT_EQ(target.image.size(), QSize(40, 30));
+  EXPECT_EQ(target.drops, 2);
+
+  // The transparent corner: a source finds what lies below, and one that sends there
+  // anyway is refused.
+  std::tie(status, said) = dropFromAnotherClient({"115", "160", "file:///tmp/c.png"});
+  EXPECT_FALSE(said.contains("target " + window)) << said.toStdString();
+  std::tie(status, said) = dropFromAnotherClient({"--to", window, "15", "60", "file:///tmp/c.png"});
+  EXPECT_EQ(status, 3) << said.toStdString();
+  EXPECT_EQ(target.enters, 2);
+
+  // A target that would not take it: refused on the disc too.
+  target.takes = false;
+  std::tie(status, said) = dropFromAnotherClient({"250", "200", "file:///tmp/c.png"});
+  EXPECT_EQ(status, 3) << said.toStdString();
+  EXPECT_EQ(target.drops, 2);
+  target.takes = true;
+  panel->setDropTarget(nullptr);
 }
 
 }  // namespace
