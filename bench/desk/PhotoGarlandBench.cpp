@@ -1,6 +1,6 @@
 // The photo garland: the cost of keeping a 4000 by 3000 photo on the shelf, and of one
-// frame of eight large photos swaying under twinkling lights (at the loop's 20 frames a
-// second): per frame, the CPU time, the pixels painted and how much of the panel that is.
+// frame of eight large photos swaying under twinkling lights (at the panel's rate for the
+// sway): per frame, the CPU time, the pixels painted and how much of the panel that is.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -85,12 +85,14 @@ void SwayFrame(benchmark::State& state) {
     host.setRootLayer(garland.garland().layer());
     host.update();
     PaintTally tally;
+    const double step = garland.garland().swayInterval();
     for (auto _ : state) {
-      RunLoop::advance(1.0 / 20);
+      RunLoop::advance(step);
       host.update();
       tally.add(host);
     }
     tally.report(state, host);
+    state.counters["frames_per_s"] = 1 / step;
   }
   Displays::useDefaults(nullptr);
   Screens::install(nullptr);

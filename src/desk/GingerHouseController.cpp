@@ -5,8 +5,6 @@
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
-#include "runtime/Quiet.h"
-#include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
@@ -38,14 +36,12 @@ GingerHouseController::GingerHouseController(AdventStore& store, int displayInde
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(QSizeF(s, s));
 
-  // Visits walk at 30 frames a second; the windows' endless flicker steps at the slower loop pace.
-  panel->setContentLayer(house_->layer(), 1.0 / 30);
+  // Visits walk at 30 frames a second; smoke and flicker are drawn at the slower rest pace.
+  panel->setContentLayer(house_->layer(), 1.0 / 30, kRestInterval);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
 
-GingerHouseController::~GingerHouseController() {
-  if (ticker_) ticker_->invalidate();
-}
+GingerHouseController::~GingerHouseController() = default;
 
 void GingerHouseController::place() {
   const double s = side(store_.houseSize());
@@ -65,16 +61,10 @@ void GingerHouseController::refresh() {
     place();
     house_->sync();
     panel->orderFront();
-    if (!ticker_) {
-      ticker_ = Timer::make(60, true, [this](Timer&) { tick(); });
-      Quiet::add(ticker_);
-    }
+    ticker_.run();
     return;
   }
-  if (ticker_) {
-    ticker_->invalidate();
-    ticker_.reset();
-  }
+  ticker_.stop();
   panel->orderOut();
 }
 

@@ -11,13 +11,13 @@
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"
 #include "runtime/MovablePiece.h"
+#include "runtime/Ticker.h"
 #include "store/DecorationOptions.h"
 
 namespace bk {
 
 class AdventStore;
 class DecorationPanel;
-class Timer;
 
 class GingerHouseController : public Decoration {
  public:
@@ -32,11 +32,14 @@ class GingerHouseController : public Decoration {
   void windowMoved();
 
   static double side(HouseSize size);
+  // How often the house is drawn while only its endless loops run: the soft smoke puffs
+  // rise about 1.5 points a frame at this rate, the flicker steps five times a second.
+  static constexpr double kRestInterval = 1.0 / 12;
 
   std::shared_ptr<DecorationPanel> panel;
   GingerHouseView& house() { return *house_; }
   int displayIndex() const { return displayIndex_; }
-  bool isTicking() const { return static_cast<bool>(ticker_); }
+  bool isTicking() const { return ticker_.isRunning(); }
 
  private:
   void place();
@@ -44,7 +47,7 @@ class GingerHouseController : public Decoration {
 
   AdventStore& store_;
   std::unique_ptr<GingerHouseView> house_;
-  std::shared_ptr<Timer> ticker_;
+  Ticker ticker_{60, [this] { tick(); }};
   int displayIndex_;
   Subscription mouse_;
   std::optional<MovablePiece> piece_;

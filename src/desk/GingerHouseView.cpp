@@ -55,6 +55,25 @@ std::shared_ptr<KeyframeAnimation> keyframes(const char* keyPath, std::vector<La
   return a;
 }
 
+// The windows' soft flicker, 1 -> 0.84 -> 0.96 -> 0.8 -> 1 over 3.4 s, as brightness steps
+// of 0.04: the glow repaints about five times a second instead of on every frame, and a
+// step that small is not seen.
+std::shared_ptr<KeyframeAnimation> flickerSteps() {
+  const double values[] = {1.0, 0.84, 0.96, 0.8, 1.0}, times[] = {0, 0.3, 0.5, 0.8, 1};
+  constexpr double kStep = 0.04;
+  auto a = KeyframeAnimation::make("opacity");
+  a->calculationMode = CalculationMode::Discrete;
+  a->duration = 3.4;
+  for (size_t i = 0; i + 1 < std::size(values); ++i) {
+    const int n = std::max(1, int(std::lround(std::abs(values[i + 1] - values[i]) / kStep)));
+    for (int j = 0; j < n; ++j) {
+      a->values.push_back(values[i] + (values[i + 1] - values[i]) * j / n);
+      a->keyTimes.push_back(times[i] + (times[i + 1] - times[i]) * j / n);
+    }
+  }
+  return a;
+}
+
 }  // namespace
 
 GingerHouseView::GingerHouseView(AdventStore& store)
@@ -250,7 +269,7 @@ void GingerHouseView::flickerAndParty(bool lights) {
   if (reduceMotion()) {
     lit_->removeAnimationForKey("flicker");
   } else if (!lit_->animationForKey("flicker")) {
-    auto flicker = keyframes("opacity", {1.0, 0.84, 0.96, 0.8, 1.0}, {0, 0.3, 0.5, 0.8, 1}, 3.4);
+    auto flicker = flickerSteps();
     flicker->repeatCount = std::numeric_limits<double>::infinity();
     lit_->addAnimation(flicker, "flicker");
   }

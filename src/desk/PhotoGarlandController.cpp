@@ -35,8 +35,8 @@ PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIn
   });
   panel->staysWherePut = true;
   garland_->setSize(QSizeF(400, 220));
-  // A swing springs at 30 frames a second; the endless sway moves under half a pixel in a
-  // tenth of a second, so ten frames a second look the same.
+  // A swing springs at 30 frames a second; the endless sway, slow and small, is drawn as
+  // seldom as keeps each frame's step about half a point (set once the photos hang).
   panel->setContentLayer(garland_->layer(), 1.0 / 30, 1.0 / 10);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
@@ -101,6 +101,7 @@ void PhotoGarlandController::refresh() {
   if (store_.isShowing(Door::photoGarland) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
     place();
     garland_->sync();
+    panel->setLoopInterval(garland_->swayInterval());
     panel->orderFront();
     followPointer(displayIndex_ == 0);
     return;

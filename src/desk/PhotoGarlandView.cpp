@@ -72,6 +72,32 @@ void restingShadow(Layer& string) {
   string.setShadowOffset({0, -1});
 }
 
+// The part of a holder that shows, as shares of its side from the bottom left (y up): the
+// frame picture's drawn pixels and the room its snow caps grow into. The sway turns and
+// repaints only this, not the holder's whole square.
+QRectF drawnPart(const QImage* frame, const Geometry& g) {
+  QRectF part(0, 0, 1, 1);
+  if (frame && !frame->isNull() && frame->hasAlphaChannel()) {
+    const QImage image = frame->convertToFormat(QImage::Format_ARGB32);
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(row[x]) > 0) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return part;
+    const double w = image.width(), h = image.height();
+    part = QRectF(left / w, 1 - (bottom + 1) / h, (right + 1 - left) / w, (bottom + 1 - top) / h);
+  }
+  // The deepest caps stand 0.075 of the side over their seat on the frame's top edge.
+  const double capTop = 1 - g.F - 0.022 + 0.075;
+  part |= QRectF(g.C1, part.y(), g.C2 - g.C1, capTop - part.y());
+  return part & QRectF(0, 0, 1, 1);
+}
+
 // A layer of a holder's picture: "photo", "frame" or "snow".
 std::shared_ptr<Layer> child(const Layer& holder, std::string_view name) {
   for (const auto& l : holder.sublayers().front()->sublayers())
@@ -164,7 +190,10 @@ std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QStr
   auto frame = Layer::make();
   frame->setName("frame");
   frame->setContentsGravity(ContentsGravity::ResizeAspect);
-  if (auto image = Art::picture("photo_" + shapeName(item.shape) + "_" + colour)) frame->setContents(*image);
+  const auto image = Art::picture("photo_" + shapeName(item.shape) + "_" + colour);
+  if (image) frame->setContents(*image);
+  parts_.push_back(drawnPart(image.get(), geometry(item.shape)));
+  body->setMasksToBounds(true);
   auto snow = Layer::make();
   snow->setName("snow");
   snow->setOpacity(0);
@@ -204,6 +233,7 @@ void PhotoGarlandView::sync() {
       for (const auto& h : holders_) h->removeFromSuperlayer();
       holders_.clear();
       shapes_.clear();
+      parts_.clear();
       snowing_.reset();
       for (size_t i = 0; i < items.size(); ++i) {
         auto holder = makeHolder(items[i], nameAt(yarn, int(i)));
@@ -226,10 +256,22 @@ void PhotoGarlandView::sync() {
       points.push_back({px, y(px)});
       const Geometry g = geometry(shapes_[i]);
       Layer& holder = *holders_[i];
-      holder.setBounds(QRectF(0, 0, b, b));
-      holder.setAnchorPoint({0.5, g.A});
+      // Bounds in the square's own points, so the pictures keep their places inside, out to
+      // whole backing pixels, so its bitmap lies on the same pixel grid as the whole square's.
+      // A point of room more: scaling the pictures smears their edges a little.
+      const QRectF share = parts_[i];
+      auto snap = [&](double v, double by, bool up) {
+        return (up ? std::ceil((v * b + by) * scale_) : std::floor((v * b + by) * scale_)) / scale_;
+      };
+      const QRectF part(QPointF(snap(share.left(), -1, false), snap(share.top(), -1, false)),
+                        QPointF(snap(share.right(), 1, true), snap(share.bottom(), 1, true)));
+      holder.setBounds(part);
+      holder.setAnchorPoint({(0.5 * b - part.x()) / part.width(), (g.A * b - part.y()) / part.height()});
       holder.setPosition(points.back());
-      holder.sublayers().front()->setFrame(QRectF(0, 0, b, b));
+      Layer& body = *holder.sublayers().front();
+      body.setBounds(part);
+      body.setAnchorPoint({0.5, 0.5});
+      body.setPosition(part.center());
       child(holder, "photo")->setFrame(QRectF(g.L * b, (1 - g.B) * b, (g.R - g.L) * b, (g.B - g.T) * b));
       child(holder, "frame")->setFrame(QRectF(0, 0, b, b));
       auto snow = child(holder, "snow");
@@ -276,13 +318,27 @@ void PhotoGarlandView::sync() {
     auto a = BasicAnimation::make("transform.rotation.z");
     a->fromValue = -0.025;
     a->toValue = 0.025;
-    a->duration = 2.6 + 0.5 * double(k % 3);
+    a->duration = 2.6 + 0.5 * double(k % 3);  // swayInterval() counts on 2.6 s the quickest
     a->autoreverses = true;
     a->repeatCount = std::numeric_limits<double>::infinity();
     a->timingFunction = MediaTimingFunction::easeInEaseOut();
     a->timeOffset = 0.7 * double(k);
     holder.addAnimation(a, "sway");
   }
+}
+
+double PhotoGarlandView::swayInterval() const {
+  const double b = side(store_.photoSize());
+  double reach = 0;  // the farthest drawn point from its peg, in points
+  for (size_t i = 0; i < parts_.size() && i < shapes_.size(); ++i) {
+    const QPointF peg(0.5, geometry(shapes_[i]).A);
+    const QRectF& p = parts_[i];
+    for (const QPointF c : {p.topLeft(), p.topRight(), p.bottomLeft(), p.bottomRight()})
+      reach = std::max(reach, b * QLineF(peg, c).length());
+  }
+  // The quickest sway crosses its 0.05 radian in 2.6 s, eased: at most 1.72 times the mean speed.
+  const double fastest = 0.05 / 2.6 * 1.72 * reach;
+  return fastest > 0 ? std::clamp(0.5 / fastest, 1.0 / 30, 1.0 / 5) : 1.0 / 5;
 }
 
 void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, const QString& look) {

@@ -4,6 +4,7 @@
 // strands of fairy lights. sync() brings the layers in line with the store; the costly
 // parts are rebuilt only when their key changes, so a plain pass just repositions.
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <memory>
@@ -46,6 +47,9 @@ class PhotoGarlandView {
   // Pixels per point each photo is drawn at once, so a sway turns one bitmap.
   void setBackingScale(double scale);
   void sync();
+  // How often the endless sway needs drawing: as seldom as keeps the drawn point farthest
+  // from its peg moving about half a point a frame.
+  double swayInterval() const;
 
   // Pointer motion over the view (view points, y up): a photo swings once as the pointer arrives.
   void pointerMoved(QPointF at);
@@ -70,6 +74,7 @@ class PhotoGarlandView {
   std::shared_ptr<ShapeLayer> pins_;
   std::vector<std::shared_ptr<Layer>> holders_;
   std::vector<PhotoShape> shapes_;  // of each holder
+  std::vector<QRectF> parts_;       // of each holder: its drawn part, as shares of its side
   std::vector<std::shared_ptr<Layer>> strands_;
   QString litFor_, lookNow_;
   std::optional<bool> snowing_;

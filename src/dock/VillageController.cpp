@@ -155,7 +155,8 @@ void VillageController::step(Timer&) {
 QPointF VillageController::desktopOrigin(const QRectF& visible, QSizeF size, bool stayed) const {
   if (stayed) return panel_->frame().topLeft();
   // A place on no screen would open the village out of reach.
-  return piece_->savedCorner(size, MovablePiece::OffScreen::drop).value_or(visible.topLeft() + QPointF(24, 8));
+  if (const auto saved = piece_->savedCorner(size, MovablePiece::OffScreen::drop)) return *saved;
+  return piece_->defaultCorner(size, [](const QRectF& v) { return v.topLeft() + QPointF(24, 8); });
 }
 
 void VillageController::layout() {

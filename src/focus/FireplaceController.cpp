@@ -4,8 +4,6 @@
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
-#include "runtime/Quiet.h"
-#include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
@@ -35,9 +33,7 @@ FireplaceController::FireplaceController(AdventStore& store, int displayIndex)
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { piece_->follow(e); });
 }
 
-FireplaceController::~FireplaceController() {
-  if (ticker_) ticker_->invalidate();
-}
+FireplaceController::~FireplaceController() = default;
 
 std::optional<QRectF> FireplaceController::warmth() const {
   if (!store_.isShowing(Door::fire)) return std::nullopt;
@@ -64,16 +60,10 @@ void FireplaceController::refresh() {
     place();
     hearth_->sync();
     panel->orderFront();
-    if (!ticker_) {
-      ticker_ = Timer::make(1, true, [this](Timer&) { tick(); });
-      Quiet::add(ticker_);
-    }
+    ticker_.run();
     return;
   }
-  if (ticker_) {
-    ticker_->invalidate();
-    ticker_.reset();
-  }
+  ticker_.stop();
   panel->orderOut();
 }
 

@@ -12,13 +12,13 @@
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"
 #include "runtime/MovablePiece.h"
+#include "runtime/Ticker.h"
 #include "store/DecorationOptions.h"
 
 namespace bk {
 
 class AdventStore;
 class DecorationPanel;
-class Timer;
 
 class FireplaceController : public Decoration {
  public:
@@ -40,14 +40,14 @@ class FireplaceController : public Decoration {
   std::shared_ptr<DecorationPanel> panel;
   FireplaceView& hearth() { return *hearth_; }
   int displayIndex() const { return displayIndex_; }
-  bool isTicking() const { return static_cast<bool>(ticker_); }
+  bool isTicking() const { return ticker_.isRunning(); }
 
  private:
   void place();
 
   AdventStore& store_;
   std::unique_ptr<FireplaceView> hearth_;
-  std::shared_ptr<Timer> ticker_;
+  Ticker ticker_{1, [this] { tick(); }};
   int displayIndex_;
   Subscription mouse_;
   std::optional<MovablePiece> piece_;

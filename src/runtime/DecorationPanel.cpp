@@ -186,6 +186,15 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
   drawContent();
 }
 
+void DecorationPanel::setLoopInterval(double loopInterval) {
+  if (loopInterval_ == loopInterval) return;
+  loopInterval_ = loopInterval;
+  if (frames_) {
+    frames_.reset();
+    setFrameInterval(frameInterval_);
+  }
+}
+
 void DecorationPanel::setFrameInterval(double frameInterval) {
   if (frames_ && frameInterval_ == frameInterval) return;
   frameInterval_ = frameInterval;

@@ -93,6 +93,9 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   // than a few pixels between frames, and the engine draws at most that often and only
   // while something runs.
   void setFrameInterval(double frameInterval);
+  // Draws the endless loops at most every `loopInterval` from now on (a loop whose pace
+  // follows the content's size).
+  void setLoopInterval(double loopInterval);
   const std::shared_ptr<Layer>& contentLayer() const { return content_; }
 
   // Every live decoration panel, in order of creation.

@@ -1,9 +1,11 @@
 #include "runtime/MovablePiece.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "platform/Defaults.h"
+#include "platform/DockSource.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/DockGeometry.h"
@@ -11,6 +13,9 @@
 namespace bk {
 
 namespace {
+// Room left between a default place and what it avoids.
+constexpr double kGap = 16;
+
 std::set<const MovablePiece*>& everyPiece() {
   static std::set<const MovablePiece*> pieces;
   return pieces;
@@ -62,15 +67,82 @@ QPointF MovablePiece::place(QSizeF size, const std::function<QPointF(const QRect
   }
   if (displayIndex_ < 0 || displayIndex_ >= int(screens.size())) return panel_.frame().topLeft();
   placed_ = true;
+  return defaultCorner(size, byDefault);
+}
+
+QPointF MovablePiece::defaultCorner(QSizeF size,
+                                   const std::function<QPointF(const QRectF& visible)>& byDefault) const {
+  if (default_ && default_->size == size) return default_->corner;
+  const auto screens = Displays::all();
+  if (displayIndex_ < 0 || displayIndex_ >= int(screens.size())) return panel_.frame().topLeft();
   const Screen& screen = screens[size_t(displayIndex_)];
   QPointF corner = byDefault(screen.visibleFrame);
   // A Dock that reserves no band lies inside the visible frame: a default place over it
-  // stands above it instead, clear of the lights and sleighs riding on its top.
-  constexpr double kAboveDock = 72;
-  if (DockGeometry::side() == DockGeometry::Side::bottom)
-    if (const auto dock = DockGeometry::outline(screen); dock && dock->intersects(QRectF(corner, size)))
-      corner.setY(dock->bottom() + kAboveDock);  // y up: bottom() is the Dock's top edge
+  // stands above it instead, clear of the lights and sleighs riding on its top (72 points)
+  // and of the garland's bows past its ends. A Dock that hides now still comes back where
+  // its window stands.
+  std::optional<QRectF> dockZone;
+  if (DockGeometry::side() == DockGeometry::Side::bottom) {
+    std::optional<QRectF> dock = DockGeometry::listFrame();
+    if (dock) dock = dock->adjusted(-6, -5, 6, 5);
+    else dock = DockGeometry::outline(screen);
+    constexpr double kAboveDock = 72, kBows = 48;
+    // y up: bottom() is the Dock's top edge
+    // Only a Dock standing in the visible frame: one in its own reserved band is out of the way.
+    if (dock && screen.visibleFrame.contains(dock->center())) {
+      dockZone = dock->adjusted(-kBows, 0, kBows, kAboveDock - kGap);
+      if (dock->intersects(QRectF(corner, size))) corner.setY(dock->bottom() + kAboveDock);
+    }
+  }
+  corner = clearOfOthers(corner, size, screen, dockZone);
+  default_ = Default{corner, size, byDefault};
+  if (!dockWatch_) dockWatch_ = DockSource::shared().changed.connect([this] { dockChanged(); });
   return corner;
+}
+
+// The lowest row, from the corner's up, with a spot where the piece overlaps no other piece
+// showing on its display (nor the Dock's zone): rows start just above each piece in the
+// way, and in a row the spot nearest the corner's x is taken. The corner itself when
+// nothing in the visible frame is clear.
+QPointF MovablePiece::clearOfOthers(QPointF corner, QSizeF size, const Screen& screen,
+                                    const std::optional<QRectF>& dockZone) const {
+  std::vector<QRectF> others;
+  if (dockZone) others.push_back(*dockZone);
+  for (const MovablePiece* p : everyPiece())
+    if (p != this && p->displayIndex_ == displayIndex_ && p->panel_.isVisible() && &p->panel_ != &panel_)
+      others.push_back(p->panel_.frame());
+  const QRectF v = screen.visibleFrame;
+  std::vector<double> rows{corner.y()};
+  for (const QRectF& o : others)  // y up: bottom() is the top edge
+    if (o.bottom() + kGap > corner.y()) rows.push_back(o.bottom() + kGap);
+  std::sort(rows.begin(), rows.end());
+  for (const double y : rows) {
+    if (y + size.height() > v.bottom()) break;
+    auto clear = [&](double x) {
+      const QRectF r(QPointF(x, y), size);
+      return std::none_of(others.begin(), others.end(), [&](const QRectF& o) { return o.intersects(r); });
+    };
+    std::optional<double> best;
+    if (clear(corner.x())) best = corner.x();
+    for (const QRectF& o : others)
+      for (const double x : {o.right() + kGap, o.left() - kGap - size.width()})
+        if (x >= v.left() && x + size.width() <= v.right() && clear(x) &&
+            (!best || std::abs(x - corner.x()) < std::abs(*best - corner.x())))
+          best = x;
+    if (best) return QPointF(*best, y);
+  }
+  return corner;
+}
+
+void MovablePiece::dockChanged() const {
+  if (!default_) return;
+  const Default was = *default_;
+  default_.reset();
+  const QPointF now = defaultCorner(was.size, was.byDefault);
+  // Only a piece nobody moved follows: a saved or dragged place stays.
+  if (!press_ && panel_.frame().topLeft() == was.corner && panel_.frame().size() == was.size &&
+      !savedCorner(was.size) && now != was.corner)
+    panel_.setFrameOrigin(now);
 }
 
 void MovablePiece::press(QPointF pointer) { press_ = Press{pointer, panel_.frame().topLeft()}; }

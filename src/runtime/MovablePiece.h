@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/Panel.h"
+#include "platform/Screens.h"
+#include "platform/Signal.h"
 
 namespace bk {
 
@@ -43,9 +45,14 @@ class MovablePiece {
   // when it lies on no present screen.
   QPointF onScreen(QPointF corner, QSizeF size) const;
   // Where the piece at `size` stands: its corner now, once placed; the first time, its saved
-  // corner or, with none, `byDefault` of its display's visible frame.
+  // corner or, with none, its default corner.
   QPointF place(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault);
   bool isPlaced() const { return placed_; }
+  // The piece's default corner at `size`: `byDefault` of its display's visible frame, raised
+  // over a bottom Dock that reserves no space and moved clear of the pieces already showing
+  // on the display. Worked out once and kept, so a piece shown later never moves it; when
+  // the Dock changes, a piece still standing at its default moves to the new one.
+  QPointF defaultCorner(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault) const;
 
   // A press that may become a drag, at a global point.
   void press(QPointF pointer);
@@ -78,8 +85,18 @@ class MovablePiece {
   Defaults* defaults_ = nullptr;
   std::string key_;
   Save save_;
+  QPointF clearOfOthers(QPointF corner, QSizeF size, const Screen& screen, const std::optional<QRectF>& dockZone) const;
+  void dockChanged() const;
+
   std::optional<Press> press_;
   bool placed_ = false;
+  struct Default {
+    QPointF corner;
+    QSizeF size;
+    std::function<QPointF(const QRectF& visible)> byDefault;
+  };
+  mutable std::optional<Default> default_;  // worked out once: a cache
+  mutable Subscription dockWatch_;
 };
 
 }  // namespace bk

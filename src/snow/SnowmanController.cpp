@@ -112,7 +112,8 @@ void SnowmanController::place() {
   }
   if (!wasOnDock_) {
     // A place left on a display that is gone is not used: he never opens off-screen.
-    origin = piece_->savedCorner(size, MovablePiece::OffScreen::drop).value_or(QPointF(V.left() + 60, V.top() + 20));
+    const auto saved = piece_->savedCorner(size, MovablePiece::OffScreen::drop);
+    origin = saved ? *saved : piece_->defaultCorner(size, [](const QRectF& v) { return QPointF(v.left() + 60, v.top() + 20); });
   }
 
   std::optional<QRectF> menu;

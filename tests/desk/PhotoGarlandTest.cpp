@@ -11,6 +11,7 @@
 #include "desk/PhotoGarlandView.h"
 #include "platform/RunLoop.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Shadows.h"
@@ -207,6 +208,48 @@ TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
   const auto& snow = view.holders()[0]->sublayers()[0]->sublayers()[2];
   EXPECT_EQ(snow->opacity(), 1);
   EXPECT_FALSE(snow->sublayers()[0]->animationForKey("settle"));
+}
+
+// Each holder turns only its drawn part: a frame of every shape with deep snow caps grown
+// draws the same pixels as with nothing clipped; larger photos sway further a frame, so
+// they are drawn more often.
+TEST_F(PhotoGarlandTest, TheDrawnPartHoldsTheWholeFrameAndItsCaps) {
+  PhotoGarlandController g(*store, 0);
+  reduceMotion(true);  // caps grown at once, nothing swaying
+  store->snowDepth.set(SnowDepth::deep);
+  store->opened.set({22, 2});
+  g.refresh();  // blank frames: one of each shape
+  auto& view = g.garland();
+  ASSERT_EQ(view.holders().size(), 3u);
+  auto draw = [&] {
+    LayerHost host(g.panel->frame().size(), 2);
+    host.setRootLayer(view.layer());
+    host.update();
+    return host.image().copy();
+  };
+  const QImage clipped = draw();
+  for (const auto& h : view.holders()) h->sublayers().front()->setMasksToBounds(false);
+  const QImage whole = draw();
+  // The same to a rounding step: the bitmaps differ only in size.
+  ASSERT_EQ(clipped.size(), whole.size());
+  int worst = 0;
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x) {
+      const QRgb c = clipped.pixel(x, y), w = whole.pixel(x, y);
+      worst = std::max({worst, std::abs(qAlpha(c) - qAlpha(w)), std::abs(qRed(c) - qRed(w)),
+                        std::abs(qGreen(c) - qGreen(w)), std::abs(qBlue(c) - qBlue(w))});
+    }
+  EXPECT_LE(worst, 6);
+  for (const auto& h : view.holders()) EXPECT_LT(h->bounds().width() * h->bounds().height(), 0.75 * 170 * 170);
+
+  double last = 1;
+  for (PhotoSize size : {PhotoSize::small, PhotoSize::medium, PhotoSize::large}) {
+    store->photoSize.set(size);
+    g.refresh();
+    const double every = view.swayInterval();
+    EXPECT_LT(every, last);
+    last = every;
+  }
 }
 
 TEST_F(PhotoGarlandTest, SnowCapsGrowAndMeltAtTheirPace) {

@@ -221,5 +221,68 @@ TEST_F(MovablePieceTest, ASettingsFileLoadsEveryPieceWhereItWas) {
   }
 }
 
+// Every door open at 1600 x 1000 under a top panel, with a plank-like Dock at the bottom
+// that reserves no space and hides when a window comes near: each piece's first place
+// overlaps no other piece, nor the Dock with what rides on it, and stays on screen.
+TEST_F(MovablePieceTest, DefaultPlacesAvoidEachOtherAndTheDock) {
+  screens.set({screen("main", {0, 0, 1600, 1000}, 0)});
+  const QRectF plank(620, 0, 360, 66);
+  dock.info = DockInfo{plank, std::nullopt, DockInfo::Side::bottom, 0, true, "main"};
+  DockGeometry::resetForTesting();
+  defaults = Defaults::inMemory();
+  Displays::useDefaults(defaults.get());
+  store = std::make_unique<AdventStore>(*defaults);
+  DaySet doors;
+  for (const Piece& p : pieces()) doors.insert(p.door);
+  store->opened.set(doors);
+  for (const Piece& p : pieces()) p.setUp(*store);
+  // Made and refreshed in door order, as the application does.
+  for (const Piece& p : pieces()) made.push_back(p.make(*store, 0));
+  std::vector<size_t> order(made.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [](size_t a, size_t b) { return pieces()[a].door < pieces()[b].door; });
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const size_t i : order) made[i]->refresh();
+    RunLoop::advance(6);
+  }
+
+  const QRectF visible = Displays::all().front().visibleFrame;
+  const QRectF riding = plank.adjusted(0, 0, 0, 56);  // the Dock garland and sleighs on its top
+  for (size_t i = 0; i < made.size(); ++i) {
+    const QRectF a = pieces()[i].panel(*made[i]).frame();
+    SCOPED_TRACE(pieces()[i].name);
+    EXPECT_TRUE(visible.contains(a)) << a.x() << "," << a.y() << " " << a.width() << "x" << a.height();
+    if (pieces()[i].door != Door::village) EXPECT_FALSE(a.intersects(riding));
+    for (size_t j = i + 1; j < made.size(); ++j)
+      EXPECT_FALSE(a.intersects(pieces()[j].panel(*made[j]).frame())) << "and " << pieces()[j].name;
+  }
+}
+
+// Plank is often found after the pieces first show: a piece still at its default place
+// moves off the Dock then, and one the user put down stays.
+TEST_F(MovablePieceTest, APieceAtItsDefaultPlaceStepsOffADockFoundLater) {
+  screens.set({screen("main", {0, 0, 1600, 1000}, 0)});
+  const Piece& fire = pieces()[2];
+  const Piece& house = pieces()[3];
+  defaults = Defaults::inMemory();
+  Displays::useDefaults(defaults.get());
+  defaults->set(house.keyX, 700.0);
+  defaults->set(house.keyY, 10.0);
+  store = std::make_unique<AdventStore>(*defaults);
+  store->opened.set({fire.door, house.door});
+  made.push_back(fire.make(*store, 0));
+  made.push_back(house.make(*store, 0));
+  for (auto& d : made) d->refresh();
+  const QRectF plank(620, 0, 360, 66);
+  ASSERT_TRUE(fire.panel(*made[0]).frame().intersects(plank));
+
+  dock.info = DockInfo{plank, std::nullopt, DockInfo::Side::bottom, 0, true, "main"};
+  DockGeometry::resetForTesting();
+  dock.changed.send();
+  EXPECT_FALSE(fire.panel(*made[0]).frame().intersects(plank.adjusted(0, 0, 0, 56)));
+  EXPECT_EQ(house.panel(*made[1]).frame().topLeft(), QPointF(700, 10));
+  EXPECT_FALSE(defaults->has(fire.keyX));
+}
+
 }  // namespace
 }  // namespace bk::test
