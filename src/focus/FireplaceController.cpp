@@ -1,5 +1,6 @@
 #include "focus/FireplaceController.h"
 
+#include "focus/FlameLoop.h"
 #include "platform/Clock.h"
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
@@ -30,8 +31,8 @@ FireplaceController::FireplaceController(AdventStore& store, int displayIndex)
   piece_.emplace(*panel, displayIndex_, store_.defaults(), "fire");
   panel->followsDesktopDisplay = true;
   hearth_->setSize(QSizeF(s, s));
-  // The flames flicker as layer animations: drawn at a modest pace, they look the same.
-  panel->setContentLayer(hearth_->layer(), 1.0 / 20);
+  // The flames' loop has 15 frames a second; the sparks look the same at that pace.
+  panel->setContentLayer(hearth_->layer(), 1.0 / FlameLoop::kRate, 1.0 / FlameLoop::kRate);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { piece_->follow(e); });
 }
 
