@@ -82,7 +82,8 @@ QFont tagFont(double size) {
 }  // namespace
 
 WrapController::Half::Half()
-    : clip(Layer::make()),
+    : slide(Layer::make()),
+      clip(Layer::make()),
       content(Layer::make()),
       paper(Layer::make()),
       wrinkle(Layer::make()),
@@ -90,7 +91,9 @@ WrapController::Half::Half()
       light(gradient({white(0.12), Qt::transparent, black(0.14)}, {0, 1}, {1, 0})),
       seamShade(gradient({Qt::transparent, black(0.26)}, {0.5, 0}, {0.5, 1})),
       seamLight(Layer::make()) {
+  slide->addSublayer(clip);
   clip->setMasksToBounds(true);
+  clip->setShouldRasterize(true);
   clip->addSublayer(content);
   for (const auto& l : {paper, wrinkle, wrinkleLarge}) content->addSublayer(l);
   light->setLocations({0, 0.5, 1});
@@ -143,8 +146,8 @@ WrapController::Pane::Pane()
     sheet->setMasksToBounds(true);
     sheet->setCornerRadius(10);
     root->addSublayer(sheet);
-    sheet->addSublayer(left.clip);
-    sheet->addSublayer(right.clip);
+    sheet->addSublayer(left.slide);
+    sheet->addSublayer(right.slide);
     for (auto [ribbon, satin] : {std::pair{across, acrossSatin}, std::pair{down, downSatin}}) {
       satin->setColors({black(0.26), white(0.26), Qt::transparent, Qt::transparent, black(0.3)});
       satin->setLocations({0, 0.3, 0.52, 0.72, 1});
@@ -213,11 +216,15 @@ void WrapController::layout(Pane& pane, const QRectF& rect) {
     pane.sheet->setBounds(QRectF(0, 0, w, h));
     pane.sheet->setPosition({w / 2, h / 2});
     const double kx = round(0.7 * w), ky = round(0.6 * h);
-    pane.left.clip->setTransform(Transform3D::identity());
+    const double backing = pane.panel->window().backingScale();
+    for (const Half* half : {&pane.left, &pane.right}) {
+      half->slide->setTransform(Transform3D::identity());
+      half->slide->setFrame(QRectF(0, 0, w, h));
+      half->clip->setRasterizationScale(backing);
+    }
     pane.left.clip->setFrame(QRectF(0, 0, kx, h));
     pane.left.content->setFrame(QRectF(0, 0, w, h));
     layoutPaper(pane.left, {w, h}, s, pane.style);
-    pane.right.clip->setTransform(Transform3D::identity());
     pane.right.clip->setFrame(QRectF(kx, 0, w - kx, h));
     pane.right.content->setFrame(QRectF(-kx, 0, w, h));
     layoutPaper(pane.right, {w, h}, s, pane.style);

@@ -37,10 +37,12 @@ struct WindowInfo;
 
 class WrapController : public Decoration {
  public:
-  // One half of the paper sheet: each half draws the whole sheet and shows only its part.
+  // One half of the paper sheet: each half lays out the whole sheet and shows only its
+  // part. `slide` moves the half on and off; `clip`, still inside it, is kept as one bitmap
+  // of that part, so a sliding half is copied, not drawn again, each frame.
   struct Half {
     Half();
-    std::shared_ptr<Layer> clip, content, paper, wrinkle, wrinkleLarge;
+    std::shared_ptr<Layer> slide, clip, content, paper, wrinkle, wrinkleLarge;
     std::shared_ptr<GradientLayer> light;
     std::vector<std::shared_ptr<Layer>> creases;
     std::shared_ptr<GradientLayer> seamShade;
