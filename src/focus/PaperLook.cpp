@@ -8,6 +8,7 @@
 
 #include "focus/WrapController.h"
 #include "platform/WindowLevel.h"
+#include "platform/WindowSource.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/TextLayer.h"
@@ -183,6 +184,17 @@ WrapController::Pane::Pane()
   });
 }
 
+QImage WrapController::windowIcon(std::uint32_t window, int pixels) {
+  const auto icon = WindowSource::shared().icon(window, pixels);
+  if (!icon || icon->width <= 0 || icon->height <= 0 ||
+      icon->pixels.size() != std::size_t(icon->width) * std::size_t(icon->height))
+    return {};
+  QImage image(reinterpret_cast<const uchar*>(icon->pixels.data()), icon->width, icon->height, icon->width * 4,
+               QImage::Format_ARGB32_Premultiplied);
+  // Scaled down when larger, which also copies the pixels out of `icon`.
+  return icon->width > pixels ? image.scaledToWidth(pixels, Qt::SmoothTransformation) : image.copy();
+}
+
 QString WrapController::partner(BowStyle style, bool bow) {
   switch (style) {
     case BowStyle::classic: return QStringLiteral("snowflake");
@@ -292,6 +304,11 @@ void WrapController::layout(Pane& pane, const QRectF& rect) {
     pane.tagName->setHidden(!appTag);
     if (appTag) {
       pane.tagIcon->setFrame(QRectF(19 * t, 36 * t, 32 * t, 32 * t));
+      const int pixels = int(std::lround(32 * t * pane.panel->window().backingScale()));
+      if (pane.iconPixels != pixels) {
+        pane.iconPixels = pixels;
+        pane.tagIcon->setContents(windowIcon(pane.windowID, pixels));
+      }
       pane.tagName->setString(pane.app);  // plain text: another program's name is never markup
       pane.tagName->setFont(tagFont(10 * t));
       pane.tagName->setFontSize(10 * t);

@@ -4,6 +4,7 @@
 // unwraps its window. One controller for the whole process; the shell starts it while
 // the decoration shows and stops it otherwise.
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <cstdint>
@@ -60,6 +61,7 @@ class WrapController : public Decoration {
     std::shared_ptr<Layer> bowGroup, across, down, leftTail, rightTail, tag;
     std::shared_ptr<TextLayer> tagLetters;
     std::shared_ptr<Layer> tagIcon;
+    int iconPixels = 0;  // the size the tag's icon was read for
     std::shared_ptr<TextLayer> tagName;
     std::shared_ptr<GradientLayer> acrossSatin, downSatin;
     std::shared_ptr<Layer> bow;
@@ -117,6 +119,8 @@ class WrapController : public Decoration {
   static QString partner(BowStyle style, bool bow);
   static QString tagArt(BowTagArt art, BowStyle style);
   static std::pair<QColor, QColor> tagInk(BowStyle style);
+  // The window's own icon, read from the desktop, at most `pixels` wide; null without one.
+  static QImage windowIcon(std::uint32_t window, int pixels);
   BowStyle style(std::uint32_t window);
   static bool isOutOfPlace(const DecorationPanel& panel, std::uint32_t target, const std::map<std::uint32_t, int>& place,
                            const std::vector<bool>& ours);

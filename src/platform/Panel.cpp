@@ -65,6 +65,12 @@ void Panel::setInputRegion(std::optional<std::vector<QRect>> region) {
   inputRegionChanged();
 }
 
+void Panel::setPointingCursor(bool pointing) {
+  if (pointing == pointingCursor_) return;
+  pointingCursor_ = pointing;
+  applyCursor(pointing);
+}
+
 void Panel::setAlpha(double alpha) {
   finishAnimation();
   alpha = std::clamp(alpha, 0.0, 1.0);

@@ -87,6 +87,10 @@ class Panel {
   void animateAlpha(double to, double duration, Timing timing, std::function<void()> done = {});
   bool alphaAnimating() const { return static_cast<bool>(animation_); }
 
+  // Whether the pointer shows a pointing hand over the panel, as over a link.
+  bool pointingCursor() const { return pointingCursor_; }
+  void setPointingCursor(bool pointing);
+
   // Where a clickable panel takes clicks, rectangles in y-down points of the panel, in
   // place of the pixels it has drawn; none goes back to the drawn pixels.
   void setInputRegion(std::optional<std::vector<QRect>> region);
@@ -104,6 +108,7 @@ class Panel {
   // The backend shows `alpha` on screen.
   virtual void applyAlpha(double alpha) = 0;
   virtual void inputRegionChanged() {}
+  virtual void applyCursor(bool pointing) {}
 
  private:
   struct Animation;
@@ -113,6 +118,7 @@ class Panel {
   double alpha_ = 1;
   unsigned collectionBehavior_ = 0;
   bool hiddenFromSharing_ = false;
+  bool pointingCursor_ = false;
   std::optional<std::vector<QRect>> inputRegion_;
   std::unique_ptr<Animation> animation_;
   std::shared_ptr<Panel*> self_ = std::make_shared<Panel*>(this);

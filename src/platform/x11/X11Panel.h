@@ -54,6 +54,7 @@ class X11Panel final : public Panel {
  protected:
   void applyAlpha(double alpha) override;
   void inputRegionChanged() override;
+  void applyCursor(bool pointing) override;
 
  private:
   friend class PanelWidget;
