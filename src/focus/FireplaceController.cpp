@@ -55,6 +55,12 @@ void FireplaceController::place() {
   const QRectF frame(corner, QSizeF(s, s));
   if (panel->frame() != frame) panel->setFrame(frame);
   hearth_->setSize(frame.size());
+  // Clicks are taken over the glow, or without it over the logs and flames: a region of
+  // its own spares the panel from working out, every frame, where the flicker has drawn.
+  const double k = s / 400;
+  panel->window().setInputRegion(std::vector<QRect>{
+      store_.fireGlow() ? QRect(0, 0, int(s), int(s))
+                        : QRectF(QPointF(40 * k, 0), QPointF(360 * k, 390 * k)).toAlignedRect()});
   const auto editing = store_.editingDay();
   const bool editingFire = editing && *editing == Door::fire;
   panel->lift(store_.fireOnTop() || editingFire || store_.morningPlaying(), WindowLevel::normal);
