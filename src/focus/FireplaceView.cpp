@@ -183,8 +183,10 @@ void FireplaceView::burn() {
 void FireplaceView::flicker() {
   const bool still = reduceMotion();
   Transaction::withoutActions([&] { flames_->setRunning(!still); });
-  if (still) {
-    embers_->removeAllAnimations();
+  // Embers breathe only while they glow: an unseen breath would still repaint their area
+  // every frame.
+  if (still || embers_->opacity() <= 0) {
+    embers_->removeAnimationForKey("breathe");
     return;
   }
   if (!embers_->animationForKey("breathe")) {

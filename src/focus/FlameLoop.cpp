@@ -63,8 +63,20 @@ int FlameLoop::frameIndex(double layerTime) const {
 const FlameLoop::Frame& FlameLoop::frame(int index, double scale, const QRectF& bounds) const {
   if (frames_->scale != scale || frames_->bounds != bounds) *frames_ = Frames{scale, bounds, {}};
   Frame& f = frames_->frames[size_t(index)];
-  if (f.image.isNull()) f = render(index, scale, bounds);
+  if (f.image.isNull()) {
+    f = render(index, scale, bounds);
+    ++frames_->made;
+    if (f.image.width() > 1 || f.image.height() > 1) frames_->drawn |= QRect(f.at, f.image.size());
+  }
   return f;
+}
+
+QRectF FlameLoop::contentExtent(const Layer& p) const {
+  const QRectF b = p.bounds();
+  if (frames_->made < kFrames || frames_->bounds != b || frames_->scale <= 0) return b;
+  const QRectF px = QRectF(frames_->drawn).adjusted(-1, -1, 1, 1);
+  const double s = frames_->scale;
+  return QRectF(b.x() + px.x() / s, b.y() + b.height() - px.bottom() / s, px.width() / s, px.height() / s);
 }
 
 FlameLoop::Frame FlameLoop::render(int index, double scale, const QRectF& b) const {

@@ -35,6 +35,8 @@ class FlameLoop : public Layer {
   QImage frameAt(double layerTime, double scale) const;
 
   bool drawsContent() const override { return true; }
+  // The bounds until every frame has been drawn once; then only where some frame draws.
+  QRectF contentExtent(const Layer& presentation) const override;
   bool isLive() const override { return running_; }
   void drawContent(QPainter& q, const Layer& presentation, double scale, double layerTime,
                    bool modelOnly) const override;
@@ -53,6 +55,8 @@ class FlameLoop : public Layer {
     double scale = 0;
     QRectF bounds;
     std::array<Frame, kFrames> frames;
+    int made = 0;
+    QRect drawn;  // pixels any frame made so far draws
   };
   int frameIndex(double layerTime) const;
   const Frame& frame(int index, double scale, const QRectF& bounds) const;

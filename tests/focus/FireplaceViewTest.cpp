@@ -107,6 +107,12 @@ TEST_F(FireplaceViewTest, FlamesFlickerOnALoopAndStandStillWithReducedMotion) {
   const auto& flames = *view->flames();
   const double frame = 1 / FlameLoop::kRate;
   ASSERT_TRUE(flames.isRunning());
+  // The embers breathe only while they glow, late in the timer.
+  EXPECT_FALSE(view->embers()->animationForKey("breathe"));
+  store->focusMinutes.set(25);
+  store->startFocus();
+  RunLoop::advance(1200);
+  view->burn();
   ASSERT_TRUE(view->embers()->animationForKey("breathe"));
   const QImage first = flames.frameAt(0, 1);
   EXPECT_FALSE(first.isNull());
@@ -131,7 +137,7 @@ TEST_F(FireplaceViewTest, FlamesFlickerOnALoopAndStandStillWithReducedMotion) {
   view->burn();
   EXPECT_TRUE(flames.isRunning());
   EXPECT_TRUE(view->embers()->animationForKey("breathe"));
-  EXPECT_EQ(view->sparks()->birthRate(), 4);
+  EXPECT_NEAR(view->sparks()->birthRate(), 1.6, 1e-9);
 }
 
 // Flames shrunk to a sixth of their height still rise well clear of the logs' top (150 of
