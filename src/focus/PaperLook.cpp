@@ -7,6 +7,7 @@
 #include <random>
 
 #include "focus/WrapController.h"
+#include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "platform/WindowSource.h"
 #include "platform/layers/GradientLayer.h"
@@ -228,7 +229,9 @@ void WrapController::layout(Pane& pane, const QRectF& rect) {
     pane.sheet->setBounds(QRectF(0, 0, w, h));
     pane.sheet->setPosition({w / 2, h / 2});
     const double kx = round(0.7 * w), ky = round(0.6 * h);
-    const double backing = pane.panel->window().backingScale();
+    // Kept sharp on the densest screen the window may be moved to.
+    double backing = pane.panel->window().backingScale();
+    for (const Screen& screen : Screens::shared().all()) backing = std::max(backing, screen.scale);
     for (const Half* half : {&pane.left, &pane.right}) {
       half->slide->setTransform(Transform3D::identity());
       half->slide->setFrame(QRectF(0, 0, w, h));
