@@ -1,5 +1,5 @@
 // Frame cost of the large fire (flames flickering, sparks rising, a focus timer running)
-// at its panel's 20 frames a second, and of the large gingerbread house during a visit
+// at its panel's 15 frames a second, and of the large gingerbread house during a visit
 // at its 30, on the virtual clock; per frame, the CPU time, the pixels painted and how
 // much of the panel that is.
 #include <benchmark/benchmark.h>
@@ -34,8 +34,8 @@ void FireFrame(benchmark::State& state) {
   PaintTally tally;
   long long step = 0;
   for (auto _ : state) {
-    RunLoop::advance(1.0 / 20);
-    if (++step % 20 == 0) view.burn();  // the one-second tick
+    RunLoop::advance(1.0 / 15);
+    if (++step % 15 == 0) view.burn();  // the one-second tick
     host.update();
     tally.add(host);
   }

@@ -121,6 +121,7 @@ void BlanketView::paintPicture(const QString& key, QSizeF size) {
 void BlanketView::setPattern(const QString& key, QSizeF size) {
   tassel_ = tasselColour(key);
   tasselDark_ = darker(tassel_, 0.22);
+  tasselSpriteScale_ = 0;
   if (laidOut_) dirty(outline_.boundingRect());
   const QImage before = picture_;
   paintPicture(key, size);
@@ -152,6 +153,7 @@ void BlanketView::bakeKnit() {
       cells_[size_t(r * kSquareColumns + c)] =
           QRectF(c * cw, r * ch, cw, ch).adjusted(-0.03 * cw, -0.03 * ch, 0.03 * cw, 0.03 * ch);
     }
+  {
   QPainter g(&knit_);
   for (int r = 0; r < kSquareRows; ++r) {
     // A band per row, edge to edge with the next, so no stitch is shaded twice.
@@ -176,6 +178,15 @@ void BlanketView::bakeKnit() {
       g.fillRect(band, fold);
     }
   }
+  }
+  // A knit without holes is stored without alpha: the painter then copies its squares
+  // instead of blending them, the costliest part of a frame while the cloth moves.
+  bool opaque = true;
+  for (int y = 0; y < knit_.height() && opaque; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(knit_.constScanLine(y));
+    for (int x = 0; x < knit_.width() && opaque; ++x) opaque = qAlpha(line[x]) == 255;
+  }
+  if (opaque) knit_ = std::move(knit_).convertToFormat(QImage::Format_RGB32);
 }
 
 void BlanketView::update(const std::vector<Point>& points) {
@@ -240,8 +251,12 @@ void BlanketView::update(const std::vector<Point>& points) {
       QPainterPath& path = n % 2 == 0 ? tasselsLight_ : tasselsDark_;
       path.moveTo(base);
       path.quadTo(control, tip);
+      tassels_[size_t(n)] = {base, dir, (n % 2 == 0 ? 9 : 0) + (13 * n) % 9};
     }
-  shadowStale_ = true;
+  // The blurred shadow is soft enough that a cloth moved by a point or two keeps it.
+  for (qsizetype k = 0; k < outline_.size() && !shadowStale_; ++k)
+    shadowStale_ = shadowOutline_.size() != outline_.size() ||
+                   std::abs(outline_[k].x() - shadowOutline_[k].x()) + std::abs(outline_[k].y() - shadowOutline_[k].y()) > 2;
   flush();
 }
 
@@ -260,7 +275,41 @@ void BlanketView::makeShadow() {
     g.drawPolygon(outline_);
   }
   blurImage(shadow_, px, 7 * kShadowScale);
+  shadowOutline_ = outline_;
   shadowRect_ = box.translated(4, 13);
+}
+
+namespace {
+// A tassel hanging straight down from (0, 0), with room for its shadow.
+const QRectF kTasselBox(-6, -4, 12, 24);
+}  // namespace
+
+void BlanketView::makeTasselSprites() {
+  tasselSpriteScale_ = scale_;
+  const QSize px = (kTasselBox.size() * scale_).toSize();
+  for (int look = 0; look < 18; ++look) {
+    const bool light = look >= 9;
+    const double curl = (look % 9 - 4) * 0.9;
+    QImage sprite(px, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter g(&sprite);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.scale(scale_, scale_);
+    g.translate(-kTasselBox.topLeft());
+    QPainterPath path;
+    path.quadTo(QPointF(curl, 7.5), QPointF(0, 15));
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(rgb(0, 0, 0, 0.18), 5.6, Qt::SolidLine, Qt::RoundCap));
+    g.drawPath(path.translated(0.6, 0.8));
+    g.setPen(QPen(light ? tassel_ : tasselDark_, 4.4, Qt::SolidLine, Qt::RoundCap));
+    g.drawPath(path);
+    QPen twist(rgb(1, 1, 1, 0.32), 1.3, Qt::CustomDashLine, Qt::RoundCap);
+    twist.setDashPattern({2.2 / 1.3, 2.6 / 1.3});
+    g.setPen(twist);
+    g.drawPath(path);
+    g.end();
+    tasselSprites_[size_t(look)] = sprite;
+  }
 }
 
 void BlanketView::startUnrolling(const QString& pattern, QSizeF size, double left, double top) {
@@ -354,6 +403,7 @@ void BlanketView::render(const std::vector<QRect>& areas) {
     frame_.fill(Qt::transparent);
   }
   if (shadowStale_) makeShadow();  // once a frame, not once a step
+  if (coloured_ && tasselSpriteScale_ != scale_) makeTasselSprites();
   shadowStale_ = false;
   QRegion region;
   for (const QRect& r : areas) region += r;
@@ -401,7 +451,10 @@ void BlanketView::draw(QPainter& g, const QRect& dirty) const {
         g.setRenderHint(QPainter::Antialiasing);
         g.setBrush(Qt::NoBrush);
         g.setPen(QPen(colour, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        g.drawPolygon(moved);
+        // Down the sides and along the bottom: along the top the band lies under the squares.
+        QPolygonF sides = moved.mid(kCols - 1);
+        sides << moved.front();
+        g.drawPolyline(sides);
       }
     }
     g.restore();
@@ -444,18 +497,18 @@ void BlanketView::draw(QPainter& g, const QRect& dirty) const {
       g.setOpacity(1);
     }
     const QRectF fringe = (tasselsLight_.boundingRect() | tasselsDark_.boundingRect()).adjusted(-4, -4, 4, 4);
-    if (fringe.intersects(area)) {
-      for (const auto* path : {&tasselsDark_, &tasselsLight_}) {
-        g.setPen(QPen(rgb(0, 0, 0, 0.18), 5.6, Qt::SolidLine, Qt::RoundCap));
-        g.drawPath(path->translated(0.6, 0.8));
-        g.setPen(QPen(path == &tasselsDark_ ? tasselDark_ : tassel_, 4.4, Qt::SolidLine, Qt::RoundCap));
-        g.drawPath(*path);
-      }
-      QPen twist(rgb(1, 1, 1, 0.32), 1.3, Qt::CustomDashLine, Qt::RoundCap);
-      twist.setDashPattern({2.2 / 1.3, 2.6 / 1.3});
-      g.setPen(twist);
-      g.drawPath(tasselsDark_);
-      g.drawPath(tasselsLight_);
+    if (fringe.intersects(area) && !tasselSprites_.front().isNull()) {
+      // Stroking 75 curves, their shadows and their dashed twists each frame cost more
+      // than the rest of the edge: each tassel is its bitmap turned to hang as it does.
+      for (const bool light : {false, true})
+        for (const Tassel& t : tassels_) {
+          if ((t.look >= 9) != light) continue;
+          const QTransform hang(t.down.y(), -t.down.x(), t.down.x(), t.down.y(), t.base.x(), t.base.y());
+          if (!hang.mapRect(kTasselBox).intersects(area)) continue;
+          g.setTransform(hang * base);
+          g.drawImage(kTasselBox, tasselSprites_[size_t(t.look)]);
+        }
+      g.setTransform(base);
     }
     g.restore();
   }

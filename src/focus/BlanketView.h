@@ -77,6 +77,7 @@ class BlanketView {
   void render(const std::vector<QRect>& areas);
   void draw(QPainter& g, const QRect& dirty) const;
   void makeShadow();
+  void makeTasselSprites();
   QRectF rollRect() const;
   void handleMouse(int type, QPointF at);
 
@@ -92,8 +93,18 @@ class BlanketView {
   QPolygonF outline_;
   QRectF inner_;  // well inside the cloth while it is not folded over
   QPainterPath tasselsLight_, tasselsDark_;
+  // Each tassel hangs from `base` along `down`; it is drawn from a bitmap of its curl and
+  // shade, made once for the pattern's colours, turned to hang that way.
+  struct Tassel {
+    QPointF base, down;
+    int look = 0;
+  };
+  std::array<Tassel, 3 * (BlanketController::kColumns - 1)> tassels_{};
+  std::array<QImage, 18> tasselSprites_;  // nine curls, dark then light
+  double tasselSpriteScale_ = 0;
   QImage shadow_;         // the drop shadow, small and blurred, scaled up when drawn
   QRectF shadowRect_;
+  QPolygonF shadowOutline_;  // the outline the shadow was made for
   bool shadowStale_ = false;
   QColor tassel_, tasselDark_, underside_, back_, side_, hem_;
   bool coloured_ = false;

@@ -1,5 +1,6 @@
 #include "focus/FireplaceController.h"
 
+#include "focus/FlameLoop.h"
 #include "platform/Clock.h"
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
@@ -28,8 +29,8 @@ FireplaceController::FireplaceController(AdventStore& store, int displayIndex)
   piece_.emplace(*panel, displayIndex_, store_.defaults(), "fire");
   panel->followsDesktopDisplay = true;
   hearth_->setSize(QSizeF(s, s));
-  // The flames flicker as layer animations: drawn at a modest pace, they look the same.
-  panel->setContentLayer(hearth_->layer(), 1.0 / 20);
+  // The flames' loop has 15 frames a second; the sparks look the same at that pace.
+  panel->setContentLayer(hearth_->layer(), 1.0 / FlameLoop::kRate, 1.0 / FlameLoop::kRate);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { piece_->follow(e); });
 }
 
@@ -50,6 +51,12 @@ void FireplaceController::place() {
   const QRectF frame(corner, QSizeF(s, s));
   if (panel->frame() != frame) panel->setFrame(frame);
   hearth_->setSize(frame.size());
+  // Clicks are taken over the glow, or without it over the logs and flames: a region of
+  // its own spares the panel from working out, every frame, where the flicker has drawn.
+  const double k = s / 400;
+  panel->window().setInputRegion(std::vector<QRect>{
+      store_.fireGlow() ? QRect(0, 0, int(s), int(s))
+                        : QRectF(QPointF(40 * k, 0), QPointF(360 * k, 390 * k)).toAlignedRect()});
   const auto editing = store_.editingDay();
   const bool editingFire = editing && *editing == Door::fire;
   panel->lift(store_.fireOnTop() || editingFire || store_.morningPlaying(), WindowLevel::normal);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Clock.h"
+#include "focus/FlameLoop.h"
 #include "platform/Workspace.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
@@ -43,12 +44,9 @@ std::shared_ptr<Layer> picture(const char* name) {
   return l;
 }
 
-std::shared_ptr<KeyframeAnimation> wobble(const char* keyPath, std::vector<LayerValue> values, double duration) {
-  auto a = KeyframeAnimation::make(keyPath);
-  a->values = std::move(values);
-  a->duration = duration;
-  a->repeatCount = std::numeric_limits<double>::infinity();
-  return a;
+QImage pictureImage(const char* name) {
+  const auto image = Art::picture(QString::fromLatin1(name));
+  return image ? *image : QImage();
 }
 
 }  // namespace
@@ -62,7 +60,7 @@ FireplaceView::FireplaceView(AdventStore& store)
       charShape_(picture("fire_logs")),
       innerGlow_(picture("fire_glow")),
       fire_(Layer::make()),
-      flames_{picture("fire_flame1"), picture("fire_flame2"), picture("fire_flame3")},
+      flames_(FlameLoop::make()),
       sparks_(EmitterLayer::make()),
       spark_(EmitterCell::make()),
       spill_(picture("fire_glow")) {
@@ -71,7 +69,7 @@ FireplaceView::FireplaceView(AdventStore& store)
     char_->setOpacity(0);
     char_->setMask(charShape_);
     logs_->addSublayer(char_);
-    for (auto& flame : flames_) fire_->addSublayer(flame);
+    fire_->addSublayer(flames_);
 
     spark_->name = "spark";
     if (auto image = Art::picture(QStringLiteral("fire_spark"))) {
@@ -110,7 +108,18 @@ void FireplaceView::sync() {
     // The moving ones show only the part of their picture that is drawn on: the same
     // place and pivot, but each frame repaints and transforms a third of the area.
     showPart(*embers_, kEmbersPart, k);
-    for (const auto& flame : flames_) showPart(*flame, kFlamesPart, k);
+    // The flames' part of their pictures, placed so the fire's base point (350, 87.5) sits
+    // at (200, 96), in a frame with room for them to stretch and lean, on whole points.
+    const QRectF placed(200 * k - (350 - kFlamesPart.x()) * k, 96 * k - (87.5 - kFlamesPart.y()) * k,
+                        kFlamesPart.width() * k, kFlamesPart.height() * k);
+    const QRectF room = placed.adjusted(-24 * k, -5 * k, 24 * k, 30 * k);
+    const QRectF box(QPointF(std::floor(room.left()), std::floor(room.top())),
+                     QPointF(std::ceil(room.right()), std::ceil(room.bottom())));
+    flames_->setFrame(box);
+    flames_->setFlames({pictureImage("fire_flame1"), pictureImage("fire_flame2"), pictureImage("fire_flame3")},
+                       QRectF(kFlamesPart.x() / 700, kFlamesPart.y() / 700, kFlamesPart.width() / 700,
+                              kFlamesPart.height() / 700),
+                       placed.translated(-box.topLeft()), QPointF(200 * k, 96 * k) - box.topLeft());
     char_->setFrame(logs_->bounds());
     charShape_->setFrame(char_->bounds());
     fire_->setAnchorPoint({0.5, kFlamesPivot / kDesign});
@@ -172,19 +181,13 @@ void FireplaceView::burn() {
 }
 
 void FireplaceView::flicker() {
-  if (reduceMotion()) {
-    for (const auto& flame : flames_) flame->removeAllAnimations();
-    embers_->removeAllAnimations();
+  const bool still = reduceMotion();
+  Transaction::withoutActions([&] { flames_->setRunning(!still); });
+  // Embers breathe only while they glow: an unseen breath would still repaint their area
+  // every frame.
+  if (still || embers_->opacity() <= 0) {
+    embers_->removeAnimationForKey("breathe");
     return;
-  }
-  static constexpr double kBase[3] = {1.15, 0.8, 0.55};
-  for (std::size_t i = 0; i < flames_.size(); ++i) {
-    auto& flame = *flames_[i];
-    if (flame.animationForKey("tall")) continue;
-    const double b = kBase[i % 3];
-    flame.addAnimation(wobble("transform.scale.y", {1.0, 1.08, 0.94, 1.05, 0.97, 1.0}, b), "tall");
-    flame.addAnimation(wobble("transform.scale.x", {1.0, 0.96, 1.04, 0.98, 1.0}, 1.37 * b), "wide");
-    flame.addAnimation(wobble("transform.rotation.z", {0.0, 0.03, -0.035, 0.02, 0.0}, 1.83 * b), "lean");
   }
   if (!embers_->animationForKey("breathe")) {
     auto breathe = BasicAnimation::make("transform.scale");

@@ -1,16 +1,16 @@
 #pragma once
 // The hearth: logs, embers, flames, glows and sparks drawn on a 400-point design
 // square and scaled to the panel. burn() sets the burn-down look for the fuel left on
-// the focus timer; the flames' flicker and the embers' breathing are repeating layer
-// animations added once.
+// the focus timer; the flames flicker from a loop of cached frames and the embers
+// breathe as a repeating layer animation.
 #include <QSizeF>
-#include <array>
 #include <memory>
 
 namespace bk {
 
 class AdventStore;
 class EmitterLayer;
+class FlameLoop;
 struct EmitterCell;
 class Layer;
 
@@ -37,13 +37,13 @@ class FireplaceView {
   const std::shared_ptr<Layer>& embers() const { return embers_; }
   const std::shared_ptr<Layer>& innerGlow() const { return innerGlow_; }
   const std::shared_ptr<Layer>& spill() const { return spill_; }
-  const std::array<std::shared_ptr<Layer>, 3>& flames() const { return flames_; }
+  const std::shared_ptr<FlameLoop>& flames() const { return flames_; }
   const std::shared_ptr<EmitterLayer>& sparks() const { return sparks_; }
 
  private:
   AdventStore& store_;
   std::shared_ptr<Layer> root_, embers_, logs_, char_, charShape_, innerGlow_, fire_;
-  std::array<std::shared_ptr<Layer>, 3> flames_;
+  std::shared_ptr<FlameLoop> flames_;
   std::shared_ptr<EmitterLayer> sparks_;
   std::shared_ptr<EmitterCell> spark_;
   std::shared_ptr<Layer> spill_;

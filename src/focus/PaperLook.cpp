@@ -7,7 +7,9 @@
 #include <random>
 
 #include "focus/WrapController.h"
+#include "platform/Screens.h"
 #include "platform/WindowLevel.h"
+#include "platform/WindowSource.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/TextLayer.h"
@@ -82,7 +84,8 @@ QFont tagFont(double size) {
 }  // namespace
 
 WrapController::Half::Half()
-    : clip(Layer::make()),
+    : slide(Layer::make()),
+      clip(Layer::make()),
       content(Layer::make()),
       paper(Layer::make()),
       wrinkle(Layer::make()),
@@ -90,7 +93,9 @@ WrapController::Half::Half()
       light(gradient({white(0.12), Qt::transparent, black(0.14)}, {0, 1}, {1, 0})),
       seamShade(gradient({Qt::transparent, black(0.26)}, {0.5, 0}, {0.5, 1})),
       seamLight(Layer::make()) {
+  slide->addSublayer(clip);
   clip->setMasksToBounds(true);
+  clip->setShouldRasterize(true);
   clip->addSublayer(content);
   for (const auto& l : {paper, wrinkle, wrinkleLarge}) content->addSublayer(l);
   light->setLocations({0, 0.5, 1});
@@ -143,8 +148,8 @@ WrapController::Pane::Pane()
     sheet->setMasksToBounds(true);
     sheet->setCornerRadius(10);
     root->addSublayer(sheet);
-    sheet->addSublayer(left.clip);
-    sheet->addSublayer(right.clip);
+    sheet->addSublayer(left.slide);
+    sheet->addSublayer(right.slide);
     for (auto [ribbon, satin] : {std::pair{across, acrossSatin}, std::pair{down, downSatin}}) {
       satin->setColors({black(0.26), white(0.26), Qt::transparent, Qt::transparent, black(0.3)});
       satin->setLocations({0, 0.3, 0.52, 0.72, 1});
@@ -180,6 +185,17 @@ WrapController::Pane::Pane()
   });
 }
 
+QImage WrapController::windowIcon(std::uint32_t window, int pixels) {
+  const auto icon = WindowSource::shared().icon(window, pixels);
+  if (!icon || icon->width <= 0 || icon->height <= 0 ||
+      icon->pixels.size() != std::size_t(icon->width) * std::size_t(icon->height))
+    return {};
+  QImage image(reinterpret_cast<const uchar*>(icon->pixels.data()), icon->width, icon->height, icon->width * 4,
+               QImage::Format_ARGB32_Premultiplied);
+  // Scaled down when larger, which also copies the pixels out of `icon`.
+  return icon->width > pixels ? image.scaledToWidth(pixels, Qt::SmoothTransformation) : image.copy();
+}
+
 QString WrapController::partner(BowStyle style, bool bow) {
   switch (style) {
     case BowStyle::classic: return QStringLiteral("snowflake");
@@ -213,11 +229,17 @@ void WrapController::layout(Pane& pane, const QRectF& rect) {
     pane.sheet->setBounds(QRectF(0, 0, w, h));
     pane.sheet->setPosition({w / 2, h / 2});
     const double kx = round(0.7 * w), ky = round(0.6 * h);
-    pane.left.clip->setTransform(Transform3D::identity());
+    // Kept sharp on the densest screen the window may be moved to.
+    double backing = pane.panel->window().backingScale();
+    for (const Screen& screen : Screens::shared().all()) backing = std::max(backing, screen.scale);
+    for (const Half* half : {&pane.left, &pane.right}) {
+      half->slide->setTransform(Transform3D::identity());
+      half->slide->setFrame(QRectF(0, 0, w, h));
+      half->clip->setRasterizationScale(backing);
+    }
     pane.left.clip->setFrame(QRectF(0, 0, kx, h));
     pane.left.content->setFrame(QRectF(0, 0, w, h));
     layoutPaper(pane.left, {w, h}, s, pane.style);
-    pane.right.clip->setTransform(Transform3D::identity());
     pane.right.clip->setFrame(QRectF(kx, 0, w - kx, h));
     pane.right.content->setFrame(QRectF(-kx, 0, w, h));
     layoutPaper(pane.right, {w, h}, s, pane.style);
@@ -285,6 +307,11 @@ void WrapController::layout(Pane& pane, const QRectF& rect) {
     pane.tagName->setHidden(!appTag);
     if (appTag) {
       pane.tagIcon->setFrame(QRectF(19 * t, 36 * t, 32 * t, 32 * t));
+      const int pixels = int(std::lround(32 * t * pane.panel->window().backingScale()));
+      if (pane.iconPixels != pixels) {
+        pane.iconPixels = pixels;
+        pane.tagIcon->setContents(windowIcon(pane.windowID, pixels));
+      }
       pane.tagName->setString(pane.app);  // plain text: another program's name is never markup
       pane.tagName->setFont(tagFont(10 * t));
       pane.tagName->setFontSize(10 * t);

@@ -105,6 +105,7 @@ void WrapController::stop() {
 std::shared_ptr<WrapController::Pane> WrapController::makePane(std::uint32_t window) {
   auto pane = std::make_shared<Pane>();
   pane->windowID = window;
+  pane->panel->window().setPointingCursor(true);  // a click unwraps
   pane->mouse = pane->panel->window().mouse.connect(
       [self = std::weak_ptr<WrapController*>(self_), window](const Panel::MouseEvent& e) {
         if (auto me = self.lock()) (*me)->handleMouse(window, e);

@@ -4,6 +4,7 @@
 // unwraps its window. One controller for the whole process; the shell starts it while
 // the decoration shows and stops it otherwise.
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <cstdint>
@@ -37,10 +38,12 @@ struct WindowInfo;
 
 class WrapController : public Decoration {
  public:
-  // One half of the paper sheet: each half draws the whole sheet and shows only its part.
+  // One half of the paper sheet: each half lays out the whole sheet and shows only its
+  // part. `slide` moves the half on and off; `clip`, still inside it, is kept as one bitmap
+  // of that part, so a sliding half is copied, not drawn again, each frame.
   struct Half {
     Half();
-    std::shared_ptr<Layer> clip, content, paper, wrinkle, wrinkleLarge;
+    std::shared_ptr<Layer> slide, clip, content, paper, wrinkle, wrinkleLarge;
     std::shared_ptr<GradientLayer> light;
     std::vector<std::shared_ptr<Layer>> creases;
     std::shared_ptr<GradientLayer> seamShade;
@@ -58,6 +61,7 @@ class WrapController : public Decoration {
     std::shared_ptr<Layer> bowGroup, across, down, leftTail, rightTail, tag;
     std::shared_ptr<TextLayer> tagLetters;
     std::shared_ptr<Layer> tagIcon;
+    int iconPixels = 0;  // the size the tag's icon was read for
     std::shared_ptr<TextLayer> tagName;
     std::shared_ptr<GradientLayer> acrossSatin, downSatin;
     std::shared_ptr<Layer> bow;
@@ -115,6 +119,8 @@ class WrapController : public Decoration {
   static QString partner(BowStyle style, bool bow);
   static QString tagArt(BowTagArt art, BowStyle style);
   static std::pair<QColor, QColor> tagInk(BowStyle style);
+  // The window's own icon, read from the desktop, at most `pixels` wide; null without one.
+  static QImage windowIcon(std::uint32_t window, int pixels);
   BowStyle style(std::uint32_t window);
   static bool isOutOfPlace(const DecorationPanel& panel, std::uint32_t target, const std::map<std::uint32_t, int>& place,
                            const std::vector<bool>& ours);

@@ -14,6 +14,7 @@
 #include "components/PictureRow.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "focus/WrapController.h"
 #include "platform/Clock.h"
 #include "platform/WindowSource.h"
 #include "runtime/Fonts.h"
@@ -24,15 +25,17 @@
 namespace bk {
 namespace {
 
-// Applications with a main window on screen, other than this one, in the list's order.
-QStringList runningApps() {
-  QStringList names;
+// Applications with a main window on screen, other than this one, each with its frontmost
+// main window, in the list's order.
+std::vector<std::pair<QString, std::uint32_t>> runningApps() {
+  std::vector<std::pair<QString, std::uint32_t>> apps;
   const auto self = static_cast<std::int64_t>(getpid());
   for (const WindowInfo& w : WindowList::onScreen()) {
     if (w.ours || w.pid == self || w.layer != 0 || w.owner.isEmpty() || !MainWindows::isMain(w)) continue;
-    if (!names.contains(w.owner)) names.push_back(w.owner);
+    if (std::none_of(apps.begin(), apps.end(), [&](const auto& a) { return a.first == w.owner; }))
+      apps.emplace_back(w.owner, w.number);
   }
-  return names;
+  return apps;
 }
 
 // The running timer's card, drawn again every second while it shows.
@@ -126,10 +129,19 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   if (store.wrapApps() == WrapApps::chosen) {
     const QStringList chosen = store.wrapChosen();
     Children chips;
-    for (const QString& name : wrapApps(runningApps(), chosen))
-      chips.push_back(AppChip(name, std::nullopt, chosen.contains(name), [&store, name] {
+    const auto running = runningApps();
+    QStringList names;
+    for (const auto& [name, window] : running) names.push_back(name);
+    for (const QString& name : wrapApps(names, chosen)) {
+      std::optional<QImage> icon;
+      for (const auto& [app, window] : running)
+        if (app == name) {
+          if (QImage image = WrapController::windowIcon(window, 32); !image.isNull()) icon = std::move(image);
+        }
+      chips.push_back(AppChip(name, icon, chosen.contains(name), [&store, name] {
                         store.wrapChosen.set(toggled(store.wrapChosen(), name));  // saved at once by the store
                       }).id(name));
+    }
     apps.push_back(Flow(6, 6, std::move(chips)).padding(kTop, 6));
     apps.push_back(Text(chosen.isEmpty() ? QObject::tr("Click the apps to wrap.")
                                          : QObject::tr("Click an app again to leave it out."))

@@ -56,8 +56,8 @@ void WrapController::putOn(Pane& pane) {
   const double w = pane.window.width(), h = pane.window.height();
   const double lw = pane.left.clip->bounds().width(), rw = pane.right.clip->bounds().width();
   const auto out = MediaTimingFunction::easeOut(), both = MediaTimingFunction::easeInEaseOut();
-  animate(*pane.left.clip, "transform.translation.x", -lw, 0, 0, 0.5, out, false);
-  animate(*pane.right.clip, "transform.translation.x", rw, 0, 0.08, 0.45, out, false);
+  animate(*pane.left.slide, "transform.translation.x", -lw, 0, 0, 0.5, out, false);
+  animate(*pane.right.slide, "transform.translation.x", rw, 0, 0.08, 0.45, out, false);
   animate(*pane.across, "transform.translation.x", -w, 0, 0.42, 0.38, both, false);
   animate(*pane.down, "transform.translation.y", h, 0, 0.6, 0.36, both, false);
   auto tie = SpringAnimation::make("transform.scale");
@@ -89,8 +89,8 @@ void WrapController::takeOff(const std::shared_ptr<Pane>& pane) {
     animate(*pane->bowGroup, "transform.scale", 1, 0.01, 0, 0.2, in, true);
     animate(*pane->down, "transform.translation.y", 0, h, 0.12, 0.3, in, true);
     animate(*pane->across, "transform.translation.x", 0, -w, 0.2, 0.3, in, true);
-    animate(*pane->left.clip, "transform.translation.x", 0, -lw, 0.4, 0.5, both, true);
-    animate(*pane->right.clip, "transform.translation.x", 0, rw, 0.4, 0.5, both, true);
+    animate(*pane->left.slide, "transform.translation.x", 0, -lw, 0.4, 0.5, both, true);
+    animate(*pane->right.slide, "transform.translation.x", 0, rw, 0.4, 0.5, both, true);
   }
   if (ticker_) ticker_->note(true);
 }

@@ -71,6 +71,12 @@ void Panel::setDropTarget(DropTarget* target) {
   dropTargetChanged();
 }
 
+void Panel::setPointingCursor(bool pointing) {
+  if (pointing == pointingCursor_) return;
+  pointingCursor_ = pointing;
+  applyCursor(pointing);
+}
+
 void Panel::setAlpha(double alpha) {
   finishAnimation();
   alpha = std::clamp(alpha, 0.0, 1.0);

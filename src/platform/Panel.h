@@ -88,6 +88,10 @@ class Panel {
   void animateAlpha(double to, double duration, Timing timing, std::function<void()> done = {});
   bool alphaAnimating() const { return static_cast<bool>(animation_); }
 
+  // Whether the pointer shows a pointing hand over the panel, as over a link.
+  bool pointingCursor() const { return pointingCursor_; }
+  void setPointingCursor(bool pointing);
+
   // Where a clickable panel takes clicks, rectangles in y-down points of the panel, in
   // place of the pixels it has drawn; none goes back to the drawn pixels.
   void setInputRegion(std::optional<std::vector<QRect>> region);
@@ -122,6 +126,7 @@ class Panel {
   virtual void applyAlpha(double alpha) = 0;
   virtual void inputRegionChanged() {}
   virtual void dropTargetChanged() {}
+  virtual void applyCursor(bool pointing) {}
 
  private:
   struct Animation;
@@ -131,6 +136,7 @@ class Panel {
   double alpha_ = 1;
   unsigned collectionBehavior_ = 0;
   bool hiddenFromSharing_ = false;
+  bool pointingCursor_ = false;
   std::optional<std::vector<QRect>> inputRegion_;
   DropTarget* dropTarget_ = nullptr;
   std::unique_ptr<Animation> animation_;

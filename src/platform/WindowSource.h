@@ -21,6 +21,12 @@ struct WindowInfo {
   QString owner;
 };
 
+// A window's own icon: premultiplied ARGB pixels, rows from the top.
+struct WindowIcon {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
 // What the window manager says about a window, in place of asking the application.
 struct MainWindowHints {
   enum class Type { normal, dialog, utility, toolbar, menu, splash, notification, other };
@@ -55,6 +61,9 @@ class WindowSource {
   virtual std::optional<MainWindowHints> hints(std::uint32_t number) = 0;
   // Brings the window forward and gives it the keyboard, as the desktop's own pager would.
   virtual void activate(std::uint32_t number) = 0;
+  // The window's own icon, of the sizes it offers the one nearest `pixels` wide; none
+  // when it offers none.
+  virtual std::optional<WindowIcon> icon(std::uint32_t number, int pixels) { return std::nullopt; }
 
   static WindowSource& shared();
   static void install(WindowSource* source);  // not owned; nullptr: back to no windows

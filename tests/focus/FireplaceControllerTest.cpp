@@ -1,5 +1,7 @@
 #include "focus/FireplaceController.h"
 
+#include <algorithm>
+
 #include "FocusFixture.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
@@ -134,6 +136,25 @@ TEST_F(FireplaceControllerTest, LiftedInFrontOfWindowsOnItsPageOrWhenAsked) {
     fire.refresh();
     EXPECT_EQ(fire.panel->isLifted(), c.lifted);
   }
+}
+
+// Clicks land on the fire over its glow, or over its logs and flames with the glow off,
+// and pass through the empty corners then.
+TEST_F(FireplaceControllerTest, TakesClicksOverTheGlowOrTheHearth) {
+  FireplaceController fire(*store, 0);
+  fire.refresh();
+  const auto takes = [&](QPoint at) {
+    const auto& region = fire.panel->window().inputRegion();
+    return region && std::any_of(region->begin(), region->end(), [&](const QRect& r) { return r.contains(at); });
+  };
+  EXPECT_TRUE(takes({2, 2}));
+  EXPECT_TRUE(takes({90, 150}));
+  store->fireGlow.set(false);
+  fire.refresh();
+  EXPECT_FALSE(takes({2, 2}));    // a top corner, y down
+  EXPECT_FALSE(takes({175, 90}));  // beside the flames
+  EXPECT_TRUE(takes({90, 150}));   // the logs
+  EXPECT_TRUE(takes({90, 40}));    // the flames
 }
 
 TEST_F(FireplaceControllerTest, ADragOnTheFirstDisplaySavesOnce) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FocusFixture.h"
+#include "focus/FlameLoop.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 
@@ -22,6 +23,12 @@ class FireplaceViewTest : public test::FocusTest {
   }
   static double scaleX(const Layer& l) { return std::get<double>(l.value("transform.scale.x")); }
   static double scaleY(const Layer& l) { return std::get<double>(l.value("transform.scale.y")); }
+  static int changedPixels(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  }
   std::unique_ptr<FireplaceView> view;
 };
 
@@ -96,34 +103,41 @@ TEST_F(FireplaceViewTest, GlowOffDarkensBothGlows) {
   EXPECT_EQ(view->spill()->opacity(), 0);
 }
 
-TEST_F(FireplaceViewTest, FlamesFlickerOnceAddedAndStillWithReducedMotion) {
-  const auto& flames = view->flames();
-  const double base[] = {1.15, 0.8, 0.55};
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    auto tall = flames[i]->animationForKey("tall");
-    ASSERT_TRUE(tall);
-    EXPECT_DOUBLE_EQ(tall->duration, base[i]);
-    EXPECT_DOUBLE_EQ(flames[i]->animationForKey("wide")->duration, 1.37 * base[i]);
-    EXPECT_DOUBLE_EQ(flames[i]->animationForKey("lean")->duration, 1.83 * base[i]);
-    EXPECT_TRUE(std::isinf(tall->repeatCount));
-  }
-  ASSERT_TRUE(view->embers()->animationForKey("breathe"));
-  const auto first = flames[0]->animationForKey("tall");
+TEST_F(FireplaceViewTest, FlamesFlickerOnALoopAndStandStillWithReducedMotion) {
+  const auto& flames = *view->flames();
+  const double frame = 1 / FlameLoop::kRate;
+  ASSERT_TRUE(flames.isRunning());
+  // The embers breathe only while they glow, late in the timer.
+  EXPECT_FALSE(view->embers()->animationForKey("breathe"));
+  store->focusMinutes.set(25);
+  store->startFocus();
+  RunLoop::advance(1200);
   view->burn();
-  EXPECT_EQ(flames[0]->animationForKey("tall"), first);  // left alone, so it runs on
+  ASSERT_TRUE(view->embers()->animationForKey("breathe"));
+  const QImage first = flames.frameAt(0, 1);
+  EXPECT_FALSE(first.isNull());
+  EXPECT_NE(first, flames.frameAt(3 * frame, 1));  // the flames move
+  EXPECT_NE(flames.frameAt(3 * frame, 1), flames.frameAt(6 * frame, 1));
+  // The loop comes round without a jump: its last frame is close to its first.
+  EXPECT_EQ(flames.frameAt(FlameLoop::kLoop + 0.5 * frame, 1), first);
+  EXPECT_EQ(flames.frameAt(-FlameLoop::kLoop + 0.5 * frame, 1), first);
+  EXPECT_LT(changedPixels(flames.frameAt(FlameLoop::kLoop - 0.5 * frame, 1), first),
+            changedPixels(flames.frameAt(1.1, 1), first));
+  // At twice the pixels, the same drawing.
+  EXPECT_EQ(flames.frameAt(3 * frame, 2).size(), first.size() * 2);
 
   reduceMotion(true);
   view->burn();
-  for (const auto& f : flames) EXPECT_FALSE(f->hasAnimations());
+  EXPECT_FALSE(flames.isRunning());
+  EXPECT_EQ(flames.frameAt(1.1, 1), first);  // standing as at rest
   EXPECT_FALSE(view->embers()->animationForKey("breathe"));
   EXPECT_EQ(view->sparks()->birthRate(), 0);
 
   reduceMotion(false);
   view->burn();
-  EXPECT_TRUE(flames[2]->animationForKey("lean"));
+  EXPECT_TRUE(flames.isRunning());
   EXPECT_TRUE(view->embers()->animationForKey("breathe"));
-  EXPECT_EQ(view->sparks()->birthRate(), 4);
+  EXPECT_NEAR(view->sparks()->birthRate(), 1.6, 1e-9);
 }
 
 // Flames shrunk to a sixth of their height still rise well clear of the logs' top (150 of

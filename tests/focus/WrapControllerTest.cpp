@@ -179,6 +179,25 @@ TEST_F(WrapTest, TagPicturesAndInks) {
   EXPECT_FALSE(wrap->panes().at(2)->bow->isHidden());
 }
 
+// The app tag shows the window's own icon, at most as wide as the tag draws it; a window
+// without one leaves the place empty. Panes show a pointing hand: a click unwraps.
+TEST_F(WrapTest, AppTagsShowTheWindowsIcon) {
+  store->wrapTagArt.set(BowTagArt::app);
+  windows.windows = {window(1, 1, {0, 0, 600, 400}), window(2, 2, {0, 0, 900, 560}), window(3, 3, {0, 0, 900, 560})};
+  events.pid = 1;
+  WindowIcon big{256, 256, std::vector<std::uint32_t>(256 * 256, 0xff2040a0)};
+  windows.icons[2] = big;
+  begin();
+  const auto& pane = *wrap->panes().at(2);
+  const QImage icon = pane.tagIcon->contents();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_LE(icon.width(), int(std::lround(pane.tagIcon->bounds().width())));
+  EXPECT_EQ(icon.pixel(icon.width() / 2, icon.height() / 2), 0xff2040a0);
+  EXPECT_EQ(pane.tagName->string(), "app2");
+  EXPECT_TRUE(wrap->panes().at(3)->tagIcon->contents().isNull());
+  for (const auto& [w, p] : wrap->panes()) EXPECT_TRUE(p->panel->window().pointingCursor()) << w;
+}
+
 TEST_F(WrapTest, MixSpreadsThePapersAndKeepsEachWindowsOwn) {
   store->wrapStyle.set(BowStyle::mix);
   windows.windows = {window(1, 1, {0, 0, 600, 400})};

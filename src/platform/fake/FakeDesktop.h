@@ -44,8 +44,14 @@ class FakeWindowSource final : public WindowSource {
     return it->second;
   }
   void activate(std::uint32_t number) override { activated.push_back(number); }
+  std::optional<WindowIcon> icon(std::uint32_t number, int pixels) override {
+    auto it = icons.find(number);
+    if (it == icons.end()) return std::nullopt;
+    return it->second;
+  }
   std::vector<WindowInfo> windows;
   std::map<std::uint32_t, MainWindowHints> hintsByNumber;
+  std::map<std::uint32_t, WindowIcon> icons;
   std::vector<std::uint32_t> activated;
   std::vector<std::uint32_t> lastDescribed;
   int reads = 0, describes = 0;

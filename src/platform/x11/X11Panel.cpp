@@ -208,6 +208,12 @@ void X11Panel::setNeedsDisplay() { widget_->update(); }
 
 void X11Panel::setNeedsDisplay(const QRect& dirty) { widget_->update(dirty); }
 
+// Qt sets the cursor attribute of the panel's X window.
+void X11Panel::applyCursor(bool pointing) {
+  if (pointing) widget_->setCursor(Qt::PointingHandCursor);
+  else widget_->unsetCursor();
+}
+
 void X11Panel::applyAlpha(double alpha) {
   if (QWindow* w = widget_->windowHandle()) w->setOpacity(alpha);
   if (Stacking* s = Stacking::shared()) s->setAlpha(windowNumber(), alpha);

@@ -61,6 +61,7 @@ class X11Panel final : public Panel {
   void applyAlpha(double alpha) override;
   void inputRegionChanged() override;
   void dropTargetChanged() override;
+  void applyCursor(bool pointing) override;
 
  private:
   friend class PanelWidget;

@@ -8,6 +8,7 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/Stacking.h"
 #include "platform/x11/Tree.h"
+#include "platform/x11/WindowIcon.h"
 
 namespace bk::x11 {
 
@@ -107,6 +108,14 @@ std::optional<MainWindowHints> X11WindowSource::hints(std::uint32_t number) {
     default: break;
   }
   return MainWindowHints{type, cl->modal, cl->transientFor};
+}
+
+std::optional<WindowIcon> X11WindowSource::icon(std::uint32_t number, int pixels) {
+  Connection* c = Connection::shared();
+  if (!c || !number) return {};
+  // At most 4 MiB of items: the largest icon read is 1024 x 1024.
+  const auto items = c->cardinals(c->propertyCookie(number, c->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 1u << 20));
+  return iconFromItems(items.data(), items.size(), pixels);
 }
 
 void X11WindowSource::activate(std::uint32_t number) {

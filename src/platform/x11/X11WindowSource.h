@@ -12,6 +12,7 @@ class X11WindowSource final : public WindowSource {
   std::vector<WindowInfo> describe(const std::vector<std::uint32_t>& numbers) override;
   std::optional<MainWindowHints> hints(std::uint32_t number) override;
   void activate(std::uint32_t number) override;
+  std::optional<WindowIcon> icon(std::uint32_t number, int pixels) override;
 };
 
 }  // namespace bk::x11
