@@ -321,6 +321,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   bool isPresentation_ = false;
   mutable std::shared_ptr<Layer> presentationCache_;
+  // Which renderer pass, layer time and model version the presentation cache was made for:
+  // a frame asks for it once to measure and again for every area it draws.
+  mutable std::uint64_t presentedPass_ = 0;
+  mutable double presentedTime_ = 0;
+  mutable std::uint64_t presentedVersion_ = 0;
 
   // Change tracking for hosts and caches.
   std::uint64_t version_ = 1;          // own properties
