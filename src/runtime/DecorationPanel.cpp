@@ -207,10 +207,12 @@ void DecorationPanel::drawContent() {
   if (!host_) return;
   if (host_->needsUpdate()) {
     const QRegion changed = host_->update();
-    // Each flushed area costs the X server a put and us a reply: a few, not many.
     std::vector<QRect> areas(changed.begin(), changed.end());
-    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
-      window_->setNeedsDisplay(LayerHost::pointsCovering(r, host_->scale()));
+    // Through the panel's painter, each flushed area costs the X server a put and us a
+    // reply: a few, not many.
+    if (!areas.empty() && !window_->present(host_->image(), areas))
+      for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
+        window_->setNeedsDisplay(LayerHost::pointsCovering(r, host_->scale()));
   }
   if (!frames_) return;
   const LayerHost::Activity& a = host_->activity();
