@@ -156,6 +156,8 @@ void X11Panel::setFrame(const QRectF& frame) {
   widget_->setGeometry(Coords::toTopLeft(frame_).toAlignedRect());
   if (resized) {
     buffer_ = QImage();
+    drawn_ = QRegion();
+    drawnKnown_ = false;
     shapeApplied_ = false;
     if (visible_) scheduleInputShape();
   }
@@ -252,7 +254,7 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
     buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
     buffer_.setDevicePixelRatio(widget_->devicePixelRatioF());
     buffer_.fill(Qt::transparent);
-    drawn_ = QRegion();
+    if (!drawnKnown_) drawn_ = QRegion();  // else what was put straight in still counts where not repainted
     reshape = true;
   }
   const double dpr = buffer_.devicePixelRatio();
@@ -333,15 +335,33 @@ void X11Panel::put(const QImage& image, const QRect& source, QPoint at) {
 }
 
 bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePixels) {
-  // A panel shaped to what it drew keeps its own copy of it, made by its painter.
-  if (!visible_ || (!ignores_ && !inputRegion()) || backing.format() != QImage::Format_ARGB32_Premultiplied ||
-      !canPresent())
-    return false;
+  if (!visible_ || backing.format() != QImage::Format_ARGB32_Premultiplied || !canPresent()) return false;
   const QRect limit = windowPixels() & backing.rect();
-  for (const QRect& area : devicePixels)
-    if (const QRect r = area & limit; !r.isEmpty()) put(backing, r, r.topLeft());
+  // A panel shaped to what it drew reads where it drew from the backing itself.
+  const bool shaped = !ignores_ && !inputRegion();
+  if (shaped && backing.size() != limit.size()) return false;
+  bool reshape = false;
+  for (const QRect& area : devicePixels) {
+    const QRect r = area & limit;
+    if (r.isEmpty()) continue;
+    put(backing, r, r.topLeft());
+    if (!shaped) continue;
+    QRegion now;
+    for (const QRect& d : drawnRegion(backing, r, 1)) now += d;
+    if (now != (drawn_ & r)) {
+      drawn_ = drawn_.subtracted(QRegion(r)).united(now);
+      reshape = true;
+    }
+  }
   xcb_flush(Connection::qt());
-  if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
+  if (shaped) {
+    // Its own copy of what it drew is behind now: a repaint through the painter starts it anew.
+    buffer_ = QImage();
+    if (!drawnKnown_ && devicePixels.size() == 1 && devicePixels.front().contains(limit)) drawnKnown_ = true;
+    if (drawnKnown_ && (reshape || !shapeApplied_)) scheduleInputShape();
+  } else if (boundingSet_) {
+    scheduleInputShape();  // the compositor came: lift the cut-out
+  }
   return true;
 }
 
@@ -377,15 +397,18 @@ void X11Panel::repaintPending() {
   const QRect window = windowPixels();
   const bool keeps = !ignores_ && !inputRegion();  // shaped to what it drew: paints into its own copy
   bool reshape = false;
+  QRegion areas = dirty;
   if (keeps && buffer_.size() != window.size()) {
     buffer_ = QImage(window.size(), QImage::Format_ARGB32_Premultiplied);
     buffer_.setDevicePixelRatio(dpr);
     buffer_.fill(Qt::transparent);
     drawn_ = QRegion();
+    drawnKnown_ = true;
     reshape = true;
+    areas = QRect(QPoint(0, 0), widget_->size());  // a new copy is drawn whole
   }
   static std::vector<std::uint8_t> scratch;
-  for (const QRect& r : dirty) {
+  for (const QRect& r : areas) {
     const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & window;
     if (pixels.isEmpty()) continue;
     QImage part;  // painted where it lies (a copy of buffer_ would detach from it)
@@ -448,8 +471,9 @@ void X11Panel::applyInputShape() {
   // is drawn (and away entirely at alpha 0, which only a compositor could show).
   const bool composited = own->compositing();
   if (!composited && buffer_.isNull()) widget_->update();
+  const bool known = drawnKnown_ || !buffer_.isNull();
   std::vector<QRect> drawn;
-  if (!buffer_.isNull() && (!ignores_ || !composited)) drawn.assign(drawn_.begin(), drawn_.end());
+  if (known && (!ignores_ || !composited)) drawn.assign(drawn_.begin(), drawn_.end());
   auto set = [&](xcb_shape_kind_t kind, const std::vector<QRect>& rects) {
     std::vector<xcb_rectangle_t> xr;
     xr.reserve(rects.size());
@@ -472,7 +496,7 @@ void X11Panel::applyInputShape() {
     for (const QRect& r : *inputRegion())
       rects.push_back(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
   } else if (!ignores_ && alpha() > 0) {
-    if (buffer_.isNull()) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
+    if (!known) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
     else rects = std::move(drawn);
   }
   inputRects_ = rects;

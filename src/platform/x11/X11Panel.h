@@ -84,6 +84,7 @@ class X11Panel final : public Panel {
   static constexpr int kSolidAlpha = 128;  // without a compositor: drawn from this alpha on
   QImage buffer_;              // what a clickable panel drew, to shape its input from
   QRegion drawn_;              // its pixels counted as drawn (device pixels)
+  bool drawnKnown_ = false;    // drawn_ covers the whole panel (from a whole repaint or a whole backing)
   std::vector<QRect> inputRects_;
   bool shapeApplied_ = false;  // the shape on the server matches inputRects_
   bool shapePending_ = false;

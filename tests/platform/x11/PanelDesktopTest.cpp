@@ -256,6 +256,12 @@ TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
   });
   EXPECT_TRUE(red(moved.pixelColor(area.x() + 220, area.y() + 100)));
   EXPECT_FALSE(red(moved.pixelColor(area.x() + 80, area.y() + 100)));
+  // Its whole backing put in at once: clicks follow that too.
+  QImage frame(area.size(), QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::transparent);
+  QPainter(&frame).fillRect(QRect(130, 60, 40, 40), QColor(220, 20, 20));
+  ASSERT_TRUE(clickable->present(frame, {frame.rect()}));
+  EXPECT_TRUE(Desktop::waitFor([&] { return takes(QPoint(150, 80)) && !takes(QPoint(220, 100)); }));
   clickable->orderOut();
 
   // A click-through panel shown from a backing image, then hidden and shown again.
