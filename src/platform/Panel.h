@@ -11,6 +11,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Signal.h"
 
+class QImage;
 class QMimeData;
 class QPainter;
 
@@ -71,6 +72,14 @@ class Panel {
   virtual void setNeedsDisplay() = 0;
   virtual void setNeedsDisplay(const QRect& dirty) = 0;  // y-down pixels of the panel
   virtual double backingScale() const { return 1; }
+  // Puts the parts `devicePixels` of `backing` (the panel's whole content, y-down pixels at
+  // the backing scale, as the painter would draw it) on screen at once, bypassing the
+  // painter. False when the backend cannot: the caller then asks for setNeedsDisplay.
+  virtual bool present(const QImage& backing, const std::vector<QRect>& devicePixels) {
+    (void)backing;
+    (void)devicePixels;
+    return false;
+  }
 
   // Kept as given; on X11 every panel is on every workspace and there is no capture
   // exclusion, so these only answer what was set.

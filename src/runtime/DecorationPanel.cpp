@@ -4,13 +4,18 @@
 #include <cstdlib>
 
 #include "platform/Clock.h"
+#include "platform/Events.h"
 #include "platform/Log.h"
+#include "platform/Workspace.h"
 #include "platform/RunLoop.h"
 #include "platform/WindowLevel.h"
 #include <QPainter>
+#include <QRegion>
 
 #include "platform/layers/LayerHost.h"
 #include "runtime/Pacer.h"
+#include "runtime/Timer.h"
+#include "runtime/WindowList.h"
 #include "runtime/WindowSwitchWatcher.h"
 
 namespace bk {
@@ -23,6 +28,21 @@ constexpr unsigned kJoinAll = 1, kTransient = 8, kStationary = 16, kIgnoresCycle
 std::vector<std::weak_ptr<DecorationPanel>>& registry() {
   static std::vector<std::weak_ptr<DecorationPanel>> r;
   return r;
+}
+
+// The next look at the window list for covered panels, one for them all.
+struct Sight {
+  std::shared_ptr<Timer> look;
+  double lookAt = 0;
+};
+Sight& sight() {
+  static Sight s;
+  return s;
+}
+
+bool screensDark() {
+  const Workspace& w = Workspace::shared();
+  return w.screensAsleep() || w.locked() || w.screenSaverRunning();
 }
 }  // namespace
 
@@ -40,6 +60,7 @@ std::shared_ptr<DecorationPanel> DecorationPanel::make(const QRectF& contentRect
   std::erase_if(registry(), [](const auto& w) { return w.expired(); });
   registry().push_back(panel);
   std::weak_ptr<DecorationPanel> weak = panel;
+  panel->watchSight();
   panel->clicks_ = panel->window_->mouse.connect([weak](const Panel::MouseEvent& e) {
     if (e.button != 1 || (e.type != Panel::MouseEvent::Type::down && e.type != Panel::MouseEvent::Type::up)) return;
     if (auto p = weak.lock()) p->stayBehindMenu();
@@ -147,6 +168,67 @@ void DecorationPanel::setFrame(const QRectF& frame) {
   }
 }
 
+bool DecorationPanel::isSeen() const { return isVisible() && !covered_ && !screensDark(); }
+
+void DecorationPanel::watchSight() {
+  Events& events = Events::shared();
+  sight_.push_back(events.activeWindowChanged.connect([](std::uint32_t) { lookSoon(0.3); }));
+  sight_.push_back(events.workspaceChanged.connect([](int) { lookSoon(0.3); }));
+  // A window dragged, resized, maximised or closed by the pointer ends with a release.
+  sight_.push_back(events.click.connect([](const Events::Click& c) {
+    if (!c.down && c.button <= 3) lookSoon(0.3);
+  }));
+  Workspace& w = Workspace::shared();
+  for (Signal<>* changed : {&w.screensDidSleep, &w.screensDidWake, &w.screenLocked, &w.screenUnlocked,
+                            &w.screenSaverStarted, &w.screenSaverStopped})
+    sight_.push_back(changed->connect([this] { seenChanged(); }));
+}
+
+void DecorationPanel::lookSoon(double after) {
+  Sight& s = sight();
+  const double at = Clock::media() + after;
+  if (s.look && s.look->isValid() && s.lookAt <= at) return;
+  if (s.look) s.look->invalidate();
+  s.lookAt = at;
+  s.look = Timer::make(after, false, [](Timer&) { lookAtWindows(); });
+  s.look->setTolerance(0.1);
+  s.look->schedule();
+}
+
+void DecorationPanel::lookAtWindows() {
+  sight().look.reset();
+  const auto panels = all();
+  std::vector<WindowInfo> windows;  // front to back, top-left points
+  bool read = false, anyCovered = false;
+  for (const auto& p : panels) {
+    bool covered = false;
+    if (p->isVisible()) {
+      if (!read) windows = WindowList::onScreen(), read = true;
+      QRegion front;  // opaque windows of other programs in front of the panel
+      const std::uint32_t number = p->windowNumber();
+      for (const WindowInfo& w : windows) {
+        if (w.ours && w.number == number) {
+          covered = QRegion(w.bounds.toAlignedRect()).subtracted(front).isEmpty();
+          break;
+        }
+        // Ordinary and full-screen windows; docks and panels are mostly see-through.
+        if (!w.ours && (w.layer == 0 || w.fullScreen) && w.alpha >= 0.999) front += w.bounds.toAlignedRect();
+      }
+    }
+    anyCovered |= covered;
+    if (covered == p->covered_) continue;
+    p->covered_ = covered;
+    p->seenChanged();
+  }
+  // A covering window may go without a click or an activation (a program closing it).
+  if (anyCovered) lookSoon(1.0);
+}
+
+void DecorationPanel::seenChanged() {
+  FrameClock::shared().retime();  // pacers following the panel rest or step again
+  if (isSeen()) contentChanged();
+}
+
 void DecorationPanel::fadeIn() {
   std::weak_ptr<DecorationPanel> weak = weak_from_this();
   window_->animateAlpha(1, 0.9, Panel::Timing::easeOut, [weak] {
@@ -165,7 +247,9 @@ void DecorationPanel::stayBehindMenu() {
   window_->order(Panel::Ordering::below, menu->windowNumber());
 }
 
-DecorationPanel::~DecorationPanel() = default;
+DecorationPanel::~DecorationPanel() {
+  if (all().empty()) sight().look.reset();  // the last panel gone: nothing to look for
+}
 
 void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frameInterval, double loopInterval) {
   content_ = std::move(layer);
@@ -201,6 +285,7 @@ void DecorationPanel::setFrameInterval(double frameInterval) {
   const bool running = frames_ && frames_->isRunning();
   frames_ = std::make_unique<Pacer>([this](Timer&) { drawContent(); }, frameInterval,
                                     std::max(frameInterval, loopInterval_), 0.25);
+  frames_->follow(weak_from_this());
   if (running) frames_->start();
 }
 
@@ -216,10 +301,12 @@ void DecorationPanel::drawContent() {
   if (!host_) return;
   if (host_->needsUpdate()) {
     const QRegion changed = host_->update();
-    // Each flushed area costs the X server a put and us a reply: a few, not many.
     std::vector<QRect> areas(changed.begin(), changed.end());
-    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
-      window_->setNeedsDisplay(LayerHost::pointsCovering(r, host_->scale()));
+    // Through the panel's painter, each flushed area costs the X server a put and us a
+    // reply: a few, not many.
+    if (!areas.empty() && !window_->present(host_->image(), areas))
+      for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
+        window_->setNeedsDisplay(LayerHost::pointsCovering(r, host_->scale()));
   }
   if (!frames_) return;
   const LayerHost::Activity& a = host_->activity();

@@ -73,6 +73,13 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   void setFrame(const QRectF& frame);
   void setFrameOrigin(QPointF origin) { setFrame(QRectF(origin, frame().size())); }
   bool isVisible() const { return window_->isVisible(); }
+  // Whether anyone can see the panel: shown, not covered whole by opaque windows in front
+  // of it, on screens that are awake, unlocked and without a screen saver. While nobody
+  // can, its layer loops draw nothing (they show the moment's state again once somebody
+  // can), and neither does any Pacer that follows it. Windows are looked at again after
+  // activations, workspace switches and button releases, and each second while a panel
+  // is covered.
+  bool isSeen() const;
   double alpha() const { return window_->alpha(); }
   void setAlpha(double alpha) { window_->setAlpha(alpha); }
   void animateAlpha(double to, double duration, Panel::Timing timing, std::function<void()> done = {}) {
@@ -106,6 +113,8 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   static void setHiddenFromSharing(bool hidden);
   // Panels shown before this time fade in: a door's decoration has just arrived.
   static void setWelcomeUntil(std::optional<Date> until) { welcomeUntil_ = until; }
+  // Looks at the window list now for panels covered or uncovered (tests; otherwise on events).
+  static void lookAtWindows();
 
  private:
   DecorationPanel(std::unique_ptr<Panel> window, bool clickThrough);
@@ -117,6 +126,9 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   void showContent();
   void contentChanged();
   void drawContent();
+  void seenChanged();
+  void watchSight();
+  static void lookSoon(double after);
 
   std::unique_ptr<Panel> window_;
   std::shared_ptr<Layer> content_;
@@ -128,6 +140,8 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   bool isLifted_ = false;
   std::optional<std::int64_t> liftedAgainst_;
   bool animationsPaused_ = false;
+  bool covered_ = false;
+  std::vector<Subscription> sight_;
   Subscription clicks_;
 
   static std::weak_ptr<MenuWindow> menuWindow_;

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "runtime/DecorationPanel.h"
 #include "runtime/Power.h"
 #include "runtime/Quiet.h"
 
@@ -66,6 +67,19 @@ void Pacer::note(bool active) {
   }
 }
 
+void Pacer::follow(std::weak_ptr<DecorationPanel> panel) {
+  followed_.push_back(std::move(panel));
+  if (running_) FrameClock::shared().retime();
+}
+
+bool Pacer::resting() const {
+  if (followed_.empty()) return false;
+  return std::none_of(followed_.begin(), followed_.end(), [](const auto& w) {
+    const auto p = w.lock();
+    return p && p->isSeen();
+  });
+}
+
 void Pacer::wake() {
   if (running_) becomeFast(Clock::media());
 }
@@ -119,7 +133,14 @@ void FrameClock::retime() {
   // while any runs, they come from input events instead of a query each time.
   if (!pointerWatch_) pointerWatch_ = Events::shared().watchPointer();
   double m = INFINITY;
-  for (const auto& e : entries_) m = std::min(m, (*e)->interval());
+  for (const auto& e : entries_)
+    if (!(*e)->resting()) m = std::min(m, (*e)->interval());
+  if (m == INFINITY) {  // every running pacer rests: no tick until one may step
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    every_ = 0;
+    return;
+  }
   if (timer_ && timer_->isValid() && std::abs(m - every_) < 0.0005) return;
   if (timer_) timer_->invalidate();
   every_ = m;
@@ -135,7 +156,7 @@ void FrameClock::tick(Timer& timer) {
   const auto snapshot = entries_;
   for (const auto& e : snapshot) {
     Pacer* p = *e;
-    if (!p || !p->running_ || now < p->due_ - slack) continue;
+    if (!p || !p->running_ || now < p->due_ - slack || p->resting()) continue;
     p->stepped_ = now - p->lastTick_;
     p->lastTick_ = now;
     p->due_ = now + p->interval();

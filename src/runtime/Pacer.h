@@ -8,6 +8,7 @@
 
 namespace bk {
 
+class DecorationPanel;
 class FrameClock;
 
 // One decoration's animation rhythm: a fast interval while something moves, a slow one
@@ -27,6 +28,11 @@ class Pacer {
   void note(bool active);
   // Activity learned outside the step (clicks, application and workspace switches).
   void wake();
+
+  // Steps only while one of the panels followed can be seen (DecorationPanel::isSeen), so a
+  // loop drawing only there pauses while nobody can see it; with none followed, always.
+  void follow(std::weak_ptr<DecorationPanel> panel);
+  bool resting() const;
 
   bool isRunning() const { return running_; }
   bool isFast() const { return isFast_; }
@@ -50,6 +56,7 @@ class Pacer {
   double due_ = 0;
   double lastTick_ = 0;
   double stepped_ = 0;
+  std::vector<std::weak_ptr<DecorationPanel>> followed_;
   std::shared_ptr<Pacer*> handle_;  // cleared on destruction, so the clock never steps a dead pacer
 };
 

@@ -1,10 +1,13 @@
 #include "runtime/DecorationPanel.h"
 
+#include <cmath>
+
 #include "RuntimeFixture.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "runtime/Pacer.h"
+#include "runtime/WindowList.h"
 #include "runtime/WindowSwitchWatcher.h"
 #include "store/AdventStore.h"
 
@@ -189,6 +192,83 @@ TEST_F(DecorationPanelTest, HiddenPanelFreezesItsLayerTimeWhenAsked) {
   panel->orderOut();
   RunLoop::advance(1);
   EXPECT_NEAR(root->localTime(), shown + 2, 1e-6);
+}
+
+// A twinkle loop and a pacer following the panel rest while nobody can see it: covered whole
+// by an opaque window in front, or the screens asleep or locked; they go on when it shows.
+TEST_F(DecorationPanelTest, LoopsRestWhileNobodyCanSeeThePanel) {
+  WindowList::resetForTesting();  // no list kept from another test's clock
+  auto root = Layer::make();
+  root->setFrame({0, 0, 400, 120});
+  auto twinkle = BasicAnimation::make("opacity");
+  twinkle->fromValue = 0.2;
+  twinkle->toValue = 1.0;
+  twinkle->duration = 0.5;
+  twinkle->autoreverses = true;
+  twinkle->repeatCount = INFINITY;
+  root->addAnimation(twinkle, "twinkle");
+  panel->setContentLayer(root);
+  panel->orderFront();
+  int steps = 0;
+  Pacer loop([&](Timer&) { ++steps; }, 1.0 / 30, 1.0 / 30, 0.25);
+  loop.follow(panel);
+  loop.start();
+  auto& fake = fakeOf(*panel);
+  // Goes on for a second, then tells whether anything was drawn or stepped.
+  auto runs = [&] {
+    const int drawn = fake.displays, stepped = steps;
+    RunLoop::advance(1);
+    return fake.displays > drawn && steps > stepped;
+  };
+  auto rests = [&] {
+    const int drawn = fake.displays, stepped = steps;
+    RunLoop::advance(1);
+    return fake.displays == drawn && steps == stepped;
+  };
+  EXPECT_TRUE(runs());
+
+  const QRectF ours(100, 500, 400, 120);  // the panel as the window list gives it: top-left points
+  WindowInfo term{0x500001, 7, 0, QRectF(80, 480, 600, 300)};
+  WindowInfo self{panel->windowNumber(), 1, 0, ours};
+  self.ours = true;
+  struct Case {
+    const char* what;
+    std::vector<WindowInfo> windows;  // front to back
+    bool seen;
+  } cases[] = {
+      {"an opaque window in front covers it whole", {term, self}, false},
+      {"the window behind it", {self, term}, true},
+      {"a window covering part of it", {{0x500001, 7, 0, QRectF(80, 480, 300, 300)}, self}, true},
+      {"two windows covering it together", {{0x500001, 7, 0, QRectF(80, 480, 300, 300)},
+                                            {0x500002, 7, 0, QRectF(380, 480, 300, 300)}, self}, false},
+      {"a translucent window", {{0x500001, 7, 0, QRectF(80, 480, 600, 300), 0.8}, self}, true},
+      {"a dock", {{0x500001, 7, 20, QRectF(80, 480, 600, 300)}, self}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    windows.windows = c.windows;
+    events.activeWindowChanged.send(0x500001);
+    RunLoop::advance(0.5);
+    EXPECT_EQ(panel->isSeen(), c.seen);
+    EXPECT_TRUE(c.seen ? runs() : rests());
+  }
+  // Uncovered without any event (the window's program closed it): the slow look finds it.
+  windows.windows = {term, self};
+  DecorationPanel::lookAtWindows();
+  ASSERT_FALSE(panel->isSeen());
+  windows.windows = {self};
+  RunLoop::advance(1.5);
+  EXPECT_TRUE(panel->isSeen());
+  EXPECT_TRUE(runs());
+
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "asleep");
+    locked ? Workspace::shared().reportLocked(true) : Workspace::shared().reportScreensAsleep(true);
+    EXPECT_FALSE(panel->isSeen());
+    EXPECT_TRUE(rests());
+    locked ? Workspace::shared().reportLocked(false) : Workspace::shared().reportScreensAsleep(false);
+    EXPECT_TRUE(runs());
+  }
 }
 
 TEST_F(DecorationPanelTest, ContentIsDrawnIntoThePanel) {

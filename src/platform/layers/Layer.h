@@ -321,6 +321,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   bool isPresentation_ = false;
   mutable std::shared_ptr<Layer> presentationCache_;
+  // Which renderer pass, layer time and model version the presentation cache was made for:
+  // a frame asks for it once to measure and again for every area it draws.
+  mutable std::uint64_t presentedPass_ = 0;
+  mutable double presentedTime_ = 0;
+  mutable std::uint64_t presentedVersion_ = 0;
 
   // Change tracking for hosts and caches.
   std::uint64_t version_ = 1;          // own properties
@@ -332,6 +337,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::uint64_t stillSince_ = 0;       // the host frame since which nothing in the subtree changed
   std::uint64_t lookSince_ = 0;        // the same, but for the layer's own opacity
   bool blendsBelow_ = false;           // a blend mode in the subtree: not composited from a bitmap
+  bool timedBelow_ = true;             // animations or live particles in the subtree, last measured
+  std::uint64_t measuredSubtree_ = 0;  // subtreeVersion_ when last measured
+  Transform3D measuredUnder_;          // the parent world it was last measured under
   LayerHost* host_ = nullptr;          // on a hosted root: told of every change below
   mutable std::unique_ptr<Cache> cache_;  // rasterised shadow, rasterised subtree, text
 };

@@ -93,6 +93,10 @@ void LayerHost::noteAnimations(const Layer& l, double t, double rate) {
 
 LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& parentWorld, double parentTime, double rate,
                                         bool record) {
+  // A subtree with nothing timed in it, unchanged since it was measured under the same
+  // transform, lies where it lay and has nothing to draw again.
+  if (!l.timedBelow_ && l.measuredSubtree_ == l.subtreeVersion_ && l.measuredUnder_ == parentWorld)
+    return {l.lastDeviceRect_, false, l.blendsBelow_};
   LayerRenderer& r = *renderer_;
   const double t = LayerRenderer::layerTime(l, parentTime);
   rate *= l.speed_;
@@ -120,6 +124,7 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   Collected out;
   out.blends = p.compositingFilter_ != BlendMode::Normal;
   bool inner = false;
+  bool timed = !l.animations_.empty() || l.isLive();
   if (!p.hidden_) {
     const Transform3D w = p.transformToSuperlayer() * parentWorld;
     out.rect = LayerRenderer::mapRect(w, r.ownExtent(l, p));
@@ -136,6 +141,7 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
           out.rect = out.rect.united(clip.isNull() ? cc.rect : cc.rect.intersected(clip));
           inner |= cc.changed;
           out.blends |= cc.blends;
+          timed |= c->timedBelow_;
         }
       }
       self |= inner;
@@ -145,11 +151,13 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
         out.rect = out.rect.united(clip.isNull() ? cc.rect : cc.rect.intersected(clip));
         inner |= cc.changed;
         out.blends |= cc.blends;
+        timed |= c->timedBelow_;
         if (!record) self |= cc.changed;
       }
     }
     if (l.mask_) {
       const Collected m = collect(*l.mask_, w, t, rate, false);
+      timed |= l.mask_->timedBelow_;
       out.rect = out.rect.intersected(m.rect);
       self |= m.changed;
       look |= m.changed;
@@ -157,6 +165,7 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
     out.changed = self || inner;
   } else {
     out.changed = self;
+    timed = true;  // what lies hidden below was not looked at
   }
   if (record && self) {
     damage(l.lastDeviceRect_);
@@ -168,6 +177,9 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   m.seenTime_ = t;
   m.seenOpacity_ = p.opacity_;
   m.blendsBelow_ = out.blends;
+  m.timedBelow_ = timed;
+  m.measuredSubtree_ = l.subtreeVersion_;
+  m.measuredUnder_ = parentWorld;
   if (out.changed) m.stillSince_ = frame_;
   if (look || inner) m.lookSince_ = frame_;
   return out;

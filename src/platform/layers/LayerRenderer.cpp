@@ -1,6 +1,7 @@
 #include "platform/layers/LayerRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 
@@ -92,6 +93,11 @@ bool LayerRenderer::frontFacingSign(const Transform3D& w) const {
   return (d < 0 ? -1 : 1) == frontSign_;
 }
 
+LayerRenderer::LayerRenderer(bool modelOnly, double mediaTime) : modelOnly_(modelOnly), mediaTime_(mediaTime) {
+  static std::atomic<std::uint64_t> passes{0};
+  pass_ = ++passes;
+}
+
 const Layer& LayerRenderer::presentation(const Layer& l, double t) {
   if (modelOnly_) return l;
   if (l.animations_.empty()) {
@@ -101,7 +107,12 @@ const Layer& LayerRenderer::presentation(const Layer& l, double t) {
   if (!l.presentationCache_) {
     l.presentationCache_ = l.makeEmpty();
     l.presentationCache_->isPresentation_ = true;
+  } else if (l.presentedPass_ == pass_ && l.presentedTime_ == t && l.presentedVersion_ == l.version_) {
+    return *l.presentationCache_;
   }
+  l.presentedPass_ = pass_;
+  l.presentedTime_ = t;
+  l.presentedVersion_ = l.version_;
   Layer& p = *l.presentationCache_;
   l.copyInto(p);
   l.applyAnimations(p, t);
@@ -204,12 +215,12 @@ void LayerRenderer::setDeviceRegion(const QRegion& region, const QRect& image, s
 
 void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
                               double parentTime, double opacity) {
+  // On the host, whole subtrees away from every changed area are skipped (the host
+  // measured where each subtree lies this frame) before anything of them is worked out.
+  if (direct_ && !region_.intersects(l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1))) return;
   const double t = ownWorld ? parentTime : layerTime(l, parentTime);
   const Layer& p = presentation(l, t);
   if (p.hidden_ || p.opacity_ <= 0.001) return;
-  // On the host, whole subtrees away from every changed area are skipped (the host
-  // measured where each subtree lies this frame).
-  if (direct_ && !region_.intersects(l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1))) return;
   const Transform3D w = ownWorld ? *ownWorld : p.transformToSuperlayer() * *parentWorld;
   if (!p.doubleSided_ && !frontFacingSign(w)) return;
   const double alpha = opacity * std::min(1.0, p.opacity_);

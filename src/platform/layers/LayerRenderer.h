@@ -15,7 +15,8 @@ namespace bk {
 // transform of the space it sits in.
 class LayerRenderer {
  public:
-  LayerRenderer(bool modelOnly, double mediaTime) : modelOnly_(modelOnly), mediaTime_(mediaTime) {}
+  // The tree must not change while one renderer draws it: presentations are reused for the pass.
+  LayerRenderer(bool modelOnly, double mediaTime);
 
   // Only what falls inside `clip` (device pixels) needs drawing.
   void setDeviceClip(const QRect& clip) { clip_ = clip; }
@@ -58,6 +59,7 @@ class LayerRenderer {
   QImage& scratch(int slot, QSize size);
 
   bool modelOnly_;
+  std::uint64_t pass_;
   // Set while drawing straight onto a host's image (not into a bitmap of a layer).
   bool direct_ = false;
   QRegion region_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include <xcb/shape.h>
 
@@ -10,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -21,6 +24,46 @@
 #include "platform/x11/Stacking.h"
 
 namespace bk::x11 {
+
+namespace {
+
+// A bitmap of part of a panel, painted in the panel's coordinates: the painter is
+// redirected into it the way Qt paints a widget into its part of a backing store, so the
+// offset holds whatever transform the panel's painter sets.
+class Offset final : public QPaintDevice {
+ public:
+  Offset(QImage& image, QPoint offset) : image_(image), offset_(offset) {}
+  QPaintEngine* paintEngine() const override { return image_.paintEngine(); }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return image_.width();
+      case PdmHeight: return image_.height();
+      case PdmWidthMM: return image_.widthMM();
+      case PdmHeightMM: return image_.heightMM();
+      case PdmNumColors: return image_.colorCount();
+      case PdmDepth: return image_.depth();
+      case PdmDpiX: return image_.logicalDpiX();
+      case PdmDpiY: return image_.logicalDpiY();
+      case PdmPhysicalDpiX: return image_.physicalDpiX();
+      case PdmPhysicalDpiY: return image_.physicalDpiY();
+      case PdmDevicePixelRatio: return int(image_.devicePixelRatio());
+      case PdmDevicePixelRatioScaled: return int(image_.devicePixelRatio() * devicePixelRatioFScale());
+    }
+    return 0;
+  }
+  QPaintDevice* redirected(QPoint* offset) const override {
+    *offset = offset_;
+    return &image_;
+  }
+
+ private:
+  QImage& image_;
+  QPoint offset_;
+};
+
+}  // namespace
 
 class PanelWidget final : public QWidget {
  public:
@@ -34,6 +77,12 @@ class PanelWidget final : public QWidget {
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(false);
+  }
+
+  // Seen before Qt shows the exposed part from its backing store.
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Expose) owner_->exposed();
+    return false;
   }
 
  protected:
@@ -112,6 +161,7 @@ X11Panel::X11Panel(const QRectF& frame, bool clickThrough, int level)
     : widget_(std::make_unique<PanelWidget>(this)), frame_(frame), level_(level), ignores_(clickThrough) {
   widget_->setGeometry(Coords::toTopLeft(frame_).toAlignedRect());
   widget_->winId();  // the native window exists from now on, so it has a number
+  if (QWindow* w = widget_->windowHandle()) w->installEventFilter(widget_.get());
   // Compositors that draw shadows would outline the whole transparent rectangle. No frame
   // is said outright, or Qt climbs the window tree to find one at every move.
   if (xcb_connection_t* c = Connection::qt(); c && Connection::shared()) {
@@ -135,6 +185,7 @@ void X11Panel::compositorChanged() {
 
 X11Panel::~X11Panel() {
   if (Stacking* s = Stacking::shared()) s->remove(windowNumber());
+  if (xcb_connection_t* c = Connection::qt(); c && gc_) xcb_free_gc(c, gc_);
   widget_.reset();
 }
 
@@ -149,6 +200,8 @@ void X11Panel::setFrame(const QRectF& frame) {
   widget_->setGeometry(Coords::toTopLeft(frame_).toAlignedRect());
   if (resized) {
     buffer_ = QImage();
+    drawn_ = QRegion();
+    drawnKnown_ = false;
     shapeApplied_ = false;
     if (visible_) scheduleInputShape();
   }
@@ -204,10 +257,6 @@ void X11Panel::order(Ordering mode, std::uint32_t relativeTo) {
   else s->orderRelative(windowNumber(), mode, relativeTo);
 }
 
-void X11Panel::setNeedsDisplay() { widget_->update(); }
-
-void X11Panel::setNeedsDisplay(const QRect& dirty) { widget_->update(dirty); }
-
 // Qt sets the cursor attribute of the panel's X window.
 void X11Panel::applyCursor(bool pointing) {
   if (pointing) widget_->setCursor(Qt::PointingHandCursor);
@@ -255,7 +304,7 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
     buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
     buffer_.setDevicePixelRatio(widget_->devicePixelRatioF());
     buffer_.fill(Qt::transparent);
-    drawn_ = QRegion();
+    if (!drawnKnown_) drawn_ = QRegion();  // else what was put straight in still counts where not repainted
     reshape = true;
   }
   const double dpr = buffer_.devicePixelRatio();
@@ -289,6 +338,168 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
   }
 }
 
+bool X11Panel::canPresent() {
+  Connection* own = Connection::shared();
+  if (!own || !own->compositing()) return false;  // the cut-out to what is drawn goes through Qt's painting
+  if (direct_ != Direct::unknown) return direct_ == Direct::yes;
+  direct_ = Direct::no;
+  xcb_connection_t* c = Connection::qt();
+  if (!c) return false;
+  // The pixels' bytes go as they are: a 32-bit window on a server that reads them in our byte order.
+  const bool ourOrder = (QSysInfo::ByteOrder == QSysInfo::LittleEndian) ==
+                        (xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST);
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, windowNumber()), nullptr);
+  const bool argb = g && g->depth == 32;
+  free(g);
+  if (!ourOrder || !argb) return false;
+  gc_ = xcb_generate_id(c);
+  xcb_create_gc(c, gc_, windowNumber(), 0, nullptr);
+  direct_ = Direct::yes;
+  return true;
+}
+
+QRect X11Panel::windowPixels() const {
+  return QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF());
+}
+
+void X11Panel::put(const QImage& image, const QRect& source, QPoint at) {
+  xcb_connection_t* c = Connection::qt();
+  const std::uint64_t most = xcb_get_maximum_request_length(c) * 4ull - 64;  // bytes of pixels a request
+  const int stride = source.width() * 4;
+  const int perRequest = static_cast<int>(std::min<std::uint64_t>(source.height(), most / stride));
+  if (perRequest < 1) return;
+  static std::vector<std::uint8_t> rows;
+  for (int y = source.top(); y <= source.bottom(); y += perRequest) {
+    const int h = std::min(perRequest, source.bottom() + 1 - y);
+    const std::uint8_t* data = image.constScanLine(y) + source.x() * 4;
+    if (stride != image.bytesPerLine()) {  // the rows of a part are not one run of memory
+      rows.resize(std::size_t(stride) * h);
+      for (int k = 0; k < h; ++k)
+        std::memcpy(rows.data() + std::size_t(k) * stride, image.constScanLine(y + k) + source.x() * 4, stride);
+      data = rows.data();
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, windowNumber(), gc_, source.width(), h, at.x(),
+                  at.y() + (y - source.top()), 0, 32, std::uint32_t(stride) * h, data);
+  }
+  storeStale_ = true;
+}
+
+bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePixels) {
+  if (!visible_ || backing.format() != QImage::Format_ARGB32_Premultiplied || !canPresent()) return false;
+  const QRect limit = windowPixels() & backing.rect();
+  // A panel shaped to what it drew reads where it drew from the backing itself.
+  const bool shaped = !ignores_ && !inputRegion();
+  if (shaped && backing.size() != limit.size()) return false;
+  bool reshape = false;
+  for (const QRect& area : devicePixels) {
+    const QRect r = area & limit;
+    if (r.isEmpty()) continue;
+    put(backing, r, r.topLeft());
+    if (!shaped) continue;
+    QRegion now;
+    for (const QRect& d : drawnRegion(backing, r, 1)) now += d;
+    if (now != (drawn_ & r)) {
+      drawn_ = drawn_.subtracted(QRegion(r)).united(now);
+      reshape = true;
+    }
+  }
+  xcb_flush(Connection::qt());
+  if (shaped) {
+    // Its own copy of what it drew is behind now: a repaint through the painter starts it anew.
+    buffer_ = QImage();
+    if (!drawnKnown_ && devicePixels.size() == 1 && devicePixels.front().contains(limit)) drawnKnown_ = true;
+    if (drawnKnown_ && (reshape || !shapeApplied_)) scheduleInputShape();
+  } else if (boundingSet_) {
+    scheduleInputShape();  // the compositor came: lift the cut-out
+  }
+  return true;
+}
+
+void X11Panel::setNeedsDisplay() { setNeedsDisplay(QRect(QPoint(0, 0), widget_->size())); }
+
+void X11Panel::setNeedsDisplay(const QRect& dirty) {
+  // A scratch bitmap starts at a whole point only at a whole backing scale.
+  const double dpr = widget_->devicePixelRatioF();
+  if (dpr != std::floor(dpr) || !canPresent()) {
+    widget_->update(dirty);
+    return;
+  }
+  // Gathered over the turn, like Qt's own updates, then painted and put at once.
+  const bool first = pending_.isEmpty();
+  pending_ += dirty & QRect(QPoint(0, 0), widget_->size());
+  if (!first || pending_.isEmpty()) return;
+  QTimer::singleShot(0, widget_.get(), [this] { repaintPending(); });
+}
+
+void X11Panel::repaintPending() {
+  const QRegion dirty = std::exchange(pending_, QRegion());
+  if (dirty.isEmpty()) return;
+  if (!visible_) {
+    storeStale_ = true;  // drawn whole when shown again
+    return;
+  }
+  if (!canPresent()) {
+    widget_->update(dirty);
+    return;
+  }
+  if (!painter_) return;
+  const double dpr = widget_->devicePixelRatioF();
+  const QRect window = windowPixels();
+  const bool keeps = !ignores_ && !inputRegion();  // shaped to what it drew: paints into its own copy
+  bool reshape = false;
+  QRegion areas = dirty;
+  if (keeps && buffer_.size() != window.size()) {
+    buffer_ = QImage(window.size(), QImage::Format_ARGB32_Premultiplied);
+    buffer_.setDevicePixelRatio(dpr);
+    buffer_.fill(Qt::transparent);
+    drawn_ = QRegion();
+    drawnKnown_ = true;
+    reshape = true;
+    areas = QRect(QPoint(0, 0), widget_->size());  // a new copy is drawn whole
+  }
+  static std::vector<std::uint8_t> scratch;
+  for (const QRect& r : areas) {
+    const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & window;
+    if (pixels.isEmpty()) continue;
+    QImage part;  // painted where it lies (a copy of buffer_ would detach from it)
+    if (!keeps) {
+      scratch.resize(std::size_t(pixels.width()) * pixels.height() * 4);
+      part = QImage(scratch.data(), pixels.width(), pixels.height(), pixels.width() * 4,
+                    QImage::Format_ARGB32_Premultiplied);
+      part.setDevicePixelRatio(dpr);
+    }
+    paintInOneThread(pixels.height(), [&] {
+      Offset offset(part, r.topLeft());
+      QPainter b;
+      b.begin(keeps ? static_cast<QPaintDevice*>(&buffer_) : &offset);
+      b.setClipRect(r);
+      b.setCompositionMode(QPainter::CompositionMode_Source);
+      b.fillRect(r, Qt::transparent);
+      b.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      painter_(b, r);
+    });
+    if (keeps) {
+      QRegion now;
+      for (const QRect& d : drawnRegion(buffer_, pixels, 1)) now += d;
+      if (now != (drawn_ & pixels)) {
+        drawn_ = drawn_.subtracted(QRegion(pixels)).united(now);
+        reshape = true;
+      }
+      put(buffer_, pixels, pixels.topLeft());
+    } else {
+      put(part, part.rect(), pixels.topLeft());
+    }
+  }
+  xcb_flush(Connection::qt());
+  if (keeps ? reshape || !shapeApplied_ : boundingSet_) scheduleInputShape();
+}
+
+void X11Panel::exposed() {
+  if (!storeStale_) return;
+  storeStale_ = false;
+  widget_->update();
+}
+
 void X11Panel::scheduleInputShape() {
   if (shapePending_) return;
   shapePending_ = true;
@@ -310,8 +521,9 @@ void X11Panel::applyInputShape() {
   // is drawn (and away entirely at alpha 0, which only a compositor could show).
   const bool composited = own->compositing();
   if (!composited && buffer_.isNull()) widget_->update();
+  const bool known = drawnKnown_ || !buffer_.isNull();
   std::vector<QRect> drawn;
-  if (!buffer_.isNull() && (!ignores_ || !composited)) drawn.assign(drawn_.begin(), drawn_.end());
+  if (known && (!ignores_ || !composited)) drawn.assign(drawn_.begin(), drawn_.end());
   auto set = [&](xcb_shape_kind_t kind, const std::vector<QRect>& rects) {
     std::vector<xcb_rectangle_t> xr;
     xr.reserve(rects.size());
@@ -334,7 +546,7 @@ void X11Panel::applyInputShape() {
     for (const QRect& r : *inputRegion())
       rects.push_back(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
   } else if (!ignores_ && alpha() > 0) {
-    if (buffer_.isNull()) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
+    if (!known) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
     else rects = std::move(drawn);
   }
   inputRects_ = rects;

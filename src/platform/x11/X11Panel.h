@@ -50,6 +50,12 @@ class X11Panel final : public Panel {
   void setNeedsDisplay() override;
   void setNeedsDisplay(const QRect& dirty) override;
   double backingScale() const override;
+  // With a compositor, frames go straight into the window (PutImage on Qt's connection,
+  // after Qt's own requests): a layer host's backing as it stands, a painter's repaint
+  // from a scratch bitmap (or the drawn copy of a panel shaped to it). No copy into Qt's
+  // backing store, no paint event, none of the store's round trip before each repaint.
+  // Qt's store then lags behind; an expose repaints it whole.
+  bool present(const QImage& backing, const std::vector<QRect>& devicePixels) override;
 
   // Where the panel takes clicks now, in its own pixels (tests and the window list).
   const std::vector<QRect>& inputRects() const { return inputRects_; }
@@ -70,6 +76,12 @@ class X11Panel final : public Panel {
   void applyInputShape();
   void scheduleInputShape();
   void compositorChanged();
+  bool canPresent();
+  QRect windowPixels() const;
+  // Puts `source` of `image` into the window at pixel `at`.
+  void put(const QImage& image, const QRect& source, QPoint at);
+  void repaintPending();
+  void exposed();
 
   std::unique_ptr<PanelWidget> widget_;
   QRectF frame_;
@@ -80,6 +92,7 @@ class X11Panel final : public Panel {
   static constexpr int kSolidAlpha = 128;  // without a compositor: drawn from this alpha on
   QImage buffer_;              // what a clickable panel drew, to shape its input from
   QRegion drawn_;              // its pixels counted as drawn (device pixels)
+  bool drawnKnown_ = false;    // drawn_ covers the whole panel (from a whole repaint or a whole backing)
   std::vector<QRect> inputRects_;
   bool shapeApplied_ = false;  // the shape on the server matches inputRects_
   bool shapePending_ = false;
@@ -89,6 +102,10 @@ class X11Panel final : public Panel {
   bool boundingSet_ = false;   // cut to what is drawn, for want of a compositor
   double shapedAt_ = -1;
   Subscription compositor_;
+  enum class Direct { unknown, yes, no } direct_ = Direct::unknown;  // puts straight into the window
+  std::uint32_t gc_ = 0;
+  QRegion pending_;          // to repaint and put at the end of the turn (points)
+  bool storeStale_ = false;  // frames went past Qt's backing store since it was last painted whole
 };
 
 // Rows of drawn pixels (alpha at least `solid`; any alpha above 0 by default) merged

@@ -181,6 +181,18 @@ TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
   RunLoop::advance(1.0 / 30);
   host.update();
   EXPECT_LE(worstDifference(host, *root), 2);
+
+  // Carried by an animation of the layer holding it, it is drawn where it is carried.
+  auto slide = BasicAnimation::make("position");
+  slide->fromValue = QPointF(160, 110);
+  slide->toValue = QPointF(120, 90);
+  slide->duration = 0.5;
+  group->addAnimation(slide, "slide");
+  for (int frame = 0; frame < 8; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    ASSERT_LE(worstDifference(host, *root), 2) << frame;
+  }
 }
 
 TEST_F(LayerHostTest, NothingChangedDrawsNothingAndAWaitingAnimationIsForeseen) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 
 #include "Desktop.h"
 #include "platform/WindowLevel.h"
@@ -296,6 +297,82 @@ TEST_F(PanelDesktop, AnotherClientDropsFilesAndPicturesOnlyWhereThePanelIsDrawn)
   EXPECT_EQ(target.drops, 2);
   target.takes = true;
   panel->setDropTarget(nullptr);
+
+// With a compositor frames skip Qt's backing store: repaints and a layer host's backing go
+// straight into the window, a clickable panel's clicks still follow what it drew, and the
+// panel shown anew (an expose) shows its latest picture, not the store's stale one.
+TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
+  const QRect area(700, 420, 300, 200);
+  auto shotWhen = [](const std::string& name, const std::function<bool(const QImage&)>& ok) {
+    QImage shot;
+    Desktop::waitFor([&] { return ok(shot = QImage(QString::fromStdString(Desktop::screenshot(name)))); }, 5);
+    return shot;
+  };
+  auto red = [](QColor c) { return c.red() > 180 && c.green() < 60; };
+  auto green = [](QColor c) { return c.green() > 180 && c.red() < 60; };
+
+  // A clickable panel: a disc moved by repaints of the areas it left and entered.
+  double x = 80;
+  auto clickable = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), false,
+                                 WindowLevel::floating);
+  clickable->setPainter([&](QPainter& g, const QRect&) {
+    g.resetTransform();  // a painter may set its own transform: a repaint of a part still lands in place
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(220, 20, 20));
+    g.drawEllipse(QPointF(x, 100), 40, 40);
+  });
+  clickable->orderFront();
+  auto& xp = static_cast<x11::X11Panel&>(*clickable);
+  auto takes = [&](QPoint p) {
+    return std::any_of(xp.inputRects().begin(), xp.inputRects().end(), [&](const QRect& r) { return r.contains(p); });
+  };
+  ASSERT_TRUE(Desktop::waitFor([&] { return takes(QPoint(80, 100)); }));
+  x = 220;
+  clickable->setNeedsDisplay(QRect(30, 50, 100, 100));
+  clickable->setNeedsDisplay(QRect(170, 50, 100, 100));
+  EXPECT_TRUE(Desktop::waitFor([&] { return takes(QPoint(220, 100)) && !takes(QPoint(80, 100)); }));
+  const QImage moved = shotWhen("repaint-went-straight", [&](const QImage& s) {
+    return red(s.pixelColor(area.x() + 220, area.y() + 100)) && !red(s.pixelColor(area.x() + 80, area.y() + 100));
+  });
+  EXPECT_TRUE(red(moved.pixelColor(area.x() + 220, area.y() + 100)));
+  EXPECT_FALSE(red(moved.pixelColor(area.x() + 80, area.y() + 100)));
+  // Its whole backing put in at once: clicks follow that too.
+  QImage frame(area.size(), QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::transparent);
+  QPainter(&frame).fillRect(QRect(130, 60, 40, 40), QColor(220, 20, 20));
+  ASSERT_TRUE(clickable->present(frame, {frame.rect()}));
+  EXPECT_TRUE(Desktop::waitFor([&] { return takes(QPoint(150, 80)) && !takes(QPoint(220, 100)); }));
+  clickable->orderOut();
+
+  // A click-through panel shown from a backing image, then hidden and shown again.
+  QImage backing(area.size(), QImage::Format_ARGB32_Premultiplied);
+  backing.fill(QColor(220, 20, 20));
+  auto shown = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true,
+                             WindowLevel::floating);
+  shown->setPainter([&](QPainter& g, const QRect& dirty) {
+    g.resetTransform();
+    g.drawImage(dirty, backing, dirty);
+  });
+  shown->orderFront();
+  ASSERT_TRUE(red(shotWhen("backing-first", [&](const QImage& s) { return red(s.pixelColor(area.center())); })
+                      .pixelColor(area.center())));
+  backing.fill(QColor(20, 220, 20));
+  ASSERT_TRUE(shown->present(backing, {backing.rect()}));
+  EXPECT_TRUE(green(shotWhen("backing-presented", [&](const QImage& s) { return green(s.pixelColor(area.center())); })
+                        .pixelColor(area.center())));
+  // A repaint of a part away from the corner, by the painter.
+  auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 60; };
+  backing.fill(QColor(20, 20, 220));
+  shown->setNeedsDisplay(QRect(100, 50, 100, 100));
+  const QImage part = shotWhen("part-repainted", [&](const QImage& s) { return blue(s.pixelColor(area.center())); });
+  EXPECT_TRUE(blue(part.pixelColor(area.center())));
+  EXPECT_TRUE(green(part.pixelColor(area.x() + 20, area.y() + 20)));
+  shown->orderOut();
+  Desktop::spin(0.2);
+  shown->orderFront();
+  EXPECT_TRUE(blue(shotWhen("shown-again", [&](const QImage& s) { return blue(s.pixelColor(area.x() + 20, area.y() + 20)); })
+                       .pixelColor(area.x() + 20, area.y() + 20)));
+  shown->orderOut();
 }
 
 }  // namespace
