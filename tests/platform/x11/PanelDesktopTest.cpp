@@ -297,6 +297,7 @@ TEST_F(PanelDesktop, AnotherClientDropsFilesAndPicturesOnlyWhereThePanelIsDrawn)
   EXPECT_EQ(target.drops, 2);
   target.takes = true;
   panel->setDropTarget(nullptr);
+}
 
 // With a compositor frames skip Qt's backing store: repaints and a layer host's backing go
 // straight into the window, a clickable panel's clicks still follow what it drew, and the
