@@ -22,6 +22,8 @@ constexpr double kReach = 16;
 constexpr double kUnseen = 0.25;
 // Changed columns closer than this share one redrawn rectangle.
 constexpr int kGap = 8;
+// How far the rough underside of a garlanded top hangs below its line, at most.
+constexpr double kUnderside = 10;
 
 }  // namespace
 
@@ -78,15 +80,24 @@ std::vector<QRect> PileImage::update(const std::vector<const Surface*>& surfaces
       else merged.push_back(r);
     }
     for (const auto& [a, b] : merged) {
-      changed.push_back(toDevice(QRectF(a, area_.top(), b - a, area_.height())));
-      // What is drawn now is what these columns hold.
+      // Only the rows the piles reach there, before or after: the shadows' blur is the
+      // cost, and a pile is far lower than the area it may grow into.
+      double low = area_.bottom(), high = area_.top();
       for (std::size_t i = 0; i < surfaces.size(); ++i) {
         const Surface& s = *surfaces[i];
+        double tallest = 0;
         for (std::size_t k = 0; k < s.heights.size(); ++k) {
           const double x = s.left + (double(k) + 0.5) * 4;
+          if (x < a - kReach || x > b + kReach) continue;
+          tallest = std::max({tallest, s.heights[k], drawn_[i].heights[k]});
+          // What is drawn now is what these columns hold.
           if (x >= a && x <= b) drawn_[i].heights[k] = s.heights[k];
         }
+        if (tallest <= 0) continue;
+        low = std::min(low, s.top - (s.rough ? kUnderside : 0) - kReach);
+        high = std::max(high, s.top + tallest + kReach);
       }
+      if (high > low) changed.push_back(toDevice(QRectF(a, low, b - a, high - low)));
     }
   }
   std::erase_if(changed, [](const QRect& r) { return r.isEmpty(); });

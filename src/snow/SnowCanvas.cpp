@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "platform/Panel.h"
-#include <algorithm>
 
 namespace bk {
 namespace {
@@ -25,6 +24,7 @@ SnowCanvas::SnowCanvas(Panel& panel, std::vector<Flake>& flakes) : panel_(panel)
   columns_ = int(std::ceil(size_.width() * scale_ / kTile));
   rows_ = int(std::ceil(size_.height() * scale_ / kTile));
   tiles_.assign(std::size_t(columns_ * rows_), 0);
+  rowFlakes_.assign(std::size_t(rows_), {});
   panel_.setPainter([this](QPainter& g, const QRect& dirty) { paint(g, dirty); });
 }
 
@@ -37,6 +37,8 @@ void SnowCanvas::setSize(QSizeF size, double scale) {
   columns_ = int(std::ceil(size.width() * scale_ / kTile));
   rows_ = int(std::ceil(size.height() * scale_ / kTile));
   tiles_.assign(std::size_t(columns_ * rows_), 0);
+  rowFlakes_.assign(std::size_t(rows_), {});
+  indexed_ = std::size_t(-1);
   panel_.setNeedsDisplay();
 }
 
@@ -128,14 +130,20 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
   }
   vacated.clear();
   if (sprites_.size() > kMaxSprites) sprites_.clear();
-  for (Flake& f : flakes) {
+  for (auto& row : rowFlakes_) row.clear();
+  for (std::size_t i = 0; i < flakes.size(); ++i) {
+    Flake& f = flakes[i];
     const std::uint32_t key = spriteKey(f);
     const QRect now = placeOf(f, sprite(key));
     f.sprite = key;
-    if (now == f.drawn) continue;
-    if (!hazeChanged) mark(f.drawn.isEmpty() ? now : now.united(f.drawn));
-    f.drawn = now;
+    if (now != f.drawn) {
+      if (!hazeChanged) mark(f.drawn.isEmpty() ? now : now.united(f.drawn));
+      f.drawn = now;
+    }
+    const int first = std::max(0, now.top() / kTile), last = std::min(rows_ - 1, now.bottom() / kTile);
+    for (int row = first; row <= last; ++row) rowFlakes_[std::size_t(row)].push_back(std::uint32_t(i));
   }
+  indexed_ = flakes.size();
   flushMarks();
 }
 
@@ -152,7 +160,24 @@ void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
       g.drawImage(band, dock_.image(), band.translated(-origin));
     }
   }
-  for (const Flake& f : flakes_) {
+  // The flakes on the tile rows the area crosses, in their order, each once.
+  std::vector<std::uint32_t>& near = nearby_;
+  near.clear();
+  if (indexed_ == flakes_.size()) {
+    const int first = std::max(0, dirty.top() / kTile), last = std::min(rows_ - 1, dirty.bottom() / kTile);
+    for (int row = first; row <= last; ++row) {
+      const auto& on = rowFlakes_[std::size_t(row)];
+      near.insert(near.end(), on.begin(), on.end());
+    }
+    if (last > first) {
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+    }
+  } else {
+    for (std::size_t i = 0; i < flakes_.size(); ++i) near.push_back(std::uint32_t(i));
+  }
+  for (std::uint32_t i : near) {
+    const Flake& f = flakes_[i];
     if (!f.drawn.intersects(dirty)) continue;
     g.setOpacity(f.opacity);
     g.drawImage(f.drawn.topLeft(), sprite(f.sprite));

@@ -57,6 +57,11 @@ class SnowCanvas {
   long long damagedPixels_ = 0;
   int columns_ = 0, rows_ = 0;
   std::vector<char> tiles_;  // 32-pixel tiles marked for repainting
+  // The flakes on each row of tiles at the last update, by index, so a repaint of a small
+  // area looks at the few flakes near it rather than at all of them.
+  std::vector<std::vector<std::uint32_t>> rowFlakes_;
+  std::size_t indexed_ = std::size_t(-1);  // how many flakes there were then
+  std::vector<std::uint32_t> nearby_;
   std::unordered_map<std::uint32_t, QImage> sprites_;
 };
 
