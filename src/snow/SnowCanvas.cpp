@@ -113,7 +113,7 @@ void SnowCanvas::updatePiles(PileImage& image, const Surface* surface, double ba
   for (const QRect& r : image.update(surfaces)) mark(r.translated(bandOrigin()));
 }
 
-void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, double haze, const Surface* bottom,
+void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, const Surface* bottom,
                         const Surface* dock, double dockOpacity, bool piles) {
   damagedPixels_ = 0;
   if (piles) updateBand(bottom, dock);
@@ -121,13 +121,7 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
     dockOpacity_ = dockOpacity;
     mark(QRect(bandOrigin(), dock_.image().size()));
   }
-  const bool hazeChanged = haze != haze_;
-  haze_ = haze;
-  if (hazeChanged) {
-    std::fill(tiles_.begin(), tiles_.end(), 1);
-  } else {
-    for (const QRect& r : vacated) mark(r);
-  }
+  for (const QRect& r : vacated) mark(r);
   vacated.clear();
   if (sprites_.size() > kMaxSprites) sprites_.clear();
   for (auto& row : rowFlakes_) row.clear();
@@ -137,7 +131,7 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
     const QRect now = placeOf(f, sprite(key));
     f.sprite = key;
     if (now != f.drawn) {
-      if (!hazeChanged) mark(f.drawn.isEmpty() ? now : now.united(f.drawn));
+      mark(f.drawn.isEmpty() ? now : now.united(f.drawn));
       f.drawn = now;
     }
     const int first = std::max(0, now.top() / kTile), last = std::min(rows_ - 1, now.bottom() / kTile);
@@ -181,10 +175,6 @@ void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
     if (!f.drawn.intersects(dirty)) continue;
     g.setOpacity(f.opacity);
     g.drawImage(f.drawn.topLeft(), sprite(f.sprite));
-  }
-  if (haze_ > 0) {
-    g.setOpacity(haze_);
-    g.fillRect(dirty, hazeColor);
   }
   g.setOpacity(1);
 }
