@@ -198,13 +198,17 @@ const QImage& SnowCanvas::sprite(std::uint32_t key) {
   const double stretch = stretchQ ? stretchQ / 4.0 : 1;
   const double angle = stretchQ ? (double(key >> 16) - 15) * 6 : 0;
   const double r = size / 2 + 0.6 * scale_;  // the soft edge reaches a little beyond the size
-  const double reach = r * stretch;
-  const int side = int(std::ceil(2 * reach)) + 2;
-  QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+  // Just the box round the turned ellipse: a steep streak is far narrower than it is long,
+  // and every pixel of the sprite is blended and repainted as it falls.
+  const double along = r * stretch, turn = angle * M_PI / 180;
+  const double halfWidth = std::hypot(along * std::cos(turn), r * std::sin(turn));
+  const double halfHeight = std::hypot(along * std::sin(turn), r * std::cos(turn));
+  const QSize box(int(std::ceil(2 * halfWidth)) + 2, int(std::ceil(2 * halfHeight)) + 2);
+  QImage img(box, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  p.translate(side / 2.0, side / 2.0);
+  p.translate(box.width() / 2.0, box.height() / 2.0);
   p.rotate(-angle);  // y down here
   p.scale(stretch, 1);
   QRadialGradient glow(QPointF(0, 0), r);
