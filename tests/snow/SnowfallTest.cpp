@@ -2,6 +2,7 @@
 
 #include "SnowFixture.h"
 #include "platform/Notifications.h"
+#include "platform/Wallpaper.h"
 
 namespace bk::test {
 namespace {
@@ -59,6 +60,21 @@ TEST_F(SnowfallTest, ABlizzardSwellsHoldsAndFades) {
   EXPECT_EQ(s.hazeOpacity(), 0);
   EXPECT_FALSE(s.hazePanel()->isVisible());
   EXPECT_TRUE(s.deepHold());
+}
+
+// A translucent window cannot show without a compositor: the blizzard runs without haze.
+TEST_F(SnowfallTest, WithoutACompositorTheHazeStaysAway) {
+  struct Bare : Wallpaper {
+    bool composited() override { return false; }
+  } bare;
+  Wallpaper::install(&bare);
+  SnowController& s = makeSnow();
+  store->blizzardStarts.set(1);
+  s.refresh();
+  RunLoop::advance(5);
+  EXPECT_GT(s.hazeOpacity(), 0.2);
+  EXPECT_TRUE(!s.hazePanel() || !s.hazePanel()->isVisible());
+  Wallpaper::install(nullptr);
 }
 
 TEST_F(SnowfallTest, AStopFadesFromWhereTheBlizzardStands) {
