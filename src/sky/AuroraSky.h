@@ -57,11 +57,12 @@ class AuroraSky {
   // the points looks the same, since nothing in the curtains is sharp.
   static constexpr double kLightScale = 0.25;
   // The sky is drawn as often as its fastest curtain needs to move no more than this
-  // share of its repeat between frames (about five pixels of the curtain picture, however
-  // wide the screen), within these bounds: soft light that steps that little looks the
-  // same as light drawn at the display's rate.
-  static constexpr double kStepShare = 1.0 / 400;
-  static constexpr double kFastest = 1.0 / 15, kSlowest = 0.3;
+  // share of its repeat between frames (under two pixels of the light as it is drawn, a
+  // quarter of the points, however wide the screen), within these bounds: soft light
+  // that steps that little looks the same as light drawn at the display's rate, and
+  // every frame repaints the whole sky.
+  static constexpr double kStepShare = 1.0 / 300;
+  static constexpr double kFastest = 1.0 / 15, kSlowest = 0.4;
   // The frame interval of a sky at the pace factor `pace`.
   static double frameInterval(double pace);
 

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <array>
 #include <cmath>
-
-#include "platform/layers/Blur.h"
+#include <cstdint>
 
 namespace bk {
 namespace {
@@ -22,6 +22,65 @@ constexpr double kReach = 16;
 constexpr double kUnseen = 0.25;
 // Changed columns closer than this share one redrawn rectangle.
 constexpr int kGap = 8;
+// How far the rough underside of a garlanded top hangs below its line, at most.
+constexpr double kUnderside = 10;
+
+// Three box passes each way over 8-bit coverage (zero beyond the edges): a close
+// Gaussian of `sigma` pixels, a quarter of the work of blurring four channels.
+void blurCoverage(QImage& cover, double sigma) {
+  const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+  const int w = cover.width(), h = cover.height(), d = 2 * r + 1;
+  const std::uint32_t scale = (65536 + std::uint32_t(d) - 1) / std::uint32_t(d);  // a sum times this, >> 16, is its mean
+  std::vector<std::uint8_t> line(std::size_t(std::max(w, h) + 2 * r + 1), 0);
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = cover.scanLine(y);
+    for (int pass = 0; pass < 3; ++pass) {
+      std::copy(row, row + w, line.begin() + r);
+      std::uint32_t sum = 0;
+      for (int i = 0; i < d - 1; ++i) sum += line[std::size_t(i)];
+      for (int x = 0; x < w; ++x) {
+        sum += line[std::size_t(x + d - 1)];
+        row[x] = std::uint8_t((sum * scale) >> 16);
+        sum -= line[std::size_t(x)];
+      }
+    }
+  }
+  // Down the columns a row at a time, with a running sum for every column.
+  std::vector<std::uint8_t> copy(std::size_t(w) * std::size_t(h));
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(w));
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y = 0; y < h; ++y) std::copy(cover.scanLine(y), cover.scanLine(y) + w, copy.begin() + std::ptrdiff_t(y) * w);
+    auto at = [&](int y) { return copy.data() + std::ptrdiff_t(y) * w; };
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int y = 0; y < std::min(r, h); ++y)
+      for (int x = 0; x < w; ++x) sums[std::size_t(x)] += at(y)[x];
+    for (int y = 0; y < h; ++y) {
+      if (y + r < h)
+        for (int x = 0; x < w; ++x) sums[std::size_t(x)] += at(y + r)[x];
+      std::uint8_t* row = cover.scanLine(y);
+      for (int x = 0; x < w; ++x) row[x] = std::uint8_t((sums[std::size_t(x)] * scale) >> 16);
+      if (y - r >= 0)
+        for (int x = 0; x < w; ++x) sums[std::size_t(x)] -= at(y - r)[x];
+    }
+  }
+}
+
+// The colour at `opacity`, as much of it as the coverage says.
+QImage tint(const QImage& cover, const QColor& color, double opacity) {
+  std::array<QRgb, 256> shades;
+  for (int a = 0; a < 256; ++a) {
+    QColor c = color;
+    c.setAlphaF(float(a / 255.0 * opacity));
+    shades[std::size_t(a)] = qPremultiply(c.rgba());
+  }
+  QImage out(cover.size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < cover.height(); ++y) {
+    const std::uint8_t* in = cover.constScanLine(y);
+    auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < cover.width(); ++x) to[x] = shades[in[x]];
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -78,15 +137,24 @@ std::vector<QRect> PileImage::update(const std::vector<const Surface*>& surfaces
       else merged.push_back(r);
     }
     for (const auto& [a, b] : merged) {
-      changed.push_back(toDevice(QRectF(a, area_.top(), b - a, area_.height())));
-      // What is drawn now is what these columns hold.
+      // Only the rows the piles reach there, before or after: the shadows' blur is the
+      // cost, and a pile is far lower than the area it may grow into.
+      double low = area_.bottom(), high = area_.top();
       for (std::size_t i = 0; i < surfaces.size(); ++i) {
         const Surface& s = *surfaces[i];
+        double tallest = 0;
         for (std::size_t k = 0; k < s.heights.size(); ++k) {
           const double x = s.left + (double(k) + 0.5) * 4;
+          if (x < a - kReach || x > b + kReach) continue;
+          tallest = std::max({tallest, s.heights[k], drawn_[i].heights[k]});
+          // What is drawn now is what these columns hold.
           if (x >= a && x <= b) drawn_[i].heights[k] = s.heights[k];
         }
+        if (tallest <= 0) continue;
+        low = std::min(low, s.top - (s.rough ? kUnderside : 0) - kReach);
+        high = std::max(high, s.top + tallest + kReach);
       }
+      if (high > low) changed.push_back(toDevice(QRectF(a, low, b - a, high - low)));
     }
   }
   std::erase_if(changed, [](const QRect& r) { return r.isEmpty(); });
@@ -117,22 +185,21 @@ void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect&
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setRenderHint(QPainter::Antialiasing);
 
+  // A shadow is one colour: only its coverage is blurred, then tinted.
   auto shadow = [&](const QPainterPath& path, const QColor& color, QPointF offset, double radius, double opacity) {
     if (path.isEmpty()) return;
     const int margin = int(std::ceil(3 * radius * scale_)) + 2;
-    QImage soft(device.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-    soft.fill(Qt::transparent);
+    QImage cover(device.size() + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
+    cover.fill(0);
     {
-      QPainter s(&soft);
+      QPainter s(&cover);
       s.setRenderHint(QPainter::Antialiasing);
       s.translate(margin - device.left(), margin - device.top());
       s.setTransform(toPixels, true);
-      s.fillPath(path.translated(offset), color);
+      s.fillPath(path.translated(offset), Qt::black);
     }
-    blurImage(soft, soft.size(), radius * scale_);
-    p.setOpacity(opacity);
-    p.drawImage(device.topLeft() - QPoint(margin, margin), soft);
-    p.setOpacity(1);
+    blurCoverage(cover, radius * scale_);
+    p.drawImage(device.topLeft() - QPoint(margin, margin), tint(cover, color, opacity));
   };
 
   const QColor shadeColor = rgb(0.8, 0.88, 0.96);

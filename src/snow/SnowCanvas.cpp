@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "platform/Panel.h"
-#include <algorithm>
 
 namespace bk {
 namespace {
@@ -25,6 +24,7 @@ SnowCanvas::SnowCanvas(Panel& panel, std::vector<Flake>& flakes) : panel_(panel)
   columns_ = int(std::ceil(size_.width() * scale_ / kTile));
   rows_ = int(std::ceil(size_.height() * scale_ / kTile));
   tiles_.assign(std::size_t(columns_ * rows_), 0);
+  rowFlakes_.assign(std::size_t(rows_), {});
   panel_.setPainter([this](QPainter& g, const QRect& dirty) { paint(g, dirty); });
 }
 
@@ -37,6 +37,8 @@ void SnowCanvas::setSize(QSizeF size, double scale) {
   columns_ = int(std::ceil(size.width() * scale_ / kTile));
   rows_ = int(std::ceil(size.height() * scale_ / kTile));
   tiles_.assign(std::size_t(columns_ * rows_), 0);
+  rowFlakes_.assign(std::size_t(rows_), {});
+  indexed_ = std::size_t(-1);
   panel_.setNeedsDisplay();
 }
 
@@ -111,7 +113,7 @@ void SnowCanvas::updatePiles(PileImage& image, const Surface* surface, double ba
   for (const QRect& r : image.update(surfaces)) mark(r.translated(bandOrigin()));
 }
 
-void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, double haze, const Surface* bottom,
+void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, const Surface* bottom,
                         const Surface* dock, double dockOpacity, bool piles) {
   damagedPixels_ = 0;
   if (piles) updateBand(bottom, dock);
@@ -119,23 +121,23 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
     dockOpacity_ = dockOpacity;
     mark(QRect(bandOrigin(), dock_.image().size()));
   }
-  const bool hazeChanged = haze != haze_;
-  haze_ = haze;
-  if (hazeChanged) {
-    std::fill(tiles_.begin(), tiles_.end(), 1);
-  } else {
-    for (const QRect& r : vacated) mark(r);
-  }
+  for (const QRect& r : vacated) mark(r);
   vacated.clear();
   if (sprites_.size() > kMaxSprites) sprites_.clear();
-  for (Flake& f : flakes) {
+  for (auto& row : rowFlakes_) row.clear();
+  for (std::size_t i = 0; i < flakes.size(); ++i) {
+    Flake& f = flakes[i];
     const std::uint32_t key = spriteKey(f);
     const QRect now = placeOf(f, sprite(key));
     f.sprite = key;
-    if (now == f.drawn) continue;
-    if (!hazeChanged) mark(f.drawn.isEmpty() ? now : now.united(f.drawn));
-    f.drawn = now;
+    if (now != f.drawn) {
+      mark(f.drawn.isEmpty() ? now : now.united(f.drawn));
+      f.drawn = now;
+    }
+    const int first = std::max(0, now.top() / kTile), last = std::min(rows_ - 1, now.bottom() / kTile);
+    for (int row = first; row <= last; ++row) rowFlakes_[std::size_t(row)].push_back(std::uint32_t(i));
   }
+  indexed_ = flakes.size();
   flushMarks();
 }
 
@@ -152,14 +154,27 @@ void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
       g.drawImage(band, dock_.image(), band.translated(-origin));
     }
   }
-  for (const Flake& f : flakes_) {
+  // The flakes on the tile rows the area crosses, in their order, each once.
+  std::vector<std::uint32_t>& near = nearby_;
+  near.clear();
+  if (indexed_ == flakes_.size()) {
+    const int first = std::max(0, dirty.top() / kTile), last = std::min(rows_ - 1, dirty.bottom() / kTile);
+    for (int row = first; row <= last; ++row) {
+      const auto& on = rowFlakes_[std::size_t(row)];
+      near.insert(near.end(), on.begin(), on.end());
+    }
+    if (last > first) {
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+    }
+  } else {
+    for (std::size_t i = 0; i < flakes_.size(); ++i) near.push_back(std::uint32_t(i));
+  }
+  for (std::uint32_t i : near) {
+    const Flake& f = flakes_[i];
     if (!f.drawn.intersects(dirty)) continue;
     g.setOpacity(f.opacity);
     g.drawImage(f.drawn.topLeft(), sprite(f.sprite));
-  }
-  if (haze_ > 0) {
-    g.setOpacity(haze_);
-    g.fillRect(dirty, hazeColor);
   }
   g.setOpacity(1);
 }
@@ -183,13 +198,17 @@ const QImage& SnowCanvas::sprite(std::uint32_t key) {
   const double stretch = stretchQ ? stretchQ / 4.0 : 1;
   const double angle = stretchQ ? (double(key >> 16) - 15) * 6 : 0;
   const double r = size / 2 + 0.6 * scale_;  // the soft edge reaches a little beyond the size
-  const double reach = r * stretch;
-  const int side = int(std::ceil(2 * reach)) + 2;
-  QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+  // Just the box round the turned ellipse: a steep streak is far narrower than it is long,
+  // and every pixel of the sprite is blended and repainted as it falls.
+  const double along = r * stretch, turn = angle * M_PI / 180;
+  const double halfWidth = std::hypot(along * std::cos(turn), r * std::sin(turn));
+  const double halfHeight = std::hypot(along * std::sin(turn), r * std::cos(turn));
+  const QSize box(int(std::ceil(2 * halfWidth)) + 2, int(std::ceil(2 * halfHeight)) + 2);
+  QImage img(box, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  p.translate(side / 2.0, side / 2.0);
+  p.translate(box.width() / 2.0, box.height() / 2.0);
   p.rotate(-angle);  // y down here
   p.scale(stretch, 1);
   QRadialGradient glow(QPointF(0, 0), r);

@@ -1,7 +1,6 @@
 #pragma once
-// What the full-screen snow panel shows: the piles along the bottom edge and on the Dock,
-// the loose flakes as soft round sprites over them, and the blizzard haze over
-// everything. Hundreds of flakes each move a few pixels a tick, so each flake damages
+// What the full-screen snow panel shows: the piles along the bottom edge and on the Dock
+// and the loose flakes as soft round sprites over them. Hundreds of flakes each move a few pixels a tick, so each flake damages
 // only the small rectangle it left and the one it entered, and the piles only the
 // columns that changed: the panel repaints and flushes those and nothing else.
 #include <QColor>
@@ -25,9 +24,9 @@ class SnowCanvas {
   SnowCanvas(Panel& panel, std::vector<Flake>& flakes);
   void setSize(QSizeF size, double scale);
   // Marks what changed since the last call: moved flakes (their `drawn` places are
-  // updated), the places of flakes that are gone, the haze and, when `piles` is set, the piles.
-  void update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, double haze, const Surface* bottom,
-              const Surface* dock, double dockOpacity, bool piles);
+  // updated), the places of flakes that are gone and, when `piles` is set, the piles.
+  void update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, const Surface* bottom, const Surface* dock,
+              double dockOpacity, bool piles);
   // Draws the panel within `dirty` (device pixels, y down).
   void paint(QPainter& painter, const QRect& dirty);
 
@@ -35,6 +34,7 @@ class SnowCanvas {
   long long damagedPixels() const { return damagedPixels_; }
   std::size_t spriteCount() const { return sprites_.size(); }
 
+  // The blizzard haze, laid over everything by a panel of its own.
   static const QColor hazeColor;
 
  private:
@@ -51,12 +51,16 @@ class SnowCanvas {
   std::vector<Flake>& flakes_;
   QSizeF size_;
   double scale_ = 1;
-  double haze_ = 0;
   double dockOpacity_ = 1;
   PileImage bottom_, dock_;
   long long damagedPixels_ = 0;
   int columns_ = 0, rows_ = 0;
   std::vector<char> tiles_;  // 32-pixel tiles marked for repainting
+  // The flakes on each row of tiles at the last update, by index, so a repaint of a small
+  // area looks at the few flakes near it rather than at all of them.
+  std::vector<std::vector<std::uint32_t>> rowFlakes_;
+  std::size_t indexed_ = std::size_t(-1);  // how many flakes there were then
+  std::vector<std::uint32_t> nearby_;
   std::unordered_map<std::uint32_t, QImage> sprites_;
 };
 

@@ -1,11 +1,13 @@
 #include "snow/SnowController.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Notifications.h"
+#include "platform/Wallpaper.h"
 #include "platform/WindowLevel.h"
 #include "platform/Workspace.h"
 #include "runtime/DecorationPanel.h"
@@ -182,6 +184,27 @@ void SnowController::weather(double dt) {
   gust_ += (gustAim_ - gust_) * std::min(dt * 1.6, 1.0);
   const double target = reduceMotion() ? 0 : blizzard_ * 0.3;
   if (std::abs(haze_ - target) > 0.005) haze_ = target;
+}
+
+void SnowController::showHaze() {
+  // Without a compositor a translucent window cannot be shown; the haze stays away.
+  const double alpha = Wallpaper::shared().composited() ? haze_ : 0;
+  if (alpha <= 0) {
+    if (hazePanel_ && hazePanel_->isVisible()) hazePanel_->orderOut();
+    return;
+  }
+  if (!hazePanel_) {
+    hazePanel_ = DecorationPanel::make(screenFrame_, true, level());
+    hazePanel_->leftOffCard = true;
+    hazePanel_->displayIndex = displayIndex_;
+    hazePanel_->window().setPainter([](QPainter& g, const QRect& dirty) {
+      g.setCompositionMode(QPainter::CompositionMode_Source);
+      g.fillRect(dirty, SnowCanvas::hazeColor);
+    });
+  }
+  if (hazePanel_->frame() != screenFrame_) hazePanel_->setFrame(screenFrame_);
+  if (!hazePanel_->isVisible()) hazePanel_->order(Panel::Ordering::above, panel_->windowNumber());
+  if (hazePanel_->alpha() != alpha) hazePanel_->setAlpha(alpha);
 }
 
 double SnowController::wind(double size) const {

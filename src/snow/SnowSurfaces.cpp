@@ -325,7 +325,8 @@ void SnowController::draw() {
     auto it = surfaces_.find(key);
     return it == surfaces_.end() ? nullptr : &it->second;
   };
-  canvas_->update(flakes_, vacated_, haze_, surface(bottomKey), surface(dockKey), dockPileOpacity(), pilesDue);
+  canvas_->update(flakes_, vacated_, surface(bottomKey), surface(dockKey), dockPileOpacity(), pilesDue);
+  showHaze();
 }
 
 void SnowController::addPiles(const Surface& s, QPainterPath& path, double lift, int first, int last) {

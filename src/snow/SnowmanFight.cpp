@@ -25,6 +25,9 @@
 namespace bk {
 namespace {
 
+// The splat melts down the glass slowly; 20 frames a second carry it and his snowball.
+constexpr double kFlightFrame = 1.0 / 20;
+
 double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
 bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
@@ -257,8 +260,7 @@ SnowmanFight::Flight SnowmanFight::flightWindow(const Screen& screen) {
   f.panel->staysWherePut = true;
   f.layer = Layer::make();
   Transaction::withoutActions([&] { f.layer->setFrame(QRectF(QPointF(), screen.frame.size())); });
-  // The splat melts down the glass slowly; 20 frames a second carry it and his snowball.
-  f.panel->setContentLayer(f.layer, 1.0 / 20);
+  f.panel->setContentLayer(f.layer, kFlightFrame);
   if (f.panel->frame() != screen.frame) f.panel->setFrame(screen.frame);
   f.panel->orderFrontRegardless();
   return f;
@@ -266,7 +268,8 @@ SnowmanFight::Flight SnowmanFight::flightWindow(const Screen& screen) {
 
 std::shared_ptr<Timer> SnowmanFight::step(double duration, std::function<void(double)> body, std::function<void()> then) {
   const double start = Clock::media();
-  auto timer = Timer::make(1.0 / 60, true, [start, duration, body = std::move(body), then = std::move(then)](Timer& t) {
+  // As often as the flight's panel draws: steps in between would never show.
+  auto timer = Timer::make(kFlightFrame, true, [start, duration, body = std::move(body), then = std::move(then)](Timer& t) {
     const double f = std::min((Clock::media() - start) / duration, 1.0);
     Transaction::withoutActions([&] { body(f); });
     if (f >= 1) {

@@ -2,6 +2,7 @@
 
 #include "SnowFixture.h"
 #include "platform/Notifications.h"
+#include "platform/Wallpaper.h"
 
 namespace bk::test {
 namespace {
@@ -39,6 +40,11 @@ TEST_F(SnowfallTest, ABlizzardSwellsHoldsAndFades) {
   RunLoop::advance(8.5);
   EXPECT_DOUBLE_EQ(s.blizzard(), 1);
   EXPECT_NEAR(s.hazeOpacity(), 0.3, 0.006);
+  // The haze is a flat panel over the snow's own, shown through its window alpha.
+  ASSERT_TRUE(s.hazePanel());
+  EXPECT_TRUE(s.hazePanel()->isVisible());
+  EXPECT_DOUBLE_EQ(s.hazePanel()->alpha(), s.hazeOpacity());
+  EXPECT_EQ(s.hazePanel()->frame(), s.panel()->frame());
   std::size_t most = 0;
   for (int i = 0; i < 14; ++i) {
     RunLoop::advance(1);
@@ -52,7 +58,23 @@ TEST_F(SnowfallTest, ABlizzardSwellsHoldsAndFades) {
   EXPECT_FALSE(s.blizzardRunning());
   EXPECT_FALSE(store->blizzardOn());
   EXPECT_EQ(s.hazeOpacity(), 0);
+  EXPECT_FALSE(s.hazePanel()->isVisible());
   EXPECT_TRUE(s.deepHold());
+}
+
+// A translucent window cannot show without a compositor: the blizzard runs without haze.
+TEST_F(SnowfallTest, WithoutACompositorTheHazeStaysAway) {
+  struct Bare : Wallpaper {
+    bool composited() override { return false; }
+  } bare;
+  Wallpaper::install(&bare);
+  SnowController& s = makeSnow();
+  store->blizzardStarts.set(1);
+  s.refresh();
+  RunLoop::advance(5);
+  EXPECT_GT(s.hazeOpacity(), 0.2);
+  EXPECT_TRUE(!s.hazePanel() || !s.hazePanel()->isVisible());
+  Wallpaper::install(nullptr);
 }
 
 TEST_F(SnowfallTest, AStopFadesFromWhereTheBlizzardStands) {

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "snow/PileImage.h"
+
+namespace bk::test {
+namespace {
+
+using Surface = SnowController::Surface;
+
+Surface ground(double left, double right, double top, double height, bool rough = false) {
+  Surface s;
+  s.left = left;
+  s.right = right;
+  s.top = top;
+  s.cap = 30;
+  s.rough = rough;
+  s.heights.assign(std::size_t((right - left) / 4), height);
+  return s;
+}
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  return worst;
+}
+
+// Redrawing only what changed leaves the same picture as drawing the new piles afresh:
+// piles that grow, shrink to nothing or rise into the top of the area, on a plain
+// surface and on a garlanded one with its underside, at one and two pixels a point.
+TEST(PileImageTest, ChangedColumnsRedrawToTheSamePictureAsAFreshDrawing) {
+  struct Case {
+    bool rough;
+    double scale;
+  };
+  for (const Case c : {Case{false, 1}, Case{true, 1}, Case{false, 2}, Case{true, 2}}) {
+    SCOPED_TRACE(testing::Message() << "rough " << c.rough << " scale " << c.scale);
+    const QRectF area(0, 0, 400, 100);
+    Surface low = ground(20, 380, 34, 4, c.rough), high = ground(60, 200, 60, 0);
+    PileImage partial;
+    partial.setArea(area, c.scale);
+    partial.update({&low, &high});
+
+    for (std::size_t k = 30; k < 34; ++k) low.heights[k] = 11;  // a landing flake's bump
+    for (std::size_t k = 60; k < 90; ++k) low.heights[k] = 0;   // brushed off
+    for (std::size_t k = 5; k < 8; ++k) high.heights[k] = 20;   // near the top of the area
+    const auto changed = partial.update({&low, &high});
+    ASSERT_FALSE(changed.empty());
+    for (const QRect& r : changed) EXPECT_LT(r.height(), partial.image().height()) << "only the rows the piles reach";
+
+    PileImage fresh;
+    fresh.setArea(area, c.scale);
+    fresh.update({&low, &high});
+    EXPECT_LE(largestDifference(partial.image(), fresh.image()), 2);
+  }
+}
+
+}  // namespace
+}  // namespace bk::test
