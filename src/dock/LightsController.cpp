@@ -309,17 +309,13 @@ void LightsController::step(Timer&) {
     drawDockSnow(now);
   }
 
-  ++glowTick_;
   const bool party = store_.morningParty();
-  // Twinkling and steady shine change a step at a time, five times a second at the slow pace
-  // (each step gliding over 0.1 s) and twenty times at the fast one; a chase on every tick.
-  const bool chase = party || store_.lightsMode() == LightMode::chase;
-  if (chase || ticker_->isFast() || glowTick_ % 2 == 0) {
-    std::vector<std::shared_ptr<Bulb>> all;
-    for (const auto& top : tops_) all.insert(all.end(), top->bulbs.begin(), top->bulbs.end());
-    all.insert(all.end(), dockBulbs_.begin(), dockBulbs_.end());
-    glow(all);
-  }
+  // The glow on every tick: twenty times a second at the fast pace, ten at the slow one,
+  // where each change glides over the tick.
+  std::vector<std::shared_ptr<Bulb>> all;
+  for (const auto& top : tops_) all.insert(all.end(), top->bulbs.begin(), top->bulbs.end());
+  all.insert(all.end(), dockBulbs_.begin(), dockBulbs_.end());
+  glow(all);
 
   std::vector<QRectF> rects;
   if (store_.lightsOnTop())

@@ -132,7 +132,6 @@ class LightsController : public Decoration {
   double clock_ = 0;
   double dockCheck_ = 0;
   double followDockUntil_ = 0;
-  long long glowTick_ = 0;
   std::string laidOut_;
   std::optional<QRectF> dockPlate_;
   bool dockFlat_ = false;
