@@ -76,6 +76,7 @@ SleighController::SleighController(AdventStore& store)
   }
   // Always at its one pace, so the power cap alone changes it.
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kStep, kStep, 1);
+  ticker_->follow(panel_);  // the flight is worked out from the last step, so it goes on where it was
   // A new arrangement lays the track out afresh on the Dock's current screen.
   screens_ = Screens::shared().changed.connect([this] {
     laidOutFor_.reset();

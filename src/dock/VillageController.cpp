@@ -90,6 +90,7 @@ VillageController::VillageController(AdventStore& store) : store_(store), root_(
   piece_.emplace(*panel_, 0, store_.defaults(), "village");
   mouse_ = panel_->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 1.0 / 30, 0.2, 4);
+  ticker_->follow(panel_);  // on the desktop it is often under windows; the lights catch up on the next layout
 }
 
 VillageController::~VillageController() = default;

@@ -55,6 +55,10 @@ MistletoeController::MistletoeController(AdventStore& store)
   // Made once: the view looks its pictures up and prepares their glows when it is made.
   const ui::View note = LoveNoteView(noteModel_, [this] { openNote(); }, [this] { hideNote(); });
   noteHost_ = std::make_unique<ui::PanelHost>(notePanel_->window(), [note] { return note; });
+  // The swing and the hearts' reminders are for someone looking: the step rests while
+  // neither the sprig nor its note can be seen, and a due reminder is caught up after.
+  ticker_->follow(panel_);
+  ticker_->follow(notePanel_);
   noteWatch_ = noteModel_.objectWillChange.connect([this] { noteHost_->stage().invalidate(); });
   screens_ = Screens::shared().changed.connect([this] {
     laidOut_.clear();

@@ -50,6 +50,7 @@ StockingsController::StockingsController(AdventStore& store, int displayIndex)
   // Drawn at 30 frames a second: a swing reads smoothly so, at half the cost of every step.
   panel_->setContentLayer(root_, kDraw);
   ticker_ = std::make_unique<Pacer>([this](Timer&) { tick(); }, kFast, kSlow, kGrace);
+  ticker_->follow(panel_);
   view_ = std::make_unique<StockingsView>(*panel_, *this);
   observers_.push_back(Screens::shared().changed.connect([this] {
     fit();

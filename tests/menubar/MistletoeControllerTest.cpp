@@ -4,6 +4,7 @@
 
 #include "MistletoeFixture.h"
 #include "platform/layers/Layer.h"
+#include "runtime/WindowList.h"
 
 namespace bk {
 namespace {
@@ -161,6 +162,37 @@ TEST_F(MistletoeControllerTest, ItsLevelFollowsTheStoreAtEveryRefresh) {
   store->editingDay.set(Door::mistletoe);
   mistletoe->refresh();
   EXPECT_EQ(mistletoe->panel()->level(), MistletoeController::desktopLevel);
+}
+
+// Under a window covering it whole the sprig's step rests: it grows no further meanwhile and
+// goes on from where it stood once the window goes behind it.
+TEST_F(MistletoeControllerTest, GrowingRestsWhileAWindowCoversTheSprigAndGoesOnUncovered) {
+  WindowList::resetForTesting();
+  make().refresh();
+  RunLoop::advance(0.5);
+  const QRectF f = mistletoe->panel()->frame();
+  WindowInfo self{mistletoe->panel()->windowNumber(), 1, 0, QRectF(f.x(), 1000 - f.bottom(), f.width(), f.height())};
+  self.ours = true;  // the window list is in top-left points
+  const WindowInfo term{0x500001, 7, 0, QRectF(0, 0, 1600, 1000)};
+
+  windows.windows = {term, self};
+  events.activeWindowChanged.send(term.number);
+  RunLoop::advance(0.5);
+  ASSERT_FALSE(mistletoe->panel()->isSeen());
+  const double covered = mistletoe->grown();
+  ASSERT_GT(covered, 0);
+  ASSERT_LT(covered, 0.6);
+  RunLoop::advance(3);
+  EXPECT_EQ(mistletoe->grown(), covered);
+
+  windows.windows = {self, term};
+  events.activeWindowChanged.send(term.number);
+  RunLoop::advance(0.5);
+  ASSERT_TRUE(mistletoe->panel()->isSeen());
+  EXPECT_GT(mistletoe->grown(), covered);
+  EXPECT_LT(mistletoe->grown(), 1);  // on from where it stood, not the three seconds caught up
+  RunLoop::advance(2.5);
+  EXPECT_EQ(mistletoe->grown(), 1);
 }
 
 }  // namespace
