@@ -32,8 +32,8 @@ function(bk_precompile_everything)
     # A precompiled header is only taken where Qt's own definitions match the ones it was
     # made with, so every target sees the same Qt modules.
     target_link_libraries(${t} PRIVATE Qt6::Widgets)
-    get_target_property(dir ${t} SOURCE_DIR)
-    if(dir MATCHES "^${PROJECT_SOURCE_DIR}/tests")
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(libs MATCHES "GTest::")
       target_precompile_headers(${t} REUSE_FROM bk_test_pch)
     else()
       target_precompile_headers(${t} REUSE_FROM bk_pch)
