@@ -475,8 +475,17 @@ void X11Panel::repaintPending() {
     reshape = true;
     areas = QRect(QPoint(0, 0), widget_->size());  // a new copy is drawn whole
   }
-  static std::vector<std::uint8_t> scratch;
+  // Painted a band at a time, so a whole-window repaint (an expose) leaves no full-screen
+  // scratch bitmap behind.
+  constexpr double kScratchBytes = 1 << 20;
+  std::vector<QRect> parts;
   for (const QRect& r : areas) {
+    const int rows = keeps ? r.height() : std::max(1, int(kScratchBytes / (4 * dpr * dpr * std::max(1, r.width()))));
+    for (int y = r.top(); y <= r.bottom(); y += rows)
+      parts.emplace_back(r.x(), y, r.width(), std::min(rows, r.bottom() + 1 - y));
+  }
+  static std::vector<std::uint8_t> scratch;
+  for (const QRect& r : parts) {
     const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & window;
     if (pixels.isEmpty()) continue;
     QImage part;  // painted where it lies (a copy of buffer_ would detach from it)
