@@ -173,13 +173,29 @@ X11Panel::X11Panel(const QRectF& frame, bool clickThrough, int level)
   }
   if (Stacking* s = Stacking::shared()) s->add(windowNumber(), level_);
   if (CompositorWatch* w = CompositorWatch::shared()) compositor_ = w->changed.connect([this] { compositorChanged(); });
+  useQtStore();
+}
+
+// While frames go straight into the window Qt's backing store would be a second copy of
+// the whole panel, painted only at exposes: with its updates off Qt never makes it, and
+// exposes are answered the direct way too. Without a compositor Qt paints the cut-out.
+void X11Panel::useQtStore() {
+  const bool direct = canPresent() && widget_->devicePixelRatioF() == std::floor(widget_->devicePixelRatioF());
+  if (widget_->updatesEnabled() == !direct) return;
+  widget_->setUpdatesEnabled(!direct);
+}
+
+void X11Panel::update() {
+  if (widget_->updatesEnabled()) widget_->update();
+  else setNeedsDisplay();
 }
 
 // A compositor came or went: what shows of the transparent parts changed, so the panel
 // is shaped and drawn again whole (no black where it is transparent, no hard cut-out).
 void X11Panel::compositorChanged() {
   shapeApplied_ = false;
-  widget_->update();
+  useQtStore();
+  update();
   if (visible_) applyInputShape();
 }
 
@@ -217,7 +233,7 @@ void X11Panel::setIgnoresMouseEvents(bool ignore) {
   if (ignore == ignores_) return;
   ignores_ = ignore;
   shapeApplied_ = false;
-  if (!ignore) widget_->update();  // a clickable panel shapes its input from what it draws
+  if (!ignore) update();  // a clickable panel shapes its input from what it draws
   if (visible_) applyInputShape();
 }
 
@@ -421,6 +437,7 @@ void X11Panel::setNeedsDisplay(const QRect& dirty) {
   // A scratch bitmap starts at a whole point only at a whole backing scale.
   const double dpr = widget_->devicePixelRatioF();
   if (dpr != std::floor(dpr) || !canPresent()) {
+    useQtStore();
     widget_->update(dirty);
     return;
   }
@@ -439,6 +456,7 @@ void X11Panel::repaintPending() {
     return;
   }
   if (!canPresent()) {
+    useQtStore();
     widget_->update(dirty);
     return;
   }
@@ -457,8 +475,17 @@ void X11Panel::repaintPending() {
     reshape = true;
     areas = QRect(QPoint(0, 0), widget_->size());  // a new copy is drawn whole
   }
-  static std::vector<std::uint8_t> scratch;
+  // Painted a band at a time, so a whole-window repaint (an expose) leaves no full-screen
+  // scratch bitmap behind.
+  constexpr double kScratchBytes = 1 << 20;
+  std::vector<QRect> parts;
   for (const QRect& r : areas) {
+    const int rows = keeps ? r.height() : std::max(1, int(kScratchBytes / (4 * dpr * dpr * std::max(1, r.width()))));
+    for (int y = r.top(); y <= r.bottom(); y += rows)
+      parts.emplace_back(r.x(), y, r.width(), std::min(rows, r.bottom() + 1 - y));
+  }
+  static std::vector<std::uint8_t> scratch;
+  for (const QRect& r : parts) {
     const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & window;
     if (pixels.isEmpty()) continue;
     QImage part;  // painted where it lies (a copy of buffer_ would detach from it)
@@ -495,6 +522,10 @@ void X11Panel::repaintPending() {
 }
 
 void X11Panel::exposed() {
+  if (!widget_->updatesEnabled()) {
+    setNeedsDisplay();
+    return;
+  }
   if (!storeStale_) return;
   storeStale_ = false;
   widget_->update();

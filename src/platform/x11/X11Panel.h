@@ -82,6 +82,8 @@ class X11Panel final : public Panel {
   void put(const QImage& image, const QRect& source, QPoint at);
   void repaintPending();
   void exposed();
+  void useQtStore();
+  void update();  // the whole panel drawn again, the way it is drawn now
 
   std::unique_ptr<PanelWidget> widget_;
   QRectF frame_;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 #include <functional>
 
@@ -373,6 +375,11 @@ TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
   shown->orderFront();
   EXPECT_TRUE(blue(shotWhen("shown-again", [&](const QImage& s) { return blue(s.pixelColor(area.x() + 20, area.y() + 20)); })
                        .pixelColor(area.x() + 20, area.y() + 20)));
+  // Every frame went straight in, an expose too: Qt's backing store, a second copy of the
+  // whole panel, was never made.
+  const QWidget* widget = QWidget::find(shown->windowNumber());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(!widget->backingStore() || widget->backingStore()->size().isEmpty());
   shown->orderOut();
 }
 
