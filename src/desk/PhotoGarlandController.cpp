@@ -35,8 +35,9 @@ PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIn
   });
   panel->staysWherePut = true;
   garland_->setSize(QSizeF(400, 220));
-  // A swing springs at 30 frames a second; the endless sway, slow and small, is drawn as
-  // seldom as keeps each frame's step about half a point (set once the photos hang).
+  // A swing springs at 30 frames a second; the endless sway, slow and small, and the snow
+  // caps settling are drawn as seldom as keeps each frame's step about half a point (set
+  // once the photos hang).
   panel->setContentLayer(garland_->layer(), 1.0 / 30, 1.0 / 10);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
@@ -102,6 +103,7 @@ void PhotoGarlandController::refresh() {
     place();
     garland_->sync();
     panel->setLoopInterval(garland_->swayInterval());
+    panel->setFrameInterval(garland_->frameInterval());
     panel->orderFront();
     followPointer(displayIndex_ == 0);
     return;
@@ -131,6 +133,7 @@ void PhotoGarlandController::pointerMoved(QPointF global) {
     return;
   }
   garland_->pointerMoved(global - frame.topLeft());
+  panel->setFrameInterval(garland_->frameInterval());
 }
 
 void PhotoGarlandController::handleMouse(const Panel::MouseEvent& e) {

@@ -341,6 +341,12 @@ double PhotoGarlandView::swayInterval() const {
   return fastest > 0 ? std::clamp(0.5 / fastest, 1.0 / 30, 1.0 / 5) : 1.0 / 5;
 }
 
+double PhotoGarlandView::frameInterval() const {
+  for (const auto& h : holders_)
+    if (h->animationForKey("swing")) return 1.0 / 30;
+  return swayInterval();
+}
+
 void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, const QString& look) {
   const bool reduced = reduceMotion();
   const QSizeF size = root_->bounds().size();

@@ -50,6 +50,10 @@ class PhotoGarlandView {
   // How often the endless sway needs drawing: as seldom as keeps the drawn point farthest
   // from its peg moving about half a point a frame.
   double swayInterval() const;
+  // How often the view needs drawing while something finite moves: 30 frames a second for a
+  // pointer's swing; otherwise only the snow caps settle (at most a point or two a second),
+  // which the sway's pace draws smoothly.
+  double frameInterval() const;
 
   // Pointer motion over the view (view points, y up): a photo swings once as the pointer arrives.
   void pointerMoved(QPointF at);

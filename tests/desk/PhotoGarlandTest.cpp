@@ -187,6 +187,7 @@ TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
     ASSERT_TRUE(swing);
     EXPECT_EQ(std::get<double>(swing->fromValue), 0.16);
     EXPECT_EQ(view.hovered(), int(i));
+    EXPECT_DOUBLE_EQ(view.frameInterval(), 1.0 / 30);  // a swing springs smoothly
   }
 
   store->photoLights.set(false);
@@ -261,6 +262,10 @@ TEST_F(PhotoGarlandTest, SnowCapsGrowAndMeltAtTheirPace) {
   auto grow = std::dynamic_pointer_cast<const BasicAnimation>(cap->animationForKey("settle"));
   ASSERT_TRUE(grow);
   EXPECT_DOUBLE_EQ(grow->duration, 8);
+  // Growing, the deepest caps move well under a point a frame at the sway's slow pace.
+  const double every = g.garland().frameInterval();
+  EXPECT_GT(every, 1.0 / 30);
+  EXPECT_LT(cap->bounds().height() / grow->duration * every, 0.5);
   RunLoop::advance(4);  // halfway grown: melting takes half the 12 seconds
   store->opened.set({22});
   g.refresh();
