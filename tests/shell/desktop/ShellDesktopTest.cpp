@@ -282,15 +282,16 @@ TEST_F(ShellDesktopTest, TheCompositorGoingAndComingUnderTheShownTreeLeavesNoBla
   const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
   int seen = -1;
   // Screenshots until the corner shows the terminal's light colour (near `like`, or any
-  // light one), for five seconds at most; the last lightness seen.
-  auto lightWhen = [&](const std::string& shot, int like) {
+  // light one), for `seconds` at most; the last lightness seen.
+  auto lightWhen = [&](const std::string& shot, int like, double seconds = 5) {
     Desktop::waitFor([&] {
       seen = QImage(QString::fromStdString(Desktop::screenshot(shot))).pixelColor(corner).lightness();
       return like < 0 ? seen > 150 : std::abs(seen - like) <= 12;
-    }, 5);
+    }, seconds);
     return seen;
   };
-  const int before = lightWhen("tree-composited", -1);
+  // The tree's first frame after the move may take a while on a loaded machine.
+  const int before = lightWhen("tree-composited", -1, 15);
   EXPECT_GT(before, 150);
   Desktop::sh("kill $(cat " + dir + "/xcompmgr.pid)");
   ASSERT_TRUE(Desktop::waitFor([] { return !x11::Connection::shared()->compositing(); }));
