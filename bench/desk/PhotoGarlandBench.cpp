@@ -88,6 +88,7 @@ void SwayFrame(benchmark::State& state) {
     const double step = garland.garland().swayInterval();
     for (auto _ : state) {
       RunLoop::advance(step);
+      garland.garland().swayTo(Clock::media());
       host.update();
       tally.add(host);
     }

@@ -60,6 +60,7 @@ void GingerHouseController::refresh() {
   if (store_.isShowing(Door::house) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
     place();
     house_->sync();
+    if (displayIndex_ == 0) panel->window().setInputRegion(house_->grips());
     panel->orderFront();
     ticker_.run();
     return;

@@ -213,6 +213,7 @@ void GingerHouseView::sync() {
     lit_->setHidden(!lights);
   });
   flickerAndParty(lights);
+  findGrips(s);
   if (store_.houseSmoke() && !reduceMotion()) {
     if (smokeSide_ != s) makeSmoke(s);
     Transaction::withoutActions([&] {
@@ -221,6 +222,34 @@ void GingerHouseView::sync() {
     });
   } else {
     Transaction::withoutActions([&] { smoke_->setBirthRate(0); });
+  }
+}
+
+void GingerHouseView::findGrips(double s) {
+  const QString key = QString::number(s) + doorNow_ + roofNow_ + (store_.houseCanes() ? "c" : "") +
+                      (store_.houseGumdrops() ? "g" : "") + (store_.houseMints() ? "m" : "") +
+                      (store_.housePlaque() ? "p" : "");
+  if (key == gripsFor_) return;
+  gripsFor_ = key;
+  grips_.clear();
+  // Bands four points tall from the leftmost to the rightmost drawn pixel, at half a pixel a point.
+  constexpr double kScale = 0.5;
+  constexpr int kBand = 2;
+  const QImage image = renderImage(*root_, kScale);
+  for (int top = 0; top < image.height(); top += kBand) {
+    int left = image.width(), right = -1;
+    for (int y = top; y < std::min(top + kBand, image.height()); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(row[x]) > 0) left = std::min(left, x), right = std::max(right, x);
+    }
+    if (right < 0) continue;
+    const QRect band = QRectF(left / kScale, top / kScale, (right + 1 - left) / kScale, kBand / kScale).toAlignedRect();
+    if (!grips_.empty() && grips_.back().left() == band.left() && grips_.back().right() == band.right() &&
+        grips_.back().bottom() + 1 == band.top())
+      grips_.back().setBottom(band.bottom());
+    else
+      grips_.push_back(band);
   }
 }
 

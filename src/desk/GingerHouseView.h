@@ -4,11 +4,13 @@
 // of the visits. sync() draws the store's settings; a click on the door knocks, and a
 // visit is key-frame animations built once per knock and ended by one delayed call.
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "desk/GingerVisit.h"
 
@@ -39,6 +41,9 @@ class GingerHouseView {
 
   // The rectangle that takes knocks, in view points (y up).
   QRectF knockSpot() const;
+  // Where the house takes clicks, in y-down view points: bands over what its still
+  // pictures draw, worked out when the look changes rather than from every frame's pixels.
+  const std::vector<QRect>& grips() const { return grips_; }
   void knock();
   bool isVisiting() const { return visiting_; }
   std::optional<Visit> lastVisit() const { return lastVisit_; }
@@ -63,6 +68,7 @@ class GingerHouseView {
 
  private:
   void drawPlaque(const QString& name, double s);
+  void findGrips(double s);
   void flickerAndParty(bool lights);
   void makeSmoke(double s);
   void stage(double s);
@@ -84,7 +90,8 @@ class GingerHouseView {
   std::shared_ptr<Layer> roof_, plaque_;
   std::shared_ptr<TextLayer> sign_;
   std::shared_ptr<Layer> gumdrops_, canes_, mints_;
-  QString doorNow_, roofNow_, dadPicture_;
+  QString doorNow_, roofNow_, dadPicture_, gripsFor_;
+  std::vector<QRect> grips_;
   bool partyWas_ = false;
   double smokeSide_ = 0;
   double textScale_ = 2;

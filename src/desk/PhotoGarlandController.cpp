@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
+#include "runtime/Pacer.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
@@ -35,14 +37,26 @@ PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIn
   });
   panel->staysWherePut = true;
   garland_->setSize(QSizeF(400, 220));
-  // A swing springs at 30 frames a second; the endless sway, slow and small, and the snow
-  // caps settling are drawn as seldom as keeps each frame's step about half a point (set
-  // once the photos hang).
+  // A swing springs at 30 frames a second; the snow caps settling are drawn as seldom as
+  // keeps each frame's step about half a point, at the sway's pace (set once the photos
+  // hang). The sway itself is stepped here and drawn only where a photo turned.
   panel->setContentLayer(garland_->layer(), 1.0 / 30, 1.0 / 10);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
 }
 
 PhotoGarlandController::~PhotoGarlandController() { panel->window().setDropTarget(nullptr); }
+
+void PhotoGarlandController::keepSwaying(bool on) {
+  const double every = garland_->swayInterval();
+  if (!on || every != swayEvery_) sway_.reset();
+  if (!on) return;
+  garland_->swayTo(Clock::media());
+  if (sway_) return;
+  swayEvery_ = every;
+  sway_ = std::make_unique<Pacer>([this](Timer&) { garland_->swayTo(Clock::media()); }, every, every, 1);
+  sway_->follow(panel);
+  sway_->start();
+}
 
 void PhotoGarlandController::place() {
   const QSizeF want = garland_->wanted();
@@ -102,12 +116,15 @@ void PhotoGarlandController::refresh() {
   if (store_.isShowing(Door::photoGarland) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
     place();
     garland_->sync();
+    if (displayIndex_ == 0) panel->window().setInputRegion(garland_->grips());
     panel->setLoopInterval(garland_->swayInterval());
     panel->setFrameInterval(garland_->frameInterval());
     panel->orderFront();
     followPointer(displayIndex_ == 0);
+    keepSwaying(garland_->sways());
     return;
   }
+  keepSwaying(false);
   followPointer(false);
   panel->orderOut();
 }

@@ -17,6 +17,7 @@ namespace bk {
 
 class AdventStore;
 class DecorationPanel;
+class Pacer;
 
 class PhotoGarlandController : public Decoration {
  public:
@@ -37,6 +38,7 @@ class PhotoGarlandController : public Decoration {
   void place();
   void handleMouse(const Panel::MouseEvent& e);
   void followPointer(bool follow);
+  void keepSwaying(bool on);
 
   AdventStore& store_;
   std::unique_ptr<PhotoGarlandView> garland_;
@@ -49,6 +51,8 @@ class PhotoGarlandController : public Decoration {
   std::optional<MovablePiece> piece_;
   bool slide_ = false;  // the press only slides it sideways along the top
   std::unique_ptr<PhotoDrops> drops_;  // display 0 only
+  std::unique_ptr<Pacer> sway_;        // steps the sway while it shows, at swayEvery_
+  double swayEvery_ = 0;
 };
 
 }  // namespace bk

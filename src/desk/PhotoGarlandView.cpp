@@ -45,6 +45,12 @@ const QColor kHighlight = QColor::fromRgbF(1.0f, 0.82f, 0.40f);
 
 bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
 
+// The sway: each photo turns this far either side of hanging straight, eased, over 2.6,
+// 3.1 or 3.6 s a way, out of step with its neighbours.
+constexpr double kSwing = 0.025;
+double swayDuration(size_t k) { return 2.6 + 0.5 * double(k % 3); }
+constexpr double kSwayStep = 0.5;  // points moved by the farthest drawn point a step
+
 double capHeightFactor(SnowDepth depth) {
   switch (depth) {
     case SnowDepth::dusting: return 0.5;
@@ -234,6 +240,7 @@ void PhotoGarlandView::sync() {
       holders_.clear();
       shapes_.clear();
       parts_.clear();
+      steps_.clear();
       snowing_.reset();
       for (size_t i = 0; i < items.size(); ++i) {
         auto holder = makeHolder(items[i], nameAt(yarn, int(i)));
@@ -290,6 +297,20 @@ void PhotoGarlandView::sync() {
 
     layLights(points, b, look);
 
+    // A region of its own spares the panel from working out, every frame of the sway,
+    // which pixels are drawn. The band along the string reaches over the lights' glow.
+    grips_.clear();
+    const auto down = [&](const QRectF& r) { return QRectF(r.x(), H - r.bottom(), r.width(), r.height()); };
+    for (const auto& h : holders_) {
+      const QRectF f = h->frame();
+      const double room = 0.03 * std::hypot(f.width(), f.height()) + 1;
+      grips_.push_back(down(f.adjusted(-room, -room, room, room)).toAlignedRect());
+    }
+    const double band = store_.photoLights() ? std::max(2.75 * std::max(0.024 * b, 3.5), 6.0) : 6.0;
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+      grips_.push_back(down(QRectF(points[i], points[i + 1]).normalized().adjusted(-band, -band, band, band))
+                           .toAlignedRect());
+
     QPainterPath line(points.front());
     for (size_t i = 1; i < points.size(); ++i) line.lineTo(points[i]);
     string_->setFrame(root_->bounds());
@@ -307,38 +328,53 @@ void PhotoGarlandView::sync() {
     for (const auto& h : holders_) settle(*child(*h, "snow"), snowOn, over);
   }
 
-  const bool sway = store_.photoSway() && !reduceMotion();
-  for (size_t k = 0; k < holders_.size(); ++k) {
-    Layer& holder = *holders_[k];
-    if (!sway) {
-      holder.removeAnimationForKey("sway");
-      continue;
-    }
-    if (holder.animationForKey("sway")) continue;
-    auto a = BasicAnimation::make("transform.rotation.z");
-    a->fromValue = -0.025;
-    a->toValue = 0.025;
-    a->duration = 2.6 + 0.5 * double(k % 3);  // swayInterval() counts on 2.6 s the quickest
-    a->autoreverses = true;
-    a->repeatCount = std::numeric_limits<double>::infinity();
-    a->timingFunction = MediaTimingFunction::easeInEaseOut();
-    a->timeOffset = 0.7 * double(k);
-    holder.addAnimation(a, "sway");
-  }
-}
-
-double PhotoGarlandView::swayInterval() const {
-  const double b = side(store_.photoSize());
-  double reach = 0;  // the farthest drawn point from its peg, in points
-  for (size_t i = 0; i < parts_.size() && i < shapes_.size(); ++i) {
+  reach_.assign(holders_.size(), 0);
+  for (size_t i = 0; i < parts_.size() && i < shapes_.size() && i < holders_.size(); ++i) {
     const QPointF peg(0.5, geometry(shapes_[i]).A);
     const QRectF& p = parts_[i];
     for (const QPointF c : {p.topLeft(), p.topRight(), p.bottomLeft(), p.bottomRight()})
-      reach = std::max(reach, b * QLineF(peg, c).length());
+      reach_[i] = std::max(reach_[i], b * QLineF(peg, c).length());
   }
+  if (steps_.size() != holders_.size()) steps_.assign(holders_.size(), std::numeric_limits<int>::min());
+  if (!sways()) {
+    Transaction::withoutActions([&] {
+      for (size_t k = 0; k < holders_.size(); ++k) {
+        holders_[k]->setValue("transform.rotation.z", 0.0);
+        steps_[k] = 0;
+      }
+    });
+  }
+}
+
+bool PhotoGarlandView::sways() const { return store_.photoSway() && !reduceMotion() && !holders_.empty(); }
+
+bool PhotoGarlandView::swayTo(double time) {
+  if (!sways()) return false;
+  const MediaTimingFunction ease = MediaTimingFunction::easeInEaseOut();
+  bool turned = false;
+  Transaction::withoutActions([&] {
+    for (size_t k = 0; k < holders_.size() && k < reach_.size() && k < steps_.size(); ++k) {
+      // There and back: from one side to the other on even ways, back on odd ones.
+      const double u = (time + 0.7 * double(k)) / swayDuration(k);
+      const double way = std::floor(u);
+      const double e = ease.evaluate(u - way);
+      const double angle = kSwing * (std::fmod(way, 2) == 0 ? 2 * e - 1 : 1 - 2 * e);
+      const double step = reach_[k] > 0 ? kSwayStep / reach_[k] : kSwing;
+      const int n = int(std::lround(angle / step));
+      if (n == steps_[k]) continue;
+      steps_[k] = n;
+      holders_[k]->setValue("transform.rotation.z", std::clamp(n * step, -kSwing, kSwing));
+      turned = true;
+    }
+  });
+  return turned;
+}
+
+double PhotoGarlandView::swayInterval() const {
+  const double reach = reach_.empty() ? 0 : *std::max_element(reach_.begin(), reach_.end());
   // The quickest sway crosses its 0.05 radian in 2.6 s, eased: at most 1.72 times the mean speed.
-  const double fastest = 0.05 / 2.6 * 1.72 * reach;
-  return fastest > 0 ? std::clamp(0.5 / fastest, 1.0 / 30, 1.0 / 5) : 1.0 / 5;
+  const double fastest = 2 * kSwing / swayDuration(0) * 1.72 * reach;
+  return fastest > 0 ? std::clamp(kSwayStep / fastest, 1.0 / 30, 1.0 / 5) : 1.0 / 5;
 }
 
 double PhotoGarlandView::frameInterval() const {

@@ -4,6 +4,7 @@
 // strands of fairy lights. sync() brings the layers in line with the store; the costly
 // parts are rebuilt only when their key changes, so a plain pass just repositions.
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -47,8 +48,14 @@ class PhotoGarlandView {
   // Pixels per point each photo is drawn at once, so a sway turns one bitmap.
   void setBackingScale(double scale);
   void sync();
-  // How often the endless sway needs drawing: as seldom as keeps the drawn point farthest
-  // from its peg moving about half a point a frame.
+  // Whether the photos sway now (the setting on, motion not reduced, photos hung).
+  bool sways() const;
+  // Turns each photo to its sway at `time` (media seconds), in steps that move its drawn
+  // point farthest from the peg half a point: a photo is drawn again only when its step
+  // changes, so the others keep their pixels. Whether any photo turned.
+  bool swayTo(double time);
+  // How often the sway needs stepping: as seldom as keeps the drawn point farthest from
+  // its peg moving about half a point a step.
   double swayInterval() const;
   // How often the view needs drawing while something finite moves: 30 frames a second for a
   // pointer's swing; otherwise only the snow caps settle (at most a point or two a second),
@@ -60,6 +67,9 @@ class PhotoGarlandView {
   void pointerExited() { hovered_.reset(); }
   // A drop hovering over the string lights it up.
   void setHighlighted(bool on);
+  // Where the garland takes clicks and drops, in y-down view points: each holder with
+  // room for its sway, and a band along the string as wide as its lights.
+  const std::vector<QRect>& grips() const { return grips_; }
 
   // For tests and the benchmark.
   const std::vector<std::shared_ptr<Layer>>& holders() const { return holders_; }
@@ -79,7 +89,10 @@ class PhotoGarlandView {
   std::vector<std::shared_ptr<Layer>> holders_;
   std::vector<PhotoShape> shapes_;  // of each holder
   std::vector<QRectF> parts_;       // of each holder: its drawn part, as shares of its side
+  std::vector<double> reach_;       // of each holder: its drawn point farthest from the peg, in points
+  std::vector<int> steps_;          // of each holder: the sway step it is turned to
   std::vector<std::shared_ptr<Layer>> strands_;
+  std::vector<QRect> grips_;
   QString litFor_, lookNow_;
   std::optional<bool> snowing_;
   std::optional<int> hovered_;

@@ -1,5 +1,7 @@
 #include "desk/GingerHouseController.h"
 
+#include <algorithm>
+
 #include "DeskFixture.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
@@ -65,6 +67,28 @@ TEST_F(GingerHouseControllerTest, APressOnTheDoorKnocksUnlessItTravels) {
   EXPECT_FALSE(house.house().isVisiting());
   EXPECT_EQ(house.panel->frame().topLeft(), start + QPointF(5, 1));
   EXPECT_DOUBLE_EQ(defaults->number("houseOriginY"), start.y() + 1);
+}
+
+// Clicks are taken over the house's pictures, worked out once, not over its smoke or the
+// bare corners of its square; a copy on another display takes none.
+TEST_F(GingerHouseControllerTest, TakesClicksOverTheHouseOnly) {
+  GingerHouseController house(*store, 0);
+  house.refresh();
+  const auto& region = house.panel->window().inputRegion();
+  ASSERT_TRUE(region);
+  const double s = house.panel->frame().width();
+  auto takes = [&](QPointF yUp) {
+    const QPoint at(int(yUp.x()), int(s - yUp.y()));
+    return std::any_of(region->begin(), region->end(), [&](const QRect& r) { return r.contains(at); });
+  };
+  EXPECT_TRUE(takes(house.house().knockSpot().center()));
+  EXPECT_TRUE(takes({0.5 * s, 0.5 * s}));
+  EXPECT_FALSE(takes({0.628 * s, 0.95 * s}));  // where the smoke rises
+  EXPECT_FALSE(takes({2, s - 2}));
+  EXPECT_LT(region->size(), 150u);
+  const auto before = *region;
+  house.refresh();
+  EXPECT_EQ(*house.panel->window().inputRegion(), before);
 }
 
 TEST_F(GingerHouseControllerTest, APlaceOnAScreenThatIsGoneComesBackWithinReach) {

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -174,7 +175,7 @@ TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
   auto& view = g.garland();
   ASSERT_EQ(view.holders().size(), 3u);
   EXPECT_EQ(view.strands().size(), 3u);
-  for (const auto& h : view.holders()) EXPECT_TRUE(h->animationForKey("sway"));
+  EXPECT_TRUE(view.sways());
   for (const auto& s : view.strands()) EXPECT_TRUE(s->animationForKey("twinkle"));
 
   // The pointer moving right across the photos swings each once, tilted right.
@@ -196,7 +197,9 @@ TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
   store->photoLights.set(true);
   reduceMotion(true);
   g.refresh();
-  for (const auto& h : view.holders()) EXPECT_FALSE(h->animationForKey("sway"));
+  EXPECT_FALSE(view.sways());
+  EXPECT_FALSE(view.swayTo(7.3));
+  for (const auto& h : view.holders()) EXPECT_EQ(std::get<double>(h->value("transform.rotation.z")), 0);
   for (const auto& s : view.strands()) EXPECT_FALSE(s->animationForKey("twinkle"));
   view.holders()[0]->removeAnimationForKey("swing");
   g.pointerMoved(g.panel->frame().bottomLeft() + QPointF(-5, 5));
@@ -209,6 +212,61 @@ TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
   const auto& snow = view.holders()[0]->sublayers()[0]->sublayers()[2];
   EXPECT_EQ(snow->opacity(), 1);
   EXPECT_FALSE(snow->sublayers()[0]->animationForKey("settle"));
+}
+
+// The sway turns each photo in steps of half a point at its farthest drawn point, out of
+// step with its neighbours, within its swing either side; a step repeated draws nothing.
+TEST_F(PhotoGarlandTest, TheSwayStepsEachPhotoOnItsOwn) {
+  PhotoGarlandController g(*store, 0);
+  store->photoSize.set(PhotoSize::large);
+  hang(4, PhotoShape::tall);
+  g.refresh();
+  auto& view = g.garland();
+  ASSERT_EQ(view.holders().size(), 4u);
+  LayerHost host(g.panel->frame().size(), 1);
+  host.setRootLayer(view.layer());
+  auto angle = [&](size_t k) { return std::get<double>(view.holders()[k]->value("transform.rotation.z")); };
+  std::vector<double> seen[4];
+  for (double t = 0; t < 8; t += 0.05) {
+    view.swayTo(t);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_LE(std::abs(angle(k)), 0.025 + 1e-9);
+      if (seen[k].empty() || seen[k].back() != angle(k)) seen[k].push_back(angle(k));
+    }
+  }
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_GT(seen[k].size(), 10u);  // it sways, both ways
+    for (size_t i = 1; i < seen[k].size(); ++i) {  // under a point at the photo's bottom corners
+      const double moved = std::abs(seen[k][i] - seen[k][i - 1]) * 220;
+      EXPECT_GT(moved, 0.05);
+      EXPECT_LT(moved, 1.0);
+    }
+  }
+  EXPECT_NE(angle(0), angle(1));
+
+  // Clicks and drops are taken over the photos and along the string, not below it between them.
+  const auto& region = g.panel->window().inputRegion();
+  ASSERT_TRUE(region);
+  const double h = g.panel->frame().height();
+  auto takes = [&](QPointF yUp) {
+    const QPoint at(int(yUp.x()), int(h - yUp.y()));
+    return std::any_of(region->begin(), region->end(), [&](const QRect& r) { return r.contains(at); });
+  };
+  for (const auto& holder : view.holders()) EXPECT_TRUE(takes(holder->frame().center()));
+  EXPECT_TRUE(takes(view.holders()[0]->position()));  // the peg, on the string
+  EXPECT_FALSE(takes({view.holders()[1]->frame().left() - 3, 4}));
+
+  // Only the photos whose step changed are drawn again.
+  view.swayTo(1.0);
+  host.update();
+  EXPECT_FALSE(view.swayTo(1.0));
+  EXPECT_TRUE(host.update().isEmpty());
+  double t = 1.0;
+  while (!view.swayTo(t += 0.01)) {
+  }
+  const QRegion drawn = host.update();
+  EXPECT_FALSE(drawn.isEmpty());
+  EXPECT_LT(double(drawn.boundingRect().width()), 0.75 * host.image().width());
 }
 
 // Each holder turns only its drawn part: a frame of every shape with deep snow caps grown
