@@ -4,6 +4,7 @@
 #include <QImage>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
@@ -27,8 +28,40 @@ namespace {
 constexpr double kFamilyLength = 6000, kErrandLength = 14000, kReducedLength = 2600;
 // Design sizes of the figures and the cane, in units of S / 400.
 const QSizeF kDad(34, 48), kMom(31.4, 47), kBaby(20.8, 32), kCane(49.4, 87.2);
-// Where "house_lit" has light, as a share of the canvas from its bottom left.
-const QRectF kLitPart(0.25, 0.275, 0.5, 0.45);
+// Where "house_lit" has light, as shares of the canvas from its bottom left: the two
+// windows with their halos and the round window in the gable.
+const QRectF kLitParts[] = {{0.26, 0.29, 0.18, 0.185}, {0.56, 0.29, 0.18, 0.185}, {0.4775, 0.6575, 0.045, 0.045}};
+
+// The part of a square picture that draws, as shares of its side from the bottom left,
+// two of its pixels wider all round, so the part alone is sampled as the whole was.
+QRectF drawnShare(const QImage& image) {
+  static std::map<qint64, QRectF> known;
+  if (image.isNull()) return QRectF(0, 0, 1, 1);
+  if (const auto it = known.find(image.cacheKey()); it != known.end()) return it->second;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  int left = argb.width(), right = -1, top = argb.height(), bottom = -1;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(row[x]) > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+  }
+  QRectF share(0, 0, 1, 1);
+  if (right >= 0) {
+    const double w = argb.width(), h = argb.height();
+    left = std::max(0, left - 2), top = std::max(0, top - 2);
+    right = std::min(argb.width() - 1, right + 2), bottom = std::min(argb.height() - 1, bottom + 2);
+    share = QRectF(left / w, 1 - (bottom + 1) / h, (right + 1 - left) / w, (bottom + 1 - top) / h);
+  }
+  return known[image.cacheKey()] = share;
+}
+
+// A still picture of the whole square cut down to its drawn part: a repaint near it
+// composites only that, and nothing where it draws nothing.
+void showDrawn(Layer& layer, double s) {
+  const QRectF share = drawnShare(layer.contents());
+  layer.setContentsRect(share);
+  layer.setFrame(QRectF(share.x() * s, share.y() * s, share.width() * s, share.height() * s));
+}
 
 bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
 
@@ -82,6 +115,7 @@ GingerHouseView::GingerHouseView(AdventStore& store)
       smoke_(EmitterLayer::make()),
       base_(picture("house_base")),
       lit_(picture("house_lit")),
+      lights_{lit_, picture("house_lit"), picture("house_lit")},
       door_(picture(nullptr)),
       hinge_(Layer::make()),
       room_(GradientLayer::make()),
@@ -100,7 +134,7 @@ GingerHouseView::GingerHouseView(AdventStore& store)
       canes_(picture("house_canes_right")),
       mints_(picture("house_mints")) {
   Transaction::withoutActions([&] {
-    lit_->setContentsGravity(ContentsGravity::Resize);
+    for (const auto& l : lights_) l->setContentsGravity(ContentsGravity::Resize);
     smoke_->setEmitterShape(EmitterShape::Point);
     smoke_->setRenderMode(EmitterRenderMode::OldestFirst);
     smoke_->setBirthRate(0);
@@ -129,9 +163,10 @@ GingerHouseView::GingerHouseView(AdventStore& store)
     sign_->setShadowRadius(0.6);
     sign_->setShadowOffset({0, -0.8});
     keepDrawnWithShadow(*sign_);
-    const std::shared_ptr<Layer> backToFront[] = {smoke_, base_,    lit_,    room_,      caneRoom_, hinge_,
-                                                  roof_,  plaque_, sign_,   gumdrops_,  canes_,    leftCane_,
-                                                  caneYard_, mints_, dad_,  mom_,       baby_};
+    const std::shared_ptr<Layer> backToFront[] = {smoke_,     base_,     lit_,   lights_[1], lights_[2], room_,
+                                                  caneRoom_,  hinge_,    roof_,  plaque_,    sign_,      gumdrops_,
+                                                  canes_,     leftCane_, caneYard_, mints_,  dad_,       mom_,
+                                                  baby_};
     for (const auto& l : backToFront) root_->addSublayer(l);
   });
   dadPicture_ = QStringLiteral("ginger_dad");
@@ -180,10 +215,12 @@ void GingerHouseView::sync() {
   const QString name = plaqueName(store_.houseName());
   const bool lights = lightsOn();
   Transaction::withoutActions([&] {
-    for (const auto& l : {base_, roof_, plaque_, gumdrops_, canes_, mints_}) l->setFrame(bounds);
-    // The glow covers only the windows' part of its picture: its flicker repaints that.
-    lit_->setContentsRect(kLitPart);
-    lit_->setFrame(QRectF(kLitPart.x() * s, kLitPart.y() * s, kLitPart.width() * s, kLitPart.height() * s));
+    // The glow covers only the windows' parts of its picture: its flicker repaints those.
+    for (size_t i = 0; i < lights_.size(); ++i) {
+      const QRectF& part = kLitParts[i];
+      lights_[i]->setContentsRect(part);
+      lights_[i]->setFrame(QRectF(part.x() * s, part.y() * s, part.width() * s, part.height() * s));
+    }
     hinge_->setBounds(QRectF(0, 0, 0.1 * s, 0.15 * s));
     hinge_->setPosition({0.4514 * s, 0.2917 * s});
     door_->setFrame(QRectF(-0.4514 * s, -0.2167 * s, s, s));
@@ -198,6 +235,7 @@ void GingerHouseView::sync() {
       roofNow_ = roofName;
       show(*roof_, roofName);
     }
+    for (const auto& l : {base_, roof_, plaque_, gumdrops_, canes_, mints_}) showDrawn(*l, s);
     gumdrops_->setHidden(!store_.houseGumdrops());
     canes_->setHidden(!store_.houseCanes());
     leftCane_->setHidden(!store_.houseCanes());
@@ -210,7 +248,7 @@ void GingerHouseView::sync() {
     plaque_->setHidden(!store_.housePlaque());
     sign_->setHidden(!store_.housePlaque() || name.isEmpty());
     if (!sign_->isHidden()) drawPlaque(name, s);
-    lit_->setHidden(!lights);
+    for (const auto& l : lights_) l->setHidden(!lights);
   });
   flickerAndParty(lights);
   findGrips(s);
@@ -276,31 +314,33 @@ void GingerHouseView::drawPlaque(const QString& name, double s) {
 }
 
 void GingerHouseView::flickerAndParty(bool lights) {
+  // Every window flickers and blinks alike, from the same start.
+  const auto stop = [&] {
+    for (const auto& l : lights_) l->removeAnimationForKey("flicker");
+  };
   const bool party = store_.morningParty();
   if (party && !partyWas_) {
     partyWas_ = true;
-    if (!lights) {
-      lit_->removeAnimationForKey("flicker");
-      return;
-    }
+    if (!lights) return stop();
     if (!reduceMotion()) {
-      auto blink = keyframes("opacity", {1.0, 0.3, 1.0}, {0, 0.5, 1}, 0.42);
-      blink->repeatCount = 14;
-      lit_->addAnimation(blink, "party");
+      for (const auto& l : lights_) {
+        auto blink = keyframes("opacity", {1.0, 0.3, 1.0}, {0, 0.5, 1}, 0.42);
+        blink->repeatCount = 14;
+        l->addAnimation(blink, "party");
+      }
     }
   } else {
     partyWas_ = party;
-    if (!lights) {
-      lit_->removeAnimationForKey("flicker");
-      return;
-    }
+    if (!lights) return stop();
   }
   if (reduceMotion()) {
-    lit_->removeAnimationForKey("flicker");
+    stop();
   } else if (!lit_->animationForKey("flicker")) {
-    auto flicker = flickerSteps();
-    flicker->repeatCount = std::numeric_limits<double>::infinity();
-    lit_->addAnimation(flicker, "flicker");
+    for (const auto& l : lights_) {
+      auto flicker = flickerSteps();
+      flicker->repeatCount = std::numeric_limits<double>::infinity();
+      l->addAnimation(flicker, "flicker");
+    }
   }
 }
 

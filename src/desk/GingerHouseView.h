@@ -81,6 +81,9 @@ class GingerHouseView {
   std::shared_ptr<Layer> root_;
   std::shared_ptr<EmitterLayer> smoke_;
   std::shared_ptr<Layer> base_, lit_, door_, hinge_;
+  // The glow of each window, the first being lit_: apart, a flicker step repaints the
+  // windows alone, not the wall between them.
+  std::vector<std::shared_ptr<Layer>> lights_;
   std::shared_ptr<GradientLayer> room_;
   std::shared_ptr<Layer> dad_, mom_, baby_, leftCane_, outsideCane_, caneYard_, insideCane_, caneRoom_;
   int knocks_ = 0;

@@ -22,6 +22,45 @@ class GingerHouseViewTest : public test::DeskTest {
   std::unique_ptr<GingerHouseView> view;
 };
 
+// The still pictures are drawn cut to their drawn parts and the glow window by window:
+// the house looks as it does drawn from the whole pictures, at every size and scale.
+TEST_F(GingerHouseViewTest, DrawnPartsLookLikeTheWholePictures) {
+  store->houseLightsAfterDark.set(false);
+  for (const double side : {300.0, 430.0}) {
+    makeView(side);
+    ASSERT_FALSE(view->lit()->isHidden());
+    for (const double scale : {1.0, 2.0}) {
+      const QImage cut = renderImage(*view->layer(), scale);
+      // Each cut picture shown whole over the square again, the glow once.
+      std::vector<std::pair<std::shared_ptr<Layer>, std::pair<QRectF, QRectF>>> undo;
+      for (const auto& l : view->layer()->sublayers()) {
+        if (l->contents().isNull() || l->contentsRect() == QRectF(0, 0, 1, 1)) continue;
+        undo.push_back({l, {l->contentsRect(), l->frame()}});
+        const bool glow = l->contents().cacheKey() == view->lit()->contents().cacheKey();
+        l->setHidden(glow && l != view->lit());
+        l->setContentsRect(QRectF(0, 0, 1, 1));
+        l->setFrame(QRectF(0, 0, side, side));
+      }
+      EXPECT_GE(undo.size(), 7u);  // the glow's three windows, the wall, the roof and trimmings
+      const QImage whole = renderImage(*view->layer(), scale);
+      for (auto& [l, was] : undo) {
+        l->setHidden(false);
+        l->setContentsRect(was.first);
+        l->setFrame(was.second);
+      }
+      ASSERT_EQ(cut.size(), whole.size());
+      int worst = 0;
+      for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+          const QRgb c = cut.pixel(x, y), w = whole.pixel(x, y);
+          worst = std::max({worst, std::abs(qAlpha(c) - qAlpha(w)), std::abs(qRed(c) - qRed(w)),
+                            std::abs(qGreen(c) - qGreen(w)), std::abs(qBlue(c) - qBlue(w))});
+        }
+      EXPECT_LE(worst, 2) << side << " at " << scale;  // a rounding step
+    }
+  }
+}
+
 TEST_F(GingerHouseViewTest, PlaqueNameIsTrimmedAndCut) {
   struct Case {
     QString stored, shown;
