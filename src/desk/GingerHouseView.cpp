@@ -4,7 +4,6 @@
 #include <QImage>
 #include <cmath>
 #include <limits>
-#include <map>
 
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
@@ -17,6 +16,7 @@
 #include "platform/layers/Transaction.h"
 #include "platform/ui/View.h"
 #include "runtime/Art.h"
+#include "runtime/DrawnPart.h"
 #include "runtime/Fonts.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
@@ -31,29 +31,6 @@ const QSizeF kDad(34, 48), kMom(31.4, 47), kBaby(20.8, 32), kCane(49.4, 87.2);
 // Where "house_lit" has light, as shares of the canvas from its bottom left: the two
 // windows with their halos and the round window in the gable.
 const QRectF kLitParts[] = {{0.26, 0.29, 0.18, 0.185}, {0.56, 0.29, 0.18, 0.185}, {0.4775, 0.6575, 0.045, 0.045}};
-
-// The part of a square picture that draws, as shares of its side from the bottom left,
-// two of its pixels wider all round, so the part alone is sampled as the whole was.
-QRectF drawnShare(const QImage& image) {
-  static std::map<qint64, QRectF> known;
-  if (image.isNull()) return QRectF(0, 0, 1, 1);
-  if (const auto it = known.find(image.cacheKey()); it != known.end()) return it->second;
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  int left = argb.width(), right = -1, top = argb.height(), bottom = -1;
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x)
-      if (qAlpha(row[x]) > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
-  }
-  QRectF share(0, 0, 1, 1);
-  if (right >= 0) {
-    const double w = argb.width(), h = argb.height();
-    left = std::max(0, left - 2), top = std::max(0, top - 2);
-    right = std::min(argb.width() - 1, right + 2), bottom = std::min(argb.height() - 1, bottom + 2);
-    share = QRectF(left / w, 1 - (bottom + 1) / h, (right + 1 - left) / w, (bottom + 1 - top) / h);
-  }
-  return known[image.cacheKey()] = share;
-}
 
 // A still picture of the whole square cut down to its drawn part: a repaint near it
 // composites only that, and nothing where it draws nothing.

@@ -12,6 +12,7 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
+#include "runtime/DrawnPart.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
@@ -82,22 +83,7 @@ void restingShadow(Layer& string) {
 // frame picture's drawn pixels and the room its snow caps grow into. The sway turns and
 // repaints only this, not the holder's whole square.
 QRectF drawnPart(const QImage* frame, const Geometry& g) {
-  QRectF part(0, 0, 1, 1);
-  if (frame && !frame->isNull() && frame->hasAlphaChannel()) {
-    const QImage image = frame->convertToFormat(QImage::Format_ARGB32);
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = 0; x < image.width(); ++x)
-        if (qAlpha(row[x]) > 0) {
-          left = std::min(left, x), right = std::max(right, x);
-          top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0) return part;
-    const double w = image.width(), h = image.height();
-    part = QRectF(left / w, 1 - (bottom + 1) / h, (right + 1 - left) / w, (bottom + 1 - top) / h);
-  }
+  QRectF part = frame ? drawnShare(*frame, 0) : QRectF(0, 0, 1, 1);
   // The deepest caps stand 0.075 of the side over their seat on the frame's top edge.
   const double capTop = 1 - g.F - 0.022 + 0.075;
   part |= QRectF(g.C1, part.y(), g.C2 - g.C1, capTop - part.y());

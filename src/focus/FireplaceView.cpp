@@ -12,6 +12,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
+#include "runtime/DrawnPart.h"
 #include "store/AdventStore.h"
 
 namespace bk {
@@ -101,10 +102,10 @@ void FireplaceView::sync() {
   if (!(bounds.width() > 0)) return;
   const double k = bounds.width() / kDesign;
   Transaction::withoutActions([&] {
-    // The pictures are larger than the panel and hang over its edges.
-    logs_->setAnchorPoint({0.5, 0.125});
-    logs_->setBounds(QRectF(0, 0, 700 * k, 700 * k));
-    logs_->setPosition({200 * k, 96 * k});
+    // The pictures are larger than the panel and hang over its edges. The logs show only
+    // their drawn part: each flicker frame composites them only where they lie.
+    const QRectF logs = drawnShare(logs_->contents());
+    showPart(*logs_, QRectF(logs.x() * 700, logs.y() * 700, logs.width() * 700, logs.height() * 700), k);
     // The moving ones show only the part of their picture that is drawn on: the same
     // place and pivot, but each frame repaints and transforms a third of the area.
     showPart(*embers_, kEmbersPart, k);
@@ -121,6 +122,7 @@ void FireplaceView::sync() {
                               kFlamesPart.height() / 700),
                        placed.translated(-box.topLeft()), QPointF(200 * k, 96 * k) - box.topLeft());
     char_->setFrame(logs_->bounds());
+    charShape_->setContentsRect(logs_->contentsRect());
     charShape_->setFrame(char_->bounds());
     fire_->setAnchorPoint({0.5, kFlamesPivot / kDesign});
     fire_->setBounds(bounds);

@@ -1,5 +1,6 @@
 #include "focus/FireplaceView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "FocusFixture.h"
@@ -155,12 +156,55 @@ TEST_F(FireplaceViewTest, FlamesShowOverTheLogsUntilTheLastSixth) {
   EXPECT_GT(pivot + (tip - pivot) * scaleY(*view->fire()), logsTop + 30);
 }
 
+// The logs are cut to their drawn part, and their charring with them: the hearth burnt
+// low looks as it does drawn from the whole pictures.
+TEST_F(FireplaceViewTest, LogsCutToTheirPartLookAsTheWholePicture) {
+  store->focusMinutes.set(25);
+  store->startFocus();
+  RunLoop::advance(25 * 60 * 0.7);
+  view->burn();
+  RunLoop::advance(2);
+  ASSERT_GT(view->charLayer()->opacity(), 0.3);
+  for (const double scale : {1.0, 2.0}) {
+    const QImage cut = renderImage(*view->layer(), scale);
+    Layer& logs = *view->logs();
+    const QRectF part = logs.contentsRect();
+    const QRectF bounds = logs.bounds();
+    const QPointF anchor = logs.anchorPoint();
+    const double k = 240.0 / 400;
+    logs.setContentsRect(QRectF(0, 0, 1, 1));
+    logs.setBounds(QRectF(0, 0, 700 * k, 700 * k));
+    logs.setAnchorPoint({0.5, 0.125});
+    view->charLayer()->setFrame(logs.bounds());
+    view->charLayer()->mask()->setContentsRect(QRectF(0, 0, 1, 1));
+    view->charLayer()->mask()->setFrame(logs.bounds());
+    const QImage whole = renderImage(*view->layer(), scale);
+    logs.setContentsRect(part);
+    logs.setBounds(bounds);
+    logs.setAnchorPoint(anchor);
+    view->charLayer()->setFrame(bounds);
+    view->charLayer()->mask()->setContentsRect(part);
+    view->charLayer()->mask()->setFrame(bounds);
+    ASSERT_EQ(cut.size(), whole.size());
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x) {
+        const QRgb c = cut.pixel(x, y), w = whole.pixel(x, y);
+        worst = std::max({worst, std::abs(qAlpha(c) - qAlpha(w)), std::abs(qRed(c) - qRed(w)),
+                          std::abs(qGreen(c) - qGreen(w)), std::abs(qBlue(c) - qBlue(w))});
+      }
+    EXPECT_LE(worst, 2) << "at " << scale;  // a rounding step
+  }
+}
+
 TEST_F(FireplaceViewTest, LayoutScalesWithTheSide) {
   for (double side : {130.0, 180.0, 240.0}) {
     SCOPED_TRACE(side);
     view->setSize({side, side});
     const double k = side / 400;
-    EXPECT_EQ(view->logs()->bounds().size(), QSizeF(700 * k, 700 * k));
+    const QRectF part = view->logs()->contentsRect();  // the logs' drawn part of their 700 units
+    EXPECT_NEAR(view->logs()->bounds().width(), part.width() * 700 * k, 1e-9);
+    EXPECT_NEAR(view->logs()->bounds().height(), part.height() * 700 * k, 1e-9);
     EXPECT_EQ(view->logs()->position(), QPointF(200 * k, 96 * k));
     EXPECT_EQ(view->charLayer()->bounds(), view->logs()->bounds());
     // The flames pivot at the same spot of the hearth at every size.

@@ -1,0 +1,33 @@
+#include "runtime/DrawnPart.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace bk {
+
+QRectF drawnShare(const QImage& image, int pad) {
+  static std::map<std::pair<qint64, int>, QRectF> known;
+  if (image.isNull()) return QRectF(0, 0, 1, 1);
+  const auto key = std::make_pair(image.cacheKey(), pad);
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  QRectF share(0, 0, 1, 1);
+  if (image.hasAlphaChannel()) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int left = argb.width(), right = -1, top = argb.height(), bottom = -1;
+    for (int y = 0; y < argb.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      for (int x = 0; x < argb.width(); ++x)
+        if (qAlpha(row[x]) > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+    }
+    if (right >= 0) {
+      left = std::max(0, left - pad), top = std::max(0, top - pad);
+      right = std::min(argb.width() - 1, right + pad), bottom = std::min(argb.height() - 1, bottom + pad);
+      const double w = argb.width(), h = argb.height();
+      share = QRectF(left / w, 1 - (bottom + 1) / h, (right + 1 - left) / w, (bottom + 1 - top) / h);
+    }
+  }
+  return known[key] = share;
+}
+
+}  // namespace bk
