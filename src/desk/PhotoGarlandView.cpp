@@ -386,51 +386,58 @@ void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, c
   const double bulb = std::max(0.024 * b, 3.5);
   const double glow = 5.5 * bulb;
   // Where each strand's lights sit: the strands take the lights in turn along the string.
-  std::vector<QPointF> spots[3];
+  // Each strand is laid as pieces, one over each stretch of string between pegs, which
+  // twinkle together: a piece's box follows the string's sag, so a step repaints about
+  // half of what one box over the whole strand would.
+  std::vector<std::vector<QPointF>> pieces[3];
   int laid = 0;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     const QLineF segment(points[i], points[i + 1]);
     const int n = int(std::floor(segment.length() / spacing));
-    for (int j = 0; j < n; ++j) spots[(laid + j) % 3].push_back(segment.pointAt((j + 0.5) / n));
+    for (auto& p : pieces) p.emplace_back();
+    for (int j = 0; j < n; ++j) pieces[(laid + j) % 3].back().push_back(segment.pointAt((j + 0.5) / n));
     laid += n;
   }
   const auto glowPicture = Art::picture("glow_gold");
   for (int i = 0; i < 3; ++i) {
-    // Each strand only as large as its lights, so a twinkle repaints no more than it must.
-    QRectF area;
-    for (const QPointF& at : spots[i]) area |= QRectF(at.x() - glow / 2, at.y() - glow / 2, glow, glow);
-    auto strand = Layer::make();
-    strand->setFrame(area);
-    strand->setZPosition(1);
-    if (!reduced) {
-      // A few brightness steps down and back, eased at the ends: the strand repaints only
-      // when its step changes, not on every frame of a smooth fade.
-      auto a = KeyframeAnimation::make("opacity");
-      a->values = {1.0, 0.92, 0.7, 0.5, 0.4, 0.5, 0.7, 0.92};
-      a->calculationMode = CalculationMode::Discrete;
-      a->duration = 2 * (1.5 + 0.55 * i);
-      a->repeatCount = std::numeric_limits<double>::infinity();
-      a->timeOffset = 1.1 * i;
-      strand->addAnimation(a, "twinkle");
+    for (const auto& spots : pieces[i]) {
+      if (spots.empty()) continue;
+      // Each piece only as large as its lights, so a twinkle repaints no more than it must.
+      QRectF area;
+      for (const QPointF& at : spots) area |= QRectF(at.x() - glow / 2, at.y() - glow / 2, glow, glow);
+      auto strand = Layer::make();
+      strand->setFrame(area);
+      strand->setZPosition(1);
+      if (!reduced) {
+        // A few brightness steps down and back, eased at the ends: the piece repaints only
+        // when its step changes, not on every frame of a smooth fade.
+        auto a = KeyframeAnimation::make("opacity");
+        a->values = {1.0, 0.92, 0.7, 0.5, 0.4, 0.5, 0.7, 0.92};
+        a->calculationMode = CalculationMode::Discrete;
+        a->duration = 2 * (1.5 + 0.55 * i);
+        a->repeatCount = std::numeric_limits<double>::infinity();
+        a->timeOffset = 1.1 * i;
+        strand->addAnimation(a, "twinkle");
+      }
+      for (const QPointF& spot : spots) {
+        const QPointF at = spot - area.topLeft();
+        auto halo = Layer::make();
+        if (glowPicture) halo->setContents(*glowPicture);
+        halo->setContentsGravity(ContentsGravity::Resize);
+        halo->setBounds(QRectF(0, 0, glow, glow));
+        halo->setOpacity(0.75);
+        halo->setPosition(at);
+        auto dot = Layer::make();
+        dot->setBounds(QRectF(0, 0, bulb, bulb));
+        dot->setCornerRadius(bulb / 2);
+        dot->setBackgroundColor(kBulb);
+        dot->setPosition(at);
+        strand->addSublayer(halo);
+        strand->addSublayer(dot);
+      }
+      root_->addSublayer(strand);
+      strands_.push_back(std::move(strand));
     }
-    for (const QPointF& spot : spots[i]) {
-      const QPointF at = spot - area.topLeft();
-      auto halo = Layer::make();
-      if (glowPicture) halo->setContents(*glowPicture);
-      halo->setContentsGravity(ContentsGravity::Resize);
-      halo->setBounds(QRectF(0, 0, glow, glow));
-      halo->setOpacity(0.75);
-      halo->setPosition(at);
-      auto dot = Layer::make();
-      dot->setBounds(QRectF(0, 0, bulb, bulb));
-      dot->setCornerRadius(bulb / 2);
-      dot->setBackgroundColor(kBulb);
-      dot->setPosition(at);
-      strand->addSublayer(halo);
-      strand->addSublayer(dot);
-    }
-    root_->addSublayer(strand);
-    strands_.push_back(std::move(strand));
   }
 }
 

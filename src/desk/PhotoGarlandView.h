@@ -73,6 +73,7 @@ class PhotoGarlandView {
 
   // For tests and the benchmark.
   const std::vector<std::shared_ptr<Layer>>& holders() const { return holders_; }
+  // The lights' strands, each in pieces between the pegs.
   const std::vector<std::shared_ptr<Layer>>& strands() const { return strands_; }
   const std::shared_ptr<ShadowedShape>& string() const { return string_; }
   std::optional<int> hovered() const { return hovered_; }

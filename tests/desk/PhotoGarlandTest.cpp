@@ -174,7 +174,7 @@ TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
   g.refresh();
   auto& view = g.garland();
   ASSERT_EQ(view.holders().size(), 3u);
-  EXPECT_EQ(view.strands().size(), 3u);
+  EXPECT_GE(view.strands().size(), 6u);  // three strands, in pieces between the pegs
   EXPECT_TRUE(view.sways());
   for (const auto& s : view.strands()) EXPECT_TRUE(s->animationForKey("twinkle"));
 
