@@ -310,8 +310,7 @@ void LightsController::step(Timer&) {
   }
 
   const bool party = store_.morningParty();
-  // The glow on every tick: twenty times a second at the fast pace, ten at the slow one,
-  // where each change glides over the tick.
+  // The shine loops, made again when the mode or the pace changed.
   std::vector<std::shared_ptr<Bulb>> all;
   for (const auto& top : tops_) all.insert(all.end(), top->bulbs.begin(), top->bulbs.end());
   all.insert(all.end(), dockBulbs_.begin(), dockBulbs_.end());

@@ -102,6 +102,7 @@ class LightsController : public Decoration {
   void bounceSwags(TopString& top, QPointF local, QPointF v, double dt);
   void swingBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs, QPointF local, QPointF v, double dt, bool dock);
   void drawBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs);
+  // Gives every bulb its shine loop for the mode and pace, where it has none or they changed.
   void glow(const std::vector<std::shared_ptr<Bulb>>& bulbs);
   std::shared_ptr<Bulb> makeBulb(const QString& colour, int order, Layer& root, const Layer& wire, double glowScale);
   void dropDockBulbs();
@@ -132,6 +133,7 @@ class LightsController : public Decoration {
   double clock_ = 0;
   double dockCheck_ = 0;
   double followDockUntil_ = 0;
+  std::string shineKey_;  // mode and pace the shine loops were made for
   std::string laidOut_;
   std::optional<QRectF> dockPlate_;
   bool dockFlat_ = false;
