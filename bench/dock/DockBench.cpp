@@ -7,6 +7,8 @@
 #include "dock/DockDesk.h"
 #include "dock/DockGarlandController.h"
 #include "dock/LightsController.h"
+#include "dock/SleighController.h"
+#include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 
@@ -53,8 +55,7 @@ void BM_TopStringTwinkle(benchmark::State& state) {
   LightsController lights(*desk.store);
   lights.refresh();
   const auto& top = lights.tops().front();
-  top->panel->pausesWhenHidden = false;
-  top->panel->orderOut();  // drawn here instead, where the pixels are counted
+  top->panel->setContentLayer(Layer::make());  // drawn here instead, where the pixels are counted
   LayerHost host(top->panel->frame().size(), double(state.range(1)));
   host.setRootLayer(top->root);
   for (int i = 0; i < 200; ++i) {  // the still parts drawn and kept, the pace settled
@@ -76,5 +77,30 @@ BENCHMARK(BM_TopStringTwinkle)
     ->Args({0, 1})
     ->Args({1, 2})
     ->Unit(benchmark::kMillisecond);
+
+// Frames of the sleighs riding along the Dock at their panel's 20 a second, the pointer
+// away: the CPU per frame and the pixels it repaints.
+void BM_SleighsRide(benchmark::State& state) {
+  DockDesk desk;
+  desk.store->opened.set({7});
+  desk.events.pointerAt = QPointF(800, 600);
+  SleighController sleighs(*desk.store);
+  sleighs.refresh();
+  sleighs.panel()->setContentLayer(Layer::make());  // drawn here instead, where the pixels are counted
+  LayerHost host(sleighs.panel()->frame().size(), double(state.range(0)));
+  host.setRootLayer(sleighs.root());
+  for (int i = 0; i < 60; ++i) {  // up to speed, the bitmaps made
+    RunLoop::advance(0.05);
+    host.update();
+  }
+  PaintTally tally;
+  for (auto _ : state) {
+    RunLoop::advance(0.05);
+    host.update();
+    tally.add(host);
+  }
+  tally.report(state, host);
+}
+BENCHMARK(BM_SleighsRide)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
