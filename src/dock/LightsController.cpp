@@ -273,9 +273,7 @@ void LightsController::bounceSwags(TopString& top, QPointF local, QPointF v, dou
 
 void LightsController::step(Timer&) {
   const double now = Clock::media();
-  const double e = now - lastTick_;
-  const double dt = std::clamp(e, 1.0 / 240, 1.0 / 15);
-  clock_ += std::clamp(e, 0.0, 0.5);
+  const double dt = std::clamp(now - lastTick_, 1.0 / 240, 1.0 / 15);
   lastTick_ = now;
   if (now - dockCheck_ > 2 && now > followDockUntil_) {
     dockCheck_ = now;

@@ -92,7 +92,6 @@ class LightsController : public Decoration {
   const std::vector<QPointF>& clumpSpots() const { return clumpSpots_; }
   int clumpsDrawn() const { return clumpsDrawn_; }
   bool isRunning() const;
-  double clock() const { return clock_; }
 
  private:
   void stop();
@@ -130,7 +129,6 @@ class LightsController : public Decoration {
   std::unique_ptr<Pacer> ticker_;
   double lastTick_ = 0;
   QPointF lastPointer_;
-  double clock_ = 0;
   double dockCheck_ = 0;
   double followDockUntil_ = 0;
   std::string shineKey_;  // mode and pace the shine loops were made for
