@@ -34,22 +34,6 @@ constexpr double kStep = 1.0 / 20;
 
 double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
-// The smallest rectangle holding every pixel of `image` that is not fully transparent
-// (one pixel when none is).
-QRect coveredPixels(const QImage& image) {
-  int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(row[x]) == 0) continue;
-      x0 = std::min(x0, x), x1 = std::max(x1, x);
-      y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
-  }
-  if (x1 < 0) return QRect(0, 0, 1, 1);
-  return QRect(QPoint(x0, y0), QPoint(x1, y1));
-}
-
 }  // namespace
 
 int SleighController::level() { return WindowLevel::dock + 4; }
@@ -295,7 +279,6 @@ void SleighController::dress(Sleigh& sleigh, double lean, QPointF at) {
     if (layer.contents().cacheKey() != sleigh.picture.cacheKey()) {
       layer.setContents(sleigh.picture);
       layer.setBounds(QRectF(0, 0, u, u));
-      layer.setAnchorPoint({0.5, 0.5});
     }
     layer.setPosition(at);
     layer.setAffineTransform(QTransform().scale(sx, 1).rotateRadians(lean));
@@ -309,32 +292,25 @@ void SleighController::dress(Sleigh& sleigh, double lean, QPointF at) {
     sleigh.spritesFor = kept;
     sleigh.sprites.clear();
   }
-  Sleigh::Sprite& sprite = sleigh.sprites[step];
-  if (sprite.image.isNull()) {
-    // Room for the turned corners, and a whole even number of pixels so the middle is one too.
-    const int pixels = 2 * static_cast<int>(std::ceil((0.5 * u + 2) * scale));
-    QImage square(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    square.fill(Qt::transparent);
-    {
-      QPainter g(&square);
-      g.setRenderHint(QPainter::SmoothPixmapTransform);
-      g.setRenderHint(QPainter::Antialiasing);
-      g.translate(pixels / 2.0, pixels / 2.0);
-      g.scale(scale * sleigh.facing, scale);
-      // The layer turns in y-up points; the bitmap is y-down.
-      g.rotate(-step * 0.004 * 180 / M_PI);
-      g.drawImage(QRectF(-u / 2, -u / 2, u, u), sleigh.picture);
-    }
-    const QRect drawn = coveredPixels(square);
-    sprite.image = square.copy(drawn);
-    // The square's middle, y up within the cut bitmap.
-    sprite.anchor = QPointF((pixels / 2.0 - drawn.x()) / drawn.width(), 1 - (pixels / 2.0 - drawn.y()) / drawn.height());
+  // Room for the turned corners, and a whole even number of pixels so the middle is one too.
+  const int pixels = 2 * static_cast<int>(std::ceil((0.5 * u + 2) * scale));
+  QImage& sprite = sleigh.sprites[step];
+  if (sprite.isNull()) {
+    sprite = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter g(&sprite);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.translate(pixels / 2.0, pixels / 2.0);
+    g.scale(scale * sleigh.facing, scale);
+    // The layer turns in y-up points; the bitmap is y-down.
+    g.rotate(-step * 0.004 * 180 / M_PI);
+    g.drawImage(QRectF(-u / 2, -u / 2, u, u), sleigh.picture);
   }
-  if (layer.contents().cacheKey() != sprite.image.cacheKey()) {
+  if (layer.contents().cacheKey() != sprite.cacheKey()) {
     layer.setAffineTransform(QTransform());
-    layer.setContents(sprite.image);
-    layer.setBounds(QRectF(0, 0, sprite.image.width() / scale, sprite.image.height() / scale));
-    layer.setAnchorPoint(sprite.anchor);
+    layer.setContents(sprite);
+    layer.setBounds(QRectF(0, 0, pixels / scale, pixels / scale));
   }
   layer.setPosition({std::round(at.x() * scale) / scale, std::round(at.y() * scale) / scale});
 }

@@ -6,7 +6,6 @@
 // the motion out in sixtieths: one wake-up a frame for both, and the pointer read from
 // input events while they ride.
 #include <QImage>
-#include <QPointF>
 #include <QRectF>
 #include <map>
 #include <memory>
@@ -38,14 +37,8 @@ class SleighController : public Decoration {
     QImage picture;         // as drawn
     // Riding straight it shows a bitmap already mirrored and leant at the panel's pixels,
     // so each frame moves it in whole pixels instead of resampling the turned picture.
-    // Each is cut to the pixels the sleigh covers, so a frame repaints about the sleigh
-    // rather than its whole square; `anchor` is where the square's middle falls in it.
     // Kept for one facing, size and scale at a time, by lean step.
-    struct Sprite {
-      QImage image;
-      QPointF anchor;
-    };
-    std::map<long long, Sprite> sprites;
+    std::map<long long, QImage> sprites;
     std::tuple<double, double, double> spritesFor{0, 0, 0};  // facing, size, scale
   };
 
