@@ -3,9 +3,13 @@
 // decoration's step and the redraw of what changed, on a desktop of fakes.
 #include <benchmark/benchmark.h>
 
+#include "PaintTally.h"
 #include "dock/DockDesk.h"
 #include "dock/DockGarlandController.h"
 #include "dock/LightsController.h"
+#include "dock/SleighController.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 
 namespace {
@@ -39,5 +43,64 @@ void BM_TopStringTick(benchmark::State& state) {
   state.counters["bulbs"] = double(lights.tops().front()->bulbs.size());
 }
 BENCHMARK(BM_TopStringTick)->Unit(benchmark::kMillisecond);
+
+// Frames of a 1600-point screen-top string twinkling at rest, drawn at its panel's 20
+// a second: with the pointer resting on the string (the fast pace) and away from it (the
+// slow pace, each step gliding); the CPU per frame and the pixels it repaints.
+void BM_TopStringTwinkle(benchmark::State& state) {
+  DockDesk desk;
+  desk.store->opened.set({8});
+  const bool near = state.range(0) != 0;
+  desk.events.pointerAt = QPointF(800, near ? 1000 : 500);
+  LightsController lights(*desk.store);
+  lights.refresh();
+  const auto& top = lights.tops().front();
+  top->panel->setContentLayer(Layer::make());  // drawn here instead, where the pixels are counted
+  LayerHost host(top->panel->frame().size(), double(state.range(1)));
+  host.setRootLayer(top->root);
+  for (int i = 0; i < 200; ++i) {  // the still parts drawn and kept, the pace settled
+    RunLoop::advance(0.05);
+    host.update();
+  }
+  PaintTally tally;
+  for (auto _ : state) {
+    RunLoop::advance(0.05);
+    host.update();
+    tally.add(host);
+  }
+  tally.report(state, host);
+}
+BENCHMARK(BM_TopStringTwinkle)
+    ->MeasureProcessCPUTime()
+    ->ArgNames({"near", "scale"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// Frames of the sleighs riding along the Dock at their panel's 20 a second, the pointer
+// away: the CPU per frame and the pixels it repaints.
+void BM_SleighsRide(benchmark::State& state) {
+  DockDesk desk;
+  desk.store->opened.set({7});
+  desk.events.pointerAt = QPointF(800, 600);
+  SleighController sleighs(*desk.store);
+  sleighs.refresh();
+  sleighs.panel()->setContentLayer(Layer::make());  // drawn here instead, where the pixels are counted
+  LayerHost host(sleighs.panel()->frame().size(), double(state.range(0)));
+  host.setRootLayer(sleighs.root());
+  for (int i = 0; i < 60; ++i) {  // up to speed, the bitmaps made
+    RunLoop::advance(0.05);
+    host.update();
+  }
+  PaintTally tally;
+  for (auto _ : state) {
+    RunLoop::advance(0.05);
+    host.update();
+    tally.add(host);
+  }
+  tally.report(state, host);
+}
+BENCHMARK(BM_SleighsRide)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

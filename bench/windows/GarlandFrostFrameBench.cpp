@@ -77,6 +77,38 @@ void GarlandBandFrame(benchmark::State& state) {
 }
 BENCHMARK(GarlandBandFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// The left corner of a large garland on a window that jumps 300 points every half second
+// (as a window moved by a script does), its hanging end swinging, drawn at the corner
+// panel's 30 frames a second.
+void GarlandEndSwingFrame(benchmark::State& state) {
+  Desk desk;
+  desk.store->garlandSize.set(GarlandSize::large);
+  GarlandController garland(*desk.store);
+  garland.start();
+  const auto& swag = *garland.swags().begin()->second;
+  swag.left.panel->setContentLayer(Layer::make());  // drawn here instead, where the pixels are counted
+  LayerHost host(swag.left.panel->frame().size(), double(state.range(0)));
+  host.setRootLayer(swag.left.root);
+  host.update();
+  PaintTally tally;
+  long long frame = 0;
+  double widest = 0;
+  for (auto _ : state) {
+    if (++frame % 15 == 0) {
+      desk.windows.windows.front().bounds.translate(frame % 30 == 0 ? -300 : 300, 0);
+      garland.readWindows();
+    }
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    tally.add(host);
+    widest = std::max(widest, std::abs(swag.angle));
+  }
+  tally.report(state, host);
+  state.counters["widest_swing"] = widest;
+  garland.stop();
+}
+BENCHMARK(GarlandEndSwingFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
 void FrostPaneHoleAndFogFrame(benchmark::State& state) {
   Desk desk;
   desk.store->frostAmount.set(FrostAmount::heavy);

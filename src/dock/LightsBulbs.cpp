@@ -2,8 +2,12 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "dock/LightsController.h"
+#include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
@@ -49,36 +53,102 @@ void LightsController::drawBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs
   });
 }
 
-void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
-  // At the fast pace set at once; at the slow pace the shine glides to each new value over
-  // 0.1 s instead of jumping.
-  Transaction::begin();
-  if (ticker_->isFast()) {
-    Transaction::setDisableActions(true);
-  } else {
-    Transaction::setAnimationDuration(0.1);
-    Transaction::setAnimationTimingFunction(MediaTimingFunction::linear());
+namespace {
+
+// One period of a bulb's shine as brightness steps, one per `step` seconds.
+struct ShineCycle {
+  double step;
+  std::vector<double> e;
+};
+
+ShineCycle cycle(const LightsController::Bulb& bulb, LightMode mode, bool party, double grid) {
+  if (mode == LightMode::chase) {
+    // Every third bulb lit, the lit set moving one place towards lower order each step.
+    ShineCycle c{party ? 0.12 : 0.45, {}};
+    for (int n = 0; n < 3; ++n) c.e.push_back((bulb.order + n) % 3 == 0 ? 1 : 0.3);
+    return c;
   }
-  const bool party = store_.morningParty();
-  const long long n = static_cast<long long>(std::floor(clock_ / (party ? 0.12 : 0.45)));
-  const LightMode mode = party ? LightMode::chase : store_.lightsMode();
-  for (const auto& bulb : bulbs) {
-    double e = 1;
-    switch (mode) {
-      // In nine steps (each under 2 % of the glow): a bulb repaints only when its step changes.
-      case LightMode::steady: e = 0.92 + 0.02 * std::round(4 * std::sin(3 * bulb->pace * clock_ + bulb->phase)); break;
-      case LightMode::twinkle: {
-        // In eight brightness steps: a bulb repaints only when its step changes.
-        const double u = 0.5 + 0.5 * std::sin(2.2 * bulb->pace * clock_ + bulb->phase);
-        e = 0.25 + 0.75 * std::round(7 * u * u) / 7;
-        break;
-      }
-      case LightMode::chase: e = (bulb->order + n) % 3 == 0 ? 1 : 0.3; break;
+  // A whole number of tenths a period, so the steps fall on the frames that show them.
+  const double rate = (mode == LightMode::steady ? 3 : 2.2) * bulb.pace;
+  const double period = std::max(1.0, std::round(2 * M_PI / rate / 0.1)) * 0.1;
+  const int n = static_cast<int>(std::lround(period / grid));
+  ShineCycle c{grid, {}};
+  for (int k = 0; k < n; ++k) {
+    const double a = 2 * M_PI * k / n + bulb.phase;
+    if (mode == LightMode::steady) {
+      // In nine steps, each under 2 % of the glow.
+      c.e.push_back(0.92 + 0.02 * std::round(4 * std::sin(a)));
+    } else {
+      // In eight brightness steps.
+      const double u = 0.5 + 0.5 * std::sin(a);
+      c.e.push_back(0.25 + 0.75 * std::round(7 * u * u) / 7);
     }
-    bulb->glow->setOpacity(e * 0.85 * bulb->glowScale);
-    bulb->glass->setOpacity(0.55 + 0.45 * e);
   }
-  Transaction::commit();
+  return c;
+}
+
+// The cycle as an endless opacity animation: each step jumps, or glides over `glide` seconds.
+std::shared_ptr<KeyframeAnimation> keyframes(const ShineCycle& c, double glide, double (*value)(double, double),
+                                             double scale) {
+  auto a = KeyframeAnimation::make("opacity");
+  const size_t n = c.e.size();
+  const double period = double(n) * c.step;
+  std::vector<double> values;
+  auto key = [&](double t, double e) {
+    a->keyTimes.push_back(t / period);
+    values.push_back(value(e, scale));
+  };
+  if (glide <= 0) {
+    a->calculationMode = CalculationMode::Discrete;
+    for (size_t k = 0; k < n; ++k)
+      if (k == 0 || c.e[k] != c.e[k - 1]) key(double(k) * c.step, c.e[k]);
+  } else {
+    if (c.e[0] == c.e[n - 1]) key(0, c.e[0]);
+    for (size_t k = 0; k < n; ++k) {
+      const double before = c.e[k == 0 ? n - 1 : k - 1];
+      if (c.e[k] == before) continue;
+      key(double(k) * c.step, before);
+      key(double(k) * c.step + glide, c.e[k]);
+    }
+    key(period, c.e[n - 1]);
+  }
+  a->values.assign(values.begin(), values.end());
+  a->duration = period;
+  a->repeatCount = std::numeric_limits<double>::infinity();
+  // One time origin for every bulb on every string, so a chase runs along them all at once.
+  a->beginTime = 1e-3;
+  return a;
+}
+
+double glowOpacity(double e, double glowScale) { return e * 0.85 * glowScale; }
+double glassOpacity(double e, double) { return 0.55 + 0.45 * e; }
+
+}  // namespace
+
+void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
+  // Each bulb's shine is an endless loop of brightness steps that the panels play by
+  // themselves: a step composites the glow and glass already drawn at a new strength and
+  // repaints only that bulb, instead of drawing both afresh. The loops are made again only
+  // when the mode or the pace changes; at the fast pace a step jumps, at the slow pace it
+  // glides over 0.1 s.
+  const bool party = store_.morningParty();
+  const LightMode mode = party ? LightMode::chase : store_.lightsMode();
+  const bool fast = ticker_->isFast();
+  const std::string key = std::string(rawValue(mode)) + (party ? "|party" : "|") + (fast ? "|fast" : "|slow");
+  const bool changed = key != shineKey_;
+  shineKey_ = key;
+  Transaction::withoutActions([&] {
+    for (const auto& bulb : bulbs) {
+      if (!changed && bulb->glow->animationForKey("shine")) continue;
+      const ShineCycle c = cycle(*bulb, mode, party, fast || party ? 0.05 : 0.1);
+      const double glide = fast || party ? 0 : 0.1;
+      // The glass fades through its holder, which carries nothing else: the same look, and
+      // the turned bulb stays drawn while only its strength changes.
+      bulb->glass->setOpacity(1);
+      bulb->glow->addAnimation(keyframes(c, glide, glowOpacity, bulb->glowScale), "shine");
+      bulb->holder->addAnimation(keyframes(c, glide, glassOpacity, 1), "shine");
+    }
+  });
 }
 
 void LightsController::swingBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs, QPointF p, QPointF v, double dt,

@@ -273,9 +273,7 @@ void LightsController::bounceSwags(TopString& top, QPointF local, QPointF v, dou
 
 void LightsController::step(Timer&) {
   const double now = Clock::media();
-  const double e = now - lastTick_;
-  const double dt = std::clamp(e, 1.0 / 240, 1.0 / 15);
-  clock_ += std::clamp(e, 0.0, 0.5);
+  const double dt = std::clamp(now - lastTick_, 1.0 / 240, 1.0 / 15);
   lastTick_ = now;
   if (now - dockCheck_ > 2 && now > followDockUntil_) {
     dockCheck_ = now;
@@ -310,8 +308,7 @@ void LightsController::step(Timer&) {
   }
 
   const bool party = store_.morningParty();
-  // The glow on every tick: twenty times a second at the fast pace, ten at the slow one,
-  // where each change glides over the tick.
+  // The shine loops, made again when the mode or the pace changed.
   std::vector<std::shared_ptr<Bulb>> all;
   for (const auto& top : tops_) all.insert(all.end(), top->bulbs.begin(), top->bulbs.end());
   all.insert(all.end(), dockBulbs_.begin(), dockBulbs_.end());

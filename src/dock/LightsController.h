@@ -92,7 +92,6 @@ class LightsController : public Decoration {
   const std::vector<QPointF>& clumpSpots() const { return clumpSpots_; }
   int clumpsDrawn() const { return clumpsDrawn_; }
   bool isRunning() const;
-  double clock() const { return clock_; }
 
  private:
   void stop();
@@ -102,6 +101,7 @@ class LightsController : public Decoration {
   void bounceSwags(TopString& top, QPointF local, QPointF v, double dt);
   void swingBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs, QPointF local, QPointF v, double dt, bool dock);
   void drawBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs);
+  // Gives every bulb its shine loop for the mode and pace, where it has none or they changed.
   void glow(const std::vector<std::shared_ptr<Bulb>>& bulbs);
   std::shared_ptr<Bulb> makeBulb(const QString& colour, int order, Layer& root, const Layer& wire, double glowScale);
   void dropDockBulbs();
@@ -129,9 +129,9 @@ class LightsController : public Decoration {
   std::unique_ptr<Pacer> ticker_;
   double lastTick_ = 0;
   QPointF lastPointer_;
-  double clock_ = 0;
   double dockCheck_ = 0;
   double followDockUntil_ = 0;
+  std::string shineKey_;  // mode and pace the shine loops were made for
   std::string laidOut_;
   std::optional<QRectF> dockPlate_;
   bool dockFlat_ = false;

@@ -149,7 +149,7 @@ void GarlandController::step(Timer&) {
     swing(*swag, dt, p, push, mouseIsDown_);
   }
   bool active = false;
-  for (const auto& [n, swag] : swags_) active = active || swag->angle != 0 || swag->spin != 0;
+  for (const auto& [n, swag] : swags_) active = active || swag->angle != 0 || swag->spin != 0 || swag->drawnAngle != swag->angle;
   if (!active) active = watchCloselyUntil_ > now || WindowGlide::busy();
   if (!active) {
     std::vector<QRectF> frames;

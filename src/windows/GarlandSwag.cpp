@@ -30,6 +30,23 @@ std::shared_ptr<Layer> picture(const char* name) {
   return layer;
 }
 
+// The hanging end's picture without the clear columns at its sides, still centred on its
+// hanging point, and the share of the width it keeps.
+std::pair<QImage, double> endPicture() {
+  const auto art = Art::picture("garland_tail");
+  if (!art) return {QImage(), 1};
+  const QImage& image = *art;
+  const int w = image.width(), middle = w / 2;
+  int half = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < w; ++x)
+      if (qAlpha(row[x]) != 0) half = std::max(half, x < middle ? middle - x : x + 1 - middle);
+  }
+  if (half == 0 || 2 * half >= w) return {image, 1};
+  return {image.copy(middle - half, 0, 2 * half, image.height()), 2.0 * half / w};
+}
+
 void setFrameIfChanged(DecorationPanel& panel, const QRectF& frame) {
   if (panel.frame() != frame) panel.setFrame(frame);
 }
@@ -48,13 +65,19 @@ GarlandController::Swag::Swag()
       tile(Layer::make()),
       lightsA(Layer::make()),
       lightsB(Layer::make()),
-      leftEnd(picture("garland_tail")),
-      rightEnd(picture("garland_tail")),
+      leftEnd(Layer::make()),
+      rightEnd(Layer::make()),
       leftBow(picture("garland_bow")),
       rightBow(picture("garland_bow")),
       dusting(ShadowedShape::make()),
       specks(ReplicatorLayer::make()),
       speckTile(picture("garland_dust")) {
+  const auto [end, share] = endPicture();
+  endShare = share;
+  for (const auto& e : {leftEnd, rightEnd}) {
+    e->setContents(end);
+    e->setContentsGravity(ContentsGravity::Resize);
+  }
   tile->setContentsGravity(ContentsGravity::Resize);
   rope->addSublayer(tile);
   rope->setMasksToBounds(true);
@@ -158,7 +181,7 @@ void GarlandController::build(Swag& s) {
     }
     const QSizeF end = endSize(), bow = bowSize();
     for (const auto& e : {s.leftEnd, s.rightEnd}) {
-      e->setBounds(QRectF(QPointF(), end));
+      e->setBounds(QRectF(0, 0, end.width() * s.endShare, end.height()));
       e->setAnchorPoint(QPointF(0.5, 1));
     }
     for (const auto& b : {s.leftBow, s.rightBow}) {
@@ -235,14 +258,16 @@ void GarlandController::swing(Swag& s, double dt, QPointF p, double rawPush, boo
     const double d = s.window.bottom() - p.y();  // QRectF's bottom is the y-up top edge
     if (nearX && -u < d && d < eh) push = rawPush;
   }
-  if (s.angle == 0 && push == 0 && s.spin == 0 && accX == 0) return;
+  if (s.angle == 0 && push == 0 && s.spin == 0 && accX == 0 && s.drawnAngle == 0) return;
   s.spin += dt * (-4.5 * s.spin + (2200 * std::sin(s.angle) + accX * std::cos(s.angle)) / -85) + push;
   s.spin = std::clamp(s.spin, -5.0, 5.0);
   s.angle = std::clamp(s.angle + dt * s.spin, -0.45, 0.45);
   if (std::abs(s.angle) < 0.0008 && std::abs(s.spin) < 0.008) s.angle = s.spin = 0;
   // The tail of a swing moves the ends' tips by less than a third of a point a frame:
-  // drawn only once it adds up to that, and at rest.
-  if (s.angle == 0 || std::abs(s.angle - s.drawnAngle) * eh >= 0.3) applySwing(s);
+  // drawn only once it adds up to that, and at rest. While the corners have stepped out
+  // whole (their window gliding) nobody sees the swing: drawn again once they fade back.
+  if (s.left.panel->alpha() == 0 && s.right.panel->alpha() == 0) return;
+  if (s.angle != s.drawnAngle && (s.angle == 0 || std::abs(s.angle - s.drawnAngle) * eh >= 0.3)) applySwing(s);
 }
 
 void GarlandController::dust(Swag& s, double dt) {

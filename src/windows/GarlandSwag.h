@@ -39,6 +39,9 @@ struct GarlandController::Swag {
   std::shared_ptr<Layer> lightsA, lightsB;
   Piece left, right;
   std::shared_ptr<Layer> leftEnd, rightEnd, leftBow, rightBow;
+  // The share of the end picture's width its greenery spans: the ends show only that,
+  // centred on the hanging point, so a swing repaints about the greenery.
+  double endShare = 1;
   std::optional<double> lastX;
   double speed = 0;
   double angle = 0;

@@ -32,10 +32,12 @@ class LightsTest : public test::DockTest {
       RunLoop::advance(seconds / steps);
     }
   }
+  // What a bulb's glass shows now: its holder plays the shine.
+  static double glassShown(const LightsController::Bulb& b) { return b.holder->presentation()->opacity(); }
   static std::vector<int> lit(const LightsController::TopString& top) {
     std::vector<int> out;
     for (const auto& b : top.bulbs)
-      if (b->glass->opacity() > 0.99) out.push_back(b->order);
+      if (glassShown(*b) > 0.99) out.push_back(b->order);
     return out;
   }
 };
@@ -84,23 +86,53 @@ TEST_F(LightsTest, ChaseLightsEveryThirdBulbAndStepsTowardsLowerOrder) {
     store->lightsMode.set(LightMode::chase);
     store->morningParty.set(c.party);
     auto lights = shown();
-    RunLoop::advance(6);  // past the grace time: slow, and every tick shines
+    RunLoop::advance(6);  // past the grace time: slow, so steps glide unless in the party
     const auto& top = *lights->tops().front();
+    // Just past a step, once any glide is over.
+    const double t = top.root->localTime();
+    RunLoop::advance(c.step * (std::floor(t / c.step) + 1) + 0.11 - t);
     const auto before = lit(top);
     ASSERT_EQ(before.size(), 9u);
-    const long long n = std::llround(std::floor(lights->clock() / c.step));
-    for (int order : before) EXPECT_EQ((order + n) % 3, 0);
+    for (const auto& b : top.bulbs) EXPECT_NEAR(glassShown(*b), b->order % 3 == before[0] % 3 ? 1 : 0.685, 1e-9);
     // The next step: every lit bulb hands the light to its lower neighbour.
-    while (std::floor(lights->clock() / c.step) == n) RunLoop::advance(0.01);
-    for (int order : lit(top)) EXPECT_EQ((order + n + 1) % 3, 0);
-    for (const auto& b : top.bulbs) EXPECT_TRUE(b->glass->opacity() > 0.99 || std::abs(b->glass->opacity() - 0.685) < 1e-9);
-    // At the slow pace the step glides over 0.1 s rather than jumping.
-    if (!c.party) {
-      int gliding = 0;
-      for (const auto& b : top.bulbs)
-        if (const auto glide = b->glass->animationForKey("opacity")) gliding += glide->duration == 0.1;
-      EXPECT_GE(gliding, 6);  // every bulb whose light changed
+    RunLoop::advance(c.step);
+    for (int order : lit(top)) EXPECT_EQ((order + 1) % 3, before[0] % 3);
+    for (const auto& b : top.bulbs)
+      EXPECT_NEAR(b->glow->presentation()->opacity(), 0.85 * (glassShown(*b) - 0.55) / 0.45, 1e-9);
+    // Halfway through the slow pace's glide a bulb going out is between its two strengths.
+    RunLoop::advance(c.step - 0.06);
+    const double mid = glassShown(*top.bulbs[(before[0] + 2) % 3]);
+    if (c.party)
+      EXPECT_NEAR(mid, 0.685, 1e-9);
+    else
+      EXPECT_TRUE(mid > 0.7 && mid < 0.99) << mid;
+  }
+}
+
+// Twinkling and steady shine play by themselves: between pace changes the tick touches no
+// bulb, and what shows keeps to the modes' ranges.
+TEST_F(LightsTest, TwinkleAndSteadyShineStayInTheirRangesWithoutTheTickTouchingBulbs) {
+  struct Case {
+    LightMode mode;
+    double low, high;
+  };
+  for (const Case c : {Case{LightMode::twinkle, 0.25, 1}, Case{LightMode::steady, 0.84, 1}}) {
+    store->lightsMode.set(c.mode);
+    auto lights = shown();
+    RunLoop::advance(6);
+    const auto& bulb = *lights->tops().front()->bulbs.front();
+    const auto version = bulb.glow->animationForKey("shine");
+    double low = 2, high = -1;
+    for (int i = 0; i < 200; ++i) {
+      RunLoop::advance(0.05);
+      const double e = (glassShown(bulb) - 0.55) / 0.45;
+      low = std::min(low, e), high = std::max(high, e);
+      EXPECT_NEAR(bulb.glow->presentation()->opacity(), 0.85 * e, 0.85 * 0.75 / 7 + 1e-9);
     }
+    EXPECT_EQ(bulb.glow->animationForKey("shine"), version);
+    EXPECT_GE(low, c.low - 1e-9);
+    EXPECT_LE(high, c.high + 1e-9);
+    EXPECT_GT(high - low, (c.high - c.low) / 2);
   }
 }
 

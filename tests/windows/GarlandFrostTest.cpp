@@ -186,6 +186,16 @@ TEST_F(GarlandFrostTest, EndsSwingAgainstASidewaysPushAndSettleToZero) {
   const auto& swag = *garland->swags().at(3);
   EXPECT_LT(swag.angle, 0);
   EXPECT_GE(swag.angle, -0.45);
+  // Gliding, the corners have stepped out whole: the swing goes on without being drawn,
+  // and is drawn as it stands once they fade back in.
+  ASSERT_EQ(swag.left.panel->alpha(), 0);
+  const double drawn = swag.drawnAngle;
+  run(1.0 / 15);
+  EXPECT_NE(swag.angle, drawn);
+  EXPECT_EQ(swag.drawnAngle, drawn);
+  run(0.25);
+  ASSERT_GT(swag.left.panel->alpha(), 0);
+  EXPECT_LT(std::abs(swag.angle - swag.drawnAngle) * garland->endSize().height(), 0.3);
   run(15);
   EXPECT_EQ(swag.angle, 0);
   EXPECT_EQ(swag.spin, 0);
