@@ -29,8 +29,11 @@ void StockingsSwingingFrame(benchmark::State& state) {
     list.push_back({QUuid::createUuid(), "Name " + QString::number(i), StockingDesign::all()[size_t(i % 5)].id,
                     std::nullopt, sizes[i % 3]});
   store.stockings.set(list);
-  // Never ordered in, so only this host draws.
   StockingsController stockings(store, 0);
+  stockings.refresh();
+  // Shown, so the swings tick, but drawn here rather than by the panel, to count what each
+  // frame paints.
+  stockings.panel()->setContentLayer(Layer::make());
   LayerHost host(stockings.panel()->frame().size(), scale);
   host.setRootLayer(stockings.root());
   host.update();
