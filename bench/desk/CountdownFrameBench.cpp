@@ -6,47 +6,29 @@
 #include <benchmark/benchmark.h>
 
 
+#include "BenchDesk.h"
 #include "PaintTally.h"
 #include "desk/CountdownController.h"
 #include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/RunLoop.h"
-#include "platform/fake/FakeDesktop.h"
-#include "platform/fake/FakePanel.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
-#include "store/AdventStore.h"
 
 namespace {
 
 using namespace bk;
 
-// A large calendar on one screen, its own panel taken off screen so that only the
-// benchmark's host draws.
-struct Desk {
+// A large calendar on one screen in early December, its own panel taken off screen so
+// that only the benchmark's host draws.
+struct Desk : BenchDesk {
   Desk() {
-    Clock::useVirtual(Date{1.765e9}, "UTC");  // early December
-    RunLoop::reset();
-    fake::FakePanel::install();
-    screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, 1, 0}});
-    Screens::install(&screens);
-    Displays::useDefaults(defaults.get());
-    store.opened.set({2, 6});
-    store.countdownSize.set(CountdownSize::large);
-    store.snowAmount.set(SnowAmount::heavy);
-    store.snowDepth.set(SnowDepth::deep);
+    store->opened.set({2, 6});
+    store->countdownSize.set(CountdownSize::large);
+    store->snowAmount.set(SnowAmount::heavy);
+    store->snowDepth.set(SnowDepth::deep);
     defaults->set("countdownPageDay", 1.0);  // long ago: the first showing tears
-    calendar = std::make_unique<CountdownController>(store, 0);
+    calendar = std::make_unique<CountdownController>(*store, 0);
   }
-  ~Desk() {
-    calendar.reset();
-    Displays::useDefaults(nullptr);
-    Screens::install(nullptr);
-  }
-  fake::FakeScreens screens;
-  std::unique_ptr<Defaults> defaults = Defaults::inMemory();
-  AdventStore store{*defaults};
   std::unique_ptr<CountdownController> calendar;
 };
 
@@ -112,7 +94,7 @@ void HoverFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
   Desk desk;
   desk.defaults->set("countdownPageDay", Clock::now().seconds);
-  desk.store.opened.set({6});
+  desk.store->opened.set({6});
   CountdownController& c = *desk.calendar;
   c.refresh();
   c.panel->orderOut();

@@ -3,16 +3,12 @@
 // that painted anything, the pixels painted and how much of the panel that is.
 #include <benchmark/benchmark.h>
 
+#include "BenchDesk.h"
 #include "PaintTally.h"
 #include "desk/GingerHouseController.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/RunLoop.h"
-#include "platform/fake/FakeDesktop.h"
-#include "platform/fake/FakePanel.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
 #include "store/AdventStore.h"
 
 namespace {
@@ -21,16 +17,9 @@ using namespace bk;
 
 void HouseRestSecond(benchmark::State& state) {
   const double scale = double(state.range(0));
-  Clock::useVirtual(Date{1.765e9}, "UTC");
-  RunLoop::reset();
-  fake::FakePanel::install();
-  fake::FakeScreens screens;
-  screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, 1, 0}});
-  Screens::install(&screens);
-  auto defaults = Defaults::inMemory();
-  Displays::useDefaults(defaults.get());
   {
-    AdventStore store(*defaults);
+    BenchDesk desk;
+    AdventStore& store = *desk.store;
     store.opened.set({23});
     GingerHouseController house(store, 0);
     house.refresh();
@@ -59,8 +48,6 @@ void HouseRestSecond(benchmark::State& state) {
     state.counters["painting_frames_per_s"] = double(painting) / double(state.iterations());
     state.counters["painted_px_per_s"] = double(tally.painted) / double(state.iterations());
   }
-  Displays::useDefaults(nullptr);
-  Screens::install(nullptr);
 }
 BENCHMARK(HouseRestSecond)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -9,16 +9,12 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "BenchDesk.h"
 #include "PaintTally.h"
 #include "desk/PhotoGarlandController.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/RunLoop.h"
-#include "platform/fake/FakeDesktop.h"
-#include "platform/fake/FakePanel.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
 #include "store/AdventStore.h"
 #include "store/PhotoShelf.h"
 
@@ -61,16 +57,9 @@ void SwayFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-  Clock::useVirtual(Date{1.765e9}, "UTC");
-  RunLoop::reset();
-  fake::FakePanel::install();
-  fake::FakeScreens screens;
-  screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, 1, 0}});
-  Screens::install(&screens);
-  auto defaults = Defaults::inMemory();
-  Displays::useDefaults(defaults.get());
   {
-    AdventStore store(*defaults);
+    BenchDesk desk;
+    AdventStore& store = *desk.store;
     store.opened.set({22});
     store.photoSize.set(PhotoSize::large);
     QStringList files;
@@ -95,8 +84,6 @@ void SwayFrame(benchmark::State& state) {
     tally.report(state, host);
     state.counters["frames_per_s"] = 1 / step;
   }
-  Displays::useDefaults(nullptr);
-  Screens::install(nullptr);
 }
 BENCHMARK(SwayFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -3,15 +3,12 @@
 #include <benchmark/benchmark.h>
 
 
+#include "BenchDesk.h"
 #include "focus/WrapController.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/Events.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/WindowSource.h"
-#include "platform/fake/FakeDesktop.h"
-#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/WindowList.h"
@@ -21,22 +18,10 @@ namespace {
 
 using namespace bk;
 
-struct Desk {
-  Desk() {
-    Clock::useVirtual(Date{1.7e9}, "UTC");
-    RunLoop::reset();
-    fake::FakePanel::install();
-    screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 0, 1600, 976}, 1, 0}});
-    Screens::install(&screens);
-    Events::install(&events);
-    WindowSource::install(&windows);
+struct Desk : BenchDesk {
+  Desk() : BenchDesk(1.7e9, {0, 0, 1600, 976}) {
     WindowList::resetForTesting();
     events.pid = 1;
-  }
-  ~Desk() {
-    Screens::install(nullptr);
-    Events::install(nullptr);
-    WindowSource::install(nullptr);
   }
   void add(std::uint32_t number, QRectF bounds) {
     WindowInfo w;
@@ -46,9 +31,6 @@ struct Desk {
     w.owner = QStringLiteral("app%1").arg(number);
     windows.windows.push_back(w);
   }
-  fake::FakeScreens screens;
-  fake::FakeEvents events;
-  fake::FakeWindowSource windows;
 };
 
 // Arg 0 the put-on, 1 the take-off.
@@ -56,8 +38,7 @@ void WrapMotionFrame(benchmark::State& state) {
   Desk desk;
   desk.add(1, {0, 0, 400, 300});
   desk.add(2, {100, 100, 1200, 800});
-  auto defaults = Defaults::inMemory();
-  AdventStore store(*defaults);
+  AdventStore& store = *desk.store;
   store.wrapWhen.set(WrapWhen::always);
   store.wrapStyle.set(BowStyle::candy);
   WrapController wrap(store);
@@ -92,8 +73,7 @@ void WindowRead(benchmark::State& state) {
   Desk desk;
   desk.add(1, {0, 0, 400, 300});
   for (std::uint32_t n = 2; n <= 7; ++n) desk.add(n, {40.0 * n, 30.0 * n, 700, 500});
-  auto defaults = Defaults::inMemory();
-  AdventStore store(*defaults);
+  AdventStore& store = *desk.store;
   store.wrapWhen.set(WrapWhen::always);
   store.wrapStyle.set(BowStyle::mix);
   WrapController wrap(store);

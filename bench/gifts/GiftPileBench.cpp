@@ -11,7 +11,6 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
 #include "store/Door.h"
 
 namespace {
@@ -22,7 +21,6 @@ struct PileDesk : DockDesk {
   std::shared_ptr<DecorationPanel> tree = DecorationPanel::make(QRectF(650, 70, 300, 420), false, WindowLevel::normal);
   GiftPileController pile{*store, 0};
   PileDesk() {
-    Displays::useDefaults(defaults.get());
     store->opened.set({Door::tree, Door::gifts});
     std::vector<GiftItem> list;
     const char* people[] = {"Grandma", "Dad", "Mum", "Lily", "Sam", "Uncle Joe"};
@@ -35,7 +33,6 @@ struct PileDesk : DockDesk {
     pile.treeWindow = [this] { return tree; };
     pile.refresh();
   }
-  ~PileDesk() { Displays::useDefaults(nullptr); }
   // A change that lays every present out anew: every present turns to its next step.
   void turn() {
     auto list = store->gifts();

@@ -4,17 +4,14 @@
 // paints it; per frame, the CPU time and the area painted.
 #include <benchmark/benchmark.h>
 
+#include "BenchDesk.h"
 #include "menubar/MistletoeController.h"
 #include "menubar/PaperGrain.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/RunLoop.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakePanel.h"
 #include "platform/ui/PanelHost.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
-#include "store/AdventStore.h"
 #include "store/Door.h"
 
 namespace {
@@ -27,30 +24,13 @@ void MakePaperGrain(benchmark::State& state) {
 BENCHMARK(MakePaperGrain)->Unit(benchmark::kMillisecond);
 
 // The mistletoe grown on one screen, the user active.
-struct Desk {
+struct Desk : BenchDesk {
   Desk() {
-    Clock::useVirtual(Date{1.765e9}, "UTC");
-    RunLoop::reset();
-    fake::FakePanel::install();
-    screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, 1, 0}});
-    Screens::install(&screens);
-    Events::install(&events);
-    Displays::useDefaults(defaults.get());
-    store.opened.set({Door::mistletoe});
-    mistletoe = std::make_unique<MistletoeController>(store);
+    store->opened.set({Door::mistletoe});
+    mistletoe = std::make_unique<MistletoeController>(*store);
     mistletoe->refresh();
     RunLoop::advance(3);
   }
-  ~Desk() {
-    mistletoe.reset();
-    Displays::useDefaults(nullptr);
-    Events::install(nullptr);
-    Screens::install(nullptr);
-  }
-  fake::FakeScreens screens;
-  fake::FakeEvents events;
-  std::unique_ptr<Defaults> defaults = Defaults::inMemory();
-  bk::AdventStore store{*defaults};
   std::unique_ptr<MistletoeController> mistletoe;
 };
 

@@ -3,18 +3,14 @@
 // per frame, the CPU time (stepping the swing and drawing) and the pixels painted.
 #include <benchmark/benchmark.h>
 
+#include "BenchDesk.h"
 #include "PaintTally.h"
 #include "menubar/StockingsController.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/Events.h"
 #include "platform/RunLoop.h"
-#include "platform/fake/FakeDesktop.h"
-#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
 #include "store/AdventStore.h"
 
 namespace {
@@ -23,18 +19,9 @@ using namespace bk;
 
 void StockingsSwingingFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
-  Clock::useVirtual(Date{1.7e9}, "UTC");
-  RunLoop::reset();
-  fake::FakePanel::install();
-  fake::FakeScreens screens;
-  screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 0, 1600, 970}, scale, 0}});
-  Screens::install(&screens);
-  fake::FakeEvents events;
-  events.pointerAt = {100, 100};
-  Events::install(&events);
-  auto defaults = Defaults::inMemory();
-  Displays::useDefaults(defaults.get());
-  AdventStore store(*defaults);
+  BenchDesk desk(1.7e9, {0, 0, 1600, 970}, scale);
+  desk.events.pointerAt = {100, 100};
+  AdventStore& store = *desk.store;
   store.opened.set({5});
   Stockings list;
   const StockingSize sizes[] = {StockingSize::small, StockingSize::medium, StockingSize::large};
@@ -42,8 +29,11 @@ void StockingsSwingingFrame(benchmark::State& state) {
     list.push_back({QUuid::createUuid(), "Name " + QString::number(i), StockingDesign::all()[size_t(i % 5)].id,
                     std::nullopt, sizes[i % 3]});
   store.stockings.set(list);
-  // Never ordered in, so only this host draws.
   StockingsController stockings(store, 0);
+  stockings.refresh();
+  // Shown, so the swings tick, but drawn here rather than by the panel, to count what each
+  // frame paints.
+  stockings.panel()->setContentLayer(Layer::make());
   LayerHost host(stockings.panel()->frame().size(), scale);
   host.setRootLayer(stockings.root());
   host.update();
@@ -56,9 +46,6 @@ void StockingsSwingingFrame(benchmark::State& state) {
     tally.add(host);
   }
   tally.report(state, host);
-  Displays::useDefaults(nullptr);
-  Events::install(nullptr);
-  Screens::install(nullptr);
 }
 BENCHMARK(StockingsSwingingFrame)->Arg(2)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

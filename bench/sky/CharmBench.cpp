@@ -5,17 +5,14 @@
 
 #include <memory>
 
+#include "BenchDesk.h"
 #include "PaintTally.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/RunLoop.h"
 #include "platform/fake/FakeCursors.h"
 #include "platform/fake/FakeDesktop.h"
-#include "platform/fake/FakePanel.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 #include "sky/CursorController.h"
-#include "store/AdventStore.h"
 #include "store/Door.h"
 
 namespace {
@@ -24,14 +21,8 @@ using namespace bk;
 
 // The charm on one screen, the pointer showing the arrow, its own panel taken off screen
 // so that only the benchmark's host draws.
-struct Desk {
+struct Desk : BenchDesk {
   Desk() {
-    Clock::useVirtual(Date{1.765e9}, "UTC");
-    RunLoop::reset();
-    fake::FakePanel::install();
-    screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, 1, 0}});
-    Screens::install(&screens);
-    Events::install(&events);
     CursorImage arrow;
     arrow.width = 24;
     arrow.height = 24;
@@ -39,19 +30,15 @@ struct Desk {
     cursors.themeArrows = {arrow};
     cursors.shown = arrow;
     Cursors::install(&cursors);
-    store.opened.set({Door::charm});
+    store->opened.set({Door::charm});
     events.pointerAt = {800, 500};
-    charm = std::make_unique<CursorController>(store);
+    charm = std::make_unique<CursorController>(*store);
     charm->refresh();
     charm->panel()->orderOut();
   }
   ~Desk() {
     charm.reset();
-    RunLoop::reset();
     Cursors::install(nullptr);
-    Events::install(nullptr);
-    Screens::install(nullptr);
-    Clock::useReal();
   }
   // One frame of a zigzag 160 points to and fro every 8 frames, the trail topped up to its
   // 50 crumbs beside what the swing sheds.
@@ -62,17 +49,13 @@ struct Desk {
     events.pointerMoved.send(events.pointerAt);
     RunLoop::advance(1.0 / 60);
   }
-  fake::FakeScreens screens;
-  fake::FakeEvents events;
   fake::FakeCursors cursors;
-  std::unique_ptr<Defaults> defaults = Defaults::inMemory();
-  AdventStore store{*defaults};
   std::unique_ptr<CursorController> charm;
 };
 
 void SwingWithFullTrail(benchmark::State& state) {
   Desk desk;
-  desk.store.cursorStyle.set(CursorStyle(state.range(1)));
+  desk.store->cursorStyle.set(CursorStyle(state.range(1)));
   desk.charm->refresh();
   LayerHost host(desk.charm->panel()->frame().size(), double(state.range(0)));
   host.setRootLayer(desk.charm->root());

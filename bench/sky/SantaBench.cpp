@@ -9,7 +9,6 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
 #include "sky/SantaController.h"
 #include "store/Door.h"
 
@@ -25,7 +24,6 @@ void SantaFlightFrame(benchmark::State& state) {
   desk.screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 70, 1600, 906}, 1, 0},
                     Screen{"side", {1600, 0, 1600, 1000}, {1600, 0, 1600, 976}, 1, 0}});
   desk.defaults->set("decorationDisplay", "every");
-  Displays::useDefaults(desk.defaults.get());
   santa.refresh();
   std::unique_ptr<LayerHost> host;
   auto fly = [&] {
@@ -49,7 +47,6 @@ void SantaFlightFrame(benchmark::State& state) {
     tally.add(*host);
   }
   tally.report(state, *host);
-  Displays::useDefaults(nullptr);
 }
 BENCHMARK(SantaFlightFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

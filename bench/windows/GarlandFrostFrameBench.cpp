@@ -4,17 +4,12 @@
 #include <benchmark/benchmark.h>
 
 
+#include "BenchDesk.h"
 #include "PaintTally.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/RunLoop.h"
-#include "platform/fake/FakeDesktop.h"
-#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
-#include "store/AdventStore.h"
 #include "windows/FrostPane.h"
 #include "windows/GarlandSwag.h"
 
@@ -23,38 +18,16 @@ namespace {
 using namespace bk;
 
 // A desktop of fakes with one 1200 x 800 window of another application.
-struct Desk {
-  Desk() {
-    Clock::useVirtual(Date{1.7e9}, "UTC");
-    RunLoop::reset();
-    fake::FakePanel::install();
-    screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, 1, 0}});
-    Screens::install(&screens);
-    Events::install(&events);
+struct Desk : BenchDesk {
+  Desk() : BenchDesk(1.7e9) {
     WindowInfo w;
     w.number = 7;
     w.pid = 4242;
     w.bounds = QRectF(200, 100, 1200, 800);
     windows.windows = {w};
-    WindowSource::install(&windows);
-    defaults = Defaults::inMemory();
-    Displays::useDefaults(defaults.get());
-    store = std::make_unique<AdventStore>(*defaults);
     store->opened.set({11, 15});
     events.pointerAt = {1500, 50};
   }
-  ~Desk() {
-    store.reset();
-    Displays::useDefaults(nullptr);
-    WindowSource::install(nullptr);
-    Events::install(nullptr);
-    Screens::install(nullptr);
-  }
-  fake::FakeScreens screens;
-  fake::FakeEvents events;
-  fake::FakeWindowSource windows;
-  std::unique_ptr<Defaults> defaults;
-  std::unique_ptr<AdventStore> store;
 };
 
 void GarlandBandFrame(benchmark::State& state) {

@@ -5,16 +5,12 @@
 #include <benchmark/benchmark.h>
 
 
+#include "BenchDesk.h"
 #include "PaintTally.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "platform/RunLoop.h"
-#include "platform/fake/FakeDesktop.h"
-#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
 #include "store/AdventStore.h"
 #include "windows/WreathController.h"
 
@@ -24,15 +20,8 @@ using namespace bk;
 
 void WreathSwingingFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
-  Clock::useVirtual(Date{1.7e9}, "UTC");
-  RunLoop::reset();
-  fake::FakePanel::install();
-  fake::FakeScreens screens;
-  screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 60, 1600, 916}, scale, 0}});
-  Screens::install(&screens);
-  auto defaults = Defaults::inMemory();
-  Displays::useDefaults(defaults.get());
-  AdventStore store(*defaults);
+  BenchDesk desk(1.7e9, {0, 60, 1600, 916}, scale);
+  AdventStore& store = *desk.store;
   store.opened.set({2, 4});
   store.snowDepth.set(SnowDepth::deep);
   store.snowAmount.set(SnowAmount::heavy);
@@ -54,8 +43,6 @@ void WreathSwingingFrame(benchmark::State& state) {
   }
   tally.report(state, host);
   state.counters["snow"] = wreath.snowLevel();
-  Displays::useDefaults(nullptr);
-  Screens::install(nullptr);
 }
 BENCHMARK(WreathSwingingFrame)->Arg(2)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "runtime/Art.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -149,6 +150,12 @@ class FontsTest : public ::testing::Test {
     static char* argv[] = {name, nullptr};
     if (!qGuiApp) app = new QGuiApplication(argc, argv);
   }
+  // Registered fonts stay with the process: each test starts from none.
+  void SetUp() override { QFontDatabase::removeAllApplicationFonts(); }
+  void TearDown() override {
+    QFontDatabase::removeAllApplicationFonts();
+    Bundle::useForTesting({});
+  }
   static inline QGuiApplication* app = nullptr;
 };
 
@@ -170,7 +177,6 @@ TEST_F(FontsTest, MissingFontsFallBackToSystemFaces) {
   EXPECT_NE(QFontInfo(script).family(), "Great Vibes");
   EXPECT_DOUBLE_EQ(script.pointSizeF(), 0.75 * size * 0.75);
   EXPECT_EQ(script.weight(), QFont::Bold);
-  Bundle::useForTesting({});
 }
 
 TEST_F(FontsTest, RegisteredFontsResolveToTheirFamiliesAndWeights) {

@@ -21,8 +21,14 @@ class RuntimeTest : public VirtualTimeTest {
     DockSource::install(&dock);
     Events::install(&events);
     WindowSource::install(&windows);
-    Workspace::shared().reportLocked(false);
-    Workspace::shared().reportPower(false, false);
+    // The workspace lives for the process: every test starts awake, unlocked, on mains.
+    Workspace& ws = Workspace::shared();
+    ws.reportLocked(false);
+    ws.reportScreensAsleep(false);
+    ws.reportSessionActive(true);
+    ws.reportScreenSaver(false);
+    ws.reportServerSaver(false);
+    ws.reportPower(false, false);
     DockGeometry::resetForTesting();
     DockHiding::resetForTesting();
   }

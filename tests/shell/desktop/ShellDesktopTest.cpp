@@ -264,11 +264,7 @@ TEST_F(ShellDesktopTest, AWindowFillingTheScreenPausesDecorationsUntilTheOptionI
 
 // Last: it takes the compositor away and starts another one.
 TEST_F(ShellDesktopTest, TheCompositorGoingAndComingUnderTheShownTreeLeavesNoBlackBox) {
-#ifdef __SANITIZE_ADDRESS__
-  // Under the sanitizers, run with the whole program, the corner beside the tree stayed black
-  // before the compositor was touched; not yet understood, so this look is checked in plain builds.
-  GTEST_SKIP() << "looked at in plain builds only";
-#endif
+  store().hideEverything.set(false);  // whatever a hot key test on a slow machine left
   store().openChecked(1);
   std::shared_ptr<DecorationPanel> tree;
   ASSERT_TRUE(Desktop::waitFor([&] {
