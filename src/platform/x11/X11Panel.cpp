@@ -338,8 +338,6 @@ void X11Panel::show() {
     // Window managers and servers honour an input shape only once the window is mapped.
     shapeApplied_ = false;
     applyInputShape();
-    // A cut window is exposed only within its old cut, and what it draws may have moved.
-    if (cut() && !widget_->updatesEnabled()) setNeedsDisplay();
   }
 }
 

@@ -165,6 +165,15 @@ TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem
   const auto square = shows({150, 80}, {220, 100});
   EXPECT_TRUE(square(shotWhen("bare-square", square)));
   EXPECT_TRUE(Desktop::waitFor([&] { return takes(QPoint(150, 80)) && !takes(QPoint(220, 100)); }));
+  // Hidden, drawn elsewhere, shown again: the window was cut to the square, yet the disc
+  // shows where it now is (the expose of a window shown anew is the whole of it).
+  panel->orderOut();
+  x = 80;
+  panel->setNeedsDisplay();
+  Desktop::spin(0.2);
+  panel->orderFront();
+  const auto again = shows({80, 100}, {150, 80});
+  EXPECT_TRUE(again(shotWhen("bare-shown-again", again)));
   const QWidget* widget = QWidget::find(panel->windowNumber());
   ASSERT_NE(widget, nullptr);
   EXPECT_TRUE(!widget->backingStore() || widget->backingStore()->size().isEmpty());
