@@ -1,12 +1,19 @@
 #include "platform/x11/X11Panel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 #include <xcb/shape.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -63,6 +70,78 @@ class Offset final : public QPaintDevice {
   QPoint offset_;
 };
 
+// Growing a window's cut exposes what it newly covers, and the pixels put right after the
+// request already fill it: those exposes (told by the request's sequence number, within
+// the area grown; the server sends a complex exposure as its bounds) are dropped before Qt
+// sees them, or each would be repainted a second time.
+class GrowthExposes final : public QAbstractNativeEventFilter {
+ public:
+  static GrowthExposes& shared() {
+    if (!instance) {
+      instance = new GrowthExposes;  // lives as long as the application
+      QCoreApplication::instance()->installNativeEventFilter(instance);
+    }
+    return *instance;
+  }
+  static GrowthExposes* instance;
+  void grew(xcb_window_t window, std::uint32_t sequence, const std::vector<QRect>& rects) {
+    QRect area;
+    for (const QRect& r : rects) area |= r;
+    growths_.push_back({window, sequence, area});
+    if (growths_.size() > 64) growths_.pop_front();  // answered long ago
+  }
+  void forget(xcb_window_t window) {
+    std::erase_if(growths_, [&](const Growth& g) { return g.window == window; });
+  }
+  bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) != XCB_EXPOSE || growths_.empty()) return false;
+    const auto* x = static_cast<const xcb_expose_event_t*>(message);
+    const QRect area(x->x, x->y, x->width, x->height);
+    return std::any_of(growths_.begin(), growths_.end(), [&](const Growth& g) {
+      return g.window == x->window && g.sequence == e->full_sequence && g.area.contains(area);
+    });
+  }
+
+ private:
+  struct Growth {
+    xcb_window_t window;
+    std::uint32_t sequence;
+    QRect area;
+  };
+  std::deque<Growth> growths_;
+};
+GrowthExposes* GrowthExposes::instance = nullptr;
+
+// Pixels of frames without a compositor waiting to be put, in one arena every panel
+// reuses (each repaint puts all it staged before it returns).
+struct Staging {
+  struct Part {
+    std::size_t offset;
+    QSize size;
+    QPoint at;
+  };
+  static constexpr std::size_t kBytes = 1 << 20;
+  std::vector<std::uint8_t> arena;
+  std::size_t used = 0;
+  std::vector<Part> parts;
+};
+Staging& staging() {
+  static Staging s;
+  return s;
+}
+
+xcb_void_cookie_t shapeRects(xcb_shape_op_t op, xcb_shape_kind_t kind, xcb_window_t window,
+                             const std::vector<QRect>& rects) {
+  std::vector<xcb_rectangle_t> xr;
+  xr.reserve(rects.size());
+  for (const QRect& r : rects)
+    xr.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                  static_cast<uint16_t>(r.height())});
+  return xcb_shape_rectangles(Connection::qt(), op, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, xr.size(),
+                              xr.data());
+}
+
 }  // namespace
 
 class PanelWidget final : public QWidget {
@@ -81,7 +160,10 @@ class PanelWidget final : public QWidget {
 
   // Seen before Qt shows the exposed part from its backing store.
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Expose) owner_->exposed();
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED  // the region lost is said by the expose alone
+    if (e->type() == QEvent::Expose) owner_->exposed(static_cast<QExposeEvent*>(e)->region());
+QT_WARNING_POP
     return false;
   }
 
@@ -178,7 +260,7 @@ X11Panel::X11Panel(const QRectF& frame, bool clickThrough, int level)
 
 // While frames go straight into the window Qt's backing store would be a second copy of
 // the whole panel, painted only at exposes: with its updates off Qt never makes it, and
-// exposes are answered the direct way too. Without a compositor Qt paints the cut-out.
+// exposes are answered the direct way too.
 void X11Panel::useQtStore() {
   const bool direct = canPresent() && widget_->devicePixelRatioF() == std::floor(widget_->devicePixelRatioF());
   if (widget_->updatesEnabled() == !direct) return;
@@ -194,6 +276,14 @@ void X11Panel::update() {
 // is shaped and drawn again whole (no black where it is transparent, no hard cut-out).
 void X11Panel::compositorChanged() {
   shapeApplied_ = false;
+  // Without a compositor the window is cut to nothing until the whole repaint grows it.
+  boundingIsCover_ = false;
+  if (cut()) {
+    fitCover();
+    cover_.clear();
+  } else {
+    cover_ = Cover();
+  }
   useQtStore();
   update();
   if (visible_) applyInputShape();
@@ -201,6 +291,7 @@ void X11Panel::compositorChanged() {
 
 X11Panel::~X11Panel() {
   if (Stacking* s = Stacking::shared()) s->remove(windowNumber());
+  if (GrowthExposes::instance) GrowthExposes::instance->forget(windowNumber());
   if (xcb_connection_t* c = Connection::qt(); c && gc_) xcb_free_gc(c, gc_);
   widget_.reset();
 }
@@ -219,6 +310,7 @@ void X11Panel::setFrame(const QRectF& frame) {
     drawn_ = QRegion();
     drawnKnown_ = false;
     shapeApplied_ = false;
+    if (cut()) fitCover();  // the cut is set anew from the part kept
     if (visible_) scheduleInputShape();
   }
 }
@@ -313,9 +405,10 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
   // panel while no compositor runs, to cut its window to what it drew. The drawn region
   // is kept up to date over the repainted area only.
   const bool cut = own && !own->compositing();
-  const int solid = cut ? kSolidAlpha : 1;
   const QSize px = widget_->size() * scale;
   bool reshape = false;
+  Cover::Changes changes;
+  if (cut) fitCover();
   if (buffer_.size() != px) {
     buffer_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
     buffer_.setDevicePixelRatio(widget_->devicePixelRatioF());
@@ -334,29 +427,81 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
       b.setCompositionMode(QPainter::CompositionMode_SourceOver);
       painter_(b, r);
     });
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    if (cut) {
+      QImage shown(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+      cover_.show(buffer_, pixels, shown, pixels.topLeft(), changes);
+      g.drawImage(QRectF(r), shown);
+      continue;
+    }
     // The shape follows where something is drawn, which a change of colour alone leaves as it was.
     QRegion now;
-    for (const QRect& d : drawnRegion(buffer_, pixels, solid)) now += d;
+    for (const QRect& d : drawnRegion(buffer_, pixels, 1)) now += d;
     if (now != (drawn_ & pixels)) {
       drawn_ = drawn_.subtracted(QRegion(pixels)).united(now);
       reshape = true;
     }
-    g.setCompositionMode(QPainter::CompositionMode_Source);
-    if (cut) g.drawImage(QRectF(r), solidCopy(buffer_, pixels, solid));
-    else g.drawImage(r, buffer_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    g.drawImage(r, buffer_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
   }
-  if (cut && reshape) {
+  if (cut && !changes.empty()) {
     // What shows must match its shape now, or a piece that moved leaves a black hole.
+    boundingIsCover_ = false;
     shapeApplied_ = false;
     if (visible_) applyInputShape();
-  } else if (reshape || !shapeApplied_) {
+  } else if (!cut && (reshape || !shapeApplied_)) {
     scheduleInputShape();
   }
 }
 
+bool X11Panel::cut() const {
+  Connection* own = Connection::shared();
+  return own && !own->compositing();
+}
+
+void X11Panel::fitCover() {
+  const QSize px = windowPixels().size();
+  if (cover_.size() == px) return;
+  cover_.resize(px);
+  boundingIsCover_ = false;
+}
+
+QImage X11Panel::stage(QSize pixels, QPoint at, Cover::Changes& changes) {
+  Staging& s = staging();
+  const std::size_t bytes = std::size_t(pixels.width()) * pixels.height() * 4;
+  if (s.used > 0 && s.used + bytes > s.arena.size()) putStaged(changes);
+  if (s.used + bytes > s.arena.size()) s.arena.resize(std::max(bytes, Staging::kBytes));  // only while empty
+  s.parts.push_back({s.used, pixels, at});
+  QImage part(s.arena.data() + s.used, pixels.width(), pixels.height(), pixels.width() * 4,
+              QImage::Format_ARGB32_Premultiplied);
+  s.used += bytes;
+  return part;
+}
+
+void X11Panel::putStaged(Cover::Changes& changes) {
+  Staging& s = staging();
+  const bool shaped = boundingIsCover_;
+  // Grown first: what the cut leaves out of a put is lost.
+  if (shaped && !changes.grown.empty()) {
+    const xcb_void_cookie_t grow = shapeRects(XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, windowNumber(), changes.grown);
+    GrowthExposes::shared().grew(windowNumber(), grow.sequence, changes.grown);
+  }
+  for (const Staging::Part& p : s.parts) {
+    const QImage part(s.arena.data() + p.offset, p.size.width(), p.size.height(), p.size.width() * 4,
+                      QImage::Format_ARGB32_Premultiplied);
+    put(part, part.rect(), p.at);
+  }
+  s.parts.clear();
+  s.used = 0;
+  if (shaped && !changes.shrunk.empty())
+    shapeRects(XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING, windowNumber(), changes.shrunk);
+  // Clicks follow what shows, at the input shape's own pace; a cut not yet set follows it too.
+  if (!changes.empty() && (!shaped || (!ignores_ && !inputRegion()))) scheduleInputShape();
+  changes = {};
+}
+
 bool X11Panel::canPresent() {
   Connection* own = Connection::shared();
-  if (!own || !own->compositing()) return false;  // the cut-out to what is drawn goes through Qt's painting
+  if (!own) return false;
   if (direct_ != Direct::unknown) return direct_ == Direct::yes;
   direct_ = Direct::no;
   xcb_connection_t* c = Connection::qt();
@@ -403,6 +548,23 @@ void X11Panel::put(const QImage& image, const QRect& source, QPoint at) {
 bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePixels) {
   if (!visible_ || backing.format() != QImage::Format_ARGB32_Premultiplied || !canPresent()) return false;
   const QRect limit = windowPixels() & backing.rect();
+  if (cut()) {
+    fitCover();
+    Cover::Changes changes;
+    for (const QRect& area : devicePixels) {
+      const QRect r = area & limit;
+      if (r.isEmpty()) continue;
+      const int rows = std::max<int>(1, Staging::kBytes / (4 * r.width()));
+      for (int y = r.top(); y <= r.bottom(); y += rows) {
+        const QRect band(r.x(), y, r.width(), std::min(rows, r.bottom() + 1 - y));
+        QImage part = stage(band.size(), band.topLeft(), changes);
+        cover_.show(backing, band, part, band.topLeft(), changes);
+      }
+    }
+    putStaged(changes);
+    xcb_flush(Connection::qt());
+    return true;
+  }
   // A panel shaped to what it drew reads where it drew from the backing itself.
   const bool shaped = !ignores_ && !inputRegion();
   if (shaped && backing.size() != limit.size()) return false;
@@ -463,7 +625,11 @@ void X11Panel::repaintPending() {
   if (!painter_) return;
   const double dpr = widget_->devicePixelRatioF();
   const QRect window = windowPixels();
-  const bool keeps = !ignores_ && !inputRegion();  // shaped to what it drew: paints into its own copy
+  const bool bare = cut();
+  // Shaped to what it drew: paints into its own copy (without a compositor, what shows is kept instead).
+  const bool keeps = !bare && !ignores_ && !inputRegion();
+  Cover::Changes changes;
+  if (bare) fitCover();
   bool reshape = false;
   QRegion areas = dirty;
   if (keeps && buffer_.size() != window.size()) {
@@ -489,7 +655,10 @@ void X11Panel::repaintPending() {
     const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & window;
     if (pixels.isEmpty()) continue;
     QImage part;  // painted where it lies (a copy of buffer_ would detach from it)
-    if (!keeps) {
+    if (bare) {
+      part = stage(pixels.size(), pixels.topLeft(), changes);
+      part.setDevicePixelRatio(dpr);
+    } else if (!keeps) {
       scratch.resize(std::size_t(pixels.width()) * pixels.height() * 4);
       part = QImage(scratch.data(), pixels.width(), pixels.height(), pixels.width() * 4,
                     QImage::Format_ARGB32_Premultiplied);
@@ -505,7 +674,9 @@ void X11Panel::repaintPending() {
       b.setCompositionMode(QPainter::CompositionMode_SourceOver);
       painter_(b, r);
     });
-    if (keeps) {
+    if (bare) {
+      cover_.show(part, part.rect(), part, pixels.topLeft(), changes);
+    } else if (keeps) {
       QRegion now;
       for (const QRect& d : drawnRegion(buffer_, pixels, 1)) now += d;
       if (now != (drawn_ & pixels)) {
@@ -517,13 +688,16 @@ void X11Panel::repaintPending() {
       put(part, part.rect(), pixels.topLeft());
     }
   }
+  if (bare) putStaged(changes);
   xcb_flush(Connection::qt());
+  if (bare) return;
   if (keeps ? reshape || !shapeApplied_ : boundingSet_) scheduleInputShape();
 }
 
-void X11Panel::exposed() {
+void X11Panel::exposed(const QRegion& region) {
   if (!widget_->updatesEnabled()) {
-    setNeedsDisplay();
+    // At a whole scale (else Qt's store is used) the region lost is in whole points.
+    for (const QRect& r : region) setNeedsDisplay(r);
     return;
   }
   if (!storeStale_) return;
@@ -551,25 +725,27 @@ void X11Panel::applyInputShape() {
   // Without a compositor the transparent parts would show black: cut the window to what
   // is drawn (and away entirely at alpha 0, which only a compositor could show).
   const bool composited = own->compositing();
-  if (!composited && buffer_.isNull()) widget_->update();
   const bool known = drawnKnown_ || !buffer_.isNull();
   std::vector<QRect> drawn;
-  if (known && (!ignores_ || !composited)) drawn.assign(drawn_.begin(), drawn_.end());
+  if (!composited) {
+    fitCover();
+    if (!ignores_ || (alpha() > 0.01 && !boundingIsCover_)) drawn = cover_.rects();
+  } else if (known && !ignores_) {
+    drawn.assign(drawn_.begin(), drawn_.end());
+  }
   auto set = [&](xcb_shape_kind_t kind, const std::vector<QRect>& rects) {
-    std::vector<xcb_rectangle_t> xr;
-    xr.reserve(rects.size());
-    for (const QRect& r : rects)
-      xr.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
-                    static_cast<uint16_t>(r.height())});
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, windowNumber(), 0, 0, xr.size(),
-                         xr.data());
+    shapeRects(XCB_SHAPE_SO_SET, kind, windowNumber(), rects);
   };
   if (!composited) {
-    set(XCB_SHAPE_SK_BOUNDING, alpha() > 0.01 ? drawn : std::vector<QRect>{});
+    // The cut is set whole only when it is not what shows already; repaints keep it so.
+    if (alpha() <= 0.01) set(XCB_SHAPE_SK_BOUNDING, {});
+    else if (!boundingIsCover_) set(XCB_SHAPE_SK_BOUNDING, drawn);
+    boundingIsCover_ = alpha() > 0.01;
     boundingSet_ = true;
   } else if (boundingSet_) {
     xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, windowNumber(), 0, 0, XCB_NONE);
     boundingSet_ = false;
+    boundingIsCover_ = false;
   }
   std::vector<QRect> rects;
   if (!ignores_ && alpha() > 0 && inputRegion()) {
@@ -577,7 +753,7 @@ void X11Panel::applyInputShape() {
     for (const QRect& r : *inputRegion())
       rects.push_back(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
   } else if (!ignores_ && alpha() > 0) {
-    if (!known) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
+    if (composited && !known) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
     else rects = std::move(drawn);
   }
   inputRects_ = rects;
@@ -603,17 +779,152 @@ void X11Panel::inputRegionChanged() {
   if (visible_) applyInputShape();
 }
 
-QImage solidCopy(const QImage& image, const QRect& area, int solid) {
-  QImage out = image.copy(area);
-  out.setDevicePixelRatio(1);
-  const int w = out.width(), h = out.height();
-  for (int y = 0; y < h; ++y) {
-    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const int a = qAlpha(px[x]);
-      if (a == 255) continue;
-      px[x] = a < solid ? 0 : qRgb(qRed(px[x]) * 255 / a, qGreen(px[x]) * 255 / a, qBlue(px[x]) * 255 / a);
+namespace {
+
+// Runs on consecutive rows merged into rectangles: a row with the same runs as the one
+// before grows that row's rectangles by one.
+class RunMerger {
+ public:
+  explicit RunMerger(std::vector<QRect>& out) : out_(out) {}
+  void add(int x, int width) { runs_.emplace_back(x, width); }  // on the row being read, left to right
+  void endRow(int y) {
+    if (runs_ == prev_) {
+      for (int i : open_) out_[i].setHeight(out_[i].height() + 1);
+    } else {
+      open_.clear();
+      for (auto [x, w] : runs_) {
+        open_.push_back(static_cast<int>(out_.size()));
+        out_.emplace_back(x, y, w, 1);
+      }
+      prev_.swap(runs_);
     }
+    runs_.clear();
+  }
+
+ private:
+  std::vector<QRect>& out_;
+  std::vector<std::pair<int, int>> prev_, runs_;
+  std::vector<int> open_;  // index in out_ of the rectangle each previous run extends
+};
+
+// floor(c * 255 / a) for a colour channel c of a premultiplied pixel of alpha a, exactly,
+// by multiplying: (c * inverse[a]) >> 24.
+const std::uint32_t* unpremultiplyTable() {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (int a = 1; a < 256; ++a) t[a] = static_cast<std::uint32_t>((255ull << 24) / a + 1);
+    return t;
+  }();
+  return table.data();
+}
+
+}  // namespace
+
+void Cover::resize(QSize size) {
+  if (size == size_) return;
+  std::vector<std::uint8_t> bytes(std::size_t(std::max(0, size.width())) * std::max(0, size.height()), 0);
+  const int w = std::min(size.width(), size_.width()), h = std::min(size.height(), size_.height());
+  for (int y = 0; y < h; ++y)
+    std::memcpy(bytes.data() + std::size_t(y) * size.width(), bytes_.data() + std::size_t(y) * size_.width(), w);
+  bytes_.swap(bytes);
+  size_ = size;
+}
+
+void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at, Changes& changes) {
+  const std::uint32_t* inverse = unpremultiplyTable();
+  RunMerger grown(changes.grown), shrunk(changes.shrunk);
+  const QRect within = QRect(at, area.size()) & QRect(QPoint(0, 0), size_);
+  const int w = within.width();
+  const int dx = within.x() - at.x(), dy = within.y() - at.y();
+  std::uint8_t* const outBits = out.bits();  // once: `out` may be `source`
+  const qsizetype outStride = out.bytesPerLine();
+  for (int row = 0; row < within.height(); ++row) {
+    const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(area.y() + dy + row)) + area.x() + dx;
+    auto* o = reinterpret_cast<QRgb*>(outBits + (dy + row) * outStride) + dx;
+    std::uint8_t* m = bytes_.data() + std::size_t(within.y() + row) * size_.width() + within.x();
+    int runStart = -1;
+    std::uint8_t runTo = 0;  // what the run's pixels turned to
+    auto endRun = [&](int x) {
+      if (runStart < 0) return;
+      (runTo ? grown : shrunk).add(within.x() + runStart, x - runStart);
+      runStart = -1;
+    };
+    // Whether pixel x shows now: kept, and the run of changes it belongs to followed.
+    auto track = [&](int x, std::uint8_t now) {
+      if (m[x] == now || now != runTo) endRun(x);
+      if (m[x] != now) {
+        if (runStart < 0) runStart = x, runTo = now;
+        m[x] = now;
+      }
+    };
+    auto pixel = [&](int x) {
+      const QRgb p = s[x];
+      const int a = qAlpha(p);
+      if (a == 255) {
+        o[x] = p;
+      } else if (a < kSolid) {
+        o[x] = 0;
+      } else {
+        const std::uint64_t inv = inverse[a];
+        auto channel = [&](int c) { return std::min<std::uint32_t>(255, std::uint32_t((c * inv) >> 24)); };
+        o[x] = qRgb(channel(qRed(p)), channel(qGreen(p)), channel(qBlue(p)));
+      }
+      track(x, a >= kSolid);
+    };
+    int x = 0;
+#ifdef __SSE2__
+    // Four at a time. c * 255 / a in single floats rounds down to the same whole number:
+    // c * 255 is exact, and a quotient that is not whole lies at least 1/255 from one.
+    static_assert(kSolid == 128, "shown is the alpha's top bit");
+    const __m128i minusOne = _mm_set1_epi32(-1), byte = _mm_set1_epi32(0xff), opaque = _mm_set1_epi32(int(0xff000000));
+    const __m128 full = _mm_set1_ps(255);
+    for (; x + 4 <= w; x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i solid = _mm_srai_epi32(v, 31);
+      const __m128i partial = _mm_cmplt_epi32(_mm_srai_epi32(v, 24), minusOne);  // from kSolid to 254
+      __m128i shown = _mm_and_si128(v, solid);
+      if (_mm_movemask_ps(_mm_castsi128_ps(partial))) {
+        const __m128 a = _mm_cvtepi32_ps(_mm_srli_epi32(v, 24));
+        auto channel = [&](int shift) {
+          const __m128 c = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, shift), byte));
+          const __m128i q = _mm_min_epi16(_mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(c, full), a)), byte);
+          return _mm_slli_epi32(q, shift);
+        };
+        const __m128i plain = _mm_or_si128(_mm_or_si128(channel(16), channel(8)), _mm_or_si128(channel(0), opaque));
+        shown = _mm_or_si128(_mm_andnot_si128(partial, shown), _mm_and_si128(partial, plain));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), shown);
+      const unsigned bits = unsigned(_mm_movemask_ps(_mm_castsi128_ps(v)));
+      std::uint32_t was;
+      std::memcpy(&was, m + x, 4);
+      if (was == ((bits & 1) | (bits & 2) << 7 | (bits & 4) << 14 | (bits & 8) << 21)) {
+        endRun(x);
+      } else {
+        for (int k = 0; k < 4; ++k) track(x + k, (bits >> k) & 1);
+      }
+    }
+#endif
+    for (; x < w; ++x) pixel(x);
+    if (runStart >= 0) (runTo ? grown : shrunk).add(within.x() + runStart, w - runStart);
+    grown.endRow(within.y() + row);
+    shrunk.endRow(within.y() + row);
+  }
+}
+
+std::vector<QRect> Cover::rects() const {
+  std::vector<QRect> out;
+  RunMerger runs(out);
+  for (int y = 0; y < size_.height(); ++y) {
+    const std::uint8_t* m = bytes_.data() + std::size_t(y) * size_.width();
+    const std::uint8_t* end = m + size_.width();
+    for (const std::uint8_t* x = m; x < end;) {
+      x = static_cast<const std::uint8_t*>(std::memchr(x, 1, end - x));
+      if (!x) break;
+      const std::uint8_t* start = x;
+      while (x < end && *x) ++x;
+      runs.add(int(start - m), int(x - start));
+    }
+    runs.endRow(y);
   }
   return out;
 }
@@ -625,29 +936,18 @@ std::vector<QRect> drawnRegion(const QImage& source, const QRect& area, int soli
                          ? source
                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   std::vector<QRect> out;
-  std::vector<std::pair<int, int>> prevRuns, runs;
-  std::vector<int> open;  // index in `out` of the rectangle each previous run extends
+  RunMerger runs(out);
   const QRect within = area & img.rect();
   const int left = within.left(), right = within.left() + within.width();
   for (int y = within.top(); y < within.top() + within.height(); ++y) {
     const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    runs.clear();
     for (int x = left; x < right;) {
       while (x < right && qAlpha(px[x]) < solid) ++x;
       const int start = x;
       while (x < right && qAlpha(px[x]) >= solid) ++x;
-      if (x > start) runs.emplace_back(start, x - start);
+      if (x > start) runs.add(start, x - start);
     }
-    if (runs == prevRuns) {
-      for (int i : open) out[i].setHeight(out[i].height() + 1);
-    } else {
-      open.clear();
-      for (auto [x, w] : runs) {
-        open.push_back(static_cast<int>(out.size()));
-        out.emplace_back(x, y, w, 1);
-      }
-      prevRuns = runs;
-    }
+    runs.endRow(y);
   }
   return out;
 }

@@ -3,13 +3,42 @@
 
 #include <QImage>
 #include <QRegion>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Panel.h"
 
 namespace bk::x11 {
 
 class PanelWidget;
+
+// Which pixels of a panel show while no compositor runs, one byte a pixel: those drawn at
+// least half opaque. The panel's window is cut to them, so a repaint reshapes the window
+// only where they changed (most frames change colours, not what is covered).
+class Cover {
+ public:
+  static constexpr int kSolid = 128;  // shown from this alpha on
+  struct Changes {
+    std::vector<QRect> grown, shrunk;  // pixels newly shown, and no longer shown
+    bool empty() const { return grown.empty() && shrunk.empty(); }
+  };
+
+  QSize size() const { return size_; }
+  // The part both sizes share is kept; the rest shows nothing.
+  void resize(QSize size);
+  void clear() { std::fill(bytes_.begin(), bytes_.end(), 0); }
+  // Writes `area` of the premultiplied `source` to `out` (area-sized, `source` itself
+  // allowed) as it shows: opaque in its own colour from kSolid on, else transparent. Those
+  // pixels are the ones at `at` on in the cover; where that changed is added to `changes`.
+  void show(const QImage& source, const QRect& area, QImage& out, QPoint at, Changes& changes);
+  // Every shown pixel, in rectangles.
+  std::vector<QRect> rects() const;
+
+ private:
+  QSize size_;
+  std::vector<std::uint8_t> bytes_;
+};
 
 // The panel on X11: an override-redirect, ARGB, frameless Qt window (so no window
 // manager moves, focuses, decorates or lists it, and it shows on every workspace),
@@ -19,10 +48,10 @@ class PanelWidget;
 // Without a compositing manager the server shows an ARGB window's pixels as they stand:
 // transparent ones black, translucent ones darkened. So every panel then shows only the
 // pixels it has drawn at least half opaque, each in its own colour at full opacity, and
-// its window is cut to just those (the cut follows every repaint at once, worked out over
-// the repainted area only). Soft edges, glows and shadows fall away rather than turn
-// into dark rims, a faint flake is not drawn at all, and a fading panel shows whole until
-// it is gone. Clicks keep to what is shown.
+// its window is cut to just those (the cut follows every repaint at once, changed only
+// where the repaint changed what is covered). Soft edges, glows and shadows fall away
+// rather than turn into dark rims, a faint flake is not drawn at all, and a fading panel
+// shows whole until it is gone. Clicks keep to what is shown.
 //
 // A drop target is served by XDND (Qt's own, which every top-level window speaks), over
 // the pixels that take clicks only: sources find the window at the pointer by its input
@@ -50,11 +79,12 @@ class X11Panel final : public Panel {
   void setNeedsDisplay() override;
   void setNeedsDisplay(const QRect& dirty) override;
   double backingScale() const override;
-  // With a compositor, frames go straight into the window (PutImage on Qt's connection,
-  // after Qt's own requests): a layer host's backing as it stands, a painter's repaint
-  // from a scratch bitmap (or the drawn copy of a panel shaped to it). No copy into Qt's
-  // backing store, no paint event, none of the store's round trip before each repaint.
-  // Qt's store then lags behind; an expose repaints it whole.
+  // Frames go straight into the window (PutImage on Qt's connection, after Qt's own
+  // requests): a layer host's backing as it stands, a painter's repaint from a scratch
+  // bitmap (or the drawn copy of a panel shaped to it). No copy into Qt's backing store,
+  // no paint event, none of the store's round trip before each repaint; an expose
+  // repaints what it lost. Without a compositor the pixels go as they show (see above),
+  // the window's cut grown over what they newly cover before they are put.
   bool present(const QImage& backing, const std::vector<QRect>& devicePixels) override;
 
   // Where the panel takes clicks now, in its own pixels (tests and the window list).
@@ -81,7 +111,13 @@ class X11Panel final : public Panel {
   // Puts `source` of `image` into the window at pixel `at`.
   void put(const QImage& image, const QRect& source, QPoint at);
   void repaintPending();
-  void exposed();
+  void exposed(const QRegion& region);
+  bool cut() const;      // no compositor: the window is cut to what shows
+  void fitCover();
+  // Room for `pixels` of a frame without a compositor, to be put at `at`: put with the
+  // others when full or by putStaged.
+  QImage stage(QSize pixels, QPoint at, Cover::Changes& changes);
+  void putStaged(Cover::Changes& changes);
   void useQtStore();
   void update();  // the whole panel drawn again, the way it is drawn now
 
@@ -91,7 +127,6 @@ class X11Panel final : public Panel {
   bool ignores_;
   bool visible_ = false;
   Painter painter_;
-  static constexpr int kSolidAlpha = 128;  // without a compositor: drawn from this alpha on
   QImage buffer_;              // what a clickable panel drew, to shape its input from
   QRegion drawn_;              // its pixels counted as drawn (device pixels)
   bool drawnKnown_ = false;    // drawn_ covers the whole panel (from a whole repaint or a whole backing)
@@ -102,6 +137,8 @@ class X11Panel final : public Panel {
   bool shapedShown_ = false;      // ... for a panel with alpha above 0.01
   std::size_t shapesSet_ = 0;
   bool boundingSet_ = false;   // cut to what is drawn, for want of a compositor
+  Cover cover_;                // ... to these pixels
+  bool boundingIsCover_ = false;  // the cut on the server is cover_ as it stands
   double shapedAt_ = -1;
   Subscription compositor_;
   enum class Direct { unknown, yes, no } direct_ = Direct::unknown;  // puts straight into the window
@@ -115,8 +152,5 @@ class X11Panel final : public Panel {
 // rectangle; within `area` when given.
 std::vector<QRect> drawnRegion(const QImage& image);
 std::vector<QRect> drawnRegion(const QImage& image, const QRect& area, int solid);
-// A copy of `area` in which pixels of alpha `solid` or more are opaque in their own
-// colour (no longer premultiplied) and the others fully transparent.
-QImage solidCopy(const QImage& image, const QRect& area, int solid);
 
 }  // namespace bk::x11

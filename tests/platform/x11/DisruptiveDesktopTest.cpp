@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QImage>
+#include <QWidget>
+#include <algorithm>
 #include <QPainter>
 #include <QRadialGradient>
 #include <cmath>
@@ -109,6 +112,73 @@ TEST(DisruptiveDesktop, WithoutACompositorSoftPiecesShowNoDarkRims) {
     ASSERT_TRUE(seen == under || seen == QColor(Qt::white)) << "at x " << x << ": " << seen.name().toStdString();
   }
   EXPECT_EQ(shot.pixelColor(area.x() + 220, area.y() + 100), bare.pixelColor(area.x() + 220, area.y() + 100));
+}
+
+// Without a compositor too frames go straight into the window, as they show: the window's
+// cut grows where a piece comes and shrinks where it left, clicks follow, and Qt's backing
+// store is never made.
+TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem) {
+  BK_NEED_DESKTOP();
+  x11::X11Panel::install();
+  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
+  const auto term = Desktop::term("bk-term-1");
+  Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " 100 100 windowraise " + std::to_string(term));
+  const QRect area(150, 150, 300, 200);
+  const QImage bare = shotWhen("before-moving-disc", [](const QImage&) { return true; });
+  stopCompositor(dir);
+  double x = 80;
+  auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), false,
+                             WindowLevel::floating);
+  panel->setPainter([&](QPainter& g, const QRect&) {
+    g.resetTransform();
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(220, 20, 20, 200));
+    g.drawEllipse(QPointF(x, 100), 40, 40);
+  });
+  panel->orderFront();
+  auto& xp = static_cast<x11::X11Panel&>(*panel);
+  auto takes = [&](QPoint p) {
+    return std::any_of(xp.inputRects().begin(), xp.inputRects().end(), [&](const QRect& r) { return r.contains(p); });
+  };
+  auto at = [&](const QImage& shot, int px, int py) { return shot.pixelColor(area.x() + px, area.y() + py); };
+  auto red = [](QColor c) { return c.red() > 200 && c.green() < 40; };
+  // Shows as it should everywhere: `inside` red, `outside` just as it was without the panel.
+  auto shows = [&](QPoint inside, QPoint outside) {
+    return [=, &bare, &at](const QImage& s) {
+      return red(at(s, inside.x(), inside.y())) && at(s, outside.x(), outside.y()) == at(bare, outside.x(), outside.y()) &&
+             at(s, 2, 2) == at(bare, 2, 2);
+    };
+  };
+  const auto first = shows({80, 100}, {220, 100});
+  EXPECT_TRUE(first(shotWhen("bare-disc", first)));
+  x = 220;
+  panel->setNeedsDisplay(QRect(30, 50, 100, 100));
+  panel->setNeedsDisplay(QRect(170, 50, 100, 100));
+  const auto moved = shows({220, 100}, {80, 100});
+  EXPECT_TRUE(moved(shotWhen("bare-disc-moved", moved))) << "the old place still cut out, or the new one not shown";
+  EXPECT_TRUE(Desktop::waitFor([&] { return takes(QPoint(220, 100)) && !takes(QPoint(80, 100)); }));
+  // A whole backing put at once: a square in the middle, translucent edges left out.
+  QImage frame(area.size(), QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::transparent);
+  QPainter(&frame).fillRect(QRect(130, 60, 40, 40), QColor(220, 20, 20));
+  ASSERT_TRUE(panel->present(frame, {frame.rect()}));
+  const auto square = shows({150, 80}, {220, 100});
+  EXPECT_TRUE(square(shotWhen("bare-square", square)));
+  EXPECT_TRUE(Desktop::waitFor([&] { return takes(QPoint(150, 80)) && !takes(QPoint(220, 100)); }));
+  // Hidden, drawn elsewhere, shown again: the window was cut to the square, yet the disc
+  // shows where it now is (the expose of a window shown anew is the whole of it).
+  panel->orderOut();
+  x = 80;
+  panel->setNeedsDisplay();
+  Desktop::spin(0.2);
+  panel->orderFront();
+  const auto again = shows({80, 100}, {150, 80});
+  EXPECT_TRUE(again(shotWhen("bare-shown-again", again)));
+  const QWidget* widget = QWidget::find(panel->windowNumber());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(!widget->backingStore() || widget->backingStore()->size().isEmpty());
+  panel->orderOut();
+  startCompositor(dir);
 }
 
 TEST(DisruptiveDesktop, VisibleFrameFollowsTheTopPanelGoing) {
