@@ -384,7 +384,7 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
     l.drawContent(q, p, deviceScale(w), t, modelOnly_);
   }
   if (blend) q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (!l.sublayers_.empty()) drawSublayers(q, l, p, w, t, opacity);
+  if (!l.sublayers_.empty() && !l.drawsSublayersInContent()) drawSublayers(q, l, p, w, t, opacity);
   if (clips) q.restore();
 
   if (p.borderWidth_ > 0 && p.borderColor_.alpha() > 0) {

@@ -96,7 +96,12 @@ void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint3
 
 }  // namespace
 
-void smoothUpscale(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, QImage& out) {
+namespace {
+
+// Scales each row r of `target` up into where(r), then calls done(r, pixels).
+template <class Where, class Done>
+void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, Where where,
+                 Done done) {
   if (source.isNull() || target.isEmpty()) return;
   const QImage src = source.format() == QImage::Format_ARGB32_Premultiplied
                          ? source
@@ -115,8 +120,76 @@ void smoothUpscale(const QImage& source, QPointF origin, double sx, double sy, c
     if (r == 0 || t.first != down[size_t(r - 1)].first || t.second != down[size_t(r - 1)].second ||
         t.weight != down[size_t(r - 1)].weight)
       blendRows(a, b, from, to, t.weight, mid.data());
-    blendColumns(mid.data(), across.data(), target.width(), reinterpret_cast<std::uint32_t*>(out.scanLine(r)));
+    std::uint32_t* out = where(r);
+    blendColumns(mid.data(), across.data(), target.width(), out);
+    done(r, out);
   }
+}
+
+// dst = src + dst * (1 - src alpha), src first scaled by `alpha` (0..256), on `count` pixels.
+void over(const std::uint32_t* src, std::uint32_t* dst, int count, int alpha) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(std::int16_t(alpha)), full = _mm_set1_epi16(255),
+                half = _mm_set1_epi16(128);
+  // x / 255 for x up to 255 * 255, rounded: (x + 128 + ((x + 128) >> 8)) >> 8.
+  auto div255 = [&](__m128i x) {
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  for (; i + 4 <= count; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;  // nothing to add
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    if (alpha < 256) {
+      slo = _mm_srli_epi16(_mm_mullo_epi16(slo, a), 8);
+      shi = _mm_srli_epi16(_mm_mullo_epi16(shi, a), 8);
+    }
+    // Each pixel's alpha in all four of its lanes.
+    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xff), 0xff);
+    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xff), 0xff);
+    const __m128i dlo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, alo)));
+    const __m128i dhi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ahi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
+  }
+#endif
+  for (; i < count; ++i) {
+    std::uint32_t px = src[i];
+    if (!px) continue;
+    std::uint32_t out = 0;
+    int sa = int(px >> 24) * alpha >> 8;
+    for (int c = 0; c < 4; ++c) {
+      const int sv = int((px >> (8 * c)) & 0xff) * alpha >> 8, dv = int((dst[i] >> (8 * c)) & 0xff);
+      const int x = dv * (255 - sa) + 128;
+      out |= std::uint32_t(std::min(255, sv + ((x + (x >> 8)) >> 8))) << (8 * c);
+    }
+    dst[i] = out;
+  }
+}
+
+}  // namespace
+
+void smoothUpscale(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, QImage& out) {
+  upscaleRows(
+      source, origin, sx, sy, target, [&](int r) { return reinterpret_cast<std::uint32_t*>(out.scanLine(r)); },
+      [](int, const std::uint32_t*) {});
+}
+
+void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double sy, const QRect& target,
+                       QImage& device, double opacity) {
+  const int alpha = int(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+  if (alpha == 0) return;
+  std::vector<std::uint32_t> line(size_t(std::max(0, target.width())));
+  // Written through the constant row: the painter drawing on `device` holds it, and a
+  // detaching copy would leave its frame behind.
+  upscaleRows(
+      source, origin, sx, sy, target, [&](int) { return line.data(); },
+      [&](int r, const std::uint32_t* pixels) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(device.constScanLine(target.y() + r));
+        over(pixels, const_cast<std::uint32_t*>(row) + target.x(), target.width(), alpha);
+      });
 }
 
 }  // namespace bk

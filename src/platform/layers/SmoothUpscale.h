@@ -12,5 +12,10 @@ namespace bk {
 // `target`'s) the pixels `target` of `source` drawn with its top-left corner at `origin`
 // and each pixel `sx` by `sy` device pixels (both at least 1).
 void smoothUpscale(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, QImage& out);
+// The same pixels laid at `opacity` over `device`'s own pixels `target` (premultiplied ARGB,
+// source over), without a bitmap between: for a painter's device, where its clip is that
+// rectangle and it composites source over.
+void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double sy, const QRect& target,
+                       QImage& device, double opacity);
 
 }  // namespace bk

@@ -74,6 +74,27 @@ TEST(SmoothUpscale, MatchesThePaintersSmoothScalingInsideAndAtTheEdges) {
   }
 }
 
+// Laid straight over a frame's pixels, at an opacity: as the painter composites it.
+TEST(SmoothUpscale, OverAFrameAsThePainterCompositesIt) {
+  const QImage source = softPicture(12, 8);
+  QImage base(60, 40, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) base.setPixel(x, y, qPremultiply(qRgba(20 + 3 * x, 200 - 4 * y, 90, 40 + 5 * y)));
+  const QRect target(6, 3, 41, 30);  // a part, away from the corner
+  QImage painted = base.copy();
+  {
+    QPainter p(&painted);
+    p.setClipRect(target);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(0.7);
+    p.setTransform(QTransform(4, 0, 0, 4, 2, 1));
+    p.drawImage(QPointF(0, 0), source);
+  }
+  QImage ours = base.copy();
+  smoothUpscaleOver(source, QPointF(2, 1), 4, 4, target, ours, 0.7);
+  EXPECT_LE(largestDifference(painted, ours), 3);
+}
+
 // A layer drawn small and magnified on a host looks as the painter's own scaling drew it.
 TEST(SmoothUpscale, RasterizedLayerOnAHostLooksAsScaledByThePainter) {
   auto root = Layer::make();
