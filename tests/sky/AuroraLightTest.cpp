@@ -29,6 +29,7 @@ class AuroraLightTest : public test::StoreTest {
     auto plain = Layer::make();
     Transaction::withoutActions([&] {
       plain->setFrame(sky.lights->frame());
+      plain->setOpacity(sky.lights->opacity());
       plain->setShouldRasterize(true);
       plain->setRasterizationScale(AuroraSky::kLightScale);
       const auto moved = sky.lights->sublayers();
@@ -60,15 +61,17 @@ TEST_F(AuroraLightTest, LooksAsTheCurtainsDrawnOneByOne) {
     AuroraColours colours;
     double at;      // seconds into the drift
     bool stirred;   // the pointer's patch lit, a flare surging
+    bool faint;     // the front sky, its light at 0.3 over windows
   };
-  for (const Case c : {Case{AuroraColours::green, 37, true}, Case{AuroraColours::spectrum, 121, false}}) {
+  for (const Case c : {Case{AuroraColours::green, 37, true, false}, Case{AuroraColours::spectrum, 121, false, false},
+                       Case{AuroraColours::violet, 80, true, true}}) {
     SCOPED_TRACE(rawText(c.colours).toStdString());
     store->auroraColours.set(c.colours);
     QImage ours, theirs;
     for (QImage* out : {&ours, &theirs}) {
       RunLoop::reset();
       AuroraSky sky(AuroraController::level);
-      sky.lay(*store, QRectF(0, 300, 1440, 540), false, false);
+      sky.lay(*store, QRectF(0, 300, 1440, 540), c.faint, false);
       if (c.stirred) {
         sky.flare->colour->addAnimation(AuroraController::surge(), "surge");
         Transaction::withoutActions([&] {
