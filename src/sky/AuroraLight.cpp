@@ -315,8 +315,22 @@ void paintCurtain(const Curtain& c, std::vector<float>& paint, int w, int h) {
         }
 #endif
         for (; u < t.uLast; ++u) row[size_t(u)] = (a[u] + (b[u] - a[u]) * fv) * rowCover;
-        for (size_t i = t.first; i < t.last; ++i) {
-          const float m = (row[size_t(t.u0[i])] + (row[size_t(t.u1[i])] - row[size_t(t.u0[i])]) * t.f[i]) * t.cover[i];
+        size_t i = t.first;
+        const float* r = row.data();
+#ifdef __SSE2__
+        for (; i + 4 <= t.last; i += 4) {
+          const int* p = t.u0.data() + i;
+          const int* q = t.u1.data() + i;
+          const __m128 left = _mm_setr_ps(r[p[0]], r[p[1]], r[p[2]], r[p[3]]);
+          const __m128 right = _mm_setr_ps(r[q[0]], r[q[1]], r[q[2]], r[q[3]]);
+          const __m128 m = _mm_mul_ps(_mm_add_ps(left, _mm_mul_ps(_mm_sub_ps(right, left), _mm_loadu_ps(t.f.data() + i))),
+                                      _mm_loadu_ps(t.cover.data() + i));
+          const __m128 was = _mm_loadu_ps(cover.data() + i);
+          _mm_storeu_ps(cover.data() + i, _mm_add_ps(was, _mm_mul_ps(m, _mm_sub_ps(_mm_set1_ps(1), was))));
+        }
+#endif
+        for (; i < t.last; ++i) {
+          const float m = (r[t.u0[i]] + (r[t.u1[i]] - r[t.u0[i]]) * t.f[i]) * t.cover[i];
           cover[i] += m * (1 - cover[i]);  // copies overlapping at the seam lie over one another
         }
       }
