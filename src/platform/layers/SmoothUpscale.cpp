@@ -98,7 +98,8 @@ void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint3
 
 namespace {
 
-// Scales each row r of `target` up into where(r), then calls done(r, pixels).
+// Scales each row r of `target` up into where(r), then calls done(r, pixels); for a row
+// with nothing in it, done(r, nullptr) alone.
 template <class Where, class Done>
 void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, Where where,
                  Done done) {
@@ -112,8 +113,18 @@ void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, con
   for (const Tap& t : across) from = std::min(from, t.first), to = std::max(to, t.second + 1);
   for (Tap& t : across) t.first -= from, t.second -= from;
   std::vector<std::int16_t> mid(size_t(4 * (to - from)));
+  // Rows with nothing in them (soft light leaves many) give rows with nothing in them.
+  std::vector<bool> clear(size_t(src.height()));
+  for (int y = 0; y < src.height(); ++y) {
+    const auto* p = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
+    clear[size_t(y)] = std::all_of(p + from, p + to, [](std::uint32_t v) { return v == 0; });
+  }
   for (int r = 0; r < target.height(); ++r) {
     const Tap& t = down[size_t(r)];
+    if (clear[size_t(t.first)] && clear[size_t(t.second)]) {
+      done(r, nullptr);
+      continue;
+    }
     const auto* a = reinterpret_cast<const std::uint32_t*>(src.constScanLine(t.first));
     const auto* b = reinterpret_cast<const std::uint32_t*>(src.constScanLine(t.second));
     // Rows sharing their source rows and weight (most of them, magnified) share the blend.
@@ -174,7 +185,9 @@ void over(const std::uint32_t* src, std::uint32_t* dst, int count, int alpha) {
 void smoothUpscale(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, QImage& out) {
   upscaleRows(
       source, origin, sx, sy, target, [&](int r) { return reinterpret_cast<std::uint32_t*>(out.scanLine(r)); },
-      [](int, const std::uint32_t*) {});
+      [&](int r, const std::uint32_t* pixels) {
+        if (!pixels) std::fill_n(reinterpret_cast<std::uint32_t*>(out.scanLine(r)), target.width(), 0u);
+      });
 }
 
 void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double sy, const QRect& target,
@@ -187,6 +200,7 @@ void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double s
   upscaleRows(
       source, origin, sx, sy, target, [&](int) { return line.data(); },
       [&](int r, const std::uint32_t* pixels) {
+        if (!pixels) return;
         const auto* row = reinterpret_cast<const std::uint32_t*>(device.constScanLine(target.y() + r));
         over(pixels, const_cast<std::uint32_t*>(row) + target.x(), target.width(), alpha);
       });
