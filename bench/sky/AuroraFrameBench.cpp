@@ -70,7 +70,7 @@ void Drifting(benchmark::State& state) {
   }
   tally.report(state, *night.host);
 }
-BENCHMARK(Drifting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Drifting)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void Stirred(benchmark::State& state) {
   Night night(screenOf(state));
@@ -88,7 +88,7 @@ void Stirred(benchmark::State& state) {
   }
   tally.report(state, *night.host);
 }
-BENCHMARK(Stirred)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Stirred)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void Still(benchmark::State& state) {
   Night night(screenOf(state), true);
@@ -104,7 +104,7 @@ void Still(benchmark::State& state) {
   }
   tally.report(state, *night.host);
 }
-BENCHMARK(Still)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Still)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Looks: every palette at medium brightness over a light and a dark wallpaper, and a flare.
 void writeShots(const QString& folder) {

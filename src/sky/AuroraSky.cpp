@@ -9,6 +9,7 @@
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
+#include "sky/AuroraLight.h"
 #include "sky/AuroraOptions.h"
 #include "store/AdventStore.h"
 
@@ -123,7 +124,7 @@ void AuroraCurtain::sway(double a, double d) {
 
 AuroraSky::AuroraSky(int level)
     : root(Layer::make()), backdrop(Layer::make()), night(GradientLayer::make()), stars(Layer::make()),
-      lights(Layer::make()), flare(std::make_unique<AuroraCurtain>("aurora_a")), stirPatch(Layer::make()),
+      lights(AuroraLight::make()), flare(std::make_unique<AuroraCurtain>("aurora_a")), stirPatch(Layer::make()),
       stirSpot(GradientLayer::make()), stir(std::make_unique<AuroraCurtain>("aurora_b")) {
   const char* const arts[3] = {"aurora_c", "aurora_a", "aurora_b"};
   for (size_t i = 0; i < 3; ++i) curtains[i] = std::make_unique<AuroraCurtain>(arts[i]);
@@ -144,9 +145,6 @@ AuroraSky::AuroraSky(int level)
   stirSpot->setEndPoint({1, 1});
   stirPatch->setMask(stirSpot);
   stirPatch->setOpacity(0);
-  // Soft light looks the same drawn small and scaled up, at a fraction of the cost.
-  lights->setShouldRasterize(true);
-  lights->setRasterizationScale(kLightScale);
   panel->setContentLayer(root, kSlowest);
 }
 

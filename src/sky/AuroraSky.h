@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "sky/AuroraLight.h"
+
 namespace bk {
 
 class AdventStore;
@@ -55,7 +57,7 @@ class AuroraSky {
  public:
   // The soft light is drawn at this many pixels per point and scaled up: a quarter of
   // the points looks the same, since nothing in the curtains is sharp.
-  static constexpr double kLightScale = 0.25;
+  static constexpr double kLightScale = AuroraLight::kScale;
   // The sky is drawn as often as its fastest curtain needs to move no more than this
   // share of its repeat between frames (under two pixels of the light as it is drawn, a
   // quarter of the points, however wide the screen), within these bounds: soft light

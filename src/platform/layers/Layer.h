@@ -235,6 +235,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   virtual bool drawsContent() const { return false; }
   // Whether the look changes with time even without animations (particles).
   virtual bool isLive() const { return false; }
+  // Whether drawContent shows the sublayers as well, its own way: they are measured and
+  // followed for changes as ever, but not drawn one by one.
+  virtual bool drawsSublayersInContent() const { return false; }
 
   // Bitmaps kept between frames (LayerCache.h).
   struct Cache;

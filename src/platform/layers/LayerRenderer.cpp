@@ -9,6 +9,7 @@
 #include "platform/layers/Blur.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/ReplicatorLayer.h"
+#include "platform/layers/SmoothUpscale.h"
 
 namespace bk {
 
@@ -383,7 +384,7 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
     l.drawContent(q, p, deviceScale(w), t, modelOnly_);
   }
   if (blend) q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (!l.sublayers_.empty()) drawSublayers(q, l, p, w, t, opacity);
+  if (!l.sublayers_.empty() && !l.drawsSublayersInContent()) drawSublayers(q, l, p, w, t, opacity);
   if (clips) q.restore();
 
   if (p.borderWidth_ > 0 && p.borderColor_.alpha() > 0) {
@@ -597,7 +598,25 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
   }
   const QRectF a = cache.rasterRect;
   const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) * Transform3D::translation(a.x(), a.bottom());
-  q.setTransform((imageToLocal * w).toQTransform());
+  const QTransform m = (imageToLocal * w).toQTransform();
+  // Magnified upright onto whole pixels: scaled up here first, then composited unscaled.
+  const bool whole = std::abs(m.dx() - std::round(m.dx())) < 1e-3 && std::abs(m.dy() - std::round(m.dy())) < 1e-3;
+  if (m.type() == QTransform::TxScale && m.m11() >= 1 && m.m22() >= 1 && whole) {
+    const QRect placed = QRectF(m.dx(), m.dy(), cache.raster.width() * m.m11(), cache.raster.height() * m.m22())
+                             .toAlignedRect()
+                             .intersected(clip_);
+    if (placed.isEmpty()) return;
+    QImage& big = scratch(depth_ * 2, placed.size());
+    smoothUpscale(cache.raster, QPointF(m.dx(), m.dy()), m.m11(), m.m22(), placed, big);
+    q.save();
+    q.resetTransform();
+    q.setOpacity(opacity);
+    q.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    q.drawImage(placed.topLeft(), big, QRect(QPoint(0, 0), placed.size()));
+    q.restore();
+    return;
+  }
+  q.setTransform(m);
   q.setOpacity(opacity);
   q.drawImage(QPointF(0, 0), cache.raster);
 }

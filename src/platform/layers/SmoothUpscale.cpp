@@ -1,0 +1,209 @@
+#include "platform/layers/SmoothUpscale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace bk {
+namespace {
+
+// Weights are in 128ths, so a row blend of two bytes fits a signed 16-bit lane and a
+// column blend of two of those a 32-bit one.
+constexpr int kOne = 128;
+
+struct Tap {
+  int first, second;  // source pixels
+  int weight;         // of the second, 0..kOne
+  int weights;        // both as 16-bit lanes: the first's low, the second's high
+};
+
+// Where each device pixel from `from` on, `count` of them, falls in a source `size` pixels
+// long drawn from `origin` at `scale` device pixels a pixel.
+std::vector<Tap> taps(int from, int count, double origin, double scale, int size) {
+  std::vector<Tap> out(size_t(std::max(0, count)));
+  for (int i = 0; i < count; ++i) {
+    const double s = (from + i + 0.5 - origin) / scale - 0.5;
+    const double f = std::floor(s);
+    int a = int(f);
+    int w = int(std::lround((s - f) * kOne));
+    if (a < 0) a = 0, w = 0;
+    if (a >= size - 1) a = size - 1, w = 0;
+    out[size_t(i)] = {a, std::min(a + 1, size - 1), w, int((unsigned(w) << 16) | unsigned(kOne - w))};
+  }
+  return out;
+}
+
+// mid[c] = a[c] * (kOne - w) + b[c] * w for every channel of pixels [from, to).
+void blendRows(const std::uint32_t* a, const std::uint32_t* b, int from, int to, int w, std::int16_t* mid) {
+  int x = from;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), wa = _mm_set1_epi16(std::int16_t(kOne - w)), wb = _mm_set1_epi16(std::int16_t(w));
+  for (; x + 4 <= to; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mid + 4 * (x - from)), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mid + 4 * (x - from) + 8), hi);
+  }
+#endif
+  for (; x < to; ++x)
+    for (int c = 0; c < 4; ++c) {
+      const int va = int((a[x] >> (8 * c)) & 0xff), vb = int((b[x] >> (8 * c)) & 0xff);
+      mid[4 * (x - from) + c] = std::int16_t(va * (kOne - w) + vb * w);
+    }
+}
+
+// One device row from a blended source row: each pixel the weighted pair of its taps.
+void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint32_t* out) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i round = _mm_set1_epi32(1 << 13);
+  __m128i pair = _mm_setzero_si128();
+  int first = -1, second = -1;
+  auto at = [&](const Tap& t) {
+    // Magnified, several pixels in a row fall between the same two.
+    if (t.first != first || t.second != second) {
+      first = t.first, second = t.second;
+      pair = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mid + 4 * first)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mid + 4 * second)));
+    }
+    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pair, _mm_set1_epi32(t.weights)), round), 14);
+  };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p0 = at(tap[i]), p1 = at(tap[i + 1]), p2 = at(tap[i + 2]), p3 = at(tap[i + 3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
+  }
+#endif
+  for (; i < count; ++i) {
+    const Tap& t = tap[i];
+    std::uint32_t px = 0;
+    for (int c = 0; c < 4; ++c) {
+      const int v = (mid[4 * t.first + c] * (kOne - t.weight) + mid[4 * t.second + c] * t.weight + (1 << 13)) >> 14;
+      px |= std::uint32_t(std::clamp(v, 0, 255)) << (8 * c);
+    }
+    out[i] = px;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Scales each row r of `target` up into where(r), then calls done(r, pixels); for a row
+// with nothing in it, done(r, nullptr) alone.
+template <class Where, class Done>
+void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, Where where,
+                 Done done) {
+  if (source.isNull() || target.isEmpty()) return;
+  const QImage src = source.format() == QImage::Format_ARGB32_Premultiplied
+                         ? source
+                         : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  std::vector<Tap> across = taps(target.x(), target.width(), origin.x(), sx, src.width());
+  const std::vector<Tap> down = taps(target.y(), target.height(), origin.y(), sy, src.height());
+  int from = src.width(), to = 0;
+  for (const Tap& t : across) from = std::min(from, t.first), to = std::max(to, t.second + 1);
+  for (Tap& t : across) t.first -= from, t.second -= from;
+  std::vector<std::int16_t> mid(size_t(4 * (to - from)));
+  // Rows with nothing in them (soft light leaves many) give rows with nothing in them.
+  std::vector<bool> clear(size_t(src.height()));
+  for (int y = 0; y < src.height(); ++y) {
+    const auto* p = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
+    clear[size_t(y)] = std::all_of(p + from, p + to, [](std::uint32_t v) { return v == 0; });
+  }
+  for (int r = 0; r < target.height(); ++r) {
+    const Tap& t = down[size_t(r)];
+    if (clear[size_t(t.first)] && clear[size_t(t.second)]) {
+      done(r, nullptr);
+      continue;
+    }
+    const auto* a = reinterpret_cast<const std::uint32_t*>(src.constScanLine(t.first));
+    const auto* b = reinterpret_cast<const std::uint32_t*>(src.constScanLine(t.second));
+    // Rows sharing their source rows and weight (most of them, magnified) share the blend.
+    if (r == 0 || t.first != down[size_t(r - 1)].first || t.second != down[size_t(r - 1)].second ||
+        t.weight != down[size_t(r - 1)].weight)
+      blendRows(a, b, from, to, t.weight, mid.data());
+    std::uint32_t* out = where(r);
+    blendColumns(mid.data(), across.data(), target.width(), out);
+    done(r, out);
+  }
+}
+
+// dst = src + dst * (1 - src alpha), src first scaled by `alpha` (0..256), on `count` pixels.
+void over(const std::uint32_t* src, std::uint32_t* dst, int count, int alpha) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(std::int16_t(alpha)), full = _mm_set1_epi16(255),
+                half = _mm_set1_epi16(128);
+  // x / 255 for x up to 255 * 255, rounded: (x + 128 + ((x + 128) >> 8)) >> 8.
+  auto div255 = [&](__m128i x) {
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  for (; i + 4 <= count; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;  // nothing to add
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    if (alpha < 256) {
+      slo = _mm_srli_epi16(_mm_mullo_epi16(slo, a), 8);
+      shi = _mm_srli_epi16(_mm_mullo_epi16(shi, a), 8);
+    }
+    // Each pixel's alpha in all four of its lanes.
+    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xff), 0xff);
+    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xff), 0xff);
+    const __m128i dlo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, alo)));
+    const __m128i dhi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ahi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
+  }
+#endif
+  for (; i < count; ++i) {
+    std::uint32_t px = src[i];
+    if (!px) continue;
+    std::uint32_t out = 0;
+    int sa = int(px >> 24) * alpha >> 8;
+    for (int c = 0; c < 4; ++c) {
+      const int sv = int((px >> (8 * c)) & 0xff) * alpha >> 8, dv = int((dst[i] >> (8 * c)) & 0xff);
+      const int x = dv * (255 - sa) + 128;
+      out |= std::uint32_t(std::min(255, sv + ((x + (x >> 8)) >> 8))) << (8 * c);
+    }
+    dst[i] = out;
+  }
+}
+
+}  // namespace
+
+void smoothUpscale(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, QImage& out) {
+  upscaleRows(
+      source, origin, sx, sy, target, [&](int r) { return reinterpret_cast<std::uint32_t*>(out.scanLine(r)); },
+      [&](int r, const std::uint32_t* pixels) {
+        if (!pixels) std::fill_n(reinterpret_cast<std::uint32_t*>(out.scanLine(r)), target.width(), 0u);
+      });
+}
+
+void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double sy, const QRect& target,
+                       QImage& device, double opacity) {
+  const int alpha = int(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+  if (alpha == 0) return;
+  std::vector<std::uint32_t> line(size_t(std::max(0, target.width())));
+  // Written through the constant row: the painter drawing on `device` holds it, and a
+  // detaching copy would leave its frame behind.
+  upscaleRows(
+      source, origin, sx, sy, target, [&](int) { return line.data(); },
+      [&](int r, const std::uint32_t* pixels) {
+        if (!pixels) return;
+        const auto* row = reinterpret_cast<const std::uint32_t*>(device.constScanLine(target.y() + r));
+        over(pixels, const_cast<std::uint32_t*>(row) + target.x(), target.width(), alpha);
+      });
+}
+
+}  // namespace bk
