@@ -80,6 +80,20 @@ class Panel {
     (void)devicePixels;
     return false;
   }
+  // A part of a picture put on screen: `source` in the picture, its top left at `at`
+  // (device pixels of the panel).
+  struct Piece {
+    QRect source;
+    QPoint at;
+  };
+  // Puts pieces of `image` on screen at once, bypassing the painter, for a click-through
+  // panel that draws each piece whole, so small scattered changes need no copy of the whole
+  // panel. False when the backend cannot: the caller then asks for setNeedsDisplay.
+  virtual bool present(const QImage& image, const std::vector<Piece>& pieces) {
+    (void)image;
+    (void)pieces;
+    return false;
+  }
 
   // Kept as given; on X11 every panel is on every workspace and there is no capture
   // exclusion, so these only answer what was set.

@@ -14,6 +14,12 @@ namespace {
 // blizzard's gusts make a few hundred of them at most.
 constexpr std::size_t kMaxSprites = 4096;
 constexpr int kTile = 32;  // device pixels
+// Two marked areas are drawn as one box round both when it is at most this many pixels
+// larger than the two: about what a piece of its own costs to draw and put on screen.
+constexpr qint64 kPieceCost = 96;
+constexpr int kReach = 4;  // how far below a box a mark may start and still join it
+constexpr int kPiecesWidth = 512;
+constexpr int kPiecesBytes = 1 << 20;
 }  // namespace
 
 const QColor SnowCanvas::hazeColor = QColor::fromRgbF(0.93f, 0.96f, 1.0f);
@@ -21,9 +27,7 @@ const QColor SnowCanvas::hazeColor = QColor::fromRgbF(0.93f, 0.96f, 1.0f);
 SnowCanvas::SnowCanvas(Panel& panel, std::vector<Flake>& flakes) : panel_(panel), flakes_(flakes) {
   size_ = panel.frame().size();
   scale_ = panel.backingScale() > 0 ? panel.backingScale() : 1;
-  columns_ = int(std::ceil(size_.width() * scale_ / kTile));
   rows_ = int(std::ceil(size_.height() * scale_ / kTile));
-  tiles_.assign(std::size_t(columns_ * rows_), 0);
   rowFlakes_.assign(std::size_t(rows_), {});
   panel_.setPainter([this](QPainter& g, const QRect& dirty) { paint(g, dirty); });
 }
@@ -34,62 +38,98 @@ void SnowCanvas::setSize(QSizeF size, double scale) {
   scale_ = scale > 0 ? scale : 1;
   sprites_.clear();
   for (Flake& f : flakes_) f.drawn = QRect();
-  columns_ = int(std::ceil(size.width() * scale_ / kTile));
   rows_ = int(std::ceil(size.height() * scale_ / kTile));
-  tiles_.assign(std::size_t(columns_ * rows_), 0);
   rowFlakes_.assign(std::size_t(rows_), {});
   indexed_ = std::size_t(-1);
+  marks_.clear();
   panel_.setNeedsDisplay();
 }
 
 void SnowCanvas::mark(const QRect& r) {
-  const QRect clipped = r.intersected(QRect(0, 0, columns_ * kTile, rows_ * kTile));
-  if (clipped.isEmpty()) return;
-  for (int y = clipped.top() / kTile; y <= clipped.bottom() / kTile; ++y)
-    for (int x = clipped.left() / kTile; x <= clipped.right() / kTile; ++x) tiles_[std::size_t(y * columns_ + x)] = 1;
+  const QRect clipped = r & QRect(0, 0, int(std::ceil(size_.width() * scale_)), int(std::ceil(size_.height() * scale_)));
+  if (!clipped.isEmpty()) marks_.push_back(clipped);
 }
 
-// Hands the marked tiles to the panel as runs along each row of tiles, joined with the
-// same runs of the rows below, top to bottom: few, regular rectangles keep the window
-// system's region work small, at the price of a few more pixels.
+// Joins marked areas where one box round both costs no more than the two apart and the
+// work of a piece of its own: neighbouring flakes go as one piece, far ones stay apart.
+void SnowCanvas::mergeMarks() {
+  auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+  std::sort(marks_.begin(), marks_.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+  std::vector<QRect> merged;
+  std::vector<std::size_t> open;  // merged boxes that may still reach the next mark
+  for (QRect r : marks_) {
+    std::erase_if(open, [&](std::size_t i) { return merged[i].bottom() + kReach < r.top(); });
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t k = 0; k < open.size(); ++k) {
+        QRect& m = merged[open[k]];
+        if (area(m.united(r)) > area(m) + area(r) + kPieceCost) continue;
+        r = m.united(r);
+        m = QRect();  // taken into r
+        open.erase(open.begin() + std::ptrdiff_t(k));
+        joined = true;
+        break;
+      }
+    }
+    open.push_back(merged.size());
+    merged.push_back(r);
+  }
+  std::erase_if(merged, [](const QRect& r) { return r.isEmpty(); });
+  marks_ = std::move(merged);
+}
+
 void SnowCanvas::flushMarks() {
-  struct Run {
-    int x, width, y, height;
+  mergeMarks();
+  for (const QRect& r : marks_) damagedPixels_ += qint64(r.width()) * r.height();
+  if (!marks_.empty() && !presentMarks())
+    for (const QRect& r : marks_) panel_.setNeedsDisplay(r);
+  marks_.clear();
+}
+
+// Draws the marked areas side by side into one picture, a row of them after another, and
+// hands it to the panel in batches of at most about a mebibyte.
+bool SnowCanvas::presentMarks() {
+  int width = kPiecesWidth;
+  for (const QRect& r : marks_) width = std::max(width, r.width());
+  const int height = std::max(kTile, kPiecesBytes / 4 / width);
+  if (pieces_.width() < width || pieces_.height() < height) {
+    pieces_ = QImage(std::max(width, pieces_.width()), std::max(height, pieces_.height()),
+                     QImage::Format_ARGB32_Premultiplied);
+  }
+  if (!panel_.present(pieces_, std::vector<Panel::Piece>{})) return false;
+  placed_.clear();
+  QPainter g(&pieces_);
+  int x = 0, y = 0, shelf = 0;
+  auto send = [&] {
+    g.end();
+    const bool shown = panel_.present(pieces_, placed_);
+    placed_.clear();
+    x = y = shelf = 0;
+    g.begin(&pieces_);
+    return shown;
   };
-  std::vector<Run> open, done;
-  for (int y = 0; y < rows_; ++y) {
-    std::vector<Run> row;
-    for (int x = 0; x < columns_;) {
-      if (!tiles_[std::size_t(y * columns_ + x)]) {
-        ++x;
-        continue;
+  for (const QRect& mark : marks_) {
+    for (int top = mark.top(); top <= mark.bottom(); top += height) {  // a tall area in bands
+      const QRect r(mark.left(), top, mark.width(), std::min(height, mark.bottom() + 1 - top));
+      if (x + r.width() > pieces_.width()) {
+        x = 0;
+        y += shelf;
+        shelf = 0;
       }
-      const int start = x;
-      while (x < columns_ && tiles_[std::size_t(y * columns_ + x)]) ++x;
-      row.push_back({start, x - start, y, 1});
+      if (y + r.height() > pieces_.height() && !send()) return false;
+      const QPoint at(x, y);
+      g.setTransform(QTransform::fromTranslate(at.x() - r.left(), at.y() - r.top()));
+      g.setClipRect(r);
+      paint(g, r);
+      placed_.push_back({QRect(at, r.size()), r.topLeft()});
+      x += r.width();
+      shelf = std::max(shelf, r.height());
     }
-    std::vector<Run> next;
-    for (Run& r : row) {
-      auto same = std::find_if(open.begin(), open.end(), [&](const Run& o) { return o.x == r.x && o.width == r.width; });
-      if (same != open.end()) {
-        same->height += 1;
-        next.push_back(*same);
-        open.erase(same);
-      } else {
-        next.push_back(r);
-      }
-    }
-    done.insert(done.end(), open.begin(), open.end());
-    open = std::move(next);
   }
-  done.insert(done.end(), open.begin(), open.end());
-  std::sort(done.begin(), done.end(), [](const Run& a, const Run& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
-  for (const Run& r : done) {
-    const QRect rect(r.x * kTile, r.y * kTile, r.width * kTile, r.height * kTile);
-    damagedPixels_ += qint64(rect.width()) * rect.height();
-    panel_.setNeedsDisplay(rect);
-  }
-  std::fill(tiles_.begin(), tiles_.end(), 0);
+  g.end();
+  const bool shown = panel_.present(pieces_, placed_);
+  placed_.clear();
+  return shown;
 }
 
 // The piles live in a band along the bottom of the panel, as high as the deepest can grow.
@@ -131,7 +171,8 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
     const QRect now = placeOf(f, sprite(key));
     f.sprite = key;
     if (now != f.drawn) {
-      mark(f.drawn.isEmpty() ? now : now.united(f.drawn));
+      mark(f.drawn);  // apart: a long streak's old and new boxes may cover much more as one
+      mark(now);
       f.drawn = now;
     }
     const int first = std::max(0, now.top() / kTile), last = std::min(rows_ - 1, now.bottom() / kTile);

@@ -431,6 +431,19 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
   return true;
 }
 
+bool X11Panel::present(const QImage& image, const std::vector<Piece>& pieces) {
+  if (!visible_ || !ignores_ || image.format() != QImage::Format_ARGB32_Premultiplied || !canPresent()) return false;
+  const QRect limit = windowPixels();
+  for (const Piece& p : pieces) {
+    const QPoint toSource = p.source.topLeft() - p.at;
+    const QRect source = (QRect(p.at, p.source.size()) & limit).translated(toSource) & p.source & image.rect();
+    if (!source.isEmpty()) put(image, source, source.topLeft() - toSource);
+  }
+  xcb_flush(Connection::qt());
+  if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
+  return true;
+}
+
 void X11Panel::setNeedsDisplay() { setNeedsDisplay(QRect(QPoint(0, 0), widget_->size())); }
 
 void X11Panel::setNeedsDisplay(const QRect& dirty) {
