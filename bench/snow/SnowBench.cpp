@@ -1,10 +1,12 @@
 // The snow of one 1920 x 1080 display with 12 snowy windows at full blizzard: the
 // simulation's tick (spawn, fall, settle, slump, shed, read windows) and the drawing of
-// what one tick changed, as the panel repaints it (only the damaged area).
+// what one tick changed, as the panel repaints it (only the damaged area). And steady
+// snow, each tick with its drawing put straight on screen as a window takes it.
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
 #include <QRegion>
+#include <cstring>
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -35,6 +37,17 @@ class BenchPanel final : public Panel {
   void setPainter(Painter p) override { painter_ = std::move(p); }
   void setNeedsDisplay() override { dirty_ = QRect(QPoint(0, 0), frame_.size().toSize()); }
   void setNeedsDisplay(const QRect& r) override { dirty_ += r; }
+  bool present(const QImage& image, const std::vector<Piece>& pieces) override {
+    if (!presents) return false;
+    // What a put costs here: the piece's rows copied out.
+    for (const Piece& p : pieces) {
+      for (int y = p.source.top(); y <= p.source.bottom(); ++y)
+        std::memcpy(scratch_.data(), image.constScanLine(y) + p.source.left() * 4, std::size_t(p.source.width()) * 4);
+      put += qint64(p.source.width()) * p.source.height();
+      ++pieceCount;
+    }
+    return true;
+  }
   // One repaint of the damaged area, as the window system would ask for it.
   long long paint() {
     if (dirty_.isEmpty() || !painter_) return 0;
@@ -48,6 +61,8 @@ class BenchPanel final : public Panel {
     return area;
   }
   static inline std::vector<BenchPanel*> all;
+  static inline bool presents = false;
+  long long put = 0, pieceCount = 0;
 
  protected:
   void applyAlpha(double) override {}
@@ -60,6 +75,7 @@ class BenchPanel final : public Panel {
   Painter painter_;
   QRegion dirty_;
   QImage image_;
+  std::vector<std::uint8_t> scratch_ = std::vector<std::uint8_t>(1 << 16);
 };
 
 struct Scene {
@@ -71,7 +87,8 @@ struct Scene {
   std::unique_ptr<AdventStore> store;
   std::unique_ptr<SnowController> snow;
 
-  Scene() {
+  explicit Scene(bool blizzard = true) {
+    BenchPanel::presents = !blizzard;
     Clock::useVirtual(Date{1764576000}, "UTC");
     Panel::setFactory([](const QRectF& f, bool click, int level) {
       auto p = std::make_unique<BenchPanel>(f, click, level);
@@ -94,10 +111,14 @@ struct Scene {
     }
     store = std::make_unique<AdventStore>(*defaults);
     store->opened.set({2});
-    store->snowAmount.set(SnowAmount::heavy);
+    store->snowAmount.set(blizzard ? SnowAmount::heavy : SnowAmount::steady);
     snow = std::make_unique<SnowController>(*store, nullptr, 0);
     snow->seed(11);
     snow->refresh();
+    if (!blizzard) {
+      for (int i = 0; i < 900; ++i) tick();  // the first flakes have reached the bottom
+      return;
+    }
     store->blizzardStarts.set(1);
     snow->refresh();
     for (int i = 0; i < 240; ++i) tick();  // eight seconds in: full strength, the sky full
@@ -161,6 +182,23 @@ void BM_SnowFrameAtFullBlizzard(benchmark::State& state) {
   state.counters["repainted_px"] = double(area);
 }
 BENCHMARK(BM_SnowFrameAtFullBlizzard)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Steady snow, the pointer away: one tick and its drawing, put straight on screen.
+void BM_SteadySnowTick(benchmark::State& state) {
+  Scene scene(false);
+  BenchPanel& panel = *BenchPanel::all.front();
+  const long long put = panel.put, pieces = panel.pieceCount;
+  for (auto _ : state) {
+    RunLoop::advance(1.0 / 30);
+    state.PauseTiming();
+    scene.paintAll();
+    state.ResumeTiming();
+  }
+  state.counters["flakes"] = double(scene.snow->flakes().size());
+  state.counters["put_px"] = double(panel.put - put) / double(state.iterations());
+  state.counters["pieces"] = double(panel.pieceCount - pieces) / double(state.iterations());
+}
+BENCHMARK(BM_SteadySnowTick)->Unit(benchmark::kMicrosecond)->Iterations(900);
 
 }  // namespace
 }  // namespace bk

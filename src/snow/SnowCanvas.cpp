@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "platform/Panel.h"
@@ -16,10 +17,37 @@ constexpr std::size_t kMaxSprites = 4096;
 constexpr int kTile = 32;  // device pixels
 // Two marked areas are drawn as one box round both when it is at most this many pixels
 // larger than the two: about what a piece of its own costs to draw and put on screen.
-constexpr qint64 kPieceCost = 96;
+constexpr qint64 kPieceCost = 400;
 constexpr int kReach = 4;  // how far below a box a mark may start and still join it
 constexpr int kPiecesWidth = 512;
 constexpr int kPiecesBytes = 1 << 20;
+
+// x's four premultiplied channels times a / 255, rounded.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t rb = (x & 0xff00ff) * a;
+  rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+  std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
+  ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+  return ag | rb;
+}
+
+// `from` of the premultiplied `src` at `opacity` over `dst` from `to`.
+void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, double opacity) {
+  const auto alpha = std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L));
+  if (alpha == 0) return;
+  const qsizetype srcLine = src.bytesPerLine(), dstLine = dst.bytesPerLine();
+  const uchar* srcRow = src.constBits() + from.top() * srcLine + from.left() * 4;
+  uchar* dstRow = dst.bits() + to.y() * dstLine + to.x() * 4;
+  for (int y = 0; y < from.height(); ++y, srcRow += srcLine, dstRow += dstLine) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(srcRow);
+    auto* d = reinterpret_cast<std::uint32_t*>(dstRow);
+    for (int x = 0; x < from.width(); ++x) {
+      if (s[x] == 0) continue;
+      const std::uint32_t p = alpha == 255 ? s[x] : byteMul(s[x], alpha);
+      d[x] = p >= 0xff000000 ? p : p + byteMul(d[x], 255 - (p >> 24));
+    }
+  }
+}
 }  // namespace
 
 const QColor SnowCanvas::hazeColor = QColor::fromRgbF(0.93f, 0.96f, 1.0f);
@@ -86,50 +114,44 @@ void SnowCanvas::flushMarks() {
   marks_.clear();
 }
 
-// Draws the marked areas side by side into one picture, a row of them after another, and
-// hands it to the panel in batches of at most about a mebibyte.
+// Composes the marked areas side by side into one picture, a row of them after another,
+// and hands it to the panel in batches of at most about a mebibyte.
 bool SnowCanvas::presentMarks() {
   int width = kPiecesWidth;
   for (const QRect& r : marks_) width = std::max(width, r.width());
   const int height = std::max(kTile, kPiecesBytes / 4 / width);
-  if (pieces_.width() < width || pieces_.height() < height) {
-    pieces_ = QImage(std::max(width, pieces_.width()), std::max(height, pieces_.height()),
-                     QImage::Format_ARGB32_Premultiplied);
-  }
-  if (!panel_.present(pieces_, std::vector<Panel::Piece>{})) return false;
+  QImage& out = scratch(QSize(width, height));
+  if (!panel_.present(out, std::vector<Panel::Piece>{})) return false;
   placed_.clear();
-  QPainter g(&pieces_);
   int x = 0, y = 0, shelf = 0;
-  auto send = [&] {
-    g.end();
-    const bool shown = panel_.present(pieces_, placed_);
-    placed_.clear();
-    x = y = shelf = 0;
-    g.begin(&pieces_);
-    return shown;
-  };
   for (const QRect& mark : marks_) {
     for (int top = mark.top(); top <= mark.bottom(); top += height) {  // a tall area in bands
       const QRect r(mark.left(), top, mark.width(), std::min(height, mark.bottom() + 1 - top));
-      if (x + r.width() > pieces_.width()) {
+      if (x + r.width() > out.width()) {
         x = 0;
         y += shelf;
         shelf = 0;
       }
-      if (y + r.height() > pieces_.height() && !send()) return false;
-      const QPoint at(x, y);
-      g.setTransform(QTransform::fromTranslate(at.x() - r.left(), at.y() - r.top()));
-      g.setClipRect(r);
-      paint(g, r);
-      placed_.push_back({QRect(at, r.size()), r.topLeft()});
+      if (y + r.height() > out.height()) {
+        if (!panel_.present(out, placed_)) return false;
+        placed_.clear();
+        x = y = shelf = 0;
+      }
+      compose(out, QPoint(x, y), r);
+      placed_.push_back({QRect(QPoint(x, y), r.size()), r.topLeft()});
       x += r.width();
       shelf = std::max(shelf, r.height());
     }
   }
-  g.end();
-  const bool shown = panel_.present(pieces_, placed_);
+  const bool shown = panel_.present(out, placed_);
   placed_.clear();
   return shown;
+}
+
+QImage& SnowCanvas::scratch(QSize atLeast) {
+  if (pieces_.width() < atLeast.width() || pieces_.height() < atLeast.height())
+    pieces_ = QImage(pieces_.size().expandedTo(atLeast), QImage::Format_ARGB32_Premultiplied);
+  return pieces_;
 }
 
 // The piles live in a band along the bottom of the panel, as high as the deepest can grow.
@@ -183,23 +205,41 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
 }
 
 void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
+  // Composed by hand as the pieces put straight on screen are, a band of rows at a time.
+  const int rows = std::max(1, kPiecesBytes / 4 / std::max(1, dirty.width()));
   g.setCompositionMode(QPainter::CompositionMode_Source);
-  g.fillRect(dirty, Qt::transparent);
+  for (int top = dirty.top(); top <= dirty.bottom(); top += rows) {
+    const QRect part(dirty.left(), top, dirty.width(), std::min(rows, dirty.bottom() + 1 - top));
+    QImage& out = scratch(part.size());
+    compose(out, QPoint(0, 0), part);
+    g.drawImage(part.topLeft(), out, QRect(QPoint(0, 0), part.size()));
+  }
   g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// The panel's pixels in `area` into `out` from `at`: the piles, then the flakes over them
+// in their order, each blended at its opacity.
+void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
+  const QPoint shift = at - area.topLeft();
+  const qsizetype line = out.bytesPerLine();
+  uchar* const bits = out.bits();
+  for (int y = 0; y < area.height(); ++y) std::memset(bits + (at.y() + y) * line + at.x() * 4, 0, std::size_t(area.width()) * 4);
   const QPoint origin = bandOrigin();
-  const QRect band = QRect(origin, bottom_.image().size()).intersected(dirty);
+  const QRect band = QRect(origin, bottom_.image().size()) & area;
   if (!band.isEmpty()) {
-    g.drawImage(band, bottom_.image(), band.translated(-origin));
-    if (dockOpacity_ > 0) {
-      g.setOpacity(dockOpacity_);
-      g.drawImage(band, dock_.image(), band.translated(-origin));
-    }
+    const QRect from = band.translated(-origin);
+    const QImage& piles = bottom_.image();
+    for (int y = 0; y < band.height(); ++y)
+      std::memcpy(bits + (band.top() + shift.y() + y) * line + (band.left() + shift.x()) * 4,
+                  piles.constBits() + (from.top() + y) * piles.bytesPerLine() + from.left() * 4,
+                  std::size_t(band.width()) * 4);
+    if (dockOpacity_ > 0) blend(out, band.topLeft() + shift, dock_.image(), from, dockOpacity_);
   }
   // The flakes on the tile rows the area crosses, in their order, each once.
   std::vector<std::uint32_t>& near = nearby_;
   near.clear();
   if (indexed_ == flakes_.size()) {
-    const int first = std::max(0, dirty.top() / kTile), last = std::min(rows_ - 1, dirty.bottom() / kTile);
+    const int first = std::max(0, area.top() / kTile), last = std::min(rows_ - 1, area.bottom() / kTile);
     for (int row = first; row <= last; ++row) {
       const auto& on = rowFlakes_[std::size_t(row)];
       near.insert(near.end(), on.begin(), on.end());
@@ -213,11 +253,10 @@ void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
   }
   for (std::uint32_t i : near) {
     const Flake& f = flakes_[i];
-    if (!f.drawn.intersects(dirty)) continue;
-    g.setOpacity(f.opacity);
-    g.drawImage(f.drawn.topLeft(), sprite(f.sprite));
+    const QRect part = f.drawn & area;
+    if (part.isEmpty()) continue;
+    blend(out, part.topLeft() + shift, sprite(f.sprite), part.translated(-f.drawn.topLeft()), f.opacity);
   }
-  g.setOpacity(1);
 }
 
 std::uint32_t SnowCanvas::spriteKey(const Flake& f) const {

@@ -46,6 +46,8 @@ class SnowCanvas {
   void mergeMarks();
   void flushMarks();
   bool presentMarks();
+  void compose(QImage& out, QPoint at, const QRect& area);
+  QImage& scratch(QSize atLeast);
   void updateBand(const Surface* bottom, const Surface* dock);
   void updatePiles(PileImage& image, const Surface* surface, double bandHeight);
   QPoint bandOrigin() const;
@@ -59,7 +61,7 @@ class SnowCanvas {
   long long damagedPixels_ = 0;
   int rows_ = 0;                // rows of tiles, for finding the flakes near a repainted area
   std::vector<QRect> marks_;    // device pixels to repaint
-  QImage pieces_;               // the marked areas drawn side by side, kept between frames
+  QImage pieces_;               // the marked areas composed side by side, kept between frames
   std::vector<Panel::Piece> placed_;
   // The flakes on each row of tiles at the last update, by index, so a repaint of a small
   // area looks at the few flakes near it rather than at all of them.
