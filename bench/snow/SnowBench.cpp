@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <QRegion>
-#include <cstring>
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -37,13 +36,10 @@ class BenchPanel final : public Panel {
   void setPainter(Painter p) override { painter_ = std::move(p); }
   void setNeedsDisplay() override { dirty_ = QRect(QPoint(0, 0), frame_.size().toSize()); }
   void setNeedsDisplay(const QRect& r) override { dirty_ += r; }
-  bool present(const QImage& image, const std::vector<Piece>& pieces) override {
+  bool present(const std::vector<Piece>& pieces) override {
     if (!presents) return false;
-    // What a put costs here: the piece's rows copied out.
     for (const Piece& p : pieces) {
-      for (int y = p.source.top(); y <= p.source.bottom(); ++y)
-        std::memcpy(scratch_.data(), image.constScanLine(y) + p.source.left() * 4, std::size_t(p.source.width()) * 4);
-      put += qint64(p.source.width()) * p.source.height();
+      put += qint64(p.image->width()) * p.image->height();
       ++pieceCount;
     }
     return true;
@@ -75,7 +71,6 @@ class BenchPanel final : public Panel {
   Painter painter_;
   QRegion dirty_;
   QImage image_;
-  std::vector<std::uint8_t> scratch_ = std::vector<std::uint8_t>(1 << 16);
 };
 
 struct Scene {
@@ -87,8 +82,10 @@ struct Scene {
   std::unique_ptr<AdventStore> store;
   std::unique_ptr<SnowController> snow;
 
-  explicit Scene(bool blizzard = true) {
-    BenchPanel::presents = !blizzard;
+  // `presents`: the snow's drawing goes straight on screen as it is made, else through the
+  // panel's painter when asked.
+  Scene(bool blizzard, bool presents) {
+    BenchPanel::presents = presents;
     Clock::useVirtual(Date{1764576000}, "UTC");
     Panel::setFactory([](const QRectF& f, bool click, int level) {
       auto p = std::make_unique<BenchPanel>(f, click, level);
@@ -145,7 +142,8 @@ struct Scene {
 };
 
 void BM_SnowTickAtFullBlizzard(benchmark::State& state) {
-  Scene scene;
+  Scene scene(true, true);
+  const long long put = BenchPanel::all.front()->put;
   for (auto _ : state) {
     scene.tick();
     state.PauseTiming();
@@ -160,11 +158,12 @@ void BM_SnowTickAtFullBlizzard(benchmark::State& state) {
   }
   state.counters["flakes"] = double(scene.snow->flakes().size());
   state.counters["blizzard"] = scene.snow->blizzard();
+  state.counters["put_px"] = double(BenchPanel::all.front()->put - put) / double(state.iterations());
 }
 BENCHMARK(BM_SnowTickAtFullBlizzard)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_SnowFrameAtFullBlizzard(benchmark::State& state) {
-  Scene scene;
+  Scene scene(true, false);
   long long area = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -185,7 +184,7 @@ BENCHMARK(BM_SnowFrameAtFullBlizzard)->MeasureProcessCPUTime()->Unit(benchmark::
 
 // Steady snow, the pointer away: one tick and its drawing, put straight on screen.
 void BM_SteadySnowTick(benchmark::State& state) {
-  Scene scene(false);
+  Scene scene(false, true);
   BenchPanel& panel = *BenchPanel::all.front();
   const long long put = panel.put, pieces = panel.pieceCount;
   for (auto _ : state) {

@@ -80,17 +80,15 @@ class Panel {
     (void)devicePixels;
     return false;
   }
-  // A part of a picture put on screen: `source` in the picture, its top left at `at`
-  // (device pixels of the panel).
+  // A picture put on screen with its top left at `at` (device pixels of the panel).
   struct Piece {
-    QRect source;
+    const QImage* image;
     QPoint at;
   };
-  // Puts pieces of `image` on screen at once, bypassing the painter, for a click-through
-  // panel that draws each piece whole, so small scattered changes need no copy of the whole
+  // Puts pictures on screen at once, bypassing the painter, for a click-through panel
+  // that draws each piece whole, so small scattered changes need no copy of the whole
   // panel. False when the backend cannot: the caller then asks for setNeedsDisplay.
-  virtual bool present(const QImage& image, const std::vector<Piece>& pieces) {
-    (void)image;
+  virtual bool present(const std::vector<Piece>& pieces) {
     (void)pieces;
     return false;
   }

@@ -19,7 +19,6 @@ constexpr int kTile = 32;  // device pixels
 // larger than the two: about what a piece of its own costs to draw and put on screen.
 constexpr qint64 kPieceCost = 400;
 constexpr int kReach = 4;  // how far below a box a mark may start and still join it
-constexpr int kPiecesWidth = 512;
 constexpr int kPiecesBytes = 1 << 20;
 
 // x's four premultiplied channels times a / 255, rounded.
@@ -114,38 +113,41 @@ void SnowCanvas::flushMarks() {
   marks_.clear();
 }
 
-// Composes the marked areas side by side into one picture, a row of them after another,
-// and hands it to the panel in batches of at most about a mebibyte.
+// Composes each marked area into its own stretch of one buffer, so its rows lie one
+// after another as the window system takes them, and hands them to the panel in batches
+// of at most about a mebibyte.
 bool SnowCanvas::presentMarks() {
-  int width = kPiecesWidth;
-  for (const QRect& r : marks_) width = std::max(width, r.width());
-  const int height = std::max(kTile, kPiecesBytes / 4 / width);
-  QImage& out = scratch(QSize(width, height));
-  if (!panel_.present(out, std::vector<Panel::Piece>{})) return false;
-  placed_.clear();
-  int x = 0, y = 0, shelf = 0;
+  if (!panel_.present(std::vector<Panel::Piece>{})) return false;
+  constexpr std::size_t kBatch = kPiecesBytes / 4;
+  if (!batch_) batch_ = std::make_unique_for_overwrite<std::uint32_t[]>(kBatch);  // pages used as needed
+  std::vector<QImage> pieces;
+  std::vector<QPoint> places;
+  auto send = [&] {
+    std::vector<Panel::Piece> placed;
+    for (std::size_t i = 0; i < pieces.size(); ++i) placed.push_back({&pieces[i], places[i]});
+    const bool shown = panel_.present(placed);
+    pieces.clear();
+    places.clear();
+    return shown;
+  };
+  std::size_t used = 0;
   for (const QRect& mark : marks_) {
+    const int height = std::max(1, int(kBatch / std::size_t(mark.width())));
     for (int top = mark.top(); top <= mark.bottom(); top += height) {  // a tall area in bands
       const QRect r(mark.left(), top, mark.width(), std::min(height, mark.bottom() + 1 - top));
-      if (x + r.width() > out.width()) {
-        x = 0;
-        y += shelf;
-        shelf = 0;
+      const std::size_t size = std::size_t(r.width()) * std::size_t(r.height());
+      if (used + size > kBatch) {
+        if (!send()) return false;
+        used = 0;
       }
-      if (y + r.height() > out.height()) {
-        if (!panel_.present(out, placed_)) return false;
-        placed_.clear();
-        x = y = shelf = 0;
-      }
-      compose(out, QPoint(x, y), r);
-      placed_.push_back({QRect(QPoint(x, y), r.size()), r.topLeft()});
-      x += r.width();
-      shelf = std::max(shelf, r.height());
+      pieces.emplace_back(reinterpret_cast<uchar*>(batch_.get() + used), r.width(), r.height(), r.width() * 4,
+                          QImage::Format_ARGB32_Premultiplied);
+      compose(pieces.back(), QPoint(0, 0), r);
+      places.push_back(r.topLeft());
+      used += size;
     }
   }
-  const bool shown = panel_.present(out, placed_);
-  placed_.clear();
-  return shown;
+  return send();
 }
 
 QImage& SnowCanvas::scratch(QSize atLeast) {

@@ -61,8 +61,8 @@ class SnowCanvas {
   long long damagedPixels_ = 0;
   int rows_ = 0;                // rows of tiles, for finding the flakes near a repainted area
   std::vector<QRect> marks_;    // device pixels to repaint
-  QImage pieces_;               // the marked areas composed side by side, kept between frames
-  std::vector<Panel::Piece> placed_;
+  std::unique_ptr<std::uint32_t[]> batch_;  // the marked areas composed one after another
+  QImage pieces_;  // a band of a repaint through the painter
   // The flakes on each row of tiles at the last update, by index, so a repaint of a small
   // area looks at the few flakes near it rather than at all of them.
   std::vector<std::vector<std::uint32_t>> rowFlakes_;

@@ -37,11 +37,11 @@ class ScreenPanel final : public Panel {
     g.setClipRect(r);
     painter_(g, r & screen.rect());
   }
-  bool present(const QImage& image, const std::vector<Piece>& pieces) override {
+  bool present(const std::vector<Piece>& pieces) override {
     if (!presents) return false;
     QPainter g(&screen);
     g.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const Piece& p : pieces) g.drawImage(p.at, image, p.source);
+    for (const Piece& p : pieces) g.drawImage(p.at, *p.image);
     ++presented;
     return true;
   }

@@ -431,13 +431,13 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
   return true;
 }
 
-bool X11Panel::present(const QImage& image, const std::vector<Piece>& pieces) {
-  if (!visible_ || !ignores_ || image.format() != QImage::Format_ARGB32_Premultiplied || !canPresent()) return false;
+bool X11Panel::present(const std::vector<Piece>& pieces) {
+  const auto premultiplied = [](const Piece& p) { return p.image->format() == QImage::Format_ARGB32_Premultiplied; };
+  if (!visible_ || !ignores_ || !std::all_of(pieces.begin(), pieces.end(), premultiplied) || !canPresent()) return false;
   const QRect limit = windowPixels();
   for (const Piece& p : pieces) {
-    const QPoint toSource = p.source.topLeft() - p.at;
-    const QRect source = (QRect(p.at, p.source.size()) & limit).translated(toSource) & p.source & image.rect();
-    if (!source.isEmpty()) put(image, source, source.topLeft() - toSource);
+    const QRect shown = QRect(p.at, p.image->size()) & limit;
+    if (!shown.isEmpty()) put(*p.image, shown.translated(-p.at), shown.topLeft());
   }
   xcb_flush(Connection::qt());
   if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out

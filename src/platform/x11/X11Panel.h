@@ -56,7 +56,7 @@ class X11Panel final : public Panel {
   // backing store, no paint event, none of the store's round trip before each repaint.
   // Qt's store then lags behind; an expose repaints it whole.
   bool present(const QImage& backing, const std::vector<QRect>& devicePixels) override;
-  bool present(const QImage& image, const std::vector<Piece>& pieces) override;
+  bool present(const std::vector<Piece>& pieces) override;
 
   // Where the panel takes clicks now, in its own pixels (tests and the window list).
   const std::vector<QRect>& inputRects() const { return inputRects_; }
