@@ -192,7 +192,8 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
   for (std::size_t i = 0; i < flakes.size(); ++i) {
     Flake& f = flakes[i];
     const std::uint32_t key = spriteKey(f);
-    const QRect now = placeOf(f, sprite(key));
+    // A flake drawn with the same sprite has its size already.
+    const QRect now = placeOf(f, key == f.sprite && !f.drawn.isEmpty() ? f.drawn.size() : sprite(key).size());
     f.sprite = key;
     if (now != f.drawn) {
       mark(f.drawn);  // apart: a long streak's old and new boxes may cover much more as one
@@ -305,7 +306,7 @@ const QImage& SnowCanvas::sprite(std::uint32_t key) {
   return sprites_.emplace(key, std::move(img)).first->second;
 }
 
-QRect SnowCanvas::placeOf(const Flake& f, const QImage& sprite) const {
+QRect SnowCanvas::placeOf(const Flake& f, QSize sprite) const {
   const double cx = f.x * scale_, cy = (size_.height() - f.y) * scale_;
   return QRect(int(std::lround(cx - sprite.width() / 2.0)), int(std::lround(cy - sprite.height() / 2.0)),
                sprite.width(), sprite.height());

@@ -41,7 +41,7 @@ class SnowCanvas {
  private:
   std::uint32_t spriteKey(const Flake& flake) const;
   const QImage& sprite(std::uint32_t key);
-  QRect placeOf(const Flake& flake, const QImage& sprite) const;
+  QRect placeOf(const Flake& flake, QSize sprite) const;
   void mark(const QRect& r);
   void mergeMarks();
   void flushMarks();
