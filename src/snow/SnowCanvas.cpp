@@ -19,7 +19,7 @@ constexpr int kTile = 32;  // device pixels
 // larger than the two: about what a piece of its own costs to draw and put on screen.
 constexpr qint64 kPieceCost = 400;
 constexpr int kReach = 4;  // how far below a box a mark may start and still join it
-constexpr int kPiecesBytes = 1 << 20;
+constexpr std::size_t kBatch = 1 << 18;  // pixels composed before they are put on screen
 
 // x's four premultiplied channels times a / 255, rounded.
 inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
@@ -118,8 +118,6 @@ void SnowCanvas::flushMarks() {
 // of at most about a mebibyte.
 bool SnowCanvas::presentMarks() {
   if (!panel_.present(std::vector<Panel::Piece>{})) return false;
-  constexpr std::size_t kBatch = kPiecesBytes / 4;
-  if (!batch_) batch_ = std::make_unique_for_overwrite<std::uint32_t[]>(kBatch);  // pages used as needed
   std::vector<QImage> pieces;
   std::vector<QPoint> places;
   auto send = [&] {
@@ -140,8 +138,7 @@ bool SnowCanvas::presentMarks() {
         if (!send()) return false;
         used = 0;
       }
-      pieces.emplace_back(reinterpret_cast<uchar*>(batch_.get() + used), r.width(), r.height(), r.width() * 4,
-                          QImage::Format_ARGB32_Premultiplied);
+      pieces.push_back(scratch(used, r.size()));
       compose(pieces.back(), QPoint(0, 0), r);
       places.push_back(r.topLeft());
       used += size;
@@ -150,10 +147,11 @@ bool SnowCanvas::presentMarks() {
   return send();
 }
 
-QImage& SnowCanvas::scratch(QSize atLeast) {
-  if (pieces_.width() < atLeast.width() || pieces_.height() < atLeast.height())
-    pieces_ = QImage(pieces_.size().expandedTo(atLeast), QImage::Format_ARGB32_Premultiplied);
-  return pieces_;
+// A picture of `size` on the buffer from pixel `from`, its rows one after another.
+QImage SnowCanvas::scratch(std::size_t from, QSize size) {
+  if (!batch_) batch_ = std::make_unique_for_overwrite<std::uint32_t[]>(kBatch);  // pages used as needed
+  return QImage(reinterpret_cast<uchar*>(batch_.get() + from), size.width(), size.height(), size.width() * 4,
+                QImage::Format_ARGB32_Premultiplied);
 }
 
 // The piles live in a band along the bottom of the panel, as high as the deepest can grow.
@@ -209,11 +207,11 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
 
 void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
   // Composed by hand as the pieces put straight on screen are, a band of rows at a time.
-  const int rows = std::max(1, kPiecesBytes / 4 / std::max(1, dirty.width()));
+  const int rows = std::max(1, int(kBatch / std::size_t(std::max(1, dirty.width()))));
   g.setCompositionMode(QPainter::CompositionMode_Source);
   for (int top = dirty.top(); top <= dirty.bottom(); top += rows) {
     const QRect part(dirty.left(), top, dirty.width(), std::min(rows, dirty.bottom() + 1 - top));
-    QImage& out = scratch(part.size());
+    QImage out = scratch(0, part.size());
     compose(out, QPoint(0, 0), part);
     g.drawImage(part.topLeft(), out, QRect(QPoint(0, 0), part.size()));
   }

@@ -47,7 +47,7 @@ class SnowCanvas {
   void flushMarks();
   bool presentMarks();
   void compose(QImage& out, QPoint at, const QRect& area);
-  QImage& scratch(QSize atLeast);
+  QImage scratch(std::size_t from, QSize size);
   void updateBand(const Surface* bottom, const Surface* dock);
   void updatePiles(PileImage& image, const Surface* surface, double bandHeight);
   QPoint bandOrigin() const;
@@ -62,7 +62,6 @@ class SnowCanvas {
   int rows_ = 0;                // rows of tiles, for finding the flakes near a repainted area
   std::vector<QRect> marks_;    // device pixels to repaint
   std::unique_ptr<std::uint32_t[]> batch_;  // the marked areas composed one after another
-  QImage pieces_;  // a band of a repaint through the painter
   // The flakes on each row of tiles at the last update, by index, so a repaint of a small
   // area looks at the few flakes near it rather than at all of them.
   std::vector<std::vector<std::uint32_t>> rowFlakes_;
