@@ -19,7 +19,7 @@ constexpr int kTile = 32;  // device pixels
 // larger than the two: about what a piece of its own costs to draw and put on screen.
 constexpr qint64 kPieceCost = 400;
 constexpr int kReach = 4;  // how far below a box a mark may start and still join it
-constexpr std::size_t kBatch = 1 << 18;  // pixels composed before they are put on screen
+constexpr std::size_t kBatch = 1 << 16;  // pixels composed before they are put on screen
 
 // x's four premultiplied channels times a / 255, rounded.
 inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
@@ -115,7 +115,7 @@ void SnowCanvas::flushMarks() {
 
 // Composes each marked area into its own stretch of one buffer, so its rows lie one
 // after another as the window system takes them, and hands them to the panel in batches
-// of at most about a mebibyte.
+// of at most a quarter of a mebibyte.
 bool SnowCanvas::presentMarks() {
   if (!panel_.present(std::vector<Panel::Piece>{})) return false;
   std::vector<QImage> pieces;
