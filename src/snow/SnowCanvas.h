@@ -2,8 +2,8 @@
 // What the full-screen snow panel shows: the piles along the bottom edge and on the Dock
 // and the loose flakes as soft round sprites over them. Hundreds of flakes each move a few
 // pixels a tick, so each flake damages only the box it left and entered, and the piles
-// only the columns that changed. Those boxes, merged where that saves work, are drawn
-// side by side into one small picture and put on screen at once; a panel that cannot
+// only the columns that changed. Those boxes, joined where that saves work, are composed
+// one after another into one small buffer and put on screen at once; a panel that cannot
 // take them so repaints them through its painter.
 #include <QColor>
 #include <QImage>

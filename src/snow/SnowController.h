@@ -203,7 +203,7 @@ class SnowController : public Decoration {
   QPointF lastPointer_;
   QRectF screenFrame_;
   bool pilesChanged_ = false;
-  bool pilesGrew_ = false;  // only by snow landing, which adds a fraction of a point at a time
+  bool pilesGrew_ = false;  // only by snow landing or settling, a fraction of a point at a time
   bool treeChanged_ = false;
   std::optional<double> blizzardBegan_;
   double blizzard_ = 0;

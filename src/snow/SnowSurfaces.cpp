@@ -310,7 +310,7 @@ void SnowController::meltByFire(double dt) {
 
 void SnowController::draw() {
   // Piles change by a fraction of a point a tick: they are drawn ten times a second, and
-  // five while only landing snow and settling by hundredths of a point change them.
+  // five while only landing snow and settling by under a tenth of a point change them.
   const bool pilesDue = (pilesChanged_ && tickCount_ % 3 == 0) || (pilesGrew_ && tickCount_ % 6 == 0) ||
                         (!isRunning() && (pilesChanged_ || pilesGrew_));
   if (pilesDue) {
