@@ -1,6 +1,7 @@
 // The snow of one 1920 x 1080 display with 12 snowy windows at full blizzard: the
 // simulation's tick (spawn, fall, settle, slump, shed, read windows) and the drawing of
-// what one tick changed, as the panel repaints it (only the damaged area).
+// what one tick changed, as the panel repaints it (only the damaged area). And steady
+// snow, each tick with its drawing put straight on screen as a window takes it.
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
@@ -35,6 +36,14 @@ class BenchPanel final : public Panel {
   void setPainter(Painter p) override { painter_ = std::move(p); }
   void setNeedsDisplay() override { dirty_ = QRect(QPoint(0, 0), frame_.size().toSize()); }
   void setNeedsDisplay(const QRect& r) override { dirty_ += r; }
+  bool present(const std::vector<Piece>& pieces) override {
+    if (!presents) return false;
+    for (const Piece& p : pieces) {
+      put += qint64(p.image->width()) * p.image->height();
+      ++pieceCount;
+    }
+    return true;
+  }
   // One repaint of the damaged area, as the window system would ask for it.
   long long paint() {
     if (dirty_.isEmpty() || !painter_) return 0;
@@ -48,6 +57,8 @@ class BenchPanel final : public Panel {
     return area;
   }
   static inline std::vector<BenchPanel*> all;
+  static inline bool presents = false;
+  long long put = 0, pieceCount = 0;
 
  protected:
   void applyAlpha(double) override {}
@@ -71,7 +82,10 @@ struct Scene {
   std::unique_ptr<AdventStore> store;
   std::unique_ptr<SnowController> snow;
 
-  Scene() {
+  // `presents`: the snow's drawing goes straight on screen as it is made, else through the
+  // panel's painter when asked.
+  Scene(bool blizzard, bool presents) {
+    BenchPanel::presents = presents;
     Clock::useVirtual(Date{1764576000}, "UTC");
     Panel::setFactory([](const QRectF& f, bool click, int level) {
       auto p = std::make_unique<BenchPanel>(f, click, level);
@@ -94,10 +108,14 @@ struct Scene {
     }
     store = std::make_unique<AdventStore>(*defaults);
     store->opened.set({2});
-    store->snowAmount.set(SnowAmount::heavy);
+    store->snowAmount.set(blizzard ? SnowAmount::heavy : SnowAmount::steady);
     snow = std::make_unique<SnowController>(*store, nullptr, 0);
     snow->seed(11);
     snow->refresh();
+    if (!blizzard) {
+      for (int i = 0; i < 900; ++i) tick();  // the first flakes have reached the bottom
+      return;
+    }
     store->blizzardStarts.set(1);
     snow->refresh();
     for (int i = 0; i < 240; ++i) tick();  // eight seconds in: full strength, the sky full
@@ -124,7 +142,8 @@ struct Scene {
 };
 
 void BM_SnowTickAtFullBlizzard(benchmark::State& state) {
-  Scene scene;
+  Scene scene(true, true);
+  const long long put = BenchPanel::all.front()->put;
   for (auto _ : state) {
     scene.tick();
     state.PauseTiming();
@@ -139,11 +158,12 @@ void BM_SnowTickAtFullBlizzard(benchmark::State& state) {
   }
   state.counters["flakes"] = double(scene.snow->flakes().size());
   state.counters["blizzard"] = scene.snow->blizzard();
+  state.counters["put_px"] = double(BenchPanel::all.front()->put - put) / double(state.iterations());
 }
 BENCHMARK(BM_SnowTickAtFullBlizzard)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_SnowFrameAtFullBlizzard(benchmark::State& state) {
-  Scene scene;
+  Scene scene(true, false);
   long long area = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -161,6 +181,23 @@ void BM_SnowFrameAtFullBlizzard(benchmark::State& state) {
   state.counters["repainted_px"] = double(area);
 }
 BENCHMARK(BM_SnowFrameAtFullBlizzard)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Steady snow, the pointer away: one tick and its drawing, put straight on screen.
+void BM_SteadySnowTick(benchmark::State& state) {
+  Scene scene(false, true);
+  BenchPanel& panel = *BenchPanel::all.front();
+  const long long put = panel.put, pieces = panel.pieceCount;
+  for (auto _ : state) {
+    RunLoop::advance(1.0 / 30);
+    state.PauseTiming();
+    scene.paintAll();
+    state.ResumeTiming();
+  }
+  state.counters["flakes"] = double(scene.snow->flakes().size());
+  state.counters["put_px"] = double(panel.put - put) / double(state.iterations());
+  state.counters["pieces"] = double(panel.pieceCount - pieces) / double(state.iterations());
+}
+BENCHMARK(BM_SteadySnowTick)->Unit(benchmark::kMicrosecond)->Iterations(900);
 
 }  // namespace
 }  // namespace bk

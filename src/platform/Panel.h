@@ -80,6 +80,18 @@ class Panel {
     (void)devicePixels;
     return false;
   }
+  // A picture put on screen with its top left at `at` (device pixels of the panel).
+  struct Piece {
+    const QImage* image;
+    QPoint at;
+  };
+  // Puts pictures on screen at once, bypassing the painter, for a click-through panel
+  // that draws each piece whole, so small scattered changes need no copy of the whole
+  // panel. False when the backend cannot: the caller then asks for setNeedsDisplay.
+  virtual bool present(const std::vector<Piece>& pieces) {
+    (void)pieces;
+    return false;
+  }
 
   // Kept as given; on X11 every panel is on every workspace and there is no capture
   // exclusion, so these only answer what was set.

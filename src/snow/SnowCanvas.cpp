@@ -4,6 +4,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "platform/Panel.h"
@@ -14,6 +15,38 @@ namespace {
 // blizzard's gusts make a few hundred of them at most.
 constexpr std::size_t kMaxSprites = 4096;
 constexpr int kTile = 32;  // device pixels
+// Two marked areas are drawn as one box round both when it is at most this many pixels
+// larger than the two: about what a piece of its own costs to draw and put on screen.
+constexpr qint64 kPieceCost = 400;
+constexpr int kReach = 4;  // how far below a box a mark may start and still join it
+constexpr std::size_t kBatch = 1 << 16;  // pixels composed before they are put on screen
+
+// x's four premultiplied channels times a / 255, rounded.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t rb = (x & 0xff00ff) * a;
+  rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+  std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
+  ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+  return ag | rb;
+}
+
+// `from` of the premultiplied `src` at `opacity` over `dst` from `to`.
+void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, double opacity) {
+  const auto alpha = std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L));
+  if (alpha == 0) return;
+  const qsizetype srcLine = src.bytesPerLine(), dstLine = dst.bytesPerLine();
+  const uchar* srcRow = src.constBits() + from.top() * srcLine + from.left() * 4;
+  uchar* dstRow = dst.bits() + to.y() * dstLine + to.x() * 4;
+  for (int y = 0; y < from.height(); ++y, srcRow += srcLine, dstRow += dstLine) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(srcRow);
+    auto* d = reinterpret_cast<std::uint32_t*>(dstRow);
+    for (int x = 0; x < from.width(); ++x) {
+      if (s[x] == 0) continue;
+      const std::uint32_t p = alpha == 255 ? s[x] : byteMul(s[x], alpha);
+      d[x] = p >= 0xff000000 ? p : p + byteMul(d[x], 255 - (p >> 24));
+    }
+  }
+}
 }  // namespace
 
 const QColor SnowCanvas::hazeColor = QColor::fromRgbF(0.93f, 0.96f, 1.0f);
@@ -21,9 +54,7 @@ const QColor SnowCanvas::hazeColor = QColor::fromRgbF(0.93f, 0.96f, 1.0f);
 SnowCanvas::SnowCanvas(Panel& panel, std::vector<Flake>& flakes) : panel_(panel), flakes_(flakes) {
   size_ = panel.frame().size();
   scale_ = panel.backingScale() > 0 ? panel.backingScale() : 1;
-  columns_ = int(std::ceil(size_.width() * scale_ / kTile));
   rows_ = int(std::ceil(size_.height() * scale_ / kTile));
-  tiles_.assign(std::size_t(columns_ * rows_), 0);
   rowFlakes_.assign(std::size_t(rows_), {});
   panel_.setPainter([this](QPainter& g, const QRect& dirty) { paint(g, dirty); });
 }
@@ -34,62 +65,93 @@ void SnowCanvas::setSize(QSizeF size, double scale) {
   scale_ = scale > 0 ? scale : 1;
   sprites_.clear();
   for (Flake& f : flakes_) f.drawn = QRect();
-  columns_ = int(std::ceil(size.width() * scale_ / kTile));
   rows_ = int(std::ceil(size.height() * scale_ / kTile));
-  tiles_.assign(std::size_t(columns_ * rows_), 0);
   rowFlakes_.assign(std::size_t(rows_), {});
   indexed_ = std::size_t(-1);
+  marks_.clear();
   panel_.setNeedsDisplay();
 }
 
 void SnowCanvas::mark(const QRect& r) {
-  const QRect clipped = r.intersected(QRect(0, 0, columns_ * kTile, rows_ * kTile));
-  if (clipped.isEmpty()) return;
-  for (int y = clipped.top() / kTile; y <= clipped.bottom() / kTile; ++y)
-    for (int x = clipped.left() / kTile; x <= clipped.right() / kTile; ++x) tiles_[std::size_t(y * columns_ + x)] = 1;
+  const QRect clipped = r & QRect(0, 0, int(std::ceil(size_.width() * scale_)), int(std::ceil(size_.height() * scale_)));
+  if (!clipped.isEmpty()) marks_.push_back(clipped);
 }
 
-// Hands the marked tiles to the panel as runs along each row of tiles, joined with the
-// same runs of the rows below, top to bottom: few, regular rectangles keep the window
-// system's region work small, at the price of a few more pixels.
+// Joins marked areas where one box round both costs no more than the two apart and the
+// work of a piece of its own: neighbouring flakes go as one piece, far ones stay apart.
+void SnowCanvas::mergeMarks() {
+  auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+  std::sort(marks_.begin(), marks_.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+  std::vector<QRect> merged;
+  std::vector<std::size_t> open;  // merged boxes that may still reach the next mark
+  for (QRect r : marks_) {
+    std::erase_if(open, [&](std::size_t i) { return merged[i].bottom() + kReach < r.top(); });
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (std::size_t k = 0; k < open.size(); ++k) {
+        QRect& m = merged[open[k]];
+        if (area(m.united(r)) > area(m) + area(r) + kPieceCost) continue;
+        r = m.united(r);
+        m = QRect();  // taken into r
+        open.erase(open.begin() + std::ptrdiff_t(k));
+        joined = true;
+        break;
+      }
+    }
+    open.push_back(merged.size());
+    merged.push_back(r);
+  }
+  std::erase_if(merged, [](const QRect& r) { return r.isEmpty(); });
+  marks_ = std::move(merged);
+}
+
 void SnowCanvas::flushMarks() {
-  struct Run {
-    int x, width, y, height;
+  mergeMarks();
+  for (const QRect& r : marks_) damagedPixels_ += qint64(r.width()) * r.height();
+  if (!marks_.empty() && !presentMarks())
+    for (const QRect& r : marks_) panel_.setNeedsDisplay(r);
+  marks_.clear();
+}
+
+// Composes each marked area into its own stretch of one buffer, so its rows lie one
+// after another as the window system takes them, and hands them to the panel in batches
+// of at most a quarter of a mebibyte.
+bool SnowCanvas::presentMarks() {
+  if (!panel_.present(std::vector<Panel::Piece>{})) return false;
+  std::vector<QImage> pieces;
+  std::vector<QPoint> places;
+  auto send = [&] {
+    std::vector<Panel::Piece> placed;
+    for (std::size_t i = 0; i < pieces.size(); ++i) placed.push_back({&pieces[i], places[i]});
+    const bool shown = panel_.present(placed);
+    pieces.clear();
+    places.clear();
+    return shown;
   };
-  std::vector<Run> open, done;
-  for (int y = 0; y < rows_; ++y) {
-    std::vector<Run> row;
-    for (int x = 0; x < columns_;) {
-      if (!tiles_[std::size_t(y * columns_ + x)]) {
-        ++x;
-        continue;
+  std::size_t used = 0;
+  for (const QRect& mark : marks_) {
+    const int height = std::max(1, int(kBatch / std::size_t(mark.width())));
+    for (int top = mark.top(); top <= mark.bottom(); top += height) {  // a tall area in bands
+      const QRect r(mark.left(), top, mark.width(), std::min(height, mark.bottom() + 1 - top));
+      const std::size_t size = std::size_t(r.width()) * std::size_t(r.height());
+      if (used + size > kBatch) {
+        if (!send()) return false;
+        used = 0;
       }
-      const int start = x;
-      while (x < columns_ && tiles_[std::size_t(y * columns_ + x)]) ++x;
-      row.push_back({start, x - start, y, 1});
+      pieces.push_back(scratch(used, r.size()));
+      compose(pieces.back(), QPoint(0, 0), r);
+      places.push_back(r.topLeft());
+      used += size;
     }
-    std::vector<Run> next;
-    for (Run& r : row) {
-      auto same = std::find_if(open.begin(), open.end(), [&](const Run& o) { return o.x == r.x && o.width == r.width; });
-      if (same != open.end()) {
-        same->height += 1;
-        next.push_back(*same);
-        open.erase(same);
-      } else {
-        next.push_back(r);
-      }
-    }
-    done.insert(done.end(), open.begin(), open.end());
-    open = std::move(next);
   }
-  done.insert(done.end(), open.begin(), open.end());
-  std::sort(done.begin(), done.end(), [](const Run& a, const Run& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
-  for (const Run& r : done) {
-    const QRect rect(r.x * kTile, r.y * kTile, r.width * kTile, r.height * kTile);
-    damagedPixels_ += qint64(rect.width()) * rect.height();
-    panel_.setNeedsDisplay(rect);
-  }
-  std::fill(tiles_.begin(), tiles_.end(), 0);
+  return send();
+}
+
+// A picture of `size` on the buffer from pixel `from`, its rows one after another.
+QImage SnowCanvas::scratch(std::size_t from, QSize size) {
+  if (!batch_) batch_ = std::make_unique_for_overwrite<std::uint32_t[]>(kBatch);  // pages used as needed
+  return QImage(reinterpret_cast<uchar*>(batch_.get() + from), size.width(), size.height(), size.width() * 4,
+                QImage::Format_ARGB32_Premultiplied);
 }
 
 // The piles live in a band along the bottom of the panel, as high as the deepest can grow.
@@ -128,10 +190,12 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
   for (std::size_t i = 0; i < flakes.size(); ++i) {
     Flake& f = flakes[i];
     const std::uint32_t key = spriteKey(f);
-    const QRect now = placeOf(f, sprite(key));
+    // A flake drawn with the same sprite has its size already.
+    const QRect now = placeOf(f, key == f.sprite && !f.drawn.isEmpty() ? f.drawn.size() : sprite(key).size());
     f.sprite = key;
     if (now != f.drawn) {
-      mark(f.drawn.isEmpty() ? now : now.united(f.drawn));
+      mark(f.drawn);  // apart: a long streak's old and new boxes may cover much more as one
+      mark(now);
       f.drawn = now;
     }
     const int first = std::max(0, now.top() / kTile), last = std::min(rows_ - 1, now.bottom() / kTile);
@@ -142,23 +206,41 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
 }
 
 void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
+  // Composed by hand as the pieces put straight on screen are, a band of rows at a time.
+  const int rows = std::max(1, int(kBatch / std::size_t(std::max(1, dirty.width()))));
   g.setCompositionMode(QPainter::CompositionMode_Source);
-  g.fillRect(dirty, Qt::transparent);
+  for (int top = dirty.top(); top <= dirty.bottom(); top += rows) {
+    const QRect part(dirty.left(), top, dirty.width(), std::min(rows, dirty.bottom() + 1 - top));
+    QImage out = scratch(0, part.size());
+    compose(out, QPoint(0, 0), part);
+    g.drawImage(part.topLeft(), out, QRect(QPoint(0, 0), part.size()));
+  }
   g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// The panel's pixels in `area` into `out` from `at`: the piles, then the flakes over them
+// in their order, each blended at its opacity.
+void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
+  const QPoint shift = at - area.topLeft();
+  const qsizetype line = out.bytesPerLine();
+  uchar* const bits = out.bits();
+  for (int y = 0; y < area.height(); ++y) std::memset(bits + (at.y() + y) * line + at.x() * 4, 0, std::size_t(area.width()) * 4);
   const QPoint origin = bandOrigin();
-  const QRect band = QRect(origin, bottom_.image().size()).intersected(dirty);
+  const QRect band = QRect(origin, bottom_.image().size()) & area;
   if (!band.isEmpty()) {
-    g.drawImage(band, bottom_.image(), band.translated(-origin));
-    if (dockOpacity_ > 0) {
-      g.setOpacity(dockOpacity_);
-      g.drawImage(band, dock_.image(), band.translated(-origin));
-    }
+    const QRect from = band.translated(-origin);
+    const QImage& piles = bottom_.image();
+    for (int y = 0; y < band.height(); ++y)
+      std::memcpy(bits + (band.top() + shift.y() + y) * line + (band.left() + shift.x()) * 4,
+                  piles.constBits() + (from.top() + y) * piles.bytesPerLine() + from.left() * 4,
+                  std::size_t(band.width()) * 4);
+    if (dockOpacity_ > 0) blend(out, band.topLeft() + shift, dock_.image(), from, dockOpacity_);
   }
   // The flakes on the tile rows the area crosses, in their order, each once.
   std::vector<std::uint32_t>& near = nearby_;
   near.clear();
   if (indexed_ == flakes_.size()) {
-    const int first = std::max(0, dirty.top() / kTile), last = std::min(rows_ - 1, dirty.bottom() / kTile);
+    const int first = std::max(0, area.top() / kTile), last = std::min(rows_ - 1, area.bottom() / kTile);
     for (int row = first; row <= last; ++row) {
       const auto& on = rowFlakes_[std::size_t(row)];
       near.insert(near.end(), on.begin(), on.end());
@@ -172,11 +254,10 @@ void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
   }
   for (std::uint32_t i : near) {
     const Flake& f = flakes_[i];
-    if (!f.drawn.intersects(dirty)) continue;
-    g.setOpacity(f.opacity);
-    g.drawImage(f.drawn.topLeft(), sprite(f.sprite));
+    const QRect part = f.drawn & area;
+    if (part.isEmpty()) continue;
+    blend(out, part.topLeft() + shift, sprite(f.sprite), part.translated(-f.drawn.topLeft()), f.opacity);
   }
-  g.setOpacity(1);
 }
 
 std::uint32_t SnowCanvas::spriteKey(const Flake& f) const {
@@ -223,7 +304,7 @@ const QImage& SnowCanvas::sprite(std::uint32_t key) {
   return sprites_.emplace(key, std::move(img)).first->second;
 }
 
-QRect SnowCanvas::placeOf(const Flake& f, const QImage& sprite) const {
+QRect SnowCanvas::placeOf(const Flake& f, QSize sprite) const {
   const double cx = f.x * scale_, cy = (size_.height() - f.y) * scale_;
   return QRect(int(std::lround(cx - sprite.width() / 2.0)), int(std::lround(cy - sprite.height() / 2.0)),
                sprite.width(), sprite.height());

@@ -1,20 +1,21 @@
 #pragma once
 // What the full-screen snow panel shows: the piles along the bottom edge and on the Dock
-// and the loose flakes as soft round sprites over them. Hundreds of flakes each move a few pixels a tick, so each flake damages
-// only the small rectangle it left and the one it entered, and the piles only the
-// columns that changed: the panel repaints and flushes those and nothing else.
+// and the loose flakes as soft round sprites over them. Hundreds of flakes each move a few
+// pixels a tick, so each flake damages only the box it left and entered, and the piles
+// only the columns that changed. Those boxes, joined where that saves work, are composed
+// one after another into one small buffer and put on screen at once; a panel that cannot
+// take them so repaints them through its painter.
 #include <QColor>
 #include <QImage>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Panel.h"
 #include "snow/PileImage.h"
 #include "snow/SnowController.h"
 
 namespace bk {
-
-class Panel;
 
 class SnowCanvas {
  public:
@@ -40,9 +41,13 @@ class SnowCanvas {
  private:
   std::uint32_t spriteKey(const Flake& flake) const;
   const QImage& sprite(std::uint32_t key);
-  QRect placeOf(const Flake& flake, const QImage& sprite) const;
+  QRect placeOf(const Flake& flake, QSize sprite) const;
   void mark(const QRect& r);
+  void mergeMarks();
   void flushMarks();
+  bool presentMarks();
+  void compose(QImage& out, QPoint at, const QRect& area);
+  QImage scratch(std::size_t from, QSize size);
   void updateBand(const Surface* bottom, const Surface* dock);
   void updatePiles(PileImage& image, const Surface* surface, double bandHeight);
   QPoint bandOrigin() const;
@@ -54,8 +59,9 @@ class SnowCanvas {
   double dockOpacity_ = 1;
   PileImage bottom_, dock_;
   long long damagedPixels_ = 0;
-  int columns_ = 0, rows_ = 0;
-  std::vector<char> tiles_;  // 32-pixel tiles marked for repainting
+  int rows_ = 0;                // rows of tiles, for finding the flakes near a repainted area
+  std::vector<QRect> marks_;    // device pixels to repaint
+  std::unique_ptr<std::uint32_t[]> batch_;  // the marked areas composed one after another
   // The flakes on each row of tiles at the last update, by index, so a repaint of a small
   // area looks at the few flakes near it rather than at all of them.
   std::vector<std::vector<std::uint32_t>> rowFlakes_;

@@ -70,6 +70,7 @@ class SnowController : public Decoration {
     std::vector<Span> visible;  // where flakes can reach it
     bool rough = false;         // a window top carrying a garland
     double capAt(int column) const;
+    bool operator==(const Surface&) const = default;
     bool reaches(double x) const;
   };
 
@@ -202,6 +203,7 @@ class SnowController : public Decoration {
   QPointF lastPointer_;
   QRectF screenFrame_;
   bool pilesChanged_ = false;
+  bool pilesGrew_ = false;  // only by snow landing or settling, a fraction of a point at a time
   bool treeChanged_ = false;
   std::optional<double> blizzardBegan_;
   double blizzard_ = 0;

@@ -22,6 +22,9 @@
 namespace bk {
 namespace {
 
+// A slump moving less than this (points a tick) is drawn at the slower pace of landing snow.
+constexpr double kSlowSlump = 0.1;
+
 // Cuts [from, to] out of every span.
 void cut(std::vector<SnowController::Span>& spans, double from, double to) {
   std::vector<SnowController::Span> out;
@@ -117,8 +120,9 @@ void SnowController::readWindows() {
   }
   readBottom(fresh, screen, W, dockH);
 
-  surfaces_ = carryOver(std::move(fresh));
-  pilesChanged_ = true;
+  auto carried = carryOver(std::move(fresh));
+  if (carried != surfaces_) pilesChanged_ = true;
+  surfaces_ = std::move(carried);
   arrangeDrifts();
   if (!perchesShowing() && std::any_of(perchSnow_.begin(), perchSnow_.end(), [](double a) { return a > 0; })) {
     std::fill(perchSnow_.begin(), perchSnow_.end(), 0.0);
@@ -245,7 +249,7 @@ bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& per
         double& m = s.heights[std::size_t(nb)];
         m = std::max(m, std::min(m + gain / 2, s.capAt(nb) * e));
       }
-      pilesChanged_ = true;
+      pilesGrew_ = true;
     }
     return true;  // a flake that hits a full pile vanishes
   }
@@ -255,11 +259,12 @@ bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& per
 void SnowController::slump() {
   for (auto& [key, s] : surfaces_) {
     auto& h = s.heights;
-    bool moved = false;
+    double most = 0;  // the largest shift
     for (std::size_t j = 0; j + 1 < h.size(); ++j) {
       const double e = h[j] - h[j + 1];
       if (std::abs(e) <= 2.5) continue;
       const double m = (std::abs(e) - 2.5) / 4;
+      most = std::max(most, m);
       if (e > 0) {
         h[j] -= m;
         h[j + 1] += m;
@@ -267,9 +272,10 @@ void SnowController::slump() {
         h[j] += m;
         h[j + 1] -= m;
       }
-      moved = true;
     }
-    if (moved) pilesChanged_ = true;
+    // A gap brushed into a pile closes visibly; the steady creep beside landing snow does not.
+    if (most > kSlowSlump) pilesChanged_ = true;
+    else if (most > 0) pilesGrew_ = true;
   }
 }
 
@@ -303,10 +309,12 @@ void SnowController::meltByFire(double dt) {
 }
 
 void SnowController::draw() {
-  // Piles grow by a fraction of a point a tick: they are drawn ten times a second.
-  const bool pilesDue = pilesChanged_ && (tickCount_ % 3 == 0 || !isRunning());
+  // Piles change by a fraction of a point a tick: they are drawn ten times a second, and
+  // five while only landing snow and settling by under a tenth of a point change them.
+  const bool pilesDue = (pilesChanged_ && tickCount_ % 3 == 0) || (pilesGrew_ && tickCount_ % 6 == 0) ||
+                        (!isRunning() && (pilesChanged_ || pilesGrew_));
   if (pilesDue) {
-    pilesChanged_ = false;
+    pilesChanged_ = pilesGrew_ = false;
     for (const auto& [key, s] : surfaces_)
       if (key >= 0) drawDrift(std::uint32_t(key), s);
   }

@@ -157,7 +157,9 @@ TEST_F(SnowmanGesturesTest, BlinksTouchOnlyHisEyesAndKeepTheirSpacing) {
     EXPECT_LE(blinks[i] - blinks[i - 1], 7.5 + 1.0 / 30 + 1e-9);
   }
 
-  // A fallen eye no longer blinks.
+  // A fallen eye no longer blinks. (A blink ended may still sit on its layer until the
+  // panel next draws, which depends on when the last one fell.)
+  layer("coal", 3).removeAnimationForKey("blink");
   v.setDown({piece("coal", 3).id});
   v.gestures().blink(head);
   EXPECT_FALSE(layer("coal", 3).animationForKey("blink"));

@@ -477,6 +477,15 @@ QImage X11Panel::stage(QSize pixels, QPoint at, Cover::Changes& changes) {
   return part;
 }
 
+void X11Panel::stageShown(const QImage& source, const QRect& area, QPoint at, Cover::Changes& changes) {
+  const int rows = std::max<int>(1, Staging::kBytes / (4 * area.width()));
+  for (int y = 0; y < area.height(); y += rows) {
+    const QRect band(area.x(), area.y() + y, area.width(), std::min(rows, area.height() - y));
+    QImage part = stage(band.size(), at + QPoint(0, y), changes);
+    cover_.show(source, band, part, at + QPoint(0, y), changes);
+  }
+}
+
 void X11Panel::putStaged(Cover::Changes& changes) {
   Staging& s = staging();
   const bool shaped = boundingIsCover_;
@@ -553,13 +562,7 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
     Cover::Changes changes;
     for (const QRect& area : devicePixels) {
       const QRect r = area & limit;
-      if (r.isEmpty()) continue;
-      const int rows = std::max<int>(1, Staging::kBytes / (4 * r.width()));
-      for (int y = r.top(); y <= r.bottom(); y += rows) {
-        const QRect band(r.x(), y, r.width(), std::min(rows, r.bottom() + 1 - y));
-        QImage part = stage(band.size(), band.topLeft(), changes);
-        cover_.show(backing, band, part, band.topLeft(), changes);
-      }
+      if (!r.isEmpty()) stageShown(backing, r, r.topLeft(), changes);
     }
     putStaged(changes);
     xcb_flush(Connection::qt());
@@ -590,6 +593,25 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
   } else if (boundingSet_) {
     scheduleInputShape();  // the compositor came: lift the cut-out
   }
+  return true;
+}
+
+bool X11Panel::present(const std::vector<Piece>& pieces) {
+  const auto premultiplied = [](const Piece& p) { return p.image->format() == QImage::Format_ARGB32_Premultiplied; };
+  if (!visible_ || !ignores_ || !std::all_of(pieces.begin(), pieces.end(), premultiplied) || !canPresent()) return false;
+  const QRect limit = windowPixels();
+  const bool bare = cut();
+  Cover::Changes changes;
+  if (bare) fitCover();
+  for (const Piece& p : pieces) {
+    const QRect shown = QRect(p.at, p.image->size()) & limit;
+    if (shown.isEmpty()) continue;
+    if (bare) stageShown(*p.image, shown.translated(-p.at), shown.topLeft(), changes);
+    else put(*p.image, shown.translated(-p.at), shown.topLeft());
+  }
+  if (bare) putStaged(changes);
+  xcb_flush(Connection::qt());
+  if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
   return true;
 }
 

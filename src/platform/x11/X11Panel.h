@@ -86,6 +86,7 @@ class X11Panel final : public Panel {
   // repaints what it lost. Without a compositor the pixels go as they show (see above),
   // the window's cut grown over what they newly cover before they are put.
   bool present(const QImage& backing, const std::vector<QRect>& devicePixels) override;
+  bool present(const std::vector<Piece>& pieces) override;
 
   // Where the panel takes clicks now, in its own pixels (tests and the window list).
   const std::vector<QRect>& inputRects() const { return inputRects_; }
@@ -117,6 +118,8 @@ class X11Panel final : public Panel {
   // Room for `pixels` of a frame without a compositor, to be put at `at`: put with the
   // others when full or by putStaged.
   QImage stage(QSize pixels, QPoint at, Cover::Changes& changes);
+  // `area` of `source` staged as it shows, at `at` in the window, in bands the staging holds.
+  void stageShown(const QImage& source, const QRect& area, QPoint at, Cover::Changes& changes);
   void putStaged(Cover::Changes& changes);
   void useQtStore();
   void update();  // the whole panel drawn again, the way it is drawn now

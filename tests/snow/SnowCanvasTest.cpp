@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "SnowFixture.h"
+#include "platform/Notifications.h"
+
+namespace bk::test {
+namespace {
+
+// A window that shows what it is given: an area asked for is repainted through the painter
+// at once, and pieces put straight on screen land where they are told to.
+class ScreenPanel final : public Panel {
+ public:
+  ScreenPanel(const QRectF& frame, bool clickThrough, int level) : frame_(frame), level_(level), ignores_(clickThrough) {
+    resize();
+  }
+  QRectF frame() const override { return frame_; }
+  void setFrame(const QRectF& f) override {
+    frame_ = f;
+    resize();
+  }
+  int level() const override { return level_; }
+  void setLevel(int l) override { level_ = l; }
+  bool ignoresMouseEvents() const override { return ignores_; }
+  void setIgnoresMouseEvents(bool i) override { ignores_ = i; }
+  bool isVisible() const override { return visible_; }
+  void orderFront() override { visible_ = true; }
+  void orderOut() override { visible_ = false; }
+  void order(Ordering mode, std::uint32_t) override { visible_ = mode != Ordering::out; }
+  std::uint32_t windowNumber() const override { return 7000; }
+  void setPainter(Painter p) override { painter_ = std::move(p); }
+  void setNeedsDisplay() override { setNeedsDisplay(screen.rect()); }
+  void setNeedsDisplay(const QRect& r) override {
+    if (!painter_) return;
+    QPainter g(&screen);
+    g.setClipRect(r);
+    painter_(g, r & screen.rect());
+  }
+  bool present(const std::vector<Piece>& pieces) override {
+    if (!presents) return false;
+    QPainter g(&screen);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const Piece& p : pieces) g.drawImage(p.at, *p.image);
+    ++presented;
+    return true;
+  }
+  // What a repaint of the whole panel shows now.
+  QImage whole() const {
+    QImage img(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter g(&img);
+    painter_(g, img.rect());
+    return img;
+  }
+
+  QImage screen;
+  bool presents = true;
+  int presented = 0;
+
+ protected:
+  void applyAlpha(double) override {}
+
+ private:
+  void resize() {
+    screen = QImage(frame_.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::transparent);
+  }
+  QRectF frame_;
+  int level_;
+  bool ignores_, visible_ = false;
+  Painter painter_;
+};
+
+class SnowCanvasTest : public SnowTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    SnowTest::SetUp();
+    Panel::setFactory([](const QRectF& f, bool click, int level) { return std::make_unique<ScreenPanel>(f, click, level); });
+  }
+  static ScreenPanel& window(SnowController& s) { return static_cast<ScreenPanel&>(s.panel()->window()); }
+  // Every pixel on screen is what a full repaint would draw.
+  static void expectUpToDate(SnowController& s, const char* when) {
+    const QImage whole = window(s).whole();
+    const QImage& shown = window(s).screen;
+    int wrong = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < whole.height(); ++y) {
+      const auto* a = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+      const auto* b = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+      for (int x = 0; x < whole.width(); ++x)
+        if (a[x] != b[x] && wrong++ == 0) first = QPoint(x, y);
+    }
+    EXPECT_EQ(wrong, 0) << when << ": first stale pixel at " << first.x() << ", " << first.y();
+  }
+};
+
+// Falling flakes, streaks in a blizzard, snow landing on the piles and the pointer
+// scattering them, then everything brushed off: the screen never keeps a stale pixel,
+// whether the changes go straight to the window or through its painter.
+TEST_P(SnowCanvasTest, WhatIsShownFollowsEveryChange) {
+  store->snowAmount.set(SnowAmount::heavy);
+  SnowController& s = makeSnow();
+  window(s).presents = GetParam();
+  RunLoop::advance(12);
+  ASSERT_GT(s.flakes().size(), 100u);
+  s.pile(SnowController::bottomKey, 9);
+  s.pile(SnowController::dockKey, 6);
+  RunLoop::advance(0.2);
+  expectUpToDate(s, "steady snow on piles");
+
+  store->blizzardStarts.set(1);
+  s.refresh();
+  events.pointerAt = QPointF(300, 8);
+  for (int i = 0; i < 40; ++i) {
+    events.pointerAt += QPointF(14, 0);
+    RunLoop::advance(0.1);
+  }
+  expectUpToDate(s, "blizzard, pointer through the piles");
+
+  Notifications::post("BrambleknotClearSnow");
+  expectUpToDate(s, "brushed off");
+  EXPECT_EQ(window(s).presented > 0, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(StraightOrPainted, SnowCanvasTest, ::testing::Bool());
+
+}  // namespace
+}  // namespace bk::test
