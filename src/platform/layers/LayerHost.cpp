@@ -277,7 +277,10 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
   }
   // What joining a pair would add to the area drawn.
   auto waste = [](const Box& a, const Box& b) { return (a | b).area() - a.area() - b.area() + a.overlap(b); };
-  // Fold pairs whose union wastes least, until none would come free and there are few enough.
+  // Each area is drawn on its own, every layer over it looked at again: about what a few
+  // thousand pixels more cost. Pairs whose union wastes least are folded while that saves,
+  // and until there are few enough.
+  constexpr long long kAreaCost = 2048;
   for (;;) {
     long long best = -1;
     size_t bi = 0, bj = 0;
@@ -286,7 +289,7 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
         const long long w = waste(boxes[i], boxes[j]);
         if (best < 0 || w < best) best = w, bi = i, bj = j;
       }
-    if (best < 0 || (best > 0 && boxes.size() <= most)) break;
+    if (best < 0 || (best > kAreaCost && boxes.size() <= most)) break;
     boxes[bi] = boxes[bi] | boxes[bj];
     boxes[bj] = boxes.back();
     boxes.pop_back();

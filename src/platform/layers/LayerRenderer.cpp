@@ -278,14 +278,7 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     cache.deviceWorld = w;
     cache.deviceAlpha = baked;
   }
-  q.save();
-  q.resetTransform();
-  // Whole pixels: without smoothing the painter blends the bitmap straight, not span by span.
-  q.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  q.setOpacity(alpha / baked);
-  q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  q.drawImage(cache.deviceRect.topLeft(), cache.device);
-  q.restore();
+  blit(q, cache.deviceRect.topLeft(), cache.device, alpha / baked);
   return true;
 }
 
@@ -556,13 +549,19 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
     }
     clip_ = savedClip;
   }
-  q.save();
+  blit(q, run.rect.topLeft(), run.image, 1);
+}
+
+// A bitmap at the host's pixels onto the host. Every layer drawn next sets its own transform
+// and opacity, so the painter's state is set back by hand, not saved and restored.
+void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opacity) {
   q.resetTransform();
+  // Whole pixels: without smoothing the painter blends the bitmap straight, not span by span.
   q.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  q.setOpacity(1);
+  q.setOpacity(opacity);
   q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  q.drawImage(run.rect.topLeft(), run.image);
-  q.restore();
+  q.drawImage(at, image);
+  q.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D& w) {

@@ -380,7 +380,8 @@ TEST_F(LayerHostTest, DamageIsMergedOnlyWhereLittleIsWasted) {
       {"one inside another", {QRect(0, 0, 40, 40), QRect(5, 5, 10, 10)}, 12, 1},
       {"side by side", {QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)}, 12, 1},
       {"far apart", {QRect(0, 0, 10, 10), QRect(500, 500, 10, 10)}, 12, 2},
-      {"more than allowed", {QRect(0, 0, 5, 5), QRect(100, 0, 5, 5), QRect(300, 0, 5, 5)}, 2, 2},
+      {"more than allowed", {QRect(0, 0, 50, 50), QRect(1000, 0, 50, 50), QRect(3000, 0, 50, 50)}, 2, 2},
+      {"close enough to draw as one", {QRect(0, 0, 40, 40), QRect(50, 0, 40, 40)}, 12, 1},
       {"crossing: one cut in two", {QRect(0, 0, 100, 20), QRect(40, -40, 20, 100)}, 12, 3},
       {"overlapping corners", {QRect(0, 0, 60, 60), QRect(40, 40, 60, 60)}, 12, 3},
   };
