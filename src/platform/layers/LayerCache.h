@@ -39,6 +39,7 @@ struct RunBitmap {
   QRect rect;                // host pixels
   QImage image;              // none until drawing them one by one has cost as much as making it
   double spent = 0;          // pixels composited one by one that the bitmap would have spared
+  std::uint64_t first = 0;   // the painted frame it was first needed in
   std::uint64_t used = 0;    // the painted frame it was last needed in
 };
 

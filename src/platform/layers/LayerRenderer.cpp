@@ -499,7 +499,7 @@ const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p
     auto it = std::find_if(runs_->begin(), runs_->end(), [&](const RunBitmap& b) { return b.key == key; });
     if (it == runs_->end()) {
       const QRect rect = covered.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
-      runs_->push_back({key, l.serial_, rect});
+      runs_->push_back({key, l.serial_, rect, {}, 0, paintedFrame_});
       it = runs_->end() - 1;
     }
     it->used = paintedFrame_;
@@ -516,8 +516,9 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
   RunBitmap& run = (*runs_)[size_t(piece.run)];
   if (run.rect.isEmpty() || !region_.intersects(run.rect)) return;
   if (run.image.isNull()) {
-    // Made only once drawing the sublayers one by one has cost what making it costs, so a
-    // run that soon breaks up (branches brushed one after another) is seldom made.
+    // Made only once drawing the sublayers one by one has cost what making it costs, and
+    // not in the frame the run formed: a run that soon breaks up (branches brushed one after
+    // another) or is carried by a moving layer (a swinging ornament) is seldom made.
     constexpr double kPerLayer = 256;  // walking, measuring and compositing one layer, in pixels
     const auto area = [](const QRect& r) { return r.isEmpty() ? 0.0 : double(r.width()) * r.height(); };
     const QRect here = run.rect.intersected(clip_);
@@ -528,7 +529,7 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
       if (r.intersects(here)) oneByOne += area(r.intersected(here)) + kPerLayer;
     }
     run.spent += oneByOne - area(here);
-    if (run.spent < making) {
+    if (run.spent < making || run.first == paintedFrame_) {
       for (size_t i = piece.from; i < piece.to; ++i) drawLayer(q, *plan.order[i], &plan.world, nullptr, t, plan.opacity);
       return;
     }
