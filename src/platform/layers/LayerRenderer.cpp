@@ -548,9 +548,33 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
       // Their own bitmaps are not needed while the run's serves.
       if (m.cache_) m.cache_->device = QImage();
     }
+    g.end();
     clip_ = savedClip;
+    // Only what the layers drew is kept (faded-out or empty layers reach far beyond it).
+    const QRect drawn = paintedBounds(run.image);
+    if (double(drawn.width()) * drawn.height() < 0.8 * run.rect.width() * run.rect.height()) {
+      run.image = drawn.isEmpty() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : run.image.copy(drawn);
+      if (drawn.isEmpty()) run.image.fill(Qt::transparent);
+      run.rect = drawn.isEmpty() ? QRect(run.rect.topLeft(), QSize(1, 1)) : drawn.translated(run.rect.topLeft());
+    }
   }
   blit(q, run.rect.topLeft(), run.image, 1);
+}
+
+// The smallest rectangle holding every pixel of `image` that is not fully transparent.
+QRect LayerRenderer::paintedBounds(const QImage& image) {
+  int x0 = image.width(), x1 = -1, y0 = -1, y1 = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int first = 0, last = image.width() - 1;
+    while (first <= last && qAlpha(row[first]) == 0) ++first;
+    if (first > last) continue;
+    while (qAlpha(row[last]) == 0) --last;
+    x0 = std::min(x0, first), x1 = std::max(x1, last);
+    if (y0 < 0) y0 = y;
+    y1 = y;
+  }
+  return y0 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
 // A bitmap at the host's pixels onto the host. Every layer drawn next sets its own transform

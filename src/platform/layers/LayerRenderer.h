@@ -75,6 +75,7 @@ class LayerRenderer {
   const Plan& planFor(const Layer& l, const Layer& p, const Transform3D& cw, double opacity);
   void drawRun(QPainter& q, const Plan& plan, const Piece& piece, double t);
   static void blit(QPainter& q, QPoint at, const QImage& image, double opacity);
+  static QRect paintedBounds(const QImage& image);
   // The presentation drawn this pass: a layer held where it was last painted shows that time.
   const Layer& shown(const Layer& l, double layerTime) {
     return presentation(l, l.heldPass_ == pass_ ? l.drawnTime_ : layerTime);
