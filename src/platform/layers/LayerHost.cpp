@@ -132,9 +132,9 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   LayerRenderer& r = *renderer_;
   const double t = LayerRenderer::layerTime(l, parentTime);
   rate *= l.speed_;
+  const Layer* shown = &r.presentation(l, t);
   // A layer needs drawing again when its model changed, or time moved it: a running
   // animation, or live particles.
-  const Layer* shown = &r.presentation(l, t);
   bool self = l.version_ != l.seenVersion_;
   bool fades = false;  // only its own opacity moved: its look stays as it was
   bool moves = false;  // only its place moved (turning, swaying): perhaps by less than shows
@@ -151,7 +151,7 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
       } else if (std::all_of(keys_.begin(), keys_.end(), placesOnly) && t < a.beginTime + a.activeDuration()) {
         moves = true;
       } else {
-        self = true;  // a finished motion is drawn where it ended
+        self = true;  // anything else, or a motion that ended: drawn exactly where it ends
       }
     }
     // Key frames hold still between some of their values.
