@@ -50,6 +50,7 @@ void TreeIdleFrame(benchmark::State& state) {
     tally.add(host);
   }
   tally.report(state, host);
+  state.counters["run_bitmaps_kib"] = double(host.runBitmapBytes()) / 1024;
 }
 BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -154,6 +154,7 @@ void TreeView::layoutLights() {
 void TreeView::updateLights() {
   const bool showing = store_.isShowing(Door::ribbon);
   lightsLayer_->setHidden(!showing);
+  wireLayer_->setHidden(!showing);
   if (!showing) return;
   layoutLights();
 

@@ -121,7 +121,10 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
     wireLayer_->setFillColor(Qt::transparent);
     wireLayer_->setStrokeColor(QColor::fromRgbF(0.09f, 0.2f, 0.14f, 1));
     wireLayer_->setLineCap(LineCap::Round);
-    lightsLayer_->addSublayer(wireLayer_);
+    // The wire lies with the tree's other still parts, not among the twinkling bulbs, so
+    // the panel's frames draw it from the same bitmap as the branches under it.
+    wireLayer_->setHidden(true);
+    root_->addSublayer(wireLayer_);
     lightsLayer_->setHidden(true);
     root_->addSublayer(lightsLayer_);
 

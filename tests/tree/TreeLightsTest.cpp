@@ -1,6 +1,9 @@
 #include "TreeFixture.h"
 #include "platform/layers/Animation.h"
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
 #include "runtime/Art.h"
 #include "tree/TreeGeometry.h"
 #include "tree/TreeView.h"
@@ -115,6 +118,43 @@ TEST_F(TreeLightsTest, TheFoliageCoversEveryStrandEnd) {
       }
     }
   }
+}
+
+// The dressed tree on its panel, lights twinkling and the star's halo breathing: frame after
+// frame the panel, drawn from the bitmaps its host keeps of the still parts, shows what a
+// fresh drawing of the whole tree shows.
+TEST_F(TreeLightsTest, TwinklingOnItsPanelTheTreeLooksAsDrawnAfresh) {
+  store->opened.set({1, 12, 24});
+  store->treeStar.set(true);
+  store->treeLightAmount.set(TreeLightAmount::lots);
+  store->treeLightSpeed.set(TreeLightSpeed::fast);
+  for (const char* art : {"o_red", "o_bell", "o_candy", "o_robin", "o_mitten", "o_heart"}) store->hang(QString::fromLatin1(art));
+  view->sync();
+  LayerHost host(view->size(), 1);
+  host.setRootLayer(view->layer());
+  auto worst = [&] {
+    const QImage fresh = renderImage(*view->layer(), 1, {.modelOnly = false, .mediaTime = Clock::media()});
+    int w = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+      for (int x = 0; x < fresh.width(); ++x) {
+        const QRgb a = host.image().pixel(x, y), b = fresh.pixel(x, y);
+        w = std::max({w, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                      std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    return w;
+  };
+  for (int frame = 0; frame < 100; ++frame) {  // the star arrives, flares and settles
+    RunLoop::advance(1.0 / 20);
+    host.update();
+  }
+  for (int frame = 0; frame < 60; ++frame) {
+    RunLoop::advance(1.0 / 20);
+    host.update();
+    if (frame % 10 == 9) {
+      ASSERT_LE(worst(), 2) << frame;
+    }
+  }
+  EXPECT_GT(host.runBitmapBytes(), 0);
 }
 
 }  // namespace

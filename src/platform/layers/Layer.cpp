@@ -1,6 +1,7 @@
 #include "platform/layers/Layer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -73,7 +74,10 @@ bool take(const LayerValue& v, T& field) {
 
 }  // namespace
 
-Layer::Layer() = default;
+Layer::Layer() : serial_([] {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
+}()) {}
 
 Layer::Cache& Layer::cache() const {
   if (!cache_) cache_ = std::make_unique<Cache>();

@@ -344,6 +344,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::uint64_t measuredSubtree_ = 0;  // subtreeVersion_ when last measured
   Transform3D measuredUnder_;          // the parent world it was last measured under
   LayerHost* host_ = nullptr;          // on a hosted root: told of every change below
+  // A layer whose animation has carried it less than a device pixel's fraction since it was
+  // last painted is drawn as it was then, at `drawnTime_`, during the renderer pass `heldPass_`.
+  double drawnTime_ = std::numeric_limits<double>::quiet_NaN();
+  Transform3D drawnWorld_;
+  std::uint64_t heldPass_ = 0;
+  const std::uint64_t serial_;         // tells layers apart in keys of bitmaps kept beyond their life
   mutable std::unique_ptr<Cache> cache_;  // rasterised shadow, rasterised subtree, text
 };
 

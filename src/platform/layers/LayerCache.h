@@ -31,6 +31,18 @@ struct Layer::Cache {
   double deviceAlpha = 1;
 };
 
+// Still sibling layers that lie together in drawing order, drawn as one bitmap on their host
+// while siblings among or around them move: a frame composites one copy of them, not each.
+struct RunBitmap {
+  std::uint64_t key = 0;     // the siblings, their stillness and where they are drawn
+  std::uint64_t parent = 0;  // serial of the layer they belong to
+  QRect rect;                // host pixels
+  QImage image;              // none until drawing them one by one has cost as much as making it
+  double spent = 0;          // pixels composited one by one that the bitmap would have spared
+  std::uint64_t first = 0;   // the painted frame it was first needed in
+  std::uint64_t used = 0;    // the painted frame it was last needed in
+};
+
 inline std::uint64_t hashMix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
   return h;

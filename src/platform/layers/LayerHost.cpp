@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/Clock.h"
+#include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRenderer.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/layers/ReplicatorLayer.h"
@@ -21,6 +22,29 @@ bool movesBetween(const Animation& a, double from, double to) {
   return hi >= a.beginTime && lo < a.beginTime + a.activeDuration();
 }
 
+// Key paths that move a layer without changing how it looks.
+bool placesOnly(const std::string& key) {
+  return key.starts_with("transform") || key.starts_with("position") || key.starts_with("anchorPoint");
+}
+
+// A quarter of a device pixel: less than antialiasing shows from one frame to the next.
+constexpr double kUnseenMove = 0.25;
+
+// Whether drawing through `now` instead of `drawn` would move no point of `covered` (device
+// pixels, as drawn through `drawn`) by more than it shows.
+bool unseenMove(const Transform3D& drawn, const Transform3D& now, const QRectF& covered) {
+  const QTransform before = drawn.toQTransform(), after = now.toQTransform();
+  if (!before.isAffine() || !after.isAffine() || covered.isEmpty()) return false;
+  bool ok = false;
+  const QTransform shift = before.inverted(&ok) * after;
+  if (!ok) return false;
+  for (const QPointF c : {covered.topLeft(), covered.topRight(), covered.bottomLeft(), covered.bottomRight()}) {
+    const QPointF d = shift.map(c) - c;
+    if (d.x() * d.x() + d.y() * d.y() > kUnseenMove * kUnseenMove) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 LayerHost::LayerHost(QSizeF size, double scale) { setSize(size, scale); }
@@ -33,7 +57,14 @@ void LayerHost::setRootLayer(std::shared_ptr<Layer> root) {
   if (root_ && root_->host_ == this) root_->host_ = nullptr;
   root_ = std::move(root);
   if (root_) root_->host_ = this;
+  runs_.clear();
   fullRepaint_ = true;
+}
+
+long long LayerHost::runBitmapBytes() const {
+  long long bytes = 0;
+  for (const RunBitmap& r : runs_) bytes += r.image.sizeInBytes();
+  return bytes;
 }
 
 void LayerHost::setSize(QSizeF size, double scale) {
@@ -42,6 +73,7 @@ void LayerHost::setSize(QSizeF size, double scale) {
   const QSize px(std::max(1, int(std::ceil(size.width() * scale_))), std::max(1, int(std::ceil(size.height() * scale_))));
   if (image_.size() != px) image_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
   image_.fill(Qt::transparent);
+  runs_.clear();
   fullRepaint_ = true;
 }
 
@@ -100,24 +132,41 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   LayerRenderer& r = *renderer_;
   const double t = LayerRenderer::layerTime(l, parentTime);
   rate *= l.speed_;
-  const Layer& p = r.presentation(l, t);
+  const Layer* shown = &r.presentation(l, t);
   // A layer needs drawing again when its model changed, or time moved it: a running
   // animation, or live particles.
   bool self = l.version_ != l.seenVersion_;
   bool fades = false;  // only its own opacity moved: its look stays as it was
+  bool moves = false;  // only its place moved (turning, swaying): perhaps by less than shows
   if (!self && t != l.seenTime_) {
     self = l.isLive() && rate != 0;
     for (const auto& e : l.animations_) {
       if (self) break;
-      if (!movesBetween(*e.animation, l.seenTime_, t)) continue;
+      const Animation& a = *e.animation;
+      if (!movesBetween(a, l.seenTime_, t)) continue;
       keys_.clear();
-      e.animation->keyPaths(keys_);
-      if (keys_.size() == 1 && keys_.front() == "opacity") fades = true;
-      else self = true;
+      a.keyPaths(keys_);
+      if (keys_.size() == 1 && keys_.front() == "opacity") {
+        fades = true;
+      } else if (std::all_of(keys_.begin(), keys_.end(), placesOnly) && t < a.beginTime + a.activeDuration()) {
+        moves = true;
+      } else {
+        self = true;  // anything else, or a motion that ended: drawn exactly where it ends
+      }
     }
     // Key frames hold still between some of their values.
-    if (fades && !self) fades = p.opacity_ != l.seenOpacity_;
+    if (fades && !self) fades = shown->opacity_ != l.seenOpacity_;
   }
+  // Drawn where it was last painted while no point of it would move a quarter of a pixel.
+  bool held = false;
+  if (moves && !self && !fades && record && !shown->hidden_ && !std::isnan(l.drawnTime_)) {
+    held = unseenMove(l.drawnWorld_, shown->transformToSuperlayer() * parentWorld, l.lastDeviceRect_);
+    if (held) shown = &r.presentation(l, l.drawnTime_);
+  }
+  self |= moves && !held;
+  const Layer& p = *shown;
+  Layer& m = const_cast<Layer&>(l);
+  m.heldPass_ = held ? r.pass_ : 0;
   bool look = self;
   self |= fades;
   noteAnimations(l, t, rate);
@@ -125,8 +174,10 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   out.blends = p.compositingFilter_ != BlendMode::Normal;
   bool inner = false;
   bool timed = !l.animations_.empty() || l.isLive();
+  if (!held) m.drawnTime_ = p.hidden_ ? std::numeric_limits<double>::quiet_NaN() : t;
   if (!p.hidden_) {
     const Transform3D w = p.transformToSuperlayer() * parentWorld;
+    m.drawnWorld_ = w;
     out.rect = LayerRenderer::mapRect(w, r.ownExtent(l, p));
     const QRectF clip = p.masksToBounds_ ? LayerRenderer::mapRect(w, p.bounds_) : QRectF();
     const Transform3D cw = LayerRenderer::childParentWorld(l, p, w);
@@ -171,7 +222,6 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
     damage(l.lastDeviceRect_);
     if (out.rect != l.lastDeviceRect_) damage(out.rect);
   }
-  Layer& m = const_cast<Layer&>(l);
   m.lastDeviceRect_ = out.rect;
   m.seenVersion_ = l.version_;
   m.seenTime_ = t;
@@ -227,7 +277,10 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
   }
   // What joining a pair would add to the area drawn.
   auto waste = [](const Box& a, const Box& b) { return (a | b).area() - a.area() - b.area() + a.overlap(b); };
-  // Fold pairs whose union wastes least, until none would come free and there are few enough.
+  // Each area is drawn on its own, every layer over it looked at again: about what a few
+  // thousand pixels more cost. Pairs whose union wastes least are folded while that saves,
+  // and until there are few enough.
+  constexpr long long kAreaCost = 2048;
   for (;;) {
     long long best = -1;
     size_t bi = 0, bj = 0;
@@ -236,7 +289,7 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
         const long long w = waste(boxes[i], boxes[j]);
         if (best < 0 || w < best) best = w, bi = i, bj = j;
       }
-    if (best < 0 || (best > 0 && boxes.size() <= most)) break;
+    if (best < 0 || (best > kAreaCost && boxes.size() <= most)) break;
     boxes[bi] = boxes[bi] | boxes[bj];
     boxes[bj] = boxes.back();
     boxes.pop_back();
@@ -285,7 +338,12 @@ QRegion LayerHost::update(double mediaTime) {
     fullRepaint_ = false;
   }
   lastPaintedArea_ = 0;
+  // At rest nothing is drawn over and over: the runs' bitmaps are let go.
+  if (!isAnimating()) runs_.clear();
   if (damage_.empty()) return {};
+  ++paintedFrames_;
+  std::erase_if(runs_, [&](const RunBitmap& r) { return r.used + 30 < paintedFrames_; });
+  renderer.setRunBitmaps(&runs_, paintedFrames_);
   QRegion region;
   const std::vector<QRect> areas = mergeDamage(std::move(damage_));
   int tallest = 0;

@@ -12,6 +12,8 @@ class QPainter;
 
 namespace bk {
 
+struct RunBitmap;
+
 // The backing store of a panel that hosts a root layer. The host's space has its
 // origin at the bottom left and y up (the one flip happens here); update() draws
 // only what changed since the last frame and tells which pixels those were, so
@@ -54,6 +56,8 @@ class LayerHost {
 
   // Pixels repainted by the last update (benchmarks and tests).
   long long lastPaintedArea() const { return lastPaintedArea_; }
+  // Bytes of the bitmaps kept of runs of still layers drawn together (benchmarks and tests).
+  long long runBitmapBytes() const;
 
   // Many small rectangles as a few that waste little area; at most `most` of them.
   static std::vector<QRect> mergeDamage(std::vector<QRect> rects, size_t most = 12);
@@ -89,6 +93,8 @@ class LayerHost {
   double now_ = 0;
   std::uint64_t frame_ = 0;
   std::uint64_t seenSubtree_ = 0;
+  std::uint64_t paintedFrames_ = 0;
+  std::vector<RunBitmap> runs_;
   std::vector<QRect> damage_, vacated_;
   std::vector<std::string> keys_;
   long long lastPaintedArea_ = 0;

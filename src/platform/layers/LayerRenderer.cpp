@@ -175,7 +175,7 @@ QRectF LayerRenderer::extentIn(const Layer& l, const Layer& p, const Transform3D
 
 QRectF LayerRenderer::extent(const Layer& l, const Transform3D& parentWorld, double parentTime) {
   const double t = layerTime(l, parentTime);
-  const Layer& p = presentation(l, t);
+  const Layer& p = shown(l, t);
   if (p.hidden_) return {};
   const Transform3D w = p.transformToSuperlayer() * parentWorld;
   QRectF r = extentIn(l, p, w, t);
@@ -220,7 +220,7 @@ void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* pa
   // measured where each subtree lies this frame) before anything of them is worked out.
   if (direct_ && !region_.intersects(l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1))) return;
   const double t = ownWorld ? parentTime : layerTime(l, parentTime);
-  const Layer& p = presentation(l, t);
+  const Layer& p = shown(l, t);
   if (p.hidden_ || p.opacity_ <= 0.001) return;
   const Transform3D w = ownWorld ? *ownWorld : p.transformToSuperlayer() * *parentWorld;
   if (!p.doubleSided_ && !frontFacingSign(w)) return;
@@ -279,14 +279,7 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     cache.deviceWorld = w;
     cache.deviceAlpha = baked;
   }
-  q.save();
-  q.resetTransform();
-  // Whole pixels: without smoothing the painter blends the bitmap straight, not span by span.
-  q.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  q.setOpacity(alpha / baked);
-  q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  q.drawImage(cache.deviceRect.topLeft(), cache.device);
-  q.restore();
+  blit(q, cache.deviceRect.topLeft(), cache.device, alpha / baked);
   return true;
 }
 
@@ -416,11 +409,7 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
   }
 }
 
-void LayerRenderer::drawSublayers(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
-                                  double opacity) {
-  const Transform3D cw = childParentWorld(l, p, w);
-  if (order_.size() <= size_t(depth_)) order_.resize(size_t(depth_) + 1);
-  auto& order = order_[size_t(depth_)];
+void LayerRenderer::sortSublayers(const Layer& l, const Layer& p, std::vector<const Layer*>& order) {
   order.clear();
   bool sorted = true;
   for (auto& c : l.sublayers_) {
@@ -439,8 +428,26 @@ void LayerRenderer::drawSublayers(QPainter& q, const Layer& l, const Layer& p, c
       return z(a) < z(b);
     });
   }
-  ++depth_;
+}
+
+void LayerRenderer::drawSublayers(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                                  double opacity) {
+  const Transform3D cw = childParentWorld(l, p, w);
   auto* rep = dynamic_cast<const ReplicatorLayer*>(&l);
+  if (runs_ && direct_ && !rep) {
+    const Plan& plan = planFor(l, p, cw, opacity);
+    ++depth_;
+    for (const Piece& piece : plan.pieces) {
+      if (piece.run >= 0) drawRun(q, plan, piece, t);
+      else drawLayer(q, *plan.order[piece.from], &cw, nullptr, t, opacity);
+    }
+    --depth_;
+    return;
+  }
+  if (order_.size() <= size_t(depth_)) order_.resize(size_t(depth_) + 1);
+  auto& order = order_[size_t(depth_)];
+  sortSublayers(l, p, order);
+  ++depth_;
   if (rep) {
     const Indirect indirect(direct_);
     const auto& rp = static_cast<const ReplicatorLayer&>(p);
@@ -453,6 +460,134 @@ void LayerRenderer::drawSublayers(QPainter& q, const Layer& l, const Layer& p, c
     for (size_t i = 0; i < order.size(); ++i) drawLayer(q, *order_[size_t(depth_ - 1)][i], &cw, nullptr, t, opacity);
   }
   --depth_;
+}
+
+// Whether a sublayer may be drawn from a bitmap of its run: still for about a second (a light
+// that twinkled a moment ago soon twinkles again), and nothing in it blending with what lies
+// under the run.
+bool LayerRenderer::joinsRun(const Layer& l) const { return frame_ >= l.stillSince_ + 20 && !l.blendsBelow_; }
+
+// A frame draws a layer's sublayers under each changed area in turn: how they fall into runs
+// and single layers is worked out once for all of them.
+const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p, const Transform3D& cw,
+                                                  double opacity) {
+  for (const Plan& plan : plans_)
+    if (plan.parent == &l && plan.world == cw && plan.opacity == opacity) return plan;
+  Plan& plan = plans_.emplace_back();
+  plan.parent = &l;
+  plan.world = cw;
+  plan.opacity = opacity;
+  sortSublayers(l, p, plan.order);
+  std::uint64_t placed = hashMix(hashMix(hashMix(std::uint64_t(1469598103934665603ULL), opacity), std::uint64_t(frontSign_ + 2)),
+                                 hashMix(std::uint64_t(hostRect_.width()), std::uint64_t(hostRect_.height())));
+  for (int k = 0; k < 16; ++k) placed = hashMix(placed, (&cw.m11)[k]);
+  const size_t n = plan.order.size();
+  for (size_t i = 0; i < n;) {
+    size_t end = i;
+    while (end < n && joinsRun(*plan.order[end])) ++end;
+    if (end - i < 2) {
+      plan.pieces.push_back({i, i + 1, -1});
+      ++i;
+      continue;
+    }
+    QRectF covered;
+    std::uint64_t key = hashMix(placed, l.serial_);
+    for (size_t k = i; k < end; ++k) {
+      const Layer& m = *plan.order[k];
+      covered = covered.united(m.lastDeviceRect_);
+      key = hashMix(hashMix(hashMix(key, m.serial_), m.stillSince_), m.subtreeVersion_);
+    }
+    auto it = std::find_if(runs_->begin(), runs_->end(), [&](const RunBitmap& b) { return b.key == key; });
+    if (it == runs_->end()) {
+      const QRect rect = covered.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
+      runs_->push_back({key, l.serial_, rect, {}, 0, paintedFrame_});
+      it = runs_->end() - 1;
+    }
+    it->used = paintedFrame_;
+    plan.pieces.push_back({i, end, int(it - runs_->begin())});
+    i = end;
+  }
+  // Bitmaps made for an earlier arrangement of these sublayers are let go.
+  for (RunBitmap& other : *runs_)
+    if (other.parent == l.serial_ && other.used != paintedFrame_) other.image = QImage();
+  return plan;
+}
+
+void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, double t) {
+  RunBitmap& run = (*runs_)[size_t(piece.run)];
+  if (run.rect.isEmpty() || !region_.intersects(run.rect)) return;
+  if (run.image.isNull()) {
+    // Made only once drawing the sublayers one by one has cost what making it costs, and
+    // not in the frame the run formed: a run that soon breaks up (branches brushed one after
+    // another) or is carried by a moving layer (a swinging ornament) is seldom made.
+    constexpr double kPerLayer = 256;  // walking, measuring and compositing one layer, in pixels
+    const auto area = [](const QRect& r) { return r.isEmpty() ? 0.0 : double(r.width()) * r.height(); };
+    const QRect here = run.rect.intersected(clip_);
+    double oneByOne = 0, making = 0;
+    for (size_t i = piece.from; i < piece.to; ++i) {
+      const QRect r = plan.order[i]->lastDeviceRect_.toAlignedRect().intersected(run.rect);
+      making += area(r) + kPerLayer;
+      if (r.intersects(here)) oneByOne += area(r.intersected(here)) + kPerLayer;
+    }
+    run.spent += oneByOne - area(here);
+    if (run.spent < making || run.first == paintedFrame_) {
+      for (size_t i = piece.from; i < piece.to; ++i) drawLayer(q, *plan.order[i], &plan.world, nullptr, t, plan.opacity);
+      return;
+    }
+    run.image = QImage(run.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    run.image.fill(Qt::transparent);
+    QPainter g(&run.image);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    const Indirect indirect(direct_);
+    const QRect savedClip = clip_;
+    clip_ = QRect(QPoint(0, 0), run.rect.size());
+    const Transform3D shifted = plan.world * Transform3D::translation(-run.rect.x(), -run.rect.y());
+    for (size_t i = piece.from; i < piece.to; ++i) {
+      const Layer& m = *plan.order[i];
+      drawLayer(g, m, &shifted, nullptr, t, plan.opacity);
+      // Their own bitmaps are not needed while the run's serves.
+      if (m.cache_) m.cache_->device = QImage();
+    }
+    g.end();
+    clip_ = savedClip;
+    // Only what the layers drew is kept (faded-out or empty layers reach far beyond it).
+    const QRect drawn = paintedBounds(run.image);
+    if (double(drawn.width()) * drawn.height() < 0.8 * run.rect.width() * run.rect.height()) {
+      run.image = drawn.isEmpty() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : run.image.copy(drawn);
+      if (drawn.isEmpty()) run.image.fill(Qt::transparent);
+      run.rect = drawn.isEmpty() ? QRect(run.rect.topLeft(), QSize(1, 1)) : drawn.translated(run.rect.topLeft());
+    }
+  }
+  blit(q, run.rect.topLeft(), run.image, 1);
+}
+
+// The smallest rectangle holding every pixel of `image` that is not fully transparent.
+QRect LayerRenderer::paintedBounds(const QImage& image) {
+  int x0 = image.width(), x1 = -1, y0 = -1, y1 = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int first = 0, last = image.width() - 1;
+    while (first <= last && qAlpha(row[first]) == 0) ++first;
+    if (first > last) continue;
+    while (qAlpha(row[last]) == 0) --last;
+    x0 = std::min(x0, first), x1 = std::max(x1, last);
+    if (y0 < 0) y0 = y;
+    y1 = y;
+  }
+  return y0 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// A bitmap at the host's pixels onto the host. Every layer drawn next sets its own transform
+// and opacity, so the painter's state is set back by hand, not saved and restored.
+void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opacity) {
+  q.resetTransform();
+  // Whole pixels: without smoothing the painter blends the bitmap straight, not span by span.
+  q.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  q.setOpacity(opacity);
+  q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  q.drawImage(at, image);
+  q.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D& w) {

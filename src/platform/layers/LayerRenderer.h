@@ -10,6 +10,8 @@
 
 namespace bk {
 
+struct RunBitmap;
+
 // Draws layer trees with QPainter. World transforms map a layer's coordinates
 // (y up) to device pixels (y down); the parent world of a root is the device
 // transform of the space it sits in.
@@ -23,6 +25,12 @@ class LayerRenderer {
   // Drawing a host's frame: only `region` of the host's `image` needs drawing, and
   // subtrees still since before `frame` are composited from bitmaps kept on their layers.
   void setDeviceRegion(const QRegion& region, const QRect& image, std::uint64_t frame);
+  // Drawing a host's frame: runs of still siblings are kept in `runs` as single bitmaps;
+  // `paintedFrame` counts the frames the host painted.
+  void setRunBitmaps(std::vector<RunBitmap>* runs, std::uint64_t paintedFrame) {
+    runs_ = runs;
+    paintedFrame_ = paintedFrame;
+  }
   // Draws `layer` as a sublayer of a space whose device transform is `parentWorld`
   // and whose time is `parentTime`.
   void draw(QPainter& painter, const Layer& layer, const Transform3D& parentWorld, double parentTime);
@@ -49,6 +57,29 @@ class LayerRenderer {
   void drawBody(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity,
                 bool withShadow);
   void drawSublayers(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
+  void sortSublayers(const Layer& l, const Layer& p, std::vector<const Layer*>& order);
+  // Sublayers order[from, to): one layer drawn as itself (run < 0), or a run of still ones
+  // drawn from the bitmap runs_[run].
+  struct Piece {
+    size_t from, to;
+    int run;
+  };
+  struct Plan {
+    const Layer* parent;
+    Transform3D world;
+    double opacity;
+    std::vector<const Layer*> order;
+    std::vector<Piece> pieces;
+  };
+  bool joinsRun(const Layer& l) const;
+  const Plan& planFor(const Layer& l, const Layer& p, const Transform3D& cw, double opacity);
+  void drawRun(QPainter& q, const Plan& plan, const Piece& piece, double t);
+  static void blit(QPainter& q, QPoint at, const QImage& image, double opacity);
+  static QRect paintedBounds(const QImage& image);
+  // The presentation drawn this pass: a layer held where it was last painted shows that time.
+  const Layer& shown(const Layer& l, double layerTime) {
+    return presentation(l, l.heldPass_ == pass_ ? l.drawnTime_ : layerTime);
+  }
   void drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
   void drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
   void drawContents(QPainter& q, const Layer& p, const Transform3D& w);
@@ -65,6 +96,9 @@ class LayerRenderer {
   QRegion region_;
   QRect hostRect_;
   std::uint64_t frame_ = 0;
+  std::vector<RunBitmap>* runs_ = nullptr;
+  std::deque<Plan> plans_;  // deque: plans stay in place while sublayers' own are made
+  std::uint64_t paintedFrame_ = 0;
   double mediaTime_;
   QRect clip_{-1000000, -1000000, 2000000, 2000000};
   int frontSign_ = -1;

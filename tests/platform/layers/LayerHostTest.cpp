@@ -253,6 +253,119 @@ TEST_F(LayerHostTest, ATwinkleHoldingItsBrightnessRepaintsNothing) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// Still pictures under, between and over twinkling dots: once they have stayed still a while
+// they are composited from one bitmap per run and not drawn again, and what shows is what a
+// fresh drawing makes, also after one of them changes.
+TEST_F(LayerHostTest, StillLayersAmongTwinklesAreDrawnAsOneAndLookTheSame) {
+  LayerHost host({320, 240}, 2);
+  auto root = canvas(320, 240);
+  root->addSublayer(picture({0, 0, 320, 240}));
+  auto counted = CountingLayer::make();
+  counted->setFrame({60, 60, 120, 80});
+  root->addSublayer(counted);
+  std::vector<std::shared_ptr<Layer>> boughs;
+  for (int i = 0; i < 12; ++i) {
+    boughs.push_back(picture({10.0 + 24 * i, 40.0 + 10 * (i % 4), 60, 60}));
+    root->addSublayer(boughs.back());
+    if (i % 4 == 3) {  // twinkles among them
+      auto dot = box({20.0 + 24 * i, 80, 14, 14}, QColor(255, 210, 80));
+      dot->setCornerRadius(7);
+      dot->addAnimation(twinkle(0.7 + 0.1 * i, 0.05 * i), "twinkle");
+      root->addSublayer(dot);
+    }
+  }
+  auto top = box({100, 100, 80, 40}, QColor(200, 30, 40, 180));  // over the dots
+  root->addSublayer(top);
+  host.setRootLayer(root);
+  auto frames = [&](int n) {
+    for (int frame = 0; frame < n; ++frame) {
+      RunLoop::advance(1.0 / 30);
+      host.update();
+    }
+  };
+  frames(120);
+  EXPECT_GT(host.runBitmapBytes(), 0);
+  const int draws = counted->draws;
+  frames(20);
+  EXPECT_EQ(counted->draws, draws);  // composited, not drawn
+  EXPECT_LE(worstDifference(host, *root), 2);
+
+  boughs[5]->setBackgroundColor(QColor(30, 60, 200));
+  for (int frame = 0; frame < 80; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    if (frame % 3 == 0) {
+      ASSERT_LE(worstDifference(host, *root), 2) << frame;
+    }
+  }
+  EXPECT_GT(host.runBitmapBytes(), 0);
+
+  // At rest the bitmaps are let go.
+  for (auto& l : root->sublayers()) l->removeAllAnimations();
+  RunLoop::advance(1.0 / 30);
+  host.update();
+  EXPECT_EQ(host.runBitmapBytes(), 0);
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
+// A slow sway moves a picture a fraction of a pixel per frame: it is repainted only once the
+// motion adds up to a quarter of a pixel at its farthest point; what it carries keeps its own
+// time, and a motion that ends is drawn where it ends.
+TEST_F(LayerHostTest, MotionTooSmallToSeeRepaintsNothingUntilItAddsUp) {
+  LayerHost host({200, 200}, 1);
+  auto root = canvas(200, 200);
+  auto holder = picture({60, 60, 80, 80});
+  auto sway = BasicAnimation::make("transform.rotation.z");
+  sway->fromValue = 0.09;
+  sway->toValue = 0.11;
+  sway->duration = 4;
+  sway->autoreverses = true;
+  sway->repeatCount = std::numeric_limits<double>::infinity();
+  holder->addAnimation(sway, "sway");
+  root->addSublayer(holder);
+  host.setRootLayer(root);
+  host.update();
+  int repaints = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    if (!host.update().isEmpty()) ++repaints;
+    EXPECT_TRUE(host.activity().repeating);
+  }
+  // 0.02 radians in 4 s turns its corners (57 points out) by about 0.6 px in two seconds.
+  EXPECT_GE(repaints, 1);
+  EXPECT_LE(repaints, 4);
+  RunLoop::advance(1.9);  // at the far end: a whole turn's worth
+  EXPECT_FALSE(host.update().isEmpty());
+  EXPECT_LE(worstDifference(host, *root), 2);
+
+  // A twinkle it carries repaints each frame though its holder does not move.
+  auto dot = box({30, 30, 10, 10}, Qt::red);
+  dot->addAnimation(twinkle(0.5, 0), "twinkle");
+  holder->addSublayer(dot);
+  RunLoop::advance(1.0 / 30);
+  host.update();
+  for (int frame = 0; frame < 5; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    EXPECT_FALSE(host.update().isEmpty());
+    EXPECT_LE(host.lastPaintedArea(), 20 * 20);
+  }
+
+  // A motion that ends is drawn exactly where it ends.
+  auto settle = BasicAnimation::make("transform.rotation.z");
+  settle->fromValue = 0.1;
+  settle->toValue = 0.1015;
+  settle->duration = 0.5;
+  settle->fillMode = FillMode::Forwards;
+  settle->removedOnCompletion = false;
+  holder->removeAllAnimations();
+  holder->addAnimation(settle, "settle");
+  for (int frame = 0; frame < 20; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
 TEST_F(LayerHostTest, DamageIsMergedOnlyWhereLittleIsWasted) {
   struct Case {
     const char* name;
@@ -267,7 +380,8 @@ TEST_F(LayerHostTest, DamageIsMergedOnlyWhereLittleIsWasted) {
       {"one inside another", {QRect(0, 0, 40, 40), QRect(5, 5, 10, 10)}, 12, 1},
       {"side by side", {QRect(0, 0, 10, 10), QRect(10, 0, 10, 10)}, 12, 1},
       {"far apart", {QRect(0, 0, 10, 10), QRect(500, 500, 10, 10)}, 12, 2},
-      {"more than allowed", {QRect(0, 0, 5, 5), QRect(100, 0, 5, 5), QRect(300, 0, 5, 5)}, 2, 2},
+      {"more than allowed", {QRect(0, 0, 50, 50), QRect(1000, 0, 50, 50), QRect(3000, 0, 50, 50)}, 2, 2},
+      {"close enough to draw as one", {QRect(0, 0, 40, 40), QRect(50, 0, 40, 40)}, 12, 1},
       {"crossing: one cut in two", {QRect(0, 0, 100, 20), QRect(40, -40, 20, 100)}, 12, 3},
       {"overlapping corners", {QRect(0, 0, 60, 60), QRect(40, 40, 60, 60)}, 12, 3},
   };
