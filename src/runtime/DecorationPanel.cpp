@@ -20,6 +20,10 @@
 
 namespace bk {
 namespace {
+// How long a hidden panel keeps its backing image: one shown again soon (a dock that
+// hid for a moment) should not draw itself whole again.
+constexpr double kLetGoAfter = 5;
+
 // Collection behaviour bits: join all workspaces, transient, stationary, out of the
 // window cycle, full-screen auxiliary, no full-screen.
 constexpr unsigned kJoinAll = 1, kTransient = 8, kStationary = 16, kIgnoresCycle = 64, kAuxiliary = 256,
@@ -117,6 +121,7 @@ bool DecorationPanel::inWelcome() const {
 void DecorationPanel::orderFront() {
   resumeAnimations();
   if (isVisible()) return;  // a refresh never pulls a lifted panel in front of the popover
+  takeBackBacking();
   const bool welcome = inWelcome();
   if (welcome) window_->setAlpha(0);
   window_->orderFront();
@@ -126,6 +131,7 @@ void DecorationPanel::orderFront() {
 
 void DecorationPanel::orderFrontRegardless() {
   resumeAnimations();
+  takeBackBacking();
   const bool welcome = inWelcome();
   if (welcome) window_->setAlpha(0);
   window_->orderFront();
@@ -139,6 +145,7 @@ void DecorationPanel::order(Panel::Ordering mode, std::uint32_t relativeTo) {
     return;
   }
   resumeAnimations();
+  takeBackBacking();
   const bool welcome = inWelcome();
   if (welcome) window_->setAlpha(0);
   window_->order(mode, relativeTo);
@@ -152,6 +159,30 @@ void DecorationPanel::orderOut() {
   if (frames_) frames_->stop();
   wake_.reset();
   pauseAnimations();
+  letGoSoon();
+}
+
+void DecorationPanel::letGoSoon() {
+  if (!host_ || backingLetGo_ || letGo_) return;
+  letGo_ = Timer::make(kLetGoAfter, false, [this](Timer&) { letGoOfBacking(); });
+  letGo_->setTolerance(1);
+  letGo_->schedule();
+}
+
+void DecorationPanel::letGoOfBacking() {
+  letGo_.reset();
+  if (!host_ || isVisible()) return;
+  host_->setSize(QSizeF(0, 0), host_->scale());
+  backingLetGo_ = true;
+}
+
+// Before the window maps, so that its first expose already shows the content.
+void DecorationPanel::takeBackBacking() {
+  letGo_.reset();
+  if (!backingLetGo_) return;
+  backingLetGo_ = false;
+  host_->setSize(frame().size(), window_->backingScale());
+  drawContent();
 }
 
 void DecorationPanel::setIgnoresMouseEvents(bool ignore) {
@@ -162,7 +193,7 @@ void DecorationPanel::setFrame(const QRectF& frame) {
   if (frame == window_->frame()) return;
   const bool resized = frame.size() != window_->frame().size();
   window_->setFrame(frame);
-  if (resized && host_) {
+  if (resized && host_ && !backingLetGo_) {
     host_->setSize(frame.size(), window_->backingScale());
     drawContent();
   }
@@ -254,6 +285,7 @@ DecorationPanel::~DecorationPanel() {
 void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frameInterval, double loopInterval) {
   content_ = std::move(layer);
   animationsPaused_ = false;
+  backingLetGo_ = false;
   host_ = std::make_unique<LayerHost>(frame().size(), window_->backingScale());
   host_->setRootLayer(content_);
   host_->setOnChange([this] { contentChanged(); });
@@ -268,6 +300,7 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
   frames_.reset();
   setFrameInterval(frameInterval);
   drawContent();
+  if (!isVisible()) letGoSoon();
 }
 
 void DecorationPanel::setLoopInterval(double loopInterval) {
@@ -298,7 +331,7 @@ void DecorationPanel::contentChanged() {
 }
 
 void DecorationPanel::drawContent() {
-  if (!host_) return;
+  if (!host_ || backingLetGo_) return;
   if (host_->needsUpdate()) {
     const QRegion changed = host_->update();
     std::vector<QRect> areas(changed.begin(), changed.end());

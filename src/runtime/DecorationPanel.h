@@ -128,6 +128,9 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   void drawContent();
   void seenChanged();
   void watchSight();
+  void letGoSoon();
+  void letGoOfBacking();
+  void takeBackBacking();
   static void lookSoon(double after);
 
   std::unique_ptr<Panel> window_;
@@ -137,6 +140,9 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   double frameInterval_ = 0;
   double loopInterval_ = 1.0 / 20;
   std::shared_ptr<Timer> wake_;
+  // A panel hidden for a while gives up its backing image and draws it whole when shown.
+  std::shared_ptr<Timer> letGo_;
+  bool backingLetGo_ = false;
   bool isLifted_ = false;
   std::optional<std::int64_t> liftedAgainst_;
   bool animationsPaused_ = false;

@@ -200,6 +200,7 @@ TEST_F(DecorationPanelTest, LoopsRestWhileNobodyCanSeeThePanel) {
   WindowList::resetForTesting();  // no list kept from another test's clock
   auto root = Layer::make();
   root->setFrame({0, 0, 400, 120});
+  root->setBackgroundColor(Qt::yellow);  // something to twinkle
   auto twinkle = BasicAnimation::make("opacity");
   twinkle->fromValue = 0.2;
   twinkle->toValue = 1.0;
@@ -283,6 +284,31 @@ TEST_F(DecorationPanelTest, ContentIsDrawnIntoThePanel) {
   root->setBackgroundColor(Qt::green);
   RunLoop::advance(0.1);
   EXPECT_EQ(fakeOf(*panel).render().pixelColor(200, 60), QColor(Qt::green));
+}
+
+// A panel hidden for a while gives up its pixels; shown again, changed and resized while
+// hidden, its first picture is already the whole of the new content.
+TEST_F(DecorationPanelTest, AHiddenPanelLetsGoOfItsPixelsAndShowsWholeAgain) {
+  auto root = Layer::make();
+  root->setFrame({0, 0, 400, 120});
+  root->setBackgroundColor(Qt::blue);
+  panel->setContentLayer(root);
+  panel->orderFront();
+  RunLoop::advance(0.1);
+  panel->orderOut();
+  RunLoop::advance(1);
+  EXPECT_EQ(fakeOf(*panel).render().pixelColor(200, 60), QColor(Qt::blue)) << "hidden for a moment: kept";
+  RunLoop::advance(10);
+  EXPECT_EQ(fakeOf(*panel).render().pixelColor(200, 60).alpha(), 0) << "hidden for long: let go";
+  root->setBackgroundColor(Qt::green);
+  root->setFrame({0, 0, 500, 150});
+  panel->setFrame({100, 100, 500, 150});
+  panel->orderFront();
+  const QImage shown = fakeOf(*panel).render();
+  ASSERT_EQ(shown.size(), QSize(500, 150));
+  EXPECT_EQ(shown.pixelColor(450, 140), QColor(Qt::green));
+  RunLoop::advance(10);
+  EXPECT_EQ(fakeOf(*panel).render().pixelColor(200, 60), QColor(Qt::green)) << "shown: kept";
 }
 
 // On a 2x screen the panel shows the same picture as at 1x, at twice the pixels: four

@@ -148,7 +148,13 @@ QRectF LayerRenderer::ownExtent(const Layer& l, const Layer& p) const {
   const bool contentOnly = (l.drawsContent() || l.isLive()) && p.contents_.isNull() &&
                            p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() &&
                            (p.borderWidth_ <= 0 || p.borderColor_.alpha() == 0) && !p.masksToBounds_ && !shadow;
-  QRectF r = contentOnly ? QRectF() : p.bounds_;
+  // A group that draws nothing itself reaches only as far as its sublayers: a group laid
+  // over a whole panel must not make its still subtree a bitmap of the whole panel.
+  const bool drawsNothing = !l.drawsContent() && !l.isLive() && p.contents_.isNull() &&
+                            p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() &&
+                            (p.borderWidth_ <= 0 || p.borderColor_.alpha() == 0) && !p.masksToBounds_ && !shadow &&
+                            p.filters_.empty();
+  QRectF r = contentOnly || drawsNothing ? QRectF() : p.bounds_;
   if (l.drawsContent() || l.isLive()) r = r.united(l.contentExtent(p));
   if (shadow) {
     const QRectF shape = p.shadowPath_ ? p.shadowPath_->boundingRect() : r;

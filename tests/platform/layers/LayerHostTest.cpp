@@ -124,6 +124,32 @@ TEST_F(LayerHostTest, SublayersComingAndGoingAndARedrawnPathRepaintOnlyAboutThem
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// A group laid over the whole panel reaches only as far as what it draws: hiding it repaints
+// about its one small sublayer (and its still bitmap is that small), unless the group itself
+// paints its bounds.
+TEST_F(LayerHostTest, AGroupOverThePanelReachesOnlyAsFarAsItsSublayers) {
+  struct Case {
+    QColor background;
+    long long most, least;
+  };
+  for (const Case& c : {Case{Qt::transparent, 14 * 14, 1}, Case{QColor(0, 0, 80, 60), 600 * 400, 590 * 390}}) {
+    LayerHost host({600, 400}, 1);
+    auto root = canvas(600, 400);
+    auto group = Layer::make();
+    group->setFrame({0, 0, 600, 400});
+    group->setBackgroundColor(c.background);
+    group->addSublayer(box({300, 200, 10, 10}, Qt::red));
+    root->addSublayer(group);
+    host.setRootLayer(root);
+    host.update();
+    group->setHidden(true);
+    host.update();
+    EXPECT_LE(host.lastPaintedArea(), c.most);
+    EXPECT_GE(host.lastPaintedArea(), c.least);
+    EXPECT_LE(worstDifference(host, *root), 2);
+  }
+}
+
 TEST_F(LayerHostTest, ManyTwinklesStayManySmallAreasAndLookTheSame) {
   LayerHost host({600, 400}, 1);
   auto root = canvas(600, 400);
