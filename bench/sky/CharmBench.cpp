@@ -1,6 +1,7 @@
 // Frame cost of the pointer charm on a 1600 x 1000 screen: the pointer zigzagging fast
 // with the trail at its 50 crumbs, one step of 1/60 s and the redraw of what
 // changed; per frame, the CPU time, the pixels painted and how much of the panel that is.
+// Also a fade out at rest and in at the next move, which should repaint about the charm.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -80,5 +81,36 @@ BENCHMARK(SwingWithFullTrail)
     ->Args({2, int(CursorStyle::snowman)})
     ->Args({2, int(CursorStyle::stocking)})
     ->Unit(benchmark::kMillisecond);
+
+// The charm fading out after the pointer rests and fading in at its next move, frame by
+// frame: what a fade repaints, trail gone.
+void FadeOutAndIn(benchmark::State& state) {
+  Desk desk;
+  LayerHost host(desk.charm->panel()->frame().size(), double(state.range(0)));
+  host.setRootLayer(desk.charm->root());
+  long long i = 0;
+  for (; i < 30; ++i) desk.frame(i);
+  host.update();
+  PaintTally tally;
+  for (auto _ : state) {
+    RunLoop::advance(4.1);  // rest: the fade out starts, the trail falls away
+    host.update();
+    for (int k = 0; k < 18; ++k) {
+      RunLoop::advance(1.0 / 60);
+      host.update();
+      tally.add(host);
+    }
+    desk.events.pointerAt += QPointF(30, 0);  // one move: the fade in
+    desk.events.pointerMoved.send(desk.events.pointerAt);
+    for (int k = 0; k < 9; ++k) {
+      RunLoop::advance(1.0 / 60);
+      host.update();
+      tally.add(host);
+    }
+    desk.events.pointerAt -= QPointF(30, 0);
+  }
+  tally.report(state, host);
+}
+BENCHMARK(FadeOutAndIn)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

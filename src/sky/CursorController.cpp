@@ -75,8 +75,9 @@ CursorController::CursorController(AdventStore& store) : store_(store) {
   const QRectF local(QPointF(0, 0), first.size());
   root_ = Layer::make();
   root_->setFrame(local);
+  // The charm and its thread fade as one group; the group has no area of its own, so a
+  // fade repaints about the charm rather than the whole screen.
   group_ = Layer::make();
-  group_->setFrame(local);
   // The thread and every crumb are drawn once into bitmaps that their holders move, turn
   // and fade: a frame composites them instead of drawing lines, shadows and dots anew.
   threadHolder_ = Layer::make();
@@ -190,7 +191,6 @@ void CursorController::cover(const QRectF& frame) {
   panel_->setFrame(frame);
   Transaction::withoutActions([&] {
     root_->setFrame(QRectF(QPointF(0, 0), frame.size()));
-    group_->setFrame(QRectF(QPointF(0, 0), frame.size()));
   });
 }
 

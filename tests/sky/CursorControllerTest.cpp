@@ -9,6 +9,7 @@
 #include "platform/WindowLevel.h"
 #include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
 #include "runtime/Shadows.h"
@@ -136,7 +137,7 @@ TEST_F(CharmTest, PanelCoversThePointersScreenAtLevelThousandAndNeverTakesClicks
   RunLoop::advance(1.0 / 60);
   EXPECT_EQ(c.panel()->frame(), QRectF(1600, 0, 1280, 800));
   EXPECT_EQ(c.screenFrame(), QRectF(1600, 0, 1280, 800));
-  EXPECT_EQ(c.group()->bounds().size(), QSizeF(1280, 800));
+  EXPECT_EQ(c.root()->bounds().size(), QSizeF(1280, 800));
   const QPointF hang = QPointF(400, 300) + c.tail();
   EXPECT_EQ(*c.bob(), hang - QPointF(0, c.swingLength()));
   EXPECT_FALSE(c.isHidden());
@@ -177,6 +178,34 @@ TEST_F(CharmTest, RestFadesOutAfterFourSecondsAndTheFirstMoveBringsItBackHanging
   EXPECT_LT(midShow, 1);
   RunLoop::advance(0.1);
   EXPECT_EQ(c.group()->presentation()->opacity(), 1);
+}
+
+// The charm's group spans nothing of its own: fading it repaints about the charm and its
+// thread, not the screen-sized panel.
+TEST_F(CharmTest, FadesRepaintOnlyAboutTheCharm) {
+  CursorController& c = shown();
+  LayerHost host(c.panel()->frame().size(), 1);
+  host.setRootLayer(c.root());
+  zigzag(30);
+  host.update();
+  long long most = 0, painted = 0;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      RunLoop::advance(1.0 / 60);
+      host.update();
+      most = std::max(most, host.lastPaintedArea());
+      painted += host.lastPaintedArea();
+    }
+  };
+  RunLoop::advance(4.1);  // at rest: it fades out
+  host.update();
+  ASSERT_TRUE(c.isHidden());
+  frames(20);
+  moveBy({40, 0});  // back: it fades in
+  ASSERT_FALSE(c.isHidden());
+  frames(12);
+  EXPECT_GT(painted, 0);
+  EXPECT_LT(most, 40000);  // the screen is 1.6 million pixels
 }
 
 TEST_F(CharmTest, PointerShapeHidesTheCharmAndIsReadOnlyWhileThePointerMoves) {
