@@ -88,6 +88,20 @@ void BM_SmallChangeOnStillScene_1080p(benchmark::State& state) {
   }
 }
 
+// Merging a trail's damage: crumbs along a zigzag, each with its old and its new box a few
+// points apart, as a pointer trail gives every frame (48 boxes are paired directly, more
+// are first gathered by where they lie).
+void BM_MergeTrailDamage(benchmark::State& state) {
+  std::vector<QRect> boxes;
+  for (int i = 0; boxes.size() < size_t(state.range(0)); ++i) {
+    const int x = 400 + 14 * i, y = 500 + ((i / 4) % 2 == 0 ? 6 : -6) * (i % 4);
+    boxes.emplace_back(x, y, 18, 18);
+    boxes.emplace_back(x + 5, y + 2, 18, 18);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(LayerHost::mergeDamage(boxes));
+}
+
+BENCHMARK(BM_MergeTrailDamage)->Arg(48)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Snow700AndShadowedShape_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snow700AndShadowedShape_2160p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallChangeOnStillScene_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

@@ -1,8 +1,9 @@
 #include "platform/layers/LayerHost.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <map>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "platform/layers/LayerCache.h"
@@ -265,34 +266,62 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
     Box all = boxes.front();
     for (const Box& b : boxes) all = all | b;
     const long long w = std::max(1LL, all.x1 - all.x0), h = std::max(1LL, all.y1 - all.y0);
-    std::map<long long, Box> cells;
+    std::array<std::optional<Box>, 36> cells;
     for (const Box& b : boxes) {
       const long long cx = std::min(5LL, 6 * ((b.x0 + b.x1) / 2 - all.x0) / w);
       const long long cy = std::min(5LL, 6 * ((b.y0 + b.y1) / 2 - all.y0) / h);
-      auto [it, fresh] = cells.try_emplace(cy * 6 + cx, b);
-      if (!fresh) it->second = it->second | b;
+      std::optional<Box>& cell = cells[size_t(cy * 6 + cx)];
+      cell = cell ? *cell | b : b;
     }
     boxes.clear();
-    for (auto& [k, b] : cells) boxes.push_back(b);
+    for (const auto& cell : cells)
+      if (cell) boxes.push_back(*cell);
   }
   // What joining a pair would add to the area drawn.
   auto waste = [](const Box& a, const Box& b) { return (a | b).area() - a.area() - b.area() + a.overlap(b); };
   // Each area is drawn on its own, every layer over it looked at again: about what a few
   // thousand pixels more cost. Pairs whose union wastes least are folded while that saves,
-  // and until there are few enough.
+  // and until there are few enough; the first such pair in index order on a tie.
   constexpr long long kAreaCost = 2048;
-  for (;;) {
-    long long best = -1;
-    size_t bi = 0, bj = 0;
-    for (size_t i = 0; i < boxes.size(); ++i)
-      for (size_t j = i + 1; j < boxes.size(); ++j) {
-        const long long w = waste(boxes[i], boxes[j]);
-        if (best < 0 || w < best) best = w, bi = i, bj = j;
-      }
-    if (best < 0 || (best > kAreaCost && boxes.size() <= most)) break;
+  // Every pair's waste is kept, and for each box the least of its pairs with later boxes,
+  // so that a fold recomputes only the pairs of the two boxes it touched.
+  const size_t stride = boxes.size();
+  std::vector<long long> cost(stride * stride);
+  auto at = [&](size_t i, size_t j) -> long long& { return cost[i * stride + j]; };
+  std::vector<size_t> rowBest(stride);
+  auto findRowBest = [&](size_t i) {
+    size_t b = i + 1;
+    for (size_t j = i + 2; j < boxes.size(); ++j)
+      if (at(i, j) < at(i, b)) b = j;
+    rowBest[i] = b;
+  };
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) at(i, j) = at(j, i) = waste(boxes[i], boxes[j]);
+  for (size_t i = 0; i + 1 < boxes.size(); ++i) findRowBest(i);
+  while (boxes.size() >= 2) {
+    size_t bi = 0;
+    for (size_t i = 1; i + 1 < boxes.size(); ++i)
+      if (at(i, rowBest[i]) < at(bi, rowBest[bi])) bi = i;
+    const size_t bj = rowBest[bi], last = boxes.size() - 1;
+    if (at(bi, bj) > kAreaCost && boxes.size() <= most) break;
+    // The union takes the first place, the last box the second's.
     boxes[bi] = boxes[bi] | boxes[bj];
     boxes[bj] = boxes.back();
     boxes.pop_back();
+    for (size_t k = 0; k < boxes.size(); ++k) at(bj, k) = at(k, bj) = at(last, k);
+    for (size_t k = 0; k < boxes.size(); ++k)
+      if (k != bi) at(bi, k) = at(k, bi) = waste(boxes[bi], boxes[k]);
+    for (size_t k = 0; k + 1 < boxes.size(); ++k) {
+      const size_t r = rowBest[k];
+      if (k == bi || k == bj || r == bi || r == bj || r == last) {
+        findRowBest(k);
+        continue;
+      }
+      // Only the pairs with the two touched places changed; the earlier one wins a tie.
+      for (size_t c : {bi, bj})
+        if (c > k && (at(k, c) < at(k, rowBest[k]) || (at(k, c) == at(k, rowBest[k]) && c < rowBest[k])))
+          rowBest[k] = c;
+    }
   }
   // Boxes left overlapping would paint their shared part twice: a later one keeps only
   // what lies outside an earlier one (the bands above and below it, then the sides).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <random>
 
 #include "LayerTestSupport.h"
 #include "platform/Clock.h"
@@ -392,6 +394,71 @@ TEST_F(LayerHostTest, MotionTooSmallToSeeRepaintsNothingUntilItAddsUp) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// The plain pairwise merge, every pair looked at again after each fold: what the merge
+// must match fold for fold.
+std::vector<QRect> referenceMerge(const std::vector<QRect>& rects, size_t most) {
+  struct Box {
+    long long x0, y0, x1, y1;
+    long long area() const { return (x1 - x0) * (y1 - y0); }
+    Box operator|(const Box& o) const {
+      return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    long long overlap(const Box& o) const {
+      const long long w = std::min(x1, o.x1) - std::max(x0, o.x0), h = std::min(y1, o.y1) - std::max(y0, o.y0);
+      return w > 0 && h > 0 ? w * h : 0;
+    }
+  };
+  std::vector<Box> boxes;
+  for (const QRect& r : rects)
+    if (!r.isEmpty()) boxes.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+  if (boxes.size() > 48) {
+    Box all = boxes.front();
+    for (const Box& b : boxes) all = all | b;
+    const long long w = std::max(1LL, all.x1 - all.x0), h = std::max(1LL, all.y1 - all.y0);
+    std::map<long long, Box> cells;
+    for (const Box& b : boxes) {
+      const long long cx = std::min(5LL, 6 * ((b.x0 + b.x1) / 2 - all.x0) / w);
+      const long long cy = std::min(5LL, 6 * ((b.y0 + b.y1) / 2 - all.y0) / h);
+      auto [it, fresh] = cells.try_emplace(cy * 6 + cx, b);
+      if (!fresh) it->second = it->second | b;
+    }
+    boxes.clear();
+    for (auto& [k, b] : cells) boxes.push_back(b);
+  }
+  auto waste = [](const Box& a, const Box& b) { return (a | b).area() - a.area() - b.area() + a.overlap(b); };
+  for (;;) {
+    long long best = -1;
+    size_t bi = 0, bj = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const long long w = waste(boxes[i], boxes[j]);
+        if (best < 0 || w < best) best = w, bi = i, bj = j;
+      }
+    if (best < 0 || (best > 2048 && boxes.size() <= most)) break;
+    boxes[bi] = boxes[bi] | boxes[bj];
+    boxes[bj] = boxes.back();
+    boxes.pop_back();
+  }
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box a = boxes[i], b = boxes[j];
+      if (a.overlap(b) == 0) continue;
+      const long long y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
+      Box rest[4];
+      int n = 0;
+      if (b.y0 < y0) rest[n++] = {b.x0, b.y0, b.x1, y0};
+      if (y1 < b.y1) rest[n++] = {b.x0, y1, b.x1, b.y1};
+      if (b.x0 < a.x0) rest[n++] = {b.x0, y0, a.x0, y1};
+      if (a.x1 < b.x1) rest[n++] = {a.x1, y0, b.x1, y1};
+      boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+      boxes.insert(boxes.end(), rest, rest + n);
+      --j;
+    }
+  std::vector<QRect> out;
+  for (const Box& b : boxes) out.emplace_back(int(b.x0), int(b.y0), int(b.x1 - b.x0), int(b.y1 - b.y0));
+  return out;
+}
+
 TEST_F(LayerHostTest, DamageIsMergedOnlyWhereLittleIsWasted) {
   struct Case {
     const char* name;
@@ -432,6 +499,36 @@ TEST_F(LayerHostTest, DamageIsMergedOnlyWhereLittleIsWasted) {
   long long area = 0;
   for (const QRect& m : merged) area += static_cast<long long>(m.width()) * m.height();
   EXPECT_LT(area, 1000LL * 500);  // not one box over everything
+}
+
+// Random box sets, on a coarse lattice so that many pairs tie: the same boxes in the same
+// order as the plain pairwise merge, so the same areas are drawn.
+TEST_F(LayerHostTest, DamageMergeFoldsAsThePlainPairwiseMerge) {
+  struct Case {
+    const char* name;
+    size_t count;
+    int spread, step, least, most;  // boxes' sides from least to most
+  };
+  const std::vector<Case> cases{
+      {"a few far apart", 6, 2000, 1, 1, 60},
+      {"a trail of small boxes", 40, 600, 7, 1, 20},
+      {"many ties", 48, 200, 20, 0, 20},
+      {"equal boxes on a lattice", 48, 300, 20, 20, 20},
+      {"just over what is paired directly", 49, 900, 10, 1, 30},
+      {"a full trail", 100, 1600, 3, 1, 24},
+      {"a crowd, some empty", 300, 1000, 25, 0, 40},
+  };
+  std::mt19937 random(44);
+  for (const auto& c : cases)
+    for (int round = 0; round < 20; ++round) {
+      std::vector<QRect> in;
+      auto pick = [&](int n) { return int(random() % unsigned(n)); };
+      for (size_t i = 0; i < c.count; ++i)
+        in.emplace_back(pick(c.spread / c.step) * c.step - 100, pick(c.spread / c.step) * c.step,
+                        c.least + pick(c.most - c.least + 1), c.least + pick(c.most - c.least + 1));
+      for (size_t most : {size_t(1), size_t(4), size_t(12)})
+        EXPECT_EQ(LayerHost::mergeDamage(in, most), referenceMerge(in, most)) << c.name << ", round " << round;
+    }
 }
 
 }  // namespace
