@@ -51,8 +51,8 @@ std::shared_ptr<Layer> picture(const char* name, QPointF anchor = {0.5, 0.5}) {
   return l;
 }
 
-void show(Layer& layer, const QString& name) {
-  auto image = Art::picture(name);
+void show(Layer& layer, const QString& name, QSizeF drawn = {}) {
+  auto image = Art::picture(name, drawn);
   layer.setContents(image ? *image : QImage());
 }
 
@@ -90,9 +90,9 @@ GingerHouseView::GingerHouseView(AdventStore& store)
     : store_(store),
       root_(Layer::make()),
       smoke_(EmitterLayer::make()),
-      base_(picture("house_base")),
-      lit_(picture("house_lit")),
-      lights_{lit_, picture("house_lit"), picture("house_lit")},
+      base_(picture(nullptr)),
+      lit_(picture(nullptr)),
+      lights_{lit_, picture(nullptr), picture(nullptr)},
       door_(picture(nullptr)),
       hinge_(Layer::make()),
       room_(GradientLayer::make()),
@@ -105,11 +105,11 @@ GingerHouseView::GingerHouseView(AdventStore& store)
       insideCane_(picture("house_cane_left", {0.5, 0})),
       caneRoom_(Layer::make()),
       roof_(picture(nullptr)),
-      plaque_(picture("house_plaque")),
+      plaque_(picture(nullptr)),
       sign_(TextLayer::make()),
-      gumdrops_(picture("house_gumdrops")),
-      canes_(picture("house_canes_right")),
-      mints_(picture("house_mints")) {
+      gumdrops_(picture(nullptr)),
+      canes_(picture(nullptr)),
+      mints_(picture(nullptr)) {
   Transaction::withoutActions([&] {
     for (const auto& l : lights_) l->setContentsGravity(ContentsGravity::Resize);
     smoke_->setEmitterShape(EmitterShape::Point);
@@ -192,6 +192,19 @@ void GingerHouseView::sync() {
   const QString name = plaqueName(store_.houseName());
   const bool lights = lightsOn();
   Transaction::withoutActions([&] {
+    if (s != pictureSide_) {
+      // The square pieces are held at the side they are drawn at, not the larger files.
+      pictureSide_ = s;
+      const QSizeF drawn(s, s);
+      show(*base_, QStringLiteral("house_base"), drawn);
+      for (const auto& l : lights_) show(*l, QStringLiteral("house_lit"), drawn);
+      show(*plaque_, QStringLiteral("house_plaque"), drawn);
+      show(*gumdrops_, QStringLiteral("house_gumdrops"), drawn);
+      show(*canes_, QStringLiteral("house_canes_right"), drawn);
+      show(*mints_, QStringLiteral("house_mints"), drawn);
+      doorNow_.clear();
+      roofNow_.clear();
+    }
     // The glow covers only the windows' parts of its picture: its flicker repaints those.
     for (size_t i = 0; i < lights_.size(); ++i) {
       const QRectF& part = kLitParts[i];
@@ -205,12 +218,12 @@ void GingerHouseView::sync() {
     const QString doorName = QStringLiteral("house_door_") + rawText(store_.houseDoor());
     if (doorName != doorNow_) {
       doorNow_ = doorName;
-      show(*door_, doorName);
+      show(*door_, doorName, QSizeF(s, s));
     }
     const QString roofName = QStringLiteral("house_roof_") + rawText(store_.houseRoof());
     if (roofName != roofNow_) {
       roofNow_ = roofName;
-      show(*roof_, roofName);
+      show(*roof_, roofName, QSizeF(s, s));
     }
     for (const auto& l : {base_, roof_, plaque_, gumdrops_, canes_, mints_}) showDrawn(*l, s);
     gumdrops_->setHidden(!store_.houseGumdrops());

@@ -94,6 +94,7 @@ class GingerHouseView {
   std::shared_ptr<TextLayer> sign_;
   std::shared_ptr<Layer> gumdrops_, canes_, mints_;
   QString doorNow_, roofNow_, dadPicture_, gripsFor_;
+  double pictureSide_ = 0;  // the side the square pieces were loaded at
   std::vector<QRect> grips_;
   bool partyWas_ = false;
   double smokeSide_ = 0;

@@ -164,7 +164,7 @@ void PhotoGarlandView::setBackingScale(double scale) {
   for (const auto& h : holders_) h->sublayers().front()->setRasterizationScale(scale_);
 }
 
-std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QString& colour) {
+std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QString& colour, double side) {
   // The holder sways and swings; what it holds is drawn once into a bitmap that it turns.
   auto holder = Layer::make();
   auto body = Layer::make();
@@ -182,7 +182,8 @@ std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QStr
   auto frame = Layer::make();
   frame->setName("frame");
   frame->setContentsGravity(ContentsGravity::ResizeAspect);
-  const auto image = Art::picture("photo_" + shapeName(item.shape) + "_" + colour);
+  // Held at the side it is drawn at, not the larger file.
+  const auto image = Art::picture("photo_" + shapeName(item.shape) + "_" + colour, QSizeF(side, side));
   if (image) frame->setContents(*image);
   parts_.push_back(drawnPart(image.get(), geometry(item.shape)));
   body->setMasksToBounds(true);
@@ -217,6 +218,7 @@ void PhotoGarlandView::sync() {
                  "/" + nameAt(yarn, int(i));
   QString look = parts.join('|');
   if (store_.photoLights()) look += "|lights";
+  look += "|" + QString::number(b);  // the frames' pictures are held at this side
 
   std::vector<QPointF> points;
   Transaction::withoutActions([&] {
@@ -229,7 +231,7 @@ void PhotoGarlandView::sync() {
       steps_.clear();
       snowing_.reset();
       for (size_t i = 0; i < items.size(); ++i) {
-        auto holder = makeHolder(items[i], nameAt(yarn, int(i)));
+        auto holder = makeHolder(items[i], nameAt(yarn, int(i)), b);
         root_->insertSublayerAbove(holder, holders_.empty() ? pins_.get() : holders_.back().get());
         holders_.push_back(std::move(holder));
         shapes_.push_back(items[i].shape);

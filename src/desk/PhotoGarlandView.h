@@ -79,7 +79,7 @@ class PhotoGarlandView {
   std::optional<int> hovered() const { return hovered_; }
 
  private:
-  std::shared_ptr<Layer> makeHolder(const Item& item, const QString& colour);
+  std::shared_ptr<Layer> makeHolder(const Item& item, const QString& colour, double side);
   void layLights(const std::vector<QPointF>& points, double b, const QString& look);
   void settle(Layer& snow, bool on, double over);
 

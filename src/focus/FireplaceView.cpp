@@ -41,12 +41,13 @@ bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false);
 std::shared_ptr<Layer> picture(const char* name) {
   auto l = Layer::make();
   l->setContentsGravity(ContentsGravity::Resize);
-  if (auto image = Art::picture(QString::fromLatin1(name))) l->setContents(*image);
+  if (name)
+    if (auto image = Art::picture(QString::fromLatin1(name))) l->setContents(*image);
   return l;
 }
 
-QImage pictureImage(const char* name) {
-  const auto image = Art::picture(QString::fromLatin1(name));
+QImage pictureImage(const char* name, QSizeF drawn) {
+  const auto image = Art::picture(QString::fromLatin1(name), drawn);
   return image ? *image : QImage();
 }
 
@@ -55,10 +56,10 @@ QImage pictureImage(const char* name) {
 FireplaceView::FireplaceView(AdventStore& store)
     : store_(store),
       root_(Layer::make()),
-      embers_(picture("fire_embers")),
-      logs_(picture("fire_logs")),
+      embers_(picture(nullptr)),
+      logs_(picture(nullptr)),
       char_(Layer::make()),
-      charShape_(picture("fire_logs")),
+      charShape_(picture(nullptr)),
       innerGlow_(picture("fire_glow")),
       fire_(Layer::make()),
       flames_(FlameLoop::make()),
@@ -101,7 +102,15 @@ void FireplaceView::sync() {
   const QRectF bounds = root_->bounds();
   if (!(bounds.width() > 0)) return;
   const double k = bounds.width() / kDesign;
+  // The 700-unit pictures are held at the size they are drawn at, not the larger files.
+  const QSizeF drawn(700 * k, 700 * k);
   Transaction::withoutActions([&] {
+    if (drawn != pictureSize_) {
+      pictureSize_ = drawn;
+      embers_->setContents(pictureImage("fire_embers", drawn));
+      logs_->setContents(pictureImage("fire_logs", drawn));
+      charShape_->setContents(logs_->contents());
+    }
     // The pictures are larger than the panel and hang over its edges. The logs show only
     // their drawn part: each flicker frame composites them only where they lie.
     const QRectF logs = drawnShare(logs_->contents());
@@ -117,7 +126,8 @@ void FireplaceView::sync() {
     const QRectF box(QPointF(std::floor(room.left()), std::floor(room.top())),
                      QPointF(std::ceil(room.right()), std::ceil(room.bottom())));
     flames_->setFrame(box);
-    flames_->setFlames({pictureImage("fire_flame1"), pictureImage("fire_flame2"), pictureImage("fire_flame3")},
+    flames_->setFlames({pictureImage("fire_flame1", drawn), pictureImage("fire_flame2", drawn),
+                        pictureImage("fire_flame3", drawn)},
                        QRectF(kFlamesPart.x() / 700, kFlamesPart.y() / 700, kFlamesPart.width() / 700,
                               kFlamesPart.height() / 700),
                        placed.translated(-box.topLeft()), QPointF(200 * k, 96 * k) - box.topLeft());

@@ -47,6 +47,7 @@ class FireplaceView {
   std::shared_ptr<EmitterLayer> sparks_;
   std::shared_ptr<EmitterCell> spark_;
   std::shared_ptr<Layer> spill_;
+  QSizeF pictureSize_;  // the size the 700-unit pictures were loaded at
 };
 
 }  // namespace bk

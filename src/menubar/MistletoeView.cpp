@@ -15,19 +15,23 @@ namespace {
 
 double uniform(double lo, double hi) { return lo + (hi - lo) * QRandomGenerator::global()->generateDouble(); }
 
-std::shared_ptr<Layer> picture(const char* name) {
+std::shared_ptr<Layer> picture() {
   auto layer = Layer::make();
   layer->setContentsGravity(ContentsGravity::Resize);
   layer->setAnchorPoint({0.5, 1});
-  if (const Art::Image art = Art::picture(QString::fromLatin1(name))) layer->setContents(*art);
   return layer;
+}
+
+void show(Layer& layer, const char* name, QSizeF drawn) {
+  const Art::Image art = Art::picture(QString::fromLatin1(name), drawn);
+  layer.setContents(art ? *art : QImage());
 }
 
 }  // namespace
 
 MistletoeView::MistletoeView()
-    : root_(Layer::make()), sprig_(Layer::make()), back_(picture("mistletoe_back")),
-      front_(picture("mistletoe_front")), twine_(Layer::make()) {
+    : root_(Layer::make()), sprig_(Layer::make()), back_(picture()),
+      front_(picture()), twine_(Layer::make()) {
   twine_->setBackgroundColor(QColor::fromRgbF(0.48f, 0.35f, 0.20f, 1));
   twine_->setCornerRadius(1);
   root_->addSublayer(twine_);
@@ -53,8 +57,15 @@ void MistletoeView::layout(Size size, double drop) {
     sprig_->setBounds(QRectF(0, 0, W, H));
     sprig_->setAnchorPoint({0.5, 1});
     sprig_->setPosition({W / 2, H});
+    const QSizeF drawn(size.pictureWidth(), size.h);
+    if (drawn != pictureSize_) {
+      // Held at the size they are drawn at, not the larger file.
+      pictureSize_ = drawn;
+      show(*back_, "mistletoe_back", drawn);
+      show(*front_, "mistletoe_front", drawn);
+    }
     for (const auto& layer : {back_, front_}) {
-      layer->setBounds(QRectF(0, 0, size.pictureWidth(), size.h));
+      layer->setBounds(QRectF(QPointF(0, 0), drawn));
       layer->setPosition({W / 2, H});
     }
   });

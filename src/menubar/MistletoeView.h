@@ -3,6 +3,7 @@
 // hanging from the hook in two depth layers that swing by different amounts, grown from
 // the hook by a scale. Hearts float up from under it. Layer space is y up; the hook is
 // at (W / 2, H) of the panel.
+#include <QSizeF>
 #include <memory>
 
 namespace bk {
@@ -43,6 +44,7 @@ class MistletoeView {
  private:
   std::shared_ptr<Layer> root_, sprig_, back_, front_, twine_;
   Size size_;
+  QSizeF pictureSize_;  // the size the sprig's pictures were loaded at
 };
 
 }  // namespace bk

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/Log.h"
 #include "runtime/Bundle.h"
@@ -48,6 +50,13 @@ Art::Image held(QCache<QString, Art::Image>& cache, QHash<QString, std::weak_ptr
   }
   live.erase(it);
   return nullptr;
+}
+
+double screensScale() {
+  double scale = 1;
+  if (qGuiApp)
+    for (const QScreen* s : QGuiApplication::screens()) scale = std::max(scale, s->devicePixelRatio());
+  return scale;
 }
 
 // The picture's file at the screens' density, decoded; null (and said so) when there is none.
@@ -105,6 +114,38 @@ Art::Image Art::picture(const QString& name) {
   auto made = std::make_shared<const QImage>(std::move(bitmap));
   keep(c.pictures, name, made, cost(*made));
   c.livePictures.insert(name, made);
+  return made;
+}
+
+Art::Image Art::picture(const QString& name, QSizeF drawn) {
+  if (!(drawn.width() > 0 && drawn.height() > 0)) return picture(name);
+  auto& c = caches();
+  const double scale = screensScale();
+  const QSize px(int(std::ceil(drawn.width() * scale)), int(std::ceil(drawn.height() * scale)));
+  const QString key = name + QLatin1Char('#') + QString::number(px.width()) + QLatin1Char('x') +
+                      QString::number(px.height());
+  if (Image found = held(c.pictures, c.livePictures, key)) return found;
+  Image full = held(c.pictures, c.livePictures, name);
+  if (!full) {
+    // Read for this size alone: the full-size bitmap is not kept in the cache beside it.
+    QImage bitmap = read(name);
+    if (bitmap.isNull()) return nullptr;
+    bitmap.convertTo(QImage::Format_ARGB32_Premultiplied);
+    full = std::make_shared<const QImage>(std::move(bitmap));
+  }
+  if (full->width() <= px.width() && full->height() <= px.height()) {
+    // Already no larger than drawn: shared with every other caller of the picture.
+    keep(c.pictures, name, full, cost(*full));
+    c.livePictures.insert(name, full);
+    return full;
+  }
+  QImage small = full->scaled(px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  small.convertTo(QImage::Format_ARGB32_Premultiplied);
+  // Its size in points as before, so layers and layouts see the same picture.
+  small.setDevicePixelRatio(full->devicePixelRatio() * double(small.width()) / full->width());
+  auto made = std::make_shared<const QImage>(std::move(small));
+  keep(c.pictures, key, made, cost(*made));
+  c.livePictures.insert(key, made);
   return made;
 }
 

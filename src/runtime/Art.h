@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 
@@ -18,6 +19,10 @@ class Art {
   // The picture as a premultiplied bitmap ready for layer contents, or null. Read for
   // it alone, the file's straight image is not kept beside it.
   static Image picture(const QString& name);
+  // The picture held at the size it is drawn at: when its file is larger than `drawn`
+  // points at the screens' scale it is smooth-scaled down once (keeping its aspect and
+  // its size in points), so neither the full file nor a per-frame scale is kept.
+  static Image picture(const QString& name, QSizeF drawn);
   // Whether the picture exists, without loading it.
   static bool has(const QString& name);
 

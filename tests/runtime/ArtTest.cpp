@@ -106,6 +106,27 @@ TEST_F(ArtTest, PictureReadForItselfKeepsNoStraightCopyAndStaysFoundWhileShown) 
   EXPECT_EQ(Art::filesRead(), 3);
 }
 
+TEST_F(ArtTest, PictureAtItsDrawnSizeIsHeldReducedAndAloneOnce) {
+  write("o_red", 400, 200);
+  auto small = Art::picture("o_red", QSizeF(100, 100));
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->size(), QSize(100, 50));  // its aspect kept
+  EXPECT_EQ(small->deviceIndependentSize(), QSizeF(400, 200));  // the same picture in points
+  EXPECT_EQ(small->format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(small->pixelColor(50, 25), QColor(Qt::red));
+  EXPECT_EQ(Art::picture("o_red", QSizeF(100, 100)).get(), small.get());
+  EXPECT_EQ(Art::filesRead(), 1);
+  // The full-size file was not kept beside it: asked for whole, it is read again.
+  auto full = Art::picture("o_red");
+  EXPECT_EQ(full->size(), QSize(400, 200));
+  EXPECT_EQ(Art::filesRead(), 2);
+  // Drawn at least as large as the file, or at no size: the whole picture, shared.
+  for (QSizeF drawn : {QSizeF(400, 200), QSizeF(800, 800), QSizeF(), QSizeF(0, 50)})
+    EXPECT_EQ(Art::picture("o_red", drawn).get(), full.get());
+  EXPECT_EQ(Art::filesRead(), 2);
+  EXPECT_FALSE(Art::picture("nothing_here", QSizeF(10, 10)));
+}
+
 TEST(BundleTest, BuildPlacesThePicturesAtOneAndTwoTimes) {
   const Bundle& b = Bundle::appResources();
   const QString one = b.resource("appicon", "png", "Art");
