@@ -29,6 +29,12 @@ struct Layer::Cache {
   std::uint64_t deviceSince = 0;  // the stillness it was made in
   Transform3D deviceWorld;
   double deviceAlpha = 1;
+  // The first redraw that could have made it: one made only on the next, so a subtree drawn
+  // once in a stillness (when its panel first shows) keeps no bitmap.
+  std::uint64_t wantedSince = 0;  // stillness + 1; 0 while none
+  std::uint64_t wantedFrame = 0;
+  Transform3D wantedWorld;
+  double wantedAlpha = 1;
 };
 
 // Still sibling layers that lie together in drawing order, drawn as one bitmap on their host

@@ -68,6 +68,15 @@ long long LayerHost::runBitmapBytes() const {
   return bytes;
 }
 
+long long LayerHost::stillBitmapBytes() const {
+  auto bytes = [](auto& self, const Layer& l) -> long long {
+    long long sum = l.cache_ ? l.cache_->device.sizeInBytes() : 0;
+    for (const auto& c : l.sublayers_) sum += self(self, *c);
+    return l.mask_ ? sum + self(self, *l.mask_) : sum;
+  };
+  return root_ ? bytes(bytes, *root_) : 0;
+}
+
 void LayerHost::setSize(QSizeF size, double scale) {
   size_ = size;
   scale_ = scale > 0 ? scale : 1;
@@ -393,6 +402,7 @@ QRegion LayerHost::update(double mediaTime) {
         renderer.draw(q, *root_, device, t);
       }
     }
+    LayerRenderer::releaseIdleScratch();
   });
   for (const QRect& r : areas) {
     region += r;

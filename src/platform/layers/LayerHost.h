@@ -58,6 +58,8 @@ class LayerHost {
   long long lastPaintedArea() const { return lastPaintedArea_; }
   // Bytes of the bitmaps kept of runs of still layers drawn together (benchmarks and tests).
   long long runBitmapBytes() const;
+  // Bytes of the bitmaps kept of still subtrees (benchmarks and tests).
+  long long stillBitmapBytes() const;
 
   // Many small rectangles as a few that waste little area; at most `most` of them.
   static std::vector<QRect> mergeDamage(std::vector<QRect> rects, size_t most = 12);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <deque>
+#include <memory>
 
 #include "platform/Clock.h"
 #include "platform/layers/Blur.h"
@@ -127,16 +129,45 @@ Transform3D LayerRenderer::childParentWorld(const Layer& parent, const Layer& p,
   return m.isIdentity() ? w : m * w;
 }
 
-QImage& LayerRenderer::scratch(int slot, QSize size) {
-  // One frame paints at a time (on whichever thread), so one pool serves. A deque never
-  // moves an image being painted on.
-  static std::deque<QImage> pool;
+namespace {
+// Buffers behind scratch bitmaps. One frame paints at a time (on whichever thread), so one
+// pool serves; a deque never moves a buffer being painted on.
+struct ScratchBuffer {
+  std::unique_ptr<uchar[]> data;
+  size_t bytes = 0;
+  std::chrono::steady_clock::time_point used;
+};
+std::deque<ScratchBuffer>& scratchPool() {
+  static std::deque<ScratchBuffer> pool;
+  return pool;
+}
+}  // namespace
+
+// Exactly the size asked for, over its slot's buffer: the buffer holds the largest area the
+// slot was asked for, not the widest request by the tallest.
+QImage LayerRenderer::scratch(int slot, QSize size) {
+  auto& pool = scratchPool();
   if (pool.size() <= size_t(slot)) pool.resize(size_t(slot) + 1);
-  QImage& img = pool[size_t(slot)];
-  if (img.width() < size.width() || img.height() < size.height())
-    img = QImage(std::max(size.width(), img.width()), std::max(size.height(), img.height()),
-                 QImage::Format_ARGB32_Premultiplied);
-  return img;
+  ScratchBuffer& b = pool[size_t(slot)];
+  const size_t need = size_t(size.width()) * size_t(size.height()) * 4;
+  if (b.bytes < need) {
+    b.data.reset();
+    b.data = std::make_unique_for_overwrite<uchar[]>(need);
+    b.bytes = need;
+  }
+  b.used = std::chrono::steady_clock::now();
+  return QImage(b.data.get(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+// A blur or a mask drawn now and then (a fog cleared, a window dressed) does not hold its
+// bitmap between times.
+void LayerRenderer::releaseIdleScratch() {
+  const auto stale = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+  for (ScratchBuffer& b : scratchPool())
+    if (b.data && b.used < stale) {
+      b.data.reset();
+      b.bytes = 0;
+    }
 }
 
 // Extents ---------------------------------------------------------------------------
@@ -235,8 +266,9 @@ void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* pa
   drawPresented(q, l, p, w, t, alpha);
 }
 
-// A subtree that stayed still for two frames is drawn once, whole, into a bitmap at
-// the host's pixels and composited from then on, while it stays still and in place.
+// A subtree that stayed still for two frames and is drawn again a second time, still and in
+// place, is drawn once, whole, into a bitmap at the host's pixels and composited from then on,
+// while it stays still and in place.
 bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                         double alpha) {
   // A lone rounded fill (a star, a dot) costs the rasteriser a curve each frame; its bitmap a copy.
@@ -265,6 +297,16 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
   const bool valid = !cache.device.isNull() && cache.deviceSince == since && cache.deviceWorld == w &&
                      cache.deviceAlpha == baked;
   if (!valid) {
+    cache.device = QImage();
+    const bool again = cache.wantedSince == since + 1 && cache.wantedWorld == w && cache.wantedAlpha == baked;
+    if (!again) {
+      cache.wantedSince = since + 1;
+      cache.wantedFrame = frame_;
+      cache.wantedWorld = w;
+      cache.wantedAlpha = baked;
+    }
+    // Another area of the same frame is not a second redraw.
+    if (!again || cache.wantedFrame == frame_) return false;
     const QRect r = l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
     if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
     cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
@@ -310,7 +352,7 @@ void LayerRenderer::drawPresented(QPainter& q, const Layer& l, const Layer& p, c
   const Indirect indirect(direct_);
   const int slot = depth_ * 2;
   ++depth_;
-  QImage& img = scratch(slot, r.size());
+  QImage img = scratch(slot, r.size());
   {
     QPainter g(&img);
     g.setCompositionMode(QPainter::CompositionMode_Source);
@@ -323,7 +365,7 @@ void LayerRenderer::drawPresented(QPainter& q, const Layer& l, const Layer& p, c
     clip_ = QRect(QPoint(0, 0), r.size());
     drawBody(g, l, p, shifted, t, 1, true);
     if (l.mask_) {
-      QImage& m = scratch(slot + 1, r.size());
+      QImage m = scratch(slot + 1, r.size());
       {
         QPainter mg(&m);
         mg.setCompositionMode(QPainter::CompositionMode_Source);
@@ -747,7 +789,7 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
                              .toAlignedRect()
                              .intersected(clip_);
     if (placed.isEmpty()) return;
-    QImage& big = scratch(depth_ * 2, placed.size());
+    QImage big = scratch(depth_ * 2, placed.size());
     smoothUpscale(cache.raster, QPointF(m.dx(), m.dy()), m.m11(), m.m22(), placed, big);
     q.save();
     q.resetTransform();

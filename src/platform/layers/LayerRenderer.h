@@ -48,6 +48,8 @@ class LayerRenderer {
   static double deviceScale(const Transform3D& world);
   static QRectF mapRect(const Transform3D& m, const QRectF& r);
   static QPainterPath roundedBounds(const Layer& p);
+  // Lets go of scratch bitmaps no frame has drawn into for a few seconds.
+  static void releaseIdleScratch();
 
  private:
   void drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
@@ -87,7 +89,7 @@ class LayerRenderer {
   friend class LayerHost;
   QRectF extentIn(const Layer& l, const Layer& p, const Transform3D& w, double t);
   bool animatingBelow(const Layer& l) const;
-  QImage& scratch(int slot, QSize size);
+  static QImage scratch(int slot, QSize size);
 
   bool modelOnly_;
   std::uint64_t pass_;

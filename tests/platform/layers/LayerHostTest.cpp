@@ -191,8 +191,9 @@ TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
     RunLoop::advance(1.0 / 30);
     host.update();
   }
-  // The first paint, one while it might still change, one into its bitmap.
-  EXPECT_LE(still->draws, 3);
+  // The first paint, one while it might still change, one drawn as it is, one into its bitmap.
+  EXPECT_LE(still->draws, 4);
+  EXPECT_GT(host.stillBitmapBytes(), 0);
   EXPECT_LE(worstDifference(host, *root), 2);
 
   // A move of the still part draws it again where it now is, then it settles into a bitmap anew.
@@ -201,7 +202,7 @@ TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
     RunLoop::advance(1.0 / 30);
     host.update();
   }
-  EXPECT_LE(still->draws, 6);
+  EXPECT_LE(still->draws, 8);
   EXPECT_LE(worstDifference(host, *root), 2);
 
   // A change inside it is shown.
@@ -221,6 +222,46 @@ TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
     host.update();
     ASSERT_LE(worstDifference(host, *root), 2) << frame;
   }
+}
+
+// A panel drawn whole again (shown anew, resized) draws its still subtrees once more; a
+// bitmap of one is made only when it is drawn yet again, so one never redrawn keeps none.
+TEST_F(LayerHostTest, AStillSubtreeDrawnOnlyOnceKeepsNoBitmap) {
+  LayerHost host({300, 200}, 1);
+  auto root = canvas(300, 200);
+  auto group = canvas(140, 140);
+  group->setPosition({90, 90});
+  auto still = CountingLayer::make();
+  still->setFrame({10, 10, 100, 100});
+  group->addSublayer(still);
+  group->addSublayer(picture({20, 20, 100, 100}));
+  root->addSublayer(group);
+  auto dot = box({250, 90, 20, 20}, Qt::red);  // away from it
+  dot->addAnimation(twinkle(0.6, 0), "twinkle");
+  root->addSublayer(dot);
+  host.setRootLayer(root);
+  auto run = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      RunLoop::advance(1.0 / 30);
+      host.update();
+    }
+  };
+  host.update();
+  run(10);
+  host.setSize({300, 200}, 1);
+  run(10);
+  EXPECT_EQ(still->draws, 2);
+  EXPECT_EQ(host.stillBitmapBytes(), 0);
+  EXPECT_LE(worstDifference(host, *root), 2);
+
+  host.setSize({300, 200}, 1);
+  run(10);
+  EXPECT_GT(host.stillBitmapBytes(), 0);
+  const int drawn = still->draws;
+  host.setSize({300, 200}, 1);
+  run(1);
+  EXPECT_EQ(still->draws, drawn);
+  EXPECT_LE(worstDifference(host, *root), 2);
 }
 
 TEST_F(LayerHostTest, NothingChangedDrawsNothingAndAWaitingAnimationIsForeseen) {
