@@ -326,9 +326,19 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     cache.deviceSince = since;
     cache.deviceWorld = w;
     cache.deviceAlpha = baked;
+    // What lies inside is composited from this bitmap now: its own bitmaps are not needed.
+    releaseDeviceBelow(l);
   }
   blit(q, cache.deviceRect.topLeft(), cache.device, alpha / baked);
   return true;
+}
+
+void LayerRenderer::releaseDeviceBelow(const Layer& l) {
+  for (const auto& c : l.sublayers_) {
+    if (c->cache_) c->cache_->device = QImage();
+    releaseDeviceBelow(*c);
+  }
+  if (l.mask_) releaseDeviceBelow(*l.mask_);
 }
 
 void LayerRenderer::drawPresented(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,

@@ -264,6 +264,42 @@ TEST_F(LayerHostTest, AStillSubtreeDrawnOnlyOnceKeepsNoBitmap) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// Once a group is composited from its own bitmap, the bitmaps its layers made while a twinkle
+// inside it kept it changing are let go.
+TEST_F(LayerHostTest, AGroupDrawnFromItsBitmapKeepsNoneOfItsLayers) {
+  LayerHost host({200, 200}, 1);
+  auto root = canvas(200, 200);
+  auto group = canvas(120, 120);
+  auto still = CountingLayer::make();
+  still->setFrame({10, 10, 100, 100});
+  group->addSublayer(still);
+  auto dot = box({40, 40, 20, 20}, Qt::red);
+  dot->addAnimation(twinkle(0.6, 0), "twinkle");
+  group->addSublayer(dot);
+  root->addSublayer(group);
+  host.setRootLayer(root);
+  auto run = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      RunLoop::advance(1.0 / 30);
+      host.update();
+    }
+  };
+  host.update();
+  run(30);
+  const long long layerOnly = host.stillBitmapBytes();
+  EXPECT_GT(layerOnly, 0);  // the drawing under the twinkle
+  dot->removeAllAnimations();
+  run(3);
+  for (int repaint = 0; repaint < 2; ++repaint) {
+    host.setSize({200, 200}, 1);
+    run(1);
+  }
+  // The group's bitmap alone: about as large as its drawing's.
+  EXPECT_GT(host.stillBitmapBytes(), 0);
+  EXPECT_LE(host.stillBitmapBytes(), layerOnly * 5 / 4);
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
 TEST_F(LayerHostTest, NothingChangedDrawsNothingAndAWaitingAnimationIsForeseen) {
   LayerHost host({100, 100}, 1);
   auto root = canvas(100, 100);
