@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <chrono>
+#include <malloc.h>
 
 #include "platform/Clock.h"
 #include "platform/layers/LayerCache.h"
@@ -404,6 +406,13 @@ QRegion LayerHost::update(double mediaTime) {
     }
     LayerRenderer::releaseIdleScratch();
   });
+  // Bitmaps let go of leave holes in the heap that the allocator keeps; now and then the
+  // pages of the holes go back to the system.
+  static auto lastTrim = std::chrono::steady_clock::now();
+  if (const auto now = std::chrono::steady_clock::now(); now - lastTrim > std::chrono::seconds(5)) {
+    lastTrim = now;
+    malloc_trim(0);
+  }
   for (const QRect& r : areas) {
     region += r;
     lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
