@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/RunLoop.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Power.h"
 #include "runtime/Quiet.h"
@@ -126,12 +127,17 @@ void FrameClock::retime() {
     if (timer_) timer_->invalidate();
     timer_.reset();
     every_ = 0;
-    pointerWatch_.reset();
+    letGoOfPointerSoon();
     return;
   }
   // Steps read the pointer and buttons (pointerNear and the decorations' own looks):
   // while any runs, they come from input events instead of a query each time.
-  if (!pointerWatch_) pointerWatch_ = Events::shared().watchPointer();
+  if (const auto pending = letGo_.lock()) RunLoop::cancel(*pending);
+  // A watch points at nothing: its use count tells whether one is held.
+  if (pointerWatch_.use_count() == 0 || watched_ != &Events::shared() || !watched_->isWatchingPointer()) {
+    watched_ = &Events::shared();
+    pointerWatch_ = watched_->watchPointer();
+  }
   double m = INFINITY;
   for (const auto& e : entries_)
     if (!(*e)->resting()) m = std::min(m, (*e)->interval());
@@ -147,6 +153,19 @@ void FrameClock::retime() {
   timer_ = Timer::make(m, true, [this](Timer& t) { tick(t); });
   timer_->setTolerance(m >= 0.05 ? 0.2 * m : 0);
   Quiet::add(timer_);
+}
+
+// A panel that draws once per change starts and stops its pacer every frame: the watch
+// outlives a short pause, so the input selection and the pointer query it starts with are
+// not made again each time.
+void FrameClock::letGoOfPointerSoon() {
+  if (pointerWatch_.use_count() == 0 || !letGo_.expired()) return;
+  // The task holds its own id: once it has run or been dropped, letGo_ is expired.
+  auto pending = std::make_shared<RunLoop::TaskId>();
+  letGo_ = pending;
+  *pending = RunLoop::after(kPointerLinger, [this, pending] {
+    if (entries_.empty()) pointerWatch_.reset();
+  });
 }
 
 void FrameClock::tick(Timer& timer) {

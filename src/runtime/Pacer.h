@@ -9,6 +9,7 @@
 namespace bk {
 
 class DecorationPanel;
+class Events;
 class FrameClock;
 
 // One decoration's animation rhythm: a fast interval while something moves, a slow one
@@ -74,11 +75,16 @@ class FrameClock {
  private:
   FrameClock() = default;
   void tick(Timer& timer);
+  void letGoOfPointerSoon();
+
+  static constexpr double kPointerLinger = 1;
 
   std::vector<std::shared_ptr<Pacer*>> entries_;
   std::shared_ptr<Timer> timer_;
   double every_ = 0;
   std::shared_ptr<void> pointerWatch_;
+  Events* watched_ = nullptr;  // whose pointer the watch is on (tests install their own)
+  std::weak_ptr<RunLoop::TaskId> letGo_;  // the pointer watch's end, while no pacer runs
 };
 
 }  // namespace bk

@@ -125,6 +125,46 @@ TEST_F(PacerTest, PacerDestroyedWhileRunningLeavesTheClock) {
   RunLoop::advance(1);
 }
 
+// Counts the times the desktop is asked to start following the pointer.
+class CountingEvents : public Events {
+ public:
+  QPointF pointer() override { return {}; }
+  unsigned pressedButtons() override { return 0; }
+  double idleSeconds() override { return 0; }
+  std::uint32_t activeWindow() override { return 0; }
+  std::int64_t activePid() override { return 0; }
+  int workspace() override { return 0; }
+  int watchesTaken = 0;
+
+ protected:
+  void watchingChanged(bool watching) override { watchesTaken += watching; }
+};
+
+TEST_F(PacerTest, APacerStoppedAfterEachFrameKeepsOnePointerWatchUntilAPause) {
+  CountingEvents counting;
+  Events::install(&counting);
+  Counted c(1.0 / 60, 1, 1);
+  for (int frame = 0; frame < 5; ++frame) {
+    c.pacer.start();
+    RunLoop::advance(1.0 / 60);
+    c.pacer.stop();
+    RunLoop::advance(0.2);
+  }
+  EXPECT_EQ(c.steps, 5);
+  EXPECT_EQ(counting.watchesTaken, 1);
+  EXPECT_TRUE(counting.isWatchingPointer());
+  RunLoop::advance(1);
+  EXPECT_FALSE(counting.isWatchingPointer());
+  // Another desktop installed meanwhile is watched from the next start.
+  c.pacer.start();
+  EXPECT_EQ(counting.watchesTaken, 2);
+  c.pacer.stop();
+  Events::install(&events);
+  c.pacer.start();
+  EXPECT_TRUE(events.isWatchingPointer());
+  c.pacer.stop();
+}
+
 TEST_F(PacerTest, PointerNearCountsMarginAndHeldButtons) {
   events.pointerAt = {500, 500};
   EXPECT_FALSE(Pacer::pointerNear({}, 100));

@@ -10,6 +10,13 @@ namespace bk::x11 {
 
 namespace {
 
+// The client properties the mirror reads, WM_CLASS last (read on its own, for the name).
+constexpr const char* kClientProperties[] = {"_NET_WM_WINDOW_TYPE", "_NET_WM_PID", "_NET_WM_STRUT_PARTIAL",
+                                             "_NET_WM_STRUT", "_NET_WM_STATE", "WM_TRANSIENT_FOR",
+                                             "_NET_WM_DESKTOP", "_NET_WM_WINDOW_OPACITY", "_GTK_FRAME_EXTENTS",
+                                             "WM_CLASS"};
+constexpr int kProps = 9;  // read together for each client
+
 // Another program's text: printable characters only, at most 64.
 QString plainName(const QString& raw) {
   QString out;
@@ -161,7 +168,8 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
         }
         return;
       }
-      if (auto it = clients_.find(ev->window); it != clients_.end()) {
+      // Titles, user times and icons change often and say nothing the mirror keeps.
+      if (auto it = clients_.find(ev->window); it != clients_.end() && readsProperty(ev->atom)) {
         it->second.loaded = false;
         clientsChanged.send();
       }
@@ -170,6 +178,12 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
     default:
       return;
   }
+}
+
+bool Tree::readsProperty(xcb_atom_t atom) {
+  if (clientAtoms_.empty())
+    for (const char* name : kClientProperties) clientAtoms_.push_back(c_->atom(name));
+  return std::find(clientAtoms_.begin(), clientAtoms_.end(), atom) != clientAtoms_.end();
 }
 
 void Tree::loadChildren(const std::vector<xcb_window_t>& ids) {
@@ -334,12 +348,8 @@ void Tree::refreshClients() {
 }
 
 void Tree::loadClients(const std::vector<xcb_window_t>& ids) {
-  const char* names[] = {"_NET_WM_WINDOW_TYPE", "_NET_WM_PID", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT",
-                         "_NET_WM_STATE", "WM_TRANSIENT_FOR", "_NET_WM_DESKTOP", "_NET_WM_WINDOW_OPACITY",
-                         "_GTK_FRAME_EXTENTS"};
-  constexpr int kProps = 9;
   xcb_atom_t atoms[kProps];
-  for (int i = 0; i < kProps; ++i) atoms[i] = c_->atom(names[i]);
+  for (int i = 0; i < kProps; ++i) atoms[i] = c_->atom(kClientProperties[i]);
   std::vector<xcb_get_property_cookie_t> cookies;
   for (auto id : ids)
     for (int i = 0; i < kProps; ++i) cookies.push_back(c_->propertyCookie(id, atoms[i], XCB_GET_PROPERTY_TYPE_ANY, 32));

@@ -78,6 +78,7 @@ class Tree {
  private:
   explicit Tree(Connection* c);
   void onEvent(const xcb_generic_event_t* e);
+  bool readsProperty(xcb_atom_t atom);
   void refreshClients();
   void loadClients(const std::vector<xcb_window_t>& ids);
   void loadChildren(const std::vector<xcb_window_t>& ids);
@@ -98,6 +99,7 @@ class Tree {
   bool clientListStale_ = true;
   bool childrenLoaded_ = false;
   std::uint32_t currentDesktop_ = 0;
+  std::vector<xcb_atom_t> clientAtoms_;
 };
 
 }  // namespace bk::x11

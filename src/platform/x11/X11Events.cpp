@@ -96,7 +96,8 @@ void X11Events::motion() {
   RunLoop::after(wait, [this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.lock()) return;
     queryQueued_ = false;
-    if (!isWatchingPointer() || !query()) return;
+    // A reader may have asked since the move: its answer is as new as ours would be.
+    if (!isWatchingPointer() || (!fresh_ && !query())) return;
     announce();
   });
 }
