@@ -17,7 +17,7 @@ namespace bk::x11 {
 // only when the next is still being read, and the ring never exceeds a few.
 class SharedPixels {
  public:
-  static constexpr std::size_t kBytes = 1 << 20;  // a segment
+  static constexpr std::size_t kBytes = 1 << 19;  // a segment
 
   // The ring of Qt's connection; nullptr when the server lacks the extension, the display
   // is not on this machine, the first segment could not be attached, or BK_NO_SHM is set

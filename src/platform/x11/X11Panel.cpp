@@ -123,7 +123,7 @@ struct Staging {
     QSize size;
     QPoint at;
   };
-  static constexpr std::size_t kBytes = 1 << 20;
+  static constexpr std::size_t kBytes = SharedPixels::kBytes;  // a band fits a segment
   std::vector<std::uint8_t> arena;
   std::size_t used = 0;
   std::vector<Part> parts;
@@ -699,9 +699,9 @@ void X11Panel::repaintPending() {
     reshape = true;
     areas = QRect(QPoint(0, 0), widget_->size());  // a new copy is drawn whole
   }
-  // Painted a band at a time, so a whole-window repaint (an expose) leaves no full-screen
-  // scratch bitmap behind.
-  constexpr double kScratchBytes = 1 << 20;
+  // Painted a band at a time (each fitting a shared segment), so a whole-window repaint (an
+  // expose) leaves no full-screen scratch bitmap behind.
+  constexpr double kScratchBytes = SharedPixels::kBytes;
   std::vector<QRect> parts;
   for (const QRect& r : areas) {
     const int rows = keeps ? r.height() : std::max(1, int(kScratchBytes / (4 * dpr * dpr * std::max(1, r.width()))));

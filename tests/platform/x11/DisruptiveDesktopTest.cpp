@@ -184,7 +184,7 @@ TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem
 
 // Frames put through shared memory show the very pixels the socket's way shows, with a
 // compositor and without: a painter's repaint, part of a backing (rows not one after
-// another), and pieces of about a segment each, more of them at once than the ring holds,
+// another), and pieces of two segments each, more of them at once than the ring holds,
 // so segments are taken up again while the server may still be reading them.
 TEST(DisruptiveDesktop, SharedMemoryShowsTheSamePixelsAsTheSocket) {
   BK_NEED_DESKTOP();
@@ -203,7 +203,7 @@ TEST(DisruptiveDesktop, SharedMemoryShowsTheSamePixelsAsTheSocket) {
     return image;
   };
   const QImage painted = pattern(area.size(), 1), backing = pattern(area.size(), 2);
-  std::vector<QImage> pictures;  // 800 x 320: one segment's worth each
+  std::vector<QImage> pictures;  // 800 x 320: a mebibyte each
   for (int k = 0; k < 6; ++k) pictures.push_back(pattern(QSize(800, 320), 3 + k));
   auto shoot = [&](const std::string& name) {
     auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true,
