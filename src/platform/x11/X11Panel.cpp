@@ -28,6 +28,7 @@
 #include "platform/OneThreadPaint.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/CompositorWatch.h"
+#include "platform/x11/SharedPixels.h"
 #include "platform/x11/Stacking.h"
 
 namespace bk::x11 {
@@ -113,15 +114,16 @@ class GrowthExposes final : public QAbstractNativeEventFilter {
 };
 GrowthExposes* GrowthExposes::instance = nullptr;
 
-// Pixels of frames without a compositor waiting to be put, in one arena every panel
-// reuses (each repaint puts all it staged before it returns).
+// Pixels of frames without a compositor waiting to be put, in shared memory or else in one
+// arena every panel reuses (each repaint puts all it staged before it returns).
 struct Staging {
   struct Part {
     std::size_t offset;
+    SharedPixels::Block shared;  // where it was staged, when in shared memory
     QSize size;
     QPoint at;
   };
-  static constexpr std::size_t kBytes = 1 << 20;
+  static constexpr std::size_t kBytes = SharedPixels::kBytes;  // a band fits a segment
   std::vector<std::uint8_t> arena;
   std::size_t used = 0;
   std::vector<Part> parts;
@@ -468,9 +470,15 @@ void X11Panel::fitCover() {
 QImage X11Panel::stage(QSize pixels, QPoint at, Cover::Changes& changes) {
   Staging& s = staging();
   const std::size_t bytes = std::size_t(pixels.width()) * pixels.height() * 4;
+  if (SharedPixels* shm = SharedPixels::shared(); shm && bytes <= SharedPixels::kBytes) {
+    if (!s.parts.empty() && !shm->fits(bytes)) putStaged(changes);  // before their segment is left
+    const SharedPixels::Block block = shm->take(bytes);
+    s.parts.push_back({0, block, pixels, at});
+    return QImage(block.data, pixels.width(), pixels.height(), pixels.width() * 4, QImage::Format_ARGB32_Premultiplied);
+  }
   if (s.used > 0 && s.used + bytes > s.arena.size()) putStaged(changes);
   if (s.used + bytes > s.arena.size()) s.arena.resize(std::max(bytes, Staging::kBytes));  // only while empty
-  s.parts.push_back({s.used, pixels, at});
+  s.parts.push_back({s.used, {}, pixels, at});
   QImage part(s.arena.data() + s.used, pixels.width(), pixels.height(), pixels.width() * 4,
               QImage::Format_ARGB32_Premultiplied);
   s.used += bytes;
@@ -495,10 +503,15 @@ void X11Panel::putStaged(Cover::Changes& changes) {
     GrowthExposes::shared().grew(windowNumber(), grow.sequence, changes.grown);
   }
   for (const Staging::Part& p : s.parts) {
+    if (p.shared.data) {
+      SharedPixels::shared()->put(windowNumber(), gc_, p.shared, p.size, p.at);
+      continue;
+    }
     const QImage part(s.arena.data() + p.offset, p.size.width(), p.size.height(), p.size.width() * 4,
                       QImage::Format_ARGB32_Premultiplied);
-    put(part, part.rect(), p.at);
+    send(part, part.rect(), p.at);
   }
+  storeStale_ = true;
   s.parts.clear();
   s.used = 0;
   if (shaped && !changes.shrunk.empty())
@@ -533,6 +546,29 @@ QRect X11Panel::windowPixels() const {
 }
 
 void X11Panel::put(const QImage& image, const QRect& source, QPoint at) {
+  SharedPixels* shm = SharedPixels::shared();
+  const std::size_t stride = std::size_t(source.width()) * 4;
+  if (!shm || stride > SharedPixels::kBytes) {
+    send(image, source, at);
+    return;
+  }
+  // Copied once, into memory the server reads from, in bands a segment holds.
+  const int perBlock = int(SharedPixels::kBytes / stride);
+  for (int y = source.top(); y <= source.bottom(); y += perBlock) {
+    const int h = std::min(perBlock, source.bottom() + 1 - y);
+    const SharedPixels::Block block = shm->take(stride * h);
+    if (qsizetype(stride) == image.bytesPerLine()) {
+      std::memcpy(block.data, image.constScanLine(y) + source.x() * 4, stride * h);
+    } else {
+      for (int k = 0; k < h; ++k)
+        std::memcpy(block.data + stride * k, image.constScanLine(y + k) + source.x() * 4, stride);
+    }
+    shm->put(windowNumber(), gc_, block, QSize(source.width(), h), at + QPoint(0, y - source.top()));
+  }
+  storeStale_ = true;
+}
+
+void X11Panel::send(const QImage& image, const QRect& source, QPoint at) {
   xcb_connection_t* c = Connection::qt();
   const std::uint64_t most = xcb_get_maximum_request_length(c) * 4ull - 64;  // bytes of pixels a request
   const int stride = source.width() * 4;
@@ -663,9 +699,9 @@ void X11Panel::repaintPending() {
     reshape = true;
     areas = QRect(QPoint(0, 0), widget_->size());  // a new copy is drawn whole
   }
-  // Painted a band at a time, so a whole-window repaint (an expose) leaves no full-screen
-  // scratch bitmap behind.
-  constexpr double kScratchBytes = 1 << 20;
+  // Painted a band at a time (each fitting a shared segment), so a whole-window repaint (an
+  // expose) leaves no full-screen scratch bitmap behind.
+  constexpr double kScratchBytes = SharedPixels::kBytes;
   std::vector<QRect> parts;
   for (const QRect& r : areas) {
     const int rows = keeps ? r.height() : std::max(1, int(kScratchBytes / (4 * dpr * dpr * std::max(1, r.width()))));
@@ -677,12 +713,16 @@ void X11Panel::repaintPending() {
     const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & window;
     if (pixels.isEmpty()) continue;
     QImage part;  // painted where it lies (a copy of buffer_ would detach from it)
+    SharedPixels::Block shared;  // ... in memory the server reads from, when it can
     if (bare) {
       part = stage(pixels.size(), pixels.topLeft(), changes);
       part.setDevicePixelRatio(dpr);
     } else if (!keeps) {
-      scratch.resize(std::size_t(pixels.width()) * pixels.height() * 4);
-      part = QImage(scratch.data(), pixels.width(), pixels.height(), pixels.width() * 4,
+      const std::size_t bytes = std::size_t(pixels.width()) * pixels.height() * 4;
+      SharedPixels* shm = SharedPixels::shared();
+      if (shm && bytes <= SharedPixels::kBytes) shared = shm->take(bytes);
+      else scratch.resize(bytes);
+      part = QImage(shared.data ? shared.data : scratch.data(), pixels.width(), pixels.height(), pixels.width() * 4,
                     QImage::Format_ARGB32_Premultiplied);
       part.setDevicePixelRatio(dpr);
     }
@@ -706,6 +746,9 @@ void X11Panel::repaintPending() {
         reshape = true;
       }
       put(buffer_, pixels, pixels.topLeft());
+    } else if (shared.data) {
+      SharedPixels::shared()->put(windowNumber(), gc_, shared, pixels.size(), pixels.topLeft());
+      storeStale_ = true;
     } else {
       put(part, part.rect(), pixels.topLeft());
     }

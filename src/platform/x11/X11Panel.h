@@ -109,8 +109,10 @@ class X11Panel final : public Panel {
   void compositorChanged();
   bool canPresent();
   QRect windowPixels() const;
-  // Puts `source` of `image` into the window at pixel `at`.
+  // Puts `source` of `image` into the window at pixel `at`: through shared memory when the
+  // server offers it, else through the socket (send).
   void put(const QImage& image, const QRect& source, QPoint at);
+  void send(const QImage& image, const QRect& source, QPoint at);
   void repaintPending();
   void exposed(const QRegion& region);
   bool cut() const;      // no compositor: the window is cut to what shows

@@ -13,6 +13,7 @@
 #include "platform/WindowLevel.h"
 #include "platform/x11/CompositorWatch.h"
 #include "platform/x11/Connection.h"
+#include "platform/x11/SharedPixels.h"
 #include "platform/x11/X11Panel.h"
 #include "platform/x11/X11Screens.h"
 
@@ -178,6 +179,64 @@ TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem
   ASSERT_NE(widget, nullptr);
   EXPECT_TRUE(!widget->backingStore() || widget->backingStore()->size().isEmpty());
   panel->orderOut();
+  startCompositor(dir);
+}
+
+// Frames put through shared memory show the very pixels the socket's way shows, with a
+// compositor and without: a painter's repaint, part of a backing (rows not one after
+// another), and pieces of two segments each, more of them at once than the ring holds,
+// so segments are taken up again while the server may still be reading them.
+TEST(DisruptiveDesktop, SharedMemoryShowsTheSamePixelsAsTheSocket) {
+  BK_NEED_DESKTOP();
+  x11::X11Panel::install();
+  ASSERT_NE(x11::SharedPixels::shared(), nullptr) << "the virtual desktop offers MIT-SHM";
+  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
+  const QRect area(0, 40, 1600, 880);  // clear of the panel's clock and the dock
+  // Every alpha and many colours, different for each frame.
+  auto pattern = [](QSize size, int frame) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < size.width(); ++x)
+        row[x] = qPremultiply(qRgba((x + 37 * frame) & 255, (y * 3) & 255, (x ^ y) & 255, (x * 7 + y * 3 + 40 * frame) & 255));
+    }
+    return image;
+  };
+  const QImage painted = pattern(area.size(), 1), backing = pattern(area.size(), 2);
+  std::vector<QImage> pictures;  // 800 x 320: a mebibyte each
+  for (int k = 0; k < 6; ++k) pictures.push_back(pattern(QSize(800, 320), 3 + k));
+  auto shoot = [&](const std::string& name) {
+    auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true,
+                               WindowLevel::floating);
+    panel->setPainter([&](QPainter& g, const QRect& dirty) {
+      g.resetTransform();
+      g.drawImage(dirty, painted, dirty);
+    });
+    panel->orderFront();
+    Desktop::spin(0.5);
+    EXPECT_TRUE(panel->present(backing, {QRect(100, 100, 300, 200), QRect(900, 500, 640, 400)}));
+    std::vector<Panel::Piece> pieces;
+    for (int k = 0; k < 6; ++k) pieces.push_back({&pictures[k], QPoint(k % 2 * 800, 560 - k / 2 * 280)});
+    EXPECT_TRUE(panel->present(pieces));
+    Desktop::spin(0.5);
+    const QImage shot = QImage(QString::fromStdString(Desktop::screenshot(name))).copy(area);
+    panel->orderOut();
+    return shot;
+  };
+  auto compare = [&](const std::string& name) {
+    const QImage desk = QImage(QString::fromStdString(Desktop::screenshot(name + "-desk"))).copy(area);
+    const QImage shared = shoot(name + "-shm");
+    qputenv("BK_NO_SHM", "1");
+    ASSERT_EQ(x11::SharedPixels::shared(), nullptr);
+    const QImage socket = shoot(name + "-socket");
+    qunsetenv("BK_NO_SHM");
+    ASSERT_FALSE(shared.isNull());
+    EXPECT_TRUE(shared == socket) << name;
+    EXPECT_FALSE(shared == desk) << "nothing was put";
+  };
+  compare("composited");
+  stopCompositor(dir);
+  compare("bare");
   startCompositor(dir);
 }
 

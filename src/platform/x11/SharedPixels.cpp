@@ -1,0 +1,113 @@
+#include "platform/x11/SharedPixels.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <xcb/shm.h>
+#include <xcb/xcbext.h>  // polling for a reply
+
+#include <QtGlobal>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/x11/Connection.h"
+
+namespace bk::x11 {
+
+namespace {
+constexpr std::size_t kMostSegments = 4;
+}
+
+SharedPixels* SharedPixels::shared() {
+  static std::unique_ptr<SharedPixels> ring;
+  static bool tried = false;
+  if (qEnvironmentVariableIsSet("BK_NO_SHM")) return nullptr;
+  if (tried) return ring.get();
+  tried = true;
+  xcb_connection_t* c = Connection::qt();
+  if (!c) return nullptr;
+  // A server elsewhere cannot see our memory (and one reached by TCP might see someone
+  // else's segment by the same number): only a Unix socket counts as this machine.
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(xcb_get_file_descriptor(c), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+      address.ss_family != AF_UNIX)
+    return nullptr;
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+  if (!extension || !extension->present) return nullptr;
+  ring.reset(new SharedPixels(c));
+  ring->ring_.emplace_back();
+  if (!ring->attach(ring->ring_.back())) ring.reset();
+  return ring.get();
+}
+
+// The server lets go of its side when the connection closes.
+SharedPixels::~SharedPixels() {
+  for (const Segment& s : ring_) shmdt(s.data);
+}
+
+bool SharedPixels::attach(Segment& s) {
+  const int id = shmget(IPC_PRIVATE, kBytes, IPC_CREAT | 0600);
+  if (id < 0) return false;
+  void* data = shmat(id, nullptr, 0);
+  if (data == reinterpret_cast<void*>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    return false;
+  }
+  const std::uint32_t seg = xcb_generate_id(c_);
+  xcb_generic_error_t* error = xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, id, 1));
+  // Marked gone at once: freed as soon as both sides let go, even if we crash.
+  shmctl(id, IPC_RMID, nullptr);
+  if (error) {
+    free(error);
+    shmdt(data);
+    return false;
+  }
+  s = {seg, static_cast<std::uint8_t*>(data), 0};
+  return true;
+}
+
+bool SharedPixels::drained(Segment& s, bool wait) {
+  if (!s.fence) return true;
+  void* reply = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  if (wait) reply = xcb_wait_for_reply(c_, s.fence, &error);
+  else if (!xcb_poll_for_reply(c_, s.fence, &reply, &error)) return false;
+  free(reply);
+  free(error);
+  s.fence = 0;
+  return true;
+}
+
+SharedPixels::Block SharedPixels::take(std::size_t bytes) {
+  if (bytes > kBytes) return {};
+  if (!fits(bytes)) {
+    // Whatever the server answers after this request, it has done with the segment's puts.
+    ring_[current_].fence = xcb_get_input_focus(c_).sequence;
+    xcb_flush(c_);
+    const int next = (current_ + 1) % int(ring_.size());
+    Segment fresh;
+    if (drained(ring_[next], false)) {
+      current_ = next;
+    } else if (ring_.size() < kMostSegments && attach(fresh)) {
+      ring_.insert(ring_.begin() + current_ + 1, fresh);
+      ++current_;
+    } else {
+      drained(ring_[next], true);
+      current_ = next;
+    }
+    used_ = 0;
+  }
+  const Segment& s = ring_[current_];
+  const Block block{s.data + used_, s.seg, std::uint32_t(used_)};
+  used_ += bytes;
+  return block;
+}
+
+void SharedPixels::put(xcb_drawable_t drawable, xcb_gcontext_t gc, const Block& block, QSize size, QPoint at) {
+  const auto w = static_cast<std::uint16_t>(size.width()), h = static_cast<std::uint16_t>(size.height());
+  xcb_shm_put_image(c_, drawable, gc, w, h, 0, 0, w, h, static_cast<std::int16_t>(at.x()),
+                    static_cast<std::int16_t>(at.y()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, block.seg, block.offset);
+}
+
+}  // namespace bk::x11
