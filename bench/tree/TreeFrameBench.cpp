@@ -1,6 +1,7 @@
 // Frame cost of the dressed tree as its panel draws it: 20 ornaments, lots of fast
-// twinkling lights and the star, idle, on the virtual clock at the rate the panel draws
-// its loops; per frame, the CPU time, the pixels painted and how much of the panel that is.
+// twinkling lights and the star, idle, on the virtual clock at the 20 frames a second the
+// panel draws its loops at; per frame, the CPU time, the pixels painted and how much of the
+// panel that is.
 #include <benchmark/benchmark.h>
 
 #include <iterator>
@@ -45,13 +46,12 @@ void TreeIdleFrame(benchmark::State& state) {
   }
   PaintTally tally;
   for (auto _ : state) {
-    RunLoop::advance(view.loopInterval());
+    RunLoop::advance(1.0 / 20);
     host.update();
     tally.add(host);
   }
   tally.report(state, host);
   state.counters["run_bitmaps_kib"] = double(host.runBitmapBytes()) / 1024;
-  state.counters["frames_a_second"] = 1 / view.loopInterval();
 }
 BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -180,7 +180,6 @@ void TreeView::updateLights() {
   const bool showing = store_.isShowing(Door::ribbon);
   lightsLayer_->setHidden(!showing);
   wireLayer_->setHidden(!showing);
-  chasing_ = false;
   if (!showing) return;
   layoutLights();
 
@@ -196,7 +195,6 @@ void TreeView::updateLights() {
       reduceMotion() ? TreeLightShine::steady : party ? TreeLightShine::chase : store_.treeLightShine();
   const auto word = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
   const QString key = word(lit) + '-' + rawText(shine) + '-' + rawText(store_.treeLightSpeed()) + '-' + word(party);
-  chasing_ = lit && shine == TreeLightShine::chase;
   const bool inPlace = shine == TreeLightShine::steady || !lit || bulbSpots_.empty() ||
                        bulbSpots_.front()->animationForKey("shine");
   if (key == shineKey_ && inPlace) return;

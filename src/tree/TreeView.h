@@ -41,8 +41,7 @@ class TreeView {
     int bulbs;
   };
   static std::vector<LightStrand> lightStrands(int count);
-  // The step of the lights' twinkle and the star's breath, played as loops: the rate the
-  // panel draws them at.
+  // The step of the lights' twinkle and the star's breath, played as loops.
   static constexpr double loopStep = 0.1;
   static std::vector<QString> palette(TreeLightColours colours);
 
@@ -78,9 +77,6 @@ class TreeView {
   void layoutLights();
   void updateLights();
   const std::vector<std::shared_ptr<Layer>>& bulbSpots() const { return bulbSpots_; }
-  // How often the panel draws the loops: at their step, or 20 times a second while the
-  // lights chase, whose turns fall between steps.
-  double loopInterval() const { return chasing_ ? 1.0 / 20 : loopStep; }
 
   // The star's light: halo, glint and shadow; its entrance (lowering) or flare.
   void layoutStarLight();
@@ -149,7 +145,6 @@ class TreeView {
   std::shared_ptr<ShapeLayer> wireLayer_;
   std::vector<std::shared_ptr<Layer>> bulbSpots_;
   QString lightsKey_, shineKey_;
-  bool chasing_ = false;
   std::shared_ptr<Timer> duskTimer_;
   std::map<QUuid, std::shared_ptr<Layer>> ornamentLayers_;
   // Names ride on layers of their own that follow their ornaments, so a name stays

@@ -34,7 +34,7 @@ TreeWindowController::TreeWindowController(AdventStore& store, int displayIndex)
   if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
   treeView_->setSize(size);
   // Branches brushed by the pointer and swinging ornaments read as smooth at 30 frames a second.
-  panel->setContentLayer(treeView_->layer(), 1.0 / 30, treeView_->loopInterval());
+  panel->setContentLayer(treeView_->layer(), 1.0 / 30);
   restoreOrigin();
   seenOrigin_ = panel->frame().topLeft();  // the first placement is not a move
   if (displayIndex_ == 0) {
@@ -78,7 +78,6 @@ void TreeWindowController::refresh() {
   applySize();
   treeView_->setBackingScale(panel->window().backingScale());
   treeView_->sync();
-  panel->setLoopInterval(treeView_->loopInterval());
   const bool screenExists = displayIndex_ >= 0 && size_t(displayIndex_) < Displays::all().size();
   if (store_.isShowing(Door::tree) && screenExists) {
     const auto editing = store_.editingDay();
