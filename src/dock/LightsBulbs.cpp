@@ -2,7 +2,6 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/Pacer.h"
+#include "runtime/StepLoop.h"
 #include "store/AdventStore.h"
 
 namespace bk {
@@ -55,69 +55,37 @@ void LightsController::drawBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs
 
 namespace {
 
-// One period of a bulb's shine as brightness steps, one per `step` seconds.
-struct ShineCycle {
-  double step;
-  std::vector<double> e;
-};
-
-ShineCycle cycle(const LightsController::Bulb& bulb, LightMode mode, bool party, double grid) {
+// One period of a bulb's shine as brightness steps.
+StepLoop cycle(const LightsController::Bulb& bulb, LightMode mode, bool party, double grid) {
   if (mode == LightMode::chase) {
     // Every third bulb lit, the lit set moving one place towards lower order each step.
-    ShineCycle c{party ? 0.12 : 0.45, {}};
-    for (int n = 0; n < 3; ++n) c.e.push_back((bulb.order + n) % 3 == 0 ? 1 : 0.3);
+    StepLoop c{party ? 0.12 : 0.45, {}};
+    for (int n = 0; n < 3; ++n) c.values.push_back((bulb.order + n) % 3 == 0 ? 1 : 0.3);
     return c;
   }
   // A whole number of tenths a period, so the steps fall on the frames that show them.
   const double rate = (mode == LightMode::steady ? 3 : 2.2) * bulb.pace;
   const double period = std::max(1.0, std::round(2 * M_PI / rate / 0.1)) * 0.1;
   const int n = static_cast<int>(std::lround(period / grid));
-  ShineCycle c{grid, {}};
+  StepLoop c{grid, {}};
   for (int k = 0; k < n; ++k) {
     const double a = 2 * M_PI * k / n + bulb.phase;
     if (mode == LightMode::steady) {
       // In nine steps, each under 2 % of the glow.
-      c.e.push_back(0.92 + 0.02 * std::round(4 * std::sin(a)));
+      c.values.push_back(0.92 + 0.02 * std::round(4 * std::sin(a)));
     } else {
       // In eight brightness steps.
       const double u = 0.5 + 0.5 * std::sin(a);
-      c.e.push_back(0.25 + 0.75 * std::round(7 * u * u) / 7);
+      c.values.push_back(0.25 + 0.75 * std::round(7 * u * u) / 7);
     }
   }
   return c;
 }
 
-// The cycle as an endless opacity animation: each step jumps, or glides over `glide` seconds.
-std::shared_ptr<KeyframeAnimation> keyframes(const ShineCycle& c, double glide, double (*value)(double, double),
-                                             double scale) {
-  auto a = KeyframeAnimation::make("opacity");
-  const size_t n = c.e.size();
-  const double period = double(n) * c.step;
-  std::vector<double> values;
-  auto key = [&](double t, double e) {
-    a->keyTimes.push_back(t / period);
-    values.push_back(value(e, scale));
-  };
-  if (glide <= 0) {
-    a->calculationMode = CalculationMode::Discrete;
-    for (size_t k = 0; k < n; ++k)
-      if (k == 0 || c.e[k] != c.e[k - 1]) key(double(k) * c.step, c.e[k]);
-  } else {
-    if (c.e[0] == c.e[n - 1]) key(0, c.e[0]);
-    for (size_t k = 0; k < n; ++k) {
-      const double before = c.e[k == 0 ? n - 1 : k - 1];
-      if (c.e[k] == before) continue;
-      key(double(k) * c.step, before);
-      key(double(k) * c.step + glide, c.e[k]);
-    }
-    key(period, c.e[n - 1]);
-  }
-  a->values.assign(values.begin(), values.end());
-  a->duration = period;
-  a->repeatCount = std::numeric_limits<double>::infinity();
-  // One time origin for every bulb on every string, so a chase runs along them all at once.
-  a->beginTime = 1e-3;
-  return a;
+// The brightness steps as opacities of one part of the bulb.
+StepLoop mapped(StepLoop c, double (*value)(double, double), double scale) {
+  for (double& v : c.values) v = value(v, scale);
+  return c;
 }
 
 double glowOpacity(double e, double glowScale) { return e * 0.85 * glowScale; }
@@ -140,13 +108,13 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
   Transaction::withoutActions([&] {
     for (const auto& bulb : bulbs) {
       if (!changed && bulb->glow->animationForKey("shine")) continue;
-      const ShineCycle c = cycle(*bulb, mode, party, fast || party ? 0.05 : 0.1);
+      const StepLoop c = cycle(*bulb, mode, party, fast || party ? 0.05 : 0.1);
       const double glide = fast || party ? 0 : 0.1;
       // The glass fades through its holder, which carries nothing else: the same look, and
       // the turned bulb stays drawn while only its strength changes.
       bulb->glass->setOpacity(1);
-      bulb->glow->addAnimation(keyframes(c, glide, glowOpacity, bulb->glowScale), "shine");
-      bulb->holder->addAnimation(keyframes(c, glide, glassOpacity, 1), "shine");
+      bulb->glow->addAnimation(mapped(c, glowOpacity, bulb->glowScale).animation("opacity", glide), "shine");
+      bulb->holder->addAnimation(mapped(c, glassOpacity, 1).animation("opacity", glide), "shine");
     }
   });
 }
