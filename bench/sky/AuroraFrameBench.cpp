@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "PaintTally.h"
 #include "platform/Clock.h"
@@ -89,6 +91,46 @@ void Stirred(benchmark::State& state) {
   tally.report(state, *night.host);
 }
 BENCHMARK(Stirred)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// How far the picture moves between frames at the sky's frame interval times range(0)/4:
+// per frame, the share of pixels whose channels change at all, by more than 4 and by more
+// than 16 levels in 255, and the largest change. Fewer frames are only as good as these
+// steps stay small.
+void Steps(benchmark::State& state) {
+  Night night(QSizeF(1600, 1000));
+  const double interval = night.interval * double(state.range(0)) / 4;
+  RunLoop::advance(37);
+  night.host->update();
+  QImage before = night.host->image().copy();
+  double any = 0, over4 = 0, over16 = 0, frames = 0;
+  int largest = 0;
+  for (auto _ : state) {
+    RunLoop::advance(interval);
+    night.host->update();
+    const QImage& now = night.host->image();
+    long long a = 0, b = 0, c = 0;
+    for (int y = 0; y < now.height(); ++y) {
+      const auto* p = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+      const auto* q = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+      for (int x = 0; x < now.width(); ++x) {
+        const int d = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+        a += d > 0, b += d > 4, c += d > 16;
+        largest = std::max(largest, d);
+      }
+    }
+    const double whole = double(now.width()) * now.height();
+    any += double(a) / whole, over4 += double(b) / whole, over16 += double(c) / whole;
+    ++frames;
+    before = now.copy();
+  }
+  state.counters["interval_s"] = interval;
+  state.counters["changed_share"] = any / frames;
+  state.counters["over_4_share"] = over4 / frames;
+  state.counters["over_16_share"] = over16 / frames;
+  state.counters["largest_step"] = largest;
+}
+BENCHMARK(Steps)->DenseRange(2, 8, 2)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 void Still(benchmark::State& state) {
   Night night(screenOf(state), true);

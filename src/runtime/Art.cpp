@@ -117,13 +117,13 @@ Art::Image Art::picture(const QString& name) {
   return made;
 }
 
-Art::Image Art::picture(const QString& name, QSizeF drawn) {
+Art::Image Art::picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit) {
   if (!(drawn.width() > 0 && drawn.height() > 0)) return picture(name);
   auto& c = caches();
   const double scale = screensScale();
   const QSize px(int(std::ceil(drawn.width() * scale)), int(std::ceil(drawn.height() * scale)));
   const QString key = name + QLatin1Char('#') + QString::number(px.width()) + QLatin1Char('x') +
-                      QString::number(px.height());
+                      QString::number(px.height()) + (fit == Qt::IgnoreAspectRatio ? "~" : "");
   if (Image found = held(c.pictures, c.livePictures, key)) return found;
   Image full = held(c.pictures, c.livePictures, name);
   if (!full) {
@@ -133,13 +133,14 @@ Art::Image Art::picture(const QString& name, QSizeF drawn) {
     bitmap.convertTo(QImage::Format_ARGB32_Premultiplied);
     full = std::make_shared<const QImage>(std::move(bitmap));
   }
-  if (full->width() <= px.width() && full->height() <= px.height()) {
+  const QSize to = fit == Qt::IgnoreAspectRatio ? px.boundedTo(full->size()) : px;
+  if (full->width() <= to.width() && full->height() <= to.height()) {
     // Already no larger than drawn: shared with every other caller of the picture.
     keep(c.pictures, name, full, cost(*full));
     c.livePictures.insert(name, full);
     return full;
   }
-  QImage small = full->scaled(px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage small = full->scaled(to, fit == Qt::IgnoreAspectRatio ? fit : Qt::KeepAspectRatio, Qt::SmoothTransformation);
   small.convertTo(QImage::Format_ARGB32_Premultiplied);
   // Its size in points as before, so layers and layouts see the same picture.
   small.setDevicePixelRatio(full->devicePixelRatio() * double(small.width()) / full->width());

@@ -21,8 +21,10 @@ class Art {
   static Image picture(const QString& name);
   // The picture held at the size it is drawn at: when its file is larger than `drawn`
   // points at the screens' scale it is smooth-scaled down once (keeping its aspect and
-  // its size in points), so neither the full file nor a per-frame scale is kept.
-  static Image picture(const QString& name, QSizeF drawn);
+  // its size in points), so neither the full file nor a per-frame scale is kept. With
+  // `fit` Qt::IgnoreAspectRatio it is scaled to `drawn` (no larger than the file either
+  // way), for pictures stretched to another aspect when drawn.
+  static Image picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit = Qt::KeepAspectRatio);
   // Whether the picture exists, without loading it.
   static bool has(const QString& name);
 

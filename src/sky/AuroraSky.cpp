@@ -29,16 +29,10 @@ constexpr CurtainLook kCurtains[3] = {
     {0.78, 0.8, true, 120, 20, 16},
 };
 
-std::shared_ptr<Layer> picture(const QImage& image) {
+std::shared_ptr<Layer> picture() {
   auto layer = Layer::make();
-  layer->setContents(image);
   layer->setContentsGravity(ContentsGravity::Resize);
   return layer;
-}
-
-QImage art(const QString& name) {
-  const Art::Image image = Art::picture(name);
-  return image ? *image : QImage();
 }
 
 std::vector<MediaTimingFunction> easing(int segments) {
@@ -85,9 +79,9 @@ double StarDraws::next() {
 }
 
 AuroraCurtain::AuroraCurtain(const QString& name)
-    : colour(GradientLayer::make()), shape(Layer::make()), strip(Layer::make()), picture_(art(name)) {
-  first = picture(picture_);
-  second = picture(picture_);
+    : colour(GradientLayer::make()), shape(Layer::make()), strip(Layer::make()), art_(name) {
+  first = picture();
+  second = picture();
   strip->addSublayer(first);
   strip->addSublayer(second);
   shape->addSublayer(strip);
@@ -108,13 +102,12 @@ void AuroraCurtain::fit(const QRectF& r, double w) {
 }
 
 void AuroraCurtain::drawAt(double scale) {
-  if (picture_.isNull()) return;
-  const QSize size(std::max(1, int(std::ceil(second->bounds().width() * scale))),
-                   std::max(1, int(std::ceil(second->bounds().height() * scale))));
-  if (first->contents().size() == size) return;
-  const QImage small = picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  first->setContents(small);
-  second->setContents(small);
+  const QSizeF size(second->bounds().width() * scale, second->bounds().height() * scale);
+  // Read at that size alone: the file is not kept whole beside it.
+  const Art::Image small = Art::picture(art_, size, Qt::IgnoreAspectRatio);
+  if (!small || first->contents().cacheKey() == small->cacheKey()) return;
+  first->setContents(*small);
+  second->setContents(*small);
 }
 
 void AuroraCurtain::sway(double a, double d) {

@@ -32,14 +32,14 @@ class AuroraCurtain {
   void sway(double amount, double duration);
   // Shows the picture already scaled to the pixels it is drawn at, `scale` per point:
   // the light is drawn small, and shrinking a large picture every frame costs more
-  // than drawing the whole curtain.
+  // than drawing the whole curtain. Nothing shows before the first call.
   void drawAt(double scale);
 
   std::shared_ptr<GradientLayer> colour;
   std::shared_ptr<Layer> shape, strip, first, second;
 
  private:
-  QImage picture_;
+  QString art_;
 };
 
 // The fixed-seed generator of the star field: the same stars on every lay and launch.

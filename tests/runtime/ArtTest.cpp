@@ -127,6 +127,17 @@ TEST_F(ArtTest, PictureAtItsDrawnSizeIsHeldReducedAndAloneOnce) {
   EXPECT_FALSE(Art::picture("nothing_here", QSizeF(10, 10)));
 }
 
+TEST_F(ArtTest, PictureStretchedWhenDrawnIsHeldAtTheDrawnPixelsBothWays) {
+  write("o_red", 400, 200);
+  const auto stretched = [](QSizeF drawn) { return Art::picture("o_red", drawn, Qt::IgnoreAspectRatio); };
+  EXPECT_EQ(stretched(QSizeF(100, 100))->size(), QSize(100, 100));
+  EXPECT_EQ(stretched(QSizeF(100, 100)).get(), stretched(QSizeF(100, 100)).get());
+  EXPECT_EQ(Art::picture("o_red", QSizeF(100, 100))->size(), QSize(100, 50));  // a fitted one beside it
+  // Never made larger than the file: wider than it, only its height is reduced.
+  EXPECT_EQ(stretched(QSizeF(800, 100))->size(), QSize(400, 100));
+  EXPECT_EQ(stretched(QSizeF(800, 300))->size(), QSize(400, 200));
+}
+
 TEST(BundleTest, BuildPlacesThePicturesAtOneAndTwoTimes) {
   const Bundle& b = Bundle::appResources();
   const QString one = b.resource("appicon", "png", "Art");

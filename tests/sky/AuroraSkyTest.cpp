@@ -6,6 +6,7 @@
 #include "platform/layers/GradientLayer.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
+#include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/RuntimeFixture.h"
 #include "sky/AuroraOptions.h"
@@ -131,6 +132,9 @@ TEST_F(AuroraSkyTest, CurtainsHangFromTheTopAtTheirShareAndBrightness) {
       EXPECT_EQ(c.strip->frame().width(), 2 * R);
       EXPECT_EQ(c.first->frame(), QRectF(0, 0, R + 1, shares[i]));
       EXPECT_EQ(c.second->frame(), QRectF(R, 0, R, shares[i]));
+      // Its picture held at the pixels the light is drawn at, a quarter of the points.
+      EXPECT_EQ(c.first->contents().size(), QSize(500, int(std::ceil(shares[i] / 4))));
+      EXPECT_EQ(c.second->contents().cacheKey(), c.first->contents().cacheKey());
       EXPECT_EQ(c.shape->anchorPoint(), QPointF(0.5, 1));
       EXPECT_TRUE(c.colour->animationForKey("breathe"));
       EXPECT_TRUE(c.shape->animationForKey("sway"));
@@ -145,6 +149,10 @@ TEST_F(AuroraSkyTest, CurtainsHangFromTheTopAtTheirShareAndBrightness) {
   EXPECT_EQ(sky.stirPatch->opacity(), 0);
   EXPECT_EQ(sky.stirSpot->frame(), QRectF(0, 0, 520, 601));
   EXPECT_EQ(sky.flare->strip->frame().width(), 1.6 * R);
+  // The pictures' files are not kept whole beside them.
+  const int read = Art::filesRead();
+  Art::picture("aurora_c");
+  EXPECT_EQ(Art::filesRead(), read + 1);
   // Lively: every duration times 0.4 (the middle curtain drifts over 170 s when calm).
   store->auroraPace.set(AuroraPace::lively);
   sky.lay(*store, QRectF(0, 400, 1600, 601), false, false);

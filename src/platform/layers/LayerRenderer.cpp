@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/layers/Blur.h"
+#include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/ReplicatorLayer.h"
 #include "platform/layers/SmoothUpscale.h"
@@ -274,8 +275,14 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
   // A lone rounded fill (a star, a dot) costs the rasteriser a curve each frame; its bitmap a copy.
   const bool dot = l.sublayers_.empty() && p.contents_.isNull() && !l.drawsContent() && !l.isLive() &&
                    p.backgroundColor_.alpha() > 0 && p.pattern_.isNull() && p.cornerRadius_ > 0 && p.borderWidth_ <= 0;
-  const bool worth = dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() ||
-                     (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) || !p.filters_.empty() || l.mask_;
+  // A lone axial gradient fills at a table look-up a pixel, what compositing its bitmap
+  // costs, so it keeps none (a sky's night is as large as the sky).
+  const auto* gradient = dynamic_cast<const GradientLayer*>(&p);
+  const bool fill = gradient && gradient->type() == GradientType::Axial && l.sublayers_.empty() && !l.mask_ &&
+                    p.contents_.isNull() && p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() &&
+                    p.cornerRadius_ <= 0 && p.borderWidth_ <= 0 && p.shadowOpacity_ <= 0 && p.filters_.empty();
+  const bool worth = !fill && (dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() ||
+                               (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) || !p.filters_.empty() || l.mask_);
   // A lone picture that only fades (a twinkling bulb) keeps its bitmap at full strength and
   // is composited at its opacity of the moment.
   const bool transition = std::any_of(l.animations_.begin(), l.animations_.end(), [](const auto& e) {
