@@ -7,6 +7,7 @@
 // take them so repaints them through its painter.
 #include <QColor>
 #include <QImage>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -39,9 +40,19 @@ class SnowCanvas {
   static const QColor hazeColor;
 
  private:
+  // A flake's picture cut to the pixels it colours, and where those lie in the box it is
+  // centred by: a streak's box is mostly empty corners, and every pixel marked is composed
+  // and put on screen.
+  struct Sprite {
+    QImage image;
+    QPoint offset;  // of the image in the box
+    QSize box;
+    std::vector<std::pair<std::int16_t, std::int16_t>> rows;  // each row's coloured pixels, [first, last)
+  };
+
   std::uint32_t spriteKey(const Flake& flake) const;
-  const QImage& sprite(std::uint32_t key);
-  QRect placeOf(const Flake& flake, QSize sprite) const;
+  const Sprite& sprite(std::uint32_t key);
+  QRect placeOf(const Flake& flake, const Sprite& sprite) const;
   void mark(const QRect& r);
   void mergeMarks();
   void flushMarks();
@@ -67,7 +78,7 @@ class SnowCanvas {
   std::vector<std::vector<std::uint32_t>> rowFlakes_;
   std::size_t indexed_ = std::size_t(-1);  // how many flakes there were then
   std::vector<std::uint32_t> nearby_;
-  std::unordered_map<std::uint32_t, QImage> sprites_;
+  std::unordered_map<std::uint32_t, Sprite> sprites_;
 };
 
 }  // namespace bk
