@@ -92,8 +92,10 @@ void SnowCanvas::mark(const QRect& r) {
 // work of a piece of its own: neighbouring flakes go as one piece, far ones stay apart.
 void SnowCanvas::mergeMarks() {
   std::sort(marks_.begin(), marks_.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-  std::vector<QRect> merged;
-  std::vector<std::size_t> open;  // merged boxes that may still reach the next mark
+  std::vector<QRect>& merged = merged_;
+  std::vector<std::size_t>& open = open_;  // merged boxes that may still reach the next mark
+  merged.clear();
+  open.clear();
   for (QRect r : marks_) {
     std::erase_if(open, [&](std::size_t i) { return merged[i].bottom() + kReach < r.top(); });
     for (bool joined = true; joined;) {
@@ -112,7 +114,7 @@ void SnowCanvas::mergeMarks() {
     merged.push_back(r);
   }
   std::erase_if(merged, [](const QRect& r) { return r.isEmpty(); });
-  marks_ = std::move(merged);
+  std::swap(marks_, merged);  // both keep their room for the next frame
 }
 
 void SnowCanvas::flushMarks() {
@@ -128,10 +130,13 @@ void SnowCanvas::flushMarks() {
 // of at most a quarter of a mebibyte.
 bool SnowCanvas::presentMarks() {
   if (!panel_.present(std::vector<Panel::Piece>{})) return false;
-  std::vector<QImage> pieces;
-  std::vector<QPoint> places;
+  std::vector<QImage>& pieces = pieces_;
+  std::vector<QPoint>& places = places_;
+  std::vector<Panel::Piece>& placed = placed_;
+  pieces.clear();
+  places.clear();
   auto send = [&] {
-    std::vector<Panel::Piece> placed;
+    placed.clear();
     for (std::size_t i = 0; i < pieces.size(); ++i) placed.push_back({&pieces[i], places[i]});
     const bool shown = panel_.present(placed);
     pieces.clear();

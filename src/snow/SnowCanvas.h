@@ -72,6 +72,12 @@ class SnowCanvas {
   long long damagedPixels_ = 0;
   int rows_ = 0;                // rows of tiles, for finding the flakes near a repainted area
   std::vector<QRect> marks_;    // device pixels to repaint
+  // Kept from frame to frame for their room: joining the marks, the pieces put.
+  std::vector<QRect> merged_;
+  std::vector<std::size_t> open_;
+  std::vector<QImage> pieces_;
+  std::vector<QPoint> places_;
+  std::vector<Panel::Piece> placed_;
   std::unique_ptr<std::uint32_t[]> batch_;  // the marked areas composed one after another
   // The flakes on each row of tiles at the last update, by index, so a repaint of a small
   // area looks at the few flakes near it rather than at all of them.
