@@ -21,6 +21,8 @@ constexpr qint64 kPieceCost = 400;
 constexpr int kReach = 4;  // how far below a box a mark may start and still join it
 constexpr std::size_t kBatch = 1 << 16;  // pixels composed before they are put on screen
 
+qint64 area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
+
 // x's four premultiplied channels times a / 255, rounded.
 inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
   std::uint32_t rb = (x & 0xff00ff) * a;
@@ -30,8 +32,11 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
   return ag | rb;
 }
 
-// `from` of the premultiplied `src` at `opacity` over `dst` from `to`.
-void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, double opacity) {
+using Spans = std::vector<std::pair<std::int16_t, std::int16_t>>;
+
+// `from` of the premultiplied `src` at `opacity` over `dst` from `to`. `rows`, when given,
+// holds where each row of `src` has colour, so the clear ends of a row are skipped.
+void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, double opacity, const Spans* rows = nullptr) {
   const auto alpha = std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L));
   if (alpha == 0) return;
   const qsizetype srcLine = src.bytesPerLine(), dstLine = dst.bytesPerLine();
@@ -40,7 +45,13 @@ void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, double 
   for (int y = 0; y < from.height(); ++y, srcRow += srcLine, dstRow += dstLine) {
     const auto* s = reinterpret_cast<const std::uint32_t*>(srcRow);
     auto* d = reinterpret_cast<std::uint32_t*>(dstRow);
-    for (int x = 0; x < from.width(); ++x) {
+    int first = 0, end = from.width();
+    if (rows) {
+      const auto& [a, b] = (*rows)[std::size_t(from.top() + y)];
+      first = std::max(first, a - from.left());
+      end = std::min(end, b - from.left());
+    }
+    for (int x = first; x < end; ++x) {
       if (s[x] == 0) continue;
       const std::uint32_t p = alpha == 255 ? s[x] : byteMul(s[x], alpha);
       d[x] = p >= 0xff000000 ? p : p + byteMul(d[x], 255 - (p >> 24));
@@ -80,10 +91,11 @@ void SnowCanvas::mark(const QRect& r) {
 // Joins marked areas where one box round both costs no more than the two apart and the
 // work of a piece of its own: neighbouring flakes go as one piece, far ones stay apart.
 void SnowCanvas::mergeMarks() {
-  auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
   std::sort(marks_.begin(), marks_.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-  std::vector<QRect> merged;
-  std::vector<std::size_t> open;  // merged boxes that may still reach the next mark
+  std::vector<QRect>& merged = merged_;
+  std::vector<std::size_t>& open = open_;  // merged boxes that may still reach the next mark
+  merged.clear();
+  open.clear();
   for (QRect r : marks_) {
     std::erase_if(open, [&](std::size_t i) { return merged[i].bottom() + kReach < r.top(); });
     for (bool joined = true; joined;) {
@@ -102,7 +114,7 @@ void SnowCanvas::mergeMarks() {
     merged.push_back(r);
   }
   std::erase_if(merged, [](const QRect& r) { return r.isEmpty(); });
-  marks_ = std::move(merged);
+  std::swap(marks_, merged);  // both keep their room for the next frame
 }
 
 void SnowCanvas::flushMarks() {
@@ -118,10 +130,13 @@ void SnowCanvas::flushMarks() {
 // of at most a quarter of a mebibyte.
 bool SnowCanvas::presentMarks() {
   if (!panel_.present(std::vector<Panel::Piece>{})) return false;
-  std::vector<QImage> pieces;
-  std::vector<QPoint> places;
+  std::vector<QImage>& pieces = pieces_;
+  std::vector<QPoint>& places = places_;
+  std::vector<Panel::Piece>& placed = placed_;
+  pieces.clear();
+  places.clear();
   auto send = [&] {
-    std::vector<Panel::Piece> placed;
+    placed.clear();
     for (std::size_t i = 0; i < pieces.size(); ++i) placed.push_back({&pieces[i], places[i]});
     const bool shown = panel_.present(placed);
     pieces.clear();
@@ -190,12 +205,18 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
   for (std::size_t i = 0; i < flakes.size(); ++i) {
     Flake& f = flakes[i];
     const std::uint32_t key = spriteKey(f);
-    // A flake drawn with the same sprite has its size already.
-    const QRect now = placeOf(f, key == f.sprite && !f.drawn.isEmpty() ? f.drawn.size() : sprite(key).size());
+    const QRect now = placeOf(f, sprite(key));
     f.sprite = key;
     if (now != f.drawn) {
-      mark(f.drawn);  // apart: a long streak's old and new boxes may cover much more as one
-      mark(now);
+      // One box round both for a flake moving a pixel or two; a long streak's old and new
+      // boxes apart, as one they may cover much more.
+      const QRect both = f.drawn.united(now);
+      if (area(both) <= area(f.drawn) + area(now) + kPieceCost) {
+        mark(both);
+      } else {
+        mark(f.drawn);
+        mark(now);
+      }
       f.drawn = now;
     }
     const int first = std::max(0, now.top() / kTile), last = std::min(rows_ - 1, now.bottom() / kTile);
@@ -256,7 +277,8 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
     const Flake& f = flakes_[i];
     const QRect part = f.drawn & area;
     if (part.isEmpty()) continue;
-    blend(out, part.topLeft() + shift, sprite(f.sprite), part.translated(-f.drawn.topLeft()), f.opacity);
+    const Sprite& look = sprite(f.sprite);
+    blend(out, part.topLeft() + shift, look.image, part.translated(-f.drawn.topLeft()), f.opacity, &look.rows);
   }
 }
 
@@ -271,7 +293,7 @@ std::uint32_t SnowCanvas::spriteKey(const Flake& f) const {
 
 // A soft round flake: an opaque core fading out through a faint blue rim, so it reads
 // on white windows too. Streaks are the same disc drawn long along their path.
-const QImage& SnowCanvas::sprite(std::uint32_t key) {
+const SnowCanvas::Sprite& SnowCanvas::sprite(std::uint32_t key) {
   auto it = sprites_.find(key);
   if (it != sprites_.end()) return it->second;
   const double size = (key & 0xff) / 4.0 * scale_;
@@ -279,8 +301,7 @@ const QImage& SnowCanvas::sprite(std::uint32_t key) {
   const double stretch = stretchQ ? stretchQ / 4.0 : 1;
   const double angle = stretchQ ? (double(key >> 16) - 15) * 6 : 0;
   const double r = size / 2 + 0.6 * scale_;  // the soft edge reaches a little beyond the size
-  // Just the box round the turned ellipse: a steep streak is far narrower than it is long,
-  // and every pixel of the sprite is blended and repainted as it falls.
+  // Room round the turned ellipse, cut below to the pixels it colours.
   const double along = r * stretch, turn = angle * M_PI / 180;
   const double halfWidth = std::hypot(along * std::cos(turn), r * std::sin(turn));
   const double halfHeight = std::hypot(along * std::sin(turn), r * std::cos(turn));
@@ -301,13 +322,35 @@ const QImage& SnowCanvas::sprite(std::uint32_t key) {
   p.setBrush(glow);
   p.drawEllipse(QPointF(0, 0), r, r);
   p.end();
-  return sprites_.emplace(key, std::move(img)).first->second;
+
+  // Each row's coloured run, then the box round them all.
+  std::vector<std::pair<int, int>> runs(std::size_t(box.height()), {box.width(), 0});
+  QRect used;
+  for (int y = 0; y < box.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    auto& [first, end] = runs[std::size_t(y)];
+    for (int x = 0; x < box.width(); ++x)
+      if (row[x] != 0) {
+        first = std::min(first, x);
+        end = x + 1;
+      }
+    if (end > first) used |= QRect(first, y, end - first, 1);
+  }
+  Sprite made;
+  made.box = box;
+  made.offset = used.topLeft();
+  if (!used.isEmpty()) made.image = img.copy(used);  // a null rectangle would copy it all
+  for (int y = used.top(); y <= used.bottom(); ++y) {
+    const auto [first, end] = runs[std::size_t(y)];
+    made.rows.emplace_back(std::int16_t(end > first ? first - used.left() : 0), std::int16_t(std::max(0, end - used.left())));
+  }
+  return sprites_.emplace(key, std::move(made)).first->second;
 }
 
-QRect SnowCanvas::placeOf(const Flake& f, QSize sprite) const {
+QRect SnowCanvas::placeOf(const Flake& f, const Sprite& sprite) const {
   const double cx = f.x * scale_, cy = (size_.height() - f.y) * scale_;
-  return QRect(int(std::lround(cx - sprite.width() / 2.0)), int(std::lround(cy - sprite.height() / 2.0)),
-               sprite.width(), sprite.height());
+  const QPoint corner(int(std::lround(cx - sprite.box.width() / 2.0)), int(std::lround(cy - sprite.box.height() / 2.0)));
+  return QRect(corner + sprite.offset, sprite.image.size());
 }
 
 }  // namespace bk

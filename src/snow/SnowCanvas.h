@@ -7,6 +7,7 @@
 // take them so repaints them through its painter.
 #include <QColor>
 #include <QImage>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -39,9 +40,19 @@ class SnowCanvas {
   static const QColor hazeColor;
 
  private:
+  // A flake's picture cut to the pixels it colours, and where those lie in the box it is
+  // centred by: a streak's box is mostly empty corners, and every pixel marked is composed
+  // and put on screen.
+  struct Sprite {
+    QImage image;
+    QPoint offset;  // of the image in the box
+    QSize box;
+    std::vector<std::pair<std::int16_t, std::int16_t>> rows;  // each row's coloured pixels, [first, last)
+  };
+
   std::uint32_t spriteKey(const Flake& flake) const;
-  const QImage& sprite(std::uint32_t key);
-  QRect placeOf(const Flake& flake, QSize sprite) const;
+  const Sprite& sprite(std::uint32_t key);
+  QRect placeOf(const Flake& flake, const Sprite& sprite) const;
   void mark(const QRect& r);
   void mergeMarks();
   void flushMarks();
@@ -61,13 +72,19 @@ class SnowCanvas {
   long long damagedPixels_ = 0;
   int rows_ = 0;                // rows of tiles, for finding the flakes near a repainted area
   std::vector<QRect> marks_;    // device pixels to repaint
+  // Kept from frame to frame for their room: joining the marks, the pieces put.
+  std::vector<QRect> merged_;
+  std::vector<std::size_t> open_;
+  std::vector<QImage> pieces_;
+  std::vector<QPoint> places_;
+  std::vector<Panel::Piece> placed_;
   std::unique_ptr<std::uint32_t[]> batch_;  // the marked areas composed one after another
   // The flakes on each row of tiles at the last update, by index, so a repaint of a small
   // area looks at the few flakes near it rather than at all of them.
   std::vector<std::vector<std::uint32_t>> rowFlakes_;
   std::size_t indexed_ = std::size_t(-1);  // how many flakes there were then
   std::vector<std::uint32_t> nearby_;
-  std::unordered_map<std::uint32_t, QImage> sprites_;
+  std::unordered_map<std::uint32_t, Sprite> sprites_;
 };
 
 }  // namespace bk
