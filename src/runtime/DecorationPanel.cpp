@@ -334,7 +334,9 @@ void DecorationPanel::drawContent() {
   if (!host_ || backingLetGo_) return;
   if (host_->needsUpdate()) {
     const QRegion changed = host_->update();
-    std::vector<QRect> areas(changed.begin(), changed.end());
+    // The region splits the areas drawn into bands, each a put of its own: joined back
+    // into the areas drawn, a frame costs a few puts, not one per band.
+    std::vector<QRect> areas = LayerHost::mergeDamage({changed.begin(), changed.end()});
     // Through the panel's painter, each flushed area costs the X server a put and us a
     // reply: a few, not many.
     if (!areas.empty() && !window_->present(host_->image(), areas))

@@ -45,7 +45,11 @@ void GarlandController::start() {
   if (ticker_->isRunning()) return;
   Events& events = Events::shared();
   pointer_ = events.pointer();
-  pointerMoved_ = events.pointerMoved.connect([this](QPointF p) { pointer_ = p; });
+  pointerMoved_ = events.pointerMoved.connect([this](QPointF p) {
+    pointer_ = p;
+    // Only a moving pointer pushes the ends: one resting beside them needs no fast steps.
+    if (pointerNear(p)) ticker_->wake();
+  });
   pointerWatch_ = events.watchPointer();
   ticker_->start();
   readWindows();
@@ -150,14 +154,16 @@ void GarlandController::step(Timer&) {
   }
   bool active = false;
   for (const auto& [n, swag] : swags_) active = active || swag->angle != 0 || swag->spin != 0 || swag->drawnAngle != swag->angle;
-  if (!active) active = watchCloselyUntil_ > now || WindowGlide::busy();
-  if (!active) {
-    std::vector<QRectF> frames;
-    for (const auto& [n, swag] : swags_)
-      for (const auto& panel : swag->panels()) frames.push_back(panel->frame());
-    active = Pacer::pointerNear(frames, 140);
-  }
+  if (!active) active = watchCloselyUntil_ > now || WindowGlide::busy() || events.pressedButtons() != 0;
   ticker_->note(active);
+}
+
+bool GarlandController::pointerNear(QPointF p) const {
+  constexpr double margin = 140;
+  for (const auto& [n, swag] : swags_)
+    for (const Swag::Piece* piece : {&swag->along, &swag->left, &swag->right})
+      if (piece->panel->frame().adjusted(-margin, -margin, margin, margin).contains(p)) return true;
+  return false;
 }
 
 void GarlandController::clearSnow() {

@@ -56,6 +56,7 @@ class GarlandController : public Decoration {
   void swing(Swag& swag, double dt, QPointF pointer, double push, bool buttonDown);
   void takeDown(Swag& swag);
   void clearSnow();
+  bool pointerNear(QPointF p) const;
 
   AdventStore& store_;
   std::map<std::uint32_t, std::unique_ptr<Swag>> swags_;

@@ -8,6 +8,7 @@
 #include "platform/layers/ReplicatorLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
+#include "runtime/Pacer.h"
 #include "runtime/RuntimeFixture.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
@@ -214,6 +215,23 @@ TEST_F(GarlandFrostTest, EndsSwingAgainstASidewaysPushAndSettleToZero) {
   moveTo({endX + 10, y});
   run(0.02);
   EXPECT_GT(swag.angle, 0);
+}
+
+TEST_F(GarlandFrostTest, OnlyAMovingPointerNearTheSwagKeepsItsStepsFast) {
+  addWindow(3, QRectF(200, 300, 600, 400));
+  const QPointF beside(150, 680);  // by the left end, y up
+  moveTo(beside);
+  garland->start();
+  run(6);
+  const FrameClock& clock = FrameClock::shared();
+  EXPECT_GT(clock.every(), 1.0 / 60) << "resting beside the end";
+  moveTo(beside + QPointF(0, 4));
+  run(1.0 / 60);
+  EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60) << "moving beside the end";
+  run(6);
+  moveTo({1500, 50});
+  run(1.0 / 60);
+  EXPECT_GT(clock.every(), 1.0 / 60) << "moving far away";
 }
 
 TEST_F(GarlandFrostTest, FrostCornersAndBandsByAmount) {
