@@ -17,7 +17,6 @@ struct Queue {
   std::map<RunLoop::TaskId, double> dueOf;
   RunLoop::TaskId next = 1;
   std::unique_ptr<QTimer> timer;
-  double armedFor = -1;  // the due time the running timer wakes for
 };
 // Never destroyed: timers and tasks held by other statics reach for it while the process exits.
 Queue& queue() {
@@ -52,12 +51,7 @@ void armRealTimer() {
     q.timer->stop();
     return;
   }
-  // Most tasks queue behind the first: restarting the timer for them only costs the
-  // event dispatcher a timer unregistered and registered again.
-  const double due = q.tasks.begin()->first.first;
-  if (q.timer->isActive() && due == q.armedFor) return;
-  q.armedFor = due;
-  const double wait = due - Clock::media();
+  const double wait = q.tasks.begin()->first.first - Clock::media();
   const int ms = wait <= 0 ? 0 : static_cast<int>(std::ceil(wait * 1000));
   q.timer->start(ms);
 }
