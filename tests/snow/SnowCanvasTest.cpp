@@ -123,6 +123,29 @@ TEST_P(SnowCanvasTest, WhatIsShownFollowsEveryChange) {
   EXPECT_EQ(window(s).presented > 0, GetParam());
 }
 
+// A sprite is cut to the pixels it colours, so its box no longer starts where the
+// flake's would: round flakes and blizzard streaks alike stay centred on the flake.
+TEST_P(SnowCanvasTest, FlakesAreDrawnWhereTheyAre) {
+  SnowController& s = makeSnow();
+  window(s).presents = GetParam();
+  RunLoop::advance(6);
+  store->blizzardStarts.set(1);
+  s.refresh();
+  int streaks = 0;
+  for (int i = 0; i < 12; ++i) {
+    RunLoop::advance(0.5);
+    const double height = s.panel()->frame().height();
+    for (const SnowController::Flake& f : s.flakes()) {
+      if (f.drawn.isEmpty()) continue;
+      streaks += f.stretch > 2;
+      const QPointF off = QRectF(f.drawn).center() - QPointF(f.x, height - f.y);
+      ASSERT_LE(std::max(std::abs(off.x()), std::abs(off.y())), 1.0)
+          << "size " << f.size << " stretch " << f.stretch << " drawn " << f.drawn.x() << ", " << f.drawn.y();
+    }
+  }
+  EXPECT_GT(streaks, 50);
+}
+
 INSTANTIATE_TEST_SUITE_P(StraightOrPainted, SnowCanvasTest, ::testing::Bool());
 
 }  // namespace
