@@ -88,9 +88,13 @@ ShineCycle cycle(const LightsController::Bulb& bulb, LightMode mode, bool party,
 }
 
 // The cycle as an endless opacity animation: each step jumps, or glides over `glide` seconds.
-std::shared_ptr<KeyframeAnimation> keyframes(const ShineCycle& c, double glide, double (*value)(double, double),
-                                             double scale) {
+// A glide is held at the strength it reaches at each `frame` of the panel's drawing: linear
+// key frames, drawn by frames that fall anywhere between those, would draw every step three
+// times instead of twice.
+std::shared_ptr<KeyframeAnimation> keyframes(const ShineCycle& c, double glide, double frame,
+                                             double (*value)(double, double), double scale) {
   auto a = KeyframeAnimation::make("opacity");
+  a->calculationMode = CalculationMode::Discrete;
   const size_t n = c.e.size();
   const double period = double(n) * c.step;
   std::vector<double> values;
@@ -98,19 +102,17 @@ std::shared_ptr<KeyframeAnimation> keyframes(const ShineCycle& c, double glide, 
     a->keyTimes.push_back(t / period);
     values.push_back(value(e, scale));
   };
-  if (glide <= 0) {
-    a->calculationMode = CalculationMode::Discrete;
-    for (size_t k = 0; k < n; ++k)
-      if (k == 0 || c.e[k] != c.e[k - 1]) key(double(k) * c.step, c.e[k]);
-  } else {
-    if (c.e[0] == c.e[n - 1]) key(0, c.e[0]);
-    for (size_t k = 0; k < n; ++k) {
-      const double before = c.e[k == 0 ? n - 1 : k - 1];
-      if (c.e[k] == before) continue;
-      key(double(k) * c.step, before);
-      key(double(k) * c.step + glide, c.e[k]);
+  const int held = glide > 0 ? std::max(1, int(std::lround(glide / frame))) : 1;
+  if (glide > 0) key(0, c.e[n - 1]);
+  for (size_t k = 0; k < n; ++k) {
+    const double before = c.e[k == 0 ? n - 1 : k - 1];
+    if (c.e[k] == before && (k > 0 || glide > 0)) continue;
+    if (glide <= 0) {
+      key(double(k) * c.step, c.e[k]);
+      continue;
     }
-    key(period, c.e[n - 1]);
+    for (int j = 1; j <= held; ++j)
+      key(double(k) * c.step + glide * j / held, before + (c.e[k] - before) * j / held);
   }
   a->values.assign(values.begin(), values.end());
   a->duration = period;
@@ -130,7 +132,7 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
   // themselves: a step composites the glow and glass already drawn at a new strength and
   // repaints only that bulb, instead of drawing both afresh. The loops are made again only
   // when the mode or the pace changes; at the fast pace a step jumps, at the slow pace it
-  // glides over 0.1 s.
+  // glides over 0.1 s, a frame's half step at a time.
   const bool party = store_.morningParty();
   const LightMode mode = party ? LightMode::chase : store_.lightsMode();
   const bool fast = ticker_->isFast();
@@ -145,8 +147,8 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
       // The glass fades through its holder, which carries nothing else: the same look, and
       // the turned bulb stays drawn while only its strength changes.
       bulb->glass->setOpacity(1);
-      bulb->glow->addAnimation(keyframes(c, glide, glowOpacity, bulb->glowScale), "shine");
-      bulb->holder->addAnimation(keyframes(c, glide, glassOpacity, 1), "shine");
+      bulb->glow->addAnimation(keyframes(c, glide, frameInterval, glowOpacity, bulb->glowScale), "shine");
+      bulb->holder->addAnimation(keyframes(c, glide, frameInterval, glassOpacity, 1), "shine");
     }
   });
 }
