@@ -98,7 +98,7 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
   // themselves: a step composites the glow and glass already drawn at a new strength and
   // repaints only that bulb, instead of drawing both afresh. The loops are made again only
   // when the mode or the pace changes; at the fast pace a step jumps, at the slow pace it
-  // glides over 0.1 s.
+  // glides over 0.1 s, a frame's half step at a time.
   const bool party = store_.morningParty();
   const LightMode mode = party ? LightMode::chase : store_.lightsMode();
   const bool fast = ticker_->isFast();
@@ -113,8 +113,11 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
       // The glass fades through its holder, which carries nothing else: the same look, and
       // the turned bulb stays drawn while only its strength changes.
       bulb->glass->setOpacity(1);
-      bulb->glow->addAnimation(mapped(c, glowOpacity, bulb->glowScale).animation("opacity", glide), "shine");
-      bulb->holder->addAnimation(mapped(c, glassOpacity, 1).animation("opacity", glide), "shine");
+      const auto shine = [&](double (*value)(double, double), double scale) {
+        return mapped(c, value, scale).animation("opacity", glide, frameInterval);
+      };
+      bulb->glow->addAnimation(shine(glowOpacity, bulb->glowScale), "shine");
+      bulb->holder->addAnimation(shine(glassOpacity, 1), "shine");
     }
   });
 }

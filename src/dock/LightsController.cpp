@@ -69,7 +69,7 @@ LightsController::TopString::TopString(int level)
       wire(ShadowedShape::make()) {
   panel->pausesWhenHidden = true;
   // The shine is redrawn at most 20 times a second.
-  panel->setContentLayer(root, 1.0 / 20);
+  panel->setContentLayer(root, frameInterval);
   SeeThrough::shared().add(root, panel);
   style(*wire);
   root->addSublayer(wire);
@@ -81,7 +81,7 @@ LightsController::LightsController(AdventStore& store)
   dockPanel_ = DecorationPanel::make(QRectF(0, 0, 400, 120), true, dockLevel());
   dockPanel_->pausesWhenHidden = true;
   DockHiding::add(dockPanel_);
-  dockPanel_->setContentLayer(dockRoot_, 1.0 / 20);
+  dockPanel_->setContentLayer(dockRoot_, frameInterval);
   SeeThrough::shared().add(dockRoot_, dockPanel_);
   style(*dockWire_);
   dockRoot_->addSublayer(dockWire_);

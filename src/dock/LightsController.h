@@ -154,6 +154,7 @@ class LightsController : public Decoration {
   std::string snowKey_;
   int clumpsDrawn_ = 0;
   static constexpr double bulbWidth = 13, bulbScale = 1.8;
+  static constexpr double frameInterval = 1.0 / 20;  // the panels' drawing, at most
   Subscription screens_, clearSnow_;
 };
 

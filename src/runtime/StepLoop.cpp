@@ -1,13 +1,17 @@
 #include "runtime/StepLoop.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/layers/Animation.h"
 
 namespace bk {
 
-std::shared_ptr<KeyframeAnimation> StepLoop::animation(const std::string& keyPath, double glide) const {
+std::shared_ptr<KeyframeAnimation> StepLoop::animation(const std::string& keyPath, double glide,
+                                                      double frame) const {
   auto a = KeyframeAnimation::make(keyPath);
+  a->calculationMode = CalculationMode::Discrete;
   const size_t n = values.size();
   const double period = double(n) * step;
   std::vector<LayerValue> keys;
@@ -15,19 +19,17 @@ std::shared_ptr<KeyframeAnimation> StepLoop::animation(const std::string& keyPat
     a->keyTimes.push_back(t / period);
     keys.emplace_back(v);
   };
-  if (glide <= 0) {
-    a->calculationMode = CalculationMode::Discrete;
-    for (size_t k = 0; k < n; ++k)
-      if (k == 0 || values[k] != values[k - 1]) key(double(k) * step, values[k]);
-  } else if (n > 0) {
-    if (values[0] == values[n - 1]) key(0, values[0]);
-    for (size_t k = 0; k < n; ++k) {
-      const double before = values[k == 0 ? n - 1 : k - 1];
-      if (values[k] == before) continue;
-      key(double(k) * step, before);
-      key(double(k) * step + glide, values[k]);
+  const int held = glide > 0 ? std::max(1, int(std::lround(glide / frame))) : 1;
+  if (glide > 0 && n > 0) key(0, values[n - 1]);
+  for (size_t k = 0; k < n; ++k) {
+    const double before = values[k == 0 ? n - 1 : k - 1];
+    if (values[k] == before && (k > 0 || glide > 0)) continue;
+    if (glide <= 0) {
+      key(double(k) * step, values[k]);
+      continue;
     }
-    key(period, values[n - 1]);
+    for (int j = 1; j <= held; ++j)
+      key(double(k) * step + glide * j / held, before + (values[k] - before) * j / held);
   }
   a->values = std::move(keys);
   a->duration = period;

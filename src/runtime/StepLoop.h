@@ -16,8 +16,11 @@ struct StepLoop {
   std::vector<double> values;
 
   // The loop as an endless animation of `keyPath`: each step jumps to its value, or glides
-  // to it over `glide` seconds.
-  std::shared_ptr<KeyframeAnimation> animation(const std::string& keyPath, double glide = 0) const;
+  // to it over `glide` seconds, held at the value it reaches at each `frame` of the panel's
+  // drawing: a linear glide, drawn by frames falling anywhere between its keys, would draw
+  // every step three times instead of twice.
+  std::shared_ptr<KeyframeAnimation> animation(const std::string& keyPath, double glide = 0,
+                                               double frame = 1.0 / 20) const;
 };
 
 }  // namespace bk

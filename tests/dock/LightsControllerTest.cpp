@@ -99,8 +99,8 @@ TEST_F(LightsTest, ChaseLightsEveryThirdBulbAndStepsTowardsLowerOrder) {
     for (int order : lit(top)) EXPECT_EQ((order + 1) % 3, before[0] % 3);
     for (const auto& b : top.bulbs)
       EXPECT_NEAR(b->glow->presentation()->opacity(), 0.85 * (glassShown(*b) - 0.55) / 0.45, 1e-9);
-    // Halfway through the slow pace's glide a bulb going out is between its two strengths.
-    RunLoop::advance(c.step - 0.06);
+    // In the second half of the slow pace's glide a bulb going out is between its two strengths.
+    RunLoop::advance(c.step - 0.04);
     const double mid = glassShown(*top.bulbs[(before[0] + 2) % 3]);
     if (c.party)
       EXPECT_NEAR(mid, 0.685, 1e-9);
@@ -134,6 +134,22 @@ TEST_F(LightsTest, TwinkleAndSteadyShineStayInTheirRangesWithoutTheTickTouchingB
     EXPECT_LE(high, c.high + 1e-9);
     EXPECT_GT(high - low, (c.high - c.low) / 2);
   }
+}
+
+// Frames fall anywhere between the slow pace's steps; a glide seen by any of them is only
+// ever half-way, so each step is drawn twice and not at every point along the way.
+TEST_F(LightsTest, AtTheSlowPaceGlidingStepsShowOnlyTheirHalfWay) {
+  auto lights = shown();
+  RunLoop::advance(6.023);
+  const auto& bulb = *lights->tops().front()->bulbs.front();
+  int halfWay = 0;
+  for (int i = 0; i < 200; ++i) {
+    RunLoop::advance(0.05);
+    const double halves = ((glassShown(bulb) - 0.55) / 0.45 - 0.25) / (0.75 / 14);
+    EXPECT_NEAR(halves, std::round(halves), 1e-6);
+    halfWay += std::lround(halves) % 2;
+  }
+  EXPECT_GT(halfWay, 0);
 }
 
 TEST_F(LightsTest, AFastPointerBouncesTheWireAndSwingsBulbsWithinTheirLimits) {
