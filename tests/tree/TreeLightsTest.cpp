@@ -156,7 +156,8 @@ TEST_F(TreeLightsTest, TwinklingOnItsPanelTheTreeLooksAsDrawnAfresh) {
     RunLoop::advance(1.0 / 20);
     host.update();
     if (frame % 10 == 9) {
-      ASSERT_LE(worst(), 2) << frame;
+      // Three levels: a twinkle composited through one more bitmap rounds once more.
+      ASSERT_LE(worst(), 3) << frame;
     }
   }
   EXPECT_GT(host.runBitmapBytes(), 0);
