@@ -1,7 +1,6 @@
 // Frame cost of the dressed tree as its panel draws it: 20 ornaments, lots of fast
-// twinkling lights and the star, idle, on the virtual clock at the 20 frames a second the
-// panel draws its loops at; per frame, the CPU time, the pixels painted and how much of the
-// panel that is.
+// twinkling lights and the star, idle, on the virtual clock at the panel's 30 frames a
+// second; per frame, the CPU time, the pixels painted and how much of the panel that is.
 #include <benchmark/benchmark.h>
 
 #include <iterator>
@@ -46,7 +45,7 @@ void TreeIdleFrame(benchmark::State& state) {
   }
   PaintTally tally;
   for (auto _ : state) {
-    RunLoop::advance(1.0 / 20);
+    RunLoop::advance(1.0 / 30);
     host.update();
     tally.add(host);
   }

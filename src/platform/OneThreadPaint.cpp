@@ -6,8 +6,13 @@
 
 namespace bk {
 
+namespace {
+// The raster painter slices a drawing of n spans into (n + 32) / 64 segments, so from 96.
+constexpr int kSlicedFrom = 96;
+}  // namespace
+
 void paintInOneThread(int mostSpans, const std::function<void()>& paint) {
-  QThreadPool* pool = mostSpans < kPainterSlicesFrom ? nullptr : QThreadPool::globalInstance();
+  QThreadPool* pool = mostSpans < kSlicedFrom ? nullptr : QThreadPool::globalInstance();
   if (!pool || pool->contains(QThread::currentThread())) {
     paint();
     return;

@@ -3,9 +3,6 @@
 
 namespace bk {
 
-// The raster painter slices a drawing of n spans into (n + 32) / 64 segments, so from 96.
-constexpr int kPainterSlicesFrom = 96;
-
 // Runs `paint` so that the painter draws every span itself. Qt's raster painter hands any
 // drawing of more than about a hundred spans to the global thread pool in slices, unless
 // it already runs on a pool thread; for the many small drawings of a frame those hand-offs

@@ -41,8 +41,6 @@ class TreeView {
     int bulbs;
   };
   static std::vector<LightStrand> lightStrands(int count);
-  // The step of the lights' twinkle and the star's breath, played as loops.
-  static constexpr double loopStep = 0.1;
   static std::vector<QString> palette(TreeLightColours colours);
 
   explicit TreeView(AdventStore& store);
@@ -120,7 +118,6 @@ class TreeView {
   bool brushBranches(QPointF p, QPointF movement);
   void pushOrnament(const QUuid& id, double by);
   void startMotion();
-  void stopStarTwinkle();
   QRectF frameFor(double x, double y) const;
   static bool reduceMotion();
 

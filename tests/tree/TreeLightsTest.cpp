@@ -1,9 +1,4 @@
 #include "TreeFixture.h"
-
-#include <algorithm>
-#include <cmath>
-#include <set>
-
 #include "platform/layers/Animation.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
@@ -156,79 +151,10 @@ TEST_F(TreeLightsTest, TwinklingOnItsPanelTheTreeLooksAsDrawnAfresh) {
     RunLoop::advance(1.0 / 20);
     host.update();
     if (frame % 10 == 9) {
-      // Three levels: a twinkle composited through one more bitmap rounds once more.
-      ASSERT_LE(worst(), 3) << frame;
+      ASSERT_LE(worst(), 2) << frame;
     }
   }
   EXPECT_GT(host.runBitmapBytes(), 0);
-}
-
-// Each twinkling bulb keeps its cycle, in steps of the loops: about as long as the
-// continuous twinkle (1.6 to 3.8 periods), lit in full for 62 % of it, dipping once to a
-// quarter; and the same cycle after the bulbs are laid out again.
-TEST_F(TreeLightsTest, EachBulbTwinklesInStepsKeepingItsCycle) {
-  auto loops = [&] {
-    std::vector<std::vector<double>> all;
-    for (const auto& spot : view->bulbSpots()) {
-      const auto shine = spot->animationForKey("shine");
-      EXPECT_TRUE(shine);
-      if (!shine) return all;
-      const double t0 = spot->convertTime(Clock::media(), nullptr);
-      const int n = int(std::lround(shine->duration / TreeView::loopStep));
-      std::vector<double> steps;
-      for (int k = 0; k < n; ++k) steps.push_back(spot->presentationAt(t0 + (k + 0.5) * TreeView::loopStep)->opacity());
-      all.push_back(steps);
-    }
-    return all;
-  };
-  const auto first = loops();
-  ASSERT_EQ(first.size(), 48u);
-  std::set<int> lengths;
-  for (size_t i = 0; i < first.size(); ++i) {
-    const auto& steps = first[i];
-    const double period = double(steps.size()) * TreeView::loopStep;
-    EXPECT_GE(period, 1.6 - TreeView::loopStep / 2) << i;
-    EXPECT_LE(period, 3.8 + TreeView::loopStep / 2) << i;
-    lengths.insert(int(steps.size()));
-    const auto full = std::count(steps.begin(), steps.end(), 1.0);
-    EXPECT_NEAR(double(full) / double(steps.size()), 0.62, 2.0 / double(steps.size())) << i;
-    EXPECT_LE(*std::min_element(steps.begin(), steps.end()), 0.25 + 0.75 / 7 + 1e-9) << i;
-    // One dip: the steps below full brightness run on together around the loop.
-    int starts = 0;
-    for (size_t k = 0; k < steps.size(); ++k) starts += steps[k] < 1 && steps[(k + steps.size() - 1) % steps.size()] == 1;
-    EXPECT_EQ(starts, 1) << i;
-  }
-  EXPECT_GT(lengths.size(), 10u);  // bulbs keep cycles of their own
-  store->treeLightColours.set(TreeLightColours::festive);
-  view->sync();
-  EXPECT_EQ(loops(), first);
-}
-
-// Between the steps of its loops the dressed tree, twinkling and breathing, gives a frame
-// nothing to paint, even at the pointer's faster frames; the next step paints again.
-TEST_F(TreeLightsTest, BetweenStepsAFramePaintsNothing) {
-  store->treeStar.set(true);
-  store->treeLightAmount.set(TreeLightAmount::lots);
-  store->treeLightSpeed.set(TreeLightSpeed::fast);
-  const double start = Clock::media();
-  store->opened.set({1, 12, 24});
-  view->sync();
-  LayerHost host(view->size(), 1);
-  host.setRootLayer(view->layer());
-  // Past the star's arrival, to a moment the glint waits between its flashes (from 0 to
-  // 0.9 s of every 3.8), just after a step.
-  RunLoop::advance(3 * 3.8 + 1.5 - (Clock::media() - start));
-  const double t = view->layer()->convertTime(Clock::media(), nullptr);
-  RunLoop::advance(TreeView::loopStep - std::fmod(t, TreeView::loopStep) + 0.01);
-  host.update();
-  for (int frame = 0; frame < 2; ++frame) {
-    RunLoop::advance(TreeView::loopStep / 3);
-    host.update();
-    EXPECT_EQ(host.lastPaintedArea(), 0) << frame;
-  }
-  RunLoop::advance(TreeView::loopStep / 3);
-  host.update();
-  EXPECT_GT(host.lastPaintedArea(), 0);
 }
 
 }  // namespace

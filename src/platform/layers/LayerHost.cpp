@@ -48,32 +48,6 @@ bool unseenMove(const Transform3D& drawn, const Transform3D& now, const QRectF& 
   return true;
 }
 
-// The areas of a frame cut into bands of rows too few for the painter to hand to its
-// threads, so that the frame is painted right here (paintInOneThread) instead of handed to a
-// pool thread and waited for. A band draws again whatever lies across it, so only areas a
-// little too tall are cut in two, and only while a frame has few of them.
-std::vector<QRect> inBands(std::vector<QRect> areas) {
-  constexpr int kMostBands = 16;
-  constexpr int kRows = kPainterSlicesFrom - 1;
-  int bands = 0;
-  for (const QRect& r : areas) {
-    const int n = (r.height() + kRows - 1) / kRows;
-    if (n > 2) return areas;
-    bands += n;
-  }
-  if (bands > kMostBands || bands == int(areas.size())) return areas;
-  std::vector<QRect> out;
-  out.reserve(size_t(bands));
-  for (const QRect& r : areas) {
-    const int n = (r.height() + kRows - 1) / kRows;
-    for (int b = 0; b < n; ++b) {
-      const int top = r.top() + r.height() * b / n, bottom = r.top() + r.height() * (b + 1) / n;
-      out.emplace_back(r.left(), top, r.width(), bottom - top);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 LayerHost::LayerHost(QSizeF size, double scale) { setSize(size, scale); }
@@ -411,7 +385,7 @@ QRegion LayerHost::update(double mediaTime) {
   std::erase_if(runs_, [&](const RunBitmap& r) { return r.used + 30 < paintedFrames_; });
   renderer.setRunBitmaps(&runs_, paintedFrames_);
   QRegion region;
-  const std::vector<QRect> areas = inBands(mergeDamage(std::move(damage_)));
+  const std::vector<QRect> areas = mergeDamage(std::move(damage_));
   int tallest = 0;
   for (const QRect& r : areas) tallest = std::max(tallest, r.height());
   paintInOneThread(tallest, [&] {

@@ -4,8 +4,6 @@
 #include <map>
 #include <random>
 
-#include <QThread>
-
 #include "LayerTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
@@ -20,7 +18,6 @@ class CountingLayer : public Layer {
  public:
   static std::shared_ptr<CountingLayer> make() { return std::shared_ptr<CountingLayer>(new CountingLayer()); }
   mutable int draws = 0;
-  mutable QThread* drawnOn = nullptr;
 
  protected:
   CountingLayer() = default;
@@ -28,7 +25,6 @@ class CountingLayer : public Layer {
   bool drawsContent() const override { return true; }
   void drawContent(QPainter& q, const Layer& p, double, double, bool) const override {
     ++draws;
-    drawnOn = QThread::currentThread();
     q.setPen(Qt::NoPen);
     q.setBrush(QColor(40, 90, 200));
     q.drawEllipse(p.bounds());
@@ -93,39 +89,6 @@ TEST_F(LayerHostTest, ARepeatingDotRepaintsOnlyAboutItself) {
   EXPECT_TRUE(host.activity().repeating);
   EXPECT_FALSE(host.activity().moving);
   EXPECT_LE(worstDifference(host, *root), 2);
-}
-
-// Areas a little taller than the painter hands to its threads are painted here in two
-// bands, seamlessly; taller ones are painted as they come, and look the same too.
-TEST_F(LayerHostTest, SlightlyTallChangesArePaintedHereInBandsAndLookTheSame) {
-  struct Case {
-    double height;
-    bool here;
-  };
-  for (const Case c : {Case{160, true}, Case{260, false}}) {
-    SCOPED_TRACE(c.height);
-    LayerHost host({800, 300}, 1);
-    auto root = canvas(800, 300);
-    root->addSublayer(picture({10, 10, 780, 280}));
-    std::vector<std::shared_ptr<CountingLayer>> glows;
-    for (int i = 0; i < 3; ++i) {
-      auto glow = CountingLayer::make();
-      glow->setFrame({10.0 + i * 250, 20.5 + i, 61, c.height});
-      glow->addAnimation(twinkle(0.4 + 0.05 * i, 0.03 * i), "twinkle");
-      root->addSublayer(glow);
-      glows.push_back(glow);
-    }
-    host.setRootLayer(root);
-    host.update();
-    for (int frame = 0; frame < 12; ++frame) {
-      RunLoop::advance(1.0 / 20);
-      for (const auto& g : glows) g->drawnOn = nullptr;
-      host.update();
-      if (c.here)
-        for (const auto& g : glows) EXPECT_EQ(g->drawnOn, QThread::currentThread()) << "frame " << frame;
-    }
-    EXPECT_LE(worstDifference(host, *root), 2);
-  }
 }
 
 // Puffs come and go on a wide panel, a rope is redrawn along it: each frame repaints about
