@@ -287,14 +287,14 @@ void SleighController::dress(Sleigh& sleigh, double lean, QPointF at) {
   // The lean in steps of 0.004 radians (a fifth of a point at the rim): a few bitmaps serve
   // a whole ride, speeding up and slowing down.
   const long long step = std::llround(lean / 0.004);
-  const auto kept = std::tuple(sleigh.facing, u, scale);
+  const auto kept = std::pair(u, scale);
   if (sleigh.spritesFor != kept) {
     sleigh.spritesFor = kept;
     sleigh.sprites.clear();
   }
   // Room for the turned corners, and a whole even number of pixels so the middle is one too.
   const int pixels = 2 * static_cast<int>(std::ceil((0.5 * u + 2) * scale));
-  QImage& sprite = sleigh.sprites[step];
+  QImage& sprite = sleigh.sprites[{sleigh.facing > 0 ? 1 : -1, step}];
   if (sprite.isNull()) {
     sprite = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/Signal.h"
@@ -37,9 +38,10 @@ class SleighController : public Decoration {
     QImage picture;         // as drawn
     // Riding straight it shows a bitmap already mirrored and leant at the panel's pixels,
     // so each frame moves it in whole pixels instead of resampling the turned picture.
-    // Kept for one facing, size and scale at a time, by lean step.
-    std::map<long long, QImage> sprites;
-    std::tuple<double, double, double> spritesFor{0, 0, 0};  // facing, size, scale
+    // Kept by facing and lean step for one size and scale, so a turn round finds the
+    // other way's bitmaps already drawn.
+    std::map<std::pair<int, long long>, QImage> sprites;
+    std::pair<double, double> spritesFor{0, 0};  // size, scale
   };
 
   explicit SleighController(AdventStore& store);

@@ -1,5 +1,7 @@
 #include "dock/SleighController.h"
 
+#include <set>
+
 #include "DockFixture.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
@@ -116,6 +118,21 @@ TEST_F(SleighTest, ARidingSleighLooksAsItsPictureMirroredAndLeant) {
   ASSERT_EQ(sleighs->sleighs().front().facing, -1);
   ASSERT_GT(sleighs->speed(), 5);
   expectLooksLeantAndMirrored(*sleighs);
+}
+
+TEST_F(SleighTest, RidingBackAfterTwoTurnsShowsTheBitmapsAlreadyDrawn) {
+  auto sleighs = shown();
+  const auto layer = sleighs->sleighs().front().layer;
+  std::set<qint64> first;
+  for (double t = 0; t < 30 && sleighs->pause() <= 0; t += 0.05) {
+    RunLoop::advance(0.05);
+    first.insert(layer->contents().cacheKey());
+  }
+  RunLoop::advance(3);
+  ASSERT_TRUE(rideToEnd(*sleighs, 30));  // back at the left end, turning to ride right again
+  RunLoop::advance(3);
+  ASSERT_EQ(layer->affineTransform(), QTransform());  // riding straight on a bitmap
+  EXPECT_TRUE(first.contains(layer->contents().cacheKey()));
 }
 
 TEST_F(SleighTest, APointerOnASleighStopsTheTrain) {
