@@ -256,9 +256,11 @@ void SleighController::place() {
     const double x = leadX_ - dir * double(i) * spacing;
     const double bob = std::abs(std::sin((37.0 * double(i) + travelled_) / (0.22 * u))) * 0.012 * u + sleigh.lift;
     const double base = trackY_ + bob;
-    dress(sleigh, -0.0002 * speed_, {x, base - 0.195 * u + 0.5 * u});
-    hitches.emplace_back(QPointF(x + 0.34 * u * sleigh.facing, base + 0.135 * u),
-                         QPointF(x - 0.29 * u * sleigh.facing, base + 0.105 * u));
+    const QPointF at(x, base - 0.195 * u + 0.5 * u);
+    // The ropes hang from where the sleigh was put, so they move only when it moves a pixel.
+    const QPointF moved = dress(sleigh, -0.0002 * speed_, at) - at;
+    hitches.emplace_back(QPointF(x + 0.34 * u * sleigh.facing, base + 0.135 * u) + moved,
+                         QPointF(x - 0.29 * u * sleigh.facing, base + 0.105 * u) + moved);
   }
   for (std::size_t i = 0; i + 1 < hitches.size(); ++i) {
     const QPointF a = hitches[i].second, b = hitches[i + 1].first;
@@ -269,7 +271,7 @@ void SleighController::place() {
   Transaction::commit();
 }
 
-void SleighController::dress(Sleigh& sleigh, double lean, QPointF at) {
+QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at) {
   const double u = this->u();
   const double scale = panel_->window().backingScale();
   Layer& layer = *sleigh.layer;
@@ -282,7 +284,7 @@ void SleighController::dress(Sleigh& sleigh, double lean, QPointF at) {
     }
     layer.setPosition(at);
     layer.setAffineTransform(QTransform().scale(sx, 1).rotateRadians(lean));
-    return;
+    return at;
   }
   // The lean in steps of 0.004 radians (a fifth of a point at the rim): a few bitmaps serve
   // a whole ride, speeding up and slowing down.
@@ -312,7 +314,9 @@ void SleighController::dress(Sleigh& sleigh, double lean, QPointF at) {
     layer.setContents(sprite);
     layer.setBounds(QRectF(0, 0, pixels / scale, pixels / scale));
   }
-  layer.setPosition({std::round(at.x() * scale) / scale, std::round(at.y() * scale) / scale});
+  const QPointF put(std::round(at.x() * scale) / scale, std::round(at.y() * scale) / scale);
+  layer.setPosition(put);
+  return put;
 }
 
 void SleighController::spray() {

@@ -72,7 +72,8 @@ class SleighController : public Decoration {
  private:
   void layout();
   void place();
-  void dress(Sleigh& sleigh, double lean, QPointF at);
+  // Puts the sleigh at `at` and returns where it stands (whole pixels while riding straight).
+  QPointF dress(Sleigh& sleigh, double lean, QPointF at);
   void spray();
   double u() const;
 

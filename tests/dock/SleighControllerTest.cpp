@@ -5,6 +5,7 @@
 #include "DockFixture.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/ShapeLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/DockGeometry.h"
 
@@ -133,6 +134,33 @@ TEST_F(SleighTest, RidingBackAfterTwoTurnsShowsTheBitmapsAlreadyDrawn) {
   RunLoop::advance(3);
   ASSERT_EQ(layer->affineTransform(), QTransform());  // riding straight on a bitmap
   EXPECT_TRUE(first.contains(layer->contents().cacheKey()));
+}
+
+TEST_F(SleighTest, TheRopesMoveOnlyWithTheSleighs) {
+  auto sleighs = shown();
+  const auto ropes = std::dynamic_pointer_cast<ShapeLayer>(sleighs->root()->sublayers().front());
+  ASSERT_TRUE(ropes);
+  RunLoop::advance(3);
+  const auto places = [&] {
+    std::vector<QPointF> at;
+    for (const auto& s : sleighs->sleighs()) at.push_back(s.layer->position());
+    return at;
+  };
+  // Held under the pointer the train slows to a stop, at the last under a pixel a frame:
+  // frames where no sleigh moved leave the ropes as they were, so nothing is drawn.
+  const QRectF frame = sleighs->panel()->frame();
+  const auto& middle = sleighs->sleighs()[1].layer;
+  int still = 0;
+  for (int i = 0; i < 60; ++i) {
+    events.pointerAt = frame.topLeft() + QPointF(middle->position().x(), sleighs->trackY() + 20);
+    const auto before = places();
+    const QPainterPath path = ropes->path();
+    RunLoop::advance(0.05);
+    if (places() != before) continue;
+    ++still;
+    EXPECT_EQ(ropes->path(), path);
+  }
+  EXPECT_GT(still, 10);
 }
 
 TEST_F(SleighTest, APointerOnASleighStopsTheTrain) {
