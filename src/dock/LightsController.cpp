@@ -201,7 +201,9 @@ void LightsController::layoutTop(TopString& top, const Screen& screen) {
   top.bulbs.clear();
   top.swags.clear();
   const double s = store_.lightsBulbScale();
-  const double h = s * 35.1 * 1.6 + 40;
+  // Room for the bulbs and their glow at rest, in whole points: at the middle size under 96
+  // pixel rows, the most a frame's area can span and still be painted without a hand-off.
+  const double h = std::floor(s * 35.1 * 1.6 + 39);
   const double width = screen.frame.width();
   const QRectF frame(screen.frame.x(), screen.visibleFrame.y() + screen.visibleFrame.height() - h, width, h);
   if (top.panel->frame() != frame) top.panel->setFrame(frame);
