@@ -247,6 +247,8 @@ void SleighController::place() {
   const double u = this->u();
   const double dir = pause_ > 0 ? -heading_ : heading_;
   const double spacing = 0.86 * u;
+  // Asked once a frame: the window's scale goes through its screen each time.
+  const double scale = panel_->window().backingScale();
   QPainterPath path;
   std::vector<std::pair<QPointF, QPointF>> hitches;  // front, rear
   Transaction::begin();
@@ -258,7 +260,7 @@ void SleighController::place() {
     const double base = trackY_ + bob;
     const QPointF at(x, base - 0.195 * u + 0.5 * u);
     // The ropes hang from where the sleigh was put, so they move only when it moves a pixel.
-    const QPointF moved = dress(sleigh, -0.0002 * speed_, at) - at;
+    const QPointF moved = dress(sleigh, -0.0002 * speed_, at, scale) - at;
     hitches.emplace_back(QPointF(x + 0.34 * u * sleigh.facing, base + 0.135 * u) + moved,
                          QPointF(x - 0.29 * u * sleigh.facing, base + 0.105 * u) + moved);
   }
@@ -271,9 +273,8 @@ void SleighController::place() {
   Transaction::commit();
 }
 
-QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at) {
+QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double scale) {
   const double u = this->u();
-  const double scale = panel_->window().backingScale();
   Layer& layer = *sleigh.layer;
   if (std::abs(sleigh.facing) != 1 || sleigh.picture.isNull()) {
     // A turning sleigh narrows but never becomes a line; it leans with the speed.

@@ -72,8 +72,9 @@ class SleighController : public Decoration {
  private:
   void layout();
   void place();
-  // Puts the sleigh at `at` and returns where it stands (whole pixels while riding straight).
-  QPointF dress(Sleigh& sleigh, double lean, QPointF at);
+  // Puts the sleigh at `at` and returns where it stands (whole pixels of `scale` while
+  // riding straight).
+  QPointF dress(Sleigh& sleigh, double lean, QPointF at, double scale);
   void spray();
   double u() const;
 
