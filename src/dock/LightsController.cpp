@@ -201,8 +201,9 @@ void LightsController::layoutTop(TopString& top, const Screen& screen) {
   top.bulbs.clear();
   top.swags.clear();
   const double s = store_.lightsBulbScale();
-  // Room for the bulbs and their glow at rest, in whole points: at the middle size under 96
-  // pixel rows, the most a frame's area can span and still be painted without a hand-off.
+  // Room for the bulbs and their glow at rest, in whole points: at the middle size 95 pixel
+  // rows, so a glow repainted from top to bottom stays under the 96 rows from which a frame
+  // is handed to a painting thread.
   const double h = std::floor(s * 35.1 * 1.6 + 39);
   const double width = screen.frame.width();
   const QRectF frame(screen.frame.x(), screen.visibleFrame.y() + screen.visibleFrame.height() - h, width, h);
