@@ -409,8 +409,32 @@ void AuroraLight::drawSmall(const Layer& presentation, double scale, double laye
   });
 }
 
+void AuroraLight::prepare(const Layer& presentation, double layerTime) const {
+  lit_.reset();
+  if (scale_ <= 0) return;
+  drawSmall(presentation, scale_, layerTime, false);
+  const auto clear = [this](int y) {
+    const auto* row = reinterpret_cast<const QRgb*>(small_.constScanLine(y));
+    return std::all_of(row, row + small_.width(), [](QRgb v) { return v == 0; });
+  };
+  int top = 0, bottom = small_.height();
+  while (top < bottom && clear(top)) ++top;
+  while (bottom > top && clear(bottom - 1)) --bottom;
+  // A row scaled up reaches half a small pixel beyond itself on either side; one whole
+  // pixel is kept to spare.
+  const QRectF b = presentation.bounds();
+  const double ks = scale_ * kScale;
+  const double y0 = std::max(b.top(), b.bottom() - (bottom + 1) / ks), y1 = std::min(b.bottom(), b.bottom() - (top - 1) / ks);
+  lit_ = top < bottom ? QRectF(b.left(), y0, b.width(), y1 - y0) : QRectF();
+}
+
+QRectF AuroraLight::contentExtent(const Layer& presentation) const {
+  return lit_.value_or(presentation.bounds());
+}
+
 void AuroraLight::drawContent(QPainter& q, const Layer& presentation, double scale, double layerTime,
                               bool modelOnly) const {
+  if (!modelOnly) scale_ = scale;
   drawSmall(presentation, scale, layerTime, modelOnly);
   const QRectF b = presentation.bounds();
   const double ks = scale * kScale;
