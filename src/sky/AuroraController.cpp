@@ -40,6 +40,16 @@ AuroraController::AuroraController(AdventStore& store)
     wallpaperChanged_ = true;
     refresh();
   });
+  // A pointer resting over the sky stirs nothing, so the loop steps slowly then; the
+  // first move over it brings the quick steps back at once.
+  pointer_ = Events::shared().pointerMoved.connect([this](QPointF p) {
+    if (!ticker_ || ticker_->isFast()) return;
+    for (const auto& sky : backs_)
+      if (sky->panel->isVisible() && sky->panel->frame().adjusted(-20, -20, 20, 20).contains(p)) {
+        ticker_->wake();
+        return;
+      }
+  });
 }
 
 AuroraController::~AuroraController() = default;
@@ -140,7 +150,8 @@ void AuroraController::step() {
   std::vector<QRectF> shown;
   for (const auto& sky : backs_)
     if (sky->panel->isVisible()) shown.push_back(sky->panel->frame());
-  if (ticker_) ticker_->note(stirred_ > 0 || Pacer::pointerNear(shown, 20));
+  const bool moving = Events::shared().pointer() != lastPointer_ && Pacer::pointerNear(shown, 20);
+  if (ticker_) ticker_->note(stirred_ > 0 || moving);
   if (shown.empty() || reduceMotion()) return;
   stirUnderPointer();
   if (store_.auroraFlares() && Clock::now() >= nextFlare_) flareUp();

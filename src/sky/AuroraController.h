@@ -60,7 +60,7 @@ class AuroraController final : public Decoration {
   double stirred_ = 0;
   QPointF lastPointer_;
   bool wallpaperChanged_ = true;
-  Subscription screens_, wallpaper_;
+  Subscription screens_, wallpaper_, pointer_;
 };
 
 }  // namespace bk

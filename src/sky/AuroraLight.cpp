@@ -12,7 +12,7 @@
 #include "platform/layers/SmoothUpscale.h"
 
 #ifdef __SSE2__
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace bk {
@@ -383,7 +383,19 @@ void AuroraLight::drawSmall(const Layer& presentation, double scale, double laye
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<QRgb*>(small_.scanLine(y));
     const float* p = paint_.data() + size_t(y) * size_t(w) * 4;
-    for (int x = 0; x < w; ++x, p += 4) {
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time, rounded as below: red, green, blue, alpha to the bytes of a QRgb.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), scale = _mm_set1_ps(255), half = _mm_set1_ps(0.5f);
+    auto bytes = [&](const float* v) {
+      const __m128 c = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(v), zero), one);
+      return _mm_shuffle_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, scale), half)), _MM_SHUFFLE(3, 0, 1, 2));
+    };
+    for (; x + 4 <= w; x += 4, p += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                       _mm_packus_epi16(_mm_packs_epi32(bytes(p), bytes(p + 4)), _mm_packs_epi32(bytes(p + 8), bytes(p + 12))));
+#endif
+    for (; x < w; ++x, p += 4) {
       auto byte = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
       row[x] = qRgba(byte(p[0]), byte(p[1]), byte(p[2]), byte(p[3]));
     }
@@ -397,8 +409,32 @@ void AuroraLight::drawSmall(const Layer& presentation, double scale, double laye
   });
 }
 
+void AuroraLight::prepare(const Layer& presentation, double layerTime) const {
+  lit_.reset();
+  if (scale_ <= 0) return;
+  drawSmall(presentation, scale_, layerTime, false);
+  const auto clear = [this](int y) {
+    const auto* row = reinterpret_cast<const QRgb*>(small_.constScanLine(y));
+    return std::all_of(row, row + small_.width(), [](QRgb v) { return v == 0; });
+  };
+  int top = 0, bottom = small_.height();
+  while (top < bottom && clear(top)) ++top;
+  while (bottom > top && clear(bottom - 1)) --bottom;
+  // A row scaled up reaches half a small pixel beyond itself on either side; one whole
+  // pixel is kept to spare.
+  const QRectF b = presentation.bounds();
+  const double ks = scale_ * kScale;
+  const double y0 = std::max(b.top(), b.bottom() - (bottom + 1) / ks), y1 = std::min(b.bottom(), b.bottom() - (top - 1) / ks);
+  lit_ = top < bottom ? QRectF(b.left(), y0, b.width(), y1 - y0) : QRectF();
+}
+
+QRectF AuroraLight::contentExtent(const Layer& presentation) const {
+  return lit_.value_or(presentation.bounds());
+}
+
 void AuroraLight::drawContent(QPainter& q, const Layer& presentation, double scale, double layerTime,
                               bool modelOnly) const {
+  if (!modelOnly) scale_ = scale;
   drawSmall(presentation, scale, layerTime, modelOnly);
   const QRectF b = presentation.bounds();
   const double ks = scale * kScale;

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/layers/Layer.h"
@@ -38,6 +39,9 @@ class AuroraLight : public Layer {
                    bool modelOnly) const override;
   bool drawsContent() const override { return true; }
   bool drawsSublayersInContent() const override { return true; }
+  // Drawn small ahead of measuring, so the frame repaints only the rows with light in them.
+  void prepare(const Layer& presentation, double layerTime) const override;
+  QRectF contentExtent(const Layer& presentation) const override;
 
  private:
   void drawSmall(const Layer& presentation, double scale, double layerTime, bool modelOnly) const;
@@ -46,6 +50,8 @@ class AuroraLight : public Layer {
   mutable std::vector<double> smallFor_;  // what small_ was drawn from
   mutable std::vector<float> paint_;      // small_ while it is drawn, four floats a pixel
   mutable std::deque<AuroraPlane> planes_;  // the curtains' pictures' alpha
+  mutable double scale_ = 0;                // device pixels per point, once drawn
+  mutable std::optional<QRectF> lit_;       // the rows of the bounds the light reaches, once known
 };
 
 }  // namespace bk

@@ -216,5 +216,21 @@ TEST_F(AuroraControllerTest, ThePointerStirsTheLightsAndTheStirFadesAtRest) {
   EXPECT_EQ(lights->stirred(), 0);
 }
 
+TEST_F(AuroraControllerTest, APointerRestingOverTheSkyLetsTheLoopSlowAndAMoveOverItQuickensIt) {
+  events.pointerAt = {700, 700};
+  lights->refresh();
+  run(12);
+  EXPECT_EQ(lights->stirred(), 0);
+  EXPECT_FALSE(lights->ticker()->isFast());
+  // A move below the sky changes nothing; one over it is stepped at once.
+  events.pointerMoved.send({700, 200});
+  EXPECT_FALSE(lights->ticker()->isFast());
+  events.pointerAt = {760, 700};
+  events.pointerMoved.send(events.pointerAt);
+  EXPECT_TRUE(lights->ticker()->isFast());
+  run(1.0 / 30);
+  EXPECT_GT(lights->stirred(), 0);
+}
+
 }  // namespace
 }  // namespace bk

@@ -86,5 +86,25 @@ TEST_F(AuroraLightTest, LooksAsTheCurtainsDrawnOneByOne) {
   }
 }
 
+// Frame by frame the sky repaints only the rows its light reaches (now or last time):
+// the pixels stay those of a whole redraw, light withdrawing upward leaves nothing behind.
+TEST_F(AuroraLightTest, FramesRepaintOnlyTheLitRowsYetMatchAWholeRedraw) {
+  store->auroraStars.set(false);  // twinkles kept as still bitmaps may round a level apart
+  RunLoop::reset();
+  AuroraSky sky(AuroraController::level);
+  sky.lay(*store, QRectF(0, 300, 1440, 540), false, false);
+  LayerHost host(sky.panel->frame().size(), 1);
+  host.setRootLayer(sky.root);
+  host.update();
+  int fewest = 540;
+  for (int i = 0; i < 40; ++i) {
+    RunLoop::advance(AuroraSky::frameInterval(1));
+    fewest = std::min(fewest, host.update().boundingRect().height());
+  }
+  EXPECT_LT(fewest, 540);
+  const QImage drawn = host.image().copy();
+  EXPECT_EQ(drawn, frame(sky));
+}
+
 }  // namespace
 }  // namespace bk

@@ -209,13 +209,16 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
       }
       self |= inner;
     } else {
+      // Sublayers its content shows change what that content draws, which reaches only
+      // as far as the content's own extent: they repaint that, not their own areas.
+      const bool shownInContent = l.drawsSublayersInContent();
       for (auto& c : l.sublayers_) {
-        const Collected cc = collect(*c, cw, t, rate, record);
-        out.rect = out.rect.united(clip.isNull() ? cc.rect : cc.rect.intersected(clip));
+        const Collected cc = collect(*c, cw, t, rate, record && !shownInContent);
+        if (!shownInContent) out.rect = out.rect.united(clip.isNull() ? cc.rect : cc.rect.intersected(clip));
         inner |= cc.changed;
         out.blends |= cc.blends;
         timed |= c->timedBelow_;
-        if (!record) self |= cc.changed;
+        if (!record || shownInContent) self |= cc.changed;
       }
     }
     if (l.mask_) {

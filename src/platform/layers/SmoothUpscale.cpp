@@ -61,8 +61,31 @@ void blendRows(const std::uint32_t* a, const std::uint32_t* b, int from, int to,
     }
 }
 
+// A stretch of taps magnified exactly four times: from `from` on, `blocks` runs of four
+// device pixels, run j falling between source pixels first + j and first + j + 1 at 16,
+// 48, 80 and 112 128ths. Found once per bitmap, it spares every row a tap a pixel.
+struct Fours {
+  int from = 0, blocks = 0, first = 0;
+};
+
+constexpr int kFourWeights[4] = {16, 48, 80, 112};
+
+Fours fours(const std::vector<Tap>& taps) {
+  Fours f;
+  const int n = int(taps.size());
+  while (f.from < n && taps[size_t(f.from)].weight != kFourWeights[0]) ++f.from;
+  if (f.from >= n) return f;
+  f.first = taps[size_t(f.from)].first;
+  for (int i = f.from; i + 4 <= n; i += 4, ++f.blocks)
+    for (int m = 0; m < 4; ++m) {
+      const Tap& t = taps[size_t(i + m)];
+      if (t.first != f.first + f.blocks || t.second != t.first + 1 || t.weight != kFourWeights[m]) return f;
+    }
+  return f;
+}
+
 // One device row from a blended source row: each pixel the weighted pair of its taps.
-void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint32_t* out) {
+void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint32_t* out, const Fours& four) {
   int i = 0;
 #ifdef __SSE2__
   const __m128i round = _mm_set1_epi32(1 << 13);
@@ -77,11 +100,32 @@ void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint3
     }
     return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pair, _mm_set1_epi32(t.weights)), round), 14);
   };
-  for (; i + 4 <= count; i += 4) {
-    const __m128i p0 = at(tap[i]), p1 = at(tap[i + 1]), p2 = at(tap[i + 2]), p3 = at(tap[i + 3]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                     _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
+  auto general = [&](int to) {
+    for (; i + 4 <= to; i += 4) {
+      const __m128i p0 = at(tap[i]), p1 = at(tap[i + 1]), p2 = at(tap[i + 2]), p3 = at(tap[i + 3]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
+    }
+    for (; i < to; ++i) {
+      const __m128i p = at(tap[i]);
+      out[i] = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(p, p), p)));
+    }
+  };
+  if (four.blocks > 0) {
+    general(four.from);
+    __m128i w[4];
+    for (int m = 0; m < 4; ++m) w[m] = _mm_set1_epi32(int((unsigned(kFourWeights[m]) << 16) | unsigned(kOne - kFourWeights[m])));
+    const std::int16_t* src = mid + 4 * four.first;
+    for (int j = 0; j < four.blocks; ++j, i += 4, src += 4) {
+      // Both source pixels in one load, their channels interleaved.
+      const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+      const __m128i pr = _mm_unpacklo_epi16(both, _mm_srli_si128(both, 8));
+      auto px = [&](int m) { return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pr, w[m]), round), 14); };
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_packus_epi16(_mm_packs_epi32(px(0), px(1)), _mm_packs_epi32(px(2), px(3))));
+    }
   }
+  general(count);
 #endif
   for (; i < count; ++i) {
     const Tap& t = tap[i];
@@ -112,6 +156,7 @@ void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, con
   int from = src.width(), to = 0;
   for (const Tap& t : across) from = std::min(from, t.first), to = std::max(to, t.second + 1);
   for (Tap& t : across) t.first -= from, t.second -= from;
+  const Fours four = fours(across);
   std::vector<std::int16_t> mid(size_t(4 * (to - from)));
   // Rows with nothing in them (soft light leaves many) give rows with nothing in them.
   std::vector<bool> clear(size_t(src.height()));
@@ -132,7 +177,7 @@ void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, con
         t.weight != down[size_t(r - 1)].weight)
       blendRows(a, b, from, to, t.weight, mid.data());
     std::uint32_t* out = where(r);
-    blendColumns(mid.data(), across.data(), target.width(), out);
+    blendColumns(mid.data(), across.data(), target.width(), out, four);
     done(r, out);
   }
 }

@@ -75,6 +75,33 @@ TEST(SmoothUpscale, MatchesThePaintersSmoothScalingInsideAndAtTheEdges) {
   }
 }
 
+QImage transposed(const QImage& img) {
+  QImage out(img.height(), img.width(), img.format());
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) out.setPixel(y, x, img.pixel(x, y));
+  return out;
+}
+
+// Four times across takes a quicker path over each row than down, whose rows are blended
+// tap by tap: the same picture turned on its side and scaled down instead gives the same
+// pixels, whatever the phase and the part asked.
+TEST(SmoothUpscale, FourTimesAcrossGivesThePixelsOfFourTimesDown) {
+  const QImage source = softPicture(12, 8);
+  const struct {
+    double x;
+    QRect target;
+  } cases[] = {{0, {0, 0, 48, 8}}, {8, {10, 2, 30, 5}}, {1, {3, 0, 41, 8}}, {5, {0, 0, 62, 8}}, {-7, {0, 0, 33, 8}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    QImage across(c.target.size(), QImage::Format_ARGB32_Premultiplied);
+    smoothUpscale(source, {c.x, 0}, 4, 1, c.target, across);
+    QImage down(c.target.height(), c.target.width(), QImage::Format_ARGB32_Premultiplied);
+    const QRect& t = c.target;
+    smoothUpscale(transposed(source), {0, c.x}, 1, 4, {t.y(), t.x(), t.height(), t.width()}, down);
+    EXPECT_EQ(across, transposed(down));
+  }
+}
+
 // Laid straight over a frame's pixels, at an opacity: as the painter composites it.
 TEST(SmoothUpscale, OverAFrameAsThePainterCompositesIt) {
   const QImage source = softPicture(12, 8);
