@@ -1,7 +1,8 @@
 // The photo garland: the cost of keeping a 4000 by 3000 photo on the shelf, and of one
 // frame of eight large photos swaying under twinkling lights (at the panel's rate for the
 // sway): per frame, the CPU time, the pixels painted, how much of the panel that is and
-// how many rectangles its painted region holds. The same frame without the lights shows their share.
+// how many rectangles its painted region holds. The same frame without the lights shows
+// their share.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
