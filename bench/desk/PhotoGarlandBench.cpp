@@ -1,6 +1,8 @@
 // The photo garland: the cost of keeping a 4000 by 3000 photo on the shelf, and of one
 // frame of eight large photos swaying under twinkling lights (at the panel's rate for the
-// sway): per frame, the CPU time, the pixels painted and how much of the panel that is.
+// sway): per frame, the CPU time, the pixels painted, how much of the panel that is and
+// how many rectangles its painted region holds. The same frame without the lights shows
+// their share.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
 
 #include "BenchDesk.h"
 #include "PaintTally.h"
@@ -55,6 +59,7 @@ BENCHMARK(KeepLargePhoto)->Unit(benchmark::kMillisecond);
 
 void SwayFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
+  const bool lights = state.range(1) != 0;
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
   {
@@ -62,6 +67,7 @@ void SwayFrame(benchmark::State& state) {
     AdventStore& store = *desk.store;
     store.opened.set({22});
     store.photoSize.set(PhotoSize::large);
+    store.photoLights.set(lights);
     QStringList files;
     for (int i = 0; i < 8; ++i) files << photo(home, i % 2 ? 1600 : 1000, 1000, i);
     store.addPhotos(files);
@@ -75,16 +81,25 @@ void SwayFrame(benchmark::State& state) {
     host.update();
     PaintTally tally;
     const double step = garland.garland().swayInterval();
+    double rects = 0;
     for (auto _ : state) {
       RunLoop::advance(step);
       garland.garland().swayTo(Clock::media());
-      host.update();
+      rects += host.update().rectCount();
       tally.add(host);
     }
     tally.report(state, host);
     state.counters["frames_per_s"] = 1 / step;
+    state.counters["region_rects_per_frame"] = rects / double(std::max<std::int64_t>(1, state.iterations()));
   }
 }
-BENCHMARK(SwayFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(SwayFrame)
+    ->MeasureProcessCPUTime()
+    ->ArgNames({"scale", "lights"})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
