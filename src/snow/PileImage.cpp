@@ -31,7 +31,10 @@ void blurCoverage(QImage& cover, double sigma) {
   const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
   const int w = cover.width(), h = cover.height(), d = 2 * r + 1;
   const std::uint32_t scale = (65536 + std::uint32_t(d) - 1) / std::uint32_t(d);  // a sum times this, >> 16, is its mean
-  std::vector<std::uint8_t> line(std::size_t(std::max(w, h) + 2 * r + 1), 0);
+  // Kept between calls: piles are redrawn several times a second.
+  static std::vector<std::uint8_t> line, copy;
+  static std::vector<std::uint32_t> sums;
+  line.assign(std::size_t(std::max(w, h) + 2 * r + 1), 0);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = cover.scanLine(y);
     for (int pass = 0; pass < 3; ++pass) {
@@ -46,8 +49,8 @@ void blurCoverage(QImage& cover, double sigma) {
     }
   }
   // Down the columns a row at a time, with a running sum for every column.
-  std::vector<std::uint8_t> copy(std::size_t(w) * std::size_t(h));
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(w));
+  copy.resize(std::size_t(w) * std::size_t(h));
+  sums.resize(static_cast<std::size_t>(w));
   for (int pass = 0; pass < 3; ++pass) {
     for (int y = 0; y < h; ++y) std::copy(cover.scanLine(y), cover.scanLine(y) + w, copy.begin() + std::ptrdiff_t(y) * w);
     auto at = [&](int y) { return copy.data() + std::ptrdiff_t(y) * w; };
@@ -65,6 +68,15 @@ void blurCoverage(QImage& cover, double sigma) {
   }
 }
 
+// A picture of `size` over memory kept for the next one of that format.
+QImage scratch(QSize size, QImage::Format format) {
+  static QImage coverage, colour;
+  QImage& room = format == QImage::Format_Alpha8 ? coverage : colour;
+  if (room.width() < size.width() || room.height() < size.height())
+    room = QImage(size.expandedTo(room.size()), format);
+  return QImage(room.bits(), size.width(), size.height(), room.bytesPerLine(), format);
+}
+
 // The colour at `opacity`, as much of it as the coverage says.
 QImage tint(const QImage& cover, const QColor& color, double opacity) {
   std::array<QRgb, 256> shades;
@@ -73,7 +85,7 @@ QImage tint(const QImage& cover, const QColor& color, double opacity) {
     c.setAlphaF(float(a / 255.0 * opacity));
     shades[std::size_t(a)] = qPremultiply(c.rgba());
   }
-  QImage out(cover.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage out = scratch(cover.size(), QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < cover.height(); ++y) {
     const std::uint8_t* in = cover.constScanLine(y);
     auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -189,7 +201,7 @@ void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect&
   auto shadow = [&](const QPainterPath& path, const QColor& color, QPointF offset, double radius, double opacity) {
     if (path.isEmpty()) return;
     const int margin = int(std::ceil(3 * radius * scale_)) + 2;
-    QImage cover(device.size() + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
+    QImage cover = scratch(device.size() + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
     cover.fill(0);
     {
       QPainter s(&cover);
