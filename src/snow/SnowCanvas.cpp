@@ -23,6 +23,12 @@ constexpr std::size_t kBatch = 1 << 16;  // pixels composed before they are put 
 
 qint64 area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
+// The box round two boxes that are not empty; Qt's own is a call away and checks more.
+QRect around(const QRect& a, const QRect& b) {
+  return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+               QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
 // x's four premultiplied channels times a / 255, rounded.
 inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
   std::uint32_t rb = (x & 0xff00ff) * a;
@@ -102,8 +108,9 @@ void SnowCanvas::mergeMarks() {
       joined = false;
       for (std::size_t k = 0; k < open.size(); ++k) {
         QRect& m = merged[open[k]];
-        if (area(m.united(r)) > area(m) + area(r) + kPieceCost) continue;
-        r = m.united(r);
+        const QRect both = around(m, r);
+        if (area(both) > area(m) + area(r) + kPieceCost) continue;
+        r = both;
         m = QRect();  // taken into r
         open.erase(open.begin() + std::ptrdiff_t(k));
         joined = true;
@@ -275,6 +282,10 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
   }
   for (std::uint32_t i : near) {
     const Flake& f = flakes_[i];
+    // Most flakes on the rows lie beside the area: ruled out before Qt's intersection.
+    if (f.drawn.right() < area.left() || f.drawn.left() > area.right() || f.drawn.bottom() < area.top() ||
+        f.drawn.top() > area.bottom())
+      continue;
     const QRect part = f.drawn & area;
     if (part.isEmpty()) continue;
     const Sprite& look = sprite(f.sprite);
