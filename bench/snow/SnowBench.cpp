@@ -143,7 +143,7 @@ struct Scene {
 
 void BM_SnowTickAtFullBlizzard(benchmark::State& state) {
   Scene scene(true, true);
-  const long long put = BenchPanel::all.front()->put;
+  const long long put = BenchPanel::all.front()->put, pieces = BenchPanel::all.front()->pieceCount;
   for (auto _ : state) {
     scene.tick();
     state.PauseTiming();
@@ -159,6 +159,7 @@ void BM_SnowTickAtFullBlizzard(benchmark::State& state) {
   state.counters["flakes"] = double(scene.snow->flakes().size());
   state.counters["blizzard"] = scene.snow->blizzard();
   state.counters["put_px"] = double(BenchPanel::all.front()->put - put) / double(state.iterations());
+  state.counters["pieces"] = double(BenchPanel::all.front()->pieceCount - pieces) / double(state.iterations());
 }
 BENCHMARK(BM_SnowTickAtFullBlizzard)->Unit(benchmark::kMillisecond)->Iterations(300);
 

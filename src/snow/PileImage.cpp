@@ -31,38 +31,54 @@ void blurCoverage(QImage& cover, double sigma) {
   const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
   const int w = cover.width(), h = cover.height(), d = 2 * r + 1;
   const std::uint32_t scale = (65536 + std::uint32_t(d) - 1) / std::uint32_t(d);  // a sum times this, >> 16, is its mean
-  std::vector<std::uint8_t> line(std::size_t(std::max(w, h) + 2 * r + 1), 0);
+  // Kept between calls: piles are redrawn several times a second. Used through plain
+  // pointers, which the byte stores below cannot be taken to change.
+  static std::vector<std::uint8_t> lineRoom, copyRoom;
+  static std::vector<std::uint32_t> sumsRoom;
+  lineRoom.assign(std::size_t(std::max(w, h) + 2 * r + 1), 0);
+  std::uint8_t* const line = lineRoom.data();
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = cover.scanLine(y);
     for (int pass = 0; pass < 3; ++pass) {
-      std::copy(row, row + w, line.begin() + r);
+      std::copy(row, row + w, line + r);
       std::uint32_t sum = 0;
-      for (int i = 0; i < d - 1; ++i) sum += line[std::size_t(i)];
+      for (int i = 0; i < d - 1; ++i) sum += line[i];
       for (int x = 0; x < w; ++x) {
-        sum += line[std::size_t(x + d - 1)];
+        sum += line[x + d - 1];
         row[x] = std::uint8_t((sum * scale) >> 16);
-        sum -= line[std::size_t(x)];
+        sum -= line[x];
       }
     }
   }
   // Down the columns a row at a time, with a running sum for every column.
-  std::vector<std::uint8_t> copy(std::size_t(w) * std::size_t(h));
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(w));
+  copyRoom.resize(std::size_t(w) * std::size_t(h));
+  sumsRoom.resize(static_cast<std::size_t>(w));
+  std::uint8_t* const copy = copyRoom.data();
+  std::uint32_t* const sums = sumsRoom.data();
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) std::copy(cover.scanLine(y), cover.scanLine(y) + w, copy.begin() + std::ptrdiff_t(y) * w);
-    auto at = [&](int y) { return copy.data() + std::ptrdiff_t(y) * w; };
-    std::fill(sums.begin(), sums.end(), 0u);
+    for (int y = 0; y < h; ++y) std::copy(cover.scanLine(y), cover.scanLine(y) + w, copy + std::ptrdiff_t(y) * w);
+    auto at = [&](int y) { return copy + std::ptrdiff_t(y) * w; };
+    std::fill(sums, sums + w, 0u);
     for (int y = 0; y < std::min(r, h); ++y)
-      for (int x = 0; x < w; ++x) sums[std::size_t(x)] += at(y)[x];
+      for (int x = 0; x < w; ++x) sums[x] += at(y)[x];
     for (int y = 0; y < h; ++y) {
       if (y + r < h)
-        for (int x = 0; x < w; ++x) sums[std::size_t(x)] += at(y + r)[x];
+        for (int x = 0; x < w; ++x) sums[x] += at(y + r)[x];
       std::uint8_t* row = cover.scanLine(y);
-      for (int x = 0; x < w; ++x) row[x] = std::uint8_t((sums[std::size_t(x)] * scale) >> 16);
+      for (int x = 0; x < w; ++x) row[x] = std::uint8_t((sums[x] * scale) >> 16);
       if (y - r >= 0)
-        for (int x = 0; x < w; ++x) sums[std::size_t(x)] -= at(y - r)[x];
+        for (int x = 0; x < w; ++x) sums[x] -= at(y - r)[x];
     }
   }
+}
+
+// A picture of `size` over memory kept for the next one of that format.
+QImage scratch(QSize size, QImage::Format format) {
+  static QImage coverage, colour;
+  QImage& room = format == QImage::Format_Alpha8 ? coverage : colour;
+  if (room.width() < size.width() || room.height() < size.height())
+    room = QImage(size.expandedTo(room.size()), format);
+  return QImage(room.bits(), size.width(), size.height(), room.bytesPerLine(), format);
 }
 
 // The colour at `opacity`, as much of it as the coverage says.
@@ -73,7 +89,7 @@ QImage tint(const QImage& cover, const QColor& color, double opacity) {
     c.setAlphaF(float(a / 255.0 * opacity));
     shades[std::size_t(a)] = qPremultiply(c.rgba());
   }
-  QImage out(cover.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage out = scratch(cover.size(), QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < cover.height(); ++y) {
     const std::uint8_t* in = cover.constScanLine(y);
     auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -189,7 +205,7 @@ void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect&
   auto shadow = [&](const QPainterPath& path, const QColor& color, QPointF offset, double radius, double opacity) {
     if (path.isEmpty()) return;
     const int margin = int(std::ceil(3 * radius * scale_)) + 2;
-    QImage cover(device.size() + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
+    QImage cover = scratch(device.size() + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
     cover.fill(0);
     {
       QPainter s(&cover);

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/Panel.h"
 
@@ -23,6 +26,12 @@ constexpr std::size_t kBatch = 1 << 16;  // pixels composed before they are put 
 
 qint64 area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
+// The box round two boxes that are not empty; Qt's own is a call away and checks more.
+QRect around(const QRect& a, const QRect& b) {
+  return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+               QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
 // x's four premultiplied channels times a / 255, rounded.
 inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
   std::uint32_t rb = (x & 0xff00ff) * a;
@@ -31,6 +40,35 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
   ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
   return ag | rb;
 }
+
+#ifdef __SSE2__
+// byteMul of the eight 16-bit channels in `x` by those in `a`, rounded alike.
+inline __m128i byteMul8(__m128i x, __m128i a) {
+  const __m128i t = _mm_mullo_epi16(x, a);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+// Four pixels of the loop below at once, to the same values: a clear source pixel and an
+// opaque one come out of the arithmetic unchanged without being singled out.
+inline void blend4(const std::uint32_t* s, std::uint32_t* d, std::uint32_t alpha) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  __m128i lo = _mm_unpacklo_epi8(src, zero), hi = _mm_unpackhi_epi8(src, zero);
+  if (alpha != 255) {
+    const __m128i a = _mm_set1_epi16(std::int16_t(alpha));
+    lo = byteMul8(lo, a);
+    hi = byteMul8(hi, a);
+  }
+  // 255 minus each pixel's alpha, in all four of its channels.
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i loA = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xff), 0xff));
+  const __m128i hiA = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xff), 0xff));
+  const __m128i under = _mm_packus_epi16(byteMul8(_mm_unpacklo_epi8(dst, zero), loA),
+                                         byteMul8(_mm_unpackhi_epi8(dst, zero), hiA));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_add_epi8(_mm_packus_epi16(lo, hi), under));
+}
+#endif
 
 using Spans = std::vector<std::pair<std::int16_t, std::int16_t>>;
 
@@ -51,7 +89,11 @@ void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, double 
       first = std::max(first, a - from.left());
       end = std::min(end, b - from.left());
     }
-    for (int x = first; x < end; ++x) {
+    int x = first;
+#ifdef __SSE2__
+    for (; x + 4 <= end; x += 4) blend4(s + x, d + x, alpha);
+#endif
+    for (; x < end; ++x) {
       if (s[x] == 0) continue;
       const std::uint32_t p = alpha == 255 ? s[x] : byteMul(s[x], alpha);
       d[x] = p >= 0xff000000 ? p : p + byteMul(d[x], 255 - (p >> 24));
@@ -102,8 +144,9 @@ void SnowCanvas::mergeMarks() {
       joined = false;
       for (std::size_t k = 0; k < open.size(); ++k) {
         QRect& m = merged[open[k]];
-        if (area(m.united(r)) > area(m) + area(r) + kPieceCost) continue;
-        r = m.united(r);
+        const QRect both = around(m, r);
+        if (area(both) > area(m) + area(r) + kPieceCost) continue;
+        r = both;
         m = QRect();  // taken into r
         open.erase(open.begin() + std::ptrdiff_t(k));
         joined = true;
@@ -275,6 +318,10 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
   }
   for (std::uint32_t i : near) {
     const Flake& f = flakes_[i];
+    // Most flakes on the rows lie beside the area: ruled out before Qt's intersection.
+    if (f.drawn.right() < area.left() || f.drawn.left() > area.right() || f.drawn.bottom() < area.top() ||
+        f.drawn.top() > area.bottom())
+      continue;
     const QRect part = f.drawn & area;
     if (part.isEmpty()) continue;
     const Sprite& look = sprite(f.sprite);

@@ -4,6 +4,7 @@
 
 #include "SnowFixture.h"
 #include "platform/Notifications.h"
+#include "snow/SnowCanvas.h"
 
 namespace bk::test {
 namespace {
@@ -144,6 +145,50 @@ TEST_P(SnowCanvasTest, FlakesAreDrawnWhereTheyAre) {
     }
   }
   EXPECT_GT(streaks, 50);
+}
+
+// Flakes overlapping at different opacities, round and streaked, over clear pixels and
+// over each other: each is laid over what is under it as the painter would lay it, to
+// within a level of rounding in every channel.
+TEST(SnowCanvasBlendTest, OverlappingFlakesBlendAsThePainterWould) {
+  ScreenPanel panel(QRectF(0, 0, 120, 60), true, 0);
+  auto flake = [](double x, double size, double stretch, double opacity) {
+    SnowController::Flake f;
+    f.x = x;
+    f.y = 30;
+    f.size = size;
+    f.stretch = stretch;
+    f.angle = 0.3;
+    f.opacity = opacity;
+    return f;
+  };
+  const std::vector<SnowController::Flake> both = {flake(40, 9, 1, 0.7), flake(44, 8, 3.2, 0.45), flake(80, 7, 1, 1),
+                                                   flake(82, 6, 1, 0.9)};
+  auto shown = [&](std::vector<SnowController::Flake> flakes) {
+    SnowCanvas canvas(panel, flakes);
+    std::vector<QRect> gone;
+    canvas.update(flakes, gone, nullptr, nullptr, 1, false);
+    return panel.whole();
+  };
+  QImage expected(panel.screen.size(), QImage::Format_ARGB32_Premultiplied);
+  expected.fill(Qt::transparent);
+  {
+    QPainter g(&expected);
+    for (const auto& f : both) g.drawImage(0, 0, shown({f}));
+  }
+  const QImage together = shown(both);
+  int worst = 0, covered = 0;
+  for (int y = 0; y < together.height(); ++y)
+    for (int x = 0; x < together.width(); ++x) {
+      const QRgb a = together.pixel(x, y), b = expected.pixel(x, y);
+      covered += qAlpha(a) > 0;
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+    }
+  EXPECT_GT(covered, 100);
+  EXPECT_LE(worst, 1);
+  // A flake's opaque core shows at the flake's opacity.
+  EXPECT_NEAR(qAlpha(shown({flake(40, 9, 1, 0.7)}).pixel(40, 30)), 0.7 * 255, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(StraightOrPainted, SnowCanvasTest, ::testing::Bool());
