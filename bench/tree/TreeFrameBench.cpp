@@ -1,8 +1,10 @@
 // Frame cost of the dressed tree as its panel draws it: 20 ornaments, lots of fast
-// twinkling lights and the star, idle, on the virtual clock at the panel's 30 frames a
-// second; per frame, the CPU time, the pixels painted and how much of the panel that is.
+// twinkling lights and the star, on the virtual clock at the panel's 30 frames a second;
+// idle, and with the pointer sweeping across it and brushing its branches. Per frame, the
+// CPU time, the pixels painted and how much of the panel that is.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "PaintTally.h"
@@ -18,40 +20,76 @@ namespace {
 
 using namespace bk;
 
-void TreeIdleFrame(benchmark::State& state) {
-  const double scale = double(state.range(0));
-  Clock::useVirtual(Date{1.7e9}, "UTC");
-  RunLoop::reset();
-  auto defaults = Defaults::inMemory();
-  AdventStore store(*defaults);
-  const char* arts[] = {"o_red",  "o_bell",  "o_candy", "o_pinecone", "o_robin",  "o_snowman",  "o_mitten",
-                        "o_heart", "o_house", "o_blue",  "o_mint",     "o_plaid",  "o_icicle",   "o_moon",
-                        "o_drop", "o_gingerman", "o_cocoa", "o_present", "o_stocking", "o_felttree"};
-  store.opened.set({1, 12, 24});
-  for (const char* a : arts) store.hang(QString::fromLatin1(a));
-  store.treeStar.set(true);
-  store.treeLightAmount.set(TreeLightAmount::lots);
-  store.treeLightSpeed.set(TreeLightSpeed::fast);
-  store.treeLightShine.set(TreeLightShine::twinkle);
-  TreeView view(store);
-  const QSizeF size = tree::panelSize(store.treeSize());
-  view.setSize(size);
-  view.sync();
-  LayerHost host(size, scale);
-  host.setRootLayer(view.layer());
-  for (int i = 0; i < 90; ++i) {  // the star settles and the bitmaps of still parts are made
-    RunLoop::advance(1.0 / 30);
-    host.update();
+struct DressedTree {
+  std::unique_ptr<Defaults> defaults = Defaults::inMemory();
+  AdventStore store{*defaults};
+  std::unique_ptr<TreeView> view;
+  std::unique_ptr<LayerHost> host;
+
+  explicit DressedTree(double scale) {
+    Clock::useVirtual(Date{1.7e9}, "UTC");
+    RunLoop::reset();
+    const char* arts[] = {"o_red",  "o_bell",  "o_candy", "o_pinecone", "o_robin",  "o_snowman",  "o_mitten",
+                          "o_heart", "o_house", "o_blue",  "o_mint",     "o_plaid",  "o_icicle",   "o_moon",
+                          "o_drop", "o_gingerman", "o_cocoa", "o_present", "o_stocking", "o_felttree"};
+    store.opened.set({1, 12, 24});
+    for (const char* a : arts) store.hang(QString::fromLatin1(a));
+    store.treeStar.set(true);
+    store.treeLightAmount.set(TreeLightAmount::lots);
+    store.treeLightSpeed.set(TreeLightSpeed::fast);
+    store.treeLightShine.set(TreeLightShine::twinkle);
+    view = std::make_unique<TreeView>(store);
+    const QSizeF size = tree::panelSize(store.treeSize());
+    view->setSize(size);
+    view->sync();
+    host = std::make_unique<LayerHost>(size, scale);
+    host->setRootLayer(view->layer());
+    for (int i = 0; i < 90; ++i) frame();  // the star settles and the bitmaps of still parts are made
   }
-  PaintTally tally;
-  for (auto _ : state) {
+  void frame() {
     RunLoop::advance(1.0 / 30);
-    host.update();
-    tally.add(host);
+    host->update();
   }
+};
+
+void report(benchmark::State& state, const PaintTally& tally, const LayerHost& host) {
   tally.report(state, host);
   state.counters["run_bitmaps_kib"] = double(host.runBitmapBytes()) / 1024;
 }
+
+void TreeIdleFrame(benchmark::State& state) {
+  DressedTree tree(double(state.range(0)));
+  PaintTally tally;
+  for (auto _ : state) {
+    tree.frame();
+    tally.add(*tree.host);
+  }
+  report(state, tally, *tree.host);
+}
 BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The pointer sweeps back and forth across the upper middle of the tree, 12 points a move
+// and a little up and down, about eleven moves a second: as the application's measured
+// pointer phase moves it over the tree.
+void TreeBrushedFrame(benchmark::State& state) {
+  DressedTree tree(double(state.range(0)));
+  const QSizeF size = tree.view->size();
+  PaintTally tally;
+  const double rise[] = {3, -3, -9, 9};
+  double x = 0, y = 2.0 / 3 * size.height(), dx = 12;
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames % 3 == 0) {
+      if (x + dx < 0 || x + dx > 0.92 * size.width()) dx = -dx;
+      const QPointF move(dx, rise[(frames / 3) % 4] * (dx > 0 ? 1 : -1));
+      x += move.x(), y += move.y();
+      tree.view->mouseMoved({x, y}, move);
+    }
+    tree.frame();
+    tally.add(*tree.host);
+  }
+  report(state, tally, *tree.host);
+}
+BENCHMARK(TreeBrushedFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,6 +47,8 @@ struct RunBitmap {
   double spent = 0;          // pixels composited one by one that the bitmap would have spared
   std::uint64_t first = 0;   // the painted frame it was first needed in
   std::uint64_t used = 0;    // the painted frame it was last needed in
+  std::uint64_t made = 0;    // the painted frame its image was made in
+  bool membersReleased = false;  // its layers' own bitmaps let go
 };
 
 inline std::uint64_t hashMix(std::uint64_t h, std::uint64_t v) {

@@ -527,6 +527,11 @@ void LayerRenderer::drawSublayers(QPainter& q, const Layer& l, const Layer& p, c
   --depth_;
 }
 
+// Painted frames a run lasts before its bitmap is made, and its bitmap serves before its
+// layers' own bitmaps are let go.
+constexpr std::uint64_t kRunProves = 10;
+constexpr std::uint64_t kRunSettles = 30;
+
 // Whether a sublayer may be drawn from a bitmap of its run: still for about a second (a light
 // that twinkled a moment ago soon twinkles again), and nothing in it blending with what lies
 // under the run.
@@ -575,6 +580,16 @@ const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p
   // Bitmaps made for an earlier arrangement of these sublayers are let go.
   for (RunBitmap& other : *runs_)
     if (other.parent == l.serial_ && other.used != paintedFrame_) other.image = QImage();
+  // A run's layers keep their own bitmaps until it has served a while: one that breaks up
+  // soon (the pointer brushing one branch after another) would have them all made again.
+  for (const Piece& piece : plan.pieces) {
+    if (piece.run < 0) continue;
+    RunBitmap& run = (*runs_)[size_t(piece.run)];
+    if (run.image.isNull() || run.membersReleased || paintedFrame_ < run.made + kRunSettles) continue;
+    for (size_t i = piece.from; i < piece.to; ++i)
+      if (plan.order[i]->cache_) plan.order[i]->cache_->device = QImage();
+    run.membersReleased = true;
+  }
   return plan;
 }
 
@@ -583,8 +598,8 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
   if (run.rect.isEmpty() || !region_.intersects(run.rect)) return;
   if (run.image.isNull()) {
     // Made only once drawing the sublayers one by one has cost what making it costs, and
-    // not in the frame the run formed: a run that soon breaks up (branches brushed one after
-    // another) or is carried by a moving layer (a swinging ornament) is seldom made.
+    // not in the first frames of the run: a run that soon breaks up (branches brushed one
+    // after another) or is carried by a moving layer (a swinging ornament) is seldom made.
     constexpr double kPerLayer = 256;  // walking, measuring and compositing one layer, in pixels
     const auto area = [](const QRect& r) { return r.isEmpty() ? 0.0 : double(r.width()) * r.height(); };
     const QRect here = run.rect.intersected(clip_);
@@ -595,7 +610,7 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
       if (r.intersects(here)) oneByOne += area(r.intersected(here)) + kPerLayer;
     }
     run.spent += oneByOne - area(here);
-    if (run.spent < making || run.first == paintedFrame_) {
+    if (run.spent < making || paintedFrame_ < run.first + kRunProves) {
       for (size_t i = piece.from; i < piece.to; ++i) drawLayer(q, *plan.order[i], &plan.world, nullptr, t, plan.opacity);
       return;
     }
@@ -608,13 +623,9 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
     const QRect savedClip = clip_;
     clip_ = QRect(QPoint(0, 0), run.rect.size());
     const Transform3D shifted = plan.world * Transform3D::translation(-run.rect.x(), -run.rect.y());
-    for (size_t i = piece.from; i < piece.to; ++i) {
-      const Layer& m = *plan.order[i];
-      drawLayer(g, m, &shifted, nullptr, t, plan.opacity);
-      // Their own bitmaps are not needed while the run's serves.
-      if (m.cache_) m.cache_->device = QImage();
-    }
+    for (size_t i = piece.from; i < piece.to; ++i) drawLayer(g, *plan.order[i], &shifted, nullptr, t, plan.opacity);
     g.end();
+    run.made = paintedFrame_;
     clip_ = savedClip;
     // Only what the layers drew is kept (faded-out or empty layers reach far beyond it).
     const QRect drawn = paintedBounds(run.image);

@@ -413,6 +413,39 @@ TEST_F(LayerHostTest, StillLayersAmongTwinklesAreDrawnAsOneAndLookTheSame) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// A run whose bitmap was just made and then breaks up (a sibling in it changes, as branches
+// brushed one after another do) leaves its layers their own bitmaps: nothing in it is drawn
+// again, and what shows is still a fresh drawing.
+TEST_F(LayerHostTest, ARunBrokenSoonAfterItsBitmapIsMadeDrawsNothingAgain) {
+  LayerHost host({320, 240}, 1);
+  auto root = canvas(320, 240);
+  root->addSublayer(picture({0, 0, 320, 240}));
+  auto counted = CountingLayer::make();
+  counted->setFrame({60, 60, 120, 80});
+  root->addSublayer(counted);
+  auto bough = picture({100, 70, 60, 60});  // over the counted layer
+  root->addSublayer(bough);
+  root->addSublayer(picture({200, 40, 60, 60}));
+  auto dot = box({120, 90, 14, 14}, QColor(255, 210, 80));  // twinkling over them all
+  dot->addAnimation(twinkle(0.7, 0), "twinkle");
+  root->addSublayer(dot);
+  host.setRootLayer(root);
+  int frame = 0;
+  for (; frame < 200 && host.runBitmapBytes() == 0; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  ASSERT_GT(host.runBitmapBytes(), 0);
+  const int draws = counted->draws;
+  bough->setBackgroundColor(QColor(30, 60, 200, 120));
+  for (int i = 0; i < 20; ++i) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  EXPECT_EQ(counted->draws, draws);
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
 // A slow sway moves a picture a fraction of a pixel per frame: it is repainted only once the
 // motion adds up to a quarter of a pixel at its farthest point; what it carries keeps its own
 // time, and a motion that ends is drawn where it ends.
