@@ -76,12 +76,16 @@ void boxLines(std::uint32_t* p, int n, int step, int lanes, int r, std::vector<s
   }
 }
 
-void boxBlur(std::uint32_t* bits, int stride, int w, int h, double sigma) {
-  // Three boxes of width sqrt(12 sigma^2 / 3 + 1) give a close Gaussian; no wider than a
-  // sum of its pixels can be divided exactly.
-  const int r = std::min(std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2))), 4000);
+// Three boxes of width sqrt(12 sigma^2 / 3 + 1) give a close Gaussian; no wider than a
+// sum of its pixels can be divided exactly.
+int boxRadius(double sigma) {
+  return std::min(std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2))), 4000);
+}
+
+// Three box passes each way, of the radii given.
+void boxBlur(std::uint32_t* bits, int stride, int w, int h, const int (&radii)[3]) {
   static thread_local std::vector<std::uint32_t> tmp;
-  for (int pass = 0; pass < 3; ++pass) {
+  for (const int r : radii) {
     for (int y = 0; y < h; ++y) boxLines(bits + size_t(y) * size_t(stride), w, 1, 1, r, tmp);
     for (int x = 0; x < w; x += kLanes) boxLines(bits + x, h, stride, std::min(kLanes, w - x), r, tmp);
   }
@@ -105,7 +109,8 @@ void blurImage(QImage& image, QSize area, double sigma) {
   // the size, a quarter or a sixteenth of the pixels, and brought back up smoothly.
   // Averaging down (f^2 - 1) / 12 and the smooth way up f^2 / 6 spread it themselves, px^2
   // the small blur leaves out.
-  if (sigma < 4 || w < 8 || h < 8) return boxBlur(bits, stride, w, h, sigma);
+  const int r = boxRadius(sigma);
+  if (sigma < 4 || w < 8 || h < 8) return boxBlur(bits, stride, w, h, {r, r, r});
   const int f = sigma < 12 ? 2 : 4;
   const int sw = (w + f - 1) / f, sh = (h + f - 1) / f;
   std::vector<std::uint32_t> small(size_t(sw) * size_t(sh));
@@ -124,7 +129,16 @@ void blurImage(QImage& image, QSize area, double sigma) {
       for (int k = 0; k < 4; ++k) v |= ((s[k] + std::uint32_t(n / 2)) / std::uint32_t(n)) << (8 * k);
       small[size_t(y) * size_t(sw) + size_t(x)] = v;
     }
-  boxBlur(small.data(), sw, sw, sh, std::sqrt(std::max(sigma * sigma - (f * f - 1) / 12.0 - f * f / 6.0, 1.0)) / f);
+  // The small boxes spread as far as the three full-size ones would, r (r + 1) px^2: a box
+  // of radius k spreads k (k + 1) / 3, so the passes mix two neighbouring radii to come close.
+  const double wanted = std::max((r * (r + 1.0) - (f * f - 1) / 12.0 - f * f / 6.0) / (f * f), 2.0);
+  int k = 1;
+  while ((k + 1) * (k + 2) <= wanted) ++k;
+  const auto spread = [k](int wider) { return ((3 - wider) * k * (k + 1) + wider * (k + 1) * (k + 2)) / 3.0; };
+  int wider = 0;
+  for (int n = 1; n <= 3; ++n)
+    if (std::abs(spread(n) - wanted) < std::abs(spread(wider) - wanted)) wider = n;
+  boxBlur(small.data(), sw, sw, sh, {wider > 0 ? k + 1 : k, wider > 1 ? k + 1 : k, wider > 2 ? k + 1 : k});
   // Pixel i's centre lies at (i + 0.5) / f - 0.5 in the small bitmap, here in 256ths.
   const auto along = [f](int i, int n, int& from, int& to, std::uint32_t& weight) {
     const int at = (2 * i + 1) * (128 / f) - 128;
