@@ -98,13 +98,15 @@ void BlanketController::step(double dt) {
       Point& b = points[size_t(s.b)];
       if (a.row >= heldFrom || b.row >= heldFrom) continue;
       const double dx = b.x - a.x, dy = b.y - a.y;
-      const double dist = std::max(std::sqrt(dx * dx + dy * dy), 0.0001);
+      const double squared = dx * dx + dy * dy;
       double target = s.length;
       if (s.stiffness >= 1) {
-        // Knit gives when pushed together: no force until it is squeezed below 68 %.
-        if (dist <= s.length && dist > 0.68 * s.length) continue;
-        if (dist <= 0.68 * s.length) target = 0.68 * s.length;
+        // Knit gives when pushed together: no force until it is squeezed below 68 %. Most
+        // knit sticks hang slack, so this is decided before the square root.
+        if (squared <= s.length * s.length && squared > 0.4624 * s.length * s.length) continue;
+        if (squared <= 0.4624 * s.length * s.length) target = 0.68 * s.length;
       }
+      const double dist = std::max(std::sqrt(squared), 0.0001);
       const double f = (dist - target) / dist * 0.5 * s.stiffness;
       const double wa = held == s.a ? 0 : 1, wb = held == s.b ? 0 : 1;
       const double sum = wa + wb;
