@@ -173,6 +173,7 @@ void FrameClock::tick(Timer& timer) {
   const double slack = 0.25 * every_;
   if (entries_.empty()) return;
   const auto snapshot = entries_;
+  stepping_ = true;
   for (const auto& e : snapshot) {
     Pacer* p = *e;
     if (!p || !p->running_ || now < p->due_ - slack || p->resting()) continue;
@@ -182,6 +183,10 @@ void FrameClock::tick(Timer& timer) {
     auto step = p->step_;  // the step may destroy its pacer
     step(timer);
   }
+  stepping_ = false;
+  auto work = std::move(afterSteps_);
+  afterSteps_.clear();
+  for (const auto& w : work) w();
 }
 
 }  // namespace bk
