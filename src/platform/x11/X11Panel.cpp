@@ -12,14 +12,12 @@
 #include <emmintrin.h>
 #endif
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
@@ -36,28 +34,6 @@
 namespace bk::x11 {
 
 namespace {
-
-// Frames put in one turn of the event loop (every panel drawing in one tick) go to the
-// server in one write, made before the loop waits again.
-void flushBeforeWait() {
-  static bool pending = false;
-  static QPointer<QAbstractEventDispatcher> hooked;
-  QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-  if (!loop) {
-    xcb_flush(Connection::qt());
-    return;
-  }
-  if (hooked != loop) {
-    hooked = loop;
-    pending = false;
-    QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, loop, [] {
-      if (!pending) return;
-      pending = false;
-      if (xcb_connection_t* c = Connection::qt()) xcb_flush(c);
-    });
-  }
-  pending = true;
-}
 
 // A bitmap of part of a panel, painted in the panel's coordinates: the painter is
 // redirected into it the way Qt paints a widget into its part of a backing store, so the
@@ -625,7 +601,7 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
       if (!r.isEmpty()) stageShown(backing, r, r.topLeft(), changes);
     }
     putStaged(changes);
-    flushBeforeWait();
+    xcb_flush(Connection::qt());
     return true;
   }
   // A panel shaped to what it drew reads where it drew from the backing itself.
@@ -644,7 +620,7 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
       reshape = true;
     }
   }
-  flushBeforeWait();
+  xcb_flush(Connection::qt());
   if (shaped) {
     // Its own copy of what it drew is behind now: a repaint through the painter starts it anew.
     buffer_ = QImage();
@@ -670,7 +646,7 @@ bool X11Panel::present(const std::vector<Piece>& pieces) {
     else put(*p.image, shown.translated(-p.at), shown.topLeft());
   }
   if (bare) putStaged(changes);
-  flushBeforeWait();
+  xcb_flush(Connection::qt());
   if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
   return true;
 }
@@ -778,7 +754,7 @@ void X11Panel::repaintPending() {
     }
   }
   if (bare) putStaged(changes);
-  flushBeforeWait();
+  xcb_flush(Connection::qt());
   if (bare) return;
   if (keeps ? reshape || !shapeApplied_ : boundingSet_) scheduleInputShape();
 }
