@@ -57,10 +57,14 @@ void armRealTimer() {
 }
 }  // namespace
 
-RunLoop::TaskId RunLoop::after(double seconds, Task task) {
+RunLoop::TaskId RunLoop::after(double seconds, Task task, double tolerance) {
   auto& q = queue();
   const TaskId id = q.next++;
-  const double due = Clock::media() + std::max(0.0, std::isfinite(seconds) ? seconds : 0.0);
+  double due = Clock::media() + std::max(0.0, std::isfinite(seconds) ? seconds : 0.0);
+  if (tolerance > 0) {
+    const auto joined = q.tasks.lower_bound({due, 0});
+    if (joined != q.tasks.end() && joined->first.first <= due + tolerance) due = joined->first.first;
+  }
   q.tasks.emplace(std::make_pair(due, id), std::move(task));
   q.dueOf[id] = due;
   armRealTimer();

@@ -11,8 +11,10 @@ class RunLoop {
   using Task = std::function<void()>;
   using TaskId = std::uint64_t;
 
-  // Runs `task` once `seconds` have passed (0: on the next turn of the loop).
-  static TaskId after(double seconds, Task task);
+  // Runs `task` once `seconds` have passed (0: on the next turn of the loop). With a
+  // tolerance it runs along with the first task already due within that much later, so
+  // the two share one wake.
+  static TaskId after(double seconds, Task task, double tolerance = 0);
   // Runs `task` on the next turn, after the work of this turn.
   static TaskId nextTurn(Task task) { return after(0, std::move(task)); }
   // Forgets a queued task; unknown or finished ids are ignored.

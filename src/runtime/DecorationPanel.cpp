@@ -316,7 +316,7 @@ void DecorationPanel::setFrameInterval(double frameInterval) {
   if (frames_ && frameInterval_ == frameInterval) return;
   frameInterval_ = frameInterval;
   const bool running = frames_ && frames_->isRunning();
-  frames_ = std::make_unique<Pacer>([this](Timer&) { drawContent(); }, frameInterval,
+  frames_ = std::make_unique<Pacer>([this](Timer&) { frameDue(); }, frameInterval,
                                     std::max(frameInterval, loopInterval_), 0.25);
   frames_->follow(weak_from_this());
   if (running) frames_->start();
@@ -330,19 +330,57 @@ void DecorationPanel::contentChanged() {
   else frames_->start();
 }
 
-void DecorationPanel::drawContent() {
-  if (!host_ || backingLetGo_) return;
-  if (host_->needsUpdate()) {
-    const QRegion changed = host_->update();
+void DecorationPanel::drawContent() { drawContents({this}); }
+
+// Panels whose frames fall due in one tick of the frame clock draw together once every
+// decoration has stepped: their painting is one hand-off to a painting thread, not one each.
+void DecorationPanel::frameDue() {
+  FrameClock& clock = FrameClock::shared();
+  if (!clock.stepping()) {
+    drawContent();
+    return;
+  }
+  if (framesDue_.empty()) clock.afterSteps(&DecorationPanel::drawFramesDue);
+  framesDue_.push_back(weak_from_this());
+}
+
+void DecorationPanel::drawFramesDue() {
+  std::vector<std::shared_ptr<DecorationPanel>> held;  // alive while they draw
+  std::vector<DecorationPanel*> panels;
+  for (const auto& w : framesDue_)
+    if (auto p = w.lock()) {
+      panels.push_back(p.get());
+      held.push_back(std::move(p));
+    }
+  framesDue_.clear();
+  drawContents(panels);
+}
+
+void DecorationPanel::drawContents(const std::vector<DecorationPanel*>& panels) {
+  std::vector<LayerHost*> hosts;
+  std::vector<DecorationPanel*> drawn;
+  for (DecorationPanel* p : panels) {
+    if (!p->host_ || p->backingLetGo_ || !p->host_->needsUpdate()) continue;
+    hosts.push_back(p->host_.get());
+    drawn.push_back(p);
+  }
+  const std::vector<QRegion> changed = LayerHost::update(hosts);
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    DecorationPanel& p = *drawn[k];
     // The region splits the areas drawn into bands, each a put of its own: joined back
     // into the areas drawn, a frame costs a few puts, not one per band.
-    std::vector<QRect> areas = LayerHost::mergeDamage({changed.begin(), changed.end()});
+    std::vector<QRect> areas = LayerHost::mergeDamage({changed[k].begin(), changed[k].end()});
     // Through the panel's painter, each flushed area costs the X server a put and us a
     // reply: a few, not many.
-    if (!areas.empty() && !window_->present(host_->image(), areas))
+    if (!areas.empty() && !p.window_->present(p.host_->image(), areas))
       for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
-        window_->setNeedsDisplay(LayerHost::pointsCovering(r, host_->scale()));
+        p.window_->setNeedsDisplay(LayerHost::pointsCovering(r, p.host_->scale()));
   }
+  for (DecorationPanel* p : panels)
+    if (p->host_ && !p->backingLetGo_) p->pace();
+}
+
+void DecorationPanel::pace() {
   if (!frames_) return;
   const LayerHost::Activity& a = host_->activity();
   wake_.reset();

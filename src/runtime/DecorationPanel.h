@@ -126,6 +126,11 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   void showContent();
   void contentChanged();
   void drawContent();
+  void frameDue();
+  void pace();
+  // Brings the panels' backings up to date, painted in one go, and shows what changed.
+  static void drawContents(const std::vector<DecorationPanel*>& panels);
+  static void drawFramesDue();
   void seenChanged();
   void watchSight();
   void letGoSoon();
@@ -151,6 +156,7 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   Subscription clicks_;
 
   static std::weak_ptr<MenuWindow> menuWindow_;
+  static inline std::vector<std::weak_ptr<DecorationPanel>> framesDue_;
   static bool hiddenFromSharing_;
   static inline std::optional<Date> welcomeUntil_;
 };

@@ -150,8 +150,8 @@ void FrameClock::retime() {
   if (timer_ && timer_->isValid() && std::abs(m - every_) < 0.0005) return;
   if (timer_) timer_->invalidate();
   every_ = m;
+  // No tolerance: the frame clock keeps its beat, and slower timers join its ticks.
   timer_ = Timer::make(m, true, [this](Timer& t) { tick(t); });
-  timer_->setTolerance(m >= 0.05 ? 0.2 * m : 0);
   Quiet::add(timer_);
 }
 
@@ -173,6 +173,7 @@ void FrameClock::tick(Timer& timer) {
   const double slack = 0.25 * every_;
   if (entries_.empty()) return;
   const auto snapshot = entries_;
+  stepping_ = true;
   for (const auto& e : snapshot) {
     Pacer* p = *e;
     if (!p || !p->running_ || now < p->due_ - slack || p->resting()) continue;
@@ -182,6 +183,10 @@ void FrameClock::tick(Timer& timer) {
     auto step = p->step_;  // the step may destroy its pacer
     step(timer);
   }
+  stepping_ = false;
+  auto work = std::move(afterSteps_);
+  afterSteps_.clear();
+  for (const auto& w : work) w();
 }
 
 }  // namespace bk

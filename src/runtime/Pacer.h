@@ -69,6 +69,10 @@ class FrameClock {
   void remove(Pacer* pacer);
   void retime();
 
+  // While a tick steps its pacers, work handed here waits until every step has run.
+  bool stepping() const { return stepping_; }
+  void afterSteps(std::function<void()> work) { afterSteps_.push_back(std::move(work)); }
+
   double every() const { return every_; }
   const Timer* timer() const { return timer_.get(); }
 
@@ -82,6 +86,8 @@ class FrameClock {
   std::vector<std::shared_ptr<Pacer*>> entries_;
   std::shared_ptr<Timer> timer_;
   double every_ = 0;
+  bool stepping_ = false;
+  std::vector<std::function<void()>> afterSteps_;
   std::shared_ptr<void> pointerWatch_;
   Events* watched_ = nullptr;  // whose pointer the watch is on (tests install their own)
   std::weak_ptr<RunLoop::TaskId> letGo_;  // the pointer watch's end, while no pacer runs

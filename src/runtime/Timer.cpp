@@ -60,7 +60,7 @@ void Timer::arm() {
       self->task_ = 0;
       self->wake();
     }
-  });
+  }, tolerance_);
 }
 
 void Timer::wake() {

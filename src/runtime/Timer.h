@@ -25,6 +25,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
 
   double interval() const { return interval_; }
   bool repeats() const { return repeats_; }
+  // How much later it may fire to share a wake with other work already due then.
   double tolerance() const { return tolerance_; }
   void setTolerance(double seconds) { tolerance_ = seconds > 0 ? seconds : 0; }
 

@@ -409,6 +409,51 @@ TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtTheLoop
   EXPECT_GT(fake.displays, 10);
 }
 
+// Frames due in one tick are drawn once every step of it has run, so what a decoration
+// changes in its step shows in that tick's frame, whatever the order of the steps.
+TEST_F(DecorationPanelTest, PanelsDrawnInOneTickShowEveryStepOfIt) {
+  auto other = DecorationPanel::make({100, 300, 400, 120}, true, WindowLevel::floating);
+  struct Shown {
+    std::shared_ptr<Layer> root, dot;
+  };
+  auto content = [](DecorationPanel& p) {
+    Shown s{Layer::make(), Layer::make()};
+    s.root->setFrame({0, 0, 400, 120});
+    s.dot->setFrame({10, 10, 10, 10});
+    s.dot->setBackgroundColor(Qt::red);
+    s.root->addSublayer(s.dot);
+    // An endless loop keeps the panel's frames running every tick.
+    auto spin = BasicAnimation::make("opacity");
+    spin->fromValue = 1.0;
+    spin->toValue = 1.0;
+    spin->duration = 1;
+    spin->repeatCount = std::numeric_limits<double>::infinity();
+    s.root->addAnimation(spin, "loop");
+    p.setContentLayer(s.root, 1.0 / 20, 1.0 / 20);
+    p.orderFront();
+    return s;
+  };
+  const Shown a = content(*panel), b = content(*other);
+  RunLoop::advance(0.5);
+  int steps = 0;
+  // Started after the panels' frames: each tick steps it after them.
+  Pacer paint([&](Timer&) {
+    ++steps;
+    const QColor c = steps % 2 ? Qt::green : Qt::blue;
+    a.dot->setBackgroundColor(c);
+    b.dot->setBackgroundColor(c);
+  }, 1.0 / 20, 1.0 / 20, 10);
+  paint.start();
+  for (int k = 0; k < 6; ++k) {
+    RunLoop::advance(1.0 / 20);
+    const QColor want = steps % 2 ? Qt::green : Qt::blue;
+    ASSERT_GT(steps, 0);
+    for (DecorationPanel* p : {panel.get(), other.get()})
+      EXPECT_EQ(fakeOf(*p).render().pixelColor(15, 105), want) << "tick " << k;
+  }
+  paint.stop();
+}
+
 TEST_F(DecorationPanelTest, SharingFlagReachesEveryPanel) {
   EXPECT_TRUE(panel->window().hiddenFromSharing());
   DecorationPanel::setHiddenFromSharing(false);

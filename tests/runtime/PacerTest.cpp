@@ -65,7 +65,6 @@ TEST_F(PacerTest, IdlePacerSlowsAfterItsGraceAndActivityMakesItFastAtOnce) {
   c.pacer.note(false);
   EXPECT_FALSE(c.pacer.isFast());
   EXPECT_DOUBLE_EQ(clock.every(), 0.1);
-  EXPECT_NEAR(clock.timer()->tolerance(), 0.02, 1e-12);
   EXPECT_DOUBLE_EQ(c.pacer.stepTime(), 1.0 / 60);
 
   RunLoop::advance(0.35);  // settle onto the slow rhythm

@@ -100,6 +100,30 @@ TEST_F(TimerTest, RegistryGivesDefaultToleranceOnlyToSlowTimersWithoutOne) {
   }
 }
 
+TEST_F(TimerTest, ATimerWithToleranceJoinsAWakeAlreadyDueWithinIt) {
+  const double t0 = Clock::media();
+  auto beat = Timer::make(0.05, true, [](Timer&) {});
+  beat->schedule();  // due at 0.05, 0.10, ...
+  struct Case {
+    double after, tolerance, firesAt;
+  } cases[] = {
+      {0.04, 0.02, 0.05},   // the beat lies within its tolerance: fires with it
+      {0.04, 0, 0.04},      // no tolerance: on time
+      {0.01, 0.02, 0.01},   // the next beat is further off than its tolerance
+      {0.03, 0.03, 0.04},   // the first wake within it: the timer above, before the beat
+  };
+  std::vector<double> fired(std::size(cases), -1);
+  std::vector<std::shared_ptr<Timer>> timers;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    auto t = Timer::make(cases[k].after, false, [&fired, k, t0](Timer&) { fired[k] = Clock::media() - t0; });
+    t->setTolerance(cases[k].tolerance);
+    t->schedule();
+    timers.push_back(t);
+  }
+  RunLoop::advance(0.2);
+  for (std::size_t k = 0; k < std::size(cases); ++k) EXPECT_NEAR(fired[k], cases[k].firesAt, 1e-9) << k;
+}
+
 TEST_F(TimerTest, LockHoldsEveryTimerAndUnlockReleasesAnOverdueOneOnce) {
   int a = 0, b = 0;
   auto fast = counting(1, true, a);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <chrono>
+#include <optional>
+#include <span>
 #include <malloc.h>
 
 #include "platform/Clock.h"
@@ -361,18 +362,20 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
 }
 
 QRegion LayerHost::update(double mediaTime) {
-  const double t = mediaTime < 0 ? Clock::media() : mediaTime;
+  LayerHost* self = this;
+  return std::move(update(std::span<LayerHost* const>(&self, 1), mediaTime).front());
+}
+
+bool LayerHost::prepare(LayerRenderer& renderer, double t, std::vector<QRect>& areas) {
   now_ = t;
   ++frame_;
   notified_ = false;
-  LayerRenderer renderer(false, t);
   renderer_ = &renderer;
   damage_.swap(vacated_);
   vacated_.clear();
   activity_ = {};
-  const Transform3D device = deviceTransform();
   if (root_) {
-    collect(*root_, device, t, 1.0, true);
+    collect(*root_, deviceTransform(), t, 1.0, true);
     seenSubtree_ = root_->subtreeVersion_;
   }
   renderer_ = nullptr;
@@ -383,30 +386,53 @@ QRegion LayerHost::update(double mediaTime) {
   lastPaintedArea_ = 0;
   // At rest nothing is drawn over and over: the runs' bitmaps are let go.
   if (!isAnimating()) runs_.clear();
-  if (damage_.empty()) return {};
+  if (damage_.empty()) return false;
   ++paintedFrames_;
   std::erase_if(runs_, [&](const RunBitmap& r) { return r.used + 30 < paintedFrames_; });
   renderer.setRunBitmaps(&runs_, paintedFrames_);
-  QRegion region;
-  const std::vector<QRect> areas = mergeDamage(std::move(damage_));
-  int tallest = 0;
-  for (const QRect& r : areas) tallest = std::max(tallest, r.height());
-  paintInOneThread(tallest, [&] {
-    QPainter q(&image_);
-    // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole
-    // bitmaps blitted, fills without spans) hold only under such a clip.
-    for (const QRect& r : areas) {
-      q.resetTransform();  // drawing leaves the last layer's transform on the painter
-      q.setOpacity(1);
-      q.setClipRect(r);
-      q.setCompositionMode(QPainter::CompositionMode_Source);
-      q.fillRect(r, Qt::transparent);
-      q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      if (root_) {
-        renderer.setDeviceRegion(QRegion(r), image_.rect(), frame_);
-        renderer.draw(q, *root_, device, t);
-      }
+  areas = mergeDamage(std::move(damage_));
+  damage_.clear();
+  return true;
+}
+
+void LayerHost::paint(LayerRenderer& renderer, double t, const std::vector<QRect>& areas) {
+  const Transform3D device = deviceTransform();
+  QPainter q(&image_);
+  // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole
+  // bitmaps blitted, fills without spans) hold only under such a clip.
+  for (const QRect& r : areas) {
+    q.resetTransform();  // drawing leaves the last layer's transform on the painter
+    q.setOpacity(1);
+    q.setClipRect(r);
+    q.setCompositionMode(QPainter::CompositionMode_Source);
+    q.fillRect(r, Qt::transparent);
+    q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (root_) {
+      renderer.setDeviceRegion(QRegion(r), image_.rect(), frame_);
+      renderer.draw(q, *root_, device, t);
     }
+  }
+}
+
+std::vector<QRegion> LayerHost::update(std::span<LayerHost* const> hosts, double mediaTime) {
+  const double t = mediaTime < 0 ? Clock::media() : mediaTime;
+  // Every host is brought up to date first, then all paint in one go: one hand-off to a
+  // painting thread for the lot, not one a host.
+  std::vector<std::optional<LayerRenderer>> renderers(hosts.size());
+  std::vector<std::vector<QRect>> areas(hosts.size());
+  int tallest = 0;
+  bool any = false;
+  for (std::size_t k = 0; k < hosts.size(); ++k) {
+    renderers[k].emplace(false, t);
+    if (!hosts[k]->prepare(*renderers[k], t, areas[k])) continue;
+    any = true;
+    for (const QRect& r : areas[k]) tallest = std::max(tallest, r.height());
+  }
+  std::vector<QRegion> regions(hosts.size());
+  if (!any) return regions;
+  paintInOneThread(tallest, [&] {
+    for (std::size_t k = 0; k < hosts.size(); ++k)
+      if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
     LayerRenderer::releaseIdleScratch();
   });
   // Bitmaps let go of leave holes in the heap that the allocator keeps; now and then the
@@ -416,12 +442,13 @@ QRegion LayerHost::update(double mediaTime) {
     lastTrim = now;
     malloc_trim(0);
   }
-  for (const QRect& r : areas) {
-    region += r;
-    lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
+  for (std::size_t k = 0; k < hosts.size(); ++k) {
+    for (const QRect& r : areas[k]) {
+      regions[k] += r;
+      hosts[k]->lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
+    }
   }
-  damage_.clear();
-  return region;
+  return regions;
 }
 
 }  // namespace bk

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/layers/Layer.h"
@@ -13,6 +14,7 @@ class QPainter;
 namespace bk {
 
 struct RunBitmap;
+class LayerRenderer;
 
 // The backing store of a panel that hosts a root layer. The host's space has its
 // origin at the bottom left and y up (the one flip happens here); update() draws
@@ -38,6 +40,8 @@ class LayerHost {
   // Brings the backing image up to the media time (Clock::media() when below 0)
   // and returns the device pixels repainted; empty when nothing changed.
   QRegion update(double mediaTime = -1);
+  // The same for several hosts at once, painted in one go; each host's pixels in order.
+  static std::vector<QRegion> update(std::span<LayerHost* const> hosts, double mediaTime = -1);
 
   // What the tree does after the last update, for pacing its frames.
   struct Activity {
@@ -79,6 +83,9 @@ class LayerHost {
   };
   Collected collect(const Layer& l, const Transform3D& parentWorld, double parentTime, double rate, bool record);
   void noteAnimations(const Layer& l, double t, double rate);
+  // update()'s halves: what changed and where (false: nothing to paint), then the painting.
+  bool prepare(LayerRenderer& renderer, double t, std::vector<QRect>& areas);
+  void paint(LayerRenderer& renderer, double t, const std::vector<QRect>& areas);
   Transform3D deviceTransform() const;
   void damage(const QRectF& r);
   // Damage between frames: a sublayer left from there.
@@ -101,7 +108,7 @@ class LayerHost {
   std::vector<std::string> keys_;
   long long lastPaintedArea_ = 0;
   std::function<void()> onChange_;
-  class LayerRenderer* renderer_ = nullptr;
+  LayerRenderer* renderer_ = nullptr;
 };
 
 }  // namespace bk
