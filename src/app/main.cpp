@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -67,6 +68,9 @@ QIcon windowIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Frames are painted on a pool thread and their bitmaps freed on the main thread; with an
+  // arena per thread the freed pages stay pinned in both, and peak memory grows by tens of MiB.
+  mallopt(M_ARENA_MAX, 1);
   if (!xDisplayAnswers()) return 1;
   // Qt would take its Wayland platform on a Wayland session; ours is X11, XWayland included.
   qputenv("QT_QPA_PLATFORM", "xcb");
