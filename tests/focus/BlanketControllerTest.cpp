@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "focus/BlanketController.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +39,7 @@ class BlanketTest : public test::StoreTest {
   void front(QRectF bounds, std::uint32_t number = 77) {
     WindowInfo w;
     w.number = number;
-    w.pid = 4242;
+    w.pid = getpid() + 4242;  // never this process: its own windows are skipped
     w.bounds = bounds;
     w.owner = "xterm";
     windows.windows = {w};

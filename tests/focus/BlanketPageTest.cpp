@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "focus/BlanketPage.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ class BlanketPageTest : public test::StoreTest {
 TEST_F(BlanketPageTest, UnrollNowBringsTheBlanketBackAndDropsItShortlyAfter) {
   WindowInfo w;
   w.number = 77;
-  w.pid = 4242;
+  w.pid = getpid() + 4242;  // never this process: its own windows are skipped
   w.bounds = QRectF(200, 100, 1000, 600);
   windows.windows = {w};
   BlanketController blanket(*store);

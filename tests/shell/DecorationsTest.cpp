@@ -1,6 +1,8 @@
 // What every row of the registry must do, run over each row on its own: show while the
 // store shows its door, go when its door is hidden or everything is, and (for the rows
 // with copies) put a copy on a second display that leaves with it.
+#include <unistd.h>
+
 #include "shell/Decorations.h"
 
 #include <algorithm>
@@ -28,7 +30,7 @@ class DecorationContract : public StoreTest, public testing::WithParamInterface<
     for (std::uint32_t n : {101u, 102u}) {
       WindowInfo w;
       w.number = n;
-      w.pid = 4242;
+      w.pid = getpid() + 4242;  // never this process: its own windows are skipped
       w.bounds = QRectF(100 + 200 * (n - 101), 150, 800, 500);
       w.owner = "xterm";
       windows.windows.push_back(w);

@@ -1,6 +1,8 @@
 #pragma once
 // A store with the snow shown on one 1440 x 900 display with a 60-point Dock band, and
 // the snow controller of that display on virtual time.
+#include <unistd.h>
+
 #include "platform/Defaults.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
@@ -50,7 +52,7 @@ class SnowTest : public RuntimeTest {
   void addWindow(std::uint32_t number, QRectF bounds) {
     WindowInfo w;
     w.number = number;
-    w.pid = 4242;
+    w.pid = getpid() + 4242;  // never this process: its own windows are skipped
     w.bounds = bounds;
     windows.windows.push_back(w);
     windows.hintsByNumber[number] = MainWindowHints{};

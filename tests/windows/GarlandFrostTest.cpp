@@ -1,5 +1,6 @@
 // The window garland and the frost on a desktop of fakes: which windows they dress, the
 // swag's geometry and swing, the frost's corners, bands and melt hole, and the fog.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "platform/RunLoop.h"
@@ -46,7 +47,7 @@ class GarlandFrostTest : public RuntimeTest {
   bk::WindowInfo& addWindow(std::uint32_t number, QRectF bounds) {
     bk::WindowInfo w;
     w.number = number;
-    w.pid = 1000 + number;
+    w.pid = getpid() + 1000 + number;  // never this process: its own windows are skipped
     w.bounds = bounds;
     w.owner = "xterm";
     windows.windows.insert(windows.windows.begin(), w);

@@ -1,6 +1,7 @@
 #pragma once
 // Wreaths on a desktop of fakes: a 1600 by 1000 screen (visible from y 60 to 976), door
 // 21 open, the window list filled by the test, on virtual time.
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -50,7 +51,7 @@ class WreathTest : public RuntimeTest {
   void addWindow(std::uint32_t number, const QString& owner, QRectF bounds) {
     bk::WindowInfo w;
     w.number = number;
-    w.pid = 1000 + number;
+    w.pid = getpid() + 1000 + number;  // never this process: its own windows are skipped
     w.bounds = bounds;
     w.owner = owner;
     windows.windows.insert(windows.windows.begin(), w);
