@@ -1,5 +1,6 @@
 #include "runtime/WindowList.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -11,6 +12,7 @@ namespace {
 struct ListState {
   bool cached = false;
   std::vector<WindowInfo> list;
+  std::uint64_t version = 0;
   double at = 0;
   std::map<std::uint32_t, double> followed;
   std::map<std::uint32_t, WindowInfo> described;
@@ -33,7 +35,19 @@ std::map<std::uint32_t, Known>& known() {
 
 double WindowList::hurryUntil = 0;
 
-std::vector<WindowInfo> WindowList::onScreen() {
+namespace {
+
+bool same(const WindowInfo& a, const WindowInfo& b) {
+  return a.number == b.number && a.pid == b.pid && a.layer == b.layer && a.bounds == b.bounds &&
+         a.alpha == b.alpha && a.ours == b.ours && a.fullScreen == b.fullScreen && a.owner == b.owner;
+}
+// Counts on across resets, so a count seen before a reset is never taken for the list after it.
+std::uint64_t& changes() {
+  static std::uint64_t n = 0;
+  return n;
+}
+
+const ListState& current() {
   auto& s = list();
   const double now = Clock::media();
   const double age = now - s.at;
@@ -42,15 +56,24 @@ std::vector<WindowInfo> WindowList::onScreen() {
   const auto limit = [&] {
     if (age < 1.0 / 60) return 0.25;
     if (age >= 0.25) return 0.0;
-    return Events::shared().pressedButtons() != 0 ? 1.0 / 60 : hurryUntil > now ? 1.0 / 30 : 0.25;
+    return Events::shared().pressedButtons() != 0 ? 1.0 / 60 : WindowList::hurryUntil > now ? 1.0 / 30 : 0.25;
   };
   if (!s.cached || !(limit() > age)) {
-    s.list = WindowSource::shared().onScreen();
+    std::vector<WindowInfo> fresh = WindowSource::shared().onScreen();
+    if (!s.cached || !std::equal(fresh.begin(), fresh.end(), s.list.begin(), s.list.end(), same)) {
+      s.list = std::move(fresh);
+      s.version = ++changes();
+    }
     s.cached = true;
     s.at = now;
   }
-  return s.list;
+  return s;
 }
+}  // namespace
+
+std::vector<WindowInfo> WindowList::onScreen() { return current().list; }
+
+std::uint64_t WindowList::version() { return current().version; }
 
 std::optional<WindowInfo> WindowList::describe(std::uint32_t number) {
   auto& s = list();

@@ -14,6 +14,9 @@ namespace bk {
 class WindowList {
  public:
   static std::vector<WindowInfo> onScreen();  // a copy: callers may read it again while walking it
+  // Counts the readings that found the list changed (under the same age limits as
+  // onScreen): a caller that saw this count already may skip reading the list again.
+  static std::uint64_t version();
   // The window's current description, or none once it is gone. Every window asked for in
   // the last second is described in one batch, at most every 10 ms.
   static std::optional<WindowInfo> describe(std::uint32_t number);

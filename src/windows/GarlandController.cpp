@@ -12,6 +12,7 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
 #include "runtime/Power.h"
+#include "runtime/Timer.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "runtime/WindowOrder.h"
@@ -61,8 +62,10 @@ void GarlandController::stop() {
   pointerWatch_.reset();
   for (auto& [n, swag] : swags_) takeDown(*swag);
   swags_.clear();
+  readVersion_ = 0;
   WindowDressing::garland.clear();
   WindowDressing::garlandPanels.clear();
+  keepTwinkling();
 }
 
 void GarlandController::takeDown(Swag& swag) {
@@ -74,14 +77,27 @@ void GarlandController::readWindows() {
   const double height = Screens::shared().primaryHeight();
   const auto self = static_cast<std::int64_t>(getpid());
   const double now = Clock::media();
-  const std::vector<WindowInfo> list = WindowList::onScreen();
   Power::frame(1);
   const int limit = WindowSlots::limit(store_.garlandWindows() == BowWindows::front);
+  const std::string look = lookNow();
+  // While windows glide the tick reads at 60 a second, but the list changes far less
+  // often: an unchanged list only tells whether each glide has ended. What changes with
+  // time alone (a window taken for a popup at first, a restack held back) waits at most
+  // half a second for the whole reading.
+  const std::uint64_t version = WindowList::version();
+  if (version == readVersion_ && limit == readLimit_ && look == readLook_ && now - readAt_ < 0.5) {
+    for (const auto& [n, swag] : swags_) WindowGlide::show(swag->panels(), !WindowGlide::gliding(n, swag->bounds));
+    return;
+  }
+  readVersion_ = version;
+  readLimit_ = limit;
+  readLook_ = look;
+  readAt_ = now;
+  const std::vector<WindowInfo> list = WindowList::onScreen();
   slots_.begin();
 
   const WindowOrder order(list, self);
   const double watch = now + 1;
-  const std::string look = lookNow();
   for (const WindowInfo& w : list) {
     if (slots_.full(limit)) break;
     if (!WindowOrder::dressable(w, self)) continue;
@@ -92,6 +108,7 @@ void GarlandController::readWindows() {
     if (fresh) slot = std::make_unique<Swag>();
     Swag& swag = *slot;
     if (swag.look != look) build(swag);
+    swag.bounds = w.bounds;
     const QRectF rect = Screens::flip(w.bounds, height);
     if (swag.window != rect) {
       layout(swag, rect);
@@ -135,6 +152,7 @@ void GarlandController::readWindows() {
     WindowDressing::garland[n] = swag->snowRaise;
     WindowDressing::garlandPanels[n] = swag->left.panel->windowNumber();
   }
+  keepTwinkling();
 }
 
 void GarlandController::step(Timer&) {

@@ -56,13 +56,22 @@ class GarlandController : public Decoration {
   void swing(Swag& swag, double dt, QPointF pointer, double push, bool buttonDown);
   void takeDown(Swag& swag);
   void clearSnow();
+  // Sets every bulb to the twinkle's step now; the timer runs while some swag shows lights.
+  void twinkle();
+  void keepTwinkling();
   bool pointerNear(QPointF p) const;
 
   AdventStore& store_;
   std::map<std::uint32_t, std::unique_ptr<Swag>> swags_;
   WindowSlots slots_;
   std::unique_ptr<Pacer> ticker_;
+  std::shared_ptr<Timer> twinkler_;
   long frameCount_ = 0;
+  // What the last whole reading of the windows saw.
+  std::uint64_t readVersion_ = 0;
+  int readLimit_ = 0;
+  std::string readLook_;
+  double readAt_ = 0;
   std::optional<QPointF> lastPointer_;
   double watchCloselyUntil_ = 0;
   bool mouseIsDown_ = false;

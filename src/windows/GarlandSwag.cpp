@@ -6,15 +6,17 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Clock.h"
 #include "platform/Screens.h"
-#include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/ReplicatorLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
+#include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
@@ -98,9 +100,9 @@ GarlandController::Swag::Swag()
   left.root->addSublayer(leftBow);
   right.root->addSublayer(rightEnd);
   right.root->addSublayer(rightBow);
-  // The band's twinkle steps every 0.275 s, which ten frames a second keep in time; the
-  // dusting needs no more than 20. The corners only change when they swing, at the tick's pace.
-  along.panel->setContentLayer(along.root, 1.0 / 20, 1.0 / 10);
+  // The dusting needs no more than 20 frames a second. The corners only change when they
+  // swing, at the tick's pace.
+  along.panel->setContentLayer(along.root, 1.0 / 20);
   left.panel->setContentLayer(left.root, 1.0 / 30);
   right.panel->setContentLayer(right.root, 1.0 / 30);
 }
@@ -130,31 +132,36 @@ std::string GarlandController::lookNow() const {
 }
 
 namespace {
-// A row of `count` bulbs 1.6 units apart, each `lag` seconds behind the one before in a
-// twinkle of a few brightness steps down and back, eased at the ends: a bulb repaints
-// only when its step changes, not on every frame of a smooth fade.
+// The twinkle: a few brightness steps down and back, eased at the ends, each bulb of a row
+// `lag` seconds behind the one before, rounded to whole steps. Every bulb of every swag
+// changes at the same moments, set by one timer: the bands are drawn together, once a
+// step, and not at all between steps.
+constexpr double kTwinkle[] = {1.0, 0.9, 0.62, 0.35, 0.25, 0.35, 0.62, 0.9};
+constexpr int kTwinkleSteps = 8;
+constexpr double kTwinkleStep = 2.2 / kTwinkleSteps;
+constexpr double kLagA = 0.31, kLagB = 0.47;
+
+long twinkleStepNow() { return static_cast<long>(std::floor(Clock::media() / kTwinkleStep + 1e-3)); }
+
+void twinkleRow(Layer& row, double lag, long stepNow) {
+  const auto& bulbs = row.sublayers();
+  for (std::size_t k = 0; k < bulbs.size(); ++k) {
+    const long behind = std::lround(static_cast<double>(k) * lag / kTwinkleStep);
+    bulbs[k]->setOpacity(kTwinkle[((stepNow - behind) % kTwinkleSteps + kTwinkleSteps) % kTwinkleSteps]);
+  }
+}
+
+// A row of `count` bulbs 1.6 units apart, at the twinkle's step now.
 void hangLights(Layer& row, int count, double y, double lag, double u) {
   auto bulbs = row.sublayers();
   for (std::size_t k = static_cast<std::size_t>(count); k < bulbs.size(); ++k) bulbs[k]->removeFromSuperlayer();
-  for (int k = static_cast<int>(bulbs.size()); k < count; ++k) {
-    auto bulb = picture("garland_light");
-    auto twinkle = KeyframeAnimation::make("opacity");
-    twinkle->values = {1.0, 0.9, 0.62, 0.35, 0.25, 0.35, 0.62, 0.9};
-    twinkle->calculationMode = CalculationMode::Discrete;
-    twinkle->duration = 2.2;
-    twinkle->repeatCount = std::numeric_limits<double>::infinity();
-    // Lags rounded to whole steps: every bulb of the band changes at the same moments, so
-    // the band is drawn about four times a second, not at every frame.
-    const double step = 2.2 / 8;
-    twinkle->timeOffset = 2.2 - std::fmod(step * std::round(k * lag / step), 2.2);
-    bulb->addAnimation(twinkle, "twinkle");
-    row.addSublayer(bulb);
-  }
+  for (int k = static_cast<int>(bulbs.size()); k < count; ++k) row.addSublayer(picture("garland_light"));
   bulbs = row.sublayers();
   for (std::size_t k = 0; k < bulbs.size(); ++k) {
     bulbs[k]->setBounds(QRectF(0, 0, 0.42 * u, 0.42 * u));
     bulbs[k]->setPosition(QPointF(0.21 * u + 1.6 * u * static_cast<double>(k), y));
   }
+  twinkleRow(row, lag, twinkleStepNow());
 }
 
 void applySwing(GarlandController::Swag& s) {
@@ -227,8 +234,8 @@ void GarlandController::layout(Swag& s, const QRectF& rect) {
     s.lightsA->setFrame(QRectF(0.3 * u, 0, W - 0.3 * u, u));
     s.lightsB->setFrame(QRectF(1.1 * u, 0, W - 1.1 * u, u));
     if (store_.garlandLights()) {
-      hangLights(*s.lightsA, std::max(1, static_cast<int>((W - 0.3 * u - 0.4 * u) / (1.6 * u))), 0.58 * u, 0.31, u);
-      hangLights(*s.lightsB, std::max(1, static_cast<int>((W - 1.1 * u - 0.4 * u) / (1.6 * u))), 0.4 * u, 0.47, u);
+      hangLights(*s.lightsA, std::max(1, static_cast<int>((W - 0.3 * u - 0.4 * u) / (1.6 * u))), 0.58 * u, kLagA, u);
+      hangLights(*s.lightsB, std::max(1, static_cast<int>((W - 1.1 * u - 0.4 * u) / (1.6 * u))), 0.4 * u, kLagB, u);
     }
     setFrameIfChanged(*s.left.panel, leftFrame);
     setFrameIfChanged(*s.right.panel, rightFrame);
@@ -268,6 +275,31 @@ void GarlandController::swing(Swag& s, double dt, QPointF p, double rawPush, boo
   // whole (their window gliding) nobody sees the swing: drawn again once they fade back.
   if (s.left.panel->alpha() == 0 && s.right.panel->alpha() == 0) return;
   if (s.angle != s.drawnAngle && (s.angle == 0 || std::abs(s.angle - s.drawnAngle) * eh >= 0.3)) applySwing(s);
+}
+
+void GarlandController::twinkle() {
+  const long now = twinkleStepNow();
+  Transaction::withoutActions([&] {
+    for (auto& [n, swag] : swags_) {
+      // Stepped out while its window glides: caught up at the first step after it returns.
+      if (swag->along.panel->steppedOut) continue;
+      twinkleRow(*swag->lightsA, kLagA, now);
+      twinkleRow(*swag->lightsB, kLagB, now);
+    }
+  });
+}
+
+void GarlandController::keepTwinkling() {
+  const bool on = ticker_->isRunning() && store_.garlandLights() && !swags_.empty();
+  if (on == static_cast<bool>(twinkler_)) return;
+  if (!on) {
+    twinkler_->invalidate();
+    twinkler_.reset();
+    return;
+  }
+  twinkler_ = Timer::make(kTwinkleStep, true, [this](Timer&) { twinkle(); });
+  twinkler_->setFireTime(std::ceil(Clock::media() / kTwinkleStep) * kTwinkleStep);
+  twinkler_->schedule();
 }
 
 void GarlandController::dust(Swag& s, double dt) {

@@ -49,6 +49,7 @@ struct GarlandController::Swag {
   double spin = 0;
   std::string look;
   QRectF window;  // null until laid out
+  QRectF bounds;  // the window's, as the window list gives them
   std::shared_ptr<ShadowedShape> dusting;
   std::shared_ptr<ReplicatorLayer> specks;
   std::shared_ptr<Layer> speckTile;

@@ -41,6 +41,35 @@ TEST_F(WindowListTest, AgeLimitDependsOnButtonsAndHurry) {
   }
 }
 
+// The count moves only when a reading finds the list different, and never comes back
+// to a count seen before a reset.
+TEST_F(WindowListTest, VersionMovesOnlyWhenTheListChanges) {
+  windows.windows = {window(1, 10, {0, 0, 500, 400}), window(2, 10, {600, 0, 500, 400})};
+  const std::uint64_t first = WindowList::version();
+  struct Case {
+    const char* what;
+    void (*change)(std::vector<WindowInfo>&);
+    bool moves;
+  } cases[] = {
+      {"read again, nothing changed", [](std::vector<WindowInfo>&) {}, false},
+      {"a window moved", [](std::vector<WindowInfo>& w) { w[1].bounds.translate(5, 0); }, true},
+      {"the order changed", [](std::vector<WindowInfo>& w) { std::swap(w[0], w[1]); }, true},
+      {"a window closed", [](std::vector<WindowInfo>& w) { w.pop_back(); }, true},
+  };
+  std::uint64_t seen = first;
+  for (const Case& c : cases) {
+    c.change(windows.windows);
+    RunLoop::advance(0.3);  // past the age limit: read anew
+    const int reads = windows.reads;
+    const std::uint64_t now = WindowList::version();
+    EXPECT_EQ(windows.reads - reads, 1) << c.what;
+    EXPECT_EQ(now != seen, c.moves) << c.what;
+    seen = now;
+  }
+  WindowList::resetForTesting();
+  EXPECT_GT(WindowList::version(), seen);
+}
+
 TEST_F(WindowListTest, DescriptionsComeInOneBatchOfEveryWindowFollowedInTheLastSecond) {
   windows.windows = {window(1, 10, {0, 0, 500, 400}), window(2, 10, {600, 0, 500, 400})};
   ASSERT_TRUE(WindowList::describe(1));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/RunLoop.h"
+#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ReplicatorLayer.h"
@@ -233,6 +234,53 @@ TEST_F(GarlandFrostTest, OnlyAMovingPointerNearTheSwagKeepsItsStepsFast) {
   moveTo({1500, 50});
   run(1.0 / 60);
   EXPECT_GT(clock.every(), 1.0 / 60) << "moving far away";
+}
+
+// The bulbs of every swag step together, each a whole step or two behind the one before
+// it, and a band draws once a step and not between steps.
+TEST_F(GarlandFrostTest, LightsOfEverySwagTwinkleInStepsTogether) {
+  store->garlandWindows.set(BowWindows::all);
+  addWindow(3, QRectF(100, 500, 500, 300));
+  moveTo({1500, 990});
+  garland->start();
+  run(0.1);
+  addWindow(4, QRectF(700, 100, 600, 300));  // dressed a little later, in step all the same
+  run(0.5);
+  const auto& a = *garland->swags().at(3);
+  const auto& b = *garland->swags().at(4);
+  auto& band = fake::FakePanel::of(a.along.panel->window());
+  const auto shine = [](const Layer& row, int k) { return row.sublayers().at(static_cast<std::size_t>(k))->opacity(); };
+  std::vector<double> first, second;  // row A's first and second bulbs, step by step
+  int draws = 0;
+  for (int frame = 0; frame < 132; ++frame) {  // one whole twinkle, 2.2 s
+    const int displays = band.displays;
+    run(1.0 / 60);
+    draws += band.displays > displays;
+    for (int k : {0, 1, 3}) {
+      ASSERT_EQ(shine(*a.lightsA, k), shine(*b.lightsA, k)) << k;
+      ASSERT_EQ(shine(*a.lightsB, k), shine(*b.lightsB, k)) << k;
+    }
+    if (first.empty() || first.back() != shine(*a.lightsA, 0)) {
+      first.push_back(shine(*a.lightsA, 0));
+      second.push_back(shine(*a.lightsA, 1));
+    }
+  }
+  EXPECT_EQ(draws, 8);
+  ASSERT_GE(first.size(), 8u);
+  // The steps down and back, eased at the ends (1 and 0.25 once each, so a turn of the
+  // loop is known by its values); the next bulb one step behind (0.31 s).
+  const std::vector<double> steps = {1.0, 0.9, 0.62, 0.35, 0.25, 0.35, 0.62, 0.9};
+  const auto turn = [&](const std::vector<double>& seen) {
+    for (std::size_t r = 0; r < steps.size(); ++r) {
+      bool all = true;
+      for (std::size_t i = 0; i < steps.size(); ++i) all = all && seen[i] == steps[(r + i) % steps.size()];
+      if (all) return static_cast<int>(r);
+    }
+    return -1;
+  };
+  const int ahead = turn(first);
+  ASSERT_GE(ahead, 0);
+  EXPECT_EQ(turn(second), (ahead + 7) % 8);
 }
 
 TEST_F(GarlandFrostTest, FrostCornersAndBandsByAmount) {
