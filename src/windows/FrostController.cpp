@@ -67,6 +67,7 @@ void FrostController::stop() {
   if (grower_) grower_->invalidate();
   for (auto& [n, pane] : panes_) pane->panel->orderOut();
   panes_.clear();
+  readVersion_ = 0;
   WindowDressing::frost.clear();
   fogged_ = false;
   clickWatcher_.reset();
@@ -93,11 +94,22 @@ void FrostController::readWindows() {
   if (Screens::shared().all().empty()) return;
   const double height = Screens::shared().primaryHeight();
   const auto self = static_cast<std::int64_t>(getpid());
-  const std::vector<WindowInfo> list = WindowList::onScreen();
   Power::frame(1);
   const int limit = WindowSlots::limit(store_.frostWindows() == BowWindows::front);
-  const bool buttonDown = Events::shared().pressedButtons() != 0;
   const std::string look(rawValue(store_.frostAmount()));
+  // An unchanged list only tells whether each glide has ended (as for the garland).
+  const double now = Clock::media();
+  const std::uint64_t version = WindowList::version();
+  if (version == readVersion_ && limit == readLimit_ && look == readLook_ && now - readAt_ < 0.5) {
+    for (const auto& [n, pane] : panes_) WindowGlide::show({pane->panel}, !WindowGlide::gliding(n, pane->bounds));
+    return;
+  }
+  readVersion_ = version;
+  readLimit_ = limit;
+  readLook_ = look;
+  readAt_ = now;
+  const std::vector<WindowInfo> list = WindowList::onScreen();
+  const bool buttonDown = Events::shared().pressedButtons() != 0;
   slots_.begin();
 
   const WindowOrder order(list, self);
@@ -110,6 +122,7 @@ void FrostController::readWindows() {
     const bool fresh = !slot;
     if (fresh) slot = std::make_unique<Pane>();
     Pane& pane = *slot;
+    pane.bounds = w.bounds;
     const QRectF rect = Screens::flip(w.bounds, height);
     if (look != pane.look || rect.size() != pane.window.size() ||
         pane.scale != pane.panel->window().backingScale()) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <optional>
 
 #include "platform/Signal.h"
@@ -64,6 +65,11 @@ class FrostController : public Decoration {
   std::unique_ptr<Pacer> ticker_;
   std::shared_ptr<Timer> grower_;
   long ticks_ = 0;
+  // What the last whole reading of the windows saw.
+  std::uint64_t readVersion_ = 0;
+  int readLimit_ = 0;
+  std::string readLook_;
+  double readAt_ = 0;
   bool fogged_ = false;
   Subscription clickWatcher_;
   // Where the pointer is, from the shared motion events while the frost runs.

@@ -65,6 +65,7 @@ struct FrostController::Pane {
   std::optional<QPointF> lastWipe;  // bitmap pixels, y down
   bool drawnOn = false;
   QRectF window;
+  QRectF bounds;  // the window's, as the window list gives them
   std::string look;
   std::optional<QPointF> meltedAt;
   bool meltDrawn = false;
