@@ -283,6 +283,26 @@ TEST_F(GarlandFrostTest, LightsOfEverySwagTwinkleInStepsTogether) {
   EXPECT_EQ(turn(second), (ahead + 7) % 8);
 }
 
+// A gliding window's frost steps out and fades back once the glide ends, while the window
+// list, read again, stays the same.
+TEST_F(GarlandFrostTest, FrostFadesBackAfterAGlideWithoutTheListChanging) {
+  addWindow(3, QRectF(200, 300, 600, 400));
+  moveTo({1500, 990});
+  frost->start();
+  run(0.5);
+  const auto& pane = *frost->panes().at(3);
+  ASSERT_GT(pane.panel->alpha(), 0);
+  for (int i = 0; i < 30; ++i) {
+    windows.windows.front().bounds.translate(10, 0);
+    WindowList::resetForTesting();
+    run(1.0 / 60);
+  }
+  EXPECT_TRUE(pane.panel->steppedOut);
+  run(0.5);
+  EXPECT_FALSE(pane.panel->steppedOut);
+  EXPECT_GT(pane.panel->alpha(), 0);
+}
+
 TEST_F(GarlandFrostTest, FrostCornersAndBandsByAmount) {
   addWindow(3, QRectF(200, 300, 300, 200));
   readBoth();
