@@ -78,6 +78,21 @@ BENCHMARK(BM_TopStringTwinkle)
     ->Args({1, 2})
     ->Unit(benchmark::kMillisecond);
 
+// One second of a 1600-point screen-top string twinkling at rest, its panel drawing at its
+// own pace on the frame clock: with the pointer resting on the string (the fast pace) and
+// away from it (the slow pace, steps gliding). The CPU of a second of it, every tick and
+// every frame in it.
+void BM_TopStringSecond(benchmark::State& state) {
+  DockDesk desk;
+  desk.store->opened.set({8});
+  desk.events.pointerAt = QPointF(800, state.range(0) != 0 ? 1000 : 500);
+  LightsController lights(*desk.store);
+  lights.refresh();
+  RunLoop::advance(10);  // the still parts drawn and kept, the pace settled
+  for (auto _ : state) RunLoop::advance(1);
+}
+BENCHMARK(BM_TopStringSecond)->MeasureProcessCPUTime()->ArgNames({"near"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // Frames of the sleighs riding along the Dock at their panel's 20 a second, the pointer
 // away: the CPU per frame and the pixels it repaints.
 void BM_SleighsRide(benchmark::State& state) {

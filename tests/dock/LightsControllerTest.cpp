@@ -5,6 +5,7 @@
 #include "DockFixture.h"
 #include "platform/Notifications.h"
 #include "platform/WindowLevel.h"
+#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Shadows.h"
@@ -134,6 +135,36 @@ TEST_F(LightsTest, TwinkleAndSteadyShineStayInTheirRangesWithoutTheTickTouchingB
     EXPECT_LE(high, c.high + 1e-9);
     EXPECT_GT(high - low, (c.high - c.low) / 2);
   }
+}
+
+// With the pointer on the string its steps jump on tenths of a second, all bulbs' on the
+// same tenths: the panel draws each tenth's steps in one frame, ten a second.
+TEST_F(LightsTest, AtTheFastPaceStepsShareTenthsAndTheirFrames) {
+  events.pointerAt = {800, 990};
+  auto lights = shown();
+  RunLoop::advance(3.0131);
+  const auto& top = *lights->tops().front();
+  auto& window = fake::FakePanel::of(top.panel->window());
+  std::vector<double> shown;  // each bulb's glass, at the tick before
+  for (const auto& b : top.bulbs) shown.push_back(glassShown(*b));
+  int steps = 0, drawn = 0;
+  for (int i = 0; i < 160; ++i) {
+    const int displays = window.displays;
+    const double before = top.root->localTime();
+    RunLoop::advance(0.025);
+    // The loops count from a thousandth past the layers' time origin.
+    const bool newTenth = std::floor((top.root->localTime() - 1e-3) / 0.1) != std::floor((before - 1e-3) / 0.1);
+    for (std::size_t k = 0; k < top.bulbs.size(); ++k) {
+      const double now = glassShown(*top.bulbs[k]);
+      if (now == shown[k]) continue;
+      ++steps;
+      EXPECT_TRUE(newTenth) << "bulb " << k << " stepped within a tenth at " << top.root->localTime();
+      shown[k] = now;
+    }
+    drawn += window.displays != displays;
+  }
+  EXPECT_GT(steps, 40);
+  EXPECT_LE(drawn, 41);  // four seconds
 }
 
 // Frames fall anywhere between the slow pace's steps; a glide seen by any of them is only
