@@ -118,4 +118,18 @@ void BM_SleighsRide(benchmark::State& state) {
 }
 BENCHMARK(BM_SleighsRide)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// Seconds of the sleighs riding to and fro along the Dock, turning round at the ends, their
+// panel drawing at its own pace on the frame clock: the CPU of a second, every tick and
+// frame in it, averaged over rides and turns.
+void BM_SleighsSecond(benchmark::State& state) {
+  DockDesk desk;
+  desk.store->opened.set({7});
+  desk.events.pointerAt = QPointF(800, 600);
+  SleighController sleighs(*desk.store);
+  sleighs.refresh();
+  RunLoop::advance(5);
+  for (auto _ : state) RunLoop::advance(1);
+}
+BENCHMARK(BM_SleighsSecond)->MeasureProcessCPUTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -31,6 +31,7 @@ namespace {
 constexpr double kBulgeRoom = 170;  // room above the track to rise over magnified icons
 constexpr double kWait = 1.6;
 constexpr double kStep = 1.0 / 20;
+constexpr int kTurnSteps = 32;  // facings drawn from one side to the other
 
 double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
@@ -276,17 +277,16 @@ void SleighController::place() {
 QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double scale) {
   const double u = this->u();
   Layer& layer = *sleigh.layer;
-  if (std::abs(sleigh.facing) != 1 || sleigh.picture.isNull()) {
-    // A turning sleigh narrows but never becomes a line; it leans with the speed.
-    const double sx = std::abs(sleigh.facing) < 0.06 ? std::copysign(0.06, sleigh.facing) : sleigh.facing;
-    if (layer.contents().cacheKey() != sleigh.picture.cacheKey()) {
-      layer.setContents(sleigh.picture);
-      layer.setBounds(QRectF(0, 0, u, u));
-    }
+  if (sleigh.picture.isNull()) {
     layer.setPosition(at);
-    layer.setAffineTransform(QTransform().scale(sx, 1).rotateRadians(lean));
     return at;
   }
+  // The facing in steps of a turn's angle: fine near either side, where the width changes
+  // slowly, coarse across the middle, which a turn crosses in a frame or two. A turning
+  // sleigh narrows but never becomes a line.
+  const int turn = static_cast<int>(std::lround(std::acos(std::clamp(sleigh.facing, -1.0, 1.0)) / M_PI * kTurnSteps));
+  const double c = std::cos(turn * M_PI / kTurnSteps);
+  const double facing = std::abs(c) < 0.06 ? 0.06 : c;
   // The lean in steps of 0.004 radians (a fifth of a point at the rim): a few bitmaps serve
   // a whole ride, speeding up and slowing down.
   const long long step = std::llround(lean / 0.004);
@@ -295,17 +295,19 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
     sleigh.spritesFor = kept;
     sleigh.sprites.clear();
   }
-  // Room for the turned corners, and a whole even number of pixels so the middle is one too.
-  const int pixels = 2 * static_cast<int>(std::ceil((0.5 * u + 2) * scale));
-  QImage& sprite = sleigh.sprites[{sleigh.facing > 0 ? 1 : -1, step}];
+  // Room for the turned corners, and a whole even number of pixels each way so the middle
+  // is one too.
+  const int high = 2 * static_cast<int>(std::ceil((0.5 * u + 2) * scale));
+  const int wide = 2 * static_cast<int>(std::ceil((0.5 * u * std::abs(facing) + 2) * scale));
+  QImage& sprite = sleigh.sprites[{turn, step}];
   if (sprite.isNull()) {
-    sprite = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    sprite = QImage(wide, high, QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);
     QPainter g(&sprite);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
     g.setRenderHint(QPainter::Antialiasing);
-    g.translate(pixels / 2.0, pixels / 2.0);
-    g.scale(scale * sleigh.facing, scale);
+    g.translate(wide / 2.0, high / 2.0);
+    g.scale(scale * facing, scale);
     // The layer turns in y-up points; the bitmap is y-down.
     g.rotate(-step * 0.004 * 180 / M_PI);
     g.drawImage(QRectF(-u / 2, -u / 2, u, u), sleigh.picture);
@@ -313,7 +315,7 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
   if (layer.contents().cacheKey() != sprite.cacheKey()) {
     layer.setAffineTransform(QTransform());
     layer.setContents(sprite);
-    layer.setBounds(QRectF(0, 0, pixels / scale, pixels / scale));
+    layer.setBounds(QRectF(0, 0, wide / scale, high / scale));
   }
   const QPointF put(std::round(at.x() * scale) / scale, std::round(at.y() * scale) / scale);
   layer.setPosition(put);

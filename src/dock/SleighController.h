@@ -36,10 +36,10 @@ class SleighController : public Decoration {
     double turnDelay = 0;   // seconds before it starts turning
     double lift = 0;        // extra height over magnified icons
     QImage picture;         // as drawn
-    // Riding straight it shows a bitmap already mirrored and leant at the panel's pixels,
-    // so each frame moves it in whole pixels instead of resampling the turned picture.
-    // Kept by facing and lean step for one size and scale, so a turn round finds the
-    // other way's bitmaps already drawn.
+    // It shows a bitmap already turned and leant at the panel's pixels, so each frame
+    // moves it in whole pixels instead of resampling the turned picture. Kept by facing
+    // step and lean step for one size and scale, so every turn round and ride finds its
+    // bitmaps already drawn.
     std::map<std::pair<int, long long>, QImage> sprites;
     std::pair<double, double> spritesFor{0, 0};  // size, scale
   };

@@ -77,8 +77,8 @@ TEST_F(SleighTest, RidesToAnEndWaitsTurnsOneByOneAndRidesBack) {
 }
 
 // A sleigh drawn as it shows, and drawn from its picture mirrored and leant as the train
-// rides, alike within a little resampling.
-void expectLooksLeantAndMirrored(const SleighController& sleighs) {
+// rides, alike within a little resampling (and, while it turns, `turnStep` of its width).
+void expectLooksLeantAndMirrored(const SleighController& sleighs, double turnStep = 0) {
   const auto& sleigh = sleighs.sleighs().front();
   const auto drawn = [](const QImage& contents, QSizeF size, const QTransform& turn) {
     auto frame = Layer::make();
@@ -104,8 +104,8 @@ void expectLooksLeantAndMirrored(const SleighController& sleighs) {
       ink += b;
       if (x < 60) leftInk += a, wantedLeftInk += b;
     }
-  EXPECT_LT(diff / ink, 0.12);
-  EXPECT_NEAR(leftInk / ink, wantedLeftInk / ink, 0.01);
+  EXPECT_LT(diff / ink, 0.12 + 2 * turnStep);
+  EXPECT_NEAR(leftInk / ink, wantedLeftInk / ink, 0.01 + turnStep / 2);
 }
 
 TEST_F(SleighTest, ARidingSleighLooksAsItsPictureMirroredAndLeant) {
@@ -134,6 +134,36 @@ TEST_F(SleighTest, RidingBackAfterTwoTurnsShowsTheBitmapsAlreadyDrawn) {
   RunLoop::advance(3);
   ASSERT_EQ(layer->affineTransform(), QTransform());  // riding straight on a bitmap
   EXPECT_TRUE(first.contains(layer->contents().cacheKey()));
+}
+
+// A turning sleigh shows bitmaps of its picture narrowed and mirrored, from a few steps of
+// the turn each drawn once: later turns at that end show mostly bitmaps already drawn.
+TEST_F(SleighTest, TurnsShowAFewBitmapsOfThePictureTurnedDrawnOnce) {
+  auto sleighs = shown();
+  const auto layer = sleighs->sleighs().back().layer;  // the first to turn at the right end
+  std::set<qint64> drawn;
+  int shown = 0, again = 0;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(rideToEnd(*sleighs, 30));
+    ASSERT_EQ(sleighs->sleighs().front().layer, layer);
+    const std::set<qint64> before = drawn;
+    for (int i = 0; i < 40; ++i) {
+      RunLoop::advance(0.05);
+      const auto& sleigh = sleighs->sleighs().front();
+      if (std::abs(sleigh.facing) == 1) continue;
+      SCOPED_TRACE(sleigh.facing);
+      EXPECT_EQ(layer->affineTransform(), QTransform());
+      // As wide as the turn makes it, within a step of the turn.
+      EXPECT_NEAR(layer->bounds().width(), 97 * std::abs(sleigh.facing) + 4, 0.05 * 97 + 2);
+      if (std::abs(sleigh.facing) > 0.5) expectLooksLeantAndMirrored(*sleighs, 0.05);
+      drawn.insert(layer->contents().cacheKey());
+      if (round > 0) ++shown, again += before.contains(layer->contents().cacheKey());
+    }
+    ASSERT_TRUE(rideToEnd(*sleighs, 30));  // back at the left end
+    RunLoop::advance(3);
+  }
+  EXPECT_LE(drawn.size(), 33u);
+  EXPECT_GE(again, shown / 2);
 }
 
 TEST_F(SleighTest, TheRopesMoveOnlyWithTheSleighs) {
