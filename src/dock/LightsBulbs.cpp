@@ -96,7 +96,7 @@ double glassOpacity(double e, double) { return 0.55 + 0.45 * e; }
 
 }  // namespace
 
-void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
+void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs, bool fast) {
   // Each bulb's shine is an endless loop of brightness steps that the panels play by
   // themselves: a step composites the glow and glass already drawn at a new strength and
   // repaints only that bulb, instead of drawing both afresh. The loops are made again only
@@ -104,7 +104,6 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
   // glides over 0.1 s, a frame's half step at a time.
   const bool party = store_.morningParty();
   const LightMode mode = party ? LightMode::chase : store_.lightsMode();
-  const bool fast = ticker_->isFast();
   const std::string key = std::string(rawValue(mode)) + (party ? "|party" : "|") + (fast ? "|fast" : "|slow");
   const bool changed = key != shineKey_;
   shineKey_ = key;

@@ -8,6 +8,7 @@
 #include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
 #include "runtime/Shadows.h"
 
 namespace bk {
@@ -165,6 +166,26 @@ TEST_F(LightsTest, AtTheFastPaceStepsShareTenthsAndTheirFrames) {
   }
   EXPECT_GT(steps, 40);
   EXPECT_LE(drawn, 41);  // four seconds
+}
+
+// A pointer resting on strings that hang still moves nothing: after the grace the ticks come
+// ten a second, with the frames, while the steps still jump; a sweep brings back twenty.
+TEST_F(LightsTest, APointerRestingOnStillStringsLetsTheTicksRestWhileStepsStillJump) {
+  events.pointerAt = {800, 990};
+  auto lights = shown();
+  const auto& top = *lights->tops().front();
+  RunLoop::advance(5.5);
+  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.1);
+  for (int i = 0; i < 100; ++i) {
+    RunLoop::advance(0.05);
+    for (const auto& b : top.bulbs) {
+      const double sevenths = ((glassShown(*b) - 0.55) / 0.45 - 0.25) / (0.75 / 7);
+      EXPECT_NEAR(sevenths, std::round(sevenths), 1e-6);  // no glide's half-way
+    }
+  }
+  sweep({0, 960}, {1600, 940}, 0.5);
+  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.05);
+  EXPECT_TRUE(std::any_of(top.bulbs.begin(), top.bulbs.end(), [](const auto& b) { return b->swing != 0; }));
 }
 
 // Frames fall anywhere between the slow pace's steps; a glide seen by any of them is only
