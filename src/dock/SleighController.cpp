@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -12,7 +13,6 @@
 #include "platform/WindowLevel.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
-#include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
@@ -56,16 +56,19 @@ double SleighController::cruise(SleighSize size, SleighSpeed speed) {
 double SleighController::u() const { return unit(store_.sleighSize()); }
 
 SleighController::SleighController(AdventStore& store)
-    : store_(store), root_(Layer::make()), ropes_(ShapeLayer::make()) {
+    : store_(store), root_(Layer::make()) {
   panel_ = DecorationPanel::make(QRectF(0, 0, 400, 200), true, level());
   DockHiding::add(panel_);
   // The train steps at 60 a second for an even pace, but an endless ride is drawn at
   // the loop rate of 20 frames a second, like every other endless effect.
   panel_->setContentLayer(root_, 1.0 / 20);
-  ropes_->setFillColor(Qt::transparent);
-  ropes_->setStrokeColor(QColor::fromRgbF(0.79f, 0.6f, 0.27f));
-  ropes_->setLineCap(LineCap::Round);
-  root_->addSublayer(ropes_);
+  for (int i = 0; i < 2; ++i) {
+    auto rope = Layer::make();
+    rope->setAnchorPoint({0, 0});
+    rope->setContentsGravity(ContentsGravity::Resize);
+    root_->addSublayer(rope);
+    ropes_.push_back(std::move(rope));
+  }
   for (const char* name : {"sleigh_tree", "sleigh_gifts", "sleigh_family"}) {
     auto layer = Layer::make();
     Sleigh sleigh{layer};
@@ -137,8 +140,6 @@ void SleighController::layout() {
   Transaction::begin();
   Transaction::setDisableActions(true);
   root_->setFrame(QRectF(0, 0, frame.width(), frame.height()));
-  ropes_->setFrame(root_->bounds());
-  ropes_->setLineWidth(store_.sleighSize() == SleighSize::small ? 1.2 : 0.014 * u);
   for (auto& sleigh : sleighs_) {
     sleigh.layer->setBounds(QRectF(0, 0, u, u));
     sleigh.sprites.clear();
@@ -250,7 +251,6 @@ void SleighController::place() {
   const double spacing = 0.86 * u;
   // Asked once a frame: the window's scale goes through its screen each time.
   const double scale = panel_->window().backingScale();
-  QPainterPath path;
   std::vector<std::pair<QPointF, QPointF>> hitches;  // front, rear
   Transaction::begin();
   Transaction::setDisableActions(true);
@@ -265,13 +265,51 @@ void SleighController::place() {
     hitches.emplace_back(QPointF(x + 0.34 * u * sleigh.facing, base + 0.135 * u) + moved,
                          QPointF(x - 0.29 * u * sleigh.facing, base + 0.105 * u) + moved);
   }
-  for (std::size_t i = 0; i + 1 < hitches.size(); ++i) {
-    const QPointF a = hitches[i].second, b = hitches[i + 1].first;
-    path.moveTo(a);
-    path.quadTo(QPointF((a.x() + b.x()) / 2, std::min(a.y(), b.y()) - 0.05 * u), b);
-  }
-  ropes_->setPath(path);
+  for (std::size_t i = 0; i + 1 < hitches.size() && i < ropes_.size(); ++i)
+    hang(*ropes_[i], hitches[i].second, hitches[i + 1].first, scale);
   Transaction::commit();
+}
+
+void SleighController::hang(Layer& rope, QPointF a, QPointF b, double scale) {
+  const double u = this->u();
+  const double width = store_.sleighSize() == SleighSize::small ? 1.2 : 0.014 * u;
+  // Turns make new shapes every frame: the kept ones are let go of now and then.
+  if (ropesFor_ != std::tuple(u, scale, width) || ropeBitmaps_.size() > 64) {
+    ropesFor_ = std::tuple(u, scale, width);
+    ropeBitmaps_.clear();
+  }
+  // A rope sags between its hitches. Its box in device pixels (y up) with room for the
+  // round ends; drawn from the box's corner, so a rope moved by whole pixels is the same.
+  const QPointF sag((a.x() + b.x()) / 2, std::min(a.y(), b.y()) - 0.05 * u);
+  const double pad = width * scale / 2 + 1;
+  const QPoint low(static_cast<int>(std::floor(std::min(a.x(), b.x()) * scale - pad)),
+                   static_cast<int>(std::floor(sag.y() * scale - pad)));
+  const QPoint high(static_cast<int>(std::ceil(std::max(a.x(), b.x()) * scale + pad)),
+                    static_cast<int>(std::ceil(std::max(a.y(), b.y()) * scale + pad)));
+  const QPointF from = a * scale - QPointF(low), to = b * scale - QPointF(low);
+  const std::array<long long, 4> key{std::llround(from.x() * 64), std::llround(from.y() * 64),
+                                     std::llround(to.x() * 64), std::llround(to.y() * 64)};
+  QImage& bitmap = ropeBitmaps_[key];
+  if (bitmap.isNull()) {
+    const QPoint size = high - low;
+    bitmap = QImage(size.x(), size.y(), QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::transparent);
+    QPainter g(&bitmap);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.translate(0, size.y());
+    g.scale(1, -1);  // y up, as the points
+    QPainterPath path;
+    path.moveTo(from);
+    path.quadTo(sag * scale - QPointF(low), to);
+    g.setPen(QPen(QColor::fromRgbF(0.79f, 0.6f, 0.27f), width * scale, Qt::SolidLine, Qt::RoundCap));
+    g.setBrush(Qt::NoBrush);
+    g.drawPath(path);
+  }
+  if (rope.contents().cacheKey() != bitmap.cacheKey()) {
+    rope.setContents(bitmap);
+    rope.setBounds(QRectF(0, 0, bitmap.width() / scale, bitmap.height() / scale));
+  }
+  rope.setPosition(QPointF(low) / scale);
 }
 
 QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double scale) {
@@ -335,7 +373,7 @@ void SleighController::spray() {
     puff->setCornerRadius(r);
     puff->setBackgroundColor(QColor::fromRgbF(1, 1, 1, 0.9f));
     puff->setPosition(start);
-    root_->insertSublayerBelow(puff, ropes_.get());
+    root_->insertSublayerBelow(puff, ropes_.front().get());
     const QPointF end(start.x() - uniform(8, 22) * heading_ * u / 140, start.y() + uniform(4, 12) * u / 140);
     driftAway(puff, start, end, 0.9, uniform(0.4, 0.7), false, "spray");
   }

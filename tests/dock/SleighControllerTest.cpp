@@ -5,7 +5,6 @@
 #include "DockFixture.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
-#include "platform/layers/ShapeLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/DockGeometry.h"
 
@@ -166,16 +165,35 @@ TEST_F(SleighTest, TurnsShowAFewBitmapsOfThePictureTurnedDrawnOnce) {
   EXPECT_GE(again, shown / 2);
 }
 
-TEST_F(SleighTest, TheRopesMoveOnlyWithTheSleighs) {
+TEST_F(SleighTest, TheRopesHangBetweenTheSleighsAndMoveOnlyWithThem) {
   auto sleighs = shown();
-  const auto ropes = std::dynamic_pointer_cast<ShapeLayer>(sleighs->root()->sublayers().front());
-  ASSERT_TRUE(ropes);
+  const auto& layers = sleighs->root()->sublayers();
+  const std::vector<std::shared_ptr<Layer>> ropes(layers.begin(), layers.begin() + 2);
   RunLoop::advance(3);
   const auto places = [&] {
     std::vector<QPointF> at;
     for (const auto& s : sleighs->sleighs()) at.push_back(s.layer->position());
     return at;
   };
+  const auto shapes = [&] {
+    std::vector<std::pair<qint64, QPointF>> out;
+    for (const auto& r : ropes) out.emplace_back(r->contents().cacheKey(), r->position());
+    return out;
+  };
+  // Riding, each rope spans the gap between its two sleighs, and a few bitmaps serve.
+  std::set<qint64> bitmaps;
+  for (int i = 0; i < 40; ++i) {
+    RunLoop::advance(0.05);
+    for (std::size_t k = 0; k < ropes.size(); ++k) {
+      const double x0 = ropes[k]->frame().left(), x1 = ropes[k]->frame().right();
+      const double a = sleighs->sleighs()[k].layer->position().x(), b = sleighs->sleighs()[k + 1].layer->position().x();
+      EXPECT_GT(x0, std::min(a, b));
+      EXPECT_LT(x1, std::max(a, b));
+      EXPECT_GT(x1 - x0, 0.15 * 97);
+      bitmaps.insert(ropes[k]->contents().cacheKey());
+    }
+  }
+  EXPECT_LE(bitmaps.size(), 12u);
   // Held under the pointer the train slows to a stop, at the last under a pixel a frame:
   // frames where no sleigh moved leave the ropes as they were, so nothing is drawn.
   const QRectF frame = sleighs->panel()->frame();
@@ -184,11 +202,11 @@ TEST_F(SleighTest, TheRopesMoveOnlyWithTheSleighs) {
   for (int i = 0; i < 60; ++i) {
     events.pointerAt = frame.topLeft() + QPointF(middle->position().x(), sleighs->trackY() + 20);
     const auto before = places();
-    const QPainterPath path = ropes->path();
+    const auto shown = shapes();
     RunLoop::advance(0.05);
     if (places() != before) continue;
     ++still;
-    EXPECT_EQ(ropes->path(), path);
+    EXPECT_EQ(shapes(), shown);
   }
   EXPECT_GT(still, 10);
 }
