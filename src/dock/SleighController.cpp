@@ -35,6 +35,17 @@ constexpr int kTurnSteps = 32;  // facings drawn from one side to the other
 
 double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
+// The facing in steps of a turn's angle: fine near either side, where the width changes
+// slowly, coarse across the middle, which a turn crosses in a frame or two.
+int turnStep(double facing) {
+  return static_cast<int>(std::lround(std::acos(std::clamp(facing, -1.0, 1.0)) / M_PI * kTurnSteps));
+}
+// The facing a step shows: a turning sleigh narrows but never becomes a line.
+double shownFacing(int turn) {
+  const double c = std::cos(turn * M_PI / kTurnSteps);
+  return std::abs(c) < 0.06 ? 0.06 : c;
+}
+
 }  // namespace
 
 int SleighController::level() { return WindowLevel::dock + 4; }
@@ -260,10 +271,12 @@ void SleighController::place() {
     const double bob = std::abs(std::sin((37.0 * double(i) + travelled_) / (0.22 * u))) * 0.012 * u + sleigh.lift;
     const double base = trackY_ + bob;
     const QPointF at(x, base - 0.195 * u + 0.5 * u);
-    // The ropes hang from where the sleigh was put, so they move only when it moves a pixel.
+    // The ropes hang from where the sleigh was put, so they move only when it moves a pixel,
+    // and from its turn as shown, so a turn's ropes are the same every time round.
     const QPointF moved = dress(sleigh, -0.0002 * speed_, at, scale) - at;
-    hitches.emplace_back(QPointF(x + 0.34 * u * sleigh.facing, base + 0.135 * u) + moved,
-                         QPointF(x - 0.29 * u * sleigh.facing, base + 0.105 * u) + moved);
+    const double facing = shownFacing(turnStep(sleigh.facing));
+    hitches.emplace_back(QPointF(x + 0.34 * u * facing, base + 0.135 * u) + moved,
+                         QPointF(x - 0.29 * u * facing, base + 0.105 * u) + moved);
   }
   for (std::size_t i = 0; i + 1 < hitches.size() && i < ropes_.size(); ++i)
     hang(*ropes_[i], hitches[i].second, hitches[i + 1].first, scale);
@@ -273,8 +286,9 @@ void SleighController::place() {
 void SleighController::hang(Layer& rope, QPointF a, QPointF b, double scale) {
   const double u = this->u();
   const double width = store_.sleighSize() == SleighSize::small ? 1.2 : 0.014 * u;
-  // Turns make new shapes every frame: the kept ones are let go of now and then.
-  if (ropesFor_ != std::tuple(u, scale, width) || ropeBitmaps_.size() > 64) {
+  // Shapes of rides and turns, a few hundred bytes each; more than any few rides make are
+  // let go of.
+  if (ropesFor_ != std::tuple(u, scale, width) || ropeBitmaps_.size() > 400) {
     ropesFor_ = std::tuple(u, scale, width);
     ropeBitmaps_.clear();
   }
@@ -319,12 +333,8 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
     layer.setPosition(at);
     return at;
   }
-  // The facing in steps of a turn's angle: fine near either side, where the width changes
-  // slowly, coarse across the middle, which a turn crosses in a frame or two. A turning
-  // sleigh narrows but never becomes a line.
-  const int turn = static_cast<int>(std::lround(std::acos(std::clamp(sleigh.facing, -1.0, 1.0)) / M_PI * kTurnSteps));
-  const double c = std::cos(turn * M_PI / kTurnSteps);
-  const double facing = std::abs(c) < 0.06 ? 0.06 : c;
+  const int turn = turnStep(sleigh.facing);
+  const double facing = shownFacing(turn);
   // The lean in steps of 0.004 radians (a fifth of a point at the rim): a few bitmaps serve
   // a whole ride, speeding up and slowing down.
   const long long step = std::llround(lean / 0.004);
