@@ -106,7 +106,7 @@ LightsController::LightsController(AdventStore& store)
   screens_ = Screens::shared().changed.connect([this] { screenChanged(); });
   clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   // Ticks no more often than the panels draw (20 frames a second).
-  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.05, 0.1, kGrace);
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.05, 0.1, paceGrace);
 }
 
 LightsController::~LightsController() = default;
@@ -322,7 +322,7 @@ void LightsController::step(Timer&) {
   std::vector<std::shared_ptr<Bulb>> all;
   for (const auto& top : tops_) all.insert(all.end(), top->bulbs.begin(), top->bulbs.end());
   all.insert(all.end(), dockBulbs_.begin(), dockBulbs_.end());
-  glow(all, now - nearAt_ <= kGrace);
+  glow(all, now - nearAt_ <= paceGrace);
 
   // A pointer resting near still strings has nothing to move: the ticks slow down until it
   // moves (the next slow tick sees it) or a swing or bounce is under way.

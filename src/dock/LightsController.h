@@ -157,7 +157,7 @@ class LightsController : public Decoration {
   int clumpsDrawn_ = 0;
   static constexpr double bulbWidth = 13, bulbScale = 1.8;
   static constexpr double frameInterval = 1.0 / 20;  // the panels' drawing, at most
-  static constexpr double kGrace = 5;  // seconds the fast pace outlasts what made it fast
+  static constexpr double paceGrace = 5;  // seconds the fast pace outlasts what made it fast
   Subscription screens_, clearSnow_;
 };
 
