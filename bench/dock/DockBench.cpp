@@ -78,6 +78,21 @@ BENCHMARK(BM_TopStringTwinkle)
     ->Args({1, 2})
     ->Unit(benchmark::kMillisecond);
 
+// One second of a 1600-point screen-top string twinkling at rest, its panel drawing at its
+// own pace on the frame clock: with the pointer resting on the string (the fast pace) and
+// away from it (the slow pace, steps gliding). The CPU of a second of it, every tick and
+// every frame in it.
+void BM_TopStringSecond(benchmark::State& state) {
+  DockDesk desk;
+  desk.store->opened.set({8});
+  desk.events.pointerAt = QPointF(800, state.range(0) != 0 ? 1000 : 500);
+  LightsController lights(*desk.store);
+  lights.refresh();
+  RunLoop::advance(10);  // the still parts drawn and kept, the pace settled
+  for (auto _ : state) RunLoop::advance(1);
+}
+BENCHMARK(BM_TopStringSecond)->MeasureProcessCPUTime()->ArgNames({"near"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // Frames of the sleighs riding along the Dock at their panel's 20 a second, the pointer
 // away: the CPU per frame and the pixels it repaints.
 void BM_SleighsRide(benchmark::State& state) {
@@ -102,5 +117,19 @@ void BM_SleighsRide(benchmark::State& state) {
   tally.report(state, host);
 }
 BENCHMARK(BM_SleighsRide)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Seconds of the sleighs riding to and fro along the Dock, turning round at the ends, their
+// panel drawing at its own pace on the frame clock: the CPU of a second, every tick and
+// frame in it, averaged over rides and turns.
+void BM_SleighsSecond(benchmark::State& state) {
+  DockDesk desk;
+  desk.store->opened.set({7});
+  desk.events.pointerAt = QPointF(800, 600);
+  SleighController sleighs(*desk.store);
+  sleighs.refresh();
+  RunLoop::advance(5);
+  for (auto _ : state) RunLoop::advance(1);
+}
+BENCHMARK(BM_SleighsSecond)->MeasureProcessCPUTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
+#include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
 #include "runtime/StepLoop.h"
 #include "store/AdventStore.h"
@@ -18,6 +19,7 @@ namespace bk {
 namespace {
 constexpr double kDrop = 11.7;   // from the hanging point down the bulb's axis to its glow, per size
 constexpr double kReach = 18.2;  // how near the pointer must come to the glow point to drag it, per size
+constexpr double kShineStep = 0.1;  // seconds a twinkling or steady brightness is held
 
 double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 }  // namespace
@@ -56,18 +58,19 @@ void LightsController::drawBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs
 namespace {
 
 // One period of a bulb's shine as brightness steps.
-StepLoop cycle(const LightsController::Bulb& bulb, LightMode mode, bool party, double grid) {
+StepLoop cycle(const LightsController::Bulb& bulb, LightMode mode, bool party) {
   if (mode == LightMode::chase) {
     // Every third bulb lit, the lit set moving one place towards lower order each step.
     StepLoop c{party ? 0.12 : 0.45, {}};
     for (int n = 0; n < 3; ++n) c.values.push_back((bulb.order + n) % 3 == 0 ? 1 : 0.3);
     return c;
   }
-  // A whole number of tenths a period, so the steps fall on the frames that show them.
+  // A whole number of tenths a period, in steps of a tenth: every bulb steps on the same
+  // tenths, so one frame shows the steps of all of them.
   const double rate = (mode == LightMode::steady ? 3 : 2.2) * bulb.pace;
-  const double period = std::max(1.0, std::round(2 * M_PI / rate / 0.1)) * 0.1;
-  const int n = static_cast<int>(std::lround(period / grid));
-  StepLoop c{grid, {}};
+  const double period = std::max(1.0, std::round(2 * M_PI / rate / kShineStep)) * kShineStep;
+  const int n = static_cast<int>(std::lround(period / kShineStep));
+  StepLoop c{kShineStep, {}};
   for (int k = 0; k < n; ++k) {
     const double a = 2 * M_PI * k / n + bulb.phase;
     if (mode == LightMode::steady) {
@@ -93,7 +96,7 @@ double glassOpacity(double e, double) { return 0.55 + 0.45 * e; }
 
 }  // namespace
 
-void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
+void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs, bool fast) {
   // Each bulb's shine is an endless loop of brightness steps that the panels play by
   // themselves: a step composites the glow and glass already drawn at a new strength and
   // repaints only that bulb, instead of drawing both afresh. The loops are made again only
@@ -101,14 +104,20 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs) {
   // glides over 0.1 s, a frame's half step at a time.
   const bool party = store_.morningParty();
   const LightMode mode = party ? LightMode::chase : store_.lightsMode();
-  const bool fast = ticker_->isFast();
   const std::string key = std::string(rawValue(mode)) + (party ? "|party" : "|") + (fast ? "|fast" : "|slow");
   const bool changed = key != shineKey_;
   shineKey_ = key;
+  if (changed) {
+    // Jumping steps all fall on tenths of a second: drawn at ten frames a second, each shows
+    // the moment's steps of every bulb. A glide's halves and a chase's beat keep twenty.
+    const double loops = fast && mode != LightMode::chase ? kShineStep : frameInterval;
+    for (const auto& top : tops_) top->panel->setLoopInterval(loops);
+    dockPanel_->setLoopInterval(loops);
+  }
   Transaction::withoutActions([&] {
     for (const auto& bulb : bulbs) {
       if (!changed && bulb->glow->animationForKey("shine")) continue;
-      const StepLoop c = cycle(*bulb, mode, party, fast || party ? 0.05 : 0.1);
+      const StepLoop c = cycle(*bulb, mode, party);
       const double glide = fast || party ? 0 : 0.1;
       // The glass fades through its holder, which carries nothing else: the same look, and
       // the turned bulb stays drawn while only its strength changes.

@@ -106,7 +106,7 @@ LightsController::LightsController(AdventStore& store)
   screens_ = Screens::shared().changed.connect([this] { screenChanged(); });
   clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   // Ticks no more often than the panels draw (20 frames a second).
-  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.05, 0.1, 5);
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.05, 0.1, paceGrace);
 }
 
 LightsController::~LightsController() = default;
@@ -140,7 +140,7 @@ void LightsController::refresh() {
   else
     dockPanel_->orderOut();
   if (!ticker_->isRunning()) {
-    lastTick_ = Clock::media();
+    lastTick_ = nearAt_ = Clock::media();
     lastPointer_ = Events::shared().pointer();
     ticker_->start();
   }
@@ -311,17 +311,28 @@ void LightsController::step(Timer&) {
   }
 
   const bool party = store_.morningParty();
-  // The shine loops, made again when the mode or the pace changed.
-  std::vector<std::shared_ptr<Bulb>> all;
-  for (const auto& top : tops_) all.insert(all.end(), top->bulbs.begin(), top->bulbs.end());
-  all.insert(all.end(), dockBulbs_.begin(), dockBulbs_.end());
-  glow(all);
-
   std::vector<QRectF> rects;
   if (store_.lightsOnTop())
     for (const auto& top : tops_) rects.push_back(top->panel->frame());
   if (store_.lightsOnDock()) rects.push_back(dockPanel_->frame());
-  ticker_->note(party || now < followDockUntil_ || Pacer::pointerNear(rects, 140));
+  const bool near = party || now < followDockUntil_ || Pacer::pointerNear(rects, 140);
+  if (near) nearAt_ = now;
+
+  // The shine loops, made again when the mode or the pace changed.
+  std::vector<std::shared_ptr<Bulb>> all;
+  for (const auto& top : tops_) all.insert(all.end(), top->bulbs.begin(), top->bulbs.end());
+  all.insert(all.end(), dockBulbs_.begin(), dockBulbs_.end());
+  glow(all, now - nearAt_ <= paceGrace);
+
+  // A pointer resting near still strings has nothing to move: the ticks slow down until it
+  // moves (the next slow tick sees it) or a swing or bounce is under way.
+  const bool stirring = v != QPointF() || std::any_of(all.begin(), all.end(), [](const auto& b) {
+                          return b->swing != 0 || b->spin != 0;
+                        }) || std::any_of(tops_.begin(), tops_.end(), [](const auto& top) {
+                          return std::any_of(top->swags.begin(), top->swags.end(),
+                                             [](const Swag& s) { return s.bounce != 0 || s.bounceSpeed != 0; });
+                        });
+  ticker_->note(party || now < followDockUntil_ || (near && stirring));
 }
 
 void LightsController::clearSnow() {

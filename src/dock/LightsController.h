@@ -101,8 +101,9 @@ class LightsController : public Decoration {
   void bounceSwags(TopString& top, QPointF local, QPointF v, double dt);
   void swingBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs, QPointF local, QPointF v, double dt, bool dock);
   void drawBulbs(const std::vector<std::shared_ptr<Bulb>>& bulbs);
-  // Gives every bulb its shine loop for the mode and pace, where it has none or they changed.
-  void glow(const std::vector<std::shared_ptr<Bulb>>& bulbs);
+  // Gives every bulb its shine loop for the mode and pace (fast: steps jump), where it has
+  // none or they changed.
+  void glow(const std::vector<std::shared_ptr<Bulb>>& bulbs, bool fast);
   std::shared_ptr<Bulb> makeBulb(const QString& colour, int order, Layer& root, const Layer& wire, double glowScale);
   void dropDockBulbs();
 
@@ -128,6 +129,7 @@ class LightsController : public Decoration {
   std::vector<std::shared_ptr<Bulb>> dockBulbs_;
   std::unique_ptr<Pacer> ticker_;
   double lastTick_ = 0;
+  double nearAt_ = 0;  // when the pointer was last near a string (or the party or the Dock held it)
   QPointF lastPointer_;
   double dockCheck_ = 0;
   double followDockUntil_ = 0;
@@ -155,6 +157,7 @@ class LightsController : public Decoration {
   int clumpsDrawn_ = 0;
   static constexpr double bulbWidth = 13, bulbScale = 1.8;
   static constexpr double frameInterval = 1.0 / 20;  // the panels' drawing, at most
+  static constexpr double paceGrace = 5;  // seconds the fast pace outlasts what made it fast
   Subscription screens_, clearSnow_;
 };
 

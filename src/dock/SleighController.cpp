@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -12,7 +13,6 @@
 #include "platform/WindowLevel.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
-#include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
@@ -31,8 +31,20 @@ namespace {
 constexpr double kBulgeRoom = 170;  // room above the track to rise over magnified icons
 constexpr double kWait = 1.6;
 constexpr double kStep = 1.0 / 20;
+constexpr int kTurnSteps = 32;  // facings drawn from one side to the other
 
 double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
+
+// The facing in steps of a turn's angle: fine near either side, where the width changes
+// slowly, coarse across the middle, which a turn crosses in a frame or two.
+int turnStep(double facing) {
+  return static_cast<int>(std::lround(std::acos(std::clamp(facing, -1.0, 1.0)) / M_PI * kTurnSteps));
+}
+// The facing a step shows: a turning sleigh narrows but never becomes a line.
+double shownFacing(int turn) {
+  const double c = std::cos(turn * M_PI / kTurnSteps);
+  return std::abs(c) < 0.06 ? 0.06 : c;
+}
 
 }  // namespace
 
@@ -55,16 +67,19 @@ double SleighController::cruise(SleighSize size, SleighSpeed speed) {
 double SleighController::u() const { return unit(store_.sleighSize()); }
 
 SleighController::SleighController(AdventStore& store)
-    : store_(store), root_(Layer::make()), ropes_(ShapeLayer::make()) {
+    : store_(store), root_(Layer::make()) {
   panel_ = DecorationPanel::make(QRectF(0, 0, 400, 200), true, level());
   DockHiding::add(panel_);
   // The train steps at 60 a second for an even pace, but an endless ride is drawn at
   // the loop rate of 20 frames a second, like every other endless effect.
   panel_->setContentLayer(root_, 1.0 / 20);
-  ropes_->setFillColor(Qt::transparent);
-  ropes_->setStrokeColor(QColor::fromRgbF(0.79f, 0.6f, 0.27f));
-  ropes_->setLineCap(LineCap::Round);
-  root_->addSublayer(ropes_);
+  for (int i = 0; i < 2; ++i) {
+    auto rope = Layer::make();
+    rope->setAnchorPoint({0, 0});
+    rope->setContentsGravity(ContentsGravity::Resize);
+    root_->addSublayer(rope);
+    ropes_.push_back(std::move(rope));
+  }
   for (const char* name : {"sleigh_tree", "sleigh_gifts", "sleigh_family"}) {
     auto layer = Layer::make();
     Sleigh sleigh{layer};
@@ -136,8 +151,6 @@ void SleighController::layout() {
   Transaction::begin();
   Transaction::setDisableActions(true);
   root_->setFrame(QRectF(0, 0, frame.width(), frame.height()));
-  ropes_->setFrame(root_->bounds());
-  ropes_->setLineWidth(store_.sleighSize() == SleighSize::small ? 1.2 : 0.014 * u);
   for (auto& sleigh : sleighs_) {
     sleigh.layer->setBounds(QRectF(0, 0, u, u));
     sleigh.sprites.clear();
@@ -249,7 +262,6 @@ void SleighController::place() {
   const double spacing = 0.86 * u;
   // Asked once a frame: the window's scale goes through its screen each time.
   const double scale = panel_->window().backingScale();
-  QPainterPath path;
   std::vector<std::pair<QPointF, QPointF>> hitches;  // front, rear
   Transaction::begin();
   Transaction::setDisableActions(true);
@@ -259,34 +271,70 @@ void SleighController::place() {
     const double bob = std::abs(std::sin((37.0 * double(i) + travelled_) / (0.22 * u))) * 0.012 * u + sleigh.lift;
     const double base = trackY_ + bob;
     const QPointF at(x, base - 0.195 * u + 0.5 * u);
-    // The ropes hang from where the sleigh was put, so they move only when it moves a pixel.
+    // The ropes hang from where the sleigh was put, so they move only when it moves a pixel,
+    // and from its turn as shown, so a turn's ropes are the same every time round.
     const QPointF moved = dress(sleigh, -0.0002 * speed_, at, scale) - at;
-    hitches.emplace_back(QPointF(x + 0.34 * u * sleigh.facing, base + 0.135 * u) + moved,
-                         QPointF(x - 0.29 * u * sleigh.facing, base + 0.105 * u) + moved);
+    const double facing = shownFacing(turnStep(sleigh.facing));
+    hitches.emplace_back(QPointF(x + 0.34 * u * facing, base + 0.135 * u) + moved,
+                         QPointF(x - 0.29 * u * facing, base + 0.105 * u) + moved);
   }
-  for (std::size_t i = 0; i + 1 < hitches.size(); ++i) {
-    const QPointF a = hitches[i].second, b = hitches[i + 1].first;
-    path.moveTo(a);
-    path.quadTo(QPointF((a.x() + b.x()) / 2, std::min(a.y(), b.y()) - 0.05 * u), b);
-  }
-  ropes_->setPath(path);
+  for (std::size_t i = 0; i + 1 < hitches.size() && i < ropes_.size(); ++i)
+    hang(*ropes_[i], hitches[i].second, hitches[i + 1].first, scale);
   Transaction::commit();
+}
+
+void SleighController::hang(Layer& rope, QPointF a, QPointF b, double scale) {
+  const double u = this->u();
+  const double width = store_.sleighSize() == SleighSize::small ? 1.2 : 0.014 * u;
+  // Shapes of rides and turns, a few hundred bytes each; more than any few rides make are
+  // let go of.
+  if (ropesFor_ != std::tuple(u, scale, width) || ropeBitmaps_.size() > 400) {
+    ropesFor_ = std::tuple(u, scale, width);
+    ropeBitmaps_.clear();
+  }
+  // A rope sags between its hitches. Its box in device pixels (y up) with room for the
+  // round ends; drawn from the box's corner, so a rope moved by whole pixels is the same.
+  const QPointF sag((a.x() + b.x()) / 2, std::min(a.y(), b.y()) - 0.05 * u);
+  const double pad = width * scale / 2 + 1;
+  const QPoint low(static_cast<int>(std::floor(std::min(a.x(), b.x()) * scale - pad)),
+                   static_cast<int>(std::floor(sag.y() * scale - pad)));
+  const QPoint high(static_cast<int>(std::ceil(std::max(a.x(), b.x()) * scale + pad)),
+                    static_cast<int>(std::ceil(std::max(a.y(), b.y()) * scale + pad)));
+  const QPointF from = a * scale - QPointF(low), to = b * scale - QPointF(low);
+  const std::array<long long, 4> key{std::llround(from.x() * 64), std::llround(from.y() * 64),
+                                     std::llround(to.x() * 64), std::llround(to.y() * 64)};
+  QImage& bitmap = ropeBitmaps_[key];
+  if (bitmap.isNull()) {
+    const QPoint size = high - low;
+    bitmap = QImage(size.x(), size.y(), QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::transparent);
+    QPainter g(&bitmap);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.translate(0, size.y());
+    g.scale(1, -1);  // y up, as the points
+    QPainterPath path;
+    path.moveTo(from);
+    path.quadTo(sag * scale - QPointF(low), to);
+    g.setPen(QPen(QColor::fromRgbF(0.79f, 0.6f, 0.27f), width * scale, Qt::SolidLine, Qt::RoundCap));
+    g.setBrush(Qt::NoBrush);
+    g.drawPath(path);
+  }
+  if (rope.contents().cacheKey() != bitmap.cacheKey()) {
+    rope.setContents(bitmap);
+    rope.setBounds(QRectF(0, 0, bitmap.width() / scale, bitmap.height() / scale));
+  }
+  rope.setPosition(QPointF(low) / scale);
 }
 
 QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double scale) {
   const double u = this->u();
   Layer& layer = *sleigh.layer;
-  if (std::abs(sleigh.facing) != 1 || sleigh.picture.isNull()) {
-    // A turning sleigh narrows but never becomes a line; it leans with the speed.
-    const double sx = std::abs(sleigh.facing) < 0.06 ? std::copysign(0.06, sleigh.facing) : sleigh.facing;
-    if (layer.contents().cacheKey() != sleigh.picture.cacheKey()) {
-      layer.setContents(sleigh.picture);
-      layer.setBounds(QRectF(0, 0, u, u));
-    }
+  if (sleigh.picture.isNull()) {
     layer.setPosition(at);
-    layer.setAffineTransform(QTransform().scale(sx, 1).rotateRadians(lean));
     return at;
   }
+  const int turn = turnStep(sleigh.facing);
+  const double facing = shownFacing(turn);
   // The lean in steps of 0.004 radians (a fifth of a point at the rim): a few bitmaps serve
   // a whole ride, speeding up and slowing down.
   const long long step = std::llround(lean / 0.004);
@@ -295,17 +343,19 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
     sleigh.spritesFor = kept;
     sleigh.sprites.clear();
   }
-  // Room for the turned corners, and a whole even number of pixels so the middle is one too.
-  const int pixels = 2 * static_cast<int>(std::ceil((0.5 * u + 2) * scale));
-  QImage& sprite = sleigh.sprites[{sleigh.facing > 0 ? 1 : -1, step}];
+  // Room for the turned corners, and a whole even number of pixels each way so the middle
+  // is one too.
+  const int high = 2 * static_cast<int>(std::ceil((0.5 * u + 2) * scale));
+  const int wide = 2 * static_cast<int>(std::ceil((0.5 * u * std::abs(facing) + 2) * scale));
+  QImage& sprite = sleigh.sprites[{turn, step}];
   if (sprite.isNull()) {
-    sprite = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    sprite = QImage(wide, high, QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);
     QPainter g(&sprite);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
     g.setRenderHint(QPainter::Antialiasing);
-    g.translate(pixels / 2.0, pixels / 2.0);
-    g.scale(scale * sleigh.facing, scale);
+    g.translate(wide / 2.0, high / 2.0);
+    g.scale(scale * facing, scale);
     // The layer turns in y-up points; the bitmap is y-down.
     g.rotate(-step * 0.004 * 180 / M_PI);
     g.drawImage(QRectF(-u / 2, -u / 2, u, u), sleigh.picture);
@@ -313,7 +363,7 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
   if (layer.contents().cacheKey() != sprite.cacheKey()) {
     layer.setAffineTransform(QTransform());
     layer.setContents(sprite);
-    layer.setBounds(QRectF(0, 0, pixels / scale, pixels / scale));
+    layer.setBounds(QRectF(0, 0, wide / scale, high / scale));
   }
   const QPointF put(std::round(at.x() * scale) / scale, std::round(at.y() * scale) / scale);
   layer.setPosition(put);
@@ -333,7 +383,7 @@ void SleighController::spray() {
     puff->setCornerRadius(r);
     puff->setBackgroundColor(QColor::fromRgbF(1, 1, 1, 0.9f));
     puff->setPosition(start);
-    root_->insertSublayerBelow(puff, ropes_.get());
+    root_->insertSublayerBelow(puff, ropes_.front().get());
     const QPointF end(start.x() - uniform(8, 22) * heading_ * u / 140, start.y() + uniform(4, 12) * u / 140);
     driftAway(puff, start, end, 0.9, uniform(0.4, 0.7), false, "spray");
   }

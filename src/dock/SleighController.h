@@ -7,6 +7,7 @@
 // input events while they ride.
 #include <QImage>
 #include <QRectF>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,7 +24,6 @@ namespace bk {
 class AdventStore;
 class DecorationPanel;
 class Layer;
-class ShapeLayer;
 class Pacer;
 class Timer;
 
@@ -36,10 +36,10 @@ class SleighController : public Decoration {
     double turnDelay = 0;   // seconds before it starts turning
     double lift = 0;        // extra height over magnified icons
     QImage picture;         // as drawn
-    // Riding straight it shows a bitmap already mirrored and leant at the panel's pixels,
-    // so each frame moves it in whole pixels instead of resampling the turned picture.
-    // Kept by facing and lean step for one size and scale, so a turn round finds the
-    // other way's bitmaps already drawn.
+    // It shows a bitmap already turned and leant at the panel's pixels, so each frame
+    // moves it in whole pixels instead of resampling the turned picture. Kept by facing
+    // step and lean step for one size and scale, so every turn round and ride finds its
+    // bitmaps already drawn.
     std::map<std::pair<int, long long>, QImage> sprites;
     std::pair<double, double> spritesFor{0, 0};  // size, scale
   };
@@ -75,13 +75,19 @@ class SleighController : public Decoration {
   // Puts the sleigh at `at` and returns where it stands (whole pixels of `scale` while
   // riding straight).
   QPointF dress(Sleigh& sleigh, double lean, QPointF at, double scale);
+  // Shows `rope` sagging from `a` to `b` (panel points).
+  void hang(Layer& rope, QPointF a, QPointF b, double scale);
   void spray();
   double u() const;
 
   AdventStore& store_;
   std::shared_ptr<DecorationPanel> panel_;
   std::shared_ptr<Layer> root_;
-  std::shared_ptr<ShapeLayer> ropes_;
+  // A rope between each two sleighs, shown as a bitmap of its curve at the panel's pixels:
+  // riding, the sleighs move in whole pixels, so a few bitmaps kept by shape serve a ride.
+  std::vector<std::shared_ptr<Layer>> ropes_;
+  std::map<std::array<long long, 4>, QImage> ropeBitmaps_;
+  std::tuple<double, double, double> ropesFor_{0, 0, 0};  // size, scale, line width
   std::vector<Sleigh> sleighs_;
   std::unique_ptr<Pacer> ticker_;
   double lastTick_ = 0;

@@ -307,8 +307,10 @@ void DecorationPanel::setLoopInterval(double loopInterval) {
   if (loopInterval_ == loopInterval) return;
   loopInterval_ = loopInterval;
   if (frames_) {
+    const bool running = frames_->isRunning();  // a new rate does not stop the frames under way
     frames_.reset();
     setFrameInterval(frameInterval_);
+    if (running) frames_->start();
   }
 }
 

@@ -5,8 +5,10 @@
 #include "DockFixture.h"
 #include "platform/Notifications.h"
 #include "platform/WindowLevel.h"
+#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
 #include "runtime/Shadows.h"
 
 namespace bk {
@@ -134,6 +136,56 @@ TEST_F(LightsTest, TwinkleAndSteadyShineStayInTheirRangesWithoutTheTickTouchingB
     EXPECT_LE(high, c.high + 1e-9);
     EXPECT_GT(high - low, (c.high - c.low) / 2);
   }
+}
+
+// With the pointer on the string its steps jump on tenths of a second, all bulbs' on the
+// same tenths: the panel draws each tenth's steps in one frame, ten a second.
+TEST_F(LightsTest, AtTheFastPaceStepsShareTenthsAndTheirFrames) {
+  events.pointerAt = {800, 990};
+  auto lights = shown();
+  RunLoop::advance(3.0131);
+  const auto& top = *lights->tops().front();
+  auto& window = fake::FakePanel::of(top.panel->window());
+  std::vector<double> shown;  // each bulb's glass, at the tick before
+  for (const auto& b : top.bulbs) shown.push_back(glassShown(*b));
+  int steps = 0, drawn = 0;
+  for (int i = 0; i < 160; ++i) {
+    const int displays = window.displays;
+    const double before = top.root->localTime();
+    RunLoop::advance(0.025);
+    // The loops count from a thousandth past the layers' time origin.
+    const bool newTenth = std::floor((top.root->localTime() - 1e-3) / 0.1) != std::floor((before - 1e-3) / 0.1);
+    for (std::size_t k = 0; k < top.bulbs.size(); ++k) {
+      const double now = glassShown(*top.bulbs[k]);
+      if (now == shown[k]) continue;
+      ++steps;
+      EXPECT_TRUE(newTenth) << "bulb " << k << " stepped within a tenth at " << top.root->localTime();
+      shown[k] = now;
+    }
+    drawn += window.displays != displays;
+  }
+  EXPECT_GT(steps, 40);
+  EXPECT_LE(drawn, 41);  // four seconds
+}
+
+// A pointer resting on strings that hang still moves nothing: after the grace the ticks come
+// ten a second, with the frames, while the steps still jump; a sweep brings back twenty.
+TEST_F(LightsTest, APointerRestingOnStillStringsLetsTheTicksRestWhileStepsStillJump) {
+  events.pointerAt = {800, 990};
+  auto lights = shown();
+  const auto& top = *lights->tops().front();
+  RunLoop::advance(5.5);
+  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.1);
+  for (int i = 0; i < 100; ++i) {
+    RunLoop::advance(0.05);
+    for (const auto& b : top.bulbs) {
+      const double sevenths = ((glassShown(*b) - 0.55) / 0.45 - 0.25) / (0.75 / 7);
+      EXPECT_NEAR(sevenths, std::round(sevenths), 1e-6);  // no glide's half-way
+    }
+  }
+  sweep({0, 960}, {1600, 940}, 0.5);
+  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.05);
+  EXPECT_TRUE(std::any_of(top.bulbs.begin(), top.bulbs.end(), [](const auto& b) { return b->swing != 0; }));
 }
 
 // Frames fall anywhere between the slow pace's steps; a glide seen by any of them is only

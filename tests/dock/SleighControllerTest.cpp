@@ -5,7 +5,6 @@
 #include "DockFixture.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
-#include "platform/layers/ShapeLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/DockGeometry.h"
 
@@ -77,8 +76,8 @@ TEST_F(SleighTest, RidesToAnEndWaitsTurnsOneByOneAndRidesBack) {
 }
 
 // A sleigh drawn as it shows, and drawn from its picture mirrored and leant as the train
-// rides, alike within a little resampling.
-void expectLooksLeantAndMirrored(const SleighController& sleighs) {
+// rides, alike within a little resampling (and, while it turns, `turnStep` of its width).
+void expectLooksLeantAndMirrored(const SleighController& sleighs, double turnStep = 0) {
   const auto& sleigh = sleighs.sleighs().front();
   const auto drawn = [](const QImage& contents, QSizeF size, const QTransform& turn) {
     auto frame = Layer::make();
@@ -104,8 +103,8 @@ void expectLooksLeantAndMirrored(const SleighController& sleighs) {
       ink += b;
       if (x < 60) leftInk += a, wantedLeftInk += b;
     }
-  EXPECT_LT(diff / ink, 0.12);
-  EXPECT_NEAR(leftInk / ink, wantedLeftInk / ink, 0.01);
+  EXPECT_LT(diff / ink, 0.12 + 2 * turnStep);
+  EXPECT_NEAR(leftInk / ink, wantedLeftInk / ink, 0.01 + turnStep / 2);
 }
 
 TEST_F(SleighTest, ARidingSleighLooksAsItsPictureMirroredAndLeant) {
@@ -136,16 +135,65 @@ TEST_F(SleighTest, RidingBackAfterTwoTurnsShowsTheBitmapsAlreadyDrawn) {
   EXPECT_TRUE(first.contains(layer->contents().cacheKey()));
 }
 
-TEST_F(SleighTest, TheRopesMoveOnlyWithTheSleighs) {
+// A turning sleigh shows bitmaps of its picture narrowed and mirrored, from a few steps of
+// the turn each drawn once: later turns at that end show mostly bitmaps already drawn.
+TEST_F(SleighTest, TurnsShowAFewBitmapsOfThePictureTurnedDrawnOnce) {
   auto sleighs = shown();
-  const auto ropes = std::dynamic_pointer_cast<ShapeLayer>(sleighs->root()->sublayers().front());
-  ASSERT_TRUE(ropes);
+  const auto layer = sleighs->sleighs().back().layer;  // the first to turn at the right end
+  std::set<qint64> drawn;
+  int shown = 0, again = 0;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(rideToEnd(*sleighs, 30));
+    ASSERT_EQ(sleighs->sleighs().front().layer, layer);
+    const std::set<qint64> before = drawn;
+    for (int i = 0; i < 40; ++i) {
+      RunLoop::advance(0.05);
+      const auto& sleigh = sleighs->sleighs().front();
+      if (std::abs(sleigh.facing) == 1) continue;
+      SCOPED_TRACE(sleigh.facing);
+      EXPECT_EQ(layer->affineTransform(), QTransform());
+      // As wide as the turn makes it, within a step of the turn.
+      EXPECT_NEAR(layer->bounds().width(), 97 * std::abs(sleigh.facing) + 4, 0.05 * 97 + 2);
+      if (std::abs(sleigh.facing) > 0.5) expectLooksLeantAndMirrored(*sleighs, 0.05);
+      drawn.insert(layer->contents().cacheKey());
+      if (round > 0) ++shown, again += before.contains(layer->contents().cacheKey());
+    }
+    ASSERT_TRUE(rideToEnd(*sleighs, 30));  // back at the left end
+    RunLoop::advance(3);
+  }
+  EXPECT_LE(drawn.size(), 33u);
+  EXPECT_GE(again, shown / 2);
+}
+
+TEST_F(SleighTest, TheRopesHangBetweenTheSleighsAndMoveOnlyWithThem) {
+  auto sleighs = shown();
+  const auto& layers = sleighs->root()->sublayers();
+  const std::vector<std::shared_ptr<Layer>> ropes(layers.begin(), layers.begin() + 2);
   RunLoop::advance(3);
   const auto places = [&] {
     std::vector<QPointF> at;
     for (const auto& s : sleighs->sleighs()) at.push_back(s.layer->position());
     return at;
   };
+  const auto shapes = [&] {
+    std::vector<std::pair<qint64, QPointF>> out;
+    for (const auto& r : ropes) out.emplace_back(r->contents().cacheKey(), r->position());
+    return out;
+  };
+  // Riding, each rope spans the gap between its two sleighs, and a few bitmaps serve.
+  std::set<qint64> bitmaps;
+  for (int i = 0; i < 40; ++i) {
+    RunLoop::advance(0.05);
+    for (std::size_t k = 0; k < ropes.size(); ++k) {
+      const double x0 = ropes[k]->frame().left(), x1 = ropes[k]->frame().right();
+      const double a = sleighs->sleighs()[k].layer->position().x(), b = sleighs->sleighs()[k + 1].layer->position().x();
+      EXPECT_GT(x0, std::min(a, b));
+      EXPECT_LT(x1, std::max(a, b));
+      EXPECT_GT(x1 - x0, 0.15 * 97);
+      bitmaps.insert(ropes[k]->contents().cacheKey());
+    }
+  }
+  EXPECT_LE(bitmaps.size(), 12u);
   // Held under the pointer the train slows to a stop, at the last under a pixel a frame:
   // frames where no sleigh moved leave the ropes as they were, so nothing is drawn.
   const QRectF frame = sleighs->panel()->frame();
@@ -154,11 +202,11 @@ TEST_F(SleighTest, TheRopesMoveOnlyWithTheSleighs) {
   for (int i = 0; i < 60; ++i) {
     events.pointerAt = frame.topLeft() + QPointF(middle->position().x(), sleighs->trackY() + 20);
     const auto before = places();
-    const QPainterPath path = ropes->path();
+    const auto shown = shapes();
     RunLoop::advance(0.05);
     if (places() != before) continue;
     ++still;
-    EXPECT_EQ(ropes->path(), path);
+    EXPECT_EQ(shapes(), shown);
   }
   EXPECT_GT(still, 10);
 }

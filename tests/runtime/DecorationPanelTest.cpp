@@ -194,6 +194,38 @@ TEST_F(DecorationPanelTest, HiddenPanelFreezesItsLayerTimeWhenAsked) {
   EXPECT_NEAR(root->localTime(), shown + 2, 1e-6);
 }
 
+// A loop's frames go on at a new loop rate, however often it changes.
+TEST_F(DecorationPanelTest, ALoopKeepsDrawingAtEachNewLoopRate) {
+  auto root = Layer::make();
+  root->setFrame({0, 0, 400, 120});
+  root->setBackgroundColor(Qt::yellow);
+  auto twinkle = BasicAnimation::make("opacity");
+  twinkle->fromValue = 0.2;
+  twinkle->toValue = 1.0;
+  twinkle->duration = 0.5;
+  twinkle->autoreverses = true;
+  twinkle->repeatCount = INFINITY;
+  root->addAnimation(twinkle, "twinkle");
+  panel->setContentLayer(root, 1.0 / 20);
+  panel->orderFront();
+  RunLoop::advance(1);
+  auto& fake = fakeOf(*panel);
+  for (const double every : {0.1, 0.05, 0.2}) {
+    SCOPED_TRACE(every);
+    panel->setLoopInterval(every);
+    RunLoop::advance(0.3);  // the pace settles
+    const int drawn = fake.displays;
+    int frames = 0;
+    for (int i = 0; i < 80; ++i) {
+      const int before = fake.displays;
+      RunLoop::advance(0.025);
+      frames += fake.displays != before;
+    }
+    EXPECT_GT(fake.displays, drawn);
+    EXPECT_NEAR(frames, 2 / every, 2);
+  }
+}
+
 // A twinkle loop and a pacer following the panel rest while nobody can see it: covered whole
 // by an opaque window in front, or the screens asleep or locked; they go on when it shows.
 TEST_F(DecorationPanelTest, LoopsRestWhileNobodyCanSeeThePanel) {
