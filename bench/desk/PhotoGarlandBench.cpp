@@ -74,13 +74,15 @@ void SwayFrame(benchmark::State& state) {
     while (store.photosComing() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     PhotoGarlandController garland(store, 0);
     garland.refresh();
+    garland.garland().setBackingScale(scale);  // drawn as on a screen of that scale
+    garland.garland().sync();
     garland.panel->pausesWhenHidden = false;  // only the benchmark's host draws, and it runs on
     garland.panel->orderOut();
     LayerHost host(garland.panel->frame().size(), scale);
     host.setRootLayer(garland.garland().layer());
     host.update();
     PaintTally tally;
-    const double step = garland.garland().swayInterval();
+    const double step = garland.garland().loopInterval();
     double rects = 0;
     for (auto _ : state) {
       RunLoop::advance(step);

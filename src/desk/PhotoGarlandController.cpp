@@ -38,7 +38,7 @@ PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIn
   panel->staysWherePut = true;
   garland_->setSize(QSizeF(400, 220));
   // A swing springs at 30 frames a second; the snow caps settling are drawn as seldom as
-  // keeps each frame's step about half a point, at the sway's pace (set once the photos
+  // keeps each frame's step about a pixel, at the sway's pace (set once the photos
   // hang). The sway itself is stepped here and drawn only where a photo turned.
   panel->setContentLayer(garland_->layer(), 1.0 / 30, 1.0 / 10);
   mouse_ = panel->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
@@ -47,7 +47,9 @@ PhotoGarlandController::PhotoGarlandController(AdventStore& store, int displayIn
 PhotoGarlandController::~PhotoGarlandController() { panel->window().setDropTarget(nullptr); }
 
 void PhotoGarlandController::keepSwaying(bool on) {
-  const double every = garland_->swayInterval();
+  // Looked at on the panel's own beat, so the two share the frame clock's ticks; a photo
+  // turns only when its pixel step comes.
+  const double every = garland_->loopInterval();
   if (!on || every != swayEvery_) sway_.reset();
   if (!on) return;
   garland_->swayTo(Clock::media());
@@ -117,7 +119,7 @@ void PhotoGarlandController::refresh() {
     place();
     garland_->sync();
     if (displayIndex_ == 0) panel->window().setInputRegion(garland_->grips());
-    panel->setLoopInterval(garland_->swayInterval());
+    panel->setLoopInterval(garland_->loopInterval());
     panel->setFrameInterval(garland_->frameInterval());
     panel->orderFront();
     followPointer(displayIndex_ == 0);

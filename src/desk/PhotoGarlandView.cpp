@@ -50,7 +50,9 @@ bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false);
 // 3.1 or 3.6 s a way, out of step with its neighbours.
 constexpr double kSwing = 0.025;
 double swayDuration(size_t k) { return 2.6 + 0.5 * double(k % 3); }
-constexpr double kSwayStep = 0.5;  // points moved by the farthest drawn point a step
+// Points moved by the farthest drawn point a step: a whole pixel of the panel, and no
+// less than half a point. A smaller move shows only as a shift in an edge's blending.
+double swayStep(double scale) { return std::max(0.5, 1 / scale); }
 
 double capHeightFactor(SnowDepth depth) {
   switch (depth) {
@@ -347,7 +349,7 @@ bool PhotoGarlandView::swayTo(double time) {
       const double way = std::floor(u);
       const double e = ease.evaluate(u - way);
       const double angle = kSwing * (std::fmod(way, 2) == 0 ? 2 * e - 1 : 1 - 2 * e);
-      const double step = reach_[k] > 0 ? kSwayStep / reach_[k] : kSwing;
+      const double step = reach_[k] > 0 ? swayStep(scale_) / reach_[k] : kSwing;
       const int n = int(std::lround(angle / step));
       if (n == steps_[k]) continue;
       steps_[k] = n;
@@ -358,17 +360,25 @@ bool PhotoGarlandView::swayTo(double time) {
   return turned;
 }
 
-double PhotoGarlandView::swayInterval() const {
+double PhotoGarlandView::pace(double step) const {
   const double reach = reach_.empty() ? 0 : *std::max_element(reach_.begin(), reach_.end());
   // The quickest sway crosses its 0.05 radian in 2.6 s, eased: at most 1.72 times the mean speed.
   const double fastest = 2 * kSwing / swayDuration(0) * 1.72 * reach;
-  return fastest > 0 ? std::clamp(kSwayStep / fastest, 1.0 / 30, 1.0 / 5) : 1.0 / 5;
+  return fastest > 0 ? std::clamp(step / fastest, 1.0 / 30, 1.0 / 5) : 1.0 / 5;
+}
+
+double PhotoGarlandView::swayInterval() const { return pace(swayStep(scale_)); }
+
+double PhotoGarlandView::loopInterval() const {
+  // The lights' twinkle steps are shown as promptly as a half-point sway would step, so
+  // their rhythm stays even however seldom the photos turn.
+  return strands_.empty() ? swayInterval() : pace(0.5);
 }
 
 double PhotoGarlandView::frameInterval() const {
   for (const auto& h : holders_)
     if (h->animationForKey("swing")) return 1.0 / 30;
-  return swayInterval();
+  return loopInterval();
 }
 
 void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, const QString& look) {

@@ -51,15 +51,19 @@ class PhotoGarlandView {
   // Whether the photos sway now (the setting on, motion not reduced, photos hung).
   bool sways() const;
   // Turns each photo to its sway at `time` (media seconds), in steps that move its drawn
-  // point farthest from the peg half a point: a photo is drawn again only when its step
-  // changes, so the others keep their pixels. Whether any photo turned.
+  // point farthest from the peg a pixel of the panel (half a point at least): a photo is
+  // drawn again only when its step changes, so the others keep their pixels. Whether any
+  // photo turned.
   bool swayTo(double time);
   // How often the sway needs stepping: as seldom as keeps the drawn point farthest from
-  // its peg moving about half a point a step.
+  // its peg moving about a pixel (half a point at least) a step.
   double swayInterval() const;
+  // How often the endless motion needs drawing: the sway's pace, or the lights' twinkle
+  // when they hang.
+  double loopInterval() const;
   // How often the view needs drawing while something finite moves: 30 frames a second for a
   // pointer's swing; otherwise only the snow caps settle (at most a point or two a second),
-  // which the sway's pace draws smoothly.
+  // which the sway's pace draws smoothly, and the lights' twinkle steps.
   double frameInterval() const;
 
   // Pointer motion over the view (view points, y up): a photo swings once as the pointer arrives.
@@ -82,6 +86,8 @@ class PhotoGarlandView {
   std::shared_ptr<Layer> makeHolder(const Item& item, const QString& colour, double side);
   void layLights(const std::vector<QPointF>& points, double b, const QString& look);
   void settle(Layer& snow, bool on, double over);
+  // The interval that keeps the drawn point farthest from its peg moving `step` points a step.
+  double pace(double step) const;
 
   AdventStore& store_;
   std::shared_ptr<Layer> root_;

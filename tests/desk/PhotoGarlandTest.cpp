@@ -226,23 +226,30 @@ TEST_F(PhotoGarlandTest, TheSwayStepsEachPhotoOnItsOwn) {
   LayerHost host(g.panel->frame().size(), 1);
   host.setRootLayer(view.layer());
   auto angle = [&](size_t k) { return std::get<double>(view.holders()[k]->value("transform.rotation.z")); };
-  std::vector<double> seen[4];
-  for (double t = 0; t < 8; t += 0.05) {
-    view.swayTo(t);
+  // A step moves the photo's bottom corners about a pixel of the panel: a point at 1x,
+  // half a point at 2x.
+  for (double scale : {2.0, 1.0}) {
+    view.setBackingScale(scale);
+    std::vector<double> seen[4];
+    bool apart = false;  // out of step with its neighbour
+    for (double t = 0; t < 8; t += 0.05) {
+      view.swayTo(t);
+      apart = apart || angle(0) != angle(1);
+      for (size_t k = 0; k < 4; ++k) {
+        EXPECT_LE(std::abs(angle(k)), 0.025 + 1e-9);
+        if (seen[k].empty() || seen[k].back() != angle(k)) seen[k].push_back(angle(k));
+      }
+    }
     for (size_t k = 0; k < 4; ++k) {
-      EXPECT_LE(std::abs(angle(k)), 0.025 + 1e-9);
-      if (seen[k].empty() || seen[k].back() != angle(k)) seen[k].push_back(angle(k));
+      EXPECT_GT(seen[k].size(), 8u);  // it sways, both ways
+      for (size_t i = 1; i < seen[k].size(); ++i) {
+        const double moved = std::abs(seen[k][i] - seen[k][i - 1]) * 220;
+        EXPECT_GT(moved, 0.05);
+        EXPECT_LT(moved, 1.3 / scale) << scale;
+      }
     }
+    EXPECT_TRUE(apart);
   }
-  for (size_t k = 0; k < 4; ++k) {
-    EXPECT_GT(seen[k].size(), 10u);  // it sways, both ways
-    for (size_t i = 1; i < seen[k].size(); ++i) {  // under a point at the photo's bottom corners
-      const double moved = std::abs(seen[k][i] - seen[k][i - 1]) * 220;
-      EXPECT_GT(moved, 0.05);
-      EXPECT_LT(moved, 1.0);
-    }
-  }
-  EXPECT_NE(angle(0), angle(1));
 
   // Clicks and drops are taken over the photos and along the string, not below it between them.
   const auto& region = g.panel->window().inputRegion();
@@ -301,14 +308,16 @@ TEST_F(PhotoGarlandTest, TheDrawnPartHoldsTheWholeFrameAndItsCaps) {
   EXPECT_LE(worst, 6);
   for (const auto& h : view.holders()) EXPECT_LT(h->bounds().width() * h->bounds().height(), 0.75 * 170 * 170);
 
+  // At 1x the small and the medium photos both step at the slowest pace.
   double last = 1;
   for (PhotoSize size : {PhotoSize::small, PhotoSize::medium, PhotoSize::large}) {
     store->photoSize.set(size);
     g.refresh();
     const double every = view.swayInterval();
-    EXPECT_LT(every, last);
+    EXPECT_LE(every, last);
     last = every;
   }
+  EXPECT_LT(last, 0.2);
 }
 
 TEST_F(PhotoGarlandTest, SnowCapsGrowAndMeltAtTheirPace) {
