@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 
 #include <QPaintEngine>
@@ -339,7 +340,30 @@ void paintCurtain(const Curtain& c, std::vector<float>& paint, int w, int h) {
     }
     float* out = paint.data() + (size_t(j) * size_t(w) + size_t(x0)) * 4;
     const float yc = float(j) + 0.5f, rowAlong = float(c.tY * (j + 0.5) * 255);
-    for (size_t i = 0; i < n; ++i, out += 4) {
+    size_t i = 0;
+#ifdef __SSE2__
+    if (!c.spot) {
+      // Four pixels' shares and ramp steps at once, each then laid as below (a share of
+      // nothing leaves the pixel as it was).
+      const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255), half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1),
+                   down4 = _mm_set1_ps(down), rowAlong4 = _mm_set1_ps(rowAlong);
+      for (; i + 4 <= n; i += 4, out += 16) {
+        const __m128 k4 = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(cover.data() + i), _mm_loadu_ps(edge.data() + i)), down4);
+        if (_mm_movemask_ps(_mm_cmpgt_ps(k4, zero)) == 0) continue;
+        alignas(16) float k[4];
+        alignas(16) std::int32_t step[4];
+        _mm_store_ps(k, k4);
+        const __m128 at = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_loadu_ps(along.data() + i), rowAlong4), zero), top);
+        _mm_store_si128(reinterpret_cast<__m128i*>(step), _mm_cvttps_epi32(_mm_add_ps(at, half)));
+        for (int m = 0; m < 4; ++m) {
+          const __m128 colour = _mm_loadu_ps(c.colours[size_t(step[m])].data()), km = _mm_set1_ps(k[m]);
+          const __m128 keep = _mm_sub_ps(one, _mm_mul_ps(_mm_shuffle_ps(colour, colour, 0xff), km));
+          _mm_storeu_ps(out + 4 * m, _mm_add_ps(_mm_mul_ps(colour, km), _mm_mul_ps(_mm_loadu_ps(out + 4 * m), keep)));
+        }
+      }
+    }
+#endif
+    for (; i < n; ++i, out += 4) {
       float k = cover[i] * edge[i] * down;
       if (k <= 0) continue;
       if (c.spot) {
