@@ -153,7 +153,8 @@ bool hasAvx2() {
 __attribute__((target("avx2"))) int fourRunsWide(const std::int16_t* src, int runs, std::uint32_t* out,
                                                  std::uint32_t* dst, int alpha) {
   const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi32(1 << 13);
-  const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128), a = _mm256_set1_epi16(std::int16_t(alpha));
+  const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
+  const __m256i a = _mm256_set1_epi16(std::int16_t(alpha));
   __m256i w[4];
   for (int m = 0; m < 4; ++m)
     w[m] = _mm256_set1_epi32(int((unsigned(kFourWeights[m]) << 16) | unsigned(kOne - kFourWeights[m])));
@@ -181,8 +182,10 @@ __attribute__((target("avx2"))) int fourRunsWide(const std::int16_t* src, int ru
     const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xff), 0xff);
     const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xff), 0xff);
     // x / 255 rounded, as over4 takes it.
-    __m256i dlo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, alo)), half);
-    __m256i dhi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, ahi)), half);
+    __m256i dlo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, alo));
+    __m256i dhi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, ahi));
+    dlo = _mm256_add_epi16(dlo, half);
+    dhi = _mm256_add_epi16(dhi, half);
     dlo = _mm256_srli_epi16(_mm256_add_epi16(dlo, _mm256_srli_epi16(dlo, 8)), 8);
     dhi = _mm256_srli_epi16(_mm256_add_epi16(dhi, _mm256_srli_epi16(dhi, 8)), 8);
     _mm256_storeu_si256(at, _mm256_packus_epi16(_mm256_add_epi16(slo, dlo), _mm256_add_epi16(shi, dhi)));
@@ -340,8 +343,9 @@ void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double s
       source, origin, sx, sy, target, [&](int) { return line.data(); }, [&](int r) { return Lay{row(r), alpha}; },
       [&](int r, const std::uint32_t* pixels, std::pair<int, int> laid) {
         if (!pixels) return;
-        over(pixels, row(r), laid.first < laid.second ? laid.first : target.width(), alpha);
-        if (laid.first < laid.second) over(pixels + laid.second, row(r) + laid.second, target.width() - laid.second, alpha);
+        const bool fused = laid.first < laid.second;
+        over(pixels, row(r), fused ? laid.first : target.width(), alpha);
+        if (fused) over(pixels + laid.second, row(r) + laid.second, target.width() - laid.second, alpha);
       });
 }
 
