@@ -148,7 +148,8 @@ void Still(benchmark::State& state) {
 }
 BENCHMARK(Still)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// Looks: every palette at medium brightness over a light and a dark wallpaper, and a flare.
+// Looks: every palette at medium brightness over a light and a dark wallpaper, a flare, and
+// the pointer's patch stirring the violet sky.
 void writeShots(const QString& folder) {
   const QSizeF screen(1600, 1000);
   for (AuroraColours colours : allCases<AuroraColours>()) {
@@ -156,8 +157,13 @@ void writeShots(const QString& folder) {
     night.store.auroraColours.set(colours);
     night.sky->lay(night.store, night.sky->panel->frame(), false, false);
     RunLoop::advance(37);
-    const bool flare = colours == AuroraColours::green;
+    const bool flare = colours == AuroraColours::green, stirred = colours == AuroraColours::violet;
     if (flare) night.sky->flare->colour->addAnimation(AuroraController::surge(), "surge");
+    if (stirred)
+      Transaction::withoutActions([&] {
+        night.sky->stirSpot->setFrame(QRectF(500, 0, 520, night.sky->root->bounds().height()));
+        night.sky->stirPatch->setOpacity(0.8);
+      });
     RunLoop::advance(flare ? 4 : 0.1);
     night.host->update();
     for (bool light : {false, true}) {
@@ -169,7 +175,8 @@ void writeShots(const QString& folder) {
       p.fillRect(wall.rect(), g);
       p.drawImage(0, 0, night.host->image());
       p.end();
-      wall.save(folder + "/aurora_" + rawText(colours) + (flare ? "_flare" : "") + (light ? "_light" : "_dark") + ".png");
+      wall.save(folder + "/aurora_" + rawText(colours) + (flare ? "_flare" : "") + (stirred ? "_stirred" : "") +
+                (light ? "_light" : "_dark") + ".png");
     }
   }
 }

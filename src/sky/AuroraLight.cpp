@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 
 #include <QPaintEngine>
@@ -287,6 +288,13 @@ void paintCurtain(const Curtain& c, std::vector<float>& paint, int w, int h) {
     edge[size_t(i - x0)] = covered(i, c.x0, c.x1) * c.opacity;
     along[size_t(i - x0)] = float((c.tX * (i + 0.5) + c.t0) * 255);
   }
+  // Seen through a spot, only the columns whose centres lie within it (and one to spare
+  // either side) are worked out: the pointer's patch is a third of a wide sky.
+  size_t from = 0, to = n;
+  if (c.spot) {
+    from = size_t(std::clamp(std::floor(c.spot->x0 - x0 - 0.5), 0.0, double(n)));
+    to = size_t(std::clamp(std::ceil(c.spot->x1 - x0 - 0.5) + 1, double(from), double(n)));
+  }
   for (int j = y0; j < y1; ++j) {
     const float down = covered(j, c.y0, c.y1);
     if (c.masked) {
@@ -315,10 +323,11 @@ void paintCurtain(const Curtain& c, std::vector<float>& paint, int w, int h) {
         }
 #endif
         for (; u < t.uLast; ++u) row[size_t(u)] = (a[u] + (b[u] - a[u]) * fv) * rowCover;
-        size_t i = t.first;
+        size_t i = std::max(t.first, from);
+        const size_t last = std::min(t.last, to);
         const float* r = row.data();
 #ifdef __SSE2__
-        for (; i + 4 <= t.last; i += 4) {
+        for (; i + 4 <= last; i += 4) {
           const int* p = t.u0.data() + i;
           const int* q = t.u1.data() + i;
           const __m128 left = _mm_setr_ps(r[p[0]], r[p[1]], r[p[2]], r[p[3]]);
@@ -329,7 +338,7 @@ void paintCurtain(const Curtain& c, std::vector<float>& paint, int w, int h) {
           _mm_storeu_ps(cover.data() + i, _mm_add_ps(was, _mm_mul_ps(m, _mm_sub_ps(_mm_set1_ps(1), was))));
         }
 #endif
-        for (; i < t.last; ++i) {
+        for (; i < last; ++i) {
           const float m = (r[t.u0[i]] + (r[t.u1[i]] - r[t.u0[i]]) * t.f[i]) * t.cover[i];
           cover[i] += m * (1 - cover[i]);  // copies overlapping at the seam lie over one another
         }
@@ -337,9 +346,32 @@ void paintCurtain(const Curtain& c, std::vector<float>& paint, int w, int h) {
     } else {
       std::fill(cover.begin(), cover.end(), 1.0f);
     }
-    float* out = paint.data() + (size_t(j) * size_t(w) + size_t(x0)) * 4;
+    size_t i = from;
+    float* out = paint.data() + (size_t(j) * size_t(w) + size_t(x0) + i) * 4;
     const float yc = float(j) + 0.5f, rowAlong = float(c.tY * (j + 0.5) * 255);
-    for (size_t i = 0; i < n; ++i, out += 4) {
+#ifdef __SSE2__
+    if (!c.spot) {
+      // Four pixels' shares and ramp steps at once, each then laid as below (a share of
+      // nothing leaves the pixel as it was).
+      const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255), half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1),
+                   down4 = _mm_set1_ps(down), rowAlong4 = _mm_set1_ps(rowAlong);
+      for (; i + 4 <= n; i += 4, out += 16) {
+        const __m128 k4 = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(cover.data() + i), _mm_loadu_ps(edge.data() + i)), down4);
+        if (_mm_movemask_ps(_mm_cmpgt_ps(k4, zero)) == 0) continue;
+        alignas(16) float k[4];
+        alignas(16) std::int32_t step[4];
+        _mm_store_ps(k, k4);
+        const __m128 at = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_loadu_ps(along.data() + i), rowAlong4), zero), top);
+        _mm_store_si128(reinterpret_cast<__m128i*>(step), _mm_cvttps_epi32(_mm_add_ps(at, half)));
+        for (int m = 0; m < 4; ++m) {
+          const __m128 colour = _mm_loadu_ps(c.colours[size_t(step[m])].data()), km = _mm_set1_ps(k[m]);
+          const __m128 keep = _mm_sub_ps(one, _mm_mul_ps(_mm_shuffle_ps(colour, colour, 0xff), km));
+          _mm_storeu_ps(out + 4 * m, _mm_add_ps(_mm_mul_ps(colour, km), _mm_mul_ps(_mm_loadu_ps(out + 4 * m), keep)));
+        }
+      }
+    }
+#endif
+    for (; i < to; ++i, out += 4) {
       float k = cover[i] * edge[i] * down;
       if (k <= 0) continue;
       if (c.spot) {

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BK_AVX2 1
 #endif
 
 namespace bk {
@@ -84,8 +89,122 @@ Fours fours(const std::vector<Tap>& taps) {
   return f;
 }
 
+#ifdef __SSE2__
+// Four pixels `s` laid over `dst`'s four: dst = s + dst * (1 - s alpha), `s` first scaled by
+// `alpha` (0..256).
+inline void over4(__m128i s, std::uint32_t* dst, int alpha) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+  // x / 255 for x up to 255 * 255, rounded: (x + 128 + ((x + 128) >> 8)) >> 8.
+  auto div255 = [&](__m128i x) {
+    x = _mm_add_epi16(x, half);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+  __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+  if (alpha < 256) {
+    const __m128i a = _mm_set1_epi16(std::int16_t(alpha));
+    slo = _mm_srli_epi16(_mm_mullo_epi16(slo, a), 8);
+    shi = _mm_srli_epi16(_mm_mullo_epi16(shi, a), 8);
+  }
+  // Each pixel's alpha in all four of its lanes.
+  const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xff), 0xff);
+  const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xff), 0xff);
+  const __m128i dlo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, alo)));
+  const __m128i dhi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ahi)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
+}
+#endif
+
+// dst = src + dst * (1 - src alpha), src first scaled by `alpha` (0..256), on `count` pixels.
+void over(const std::uint32_t* src, std::uint32_t* dst, int count, int alpha) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;  // nothing to add
+    over4(s, dst + i, alpha);
+  }
+#endif
+  for (; i < count; ++i) {
+    std::uint32_t px = src[i];
+    if (!px) continue;
+    std::uint32_t out = 0;
+    int sa = int(px >> 24) * alpha >> 8;
+    for (int c = 0; c < 4; ++c) {
+      const int sv = int((px >> (8 * c)) & 0xff) * alpha >> 8, dv = int((dst[i] >> (8 * c)) & 0xff);
+      const int x = dv * (255 - sa) + 128;
+      out |= std::uint32_t(std::min(255, sv + ((x + (x >> 8)) >> 8))) << (8 * c);
+    }
+    dst[i] = out;
+  }
+}
+
+#ifdef BK_AVX2
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Runs of four two at a time, where the processor has the wide registers: the same sums
+// as the loop of one run at a time below (each 128-bit half does one run), so the same
+// pixels to the bit. Laid over `dst` when given, else written to `out`. Returns the runs
+// done, an even number.
+__attribute__((target("avx2"))) int fourRunsWide(const std::int16_t* src, int runs, std::uint32_t* out,
+                                                 std::uint32_t* dst, int alpha) {
+  const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi32(1 << 13);
+  const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
+  const __m256i a = _mm256_set1_epi16(std::int16_t(alpha));
+  __m256i w[4];
+  for (int m = 0; m < 4; ++m)
+    w[m] = _mm256_set1_epi32(int((unsigned(kFourWeights[m]) << 16) | unsigned(kOne - kFourWeights[m])));
+  int j = 0;
+  for (; j + 2 <= runs; j += 2, src += 8) {
+    const __m256i both = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4)), 1);
+    if (dst && _mm256_testz_si256(both, both)) continue;
+    const __m256i pr = _mm256_unpacklo_epi16(both, _mm256_srli_si256(both, 8));
+    __m256i px[4];
+    for (int m = 0; m < 4; ++m) px[m] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pr, w[m]), round), 14);
+    const __m256i s = _mm256_packus_epi16(_mm256_packs_epi32(px[0], px[1]), _mm256_packs_epi32(px[2], px[3]));
+    if (!dst) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j), s);
+      continue;
+    }
+    __m256i* at = reinterpret_cast<__m256i*>(dst + 4 * j);
+    const __m256i d = _mm256_loadu_si256(at);
+    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    if (alpha < 256) {
+      slo = _mm256_srli_epi16(_mm256_mullo_epi16(slo, a), 8);
+      shi = _mm256_srli_epi16(_mm256_mullo_epi16(shi, a), 8);
+    }
+    const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xff), 0xff);
+    const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xff), 0xff);
+    // x / 255 rounded, as over4 takes it.
+    __m256i dlo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(full, alo));
+    __m256i dhi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(full, ahi));
+    dlo = _mm256_add_epi16(dlo, half);
+    dhi = _mm256_add_epi16(dhi, half);
+    dlo = _mm256_srli_epi16(_mm256_add_epi16(dlo, _mm256_srli_epi16(dlo, 8)), 8);
+    dhi = _mm256_srli_epi16(_mm256_add_epi16(dhi, _mm256_srli_epi16(dhi, 8)), 8);
+    _mm256_storeu_si256(at, _mm256_packus_epi16(_mm256_add_epi16(slo, dlo), _mm256_add_epi16(shi, dhi)));
+  }
+  return j;
+}
+#endif
+
+// Where the runs of four go: with `dst`, laid over its pixels at `alpha` (0..256) rather
+// than written to the row, so the light is never stored twice; runs from two clear source
+// pixels are left out.
+struct Lay {
+  std::uint32_t* dst = nullptr;
+  int alpha = 256;
+};
+
 // One device row from a blended source row: each pixel the weighted pair of its taps.
-void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint32_t* out, const Fours& four) {
+void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint32_t* out, const Fours& four,
+                  Lay lay = {}) {
   int i = 0;
 #ifdef __SSE2__
   const __m128i round = _mm_set1_epi32(1 << 13);
@@ -116,13 +235,22 @@ void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint3
     __m128i w[4];
     for (int m = 0; m < 4; ++m) w[m] = _mm_set1_epi32(int((unsigned(kFourWeights[m]) << 16) | unsigned(kOne - kFourWeights[m])));
     const std::int16_t* src = mid + 4 * four.first;
-    for (int j = 0; j < four.blocks; ++j, i += 4, src += 4) {
+    int j = 0;
+#ifdef BK_AVX2
+    if (hasAvx2()) {
+      j = fourRunsWide(src, four.blocks, out + i, lay.dst ? lay.dst + i : nullptr, lay.alpha);
+      i += 4 * j, src += 4 * j;
+    }
+#endif
+    for (; j < four.blocks; ++j, i += 4, src += 4) {
       // Both source pixels in one load, their channels interleaved.
       const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+      if (lay.dst && _mm_movemask_epi8(_mm_cmpeq_epi16(both, _mm_setzero_si128())) == 0xffff) continue;
       const __m128i pr = _mm_unpacklo_epi16(both, _mm_srli_si128(both, 8));
       auto px = [&](int m) { return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pr, w[m]), round), 14); };
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                       _mm_packus_epi16(_mm_packs_epi32(px(0), px(1)), _mm_packs_epi32(px(2), px(3))));
+      const __m128i run = _mm_packus_epi16(_mm_packs_epi32(px(0), px(1)), _mm_packs_epi32(px(2), px(3)));
+      if (lay.dst) over4(run, lay.dst + i, lay.alpha);
+      else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), run);
     }
   }
   general(count);
@@ -142,11 +270,12 @@ void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint3
 
 namespace {
 
-// Scales each row r of `target` up into where(r), then calls done(r, pixels); for a row
-// with nothing in it, done(r, nullptr) alone.
-template <class Where, class Done>
+// Scales each row r of `target` up into where(r), then calls done(r, pixels, laid); for a
+// row with nothing in it, done(r, nullptr, {}) alone. With lay(r) giving a frame's row,
+// the pixels [laid.first, laid.second) were laid over it already, not written to where(r).
+template <class Where, class LayRow, class Done>
 void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, Where where,
-                 Done done) {
+                 LayRow lay, Done done) {
   if (source.isNull() || target.isEmpty()) return;
   const QImage src = source.format() == QImage::Format_ARGB32_Premultiplied
                          ? source
@@ -167,7 +296,7 @@ void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, con
   for (int r = 0; r < target.height(); ++r) {
     const Tap& t = down[size_t(r)];
     if (clear[size_t(t.first)] && clear[size_t(t.second)]) {
-      done(r, nullptr);
+      done(r, nullptr, std::pair<int, int>());
       continue;
     }
     const auto* a = reinterpret_cast<const std::uint32_t*>(src.constScanLine(t.first));
@@ -177,51 +306,14 @@ void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, con
         t.weight != down[size_t(r - 1)].weight)
       blendRows(a, b, from, to, t.weight, mid.data());
     std::uint32_t* out = where(r);
-    blendColumns(mid.data(), across.data(), target.width(), out, four);
-    done(r, out);
-  }
-}
-
-// dst = src + dst * (1 - src alpha), src first scaled by `alpha` (0..256), on `count` pixels.
-void over(const std::uint32_t* src, std::uint32_t* dst, int count, int alpha) {
-  int i = 0;
+    const Lay laid = lay(r);
+    blendColumns(mid.data(), across.data(), target.width(), out, four, laid);
 #ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(std::int16_t(alpha)), full = _mm_set1_epi16(255),
-                half = _mm_set1_epi16(128);
-  // x / 255 for x up to 255 * 255, rounded: (x + 128 + ((x + 128) >> 8)) >> 8.
-  auto div255 = [&](__m128i x) {
-    x = _mm_add_epi16(x, half);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-  };
-  for (; i + 4 <= count; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;  // nothing to add
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-    if (alpha < 256) {
-      slo = _mm_srli_epi16(_mm_mullo_epi16(slo, a), 8);
-      shi = _mm_srli_epi16(_mm_mullo_epi16(shi, a), 8);
-    }
-    // Each pixel's alpha in all four of its lanes.
-    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xff), 0xff);
-    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xff), 0xff);
-    const __m128i dlo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, alo)));
-    const __m128i dhi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ahi)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                     _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
-  }
+    const bool fused = laid.dst && four.blocks > 0;
+#else
+    const bool fused = false;
 #endif
-  for (; i < count; ++i) {
-    std::uint32_t px = src[i];
-    if (!px) continue;
-    std::uint32_t out = 0;
-    int sa = int(px >> 24) * alpha >> 8;
-    for (int c = 0; c < 4; ++c) {
-      const int sv = int((px >> (8 * c)) & 0xff) * alpha >> 8, dv = int((dst[i] >> (8 * c)) & 0xff);
-      const int x = dv * (255 - sa) + 128;
-      out |= std::uint32_t(std::min(255, sv + ((x + (x >> 8)) >> 8))) << (8 * c);
-    }
-    dst[i] = out;
+    done(r, out, fused ? std::pair(four.from, four.from + 4 * four.blocks) : std::pair<int, int>());
   }
 }
 
@@ -230,7 +322,8 @@ void over(const std::uint32_t* src, std::uint32_t* dst, int count, int alpha) {
 void smoothUpscale(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, QImage& out) {
   upscaleRows(
       source, origin, sx, sy, target, [&](int r) { return reinterpret_cast<std::uint32_t*>(out.scanLine(r)); },
-      [&](int r, const std::uint32_t* pixels) {
+      [](int) { return Lay(); },
+      [&](int r, const std::uint32_t* pixels, std::pair<int, int>) {
         if (!pixels) std::fill_n(reinterpret_cast<std::uint32_t*>(out.scanLine(r)), target.width(), 0u);
       });
 }
@@ -242,12 +335,17 @@ void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double s
   std::vector<std::uint32_t> line(size_t(std::max(0, target.width())));
   // Written through the constant row: the painter drawing on `device` holds it, and a
   // detaching copy would leave its frame behind.
+  const auto row = [&](int r) {
+    return const_cast<std::uint32_t*>(reinterpret_cast<const std::uint32_t*>(device.constScanLine(target.y() + r))) +
+           target.x();
+  };
   upscaleRows(
-      source, origin, sx, sy, target, [&](int) { return line.data(); },
-      [&](int r, const std::uint32_t* pixels) {
+      source, origin, sx, sy, target, [&](int) { return line.data(); }, [&](int r) { return Lay{row(r), alpha}; },
+      [&](int r, const std::uint32_t* pixels, std::pair<int, int> laid) {
         if (!pixels) return;
-        const auto* row = reinterpret_cast<const std::uint32_t*>(device.constScanLine(target.y() + r));
-        over(pixels, const_cast<std::uint32_t*>(row) + target.x(), target.width(), alpha);
+        const bool fused = laid.first < laid.second;
+        over(pixels, row(r), fused ? laid.first : target.width(), alpha);
+        if (fused) over(pixels + laid.second, row(r) + laid.second, target.width() - laid.second, alpha);
       });
 }
 

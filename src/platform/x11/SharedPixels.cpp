@@ -15,7 +15,10 @@
 namespace bk::x11 {
 
 namespace {
-constexpr std::size_t kMostSegments = 4;
+// 4 MiB: a panel's whole frame of a wide band (1600 x 600 is 3.7 MiB) goes out without
+// waiting mid-frame for the server to finish reading its first rows; the ring grows to
+// that only when frames that large are put.
+constexpr std::size_t kMostSegments = 8;
 }
 
 SharedPixels* SharedPixels::shared() {

@@ -123,6 +123,29 @@ TEST(SmoothUpscale, OverAFrameAsThePainterCompositesIt) {
   EXPECT_LE(largestDifference(painted, ours), 3);
 }
 
+// Magnified four times, the light is laid over the frame as it is scaled (clear runs left
+// out): the same pixels, to the bit, as scaling it into a bitmap and laying that at its
+// own size, at full and part opacity, whole and in a part with edges on the general path.
+TEST(SmoothUpscale, FourTimesLaidOverAsScaledThenLaid) {
+  QImage source = softPicture(24, 10);
+  for (int y = 0; y < source.height(); ++y)  // clear runs in the lit rows too
+    for (int x = 6; x < 15; ++x) source.setPixel(x, y, 0);
+  QImage base(104, 44, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < base.height(); ++y)
+    for (int x = 0; x < base.width(); ++x)
+      base.setPixel(x, y, qPremultiply(qRgba(20 + 2 * x, 200 - 4 * y, 90, 40 + 4 * y)));
+  for (const QRect target : {QRect(0, 0, 96, 40), QRect(5, 3, 77, 33)})
+    for (const double opacity : {1.0, 0.7}) {
+      QImage scaled(target.size(), QImage::Format_ARGB32_Premultiplied);
+      smoothUpscale(source, QPointF(0, 0), 4, 4, target, scaled);
+      QImage expected = base.copy();
+      smoothUpscaleOver(scaled, QPointF(target.topLeft()), 1, 1, target, expected, opacity);
+      QImage ours = base.copy();
+      smoothUpscaleOver(source, QPointF(0, 0), 4, 4, target, ours, opacity);
+      EXPECT_EQ(ours, expected) << target.x() << " " << opacity;
+    }
+}
+
 // A layer drawn small and magnified on a host looks as the painter's own scaling drew it.
 TEST(SmoothUpscale, RasterizedLayerOnAHostLooksAsScaledByThePainter) {
   auto root = Layer::make();
