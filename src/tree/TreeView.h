@@ -67,7 +67,7 @@ class TreeView {
   bool mouseDown(QPointF p);  // false when no ornament was hit: the window drags instead
   void mouseDragged(QPointF p, double dx);
   void mouseUp();
-  void step();
+  void step();  // one tick of the motion timer
   void fadeAway(const QUuid& id);
   void applyMovement();
 
@@ -118,6 +118,8 @@ class TreeView {
   bool brushBranches(QPointF p, QPointF movement);
   void pushOrnament(const QUuid& id, double by);
   void startMotion();
+  double advance();  // one step of the swings and bends: what motion is left
+  bool turnShows(double angle, double shown, double reach) const;
   QRectF frameFor(double x, double y) const;
   static bool reduceMotion();
 
@@ -129,6 +131,7 @@ class TreeView {
   std::vector<double> perchAmounts_;
   std::vector<std::shared_ptr<Layer>> sprigLayers_;
   std::vector<Motion> bends_;
+  std::vector<double> shownBends_;  // the bend each branch is drawn at
   std::shared_ptr<Layer> ribbonLayer_;
   TreeRibbonColour ribbonShown_ = TreeRibbonColour::red;
   std::shared_ptr<Layer> starLayer_, starBackLayer_;
@@ -149,6 +152,7 @@ class TreeView {
   std::map<QUuid, std::shared_ptr<Layer>> nameLayers_;
   double backingScale_ = 2;  // 2 until the tree has a window
   std::map<QUuid, Motion> swings_;
+  std::map<QUuid, double> shownSwings_;  // the swing each ornament is drawn at
   struct Held {
     QUuid id;
     QPointF offset;
