@@ -306,10 +306,7 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
 void DecorationPanel::setLoopInterval(double loopInterval) {
   if (loopInterval_ == loopInterval) return;
   loopInterval_ = loopInterval;
-  if (frames_) {
-    frames_.reset();
-    setFrameInterval(frameInterval_);
-  }
+  if (frames_) frames_->setSlow(std::max(frameInterval_, loopInterval_));
 }
 
 void DecorationPanel::setFrameInterval(double frameInterval) {

@@ -76,6 +76,12 @@ class TreeView {
   void updateLights();
   const std::vector<std::shared_ptr<Layer>>& bulbSpots() const { return bulbSpots_; }
 
+  // How often the endless loops need drawing now, and for how many seconds that holds.
+  struct LoopPace {
+    double interval, holds;
+  };
+  LoopPace loopPace() const;
+
   // The star's light: halo, glint and shadow; its entrance (lowering) or flare.
   void layoutStarLight();
   void crownTree(bool lowering);
@@ -138,6 +144,7 @@ class TreeView {
   std::shared_ptr<Layer> starGlow_, starHalo_, starGlint_;
   std::shared_ptr<EmitterLayer> starSparks_;
   RunLoop::TaskId sparkStart_ = 0, sparkStop_ = 0;
+  double sparksFadeBy_ = 0;  // media time the last spark is gone
   QString starKey_;
   std::optional<bool> starWasShown_;
   bool partyWas_ = false;
