@@ -167,8 +167,7 @@ void TreeView::layoutStarLight() {
 // (0.9 s every 3.8 s), the party's chase and flying sparks want twenty.
 TreeView::LoopPace TreeView::loopPace() const {
   constexpr double kLoops = 1.0 / 10, kQuick = 1.0 / 20, kAlways = std::numeric_limits<double>::infinity();
-  // Quick a little before the flash opens and until it has closed.
-  constexpr double kFlash = 0.24 * 3.8, kLead = 0.05;
+  constexpr double kLead = 0.05;  // quick a little before the flash opens
   if (store_.morningParty() && !reduceMotion()) return {kQuick, kAlways};
   const double now = Clock::media();
   if (now < sparksFadeBy_) return {kQuick, sparksFadeBy_ - now};
@@ -176,8 +175,9 @@ TreeView::LoopPace TreeView::loopPace() const {
   if (!glint || starGlint_->isHidden() || glint->duration <= 0) return {kLoops, kAlways};
   const double at = starGlint_->localTime() - glint->beginTime + glint->timeOffset;
   const double phase = at - std::floor(at / glint->duration) * glint->duration;
-  if (phase < kFlash + kLead) return {kQuick, kFlash + kLead - phase};
-  if (phase >= glint->duration - kLead) return {kQuick, glint->duration - phase + kFlash + kLead};
+  const double flash = 0.24 * glint->duration + kLead;  // its first 24 %, and a frame after
+  if (phase < flash) return {kQuick, flash - phase};
+  if (phase >= glint->duration - kLead) return {kQuick, glint->duration - phase + flash};
   return {kLoops, glint->duration - kLead - phase};
 }
 
