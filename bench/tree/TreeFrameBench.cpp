@@ -68,6 +68,30 @@ void TreeIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// One second of the dressed tree at rest, drawn as its panel draws it: at the pace its loops
+// ask for (ten frames a second, twenty while the glint flashes), or, for comparison, at
+// twenty throughout. Per second: the CPU time, frames and pixels painted.
+void TreeRestingSecond(benchmark::State& state) {
+  DressedTree tree(1);
+  const bool paced = state.range(0) != 0;
+  PaintTally tally;
+  long long frames = 0, seconds = 0;
+  for (auto _ : state) {
+    for (double spent = 0; spent < 1;) {
+      const double step = paced ? tree.view->loopPace().interval : 1.0 / 20;
+      RunLoop::advance(step);
+      spent += step;
+      tree.host->update();
+      tally.add(*tree.host);
+      ++frames;
+    }
+    ++seconds;
+  }
+  tally.report(state, *tree.host);
+  state.counters["frames_a_second"] = double(frames) / double(std::max(1LL, seconds));
+}
+BENCHMARK(TreeRestingSecond)->ArgName("paced")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
 // The pointer sweeps back and forth across the upper middle of the tree, 12 points a move
 // and a little up and down, about eleven moves a second: as the application's measured
 // pointer phase moves it over the tree.

@@ -306,12 +306,7 @@ void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frame
 void DecorationPanel::setLoopInterval(double loopInterval) {
   if (loopInterval_ == loopInterval) return;
   loopInterval_ = loopInterval;
-  if (frames_) {
-    const bool running = frames_->isRunning();  // a new rate does not stop the frames under way
-    frames_.reset();
-    setFrameInterval(frameInterval_);
-    if (running) frames_->start();
-  }
+  if (frames_) frames_->setSlow(std::max(frameInterval_, loopInterval_));
 }
 
 void DecorationPanel::setFrameInterval(double frameInterval) {

@@ -85,6 +85,14 @@ void Pacer::wake() {
   if (running_) becomeFast(Clock::media());
 }
 
+void Pacer::setSlow(double slow) {
+  if (slow_ == slow) return;
+  slow_ = slow;
+  if (!running_ || isFast_) return;
+  due_ = lastTick_ + slow_;
+  FrameClock::shared().retime();
+}
+
 double Pacer::stepTime() const {
   if (!isFast_) return 1.0 / 60.0;
   const double measured = stepped_ > 0 ? stepped_ : fastNow_;

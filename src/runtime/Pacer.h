@@ -29,6 +29,8 @@ class Pacer {
   void note(bool active);
   // Activity learned outside the step (clicks, application and workspace switches).
   void wake();
+  // A new rest interval, taking effect from the last step without waking the pacer.
+  void setSlow(double slow);
 
   // Steps only while one of the panels followed can be seen (DecorationPanel::isSeen), so a
   // loop drawing only there pauses while nobody can see it; with none followed, always.

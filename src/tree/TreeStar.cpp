@@ -1,7 +1,9 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <cmath>
+#include <limits>
 
+#include "platform/Clock.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Blur.h"
@@ -161,6 +163,24 @@ void TreeView::layoutStarLight() {
   }
 }
 
+// Twinkles and the halo's breath read the same at ten frames a second; the glint's flash
+// (0.9 s every 3.8 s), the party's chase and flying sparks want twenty.
+TreeView::LoopPace TreeView::loopPace() const {
+  constexpr double kLoops = 1.0 / 10, kQuick = 1.0 / 20, kAlways = std::numeric_limits<double>::infinity();
+  constexpr double kLead = 0.05;  // quick a little before the flash opens
+  if (store_.morningParty() && !reduceMotion()) return {kQuick, kAlways};
+  const double now = Clock::media();
+  if (now < sparksFadeBy_) return {kQuick, sparksFadeBy_ - now};
+  const auto glint = starGlint_->animationForKey("glint");
+  if (!glint || starGlint_->isHidden() || glint->duration <= 0) return {kLoops, kAlways};
+  const double at = starGlint_->localTime() - glint->beginTime + glint->timeOffset;
+  const double phase = at - std::floor(at / glint->duration) * glint->duration;
+  const double flash = 0.24 * glint->duration + kLead;  // its first 24 %, and a frame after
+  if (phase < flash) return {kQuick, flash - phase};
+  if (phase >= glint->duration - kLead) return {kQuick, glint->duration - phase + flash};
+  return {kLoops, glint->duration - kLead - phase};
+}
+
 void TreeView::crownTree(bool lowering) {
   const QSizeF view = size();
   const double H = view.height();
@@ -251,6 +271,8 @@ void TreeView::crownTree(bool lowering) {
     sparkStart_ = 0;
     startStarSparks();
   });
+  // The slowest sparks live 1.7 s.
+  sparksFadeBy_ = Clock::media() + (lowering ? 3 : 5) + 1.7;
   sparkStop_ = RunLoop::after(lowering ? 3 : 5, [this] {
     sparkStop_ = 0;
     stopStarSparks();

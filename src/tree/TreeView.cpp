@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Clock.h"
 #include "platform/Workspace.h"
@@ -31,8 +32,10 @@ constexpr double kNameZ = 4, kHeldZ = 10;
 // The width of the keepsake's band that a name fills, and the smallest name in points.
 constexpr double kNameBand = 0.62, kNameLeast = 10.5;
 
-// Motion constants, per 1/60 s step.
+// Motion constants, per 1/60 s step; the timer runs two steps a tick, once for each frame
+// the panel draws while things move.
 constexpr double kStep = 1.0 / 60;
+constexpr int kStepsATick = 2;
 constexpr double kSwingSpring = 30, kSwingDamping = 2.2, kSwingAngle = 0.7, kSwingSpeed = 7;
 constexpr double kBendSpring = 70, kBendDamping = 7.5, kBendAngle = 0.38, kBendBrushSpeed = 5;
 constexpr double kRestAngle = 0.0008, kRestSpeed = 0.01;
@@ -328,6 +331,7 @@ void TreeView::syncOrnaments(std::vector<QUuid>& fresh) {
     if (gone(it->first)) {
       it->second->removeFromSuperlayer();
       swings_.erase(it->first);
+      shownSwings_.erase(it->first);
       it = ornamentLayers_.erase(it);
     } else {
       ++it;
@@ -422,12 +426,26 @@ QRectF TreeView::frameFor(double x, double y) const {
   return {x * W - s / 2, y * H - s / 2, s, s};
 }
 
+// Whether a layer turned to `shown` should be turned to `angle`: at rest exactly, and in
+// motion once some point of it, at most `reach` from its pivot, moves a quarter of a device
+// pixel. The last second or two of a dying swing moves nothing that shows, and draws nothing.
+bool TreeView::turnShows(double angle, double shown, double reach) const {
+  if (std::isnan(shown)) return true;
+  if (angle == 0) return shown != 0;
+  return std::abs(angle - shown) * reach * backingScale_ >= 0.25;
+}
+
 void TreeView::applyMovement() {
   const double W = size().width(), H = size().height();
   Transaction::withoutActions([&] {
     const auto& sprigs = Sprig::all();
-    for (size_t j = 0; j < sprigLayers_.size(); ++j)
+    shownBends_.resize(sprigLayers_.size(), std::numeric_limits<double>::quiet_NaN());
+    for (size_t j = 0; j < sprigLayers_.size(); ++j) {
+      const QRectF b = sprigLayers_[j]->bounds();  // turning about a point one eighth along
+      if (!turnShows(bends_[j].angle, shownBends_[j], std::hypot(0.875 * b.width(), 0.5 * b.height()))) continue;
+      shownBends_[j] = bends_[j].angle;
       sprigLayers_[j]->setTransform(Transform3D::rotation(sprigs[j].rest + bends_[j].angle, 0, 0, 1));
+    }
     for (const auto& o : store_.ornaments()) {
       auto it = ornamentLayers_.find(o.id);
       if (it == ornamentLayers_.end()) continue;
@@ -436,24 +454,37 @@ void TreeView::applyMovement() {
       const double s = it->second->bounds().width();
       const QPointF top = dragging_ && dragging_->id == o.id ? QPointF(dragCentre_.x(), dragCentre_.y() + s / 2)
                                                               : QPointF(o.x * W, o.y * H + s / 2);
-      const auto turn = Transform3D::rotation(angle, 0, 0, 1);
       it->second->setPosition(top);
+      auto label = nameLayer(o.id);
+      if (label) label->setPosition(top);
+      // Hung by its top middle.
+      const auto shown = shownSwings_.try_emplace(o.id, std::numeric_limits<double>::quiet_NaN()).first;
+      if (!turnShows(angle, shown->second, std::hypot(0.5 * s, s))) continue;
+      shown->second = angle;
+      const auto turn = Transform3D::rotation(angle, 0, 0, 1);
       it->second->setTransform(turn);
-      if (auto label = nameLayer(o.id)) {
-        label->setPosition(top);
-        label->setTransform(turn);
-      }
+      if (label) label->setTransform(turn);
     }
   });
 }
 
 void TreeView::startMotion() {
   if (ticker_) return;
-  ticker_ = Timer::make(kStep, true, [this](Timer&) { step(); });
+  ticker_ = Timer::make(kStepsATick * kStep, true, [this](Timer&) { step(); });
   Quiet::add(ticker_);
 }
 
 void TreeView::step() {
+  double energy = 0;
+  for (int k = 0; k < kStepsATick; ++k) energy = advance();
+  if (energy == 0 && ticker_) {
+    ticker_->invalidate();
+    ticker_.reset();
+  }
+  applyMovement();
+}
+
+double TreeView::advance() {
   double energy = 0;
   for (auto& b : bends_) {
     if (b.atRest()) continue;
@@ -472,11 +503,7 @@ void TreeView::step() {
     if (std::abs(s.angle) < kRestAngle && std::abs(s.speed) < kRestSpeed) s = {};
     energy += 20 * std::abs(s.angle) + 2 * std::abs(s.speed);
   }
-  if (energy == 0 && ticker_) {
-    ticker_->invalidate();
-    ticker_.reset();
-  }
-  applyMovement();
+  return energy;
 }
 
 bool TreeView::brushBranches(QPointF p, QPointF m) {
@@ -589,6 +616,7 @@ void TreeView::fadeAway(const QUuid& id) {
     going.push_back(it->second);
     ornamentLayers_.erase(it);
     swings_.erase(id);
+    shownSwings_.erase(id);
   }
   if (auto it = nameLayers_.find(id); it != nameLayers_.end()) {
     going.push_back(it->second);

@@ -67,7 +67,7 @@ class TreeView {
   bool mouseDown(QPointF p);  // false when no ornament was hit: the window drags instead
   void mouseDragged(QPointF p, double dx);
   void mouseUp();
-  void step();
+  void step();  // one tick of the motion timer
   void fadeAway(const QUuid& id);
   void applyMovement();
 
@@ -75,6 +75,12 @@ class TreeView {
   void layoutLights();
   void updateLights();
   const std::vector<std::shared_ptr<Layer>>& bulbSpots() const { return bulbSpots_; }
+
+  // How often the endless loops need drawing now, and for how many seconds that holds.
+  struct LoopPace {
+    double interval, holds;
+  };
+  LoopPace loopPace() const;
 
   // The star's light: halo, glint and shadow; its entrance (lowering) or flare.
   void layoutStarLight();
@@ -118,6 +124,8 @@ class TreeView {
   bool brushBranches(QPointF p, QPointF movement);
   void pushOrnament(const QUuid& id, double by);
   void startMotion();
+  double advance();  // one step of the swings and bends: what motion is left
+  bool turnShows(double angle, double shown, double reach) const;
   QRectF frameFor(double x, double y) const;
   static bool reduceMotion();
 
@@ -129,12 +137,14 @@ class TreeView {
   std::vector<double> perchAmounts_;
   std::vector<std::shared_ptr<Layer>> sprigLayers_;
   std::vector<Motion> bends_;
+  std::vector<double> shownBends_;  // the bend each branch is drawn at
   std::shared_ptr<Layer> ribbonLayer_;
   TreeRibbonColour ribbonShown_ = TreeRibbonColour::red;
   std::shared_ptr<Layer> starLayer_, starBackLayer_;
   std::shared_ptr<Layer> starGlow_, starHalo_, starGlint_;
   std::shared_ptr<EmitterLayer> starSparks_;
   RunLoop::TaskId sparkStart_ = 0, sparkStop_ = 0;
+  double sparksFadeBy_ = 0;  // media time the last spark is gone
   QString starKey_;
   std::optional<bool> starWasShown_;
   bool partyWas_ = false;
@@ -149,6 +159,7 @@ class TreeView {
   std::map<QUuid, std::shared_ptr<Layer>> nameLayers_;
   double backingScale_ = 2;  // 2 until the tree has a window
   std::map<QUuid, Motion> swings_;
+  std::map<QUuid, double> shownSwings_;  // the swing each ornament is drawn at
   struct Held {
     QUuid id;
     QPointF offset;

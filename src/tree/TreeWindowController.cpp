@@ -2,12 +2,15 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Events.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
+#include "runtime/Quiet.h"
+#include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 #include "tree/TreeGeometry.h"
@@ -46,6 +49,19 @@ TreeWindowController::TreeWindowController(AdventStore& store, int displayIndex)
 
 TreeWindowController::~TreeWindowController() {
   if (mainController == this) mainController = nullptr;
+  if (loopPacer_) loopPacer_->invalidate();
+}
+
+// The loops are drawn as often as what runs in them needs, changed again when that changes.
+void TreeWindowController::paceLoops() {
+  if (loopPacer_) loopPacer_->invalidate();
+  loopPacer_.reset();
+  const TreeView::LoopPace pace = treeView_->loopPace();
+  panel->setLoopInterval(pace.interval);
+  if (!panel->isVisible() || !std::isfinite(pace.holds)) return;
+  loopPacer_ = Timer::make(pace.holds, false, [this](Timer&) { paceLoops(); });
+  loopPacer_->setTolerance(1.0 / 60);  // joins a frame, never late by one
+  Quiet::add(loopPacer_);
 }
 
 void TreeWindowController::restoreOrigin() {
@@ -91,6 +107,7 @@ void TreeWindowController::refresh() {
     panel->orderOut();
     followPointer(false);
   }
+  paceLoops();
 }
 
 void TreeWindowController::windowMoved() {

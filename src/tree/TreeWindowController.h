@@ -46,6 +46,7 @@ class TreeWindowController : public Decoration {
   void restoreOrigin();
   void handleMouse(const Panel::MouseEvent& e);
   void followPointer(bool follow);
+  void paceLoops();
 
   AdventStore& store_;
   std::unique_ptr<TreeView> treeView_;
@@ -58,6 +59,7 @@ class TreeWindowController : public Decoration {
   std::optional<QPointF> lastPointer_;
   QPointF seenOrigin_;
   std::optional<MovablePiece> piece_;
+  std::shared_ptr<Timer> loopPacer_;  // the next change of the loops' frame rate
 };
 
 }  // namespace bk

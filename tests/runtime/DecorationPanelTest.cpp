@@ -412,6 +412,12 @@ TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtTheLoop
   fake.displays = 0;
   RunLoop::advance(2);
   EXPECT_NEAR(fake.displays, 40, 6);
+  // A new loop rate holds from the next frame on, without a burst of quick frames.
+  panel->setLoopInterval(1.0 / 10);
+  fake.displays = 0;
+  RunLoop::advance(2);
+  EXPECT_NEAR(fake.displays, 20, 3);
+  panel->setLoopInterval(1.0 / 20);
 
   // A finished one-off animation that holds its end value costs nothing more.
   dot->removeAllAnimations();

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "TreeFixture.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
@@ -63,6 +65,45 @@ TEST_F(TreeStarTest, ThePartyFlaresTheStarTwiceInPlace) {
   EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 1);
   RunLoop::advance(5);
   EXPECT_DOUBLE_EQ(view->starSparks()->birthRate(), 0);
+}
+
+TEST_F(TreeStarTest, LoopsRunQuickOnlyWhileTheGlintFlashesSparksFlyOrThePartyChases) {
+  constexpr double kQuick = 1.0 / 20, kLoops = 1.0 / 10;
+  store->opened.set({1, 24});
+  view->sync();  // the star arrives with sparks, the last of which fade 4.7 s on
+  EXPECT_DOUBLE_EQ(view->loopPace().interval, kQuick);
+  EXPECT_NEAR(view->loopPace().holds, 4.7, 1e-9);
+  RunLoop::advance(4.8);
+
+  // Over two flashes: quick whenever the glint shows, ten frames a second most of the time,
+  // and each pace holding for as long as it says.
+  int steps = 0, loops = 0;
+  for (; steps < 152; ++steps, RunLoop::advance(0.05)) {
+    const TreeView::LoopPace pace = view->loopPace();
+    if (view->starGlint()->presentation()->opacity() > 0) EXPECT_DOUBLE_EQ(pace.interval, kQuick) << steps;
+    loops += pace.interval == kLoops;
+    ASSERT_GT(pace.holds, 0);
+    ASSERT_LT(pace.holds, 3.8);
+  }
+  EXPECT_GT(loops, steps * 2 / 3);
+  for (int k = 0; k < 2; ++k) {
+    const TreeView::LoopPace pace = view->loopPace();
+    RunLoop::advance(pace.holds - 0.01);
+    EXPECT_DOUBLE_EQ(view->loopPace().interval, pace.interval);
+    RunLoop::advance(0.02);
+    EXPECT_NE(view->loopPace().interval, pace.interval);
+  }
+
+  store->morningParty.set(true);
+  view->sync();
+  EXPECT_DOUBLE_EQ(view->loopPace().interval, kQuick);
+  EXPECT_TRUE(std::isinf(view->loopPace().holds));
+  store->morningParty.set(false);
+  store->treeStarTwinkle.set(false);
+  view->sync();
+  RunLoop::advance(7);  // the party's sparks gone
+  EXPECT_DOUBLE_EQ(view->loopPace().interval, kLoops);
+  EXPECT_TRUE(std::isinf(view->loopPace().holds));
 }
 
 TEST_F(TreeStarTest, TwinkleOffOrReduceMotionStillsTheLight) {

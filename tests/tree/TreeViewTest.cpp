@@ -212,6 +212,44 @@ TEST_F(TreeViewTest, SwingsComeToRestAndStopTheTimer) {
   EXPECT_TRUE(view->swing(a.id)->atRest());
 }
 
+// A swing and a bend are drawn anew only when they move some point of their layer a quarter
+// of a device pixel, and drawn exactly at rest when they end: the ornament (45 points, hung
+// by its top middle, so no point of it lies over 50.3 points from its pivot) and the branch.
+TEST_F(TreeViewTest, SwingsAndBendsRedrawOnlyTurnsThatShowAndEndExactlyAtRest) {
+  auto a = ornament("o_red", 0.5, 0.5);
+  store->ornaments.set({a});
+  view->sync();
+  RunLoop::advance(30);
+  view->setBackingScale(1);
+  const auto& s = Sprig::all()[0];
+  const double L = s.length * 300, c = std::cos(s.rest), sn = std::sin(s.rest);
+  const QPointF pivot(s.x * 300, s.y * 420), halfway = pivot + QPointF(c * L / 2, sn * L / 2);
+  view->mouseMoved(halfway, {0, 10});
+  view->nudge(30);
+  ASSERT_TRUE(view->isMoving());
+  auto hung = view->ornamentLayer(a.id);
+  Layer& branch = *view->sprigLayers()[0];
+  const auto turn = [](const Layer& l) { return std::atan2(l.transform().m12, l.transform().m11); };
+  const QRectF b = branch.bounds();
+  const double branchReach = std::hypot(0.875 * b.width(), 0.5 * b.height()), hungReach = std::hypot(22.5, 45.0);
+  int ticks = 0, turned = 0;
+  double before = turn(*hung);
+  while (view->isMoving() && ticks < 2000) {
+    RunLoop::advance(1.0 / 30);
+    ++ticks;
+    turned += turn(*hung) != before;
+    before = turn(*hung);
+    if (!view->isMoving()) break;
+    EXPECT_LT(std::abs(turn(*hung) - view->swing(a.id)->angle) * hungReach, 0.25);
+    EXPECT_LT(std::abs(turn(branch) - s.rest - view->bends()[0].angle) * branchReach, 0.25);
+  }
+  EXPECT_FALSE(view->isMoving());
+  EXPECT_GT(ticks, 60);
+  EXPECT_LT(turned, ticks * 3 / 4);  // the swing's long quiet end draws nothing
+  EXPECT_EQ(hung->transform(), Transform3D::rotation(0, 0, 0, 1));
+  EXPECT_EQ(branch.transform(), Transform3D::rotation(s.rest, 0, 0, 1));
+}
+
 TEST_F(TreeViewTest, TheTreeAtLaunchHangsStill) {
   store->ornaments.set({ornament("o_red", 0.5, 0.5)});
   TreeView fresh(*store);
