@@ -39,7 +39,8 @@ class BenchPanel final : public Panel {
   bool present(const std::vector<Piece>& pieces) override {
     if (!presents) return false;
     for (const Piece& p : pieces) {
-      put += qint64(p.image->width()) * p.image->height();
+      const QRect from = p.from.isNull() ? p.image->rect() : p.from;
+      put += qint64(from.width()) * from.height();
       ++pieceCount;
     }
     return true;

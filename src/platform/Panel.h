@@ -80,10 +80,12 @@ class Panel {
     (void)devicePixels;
     return false;
   }
-  // A picture put on screen with its top left at `at` (device pixels of the panel).
+  // A picture, or the part `from` of it when given, put on screen with its top left at
+  // `at` (device pixels of the panel).
   struct Piece {
     const QImage* image;
     QPoint at;
+    QRect from = QRect();
   };
   // Puts pictures on screen at once, bypassing the painter, for a click-through panel
   // that draws each piece whole, so small scattered changes need no copy of the whole

@@ -2,9 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace bk {
 namespace {
@@ -26,10 +28,15 @@ constexpr int kGap = 8;
 constexpr double kUnderside = 10;
 
 // Three box passes each way over 8-bit coverage (zero beyond the edges): a close
-// Gaussian of `sigma` pixels, a quarter of the work of blurring four channels.
-void blurCoverage(QImage& cover, double sigma) {
+// Gaussian of `sigma` pixels, a quarter of the work of blurring four channels. Only rows
+// `first` to `last` may hold coverage: the rest are zero and, but for the few rows each
+// pass spreads into, stay so. Returns the rows that may hold coverage after it.
+std::pair<int, int> blurCoverage(QImage& cover, double sigma, int first, int last) {
   const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
   const int w = cover.width(), h = cover.height(), d = 2 * r + 1;
+  first = std::max(first, 0);
+  last = std::min(last, h - 1);
+  if (first > last) return {first, last};
   const std::uint32_t scale = (65536 + std::uint32_t(d) - 1) / std::uint32_t(d);  // a sum times this, >> 16, is its mean
   // Kept between calls: piles are redrawn several times a second. Used through plain
   // pointers, which the byte stores below cannot be taken to change.
@@ -37,7 +44,7 @@ void blurCoverage(QImage& cover, double sigma) {
   static std::vector<std::uint32_t> sumsRoom;
   lineRoom.assign(std::size_t(std::max(w, h) + 2 * r + 1), 0);
   std::uint8_t* const line = lineRoom.data();
-  for (int y = 0; y < h; ++y) {
+  for (int y = first; y <= last; ++y) {
     std::uint8_t* row = cover.scanLine(y);
     for (int pass = 0; pass < 3; ++pass) {
       std::copy(row, row + w, line + r);
@@ -50,26 +57,31 @@ void blurCoverage(QImage& cover, double sigma) {
       }
     }
   }
-  // Down the columns a row at a time, with a running sum for every column.
+  // Down the columns a row at a time, with a running sum for every column; each pass
+  // reaches r rows further.
   copyRoom.resize(std::size_t(w) * std::size_t(h));
   sumsRoom.resize(static_cast<std::size_t>(w));
   std::uint8_t* const copy = copyRoom.data();
   std::uint32_t* const sums = sumsRoom.data();
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) std::copy(cover.scanLine(y), cover.scanLine(y) + w, copy + std::ptrdiff_t(y) * w);
+    for (int y = first; y <= last; ++y) std::copy(cover.scanLine(y), cover.scanLine(y) + w, copy + std::ptrdiff_t(y) * w);
     auto at = [&](int y) { return copy + std::ptrdiff_t(y) * w; };
+    const int from = std::max(0, first - r), to = std::min(h - 1, last + r);
     std::fill(sums, sums + w, 0u);
-    for (int y = 0; y < std::min(r, h); ++y)
+    for (int y = std::max(first, from - r); y <= std::min(last, from + r - 1); ++y)
       for (int x = 0; x < w; ++x) sums[x] += at(y)[x];
-    for (int y = 0; y < h; ++y) {
-      if (y + r < h)
+    for (int y = from; y <= to; ++y) {
+      if (y + r >= first && y + r <= last)
         for (int x = 0; x < w; ++x) sums[x] += at(y + r)[x];
       std::uint8_t* row = cover.scanLine(y);
       for (int x = 0; x < w; ++x) row[x] = std::uint8_t((sums[x] * scale) >> 16);
-      if (y - r >= 0)
+      if (y - r >= first && y - r <= last)
         for (int x = 0; x < w; ++x) sums[x] -= at(y - r)[x];
     }
+    first = from;
+    last = to;
   }
+  return {first, last};
 }
 
 // A picture of `size` over memory kept for the next one of that format.
@@ -83,12 +95,26 @@ QImage scratch(QSize size, QImage::Format format) {
 
 // The colour at `opacity`, as much of it as the coverage says.
 QImage tint(const QImage& cover, const QColor& color, double opacity) {
-  std::array<QRgb, 256> shades;
-  for (int a = 0; a < 256; ++a) {
-    QColor c = color;
-    c.setAlphaF(float(a / 255.0 * opacity));
-    shades[std::size_t(a)] = qPremultiply(c.rgba());
+  // Two shadows, each always of one colour: their shades are worked out once.
+  struct Shades {
+    QColor color;
+    double opacity;
+    std::array<QRgb, 256> of;
+  };
+  static std::vector<Shades> known;
+  auto it = std::find_if(known.begin(), known.end(),
+                         [&](const Shades& s) { return s.color == color && s.opacity == opacity; });
+  if (it == known.end()) {
+    if (known.size() >= 4) known.clear();
+    Shades made{color, opacity, {}};
+    for (int a = 0; a < 256; ++a) {
+      QColor c = color;
+      c.setAlphaF(float(a / 255.0 * opacity));
+      made.of[std::size_t(a)] = qPremultiply(c.rgba());
+    }
+    it = known.insert(known.end(), made);
   }
+  const std::array<QRgb, 256>& shades = it->of;
   QImage out = scratch(cover.size(), QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < cover.height(); ++y) {
     const std::uint8_t* in = cover.constScanLine(y);
@@ -207,15 +233,22 @@ void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect&
     const int margin = int(std::ceil(3 * radius * scale_)) + 2;
     QImage cover = scratch(device.size() + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
     cover.fill(0);
+    QTransform toCover = toPixels * QTransform::fromTranslate(margin - device.left(), margin - device.top());
+    const QPainterPath moved = path.translated(offset);
     {
       QPainter s(&cover);
       s.setRenderHint(QPainter::Antialiasing);
-      s.translate(margin - device.left(), margin - device.top());
-      s.setTransform(toPixels, true);
-      s.fillPath(path.translated(offset), Qt::black);
+      s.setTransform(toCover);
+      s.fillPath(moved, Qt::black);
     }
-    blurCoverage(cover, radius * scale_);
-    p.drawImage(device.topLeft() - QPoint(margin, margin), tint(cover, color, opacity));
+    // The rows the outline reaches, with a pixel for its antialiased edge: a pile is far
+    // lower than the area redrawn round it, and the rows above and below stay clear.
+    const QRectF reach = toCover.mapRect(moved.controlPointRect());
+    const auto [first, last] =
+        blurCoverage(cover, radius * scale_, int(std::floor(reach.top())) - 1, int(std::ceil(reach.bottom())) + 1);
+    if (first > last) return;
+    const QImage rows(cover.constScanLine(first), cover.width(), last + 1 - first, cover.bytesPerLine(), QImage::Format_Alpha8);
+    p.drawImage(device.topLeft() + QPoint(-margin, first - margin), tint(rows, color, opacity));
   };
 
   const QColor shadeColor = rgb(0.8, 0.88, 0.96);

@@ -168,39 +168,51 @@ void SnowCanvas::flushMarks() {
   marks_.clear();
 }
 
-// Composes each marked area into its own stretch of one buffer, so its rows lie one
-// after another as the window system takes them, and hands them to the panel in batches
-// of at most a quarter of a mebibyte.
+// Composes the marked areas into one buffer and hands them to the panel in batches of at
+// most a quarter of a mebibyte. Areas of one width are stacked in one picture, its rows
+// one after another as the window system takes them: a picture is made for each width
+// rather than for each of a hundred small areas.
 bool SnowCanvas::presentMarks() {
   if (!panel_.present(std::vector<Panel::Piece>{})) return false;
-  std::vector<QImage>& pieces = pieces_;
-  std::vector<QPoint>& places = places_;
+  std::vector<QRect>& bands = bands_;
+  bands.clear();
+  for (const QRect& mark : marks_) {
+    const int height = std::max(1, int(kBatch / std::size_t(mark.width())));
+    for (int top = mark.top(); top <= mark.bottom(); top += height)  // a tall area in bands
+      bands.emplace_back(mark.left(), top, mark.width(), std::min(height, mark.bottom() + 1 - top));
+  }
+  std::sort(bands.begin(), bands.end(), [](const QRect& a, const QRect& b) { return a.width() < b.width(); });
+  std::vector<QImage>& pictures = pictures_;
   std::vector<Panel::Piece>& placed = placed_;
-  pieces.clear();
-  places.clear();
+  std::vector<std::size_t>& of = pictureOf_;  // which picture each piece is in
   auto send = [&] {
+    for (std::size_t i = 0; i < placed.size(); ++i) placed[i].image = &pictures[of[i]];
+    const bool shown = placed.empty() || panel_.present(placed);
+    pictures.clear();
     placed.clear();
-    for (std::size_t i = 0; i < pieces.size(); ++i) placed.push_back({&pieces[i], places[i]});
-    const bool shown = panel_.present(placed);
-    pieces.clear();
-    places.clear();
+    of.clear();
     return shown;
   };
   std::size_t used = 0;
-  for (const QRect& mark : marks_) {
-    const int height = std::max(1, int(kBatch / std::size_t(mark.width())));
-    for (int top = mark.top(); top <= mark.bottom(); top += height) {  // a tall area in bands
-      const QRect r(mark.left(), top, mark.width(), std::min(height, mark.bottom() + 1 - top));
-      const std::size_t size = std::size_t(r.width()) * std::size_t(r.height());
-      if (used + size > kBatch) {
-        if (!send()) return false;
-        used = 0;
-      }
-      pieces.push_back(scratch(used, r.size()));
-      compose(pieces.back(), QPoint(0, 0), r);
-      places.push_back(r.topLeft());
-      used += size;
+  for (std::size_t i = 0; i < bands.size();) {
+    const int width = bands[i].width();
+    std::size_t end = i;
+    int rows = 0;
+    while (end < bands.size() && bands[end].width() == width &&
+           used + std::size_t(width) * std::size_t(rows + bands[end].height()) <= kBatch)
+      rows += bands[end++].height();
+    if (end == i) {  // the batch is full
+      if (!send()) return false;
+      used = 0;
+      continue;
     }
+    pictures.push_back(scratch(used, QSize(width, rows)));
+    for (int row = 0; i < end; row += bands[i++].height()) {
+      compose(pictures.back(), QPoint(0, row), bands[i]);
+      placed.push_back({nullptr, bands[i].topLeft(), QRect(0, row, width, bands[i].height())});
+      of.push_back(pictures.size() - 1);
+    }
+    used += std::size_t(width) * std::size_t(rows);
   }
   return send();
 }

@@ -75,8 +75,9 @@ class SnowCanvas {
   // Kept from frame to frame for their room: joining the marks, the pieces put.
   std::vector<QRect> merged_;
   std::vector<std::size_t> open_;
-  std::vector<QImage> pieces_;
-  std::vector<QPoint> places_;
+  std::vector<QRect> bands_;
+  std::vector<QImage> pictures_;
+  std::vector<std::size_t> pictureOf_;
   std::vector<Panel::Piece> placed_;
   std::unique_ptr<std::uint32_t[]> batch_;  // the marked areas composed one after another
   // The flakes on each row of tiles at the last update, by index, so a repaint of a small

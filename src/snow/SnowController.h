@@ -149,6 +149,7 @@ class SnowController : public Decoration {
                                        double W, double H, double visTop, double dockH);
   void readBottom(std::map<std::int64_t, Surface>& out, const Screen& screen, double W, double dockH);
   bool land(Flake& flake, double oldY, const std::vector<QPointF>& perches);
+  void indexSurfaces();
   std::vector<QPointF> perchPoints() const;
   bool perchesShowing() const;
   void slump();
@@ -191,6 +192,9 @@ class SnowController : public Decoration {
   std::vector<Flake> flakes_;
   std::vector<QRect> vacated_;  // drawn places of flakes gone since the last drawing
   std::map<std::int64_t, Surface> surfaces_;
+  // The surfaces a flake may reach in each 32-point column of the display, in the order it
+  // meets them: a flake looks at the few above or below it, not at every window.
+  std::vector<std::vector<std::pair<std::int64_t, Surface*>>> columns_;
   std::map<std::uint32_t, std::unique_ptr<Drift>> drifts_;
   std::set<std::uint32_t> glidingWindows_;
   std::vector<WindowInfo> lastList_;

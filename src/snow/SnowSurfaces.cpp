@@ -24,6 +24,7 @@ namespace {
 
 // A slump moving less than this (points a tick) is drawn at the slower pace of landing snow.
 constexpr double kSlowSlump = 0.1;
+constexpr double kColumn = 32;  // points: the width of a column of the surfaces' index
 
 // Cuts [from, to] out of every span.
 void cut(std::vector<SnowController::Span>& spans, double from, double to) {
@@ -123,6 +124,7 @@ void SnowController::readWindows() {
   auto carried = carryOver(std::move(fresh));
   if (carried != surfaces_) pilesChanged_ = true;
   surfaces_ = std::move(carried);
+  indexSurfaces();
   arrangeDrifts();
   if (!perchesShowing() && std::any_of(perchSnow_.begin(), perchSnow_.end(), [](double a) { return a > 0; })) {
     std::fill(perchSnow_.begin(), perchSnow_.end(), 0.0);
@@ -203,6 +205,19 @@ std::vector<QPointF> SnowController::perchPoints() const {
   return out;
 }
 
+void SnowController::indexSurfaces() {
+  columns_.assign(std::size_t(std::max(1.0, std::ceil(screenFrame_.width() / kColumn) + 1)), {});
+  for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it)
+    for (const auto& [a, b] : it->second.visible) {
+      const int first = std::max(0, int(std::floor(std::max(a, it->second.left) / kColumn)));
+      const int last = std::min(int(columns_.size()) - 1, int(std::floor(std::min(b, it->second.right) / kColumn)));
+      for (int c = first; c <= last; ++c) {
+        auto& here = columns_[std::size_t(c)];
+        if (here.empty() || here.back().second != &it->second) here.emplace_back(it->first, &it->second);
+      }
+    }
+}
+
 bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& perches) {
   if (f.fall <= 0) return false;
   const Depth d = depth();
@@ -226,9 +241,10 @@ bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& per
     }
   }
   // Window tops first: a flake crossing a window and a pile behind it lands on the window.
-  for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it) {
-    const std::int64_t key = it->first;
-    Surface& s = it->second;
+  const double column = std::floor(f.x / kColumn);
+  if (column < 0 || column >= double(columns_.size())) return false;
+  for (const auto& [key, surface] : columns_[std::size_t(column)]) {
+    Surface& s = *surface;
     // Snow shed by a window never lands back on it; snow brushed off the Dock or the bottom
     // edge falls back like any other snow.
     const bool ground = key == dockKey || key == bottomKey;

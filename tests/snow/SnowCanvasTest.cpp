@@ -42,7 +42,7 @@ class ScreenPanel final : public Panel {
     if (!presents) return false;
     QPainter g(&screen);
     g.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const Piece& p : pieces) g.drawImage(p.at, *p.image);
+    for (const Piece& p : pieces) g.drawImage(p.at, *p.image, p.from.isNull() ? p.image->rect() : p.from);
     ++presented;
     return true;
   }

@@ -39,6 +39,36 @@ TEST_F(SnowSurfacesTest, WindowsInFrontCoverTheTopsBehindThem) {
   EXPECT_FALSE(surface(24));
 }
 
+// Snow settles only on the stretches of a top that show: not where a window in front
+// covers it, nor beyond the display's edge (but for what slumps a little way in from the
+// edge of what shows); the window in front catches its own.
+TEST_F(SnowSurfacesTest, SnowSettlesOnlyWhereATopShows) {
+  addWindow(20, {400, 150, 500, 300});   // in front, over the top of 21 from 400 to 700
+  addWindow(21, {100, 200, 600, 300});
+  addWindow(25, {-200, 600, 500, 150});  // half beyond the left edge
+  store->snowAmount.set(SnowAmount::heavy);
+  makeSnow();
+  RunLoop::advance(120);
+  struct Stretch {
+    std::int64_t window;
+    double from, to;  // display x
+    bool snowy;
+  };
+  for (const Stretch c : {Stretch{20, 400, 900, true}, Stretch{21, 100, 396, true}, Stretch{21, 440, 700, false},
+                          Stretch{25, -200, -40, false}, Stretch{25, 0, 300, true}}) {
+    SCOPED_TRACE(testing::Message() << "window " << c.window << " from " << c.from << " to " << c.to);
+    const auto top = surface(c.window);
+    ASSERT_TRUE(top);
+    double most = 0;
+    for (std::size_t i = 0; i < top->heights.size(); ++i) {
+      const double x = top->left + 4 * (double(i) + 0.5);
+      if (x >= c.from && x <= c.to) most = std::max(most, top->heights[i]);
+    }
+    if (c.snowy) EXPECT_GT(most, 0.5 * top->cap);
+    else EXPECT_EQ(most, 0);
+  }
+}
+
 TEST_F(SnowSurfacesTest, TheBottomEdgeBesideOrUnderTheDock) {
   makeSnow();
   ASSERT_TRUE(surface(SnowController::dockKey));

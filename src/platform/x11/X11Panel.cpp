@@ -640,10 +640,12 @@ bool X11Panel::present(const std::vector<Piece>& pieces) {
   Cover::Changes changes;
   if (bare) fitCover();
   for (const Piece& p : pieces) {
-    const QRect shown = QRect(p.at, p.image->size()) & limit;
+    const QRect from = p.from.isNull() ? p.image->rect() : p.from;
+    const QRect shown = QRect(p.at, from.size()) & limit;
     if (shown.isEmpty()) continue;
-    if (bare) stageShown(*p.image, shown.translated(-p.at), shown.topLeft(), changes);
-    else put(*p.image, shown.translated(-p.at), shown.topLeft());
+    const QRect source = shown.translated(from.topLeft() - p.at);
+    if (bare) stageShown(*p.image, source, shown.topLeft(), changes);
+    else put(*p.image, source, shown.topLeft());
   }
   if (bare) putStaged(changes);
   xcb_flush(Connection::qt());
