@@ -363,7 +363,9 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
 
 QRegion LayerHost::update(double mediaTime) {
   LayerHost* self = this;
-  return std::move(update(std::span<LayerHost* const>(&self, 1), mediaTime).front());
+  QRegion painted;
+  for (const QRect& r : update(std::span<LayerHost* const>(&self, 1), mediaTime).front()) painted += r;
+  return painted;
 }
 
 bool LayerHost::prepare(LayerRenderer& renderer, double t, std::vector<QRect>& areas) {
@@ -414,7 +416,7 @@ void LayerHost::paint(LayerRenderer& renderer, double t, const std::vector<QRect
   }
 }
 
-std::vector<QRegion> LayerHost::update(std::span<LayerHost* const> hosts, double mediaTime) {
+std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> hosts, double mediaTime) {
   const double t = mediaTime < 0 ? Clock::media() : mediaTime;
   // Every host is brought up to date first, then all paint in one go: one hand-off to a
   // painting thread for the lot, not one a host.
@@ -428,8 +430,7 @@ std::vector<QRegion> LayerHost::update(std::span<LayerHost* const> hosts, double
     any = true;
     for (const QRect& r : areas[k]) tallest = std::max(tallest, r.height());
   }
-  std::vector<QRegion> regions(hosts.size());
-  if (!any) return regions;
+  if (!any) return areas;
   paintInOneThread(tallest, [&] {
     for (std::size_t k = 0; k < hosts.size(); ++k)
       if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
@@ -442,13 +443,9 @@ std::vector<QRegion> LayerHost::update(std::span<LayerHost* const> hosts, double
     lastTrim = now;
     malloc_trim(0);
   }
-  for (std::size_t k = 0; k < hosts.size(); ++k) {
-    for (const QRect& r : areas[k]) {
-      regions[k] += r;
-      hosts[k]->lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
-    }
-  }
-  return regions;
+  for (std::size_t k = 0; k < hosts.size(); ++k)
+    for (const QRect& r : areas[k]) hosts[k]->lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
+  return areas;
 }
 
 }  // namespace bk
