@@ -390,8 +390,9 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
 
 QRegion LayerHost::update(double mediaTime) {
   LayerHost* self = this;
+  const std::vector<std::vector<QRect>> areas = update(std::span<LayerHost* const>(&self, 1), mediaTime);
   QRegion painted;
-  for (const QRect& r : update(std::span<LayerHost* const>(&self, 1), mediaTime).front()) painted += r;
+  for (const QRect& r : areas.front()) painted += r;
   return painted;
 }
 
