@@ -75,11 +75,17 @@ class Panel {
   // Puts the parts `devicePixels` of `backing` (the panel's whole content, y-down pixels at
   // the backing scale, as the painter would draw it) on screen at once, bypassing the
   // painter. False when the backend cannot: the caller then asks for setNeedsDisplay.
-  virtual bool present(const QImage& backing, const std::vector<QRect>& devicePixels) {
+  // Without `send` what it put waits for sendPresented(), so that several panels' frames
+  // reach the display in one write.
+  virtual bool present(const QImage& backing, const std::vector<QRect>& devicePixels, bool send = true) {
     (void)backing;
     (void)devicePixels;
+    (void)send;
     return false;
   }
+  // Sends what presents left waiting. A backend's panels share one connection to the
+  // display: one call sends every panel's.
+  virtual void sendPresented() {}
   // A picture, or the part `from` of it when given, put on screen with its top left at
   // `at` (device pixels of the panel).
   struct Piece {

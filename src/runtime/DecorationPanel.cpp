@@ -361,18 +361,23 @@ void DecorationPanel::drawContents(const std::vector<DecorationPanel*>& panels) 
     hosts.push_back(p->host_.get());
     drawn.push_back(p);
   }
-  const std::vector<QRegion> changed = LayerHost::update(hosts);
+  std::vector<std::vector<QRect>> painted = LayerHost::update(hosts);
+  Panel* sent = nullptr;  // the frames put go to the display together, in one write
   for (std::size_t k = 0; k < drawn.size(); ++k) {
     DecorationPanel& p = *drawn[k];
-    // The region splits the areas drawn into bands, each a put of its own: joined back
-    // into the areas drawn, a frame costs a few puts, not one per band.
-    std::vector<QRect> areas = LayerHost::mergeDamage({changed[k].begin(), changed[k].end()});
+    // The few areas painted, each a put of its own.
+    std::vector<QRect>& areas = painted[k];
+    if (areas.empty()) continue;
+    if (p.window_->present(p.host_->image(), areas, false)) {
+      sent = p.window_.get();
+      continue;
+    }
     // Through the panel's painter, each flushed area costs the X server a put and us a
     // reply: a few, not many.
-    if (!areas.empty() && !p.window_->present(p.host_->image(), areas))
-      for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
-        p.window_->setNeedsDisplay(LayerHost::pointsCovering(r, p.host_->scale()));
+    for (const QRect& r : LayerHost::mergeDamage(std::move(areas), 4))
+      p.window_->setNeedsDisplay(LayerHost::pointsCovering(r, p.host_->scale()));
   }
+  if (sent) sent->sendPresented();
   for (DecorationPanel* p : panels)
     if (p->host_ && !p->backingLetGo_) p->pace();
 }

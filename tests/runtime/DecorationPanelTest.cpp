@@ -449,8 +449,14 @@ TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtTheLoop
 
 // Frames due in one tick are drawn once every step of it has run, so what a decoration
 // changes in its step shows in that tick's frame, whatever the order of the steps.
-TEST_F(DecorationPanelTest, PanelsDrawnInOneTickShowEveryStepOfIt) {
+// Through the painter, and put straight on the display, where both panels' frames of a tick
+// go out in one write once both are put.
+class PanelsDrawnInOneTick : public DecorationPanelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PanelsDrawnInOneTick, ShowEveryStepOfIt) {
+  const bool presents = GetParam();
   auto other = DecorationPanel::make({100, 300, 400, 120}, true, WindowLevel::floating);
+  fakeOf(*panel).presents = fakeOf(*other).presents = presents;
   struct Shown {
     std::shared_ptr<Layer> root, dot;
   };
@@ -483,14 +489,21 @@ TEST_F(DecorationPanelTest, PanelsDrawnInOneTickShowEveryStepOfIt) {
   }, 1.0 / 20, 1.0 / 20, 10);
   paint.start();
   for (int k = 0; k < 6; ++k) {
+    const int sends = fake::FakePanel::sends;
     RunLoop::advance(1.0 / 20);
     const QColor want = steps % 2 ? Qt::green : Qt::blue;
     ASSERT_GT(steps, 0);
-    for (DecorationPanel* p : {panel.get(), other.get()})
-      EXPECT_EQ(fakeOf(*p).render().pixelColor(15, 105), want) << "tick " << k;
+    for (DecorationPanel* p : {panel.get(), other.get()}) {
+      const QImage shown = presents ? fakeOf(*p).shown : fakeOf(*p).render();
+      EXPECT_EQ(shown.pixelColor(15, 105), want) << "tick " << k;
+    }
+    if (presents) EXPECT_EQ(fake::FakePanel::sends - sends, 1) << "tick " << k;
   }
   paint.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(DecorationPanelTest, PanelsDrawnInOneTick, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Presented" : "Painted"; });
 
 TEST_F(DecorationPanelTest, SharingFlagReachesEveryPanel) {
   EXPECT_TRUE(panel->window().hiddenFromSharing());

@@ -79,6 +79,29 @@ void FakePanel::order(Ordering mode, std::uint32_t relativeTo) {
   nextRank += 2;
 }
 
+bool FakePanel::present(const QImage& backing, const std::vector<QRect>& devicePixels, bool send) {
+  if (!presents) return false;
+  for (const QRect& r : devicePixels) unsent_.emplace_back(r, backing.copy(r));
+  if (send) sendPresented();
+  return true;
+}
+
+// One connection for every panel: whatever any of them put goes out.
+void FakePanel::sendPresented() {
+  ++sends;
+  for (FakePanel* p : live()) {
+    if (p->unsent_.empty()) continue;
+    if (p->shown.size() != (p->frame_.size() * p->scale).toSize()) {
+      p->shown = QImage((p->frame_.size() * p->scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+      p->shown.fill(Qt::transparent);
+    }
+    QPainter g(&p->shown);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const auto& [r, pixels] : p->unsent_) g.drawImage(r.topLeft(), pixels);
+    p->unsent_.clear();
+  }
+}
+
 QImage FakePanel::render() const {
   QImage img((frame_.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
   img.setDevicePixelRatio(scale);

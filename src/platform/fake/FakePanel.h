@@ -37,6 +37,10 @@ class FakePanel final : public Panel {
   void setNeedsDisplay() override { ++displays; }
   void setNeedsDisplay(const QRect&) override { ++displays; }
   double backingScale() const override { return scale; }
+  // With `presents` set, puts areas of the backing on a display of its own (`shown`), where
+  // they show once sent.
+  bool present(const QImage& backing, const std::vector<QRect>& devicePixels, bool send = true) override;
+  void sendPresented() override;
 
   // Test hooks.
   QImage render() const;          // what the painter draws, at the backing scale
@@ -44,6 +48,9 @@ class FakePanel final : public Panel {
   int frameCalls = 0;             // setFrame calls that changed the frame
   int orderCalls = 0;             // orderFront and order(above/below) calls
   int displays = 0;
+  bool presents = false;
+  QImage shown;                   // what the display shows of the panel, at the backing scale
+  static inline int sends = 0;    // sendPresented calls of every fake panel
   std::vector<double> shownAlphas;  // every alpha applied
   std::uint32_t orderedAgainst = 0; // last relativeTo of order(above/below)
   Ordering lastOrdering = Ordering::out;
@@ -59,6 +66,7 @@ class FakePanel final : public Panel {
   std::uint32_t number_;
   std::uint64_t rank_ = 0;  // ordering within a level: higher is in front
   Painter painter_;
+  std::vector<std::pair<QRect, QImage>> unsent_;  // areas put, not sent yet
 };
 
 }  // namespace bk::fake

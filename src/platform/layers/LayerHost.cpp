@@ -6,7 +6,9 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 
 #include "platform/Clock.h"
 #include "platform/layers/LayerCache.h"
@@ -47,6 +49,31 @@ bool unseenMove(const Transform3D& drawn, const Transform3D& now, const QRectF& 
     if (d.x() * d.x() + d.y() * d.y() > kUnseenMove * kUnseenMove) return false;
   }
   return true;
+}
+
+// Resident bytes the heap does not hand out: its free holes' pages, and what lies outside it.
+long long residentUnused() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  const struct mallinfo2 heap = mallinfo2();
+  return resident * sysconf(_SC_PAGESIZE) - static_cast<long long>(heap.uordblks + heap.hblkhd);
+}
+
+// Bitmaps let go of leave holes in the heap whose pages the allocator keeps. They go back to
+// the system only once a few mebibytes more lie unused than after the last trim: a trim
+// flushes every core's TLB, and the pages of holes taken up again fault back in, so one
+// while nothing was let go costs and gives back nothing.
+void trimHeapIfLetGo() {
+  constexpr long long kWorthTrimming = 2 << 20;
+  static long long least = residentUnused();  // since the last trim
+  const long long unused = residentUnused();
+  least = std::min(least, unused);
+  if (unused - least < kWorthTrimming) return;
+  malloc_trim(0);
+  least = residentUnused();
 }
 
 }  // namespace
@@ -363,7 +390,10 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
 
 QRegion LayerHost::update(double mediaTime) {
   LayerHost* self = this;
-  return std::move(update(std::span<LayerHost* const>(&self, 1), mediaTime).front());
+  const std::vector<std::vector<QRect>> areas = update(std::span<LayerHost* const>(&self, 1), mediaTime);
+  QRegion painted;
+  for (const QRect& r : areas.front()) painted += r;
+  return painted;
 }
 
 bool LayerHost::prepare(LayerRenderer& renderer, double t, std::vector<QRect>& areas) {
@@ -414,7 +444,7 @@ void LayerHost::paint(LayerRenderer& renderer, double t, const std::vector<QRect
   }
 }
 
-std::vector<QRegion> LayerHost::update(std::span<LayerHost* const> hosts, double mediaTime) {
+std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> hosts, double mediaTime) {
   const double t = mediaTime < 0 ? Clock::media() : mediaTime;
   // Every host is brought up to date first, then all paint in one go: one hand-off to a
   // painting thread for the lot, not one a host.
@@ -428,27 +458,20 @@ std::vector<QRegion> LayerHost::update(std::span<LayerHost* const> hosts, double
     any = true;
     for (const QRect& r : areas[k]) tallest = std::max(tallest, r.height());
   }
-  std::vector<QRegion> regions(hosts.size());
-  if (!any) return regions;
+  if (!any) return areas;
   paintInOneThread(tallest, [&] {
     for (std::size_t k = 0; k < hosts.size(); ++k)
       if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
     LayerRenderer::releaseIdleScratch();
   });
-  // Bitmaps let go of leave holes in the heap that the allocator keeps; now and then the
-  // pages of the holes go back to the system.
   static auto lastTrim = std::chrono::steady_clock::now();
   if (const auto now = std::chrono::steady_clock::now(); now - lastTrim > std::chrono::seconds(5)) {
     lastTrim = now;
-    malloc_trim(0);
+    trimHeapIfLetGo();
   }
-  for (std::size_t k = 0; k < hosts.size(); ++k) {
-    for (const QRect& r : areas[k]) {
-      regions[k] += r;
-      hosts[k]->lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
-    }
-  }
-  return regions;
+  for (std::size_t k = 0; k < hosts.size(); ++k)
+    for (const QRect& r : areas[k]) hosts[k]->lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
+  return areas;
 }
 
 }  // namespace bk

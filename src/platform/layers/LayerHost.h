@@ -40,8 +40,9 @@ class LayerHost {
   // Brings the backing image up to the media time (Clock::media() when below 0)
   // and returns the device pixels repainted; empty when nothing changed.
   QRegion update(double mediaTime = -1);
-  // The same for several hosts at once, painted in one go; each host's pixels in order.
-  static std::vector<QRegion> update(std::span<LayerHost* const> hosts, double mediaTime = -1);
+  // The same for several hosts at once, painted in one go; each host's pixels in order, as
+  // the rectangles painted (none overlapping another).
+  static std::vector<std::vector<QRect>> update(std::span<LayerHost* const> hosts, double mediaTime = -1);
 
   // What the tree does after the last update, for pacing its frames.
   struct Activity {

@@ -590,7 +590,7 @@ void X11Panel::send(const QImage& image, const QRect& source, QPoint at) {
   storeStale_ = true;
 }
 
-bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePixels) {
+bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePixels, bool send) {
   if (!visible_ || backing.format() != QImage::Format_ARGB32_Premultiplied || !canPresent()) return false;
   const QRect limit = windowPixels() & backing.rect();
   if (cut()) {
@@ -601,7 +601,7 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
       if (!r.isEmpty()) stageShown(backing, r, r.topLeft(), changes);
     }
     putStaged(changes);
-    xcb_flush(Connection::qt());
+    if (send) sendPresented();
     return true;
   }
   // A panel shaped to what it drew reads where it drew from the backing itself.
@@ -620,7 +620,7 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
       reshape = true;
     }
   }
-  xcb_flush(Connection::qt());
+  if (send) sendPresented();
   if (shaped) {
     // Its own copy of what it drew is behind now: a repaint through the painter starts it anew.
     buffer_ = QImage();
@@ -631,6 +631,8 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
   }
   return true;
 }
+
+void X11Panel::sendPresented() { xcb_flush(Connection::qt()); }
 
 bool X11Panel::present(const std::vector<Piece>& pieces) {
   const auto premultiplied = [](const Piece& p) { return p.image->format() == QImage::Format_ARGB32_Premultiplied; };

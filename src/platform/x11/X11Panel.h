@@ -85,7 +85,8 @@ class X11Panel final : public Panel {
   // no paint event, none of the store's round trip before each repaint; an expose
   // repaints what it lost. Without a compositor the pixels go as they show (see above),
   // the window's cut grown over what they newly cover before they are put.
-  bool present(const QImage& backing, const std::vector<QRect>& devicePixels) override;
+  bool present(const QImage& backing, const std::vector<QRect>& devicePixels, bool send = true) override;
+  void sendPresented() override;
   bool present(const std::vector<Piece>& pieces) override;
 
   // Where the panel takes clicks now, in its own pixels (tests and the window list).
