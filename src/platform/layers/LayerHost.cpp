@@ -6,9 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <span>
-#include <cstdio>
 #include <malloc.h>
-#include <unistd.h>
 
 #include "platform/Clock.h"
 #include "platform/layers/LayerCache.h"
@@ -49,31 +47,6 @@ bool unseenMove(const Transform3D& drawn, const Transform3D& now, const QRectF& 
     if (d.x() * d.x() + d.y() * d.y() > kUnseenMove * kUnseenMove) return false;
   }
   return true;
-}
-
-// Resident bytes the heap does not hand out: its free holes' pages, and what lies outside it.
-long long residentUnused() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  const struct mallinfo2 heap = mallinfo2();
-  return resident * sysconf(_SC_PAGESIZE) - static_cast<long long>(heap.uordblks + heap.hblkhd);
-}
-
-// Bitmaps let go of leave holes in the heap whose pages the allocator keeps. They go back to
-// the system only once a few mebibytes more lie unused than after the last trim: a trim
-// flushes every core's TLB, and the pages of holes taken up again fault back in, so one
-// while nothing was let go costs and gives back nothing.
-void trimHeapIfLetGo() {
-  constexpr long long kWorthTrimming = 2 << 20;
-  static long long least = residentUnused();  // since the last trim
-  const long long unused = residentUnused();
-  least = std::min(least, unused);
-  if (unused - least < kWorthTrimming) return;
-  malloc_trim(0);
-  least = residentUnused();
 }
 
 }  // namespace
@@ -464,10 +437,12 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
       if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
     LayerRenderer::releaseIdleScratch();
   });
+  // Bitmaps let go of leave holes in the heap that the allocator keeps; now and then the
+  // pages of the holes go back to the system.
   static auto lastTrim = std::chrono::steady_clock::now();
   if (const auto now = std::chrono::steady_clock::now(); now - lastTrim > std::chrono::seconds(5)) {
     lastTrim = now;
-    trimHeapIfLetGo();
+    malloc_trim(0);
   }
   for (std::size_t k = 0; k < hosts.size(); ++k)
     for (const QRect& r : areas[k]) hosts[k]->lastPaintedArea_ += static_cast<long long>(r.width()) * r.height();
