@@ -5,6 +5,7 @@
 // drops every other slot.
 #include <cstdint>
 #include <set>
+#include <string>
 
 namespace bk {
 
@@ -13,6 +14,15 @@ class WindowSlots {
   // How many windows are dressed: the front one alone, or the first six (three while the
   // computer saves power; correct once the reading has asked Power for a frame).
   static int limit(bool frontOnly = false);
+
+  // While windows glide a reading comes 60 times a second, but the list changes far less
+  // often. True when the window list, the limit and the look are as at the last whole
+  // reading, made less than half a second ago: the reading need only tell whether each
+  // glide has ended. What changes with time alone (a window taken for a popup at first, a
+  // restack held back) waits at most that half second. False otherwise, noting them.
+  bool unchanged(int limit, const std::string& look, double now);
+  // The next reading is a whole one.
+  void forget() { readVersion_ = 0; }
 
   // A reading starts: no window is taken yet.
   void begin() {
@@ -44,6 +54,10 @@ class WindowSlots {
  private:
   std::set<std::uint32_t> kept_;
   int taken_ = 0;
+  std::uint64_t readVersion_ = 0;
+  int readLimit_ = 0;
+  std::string readLook_;
+  double readAt_ = 0;
 };
 
 }  // namespace bk

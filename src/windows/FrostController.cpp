@@ -67,7 +67,7 @@ void FrostController::stop() {
   if (grower_) grower_->invalidate();
   for (auto& [n, pane] : panes_) pane->panel->orderOut();
   panes_.clear();
-  readVersion_ = 0;
+  slots_.forget();
   WindowDressing::frost.clear();
   fogged_ = false;
   clickWatcher_.reset();
@@ -97,17 +97,12 @@ void FrostController::readWindows() {
   Power::frame(1);
   const int limit = WindowSlots::limit(store_.frostWindows() == BowWindows::front);
   const std::string look(rawValue(store_.frostAmount()));
-  // An unchanged list only tells whether each glide has ended (as for the garland).
+  // An unchanged list only tells whether each glide has ended.
   const double now = Clock::media();
-  const std::uint64_t version = WindowList::version();
-  if (version == readVersion_ && limit == readLimit_ && look == readLook_ && now - readAt_ < 0.5) {
+  if (slots_.unchanged(limit, look, now)) {
     for (const auto& [n, pane] : panes_) WindowGlide::show({pane->panel}, !WindowGlide::gliding(n, pane->bounds));
     return;
   }
-  readVersion_ = version;
-  readLimit_ = limit;
-  readLook_ = look;
-  readAt_ = now;
   const std::vector<WindowInfo> list = WindowList::onScreen();
   const bool buttonDown = Events::shared().pressedButtons() != 0;
   slots_.begin();

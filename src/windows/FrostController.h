@@ -66,10 +66,6 @@ class FrostController : public Decoration {
   std::shared_ptr<Timer> grower_;
   long ticks_ = 0;
   // What the last whole reading of the windows saw.
-  std::uint64_t readVersion_ = 0;
-  int readLimit_ = 0;
-  std::string readLook_;
-  double readAt_ = 0;
   bool fogged_ = false;
   Subscription clickWatcher_;
   // Where the pointer is, from the shared motion events while the frost runs.

@@ -62,7 +62,7 @@ void GarlandController::stop() {
   pointerWatch_.reset();
   for (auto& [n, swag] : swags_) takeDown(*swag);
   swags_.clear();
-  readVersion_ = 0;
+  slots_.forget();
   WindowDressing::garland.clear();
   WindowDressing::garlandPanels.clear();
   keepTwinkling();
@@ -80,19 +80,11 @@ void GarlandController::readWindows() {
   Power::frame(1);
   const int limit = WindowSlots::limit(store_.garlandWindows() == BowWindows::front);
   const std::string look = lookNow();
-  // While windows glide the tick reads at 60 a second, but the list changes far less
-  // often: an unchanged list only tells whether each glide has ended. What changes with
-  // time alone (a window taken for a popup at first, a restack held back) waits at most
-  // half a second for the whole reading.
-  const std::uint64_t version = WindowList::version();
-  if (version == readVersion_ && limit == readLimit_ && look == readLook_ && now - readAt_ < 0.5) {
+  // An unchanged list only tells whether each glide has ended.
+  if (slots_.unchanged(limit, look, now)) {
     for (const auto& [n, swag] : swags_) WindowGlide::show(swag->panels(), !WindowGlide::gliding(n, swag->bounds));
     return;
   }
-  readVersion_ = version;
-  readLimit_ = limit;
-  readLook_ = look;
-  readAt_ = now;
   const std::vector<WindowInfo> list = WindowList::onScreen();
   slots_.begin();
 

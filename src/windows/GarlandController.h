@@ -68,10 +68,6 @@ class GarlandController : public Decoration {
   std::shared_ptr<Timer> twinkler_;
   long frameCount_ = 0;
   // What the last whole reading of the windows saw.
-  std::uint64_t readVersion_ = 0;
-  int readLimit_ = 0;
-  std::string readLook_;
-  double readAt_ = 0;
   std::optional<QPointF> lastPointer_;
   double watchCloselyUntil_ = 0;
   bool mouseIsDown_ = false;

@@ -36,6 +36,20 @@ class DecorationPanelTest : public test::RuntimeTest {
     RuntimeTest::TearDown();
   }
   fake::FakePanel& fakeOf(DecorationPanel& p) { return fake::FakePanel::of(p.window()); }
+  // A panel-sized yellow layer whose opacity loops forever.
+  static std::shared_ptr<Layer> twinklingRoot() {
+    auto root = Layer::make();
+    root->setFrame({0, 0, 400, 120});
+    root->setBackgroundColor(Qt::yellow);
+    auto twinkle = BasicAnimation::make("opacity");
+    twinkle->fromValue = 0.2;
+    twinkle->toValue = 1.0;
+    twinkle->duration = 0.5;
+    twinkle->autoreverses = true;
+    twinkle->repeatCount = INFINITY;
+    root->addAnimation(twinkle, "twinkle");
+    return root;
+  }
   std::shared_ptr<FakeMenu> menu = std::make_shared<FakeMenu>();
   std::shared_ptr<DecorationPanel> panel;
 };
@@ -196,16 +210,7 @@ TEST_F(DecorationPanelTest, HiddenPanelFreezesItsLayerTimeWhenAsked) {
 
 // A loop's frames go on at a new loop rate, however often it changes.
 TEST_F(DecorationPanelTest, ALoopKeepsDrawingAtEachNewLoopRate) {
-  auto root = Layer::make();
-  root->setFrame({0, 0, 400, 120});
-  root->setBackgroundColor(Qt::yellow);
-  auto twinkle = BasicAnimation::make("opacity");
-  twinkle->fromValue = 0.2;
-  twinkle->toValue = 1.0;
-  twinkle->duration = 0.5;
-  twinkle->autoreverses = true;
-  twinkle->repeatCount = INFINITY;
-  root->addAnimation(twinkle, "twinkle");
+  auto root = twinklingRoot();
   panel->setContentLayer(root, 1.0 / 20);
   panel->orderFront();
   RunLoop::advance(1);
@@ -230,16 +235,7 @@ TEST_F(DecorationPanelTest, ALoopKeepsDrawingAtEachNewLoopRate) {
 // by an opaque window in front, or the screens asleep or locked; they go on when it shows.
 TEST_F(DecorationPanelTest, LoopsRestWhileNobodyCanSeeThePanel) {
   WindowList::resetForTesting();  // no list kept from another test's clock
-  auto root = Layer::make();
-  root->setFrame({0, 0, 400, 120});
-  root->setBackgroundColor(Qt::yellow);  // something to twinkle
-  auto twinkle = BasicAnimation::make("opacity");
-  twinkle->fromValue = 0.2;
-  twinkle->toValue = 1.0;
-  twinkle->duration = 0.5;
-  twinkle->autoreverses = true;
-  twinkle->repeatCount = INFINITY;
-  root->addAnimation(twinkle, "twinkle");
+  auto root = twinklingRoot();
   panel->setContentLayer(root);
   panel->orderFront();
   int steps = 0;
