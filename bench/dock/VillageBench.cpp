@@ -4,10 +4,12 @@
 // desktop of fakes.
 #include <benchmark/benchmark.h>
 
+#include "PaintTally.h"
 #include "dock/DockDesk.h"
 #include "dock/SleighController.h"
 #include "dock/VillageController.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 
 namespace {
@@ -28,6 +30,37 @@ void BM_VillageFrameWithSmoke(benchmark::State& state) {
   state.counters["pieces"] = double(village.kept().size());
 }
 BENCHMARK(BM_VillageFrameWithSmoke)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The village at rest, the pointer away: a frame of its smoke at the panel's pace (eight a
+// second), drawn by a host of its own; the pixels painted show what a smoke frame costs
+// beyond the smoke.
+void BM_VillageSmokeFrameAtRest(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  DockDesk desk(1764583200 + 8 * 3600);  // 18:00, windows lit
+  desk.store->opened.set({14});
+  desk.store->villagePlace.set(VillagePlace::dock);
+  desk.store->villageSize.set(VillageSize::large);
+  VillageController village(*desk.store);
+  village.refresh();
+  RunLoop::advance(4);  // the smoke up and the lights on
+  village.panel()->orderOut();
+  LayerHost host(village.panel()->frame().size(), scale);
+  host.setRootLayer(village.root());
+  host.update();
+  PaintTally tally;
+  for (auto _ : state) {
+    RunLoop::advance(1.0 / 8);
+    host.update();
+    tally.add(host);
+  }
+  tally.report(state, host);
+}
+BENCHMARK(BM_VillageSmokeFrameAtRest)
+    ->MeasureProcessCPUTime()
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SleighTickWithPuffs(benchmark::State& state) {
   DockDesk desk(1764583200 + 8 * 3600);  // 18:00, windows lit

@@ -149,8 +149,15 @@ void VillageController::step(Timer&) {
       updateLights(true);
     }
   }
-  if (onDock()) reshape();
-  ticker_->note(Pacer::pointerNear({panel_->frame()}, 160));
+  const bool docked = onDock();
+  if (docked) reshape();
+  // Quick steps serve only the Dock's magnification, which changes only while the pointer
+  // moves or a button is held: one resting beside the street, or any on the desktop, would
+  // keep the shared frame clock at 30 ticks a second for nothing.
+  const QPointF pointer = Events::shared().pointer();
+  const bool stirring = pointer != lastPointer_ || Events::shared().pressedButtons() != 0;
+  lastPointer_ = pointer;
+  ticker_->note(docked && stirring && Pacer::pointerNear({panel_->frame()}, 160));
 }
 
 QPointF VillageController::desktopOrigin(const QRectF& visible, QSizeF size, bool stayed) const {

@@ -110,6 +110,7 @@ class VillageController : public Decoration {
   std::optional<double> lastSnowStep_;
   double groundInPanel_ = 0;
   std::vector<int> kept_;
+  QPointF lastPointer_;
   Subscription mouse_;
   std::optional<MovablePiece> piece_;
 };

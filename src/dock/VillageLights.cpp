@@ -100,7 +100,11 @@ void VillageController::stepSnow() {
   const double cap = depth == SnowDepth::dusting ? 0 : depth == SnowDepth::medium ? 0.6 : 1;
   const double thin = std::min(1.0, snowLevel_ / 0.3);
   const double deep = std::clamp((snowLevel_ - 0.3) / 0.7, 0.0, cap);
-  if (std::abs(thin - snowShown_.first) <= 0.01 && std::abs(deep - snowShown_.second) <= 0.01) return;
+  if (thin == snowShown_.first && deep == snowShown_.second) return;
+  // Small changes wait to add up, but caps that have come to rest show exactly that: else
+  // a faint film could stay on the roofs after the snow has melted, however the steps fell.
+  const bool resting = (thin == 0 || thin == 1) && (deep == 0 || deep == cap);
+  if (!resting && std::abs(thin - snowShown_.first) <= 0.01 && std::abs(deep - snowShown_.second) <= 0.01) return;
   snowShown_ = {thin, deep};
   Transaction::begin();
   Transaction::setDisableActions(true);

@@ -7,6 +7,7 @@
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
 
 namespace bk {
 namespace {
@@ -182,6 +183,43 @@ TEST_F(VillageTest, APieceStandsOnTheTallestZoomedIconUnderIt) {
   events.pointerAt = {5, 900};
   for (int i = 0; i < 60; ++i) RunLoop::advance(1.0 / 30);
   EXPECT_NEAR(piece->frame().y(), rest.y(), 0.01);
+}
+
+// The shared frame clock ticks at the quickest pace any decoration asks for: the village
+// asks for 30 a second only while a moving pointer can change the Dock under it.
+TEST_F(VillageTest, StepsQuicklyOnlyWhileThePointerStirsTheDock) {
+  const auto quick = [] { return std::abs(FrameClock::shared().every() - 1.0 / 30) < 1e-6; };
+  const auto settle = [] {
+    for (int i = 0; i < 6 * 30; ++i) RunLoop::advance(1.0 / 30);
+  };
+  store->villagePlace.set(VillagePlace::desktop);
+  {
+    auto village = shown();
+    const QRectF frame = village->panel()->frame();
+    events.pointerAt = frame.center();  // over the street, resting
+    settle();
+    EXPECT_FALSE(quick());
+    events.pointerAt = frame.topRight() + QPointF(40, 0);  // moved beside it: nothing to follow
+    RunLoop::advance(0.25);
+    EXPECT_FALSE(quick());
+  }
+  store->villagePlace.set(VillagePlace::dock);
+  events.pointerAt = {5, 900};
+  auto village = shown();
+  settle();
+  EXPECT_FALSE(quick());
+  events.pointerAt = {600, 30};  // onto the Dock under the street
+  RunLoop::advance(0.25);
+  EXPECT_TRUE(quick());
+  events.pointerAt = {640, 30};
+  RunLoop::advance(2);
+  EXPECT_TRUE(quick());
+  settle();  // resting there past the grace
+  EXPECT_FALSE(quick());
+  events.buttons = 1;  // a held button (an icon dragged) may move the Dock without motion
+  RunLoop::advance(0.25);
+  EXPECT_TRUE(quick());
+  events.buttons = 0;
 }
 
 TEST_F(VillageTest, LeavesTheDockToTheGarlandAndComesBack) {
