@@ -87,6 +87,8 @@ class VillageController : public Decoration {
   void reshape();
   void updateLights(bool animated);
   void stepSnow();
+  // On the desktop it takes clicks over its still pictures alone.
+  void updateClickArea();
   std::shared_ptr<Layer> makePiece(const QString& name, double k, int seed);
   static std::shared_ptr<EmitterLayer> smoke(QPointF at, double k);
   void handleMouse(const Panel::MouseEvent& e);
@@ -99,7 +101,7 @@ class VillageController : public Decoration {
   std::vector<Light> lights_;
   std::shared_ptr<Layer> hourHand_, minuteHand_;
   std::optional<QRectF> plate_;
-  std::string laidOut_, shapeKey_;
+  std::string laidOut_, shapeKey_, clicksFor_;
   std::unique_ptr<Pacer> ticker_;
   long long ticks_ = 0;
   int lastMinute_ = -1;

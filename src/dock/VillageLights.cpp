@@ -73,6 +73,7 @@ void VillageController::updateLights(bool animated) {
     if (light.layer->opacity() != opacity) light.layer->setOpacity(opacity);
   }
   Transaction::commit();
+  updateClickArea();
   if (!hourHand_ || !minuteHand_) return;
   Transaction::begin();
   Transaction::setDisableActions(!animated);
@@ -113,6 +114,7 @@ void VillageController::stepSnow() {
     deepCap->setOpacity(deep);
   }
   Transaction::commit();
+  updateClickArea();
 }
 
 }  // namespace bk

@@ -1,6 +1,7 @@
 #include "dock/VillageController.h"
 
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 #include "DockFixture.h"
@@ -159,6 +160,44 @@ TEST_F(VillageTest, StandsOnTheDesktopWhereItWasLeft) {
   // A saved place on no screen would leave the village out of reach.
   defaults->set("villageOriginX", 5000.0);
   EXPECT_EQ(shown()->panel()->frame().topLeft(), QPointF(24, 68));
+}
+
+// On the desktop it takes clicks over its pictures as they are lit, never over the smoke
+// rising above the roofs, so a smoke frame need not shape the panel again.
+TEST_F(VillageTest, TakesClicksOverItsPicturesAlone) {
+  const auto covers = [](const std::vector<QRect>& area, QPointF p) {
+    return std::any_of(area.begin(), area.end(), [&](const QRect& r) { return QRectF(r).contains(p); });
+  };
+  const auto sized = [](const std::vector<QRect>& area) {
+    double sum = 0;
+    for (const QRect& r : area) sum += double(r.width()) * r.height();
+    return sum;
+  };
+  startAt("2025-12-05T12:00:00", "Europe/London");
+  store->villagePlace.set(VillagePlace::desktop);
+  auto village = shown();
+  RunLoop::advance(3);  // smoke rising
+  const auto& area = village->panel()->window().inputRegion();
+  ASSERT_TRUE(area);
+  const QSizeF size = village->panel()->frame().size();
+  std::shared_ptr<Layer> hall;  // the tallest building
+  for (const auto& layer : village->root()->sublayers())
+    if (layer->zPosition() > -10 && (!hall || layer->frame().height() > hall->frame().height())) hall = layer;
+  ASSERT_TRUE(hall);
+  const QRectF f = hall->frame();  // y up
+  EXPECT_TRUE(covers(*area, {f.center().x(), size.height() - f.center().y()}));
+  // Above every piece (where the smoke drifts) and between the street and the panel's sides.
+  for (const QRect& r : *area) {
+    EXPECT_GE(r.top(), 12);
+    EXPECT_GE(r.left(), 8);
+    EXPECT_LE(r.right(), size.width() - 8);
+  }
+  EXPECT_LT(sized(*area), 0.6 * size.width() * size.height());
+  const double unlit = sized(*area);
+  store->villageLights.set(VillageLights::always);
+  village->refresh();
+  ASSERT_TRUE(village->panel()->window().inputRegion());
+  EXPECT_GT(sized(*village->panel()->window().inputRegion()), unlit);  // the roof lights' glow reaches past the roofs
 }
 
 TEST_F(VillageTest, APieceStandsOnTheTallestZoomedIconUnderIt) {
