@@ -283,7 +283,10 @@ void VillageController::updateClickArea() {
   // the smoke never takes clicks, so its frames leave the shape alone.
   std::string key = laidOut_ + "|";
   for (const auto& light : lights_) key += light.layer->opacity() > 0 ? '1' : '0';
-  for (const auto& [thin, deep] : roofSnow_) key += (thin->opacity() > 0 ? "t" : "") + std::string(deep->opacity() > 0 ? "d" : "");
+  for (const auto& [thin, deep] : roofSnow_) {
+    key += thin->opacity() > 0 ? 't' : '-';
+    key += deep->opacity() > 0 ? 'd' : '-';
+  }
   if (key == clicksFor_) return;
   clicksFor_ = key;
   // The still pictures as drawn (the model alone: no smoke), in rows two points tall, each
