@@ -26,6 +26,7 @@ constexpr double kFast = 1.0 / 60, kSlow = 0.1, kGrace = 1;
 constexpr double kRest = 4;  // seconds without motion before the charm fades
 constexpr double kFadeOut = 0.3, kFadeIn = 0.15;
 constexpr double kStill = 0.5;  // points: less is no motion
+constexpr double kSettled = 1;  // points a second of the bob: less moves it nothing a frame
 
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
@@ -179,7 +180,11 @@ void CursorController::stop() {
 // fast at once. That motion counts as a move, and the charm hangs straight down from where
 // the pointer is now, swinging only with the motion after it.
 void CursorController::wakeUp() {
-  if (!running_ || ticker_->isRunning()) return;
+  if (!running_) return;
+  if (ticker_->isRunning()) {
+    ticker_->wake();  // hanging still it steps slowly: the move is followed from the next frame
+    return;
+  }
   lastMove_ = Clock::media();
   lastPointer_.reset();
   bob_.reset();
@@ -242,9 +247,11 @@ void CursorController::step() {
     if (store_.cursorTrail() && !hidden_ && bob_) shed();
     advanceCrumbs(dt);
   });
-  ticker_->note(moved > kStill || !hidden_ || !crumbs_.empty());
-  // Faded out with the trail gone: rest until the pointer moves.
-  if (!ticker_->isFast()) ticker_->stop();
+  // Hanging still, it steps slowly, only to start the fade once the rest is long enough;
+  // faded out with the trail gone, it rests until the pointer moves.
+  const bool swinging = !hidden_ && std::hypot(bobVelocity_.x(), bobVelocity_.y()) > kSettled;
+  ticker_->note(moved > kStill || swinging || !crumbs_.empty());
+  if (hidden_ && !ticker_->isFast()) ticker_->stop();
 }
 
 void CursorController::place(QPointF hang) {

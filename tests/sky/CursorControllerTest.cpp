@@ -180,6 +180,34 @@ TEST_F(CharmTest, RestFadesOutAfterFourSecondsAndTheFirstMoveBringsItBackHanging
   EXPECT_EQ(c.group()->presentation()->opacity(), 1);
 }
 
+// Shown and hanging still, the charm needs no frames but the one that starts its fade; the
+// next move is followed from the very next frame, swinging from where it hung.
+TEST_F(CharmTest, HangingStillStepsSlowlyAndTheNextMoveIsFollowedAtOnce) {
+  CursorController& c = shown();
+  zigzag(30);
+  EXPECT_TRUE(c.ticker().isFast());
+  RunLoop::advance(2.5);
+  ASSERT_FALSE(c.isHidden());
+  EXPECT_TRUE(c.isTicking());
+  EXPECT_FALSE(c.ticker().isFast());
+  const QPointF hung = *c.bob();
+  const QPointF hang = events.pointerAt - c.screenFrame().topLeft() + c.tail();
+  EXPECT_NEAR(hung.x(), hang.x(), 0.05);
+  EXPECT_NEAR(hung.y(), hang.y() - c.swingLength(), 0.05);
+
+  moveBy({40, 0});
+  EXPECT_TRUE(c.ticker().isFast());
+  const QPointF now = events.pointerAt - c.screenFrame().topLeft() + c.tail();
+  EXPECT_EQ(c.thread()->superlayer()->position(), now);  // the thread hangs from the moved arrow
+  EXPECT_LT(c.bob()->x(), now.x());  // the bob lags, swinging from where it hung
+  EXPECT_GT(c.bob()->x(), hung.x());
+  // The rest starts again from the move: no fade for four more seconds.
+  RunLoop::advance(3.8);
+  EXPECT_FALSE(c.isHidden());
+  RunLoop::advance(0.4);
+  EXPECT_TRUE(c.isHidden());
+}
+
 // The charm's group spans nothing of its own: fading it repaints about the charm and its
 // thread, not the screen-sized panel.
 TEST_F(CharmTest, FadesRepaintOnlyAboutTheCharm) {
