@@ -209,6 +209,7 @@ class SnowController : public Decoration {
   bool pilesChanged_ = false;
   bool pilesGrew_ = false;  // only by snow landing or settling, a fraction of a point at a time
   bool treeChanged_ = false;
+  bool treeGrew_ = false;  // only by snow landing on the perches
   std::optional<double> blizzardBegan_;
   double blizzard_ = 0;
   double windSide_ = 1;

@@ -25,6 +25,7 @@ namespace {
 // A slump moving less than this (points a tick) is drawn at the slower pace of landing snow.
 constexpr double kSlowSlump = 0.1;
 constexpr double kColumn = 32;  // points: the width of a column of the surfaces' index
+constexpr long kTreeGrowthTicks = 60;  // two seconds
 
 // Cuts [from, to] out of every span.
 void cut(std::vector<SnowController::Span>& spans, double from, double to) {
@@ -236,7 +237,7 @@ bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& per
       double& amount = perchSnow_[i];
       if (amount >= room) continue;
       amount = std::min(amount + gain * 0.035, std::min(1.0, ds * 0.62) * e);
-      treeChanged_ = true;
+      treeGrew_ = true;
       return true;
     }
   }
@@ -341,8 +342,12 @@ void SnowController::draw() {
     dockFadeAt_ = media();
     dockTarget_ = target;
   }
-  if (treeChanged_ && (tickCount_ % 3 == 0 || !isRunning())) {  // the tree eases to new amounts anyway
-    treeChanged_ = false;
+  // The tree eases to new amounts anyway. Each new amount costs the tree a redraw of its
+  // still parts, so snow landing there (a flake adds a little; a perch fills over minutes)
+  // is handed over every two seconds; snow knocked off or cleared, at once.
+  if ((treeChanged_ && tickCount_ % 3 == 0) || (treeGrew_ && tickCount_ % kTreeGrowthTicks == 0) ||
+      (!isRunning() && (treeChanged_ || treeGrew_))) {
+    treeChanged_ = treeGrew_ = false;
     if (tree_) tree_->treeView().setSnow(perchSnow_);
   }
   auto surface = [this](std::int64_t key) {

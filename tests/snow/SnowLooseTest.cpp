@@ -2,6 +2,8 @@
 
 #include "SnowFixture.h"
 #include "runtime/DecorationPanel.h"
+#include "tree/TreeView.h"
+#include "tree/TreeWindowController.h"
 
 namespace bk::test {
 namespace {
@@ -95,6 +97,47 @@ TEST_F(SnowLooseTest, SnowBrushedOffTheDockFallsBackAndIsNotLost) {
   }
   EXPECT_FALSE(lost);
   EXPECT_EQ(thrown(s), 0u);  // every brushed flake has landed
+}
+
+// Snow landing on the tree reaches it in two-second batches (each new amount redraws the
+// tree's still parts); snow a pointer knocks off leaves it at once.
+TEST_F(SnowLooseTest, TheTreeGetsLandedSnowEveryTwoSecondsAndLosesBrushedSnowAtOnce) {
+  store->opened.set({1, 2});
+  store->snowAmount.set(SnowAmount::heavy);
+  TreeWindowController tree(*store, 0);
+  SnowController s(*store, &tree, 0);
+  s.seed(7);
+  s.refresh();
+  const auto& shown = tree.treeView().perchAmounts();
+  std::vector<double> last = shown;
+  double lastHandOver = -10;
+  int handOvers = 0;
+  for (int tick = 1; tick <= 30 * 90; ++tick) {
+    RunLoop::advance(1.0 / 30);
+    const double now = tick / 30.0;
+    if (shown == last) continue;
+    EXPECT_EQ(shown, s.perchSnow()) << now;  // handed over whole, as it is
+    EXPECT_GE(now - lastHandOver, 2 - 1e-6) << now;
+    last = shown;
+    lastHandOver = now;
+    ++handOvers;
+  }
+  ASSERT_GE(handOvers, 5);
+  EXPECT_LE(90 - lastHandOver, 2 + 1e-6);
+
+  std::size_t most = 0;
+  for (std::size_t i = 1; i < s.perchSnow().size(); ++i)
+    if (s.perchSnow()[i] > s.perchSnow()[most]) most = i;
+  ASSERT_GT(s.perchSnow()[most], 0.08);
+  const QRectF F = tree.panel->frame();
+  const QPointF perch = TreeView::snowPerches()[most];
+  const QPointF at(F.left() + perch.x() * F.width(), F.top() + perch.y() * F.height());
+  events.pointerAt = at - QPointF(12, 0);
+  RunLoop::advance(1.0 / 30);
+  const double before = shown[most];
+  events.pointerAt = at;
+  RunLoop::advance(0.1 + 1e-6);
+  EXPECT_LT(shown[most], 0.5 * before);
 }
 
 }  // namespace
