@@ -1,5 +1,6 @@
 #include <QPainterPath>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "platform/Clock.h"
@@ -9,6 +10,7 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
+#include "runtime/StepLoop.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
 #include "store/Door.h"
@@ -42,30 +44,49 @@ double hash(int i, double shift) {
   return v - std::floor(v);
 }
 
+// A cycle of `duration` seconds as steps of TreeView::loopStep, `start` of the way through
+// it at the loops' time origin, each step the cycle's value at its middle.
+StepLoop stepped(double duration, double start, double (*value)(double)) {
+  const int n = std::max(1, int(std::lround(duration / TreeView::loopStep)));
+  StepLoop loop{TreeView::loopStep, {}};
+  for (int k = 0; k < n; ++k) {
+    const double f = start + (k + 0.5) / n;
+    loop.values.push_back(value(f - std::floor(f)));
+  }
+  return loop;
+}
+
+// Full, then a dip to a quarter and back.
+double twinkle(double f) {
+  if (f < 0.62) return 1;
+  return f < 0.8 ? 1 - 0.75 * (f - 0.62) / 0.18 : 0.25 + 0.75 * (f - 0.8) / 0.2;
+}
+
+// Down to 0.3 and up again, easing at both ends of each half.
+double fade(double f) {
+  static const MediaTimingFunction ease = MediaTimingFunction::easeInEaseOut();
+  const double e = f < 0.5 ? ease.evaluate(2 * f) : 1 - ease.evaluate(2 * f - 1);
+  return 1 - 0.7 * e;
+}
+
 std::shared_ptr<Animation> shineFor(TreeLightShine shine, int i, double p) {
-  auto a = KeyframeAnimation::make("opacity");
-  a->repeatCount = std::numeric_limits<double>::infinity();
   switch (shine) {
     case TreeLightShine::steady: return nullptr;
+    // Twinkles and fades are drawn ten times a second, so they are played as loops of steps
+    // of that length: a frame between steps (the glint's, the moving pointer's) finds the
+    // bulbs unchanged and paints none of them.
     case TreeLightShine::twinkle:
-      a->values = {1.0, 1.0, 0.25, 1.0};
-      a->keyTimes = {0, 0.62, 0.8, 1};
-      a->duration = (1.6 + 2.2 * hash(i, 1)) * p;
-      a->timeOffset = hash(i, 7) * a->duration;
-      break;
-    case TreeLightShine::chase:
-      a->values = {1.0, 1.0, 0.2, 0.2, 1.0};
-      a->keyTimes = {0, 0.3, 0.4, 0.9, 1};
-      a->duration = 1.5 * p;
-      a->timeOffset = (i % 3) / 3.0 * a->duration;
-      break;
-    case TreeLightShine::fade:
-      a->values = {1.0, 0.3, 1.0};
-      a->keyTimes = {0, 0.5, 1};
-      a->duration = 3.6 * p;
-      a->timingFunctions = {MediaTimingFunction::easeInEaseOut(), MediaTimingFunction::easeInEaseOut()};
-      break;
+      return stepped((1.6 + 2.2 * hash(i, 1)) * p, hash(i, 7), twinkle).animation("opacity");
+    case TreeLightShine::fade: return stepped(3.6 * p, 0, fade).animation("opacity");
+    case TreeLightShine::chase: break;
   }
+  // The party's chase is drawn twenty times a second and keeps its smooth turns.
+  auto a = KeyframeAnimation::make("opacity");
+  a->repeatCount = std::numeric_limits<double>::infinity();
+  a->values = {1.0, 1.0, 0.2, 0.2, 1.0};
+  a->keyTimes = {0, 0.3, 0.4, 0.9, 1};
+  a->duration = 1.5 * p;
+  a->timeOffset = (i % 3) / 3.0 * a->duration;
   return a;
 }
 

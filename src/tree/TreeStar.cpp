@@ -12,6 +12,7 @@
 #include "platform/layers/MediaTimingFunction.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Shadows.h"
+#include "runtime/StepLoop.h"
 #include "store/AdventStore.h"
 #include "tree/TreeGeometry.h"
 #include "tree/TreeView.h"
@@ -104,8 +105,7 @@ void TreeView::layoutStarLight() {
   starGlint_->setHidden(!shows);
   if (!shows) {
     starLayer_->setShadowOpacity(0);
-    starHalo_->removeAnimationForKey("breathe");
-    starGlint_->removeAnimationForKey("glint");
+    stopStarTwinkle();
     return;
   }
   if (!starHalo_->superlayer()) {
@@ -139,27 +139,37 @@ void TreeView::layoutStarLight() {
   // Twinkle: the halo breathes and the glint flashes now and then.
   if (store_.treeStarTwinkle() && !reduceMotion()) {
     if (starHalo_->animationForKey("breathe")) return;
-    auto breathe = AnimationGroup::make();
-    breathe->animations = {keyframes("opacity", {0.7, 1.0, 0.7}), keyframes("transform.scale", {0.92, 1.1, 0.92})};
-    breathe->duration = 2.6;
-    breathe->repeatCount = std::numeric_limits<double>::infinity();
-    breathe->timingFunction = MediaTimingFunction::easeInEaseOut();
-    starHalo_->addAnimation(breathe, "breathe");
+    // The breath eases in and out over its whole cycle, up to its middle and down again, in
+    // the lights' steps: a soft glow shows no steps there. Its strength and size loop apart,
+    // so a frame between steps finds neither changed and draws nothing.
+    const int n = int(std::lround(2.6 / loopStep));
+    StepLoop opacity{loopStep, {}}, scale{loopStep, {}};
+    for (int k = 0; k < n; ++k) {
+      const double e = MediaTimingFunction::easeInEaseOut().evaluate((k + 0.5) / n);
+      const double u = 1 - std::abs(2 * e - 1);
+      opacity.values.push_back(0.7 + 0.3 * u);
+      scale.values.push_back(0.92 + 0.18 * u);
+    }
+    starHalo_->addAnimation(opacity.animation("opacity"), "breathe");
+    starHalo_->addAnimation(scale.animation("transform.scale"), "breathe.scale");
 
+    // The flash's turn and its strength loop apart, so while the glint waits, closed and
+    // unseen, between flashes, no frame finds it changed.
     const Transform3D small = Transform3D::scale(0.01, 0.01);
-    auto glint = AnimationGroup::make();
-    glint->animations = {
-        keyframes("transform",
-                  {small, Transform3D::rotation(0.35, 0, 0, 1),
-                   Transform3D::rotation(0.7, 0, 0, 1) * Transform3D::scale(0.01, 0.01), small},
-                  {0, 0.1, 0.24, 1}),
-        keyframes("opacity", {0.0, 1.0, 0.0, 0.0}, {0, 0.1, 0.24, 1})};
-    glint->duration = 3.8;
-    glint->repeatCount = std::numeric_limits<double>::infinity();
-    starGlint_->addAnimation(glint, "glint");
+    const std::vector<double> times{0, 0.1, 0.24, 1};
+    auto turn = keyframes("transform",
+                          {small, Transform3D::rotation(0.35, 0, 0, 1),
+                           Transform3D::rotation(0.7, 0, 0, 1) * Transform3D::scale(0.01, 0.01), small},
+                          times);
+    auto flash = keyframes("opacity", {0.0, 1.0, 0.0, 0.0}, times);
+    for (auto& a : {turn, flash}) {
+      a->duration = 3.8;
+      a->repeatCount = std::numeric_limits<double>::infinity();
+    }
+    starGlint_->addAnimation(flash, "glint");
+    starGlint_->addAnimation(turn, "glint.turn");
   } else {
-    starHalo_->removeAnimationForKey("breathe");
-    starGlint_->removeAnimationForKey("glint");
+    stopStarTwinkle();
   }
 }
 
@@ -277,6 +287,13 @@ void TreeView::crownTree(bool lowering) {
     sparkStop_ = 0;
     stopStarSparks();
   });
+}
+
+void TreeView::stopStarTwinkle() {
+  starHalo_->removeAnimationForKey("breathe");
+  starHalo_->removeAnimationForKey("breathe.scale");
+  starGlint_->removeAnimationForKey("glint");
+  starGlint_->removeAnimationForKey("glint.turn");
 }
 
 void TreeView::startStarSparks() { starSparks_->setBirthRate(1); }

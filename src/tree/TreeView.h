@@ -41,6 +41,8 @@ class TreeView {
     int bulbs;
   };
   static std::vector<LightStrand> lightStrands(int count);
+  // The step of the lights' twinkle and the star's breath, played as loops.
+  static constexpr double loopStep = 0.1;
   static std::vector<QString> palette(TreeLightColours colours);
 
   explicit TreeView(AdventStore& store);
@@ -124,6 +126,7 @@ class TreeView {
   bool brushBranches(QPointF p, QPointF movement);
   void pushOrnament(const QUuid& id, double by);
   void startMotion();
+  void stopStarTwinkle();
   double advance();  // one step of the swings and bends: what motion is left
   bool turnShows(double angle, double shown, double reach) const;
   QRectF frameFor(double x, double y) const;

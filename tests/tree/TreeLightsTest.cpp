@@ -1,4 +1,7 @@
 #include "TreeFixture.h"
+
+#include <cmath>
+
 #include "platform/layers/Animation.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
@@ -151,10 +154,39 @@ TEST_F(TreeLightsTest, TwinklingOnItsPanelTheTreeLooksAsDrawnAfresh) {
     RunLoop::advance(1.0 / 20);
     host.update();
     if (frame % 10 == 9) {
-      ASSERT_LE(worst(), 2) << frame;
+      // Three levels: a bulb held between steps may be composited through one more bitmap.
+      ASSERT_LE(worst(), 3) << frame;
     }
   }
   EXPECT_GT(host.runBitmapBytes(), 0);
+}
+
+// Between the steps of its loops the dressed tree, twinkling and breathing, gives a frame
+// nothing to paint, even at the pointer's faster frames, while the glint waits between its
+// flashes; the next step paints again.
+TEST_F(TreeLightsTest, BetweenStepsAFramePaintsNothing) {
+  store->treeStar.set(true);
+  store->treeLightAmount.set(TreeLightAmount::lots);
+  store->treeLightSpeed.set(TreeLightSpeed::fast);
+  const double start = Clock::media();
+  store->opened.set({1, 12, 24});
+  view->sync();
+  LayerHost host(view->size(), 1);
+  host.setRootLayer(view->layer());
+  // Past the star's arrival, to a moment the glint waits (it flashes in the first 0.9 s of
+  // every 3.8), just after a step.
+  RunLoop::advance(3 * 3.8 + 1.5 - (Clock::media() - start));
+  const double t = view->layer()->convertTime(Clock::media(), nullptr);
+  RunLoop::advance(TreeView::loopStep - std::fmod(t, TreeView::loopStep) + 0.01);
+  host.update();
+  for (int frame = 0; frame < 2; ++frame) {
+    RunLoop::advance(TreeView::loopStep / 3);
+    host.update();
+    EXPECT_EQ(host.lastPaintedArea(), 0) << frame;
+  }
+  RunLoop::advance(TreeView::loopStep / 3);
+  host.update();
+  EXPECT_GT(host.lastPaintedArea(), 0);
 }
 
 }  // namespace
