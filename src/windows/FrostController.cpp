@@ -51,6 +51,9 @@ void FrostController::start() {
     pointerMoved_ = events.pointerMoved.connect([this](QPointF p) {
       pointer_ = p;
       motionAt_ = Clock::media();
+      // Only a moving pointer moves the hole or wipes the fog: one resting beside a pane
+      // needs no fast steps.
+      if (pointerNear(p)) ticker_->wake();
     });
     pointerWatch_ = events.watchPointer();
   }
@@ -81,13 +84,16 @@ void FrostController::step(Timer&) {
   if (events.pressedButtons() != 0 || WindowGlide::busy() || !ticker_->isFast() || ticks_ % 10 == 0) readWindows();
   meltUnderPointer();
   fogOrClear();
-  bool active = WindowGlide::busy();
-  if (!active) {
-    std::vector<QRectF> frames;
-    for (const auto& [n, pane] : panes_) frames.push_back(pane->panel->frame());
-    active = Pacer::pointerNear(frames, 190);
-  }
-  ticker_->note(active);
+  // While fogged a key press is seen only by polling how long input has been idle: a
+  // pointer resting over the panes keeps the steps fast so the fog clears at once.
+  ticker_->note(WindowGlide::busy() || events.pressedButtons() != 0 || (fogged_ && pointerNear(pointer_)));
+}
+
+bool FrostController::pointerNear(QPointF p) const {
+  constexpr double margin = 190;
+  for (const auto& [n, pane] : panes_)
+    if (pane->panel->frame().adjusted(-margin, -margin, margin, margin).contains(p)) return true;
+  return false;
 }
 
 void FrostController::readWindows() {

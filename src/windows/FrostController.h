@@ -58,6 +58,7 @@ class FrostController : public Decoration {
  private:
   void step(Timer& timer);
   void wipe(Pane& pane, QPointF pointer);
+  bool pointerNear(QPointF p) const;
 
   AdventStore& store_;
   std::map<std::uint32_t, std::unique_ptr<Pane>> panes_;

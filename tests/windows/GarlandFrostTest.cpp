@@ -1,6 +1,8 @@
 // The window garland and the frost on a desktop of fakes: which windows they dress, the
 // swag's geometry and swing, the frost's corners, bands and melt hole, and the fog.
 #include <unistd.h>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/RunLoop.h"
@@ -219,21 +221,26 @@ TEST_F(GarlandFrostTest, EndsSwingAgainstASidewaysPushAndSettleToZero) {
   EXPECT_GT(swag.angle, 0);
 }
 
-TEST_F(GarlandFrostTest, OnlyAMovingPointerNearTheSwagKeepsItsStepsFast) {
+TEST_F(GarlandFrostTest, OnlyAMovingPointerNearTheSwagOrPaneKeepsItsStepsFast) {
   addWindow(3, QRectF(200, 300, 600, 400));
-  const QPointF beside(150, 680);  // by the left end, y up
-  moveTo(beside);
-  garland->start();
-  run(6);
-  const FrameClock& clock = FrameClock::shared();
-  EXPECT_GT(clock.every(), 1.0 / 60) << "resting beside the end";
-  moveTo(beside + QPointF(0, 4));
-  run(1.0 / 60);
-  EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60) << "moving beside the end";
-  run(6);
-  moveTo({1500, 50});
-  run(1.0 / 60);
-  EXPECT_GT(clock.every(), 1.0 / 60) << "moving far away";
+  const QPointF beside(150, 680);  // by the garland's left end and the pane's top left, y up
+  const std::function<void()> starts[] = {[&] { garland->start(); }, [&] { frost->start(); }};
+  for (const auto& start : starts) {
+    garland->stop();
+    frost->stop();
+    moveTo(beside);
+    start();
+    run(6);
+    const FrameClock& clock = FrameClock::shared();
+    EXPECT_GT(clock.every(), 1.0 / 60) << "resting beside it";
+    moveTo(beside + QPointF(0, 4));
+    run(1.0 / 60);
+    EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60) << "moving beside it";
+    run(6);
+    moveTo({1500, 50});
+    run(1.0 / 60);
+    EXPECT_GT(clock.every(), 1.0 / 60) << "moving far away";
+  }
 }
 
 // The bulbs of every swag step together, each a whole step or two behind the one before
