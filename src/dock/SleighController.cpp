@@ -13,6 +13,7 @@
 #include "platform/WindowLevel.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerRenderer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
@@ -193,7 +194,7 @@ void SleighController::step(Timer&) {
     if (plate_ && followDockUntil_ > now) {
       const auto surface = DockGeometry::surface(*plate_);
       for (auto& sleigh : sleighs_) {
-        const double sx = f.x() + sleigh.layer->position().x();
+        const double sx = f.x() + sleigh.at.x();
         const double top = std::max({surface(sx - 0.3 * u), surface(sx), surface(sx + 0.3 * u)});
         sleigh.lift += (std::max(0.0, top - plate_->bottom()) - sleigh.lift) * rate;
       }
@@ -214,7 +215,7 @@ void SleighController::step(Timer&) {
       const QPointF q = p - f.topLeft();
       bool held = false;
       for (const auto& sleigh : sleighs_) {
-        const double sx = sleigh.layer->position().x();
+        const double sx = sleigh.at.x();
         if (std::abs(q.x() - sx) < 0.36 * u && q.y() > trackY_ + sleigh.lift - 4 &&
             q.y() < trackY_ + sleigh.lift + 0.655 * u) {
           held = true;
@@ -331,6 +332,7 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
   Layer& layer = *sleigh.layer;
   if (sleigh.picture.isNull()) {
     layer.setPosition(at);
+    sleigh.at = at;
     return at;
   }
   const int turn = turnStep(sleigh.facing);
@@ -347,11 +349,11 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
   // is one too.
   const int high = 2 * static_cast<int>(std::ceil((0.5 * u + 2) * scale));
   const int wide = 2 * static_cast<int>(std::ceil((0.5 * u * std::abs(facing) + 2) * scale));
-  QImage& sprite = sleigh.sprites[{turn, step}];
-  if (sprite.isNull()) {
-    sprite = QImage(wide, high, QImage::Format_ARGB32_Premultiplied);
-    sprite.fill(Qt::transparent);
-    QPainter g(&sprite);
+  Sleigh::Sprite& sprite = sleigh.sprites[{turn, step}];
+  if (sprite.bitmap.isNull()) {
+    QImage whole(wide, high, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    QPainter g(&whole);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
     g.setRenderHint(QPainter::Antialiasing);
     g.translate(wide / 2.0, high / 2.0);
@@ -359,14 +361,24 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
     // The layer turns in y-up points; the bitmap is y-down.
     g.rotate(-step * 0.004 * 180 / M_PI);
     g.drawImage(QRectF(-u / 2, -u / 2, u, u), sleigh.picture);
-  }
-  if (layer.contents().cacheKey() != sprite.cacheKey()) {
-    layer.setAffineTransform(QTransform());
-    layer.setContents(sprite);
-    layer.setBounds(QRectF(0, 0, wide / scale, high / scale));
+    g.end();
+    // Cut to what it colours: a frame repaints the sleigh's old and new boxes, which then
+    // stay under the rows from which a frame is handed to a painting thread.
+    QRect cut = LayerRenderer::paintedBounds(whole);
+    if (cut.isEmpty()) cut = QRect(0, 0, 1, 1);
+    sprite = {whole.copy(cut), cut.topLeft()};
   }
   const QPointF put(std::round(at.x() * scale) / scale, std::round(at.y() * scale) / scale);
-  layer.setPosition(put);
+  if (layer.contents().cacheKey() != sprite.bitmap.cacheKey()) {
+    layer.setAffineTransform(QTransform());
+    layer.setAnchorPoint({0, 0});
+    layer.setContents(sprite.bitmap);
+    layer.setBounds(QRectF(0, 0, sprite.bitmap.width() / scale, sprite.bitmap.height() / scale));
+  }
+  // The cut's lower left corner (y up) from the box's middle, in whole pixels.
+  const QPoint from(sprite.corner.x() - wide / 2, high / 2 - sprite.corner.y() - sprite.bitmap.height());
+  layer.setPosition(put + QPointF(from) / scale);
+  sleigh.at = put;
   return put;
 }
 
@@ -376,7 +388,7 @@ void SleighController::spray() {
   for (std::size_t i = 0; i < sleighs_.size(); ++i) {
     if (i + 1 != sleighs_.size() && QRandomGenerator::global()->bounded(2) != 0) continue;
     const Sleigh& sleigh = sleighs_[i];
-    const QPointF start(sleigh.layer->position().x() - 0.36 * u * heading_, trackY_ + sleigh.lift + 1);
+    const QPointF start(sleigh.at.x() - 0.36 * u * heading_, trackY_ + sleigh.lift + 1);
     const double r = uniform(0.8, 1.8) * u / 140;
     auto puff = Layer::make();
     puff->setBounds(QRectF(0, 0, 2 * r, 2 * r));

@@ -35,12 +35,18 @@ class SleighController : public Decoration {
     double turnTarget = 1;
     double turnDelay = 0;   // seconds before it starts turning
     double lift = 0;        // extra height over magnified icons
+    QPointF at;             // the middle of its box, panel points, where it was put
     QImage picture;         // as drawn
-    // It shows a bitmap already turned and leant at the panel's pixels, so each frame
-    // moves it in whole pixels instead of resampling the turned picture. Kept by facing
-    // step and lean step for one size and scale, so every turn round and ride finds its
-    // bitmaps already drawn.
-    std::map<std::pair<int, long long>, QImage> sprites;
+    // A bitmap already turned and leant at the panel's pixels, cut to the pixels it covers;
+    // `corner` is where the cut lies in the sleigh's whole box (device pixels, y down).
+    struct Sprite {
+      QImage bitmap;
+      QPoint corner;
+    };
+    // It shows a sprite, so each frame moves it in whole pixels instead of resampling the
+    // turned picture. Kept by facing step and lean step for one size and scale, so every
+    // turn round and ride finds its bitmaps already drawn.
+    std::map<std::pair<int, long long>, Sprite> sprites;
     std::pair<double, double> spritesFor{0, 0};  // size, scale
   };
 

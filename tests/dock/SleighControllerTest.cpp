@@ -42,7 +42,7 @@ TEST_F(SleighTest, FirstShowStartsAtTheLeftEndAtRestAboveThePlate) {
   EXPECT_DOUBLE_EQ(frame.y() + sleighs->trackY(), exact.bottom() + 3);
   EXPECT_DOUBLE_EQ(frame.x(), exact.x() - u);
   EXPECT_EQ(sleighs->panel()->level(), WindowLevel::dock + 4);
-  EXPECT_NEAR(sleighs->sleighs().back().layer->position().x(), sleighs->dockLeft(), 0.5);  // at whole pixels
+  EXPECT_NEAR(sleighs->sleighs().back().at.x(), sleighs->dockLeft(), 0.5);  // at whole pixels
   EXPECT_EQ(sleighs->heading(), 1);
   EXPECT_EQ(sleighs->speed(), 0);
   for (const auto& s : sleighs->sleighs()) EXPECT_EQ(s.facing, 1);
@@ -59,7 +59,7 @@ TEST_F(SleighTest, RidesToAnEndWaitsTurnsOneByOneAndRidesBack) {
   ASSERT_TRUE(rideToEnd(*sleighs, 30));
   const double u = 97;
   // Stopped within a point of the right end; the former last sleigh now leads.
-  EXPECT_NEAR(sleighs->sleighs().back().layer->position().x(), sleighs->dockRight(), 1.5);
+  EXPECT_NEAR(sleighs->sleighs().back().at.x(), sleighs->dockRight(), 1.5);
   EXPECT_EQ(sleighs->sleighs().front().layer, last);
   EXPECT_EQ(sleighs->sleighs().back().layer, front);
   EXPECT_NEAR(sleighs->leadX(), sleighs->dockRight() - 2 * 0.86 * u, 1e-9);
@@ -79,22 +79,27 @@ TEST_F(SleighTest, RidesToAnEndWaitsTurnsOneByOneAndRidesBack) {
 // rides, alike within a little resampling (and, while it turns, `turnStep` of its width).
 void expectLooksLeantAndMirrored(const SleighController& sleighs, double turnStep = 0) {
   const auto& sleigh = sleighs.sleighs().front();
-  const auto drawn = [](const QImage& contents, QSizeF size, const QTransform& turn) {
+  // Its box's middle at the frame's.
+  const auto drawn = [](const QImage& contents, QSizeF size, const QTransform& turn, QPointF anchor, QPointF from) {
     auto frame = Layer::make();
     frame->setBounds(QRectF(0, 0, 120, 120));
     auto layer = Layer::make();
     layer->setContents(contents);
     layer->setContentsGravity(ContentsGravity::Resize);
     layer->setBounds(QRectF(QPointF(0, 0), size));
-    layer->setPosition({60, 60});
+    layer->setAnchorPoint(anchor);
+    layer->setPosition(QPointF(60, 60) + from);
     layer->setAffineTransform(turn);
     frame->addSublayer(layer);
     return renderImage(*frame, 1);
   };
-  const QImage shown = drawn(sleigh.layer->contents(), sleigh.layer->bounds().size(), sleigh.layer->affineTransform());
+  const Layer& layer = *sleigh.layer;
+  const QImage shown = drawn(layer.contents(), layer.bounds().size(), layer.affineTransform(), layer.anchorPoint(),
+                             layer.position() - sleigh.at);
   const double u = 97;
   const QImage wanted = drawn(sleigh.picture, QSizeF(u, u),
-                              QTransform().scale(sleigh.facing, 1).rotateRadians(-0.0002 * sleighs.speed()));
+                              QTransform().scale(sleigh.facing, 1).rotateRadians(-0.0002 * sleighs.speed()),
+                              {0.5, 0.5}, {});
   double diff = 0, ink = 0, leftInk = 0, wantedLeftInk = 0;
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 120; ++x) {
@@ -152,8 +157,8 @@ TEST_F(SleighTest, TurnsShowAFewBitmapsOfThePictureTurnedDrawnOnce) {
       if (std::abs(sleigh.facing) == 1) continue;
       SCOPED_TRACE(sleigh.facing);
       EXPECT_EQ(layer->affineTransform(), QTransform());
-      // As wide as the turn makes it, within a step of the turn.
-      EXPECT_NEAR(layer->bounds().width(), 97 * std::abs(sleigh.facing) + 4, 0.05 * 97 + 2);
+      // Cut to the turned sleigh, which spans three quarters of its box, within a step of the turn.
+      EXPECT_NEAR(layer->bounds().width(), 0.75 * 97 * std::abs(sleigh.facing), 0.05 * 97 + 3);
       if (std::abs(sleigh.facing) > 0.5) expectLooksLeantAndMirrored(*sleighs, 0.05);
       drawn.insert(layer->contents().cacheKey());
       if (round > 0) ++shown, again += before.contains(layer->contents().cacheKey());
@@ -172,7 +177,7 @@ TEST_F(SleighTest, TheRopesHangBetweenTheSleighsAndMoveOnlyWithThem) {
   RunLoop::advance(3);
   const auto places = [&] {
     std::vector<QPointF> at;
-    for (const auto& s : sleighs->sleighs()) at.push_back(s.layer->position());
+    for (const auto& s : sleighs->sleighs()) at.push_back(s.at);
     return at;
   };
   const auto shapes = [&] {
@@ -186,7 +191,7 @@ TEST_F(SleighTest, TheRopesHangBetweenTheSleighsAndMoveOnlyWithThem) {
     RunLoop::advance(0.05);
     for (std::size_t k = 0; k < ropes.size(); ++k) {
       const double x0 = ropes[k]->frame().left(), x1 = ropes[k]->frame().right();
-      const double a = sleighs->sleighs()[k].layer->position().x(), b = sleighs->sleighs()[k + 1].layer->position().x();
+      const double a = sleighs->sleighs()[k].at.x(), b = sleighs->sleighs()[k + 1].at.x();
       EXPECT_GT(x0, std::min(a, b));
       EXPECT_LT(x1, std::max(a, b));
       EXPECT_GT(x1 - x0, 0.15 * 97);
@@ -197,10 +202,10 @@ TEST_F(SleighTest, TheRopesHangBetweenTheSleighsAndMoveOnlyWithThem) {
   // Held under the pointer the train slows to a stop, at the last under a pixel a frame:
   // frames where no sleigh moved leave the ropes as they were, so nothing is drawn.
   const QRectF frame = sleighs->panel()->frame();
-  const auto& middle = sleighs->sleighs()[1].layer;
+  const auto& middle = sleighs->sleighs()[1];
   int still = 0;
   for (int i = 0; i < 60; ++i) {
-    events.pointerAt = frame.topLeft() + QPointF(middle->position().x(), sleighs->trackY() + 20);
+    events.pointerAt = frame.topLeft() + QPointF(middle.at.x(), sleighs->trackY() + 20);
     const auto before = places();
     const auto shown = shapes();
     RunLoop::advance(0.05);
@@ -216,10 +221,10 @@ TEST_F(SleighTest, APointerOnASleighStopsTheTrain) {
   RunLoop::advance(3);
   ASSERT_GT(sleighs->speed(), 20);
   const QRectF frame = sleighs->panel()->frame();
-  const auto& middle = sleighs->sleighs()[1].layer;
-  events.pointerAt = frame.topLeft() + QPointF(middle->position().x(), sleighs->trackY() + 20);
+  const auto& middle = sleighs->sleighs()[1];
+  events.pointerAt = frame.topLeft() + QPointF(middle.at.x(), sleighs->trackY() + 20);
   for (int i = 0; i < 40; ++i) {
-    events.pointerAt = frame.topLeft() + QPointF(middle->position().x(), sleighs->trackY() + 20);
+    events.pointerAt = frame.topLeft() + QPointF(middle.at.x(), sleighs->trackY() + 20);
     RunLoop::advance(0.05);
   }
   EXPECT_LT(sleighs->speed(), 1);

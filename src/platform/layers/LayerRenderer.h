@@ -50,6 +50,8 @@ class LayerRenderer {
   static QPainterPath roundedBounds(const Layer& p);
   // Lets go of scratch bitmaps no frame has drawn into for a few seconds.
   static void releaseIdleScratch();
+  // The smallest rectangle holding every pixel of `image` that is not fully transparent.
+  static QRect paintedBounds(const QImage& image);
 
  private:
   void drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
@@ -78,7 +80,6 @@ class LayerRenderer {
   const Plan& planFor(const Layer& l, const Layer& p, const Transform3D& cw, double opacity);
   void drawRun(QPainter& q, const Plan& plan, const Piece& piece, double t);
   static void blit(QPainter& q, QPoint at, const QImage& image, double opacity);
-  static QRect paintedBounds(const QImage& image);
   // The presentation drawn this pass: a layer held where it was last painted shows that time.
   const Layer& shown(const Layer& l, double layerTime) {
     return presentation(l, l.heldPass_ == pass_ ? l.drawnTime_ : layerTime);
