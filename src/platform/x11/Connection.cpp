@@ -70,15 +70,8 @@ Connection::~Connection() {
 }
 
 xcb_connection_t* Connection::qt() {
-  // Asked for on every put and flush; the application's connection is looked up once.
-  static const QGuiApplication* seen = nullptr;
-  static xcb_connection_t* connection = nullptr;
-  if (qGuiApp != seen) {
-    seen = qGuiApp;
-    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    connection = app ? app->connection() : nullptr;
-  }
-  return connection;
+  auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return app ? app->connection() : nullptr;
 }
 
 bool Connection::compositing() {
