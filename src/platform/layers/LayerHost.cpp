@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <limits>
 #include <malloc.h>
 
 #include "platform/Clock.h"
@@ -423,16 +424,16 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
   // painting thread for the lot, not one a host.
   std::vector<std::optional<LayerRenderer>> renderers(hosts.size());
   std::vector<std::vector<QRect>> areas(hosts.size());
-  int tallest = 0;
   bool any = false;
   for (std::size_t k = 0; k < hosts.size(); ++k) {
     renderers[k].emplace(false, t);
-    if (!hosts[k]->prepare(*renderers[k], t, areas[k])) continue;
-    any = true;
-    for (const QRect& r : areas[k]) tallest = std::max(tallest, r.height());
+    any |= hosts[k]->prepare(*renderers[k], t, areas[k]);
   }
   if (!any) return areas;
-  paintInOneThread(tallest, [&] {
+  // Always on the painting thread, however low the areas: antialiased edges give a row
+  // several spans, and a still subtree's bitmap is made whole on the way, so even a frame
+  // of a few rows reaches drawings the painter would slice into hand-offs of their own.
+  paintInOneThread(std::numeric_limits<int>::max(), [&] {
     for (std::size_t k = 0; k < hosts.size(); ++k)
       if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
     LayerRenderer::releaseIdleScratch();

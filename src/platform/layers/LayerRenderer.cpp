@@ -277,23 +277,25 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
                    p.backgroundColor_.alpha() > 0 && p.pattern_.isNull() && p.cornerRadius_ > 0 && p.borderWidth_ <= 0;
   // A lone axial gradient fills at a table look-up a pixel, what compositing its bitmap
   // costs, so it keeps none (a sky's night is as large as the sky).
-  const auto* gradient = dynamic_cast<const GradientLayer*>(&p);
-  const bool fill = gradient && gradient->type() == GradientType::Axial && l.sublayers_.empty() && !l.mask_ &&
-                    p.contents_.isNull() && p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() &&
-                    p.cornerRadius_ <= 0 && p.borderWidth_ <= 0 && p.shadowOpacity_ <= 0 && p.filters_.empty();
+  // (Its type looked up last: this runs for every layer drawn in every area of a frame.)
+  const bool fill = l.sublayers_.empty() && !l.mask_ && p.contents_.isNull() && p.backgroundColor_.alpha() == 0 &&
+                    p.pattern_.isNull() && p.cornerRadius_ <= 0 && p.borderWidth_ <= 0 && p.shadowOpacity_ <= 0 &&
+                    p.filters_.empty() && [&] {
+                      const auto* gradient = dynamic_cast<const GradientLayer*>(&p);
+                      return gradient && gradient->type() == GradientType::Axial;
+                    }();
   const bool worth = !fill && (dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() ||
                                (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) || !p.filters_.empty() || l.mask_);
   // A lone picture that only fades (a twinkling bulb) keeps its bitmap at full strength and
-  // is composited at its opacity of the moment.
-  const bool transition = std::any_of(l.animations_.begin(), l.animations_.end(), [](const auto& e) {
-    return dynamic_cast<const Transition*>(e.animation.get()) != nullptr;
-  });
-  // So does a group of layers, which fades as one.
+  // is composited at its opacity of the moment. So does a group of layers, which fades as one.
   const bool plain = !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
-                     p.compositingFilter_ == BlendMode::Normal && !transition;
+                     p.compositingFilter_ == BlendMode::Normal;
   const bool picture = dot || (l.sublayers_.empty() && !p.contents_.isNull() && !l.drawsContent() &&
                                p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() && p.borderWidth_ <= 0);
-  const bool fades = plain && (picture || (!l.sublayers_.empty() && p.allowsGroupOpacity_));
+  const bool fades = plain && (picture || (!l.sublayers_.empty() && p.allowsGroupOpacity_)) &&
+                     std::none_of(l.animations_.begin(), l.animations_.end(), [](const auto& e) {
+                       return dynamic_cast<const Transition*>(e.animation.get()) != nullptr;
+                     });
   const std::uint64_t since = fades ? l.lookSince_ : l.stillSince_;
   const double baked = fades ? 1.0 : alpha;
   if (!worth || l.blendsBelow_ || frame_ < since + 2) {
