@@ -15,13 +15,23 @@
 namespace {
 using namespace bk;
 
+// A large village standing on the Dock at 18:00, its windows lit.
+struct LargeVillage {
+  DockDesk desk{1764583200 + 8 * 3600};
+  VillageController village;
+
+  LargeVillage() : village(opened(desk)) { village.refresh(); }
+  static AdventStore& opened(DockDesk& desk) {
+    desk.store->opened.set({14});
+    desk.store->villagePlace.set(VillagePlace::dock);
+    desk.store->villageSize.set(VillageSize::large);
+    return *desk.store;
+  }
+};
+
 void BM_VillageFrameWithSmoke(benchmark::State& state) {
-  DockDesk desk(1764583200 + 8 * 3600);  // 18:00, windows lit
-  desk.store->opened.set({14});
-  desk.store->villagePlace.set(VillagePlace::dock);
-  desk.store->villageSize.set(VillageSize::large);
-  VillageController village(*desk.store);
-  village.refresh();
+  LargeVillage lv;
+  auto& [desk, village] = lv;
   long long i = 0;
   for (auto _ : state) {
     desk.events.pointerAt = desk.sweep(i++, 220, 1380, 30);
@@ -36,12 +46,8 @@ BENCHMARK(BM_VillageFrameWithSmoke)->MeasureProcessCPUTime()->Unit(benchmark::kM
 // beyond the smoke.
 void BM_VillageSmokeFrameAtRest(benchmark::State& state) {
   const double scale = double(state.range(0));
-  DockDesk desk(1764583200 + 8 * 3600);  // 18:00, windows lit
-  desk.store->opened.set({14});
-  desk.store->villagePlace.set(VillagePlace::dock);
-  desk.store->villageSize.set(VillageSize::large);
-  VillageController village(*desk.store);
-  village.refresh();
+  LargeVillage lv;
+  VillageController& village = lv.village;
   RunLoop::advance(4);  // the smoke up and the lights on
   village.panel()->orderOut();
   LayerHost host(village.panel()->frame().size(), scale);
