@@ -18,6 +18,7 @@
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
+#include "runtime/Pacer.h"
 #include "runtime/Quiet.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
@@ -32,8 +33,8 @@ constexpr double kNameZ = 4, kHeldZ = 10;
 // The width of the keepsake's band that a name fills, and the smallest name in points.
 constexpr double kNameBand = 0.62, kNameLeast = 10.5;
 
-// Motion constants, per 1/60 s step; the timer runs two steps a tick, once for each frame
-// the panel draws while things move.
+// Motion constants, per 1/60 s step; the motion ticks with the panel's frames while things
+// move, thirty times a second, two steps a tick (more when a tick comes late).
 constexpr double kStep = 1.0 / 60;
 constexpr int kStepsATick = 2;
 constexpr double kSwingSpring = 30, kSwingDamping = 2.2, kSwingAngle = 0.7, kSwingSpeed = 7;
@@ -164,7 +165,6 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
 }
 
 TreeView::~TreeView() {
-  if (ticker_) ticker_->invalidate();
   duskTimer_->invalidate();
   RunLoop::cancel(sparkStart_);
   RunLoop::cancel(sparkStop_);
@@ -468,20 +468,49 @@ void TreeView::applyMovement() {
   });
 }
 
+bool TreeView::isMoving() const { return motion_ && motion_->isRunning(); }
+
 void TreeView::startMotion() {
-  if (ticker_) return;
-  ticker_ = Timer::make(kStepsATick * kStep, true, [this](Timer&) { step(); });
-  Quiet::add(ticker_);
+  if (!motion_)
+    motion_ = std::make_unique<Pacer>([this](Timer&) { step(); }, kStepsATick * kStep, kStepsATick * kStep, 1);
+  motion_->start();
 }
 
 void TreeView::step() {
+  const int steps = motion_ && motion_->isRunning()
+                        ? std::clamp(int(std::lround(motion_->stepTime() / kStep)), 1, 2 * kStepsATick)
+                        : kStepsATick;
   double energy = 0;
-  for (int k = 0; k < kStepsATick; ++k) energy = advance();
-  if (energy == 0 && ticker_) {
-    ticker_->invalidate();
-    ticker_.reset();
-  }
+  for (int k = 0; k < steps; ++k) energy = advance();
+  if (energy > 0) endUnseenMotion();
+  const bool still = std::all_of(bends_.begin(), bends_.end(), [](const Motion& m) { return m.atRest(); }) &&
+                     std::all_of(swings_.begin(), swings_.end(), [](const auto& s) { return s.second.atRest(); });
+  if (still && motion_) motion_->stop();
   applyMovement();
+}
+
+// Whether a motion can end now: all that is left of it (its energy, which only falls) can no
+// longer carry any point of its layer a quarter of a device pixel from rest, and it is drawn
+// within a quarter pixel of rest. Its last seconds would draw nothing and only keep ticking.
+bool TreeView::endsUnseen(const Motion& m, double spring, double shown, double reach) const {
+  if (m.atRest() || std::isnan(shown)) return false;
+  const double reachPx = reach * backingScale_;
+  return std::hypot(m.angle, m.speed / std::sqrt(spring)) * reachPx < 0.25 && std::abs(shown) * reachPx < 0.25;
+}
+
+void TreeView::endUnseenMotion() {
+  for (size_t j = 0; j < bends_.size() && j < shownBends_.size(); ++j) {
+    const QRectF b = sprigLayers_[j]->bounds();
+    if (endsUnseen(bends_[j], kBendSpring, shownBends_[j], std::hypot(0.875 * b.width(), 0.5 * b.height())))
+      bends_[j] = {};
+  }
+  for (auto& [id, s] : swings_) {
+    const auto shown = shownSwings_.find(id);
+    const auto layer = ornamentLayers_.find(id);
+    if (shown == shownSwings_.end() || layer == ornamentLayers_.end()) continue;
+    const double side = layer->second->bounds().width();
+    if (endsUnseen(s, kSwingSpring, shown->second, std::hypot(0.5 * side, side))) s = {};
+  }
 }
 
 double TreeView::advance() {

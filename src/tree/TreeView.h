@@ -2,8 +2,8 @@
 // The tree panel's content: one layer tree with the tree picture, sixty movable
 // branch tips, the pot and its bow, the ribbon, the star, the snow perches and an
 // ornament picture for every entry of the store's ornaments. sync() brings it in
-// line with the store; the motion timer swings ornaments and bends branches only
-// while something moves.
+// line with the store; the motion steps swing ornaments and bend branches only while
+// something moves.
 #include <QByteArray>
 #include <QPointF>
 #include <QRectF>
@@ -25,6 +25,7 @@ namespace bk {
 class AdventStore;
 class EmitterLayer;
 class Layer;
+class Pacer;
 class ShapeLayer;
 class Timer;
 
@@ -69,7 +70,7 @@ class TreeView {
   bool mouseDown(QPointF p);  // false when no ornament was hit: the window drags instead
   void mouseDragged(QPointF p, double dx);
   void mouseUp();
-  void step();  // one tick of the motion timer
+  void step();  // one tick of the motion
   void fadeAway(const QUuid& id);
   void applyMovement();
 
@@ -109,7 +110,7 @@ class TreeView {
   void setBackingScale(double scale);
   std::optional<Motion> swing(const QUuid& id) const;
   const std::vector<Motion>& bends() const { return bends_; }
-  bool isMoving() const { return static_cast<bool>(ticker_); }
+  bool isMoving() const;
   const std::shared_ptr<Layer>& treeLayer() const { return treeLayer_; }
   const std::shared_ptr<Layer>& potLayer() const { return potLayer_; }
   const std::shared_ptr<Layer>& potBowLayer() const { return potBowLayer_; }
@@ -129,6 +130,8 @@ class TreeView {
   void stopStarTwinkle();
   double advance();  // one step of the swings and bends: what motion is left
   bool turnShows(double angle, double shown, double reach) const;
+  bool endsUnseen(const Motion& m, double spring, double shown, double reach) const;
+  void endUnseenMotion();
   QRectF frameFor(double x, double y) const;
   static bool reduceMotion();
 
@@ -169,7 +172,8 @@ class TreeView {
   };
   std::optional<Held> dragging_;
   QPointF dragCentre_;
-  std::shared_ptr<Timer> ticker_;
+  // Steps on the shared frame clock, so a step and the frame that shows it share one wake.
+  std::unique_ptr<Pacer> motion_;
   bool hasSynced_ = false;
   QByteArray drawnMask_;
   int maskWidth_ = 0, maskHeight_ = 0;

@@ -3,9 +3,11 @@
 #include <QFontMetricsF>
 
 #include "TreeFixture.h"
+#include "platform/Clock.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/TextLayer.h"
+#include "runtime/Pacer.h"
 #include "tree/TreeGeometry.h"
 
 namespace bk {
@@ -248,6 +250,59 @@ TEST_F(TreeViewTest, SwingsAndBendsRedrawOnlyTurnsThatShowAndEndExactlyAtRest) {
   EXPECT_LT(turned, ticks * 3 / 4);  // the swing's long quiet end draws nothing
   EXPECT_EQ(hung->transform(), Transform3D::rotation(0, 0, 0, 1));
   EXPECT_EQ(branch.transform(), Transform3D::rotation(s.rest, 0, 0, 1));
+}
+
+// The branches move on the shared frame clock's ticks, so with the panel's frames at thirty a
+// second (a pacer here, begun at another moment) each step is drawn in the tick that made
+// it: one wake a frame, not a motion tick and a frame tick apart.
+TEST_F(TreeViewTest, BrushedBranchesStepOnThePanelsFrameTicks) {
+  std::vector<double> frames;
+  RunLoop::advance(0.013);
+  Pacer panelFrames([&](Timer&) { frames.push_back(Clock::media()); }, 1.0 / 30, 1.0 / 30, 0.25);
+  panelFrames.start();
+  RunLoop::advance(0.05);
+  const auto& s = Sprig::all()[0];
+  const double L = s.length * 300, c = std::cos(s.rest), sn = std::sin(s.rest);
+  view->mouseMoved(QPointF(s.x * 300, s.y * 420) + QPointF(c * L / 2, sn * L / 2), {0, 10});
+  ASSERT_TRUE(view->isMoving());
+  Layer& branch = *view->sprigLayers()[0];
+  Transform3D before = branch.transform();
+  int turns = 0;
+  for (int ms = 0; ms < 1500; ++ms) {
+    RunLoop::advance(0.001);
+    if (branch.transform() == before) continue;
+    before = branch.transform();
+    ++turns;
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(Clock::media() - frames.back(), 0.001) << "turned at " << ms << " ms, between frames";
+  }
+  EXPECT_GT(turns, 5);
+}
+
+// A bend ends once what is left of it cannot move the branch a quarter of a device pixel:
+// sooner at 1x than at 2x, and well before it dies away to nothing.
+TEST_F(TreeViewTest, BendsEndOnceTheRestCannotShow) {
+  const auto& s = Sprig::all()[0];
+  const double L = s.length * 300, c = std::cos(s.rest), sn = std::sin(s.rest);
+  const QPointF halfway = QPointF(s.x * 300, s.y * 420) + QPointF(c * L / 2, sn * L / 2);
+  const auto ticksToRest = [&](double scale) {
+    view->setBackingScale(scale);
+    view->mouseMoved(halfway, {0, 10});
+    int ticks = 0;
+    TreeView::Motion last;
+    for (; !view->bends()[0].atRest() && ticks < 600; ++ticks) {
+      last = view->bends()[0];
+      RunLoop::advance(1.0 / 30);
+    }
+    // Its last moving step still had more than the dust a motion used to fade to.
+    EXPECT_TRUE(std::abs(last.angle) >= 0.0008 || std::abs(last.speed) >= 0.01);
+    RunLoop::advance(1);
+    EXPECT_EQ(view->sprigLayers()[0]->transform(), Transform3D::rotation(s.rest, 0, 0, 1));
+    return ticks;
+  };
+  const int at1 = ticksToRest(1), at2 = ticksToRest(2);
+  EXPECT_GT(at1, 5);
+  EXPECT_LT(at1, at2);
 }
 
 TEST_F(TreeViewTest, TheTreeAtLaunchHangsStill) {
