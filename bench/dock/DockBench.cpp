@@ -29,6 +29,46 @@ void BM_GarlandFrameMagnified(benchmark::State& state) {
 }
 BENCHMARK(BM_GarlandFrameMagnified)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// A second of the Dock garland at rest on a 1188-point Dock, the pointer away, drawn every
+// twentieth of a second: with no snow, and with snow on the Dock from launch, looked at
+// `since` seconds after it (its specks fading in for 30 s, clumps gathering for 150). Per
+// second: the frames that painted anything and the pixels they painted.
+void BM_GarlandRestingSecond(benchmark::State& state) {
+  DockDesk desk;
+  const bool snow = state.range(0) != 0;
+  desk.store->opened.set(snow ? DaySet{18, 2} : DaySet{18});
+  desk.events.pointerAt = QPointF(800, 600);
+  DockGarlandController garland(*desk.store);
+  garland.refresh();
+  garland.panel()->setContentLayer(Layer::make());  // drawn here instead, where the pixels are counted
+  LayerHost host(garland.panel()->frame().size(), 1);
+  host.setRootLayer(garland.root());
+  for (int i = 0; i < 20 * state.range(1); ++i) {
+    RunLoop::advance(0.05);
+    host.update();
+  }
+  long long frames = 0, painted = 0, seconds = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 20; ++i) {
+      RunLoop::advance(0.05);
+      host.update();
+      frames += host.lastPaintedArea() > 0;
+      painted += host.lastPaintedArea();
+    }
+    ++seconds;
+  }
+  state.counters["frames_per_s"] = double(frames) / double(seconds);
+  state.counters["painted_px_per_s"] = double(painted) / double(seconds);
+}
+BENCHMARK(BM_GarlandRestingSecond)
+    ->MeasureProcessCPUTime()
+    ->ArgNames({"snow", "since"})
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Args({1, 60})
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_TopStringTick(benchmark::State& state) {
   DockDesk desk;
   desk.store->opened.set({8});

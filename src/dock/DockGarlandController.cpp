@@ -68,7 +68,9 @@ DockGarlandController::DockGarlandController(AdventStore& store)
       rightCap_(Layer::make()),
       leftTail_(Layer::make()),
       rightTail_(Layer::make()),
-      dusting_(ShadowedShape::make()) {
+      dusting_(Layer::make()),
+      dustShades_(Layer::make()),
+      dustWhites_(Layer::make()) {
   panel_ = DecorationPanel::make(QRectF(0, 0, 400, 120), true, level());
   clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   panel_->pausesWhenHidden = true;
@@ -77,13 +79,9 @@ DockGarlandController::DockGarlandController(AdventStore& store)
   panel_->setContentLayer(root_, 1.0 / 20, 1.0 / 10);
   SeeThrough::shared().add(root_, panel_);
   panel_->staysWherePut = true;
-  for (const auto& layer : {tails_, rope_, caps_, std::static_pointer_cast<Layer>(dusting_), glow_, trims_})
-    root_->addSublayer(layer);
-  dusting_->setFillColor(Qt::white);
-  dusting_->setShadowColor(QColor::fromRgbF(0.37f, 0.53f, 0.69f));
-  dusting_->setShadowOffset({0, -1});
-  dusting_->setShadowRadius(1);
-  dusting_->setShadowOpacity(0.6);
+  for (const auto& layer : {tails_, rope_, caps_, dusting_, glow_, trims_}) root_->addSublayer(layer);
+  dusting_->addSublayer(dustShades_);
+  dusting_->addSublayer(dustWhites_);
   for (const auto& cap : {leftCap_, rightCap_}) {
     if (const auto art = Art::picture("garland_cap")) cap->setContents(*art);
     cap->setContentsGravity(ContentsGravity::Resize);
@@ -205,7 +203,7 @@ void DockGarlandController::layout() {
   Transaction::begin();
   Transaction::setDisableActions(true);
   root_->setFrame(bounds);
-  for (const auto& layer : {tails_, rope_, caps_, std::static_pointer_cast<Layer>(dusting_), glow_, trims_})
+  for (const auto& layer : {tails_, rope_, caps_, dusting_, dustShades_, dustWhites_, glow_, trims_})
     layer->setFrame(bounds);
   caps_->setHidden(false);
   leftCap_->setHidden(false);

@@ -23,7 +23,7 @@ class AdventStore;
 class DecorationPanel;
 class Layer;
 class Pacer;
-class ShadowedShape;
+class ShapeLayer;
 class Timer;
 
 class DockGarlandController : public Decoration {
@@ -60,7 +60,8 @@ class DockGarlandController : public Decoration {
   const std::vector<Clump>& clumps() const { return clumps_; }
   int clumpsShown() const { return clumpsShown_; }
   double specksShown() const { return specksShown_; }
-  const std::shared_ptr<ShadowedShape>& dusting() const { return dusting_; }
+  // The dusting's white, in runs of slices: a clump redraws only its own run.
+  const std::vector<std::shared_ptr<ShapeLayer>>& dustRuns() const { return dustFills_; }
   const std::shared_ptr<Layer>& leftCap() const { return leftCap_; }
   const std::shared_ptr<Layer>& rightCap() const { return rightCap_; }
   const std::shared_ptr<Layer>& leftTail() const { return leftTail_; }
@@ -85,7 +86,9 @@ class DockGarlandController : public Decoration {
   std::shared_ptr<DecorationPanel> panel_;
   std::shared_ptr<Layer> root_, tails_, rope_, caps_, glow_, trims_;
   std::shared_ptr<Layer> leftCap_, rightCap_, leftTail_, rightTail_;
-  std::shared_ptr<ShadowedShape> dusting_;
+  // Every run's shade lies under every run's white, as one shape's shadow lies under it.
+  std::shared_ptr<Layer> dusting_, dustShades_, dustWhites_;
+  std::vector<std::shared_ptr<ShapeLayer>> dustShadeRuns_, dustFills_;
   std::vector<Clump> clumps_;
   int clumpsShown_ = 0;
   std::optional<double> dustingSince_;

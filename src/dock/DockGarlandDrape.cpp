@@ -6,6 +6,7 @@
 
 #include "dock/DockGarlandController.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
@@ -17,6 +18,7 @@ namespace bk {
 namespace {
 
 constexpr double kSlice = 6;
+constexpr std::size_t kDustRun = 16;  // slices a dusting shape covers, about 100 points
 constexpr double kBowAspect = 250.0 / 320, kTailAspect = 480.0 / 192, kKnot = 0.584;
 
 long long roundHalfUp(double v) { return static_cast<long long>(std::floor(v + 0.5)); }
@@ -119,10 +121,10 @@ void DockGarlandController::layoutSide(const QRectF& bar, bool left) {
     Still still;
     const QRectF bounds(QPointF(0, 0), frame.size());
     root_->setFrame(bounds);
-    for (const auto& layer : {tails_, rope_, caps_, std::static_pointer_cast<Layer>(dusting_), glow_, trims_})
+    for (const auto& layer : {tails_, rope_, caps_, dusting_, dustShades_, dustWhites_, glow_, trims_})
       layer->setFrame(bounds);
-    dusting_->setPath(QPainterPath());
-    dusting_->setShadowPath(QPainterPath());
+    for (const auto& run : dustFills_) run->setPath(QPainterPath());
+    for (const auto& run : dustShadeRuns_) run->setShadowPath(std::nullopt);
     for (const auto& layer : {leftCap_, rightCap_, leftTail_, rightTail_}) layer->setHidden(true);
 
     const double dir = left ? 1 : -1;
@@ -223,8 +225,10 @@ void DockGarlandController::stepDusting(double now) {
   const double f = g >= 1 ? 0.85 : std::max(g - 0.15, 0.0);
   const int count = static_cast<int>(d.share * double(clumps_.size()) * f / 0.85);
   if (count != clumpsShown_ || !dustingDepth_ || *dustingDepth_ != depth) drawDusting(count);
-  const double o = std::min(g / 0.2, 1.0);
-  if (std::abs(o - specksShown_) > 0.01) {
+  // The specks fade in over tens of seconds in steps of 1/32, each under what shows on
+  // them: every step repaints the whole garland.
+  const double o = std::floor(std::min(g / 0.2, 1.0) * 32) / 32;
+  if (o != specksShown_) {
     specksShown_ = o;
     Still still;
     for (const auto& slice : slices_)
@@ -238,18 +242,40 @@ void DockGarlandController::drawDusting(int count) {
   dustingDepth_ = store_.snowDepth();
   const double factor = depthOf(*dustingDepth_).size;
   const double t = this->t();
-  QPainterPath path;
+  // Clumps land one by one anywhere along the garland: each run of slices is its own shape,
+  // so a clump fills and blurs only its run again, not the whole garland's.
+  const std::size_t runs = (slices_.size() + kDustRun - 1) / kDustRun;
+  while (dustFills_.size() < runs) {
+    auto shade = ShapeLayer::make();
+    shade->setFillColor(Qt::transparent);
+    shade->setShadowColor(QColor::fromRgbF(0.37f, 0.53f, 0.69f));
+    shade->setShadowOffset({0, -1});
+    shade->setShadowRadius(1);
+    shade->setShadowOpacity(0.6);
+    dustShades_->addSublayer(shade);
+    dustShadeRuns_.push_back(std::move(shade));
+    auto white = ShapeLayer::make();
+    white->setFillColor(Qt::white);
+    white->setShadowOpacity(0);
+    dustWhites_->addSublayer(white);
+    dustFills_.push_back(std::move(white));
+  }
+  std::vector<QPainterPath> paths(dustFills_.size());
   for (int c = 0; c < count && c < int(clumps_.size()); ++c) {
     const Clump& clump = clumps_[c];
     if (clump.slice < 0 || clump.slice >= int(slices_.size())) continue;
     const QRectF f = slices_[clump.slice]->frame();
     const double w = clump.size * factor * t * 1.4, h = clump.size * factor * t * 0.8;
     const QPointF centre(f.x() + f.width() * clump.across, f.y() + f.height() * clump.up);
-    path.addEllipse(centre, w / 2, h / 2);
+    paths[std::size_t(clump.slice) / kDustRun].addEllipse(centre, w / 2, h / 2);
   }
   Still still;
-  dusting_->setPath(path);
-  dusting_->setShadowPath(path);
+  // A run whose clumps stayed keeps its path, so it draws nothing again.
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (dustFills_[i]->path() == paths[i]) continue;
+    dustFills_[i]->setPath(paths[i]);
+    dustShadeRuns_[i]->setShadowPath(paths[i]);
+  }
   for (const auto& slice : slices_)
     for (const auto& sub : slice->sublayers())
       if (sub->name() == "specks") sub->setFrame(slice->bounds());

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Animation.h"
@@ -309,16 +310,18 @@ void SleighController::hang(Layer& rope, QPointF a, QPointF b, double scale) {
     const QPoint size = high - low;
     bitmap = QImage(size.x(), size.y(), QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(Qt::transparent);
-    QPainter g(&bitmap);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.translate(0, size.y());
-    g.scale(1, -1);  // y up, as the points
-    QPainterPath path;
-    path.moveTo(from);
-    path.quadTo(sag * scale - QPointF(low), to);
-    g.setPen(QPen(QColor::fromRgbF(0.79f, 0.6f, 0.27f), width * scale, Qt::SolidLine, Qt::RoundCap));
-    g.setBrush(Qt::NoBrush);
-    g.drawPath(path);
+    paintInOneThread(size.y(), [&] {
+      QPainter g(&bitmap);
+      g.setRenderHint(QPainter::Antialiasing);
+      g.translate(0, size.y());
+      g.scale(1, -1);  // y up, as the points
+      QPainterPath path;
+      path.moveTo(from);
+      path.quadTo(sag * scale - QPointF(low), to);
+      g.setPen(QPen(QColor::fromRgbF(0.79f, 0.6f, 0.27f), width * scale, Qt::SolidLine, Qt::RoundCap));
+      g.setBrush(Qt::NoBrush);
+      g.drawPath(path);
+    });
   }
   if (rope.contents().cacheKey() != bitmap.cacheKey()) {
     rope.setContents(bitmap);
@@ -353,15 +356,18 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
   if (sprite.bitmap.isNull()) {
     QImage whole(wide, high, QImage::Format_ARGB32_Premultiplied);
     whole.fill(Qt::transparent);
-    QPainter g(&whole);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.translate(wide / 2.0, high / 2.0);
-    g.scale(scale * facing, scale);
-    // The layer turns in y-up points; the bitmap is y-down.
-    g.rotate(-step * 0.004 * 180 / M_PI);
-    g.drawImage(QRectF(-u / 2, -u / 2, u, u), sleigh.picture);
-    g.end();
+    // Drawn outside the layer host's frame: on one thread, or the raster painter would
+    // slice this turned picture across its pool and wait for every slice.
+    paintInOneThread(high, [&] {
+      QPainter g(&whole);
+      g.setRenderHint(QPainter::SmoothPixmapTransform);
+      g.setRenderHint(QPainter::Antialiasing);
+      g.translate(wide / 2.0, high / 2.0);
+      g.scale(scale * facing, scale);
+      // The layer turns in y-up points; the bitmap is y-down.
+      g.rotate(-step * 0.004 * 180 / M_PI);
+      g.drawImage(QRectF(-u / 2, -u / 2, u, u), sleigh.picture);
+    });
     // Cut to what it colours: a frame repaints the sleigh's old and new boxes, which then
     // stay under the rows from which a frame is handed to a painting thread.
     QRect cut = LayerRenderer::paintedBounds(whole);

@@ -1,14 +1,22 @@
 #include "dock/DockGarlandController.h"
 
+#include <algorithm>
+
 #include "DockFixture.h"
 #include "platform/Notifications.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/ShapeLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Shadows.h"
 
 namespace bk {
 namespace {
+
+bool dusted(const DockGarlandController& garland) {
+  const auto& runs = garland.dustRuns();
+  return std::any_of(runs.begin(), runs.end(), [](const auto& run) { return !run->path().isEmpty(); });
+}
 
 class DockGarlandTest : public test::DockTest {
  protected:
@@ -172,16 +180,36 @@ TEST_F(DockGarlandTest, SnowDustsTheGarlandByDepthAndClearingStartsItAgain) {
     EXPECT_NEAR(garland->specksShown(), 1, 1e-9);
     RunLoop::advance(std::max(0.0, 30 - (c.specksFullAt + 0.5)));
     EXPECT_NEAR(garland->clumpsShown(), c.at30, 1);  // within a tick of 30 s
-    EXPECT_FALSE(garland->dusting()->path().isEmpty());
+    EXPECT_TRUE(dusted(*garland));
 
     Notifications::post("BrambleknotClearSnow");
     RunLoop::advance(0.5);
     EXPECT_EQ(garland->clumpsShown(), 0);
     EXPECT_LT(garland->specksShown(), 0.1);
-    EXPECT_TRUE(garland->dusting()->path().isEmpty());
+    EXPECT_FALSE(dusted(*garland));
     RunLoop::advance(29.5);
     EXPECT_NEAR(garland->clumpsShown(), c.at30, 1);
   }
+}
+
+TEST_F(DockGarlandTest, AClumpLandingRedrawsOnlyItsRunOfTheGarland) {
+  bottomDock(QRectF(400, 0, 600, 60));
+  snowOnDock(SnowDepth::medium);
+  auto garland = shown();
+  RunLoop::advance(40);
+  ASSERT_GT(garland->dustRuns().size(), 3u);
+  for (int tick = 0; tick < 50; ++tick) {
+    std::vector<QPainterPath> before;
+    for (const auto& run : garland->dustRuns()) before.push_back(run->path());
+    const int shown = garland->clumpsShown();
+    RunLoop::advance(0.2);
+    if (garland->clumpsShown() != shown + 1) continue;
+    int changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) changed += garland->dustRuns()[i]->path() != before[i];
+    EXPECT_EQ(changed, 1);
+    return;
+  }
+  FAIL() << "no single clump landed";
 }
 
 TEST_F(DockGarlandTest, NoSnowOnTheDockNoDusting) {

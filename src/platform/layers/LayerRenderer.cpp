@@ -176,10 +176,11 @@ void LayerRenderer::releaseIdleScratch() {
 QRectF LayerRenderer::ownExtent(const Layer& l, const Layer& p) const {
   const bool shadow = p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0;
   // A layer that draws nothing but its content (a path, particles) reaches only as far as
-  // that content: a rope redrawn across a wide panel damages about the rope, not the panel.
+  // that content and its shadow: a rope or a dusting redrawn across a wide panel damages
+  // about the rope, not the panel.
   const bool contentOnly = (l.drawsContent() || l.isLive()) && p.contents_.isNull() &&
                            p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() &&
-                           (p.borderWidth_ <= 0 || p.borderColor_.alpha() == 0) && !p.masksToBounds_ && !shadow;
+                           (p.borderWidth_ <= 0 || p.borderColor_.alpha() == 0) && !p.masksToBounds_;
   // A group that draws nothing itself reaches only as far as its sublayers: a group laid
   // over a whole panel must not make its still subtree a bitmap of the whole panel.
   const bool drawsNothing = !l.drawsContent() && !l.isLive() && p.contents_.isNull() &&
