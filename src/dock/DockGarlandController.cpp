@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "platform/Clock.h"
-#include "platform/Events.h"
 #include "platform/Notifications.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
@@ -93,6 +92,9 @@ DockGarlandController::DockGarlandController(AdventStore& store)
     tails_->addSublayer(tail);
   }
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 1.0 / 30, 0.2, 4);
+  // The garland follows the Dock's magnification, which changes only while the pointer
+  // stirs over it; the grace time covers the zoom settling after the last move.
+  ticker_->wakeNear([this] { return std::vector<QRectF>{panel_->frame()}; }, 60);
 }
 
 DockGarlandController::~DockGarlandController() = default;
@@ -271,8 +273,6 @@ void DockGarlandController::step(Timer&) {
   ++ticks_;
   if (ticks_ % 30 == 0 || (!ticker_->isFast() && ticks_ % 5 == 0)) layout();
   const double now = Clock::media();
-  const QRectF frame = panel_->frame();
-  if (frame.contains(Events::shared().pointer())) followUntil_ = now + 1;
   reshape();
   reshapeSide();
   if (!store_.dockDecorationOn(AdventStore::DockDecoration::snow))
@@ -280,7 +280,7 @@ void DockGarlandController::step(Timer&) {
   else if (!dustingSince_)
     dustingSince_ = now;
   stepDusting(now);
-  ticker_->note(followUntil_ > now || Pacer::pointerNear({frame}, 60));
+  ticker_->note(false);
 }
 
 void DockGarlandController::clearSnow() {

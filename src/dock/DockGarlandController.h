@@ -107,7 +107,6 @@ class DockGarlandController : public Decoration {
   std::array<std::vector<QPointF>, 3> sideRest_;
   std::unique_ptr<Pacer> ticker_;
   long long ticks_ = 0;
-  double followUntil_ = 0;
   Subscription clearSnow_;
 };
 

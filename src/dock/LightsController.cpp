@@ -107,6 +107,7 @@ LightsController::LightsController(AdventStore& store)
   clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   // Ticks no more often than the panels draw (20 frames a second).
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.05, 0.1, paceGrace);
+  ticker_->wakeNear([this] { return shownFrames(); }, 140);
 }
 
 LightsController::~LightsController() = default;
@@ -311,11 +312,7 @@ void LightsController::step(Timer&) {
   }
 
   const bool party = store_.morningParty();
-  std::vector<QRectF> rects;
-  if (store_.lightsOnTop())
-    for (const auto& top : tops_) rects.push_back(top->panel->frame());
-  if (store_.lightsOnDock()) rects.push_back(dockPanel_->frame());
-  const bool near = party || now < followDockUntil_ || Pacer::pointerNear(rects, 140);
+  const bool near = party || now < followDockUntil_ || Pacer::pointerNear(shownFrames(), 140);
   if (near) nearAt_ = now;
 
   // The shine loops, made again when the mode or the pace changed.
@@ -324,15 +321,24 @@ void LightsController::step(Timer&) {
   all.insert(all.end(), dockBulbs_.begin(), dockBulbs_.end());
   glow(all, now - nearAt_ <= paceGrace);
 
-  // A pointer resting near still strings has nothing to move: the ticks slow down until it
-  // moves (the next slow tick sees it) or a swing or bounce is under way.
-  const bool stirring = v != QPointF() || std::any_of(all.begin(), all.end(), [](const auto& b) {
+  // A pointer resting near still strings, the Dock's among them, has nothing to move: the
+  // pacer keeps the ticks quick while it stirs near them, and a swing or bounce near it
+  // keeps them so until it settles.
+  const bool swinging = std::any_of(all.begin(), all.end(), [](const auto& b) {
                           return b->swing != 0 || b->spin != 0;
                         }) || std::any_of(tops_.begin(), tops_.end(), [](const auto& top) {
                           return std::any_of(top->swags.begin(), top->swags.end(),
                                              [](const Swag& s) { return s.bounce != 0 || s.bounceSpeed != 0; });
                         });
-  ticker_->note(party || now < followDockUntil_ || (near && stirring));
+  ticker_->note(party || (near && swinging));
+}
+
+std::vector<QRectF> LightsController::shownFrames() const {
+  std::vector<QRectF> frames;
+  if (store_.lightsOnTop())
+    for (const auto& top : tops_) frames.push_back(top->panel->frame());
+  if (store_.lightsOnDock()) frames.push_back(dockPanel_->frame());
+  return frames;
 }
 
 void LightsController::clearSnow() {

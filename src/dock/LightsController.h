@@ -95,6 +95,8 @@ class LightsController : public Decoration {
 
  private:
   void stop();
+  // The frames of the strings on show.
+  std::vector<QRectF> shownFrames() const;
   void layout();
   void layoutTop(TopString& top, const Screen& screen);
   void drawTop(TopString& top);

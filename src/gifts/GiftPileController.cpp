@@ -120,7 +120,11 @@ void GiftPileController::refresh() {
     panel_->orderOut();
     return;
   }
-  if (!ticker_) ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 30, 0.2, 4);
+  if (!ticker_) {
+    ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 30, 0.2, 4);
+    // Only a pointer moving near finds another present to name: one resting there lets the pile rest.
+    ticker_->wakeNear([this] { return std::vector<QRectF>{panel_->frame()}; }, 140);
+  }
   if (!ticker_->isRunning() && !moved_) ticker_->start();
   place(true);
   layout();
@@ -274,7 +278,7 @@ void GiftPileController::step() {
   place(false);
   point();
   if (!ticker_) return;
-  ticker_->note(Pacer::pointerNear({panel_->frame()}, 140));
+  ticker_->note(false);
   if (!ticker_->isFast() && !hovered_) rest();
 }
 

@@ -48,6 +48,11 @@ MistletoeController::MistletoeController(AdventStore& store)
   panel_->mirrorKey = "mistletoe";
   panel_->setContentLayer(view_.root());
   ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 60, 0.2, 4);
+  // Only a moving pointer pushes the sprig.
+  ticker_->wakeNear([this] {
+    const double m = 1.6 * size().h;
+    return std::vector<QRectF>{panel_->frame().adjusted(-m, -m, m, m)};
+  }, 0);
 
   notePanel_ = DecorationPanel::make(QRectF(0, 0, kNoteSide, kNoteSide), false, 4);
   notePanel_->staysWherePut = true;
@@ -167,7 +172,8 @@ void MistletoeController::step() {
   }
 
   const bool inHeartZone = std::abs(dx) < 0.4 * h && dy > 0.25 * h && dy < 1.5 * h;
-  if (store_.mistletoeHearts() && inHeartZone && grown_ >= 1) {
+  const bool hearting = store_.mistletoeHearts() && inHeartZone && grown_ >= 1;
+  if (hearting) {
     waiting_ += dt;
     sinceHeart_ += dt;
     if (waiting_ > 0.7 && sinceHeart_ > 0.45) {
@@ -180,8 +186,9 @@ void MistletoeController::step() {
     sinceHeart_ = 0.45;
   }
 
-  const bool moving = g0 < 1 || angle_ != 0 || spin_ != 0;
-  ticker_->note(moving || Pacer::pointerNear({panel_->frame()}, 1.6 * h));
+  // A pointer resting under the sprig keeps the hearts coming, timed by quick steps.
+  const bool moving = g0 < 1 || angle_ != 0 || spin_ != 0 || hearting;
+  ticker_->note(moving);
 }
 
 // --- The love note -------------------------------------------------------------

@@ -51,6 +51,17 @@ StockingsController::StockingsController(AdventStore& store, int displayIndex)
   panel_->setContentLayer(root_, kDraw);
   ticker_ = std::make_unique<Pacer>([this](Timer&) { tick(); }, kFast, kSlow, kGrace);
   ticker_->follow(panel_);
+  // Only a pointer moving by a stocking brushes it: one resting there lets the ticks slow.
+  ticker_->wakeNear([this] {
+    std::vector<QRectF> around;
+    for (const auto& rig : stockingRigs_) {
+      const auto state = swingStates_.find(rig->id);
+      const QPointF c = displayFrame_.topLeft() + rig->centre(state != swingStates_.end() ? state->second : Swing::State{});
+      const double r = 1.2 * rig->side;
+      around.push_back(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+    }
+    return around;
+  }, 120);
   view_ = std::make_unique<StockingsView>(*panel_, *this);
   observers_.push_back(Screens::shared().changed.connect([this] {
     fit();
@@ -381,8 +392,7 @@ void StockingsController::tick() {
   }
   if (moved) applySwing();
 
-  const bool near = within(1.2, 120);
-  ticker_->note(moved || near || dragging_ || Events::shared().pressedButtons() != 0);
+  ticker_->note(moved || dragging_);
 }
 
 }  // namespace bk

@@ -31,12 +31,15 @@ void Pacer::start() {
   due_ = now + fastNow_;
   lastTick_ = now;
   FrameClock::shared().add(this);
+  if (near_) listenNear();
 }
 
 void Pacer::stop() {
   if (!running_) return;
   running_ = false;
   isFast_ = true;
+  moved_.reset();
+  pressed_.reset();
   FrameClock::shared().remove(this);
 }
 
@@ -57,7 +60,7 @@ void Pacer::becomeFast(double now) {
 void Pacer::note(bool active) {
   if (!running_) return;
   const double now = Clock::media();
-  if (active) {
+  if (active || (near_ && Events::shared().pressedButtons() != 0)) {
     becomeFast(now);
     return;
   }
@@ -66,6 +69,23 @@ void Pacer::note(bool active) {
     fastNow_ = Power::frame(fast_);
     FrameClock::shared().retime();
   }
+}
+
+void Pacer::wakeNear(std::function<std::vector<QRectF>()> rects, double margin) {
+  near_ = std::move(rects);
+  nearMargin_ = margin;
+  if (running_) listenNear();
+}
+
+// The frame clock holds the pointer watch these events need while any pacer runs.
+void Pacer::listenNear() {
+  Events& events = Events::shared();
+  moved_ = events.pointerMoved.connect([this](QPointF p) {
+    if (pointerNear(p, near_(), nearMargin_)) wake();
+  });
+  pressed_ = events.click.connect([this](const Events::Click& c) {
+    if (c.down && pointerNear(Events::shared().pointer(), near_(), nearMargin_)) wake();
+  });
 }
 
 void Pacer::follow(std::weak_ptr<DecorationPanel> panel) {
@@ -101,9 +121,10 @@ double Pacer::stepTime() const {
 
 bool Pacer::pointerNear(const std::vector<QRectF>& rects, double margin) {
   Events& events = Events::shared();
-  if (events.pressedButtons() != 0) return true;
-  if (rects.empty()) return false;
-  const QPointF p = events.pointer();
+  return events.pressedButtons() != 0 || (!rects.empty() && pointerNear(events.pointer(), rects, margin));
+}
+
+bool Pacer::pointerNear(QPointF p, const std::vector<QRectF>& rects, double margin) {
   for (const QRectF& r : rects) {
     const QRectF grown = r.adjusted(-margin, -margin, margin, margin);
     if (p.x() >= grown.left() && p.x() <= grown.right() && p.y() >= grown.top() && p.y() <= grown.bottom())

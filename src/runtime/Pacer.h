@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Signal.h"
 #include "runtime/Timer.h"
 
 namespace bk {
@@ -43,12 +44,20 @@ class Pacer {
   double stepTime() const;
   double interval() const { return isFast_ ? fastNow_ : slow_; }
 
+  // Quick steps for a pointer stirring near `rects()` grown by `margin`: from the next tick
+  // after it moves or a button goes down there, for the grace time after that, and while a
+  // button is held. A pointer resting nearby moves nothing, so it lets the steps slow down.
+  void wakeNear(std::function<std::vector<QRectF>()> rects, double margin);
+
   // True while a mouse button is held, or when the pointer lies within `margin` of any rect.
   static bool pointerNear(const std::vector<QRectF>& rects, double margin);
+  // True when `p` lies within `margin` of any rect.
+  static bool pointerNear(QPointF p, const std::vector<QRectF>& rects, double margin);
 
  private:
   friend class FrameClock;
   void becomeFast(double now);
+  void listenNear();
 
   Step step_;
   double fast_, slow_, grace_;
@@ -60,6 +69,9 @@ class Pacer {
   double lastTick_ = 0;
   double stepped_ = 0;
   std::vector<std::weak_ptr<DecorationPanel>> followed_;
+  std::function<std::vector<QRectF>()> near_;
+  double nearMargin_ = 0;
+  Subscription moved_, pressed_;
   std::shared_ptr<Pacer*> handle_;  // cleared on destruction, so the clock never steps a dead pacer
 };
 

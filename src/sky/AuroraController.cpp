@@ -40,16 +40,6 @@ AuroraController::AuroraController(AdventStore& store)
     wallpaperChanged_ = true;
     refresh();
   });
-  // A pointer resting over the sky stirs nothing, so the loop steps slowly then; the
-  // first move over it brings the quick steps back at once.
-  pointer_ = Events::shared().pointerMoved.connect([this](QPointF p) {
-    if (!ticker_ || ticker_->isFast()) return;
-    for (const auto& sky : backs_)
-      if (sky->panel->isVisible() && sky->panel->frame().adjusted(-20, -20, 20, 20).contains(p)) {
-        ticker_->wake();
-        return;
-      }
-  });
 }
 
 AuroraController::~AuroraController() = default;
@@ -68,13 +58,25 @@ void AuroraController::orderOut() {
   for (const auto& sky : fronts_) sky->panel->orderOut();
 }
 
+std::vector<QRectF> AuroraController::shownFrames() const {
+  std::vector<QRectF> shown;
+  for (const auto& sky : backs_)
+    if (sky->panel->isVisible()) shown.push_back(sky->panel->frame());
+  return shown;
+}
+
 void AuroraController::refresh() {
   if (!store_.isShowing(Door::northernLights)) {
     if (ticker_ && ticker_->isRunning()) ticker_->stop();
     orderOut();
     return;
   }
-  if (!ticker_) ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 30, 0.2, 4);
+  if (!ticker_) {
+    ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 30, 0.2, 4);
+    // A pointer resting over the sky stirs nothing, so the loop steps slowly then; the
+    // first move over it brings the quick steps back at once.
+    ticker_->wakeNear([this] { return shownFrames(); }, 20);
+  }
   if (!ticker_->isRunning()) ticker_->start();
   const auto editingDay = store_.editingDay();
   const bool editing = editingDay && *editingDay == Door::northernLights;
@@ -147,12 +149,8 @@ void AuroraController::step() {
     lastDuskCheck_ = t;
     refresh();
   }
-  std::vector<QRectF> shown;
-  for (const auto& sky : backs_)
-    if (sky->panel->isVisible()) shown.push_back(sky->panel->frame());
-  const bool moving = Events::shared().pointer() != lastPointer_ && Pacer::pointerNear(shown, 20);
-  if (ticker_) ticker_->note(stirred_ > 0 || moving);
-  if (shown.empty() || reduceMotion()) return;
+  if (ticker_) ticker_->note(stirred_ > 0);
+  if (shownFrames().empty() || reduceMotion()) return;
   stirUnderPointer();
   if (store_.auroraFlares() && Clock::now() >= nextFlare_) flareUp();
 }

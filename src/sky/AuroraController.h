@@ -4,6 +4,7 @@
 // them, lays them out again only when what they depend on changes, stirs them under the
 // moving pointer and sends a flare every few minutes.
 #include <QPointF>
+#include <QRectF>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ class AuroraController final : public Decoration {
  private:
   void build();
   void orderOut();
+  // The frames of the skies on show.
+  std::vector<QRectF> shownFrames() const;
   void stirUnderPointer();
   void flareUp();
   static bool reduceMotion();
@@ -60,7 +63,7 @@ class AuroraController final : public Decoration {
   double stirred_ = 0;
   QPointF lastPointer_;
   bool wallpaperChanged_ = true;
-  Subscription screens_, wallpaper_, pointer_;
+  Subscription screens_, wallpaper_;
 };
 
 }  // namespace bk

@@ -153,6 +153,12 @@ SnowmanView::SnowmanView(AdventStore& store)
   fight_ = std::make_unique<SnowmanFight>(*this, store_);
   gestures_ = std::make_unique<SnowmanGestures>(*this, store_);
   pacer_ = std::make_unique<Pacer>([this](Timer&) { tick(); }, 1.0 / 30, 0.25, 1);
+  // The pointer stirring near wakes the slow tick at once, so his eyes never lag behind it;
+  // one resting there moves nothing.
+  pacer_->wakeNear([this] {
+    const auto w = window_.lock();
+    return w ? std::vector<QRectF>{w->frame()} : std::vector<QRectF>{};
+  }, 100);
 }
 
 SnowmanView::~SnowmanView() = default;
@@ -171,35 +177,14 @@ void SnowmanView::setRunning(bool running) {
   } else {
     pacer_->stop();
   }
-  followPointer(running);
 }
 
 bool SnowmanView::isRunning() const { return pacer_->isRunning(); }
 
-// The pointer coming near wakes the slow tick at once, so his eyes never lag behind it.
-void SnowmanView::followPointer(bool follow) {
-  if (follow == bool(pointerWatch_)) return;
-  if (!follow) {
-    pointer_ = {};
-    pointerWatch_.reset();
-    return;
-  }
-  Events& events = Events::shared();
-  pointer_ = events.pointerMoved.connect([this](QPointF p) {
-    const auto w = window_.lock();
-    if (!w || pacer_->isFast()) return;
-    if (w->frame().adjusted(-100, -100, 100, 100).contains(p)) pacer_->wake();
-  });
-  pointerWatch_ = events.watchPointer();
-}
-
 void SnowmanView::tick() {
+  pacer_->note(false);  // quick only while the pointer stirs near him
   const auto w = window_.lock();
-  if (!w || !w->isVisible()) {
-    pacer_->note(false);
-    return;
-  }
-  pacer_->note(Pacer::pointerNear({w->frame()}, 100));
+  if (!w || !w->isVisible()) return;
   // Clicks pass through the panel except over him and his mound, and everywhere while
   // he is being built.
   const QRectF frame = w->frame();

@@ -19,7 +19,6 @@
 #include <set>
 #include <vector>
 
-#include "platform/Signal.h"
 #include "store/Snowman.h"
 
 namespace bk {
@@ -160,7 +159,6 @@ class SnowmanView {
   QTransform pieceTransform(const SnowPiece& piece, const Placement& p) const;
   void weather();
   void tick();
-  void followPointer(bool follow);
   void startBuilding(int tries);
   void buildTick();
   void keep();
@@ -189,8 +187,6 @@ class SnowmanView {
   double nextPutBack_ = 0;
   QString wearing_;
   std::unique_ptr<Pacer> pacer_;
-  Subscription pointer_;
-  std::shared_ptr<void> pointerWatch_;
   std::unique_ptr<SnowmanFight> fight_;
   std::unique_ptr<SnowmanGestures> gestures_;
   std::optional<std::vector<QRect>> shownRegion_;

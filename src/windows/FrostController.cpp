@@ -90,10 +90,9 @@ void FrostController::step(Timer&) {
 }
 
 bool FrostController::pointerNear(QPointF p) const {
-  constexpr double margin = 190;
-  for (const auto& [n, pane] : panes_)
-    if (pane->panel->frame().adjusted(-margin, -margin, margin, margin).contains(p)) return true;
-  return false;
+  std::vector<QRectF> frames;
+  for (const auto& [n, pane] : panes_) frames.push_back(pane->panel->frame());
+  return Pacer::pointerNear(p, frames, 190);
 }
 
 void FrostController::readWindows() {

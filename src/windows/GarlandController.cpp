@@ -169,11 +169,10 @@ void GarlandController::step(Timer&) {
 }
 
 bool GarlandController::pointerNear(QPointF p) const {
-  constexpr double margin = 140;
+  std::vector<QRectF> frames;
   for (const auto& [n, swag] : swags_)
-    for (const Swag::Piece* piece : {&swag->along, &swag->left, &swag->right})
-      if (piece->panel->frame().adjusted(-margin, -margin, margin, margin).contains(p)) return true;
-  return false;
+    for (const Swag::Piece* piece : {&swag->along, &swag->left, &swag->right}) frames.push_back(piece->panel->frame());
+  return Pacer::pointerNear(p, frames, 140);
 }
 
 void GarlandController::clearSnow() {

@@ -95,6 +95,8 @@ WreathController::WreathController(AdventStore& store, int displayIndex, int ind
   if (displayIndex_ > 0) panel_->setIgnoresMouseEvents(true);
   panel_->mirrorKey = index_ == 0 ? std::string("wreath") : "wreath" + std::to_string(index_);
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kFast, kSlow, kGrace);
+  // Only a pointer moving near pushes the wreath or stirs the robin.
+  ticker_->wakeNear([this] { return std::vector<QRectF>{panel_->frame()}; }, 140);
   // While hung, the wreath hurries along with clicks and switches that may move its window.
   WindowGlide::watch([alive = std::weak_ptr<WreathController*>(self_)] {
     if (auto self = alive.lock(); self && (*self)->hostWindow_ && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();
@@ -428,7 +430,6 @@ void WreathController::tick(double dt, double now) {
   bool active = angle_ != 0 || spin_ != 0 || dragging_ || robinState_ != RobinState::away ||
                 (store_.wreathRobin() && now >= robinUntil_ - 0.5);
   if (!active && hostWindow_ && WindowGlide::busy()) active = true;
-  if (!active) active = Pacer::pointerNear({panel_->frame()}, 140);
   ticker_->note(active);
 }
 

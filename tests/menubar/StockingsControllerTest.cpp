@@ -129,10 +129,13 @@ TEST_F(StockingsTest, AtRestThePacerSlowsAfterItsGraceAndNothingIsDrawn) {
   const int drawn = fake.displays;
   run(10);
   EXPECT_EQ(fake.displays, drawn);
-  // The pointer coming near wakes it.
+  // The pointer moving near wakes it.
   events.pointerAt = onBody(0, 1) + QPointF(0, -150);
+  events.pointerMoved.send(events.pointerAt);
   run(0.5);
   EXPECT_TRUE(o.isFast());
+  run(5);
+  EXPECT_FALSE(o.isFast()) << "resting there";
 }
 
 TEST_F(StockingsTest, BrushingPastSwingsAStockingThatThenSettlesExactly) {

@@ -165,12 +165,67 @@ TEST_F(PacerTest, APacerStoppedAfterEachFrameKeepsOnePointerWatchUntilAPause) {
 }
 
 TEST_F(PacerTest, PointerNearCountsMarginAndHeldButtons) {
+  EXPECT_TRUE(Pacer::pointerNear(QPointF(500, 500), {QRectF(600, 0, 10, 10), QRectF(0, 0, 450, 450)}, 50));
+  EXPECT_FALSE(Pacer::pointerNear(QPointF(500, 500), {QRectF(0, 0, 450, 450)}, 49));
   events.pointerAt = {500, 500};
   EXPECT_FALSE(Pacer::pointerNear({}, 100));
   EXPECT_TRUE(Pacer::pointerNear({QRectF(0, 0, 450, 450)}, 50));
   EXPECT_FALSE(Pacer::pointerNear({QRectF(0, 0, 450, 450)}, 49));
   events.buttons = Events::leftButton;
   EXPECT_TRUE(Pacer::pointerNear({}, 0));
+}
+
+// Steps that report nothing of their own moving: only the pointer near the rect keeps them quick.
+TEST_F(PacerTest, WakeNearFollowsAStirringPointerNotARestingOne) {
+  Pacer* self = nullptr;
+  int steps = 0;
+  Pacer p([&](Timer&) {
+    ++steps;
+    self->note(false);
+  }, 1.0 / 60, 0.2, 1);
+  self = &p;
+  QRectF rect(100, 100, 200, 100);
+  p.wakeNear([&] { return std::vector<QRectF>{rect}; }, 50);
+  const auto moveTo = [&](QPointF at) {
+    events.pointerAt = at;
+    events.pointerMoved.send(at);
+  };
+  events.pointerAt = {340, 150};  // beside it, within the margin
+  p.start();
+  RunLoop::advance(1.5);
+  EXPECT_FALSE(p.isFast()) << "resting beside it";
+  const int before = steps;
+  moveTo({342, 150});
+  EXPECT_TRUE(p.isFast()) << "moving beside it";
+  RunLoop::advance(1.0 / 60);
+  EXPECT_EQ(steps, before + 1) << "stepped at the next tick";
+  RunLoop::advance(1.5);
+  EXPECT_FALSE(p.isFast()) << "resting again past the grace";
+  moveTo({600, 600});
+  EXPECT_FALSE(p.isFast()) << "moving far away";
+  rect = QRectF(580, 580, 10, 10);
+  moveTo({601, 600});
+  EXPECT_TRUE(p.isFast()) << "the rect is read at each move";
+  RunLoop::advance(1.5);
+
+  // A button going down near it wakes the steps, which stay quick while it is held.
+  events.buttons = Events::leftButton;
+  events.click.send({1, true, 0});
+  EXPECT_TRUE(p.isFast());
+  RunLoop::advance(3);
+  EXPECT_TRUE(p.isFast()) << "held past the grace";
+  events.buttons = 0;
+  RunLoop::advance(1.5);
+  EXPECT_FALSE(p.isFast());
+
+  // Stopped and started again, it listens again.
+  p.stop();
+  p.start();
+  RunLoop::advance(1.5);
+  EXPECT_FALSE(p.isFast());
+  moveTo({602, 600});
+  EXPECT_TRUE(p.isFast());
+  p.stop();
 }
 
 }  // namespace

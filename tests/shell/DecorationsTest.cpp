@@ -6,9 +6,11 @@
 #include "shell/Decorations.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Notifications.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
 #include "runtime/RuntimeFixture.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
@@ -116,6 +118,72 @@ TEST_P(DecorationContract, ACopyComesWithASecondDisplayAndLeavesWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, DecorationContract, testing::Range<std::size_t>(0, decorationRows().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(decorationRows()[info.param].name);
+                         });
+
+// A pointer resting beside a decoration moves nothing of it: the shared frame clock slows
+// down as with the pointer far away. A move beside it brings quick ticks back at once; one
+// far away does not.
+class PointerPace : public DecorationContract {
+ protected:
+  void moveTo(QPointF p) {
+    events.pointerAt = p;
+    events.pointerMoved.send(p);
+  }
+  // The interval between ticks; none at all counts as the slowest.
+  static double pace() {
+    const double every = FrameClock::shared().every();
+    return every > 0 ? every : INFINITY;
+  }
+  // Just outside the decoration's largest panel on the main display, at half its height.
+  static QPointF beside() {
+    QRectF largest;
+    for (const auto& p : DecorationPanel::all())
+      if (p->isVisible() && p->displayIndex == 0 && p->frame().width() * p->frame().height() > largest.width() * largest.height())
+        largest = p->frame();
+    const double x = largest.right() + 10 < 1440 ? largest.right() + 10 : largest.left() - 10;
+    return {x, largest.center().y()};
+  }
+  // The corner of the screen furthest from `p`.
+  static QPointF farFrom(QPointF p) { return {p.x() < 720 ? 1438 : 2, p.y() < 450 ? 898 : 2}; }
+};
+
+TEST_P(PointerPace, QuickOnlyWhileThePointerMovesBesideIt) {
+  store->wreathRobin.set(false);  // a visit keeps the wreath quick whatever the pointer does
+  store->opened.set({row().door});
+  settle();
+  const QPointF at = beside(), away = farFrom(at);
+  moveTo(away);
+  RunLoop::advance(8);
+  const double far = pace();
+  moveTo(at);
+  const double quick = pace();
+  EXPECT_LE(quick, far) << "moving beside it, at " << at.x() << "," << at.y();
+  RunLoop::advance(8);
+  const double resting = pace();
+  EXPECT_GT(resting, quick) << "resting beside it";
+  EXPECT_GE(resting, far) << "resting beside it";
+  moveTo(at + QPointF(0, 3));
+  EXPECT_EQ(pace(), quick) << "moving beside it again";
+  RunLoop::advance(8);
+  const double still = pace();
+  EXPECT_GT(still, quick) << "resting beside it again";
+  moveTo(away);
+  EXPECT_EQ(pace(), still) << "moving far away";
+}
+
+std::vector<std::size_t> rowsOf(std::initializer_list<Door::Id> doors) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < decorationRows().size(); ++i)
+    if (std::find(doors.begin(), doors.end(), decorationRows()[i].door) != doors.end()) found.push_back(i);
+  return found;
+}
+
+INSTANTIATE_TEST_SUITE_P(NearThePointer, PointerPace,
+                         testing::ValuesIn(rowsOf({Door::wreath, Door::lights, Door::mistletoe,
+                                                   Door::windowGarland, Door::snowman, Door::frost,
+                                                   Door::dockGarland, Door::northernLights, Door::gifts})),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                            return std::string(decorationRows()[info.param].name);
                          });

@@ -45,11 +45,20 @@ class SnowmanTest : public RuntimeTest {
     defaults->set("decorationDisplay", std::string("every"));
     screens.set({screen("main", {0, 0, 1440, 900}, 60), screen("side", {1440, 0, 1280, 800})});
   }
-  // Runs the life ticks for a while of virtual time.
-  void live(double seconds) { RunLoop::advance(seconds); }
+  // Runs the life ticks for a while of virtual time, the pointer stirring where it is at
+  // every half second, as a hand on the mouse does: near him, that keeps his ticks fast.
+  void live(double seconds) {
+    double left = seconds;
+    while (left > 0) {
+      events.pointerMoved.send(events.pointerAt);
+      const double step = std::min(left, 0.5);
+      RunLoop::advance(step);
+      left -= step;
+    }
+  }
   // Lets the building scene asked for at showing run to its end (11.09 s).
   void finishBuilding() { live(12); }
-  // The yard of a snowman shown and built, the pointer near him so that his yard ticks fast.
+  // The yard of a snowman shown and built, the pointer near him.
   SnowmanView& yard() {
     if (controllers.empty()) {
       make();
