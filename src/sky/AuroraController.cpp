@@ -43,7 +43,7 @@ AuroraController::AuroraController(AdventStore& store)
   // A pointer resting over the sky stirs nothing, so the loop steps slowly then; the
   // first move over it brings the quick steps back at once.
   pointer_ = Events::shared().pointerMoved.connect([this](QPointF p) {
-    if (!ticker_ || ticker_->isFast()) return;
+    if (!ticker_ || ticker_->isFast() || reduceMotion()) return;
     for (const auto& sky : backs_)
       if (sky->panel->isVisible() && sky->panel->frame().adjusted(-20, -20, 20, 20).contains(p)) {
         ticker_->wake();
@@ -150,9 +150,12 @@ void AuroraController::step() {
   std::vector<QRectF> shown;
   for (const auto& sky : backs_)
     if (sky->panel->isVisible()) shown.push_back(sky->panel->frame());
-  const bool moving = Events::shared().pointer() != lastPointer_ && Pacer::pointerNear(shown, 20);
-  if (ticker_) ticker_->note(stirred_ > 0 || moving);
-  if (shown.empty() || reduceMotion()) return;
+  // A still or hidden sky stirs nothing, so the pointer over it (which the stir no longer
+  // follows) keeps the loop at its resting pace.
+  const bool still = shown.empty() || reduceMotion();
+  const bool moving = !still && Events::shared().pointer() != lastPointer_ && Pacer::pointerNear(shown, 20);
+  if (ticker_) ticker_->note(!still && (stirred_ > 0 || moving));
+  if (still) return;
   stirUnderPointer();
   if (store_.auroraFlares() && Clock::now() >= nextFlare_) flareUp();
 }

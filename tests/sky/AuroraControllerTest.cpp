@@ -230,6 +230,17 @@ TEST_F(AuroraControllerTest, APointerRestingOverTheSkyLetsTheLoopSlowAndAMoveOve
   EXPECT_TRUE(lights->ticker()->isFast());
   run(1.0 / 30);
   EXPECT_GT(lights->stirred(), 0);
+
+  // A still sky stirs nothing: the pointer resting or moving over it leaves the loop resting.
+  reduceMotion(true);
+  lights->refresh();
+  run(6);
+  EXPECT_FALSE(lights->ticker()->isFast());
+  events.pointerAt = {820, 700};
+  events.pointerMoved.send(events.pointerAt);
+  run(0.5);
+  EXPECT_FALSE(lights->ticker()->isFast());
+  reduceMotion(false);
 }
 
 }  // namespace
