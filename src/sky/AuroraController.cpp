@@ -16,6 +16,7 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/Pacer.h"
+#include "runtime/Timer.h"
 #include "sky/AuroraOptions.h"
 #include "sky/AuroraSky.h"
 #include "store/AdventStore.h"
@@ -68,6 +69,7 @@ std::vector<QRectF> AuroraController::shownFrames() const {
 void AuroraController::refresh() {
   if (!store_.isShowing(Door::northernLights)) {
     if (ticker_ && ticker_->isRunning()) ticker_->stop();
+    if (duskCheck_) duskCheck_->invalidate();
     orderOut();
     return;
   }
@@ -77,7 +79,19 @@ void AuroraController::refresh() {
     // first move over it brings the quick steps back at once.
     ticker_->wakeNear([this] { return shownFrames(); }, 20);
   }
-  if (!ticker_->isRunning()) ticker_->start();
+  // A still sky neither stirs nor flares: only the look at the hour is left, on a timer of
+  // its own, and no loop holds the shared frame clock (nor its watch on the pointer).
+  if (reduceMotion()) {
+    if (ticker_->isRunning()) ticker_->stop();
+    if (!duskCheck_ || !duskCheck_->isValid()) {
+      duskCheck_ = Timer::make(30, true, [this](Timer&) { refresh(); });
+      duskCheck_->setTolerance(1);
+      duskCheck_->schedule();
+    }
+  } else {
+    if (duskCheck_) duskCheck_->invalidate();
+    if (!ticker_->isRunning()) ticker_->start();
+  }
   const auto editingDay = store_.editingDay();
   const bool editing = editingDay && *editingDay == Door::northernLights;
   if (!editing && store_.auroraAfterDark()) {

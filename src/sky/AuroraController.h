@@ -58,6 +58,7 @@ class AuroraController final : public Decoration {
   std::vector<std::unique_ptr<AuroraSky>> backs_, fronts_;
   std::string built_;
   std::unique_ptr<Pacer> ticker_;
+  std::shared_ptr<Timer> duskCheck_;  // a still sky's look at the hour
   double lastDuskCheck_;
   Date nextFlare_;
   double stirred_ = 0;

@@ -230,6 +230,19 @@ TEST_F(AuroraControllerTest, APointerRestingOverTheSkyLetsTheLoopSlowAndAMoveOve
   EXPECT_TRUE(lights->ticker()->isFast());
   run(1.0 / 30);
   EXPECT_GT(lights->stirred(), 0);
+
+  // A still sky stirs nothing: its loop stops, and a pointer over it does not start it.
+  reduceMotion(true);
+  lights->refresh();
+  events.pointerAt = {820, 700};
+  events.pointerMoved.send(events.pointerAt);
+  run(6);
+  EXPECT_FALSE(lights->ticker()->isRunning());
+  // The look at the hour goes on without it, and brings the loop back with the motion.
+  reduceMotion(false);
+  run(31);
+  EXPECT_TRUE(lights->ticker()->isRunning());
+  EXPECT_TRUE(lights->backs()[0]->curtains[0]->strip->hasAnimations());
 }
 
 }  // namespace
