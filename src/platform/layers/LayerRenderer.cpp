@@ -328,11 +328,11 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     if (!again || cache.wantedFrame == frame_) return false;
     const QRect r = l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
     if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
-    if (p.shouldRasterize_) {
-      // Drawn straight, a layer kept as a bitmap of its own costs one draw of that bitmap over
-      // the area asked for, what making this one would cost over the whole of it: made once
-      // redraws in this stillness have covered as much (a photo turning a step at a time is
-      // redrawn in slivers under twinkling lights, and steps again before that).
+    if (p.shouldRasterize_ && w.toQTransform().type() >= QTransform::TxRotate) {
+      // Drawn straight, a turned layer kept as a bitmap of its own costs one turned draw of
+      // that bitmap over the area asked for, what making this one would cost over the whole
+      // of it: made once redraws at this turn have covered as much (a photo turning a step at
+      // a time is redrawn in slivers under twinkling lights, and steps again before that).
       const QRect drawn = clip_ & r;
       cache.wantedSpent += double(drawn.width()) * drawn.height();
       if (cache.wantedSpent < double(r.width()) * r.height()) return false;
