@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dock/VillageArt.h"
+#include "platform/DrawnRegion.h"
 #include "platform/Events.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
@@ -289,41 +290,8 @@ void VillageController::updateClickArea() {
   }
   if (key == clicksFor_) return;
   clicksFor_ = key;
-  // The still pictures as drawn (the model alone: no smoke), in rows two points tall, each
-  // row's runs of drawn pixels as rectangles, grown down while the next row's runs match.
-  constexpr int kRow = 2;
-  const QImage image = renderImage(*root_, 1);
-  std::vector<QRect> area, open;
-  for (int top = 0; top < image.height(); top += kRow) {
-    const int bottom = std::min(top + kRow, image.height());
-    std::vector<QRect> row;
-    int start = -1;
-    for (int x = 0; x <= image.width(); ++x) {
-      bool drawn = false;
-      for (int y = top; x < image.width() && y < bottom && !drawn; ++y)
-        drawn = qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]) > 0;
-      if (drawn && start < 0) start = x;
-      if (!drawn && start >= 0) {
-        row.emplace_back(start, top, x - start, bottom - top);
-        start = -1;
-      }
-    }
-    std::vector<QRect> next;
-    for (QRect r : row) {
-      const auto same = std::find_if(open.begin(), open.end(), [&](const QRect& o) {
-        return o.left() == r.left() && o.right() == r.right() && o.bottom() + 1 == r.top();
-      });
-      if (same != open.end()) {
-        r.setTop(same->top());
-        open.erase(same);
-      }
-      next.push_back(r);
-    }
-    area.insert(area.end(), open.begin(), open.end());
-    open = std::move(next);
-  }
-  area.insert(area.end(), open.begin(), open.end());
-  panel_->window().setInputRegion(std::move(area));
+  // The still pictures as drawn (the model alone: no smoke).
+  panel_->window().setInputRegion(drawnRegion(renderImage(*root_, 1)));
 }
 
 void VillageController::handleMouse(const Panel::MouseEvent& e) {

@@ -35,6 +35,7 @@ struct Layer::Cache {
   std::uint64_t wantedFrame = 0;
   Transform3D wantedWorld;
   double wantedAlpha = 1;
+  double wantedSpent = 0;  // pixels drawn straight since, where it keeps a bitmap of its own
 };
 
 // Still sibling layers that lie together in drawing order, drawn as one bitmap on their host

@@ -285,8 +285,17 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
                       const auto* gradient = dynamic_cast<const GradientLayer*>(&p);
                       return gradient && gradient->type() == GradientType::Axial;
                     }();
-  const bool worth = !fill && (dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() ||
-                               (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) || !p.filters_.empty() || l.mask_);
+  const bool shadowed = p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0;
+  // A bare holder of one layer (a photo turning on its peg) would keep the same pixels as
+  // that layer's own bitmap: it leaves the bitmap to that layer.
+  const bool holder = l.sublayers_.size() == 1 && !l.mask_ && p.contents_.isNull() && !l.drawsContent() &&
+                      p.backgroundColor_.alpha() == 0 && p.borderWidth_ <= 0 && !shadowed && p.filters_.empty() &&
+                      !p.masksToBounds_ && !p.shouldRasterize_ && p.opacity_ >= 1 &&
+                      p.compositingFilter_ == BlendMode::Normal && !l.drawsSublayersInContent() &&
+                      !dynamic_cast<const ReplicatorLayer*>(&l);
+  const bool worth = !fill && !holder &&
+                     (dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() || shadowed ||
+                      !p.filters_.empty() || l.mask_);
   // A lone picture that only fades (a twinkling bulb) keeps its bitmap at full strength and
   // is composited at its opacity of the moment. So does a group of layers, which fades as one.
   const bool plain = !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
@@ -314,11 +323,21 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
       cache.wantedFrame = frame_;
       cache.wantedWorld = w;
       cache.wantedAlpha = baked;
+      cache.wantedSpent = 0;
     }
     // Another area of the same frame is not a second redraw.
     if (!again || cache.wantedFrame == frame_) return false;
     const QRect r = l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
     if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
+    if (p.shouldRasterize_ && w.toQTransform().type() >= QTransform::TxRotate) {
+      // Drawn straight, a turned layer kept as a bitmap of its own costs one turned draw of
+      // that bitmap over the area asked for, what making this one would cost over the whole
+      // of it: made once redraws at this turn have covered as much (a photo turning a step at
+      // a time is redrawn in slivers under twinkling lights, and steps again before that).
+      const QRect drawn = clip_ & r;
+      cache.wantedSpent += double(drawn.width()) * drawn.height();
+      if (cache.wantedSpent < double(r.width()) * r.height()) return false;
+    }
     cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
     cache.device.fill(Qt::transparent);
     {

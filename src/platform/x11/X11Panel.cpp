@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include "platform/Clock.h"
+#include "platform/DrawnRegion.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/CompositorWatch.h"
@@ -850,32 +851,6 @@ void X11Panel::inputRegionChanged() {
 
 namespace {
 
-// Runs on consecutive rows merged into rectangles: a row with the same runs as the one
-// before grows that row's rectangles by one.
-class RunMerger {
- public:
-  explicit RunMerger(std::vector<QRect>& out) : out_(out) {}
-  void add(int x, int width) { runs_.emplace_back(x, width); }  // on the row being read, left to right
-  void endRow(int y) {
-    if (runs_ == prev_) {
-      for (int i : open_) out_[i].setHeight(out_[i].height() + 1);
-    } else {
-      open_.clear();
-      for (auto [x, w] : runs_) {
-        open_.push_back(static_cast<int>(out_.size()));
-        out_.emplace_back(x, y, w, 1);
-      }
-      prev_.swap(runs_);
-    }
-    runs_.clear();
-  }
-
- private:
-  std::vector<QRect>& out_;
-  std::vector<std::pair<int, int>> prev_, runs_;
-  std::vector<int> open_;  // index in out_ of the rectangle each previous run extends
-};
-
 // floor(c * 255 / a) for a colour channel c of a premultiplied pixel of alpha a, exactly,
 // by multiplying: (c * inverse[a]) >> 24.
 const std::uint32_t* unpremultiplyTable() {
@@ -992,29 +967,6 @@ std::vector<QRect> Cover::rects() const {
       const std::uint8_t* start = x;
       while (x < end && *x) ++x;
       runs.add(int(start - m), int(x - start));
-    }
-    runs.endRow(y);
-  }
-  return out;
-}
-
-std::vector<QRect> drawnRegion(const QImage& source) { return drawnRegion(source, source.rect(), 1); }
-
-std::vector<QRect> drawnRegion(const QImage& source, const QRect& area, int solid) {
-  const QImage img = source.format() == QImage::Format_ARGB32_Premultiplied || source.format() == QImage::Format_ARGB32
-                         ? source
-                         : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  std::vector<QRect> out;
-  RunMerger runs(out);
-  const QRect within = area & img.rect();
-  const int left = within.left(), right = within.left() + within.width();
-  for (int y = within.top(); y < within.top() + within.height(); ++y) {
-    const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = left; x < right;) {
-      while (x < right && qAlpha(px[x]) < solid) ++x;
-      const int start = x;
-      while (x < right && qAlpha(px[x]) >= solid) ++x;
-      if (x > start) runs.add(start, x - start);
     }
     runs.endRow(y);
   }

@@ -153,10 +153,4 @@ class X11Panel final : public Panel {
   bool storeStale_ = false;  // frames went past Qt's backing store since it was last painted whole
 };
 
-// Rows of drawn pixels (alpha at least `solid`; any alpha above 0 by default) merged
-// into rectangles: runs on a row, and the same runs on following rows grown into one
-// rectangle; within `area` when given.
-std::vector<QRect> drawnRegion(const QImage& image);
-std::vector<QRect> drawnRegion(const QImage& image, const QRect& area, int solid);
-
 }  // namespace bk::x11

@@ -264,6 +264,40 @@ TEST_F(LayerHostTest, AStillSubtreeDrawnOnlyOnceKeepsNoBitmap) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// A picture kept as a bitmap of its own and turned on a bare holder (a photo on its peg)
+// redrawn in slivers under a twinkle: drawn straight from its bitmap until the slivers have
+// covered as much as a bitmap at the host's pixels would, and the holder keeps none of the same.
+TEST_F(LayerHostTest, ATurnedPictureIsKeptAtTheHostsPixelsOnlyOnceSliversAddUpToIt) {
+  LayerHost host({300, 200}, 1);
+  auto root = canvas(300, 200);
+  auto holder = Layer::make();
+  holder->setFrame({100, 50, 100, 100});
+  holder->setValue("transform.rotation.z", 0.05);
+  auto body = canvas(100, 100);
+  body->setShouldRasterize(true);
+  body->addSublayer(picture({0, 0, 100, 100}));
+  body->addSublayer(box({20, 20, 30, 30}, Qt::blue));
+  holder->addSublayer(body);
+  root->addSublayer(holder);
+  auto dot = box({105, 135, 10, 10}, Qt::red);  // over a corner of it
+  dot->addAnimation(twinkle(0.6, 0), "twinkle");
+  root->addSublayer(dot);
+  host.setRootLayer(root);
+  auto run = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      RunLoop::advance(1.0 / 30);
+      host.update();
+      ASSERT_LE(worstDifference(host, *root), 2) << frame;
+    }
+  };
+  host.update();
+  run(20);  // slivers of about 14 x 14 pixels: a fifth of its area
+  EXPECT_EQ(host.stillBitmapBytes(), 0);
+  run(100);
+  EXPECT_GT(host.stillBitmapBytes(), 0);
+  EXPECT_LT(host.stillBitmapBytes(), 2 * 4 * 120 * 120);  // one bitmap, not the holder's as well
+}
+
 // Once a group is composited from its own bitmap, the bitmaps its layers made while a twinkle
 // inside it kept it changing are let go.
 TEST_F(LayerHostTest, AGroupDrawnFromItsBitmapKeepsNoneOfItsLayers) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DrawnRegion.h"
 #include "platform/x11/X11Panel.h"
 
 namespace bk {
@@ -19,7 +20,7 @@ TEST(DrawnRegion, MergesEqualRowsAndSkipsClearPixels) {
   g.fillRect(QRect(20, 2, 5, 8), Qt::blue);
   g.fillRect(QRect(0, 20, 40, 10), Qt::green);
   g.end();
-  const auto rects = x11::drawnRegion(img);
+  const auto rects = drawnRegion(img);
   ASSERT_EQ(rects.size(), 3u);
   EXPECT_EQ(rects[0], QRect(5, 2, 10, 8));
   EXPECT_EQ(rects[1], QRect(20, 2, 5, 8));
@@ -34,7 +35,7 @@ TEST(DrawnRegion, OnlyPixelsAtLeastSoStrongWithinAnAreaCount) {
   g.fillRect(QRect(20, 2, 5, 8), QColor(200, 40, 0, 160));
   g.fillRect(QRect(0, 20, 40, 10), Qt::green);  // outside the area
   g.end();
-  const auto rects = x11::drawnRegion(img, QRect(0, 0, 40, 15), 128);
+  const auto rects = drawnRegion(img, QRect(0, 0, 40, 15), 128);
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0], QRect(20, 2, 5, 8));
 }
@@ -136,7 +137,7 @@ TEST_F(CoverTest, MatchesTheRuleOnRandomPixels) {
         const QRgb expected = a < 128 ? 0 : qRgb(qRed(p) * 255 / a, qGreen(p) * 255 / a, qBlue(p) * 255 / a);
         ASSERT_EQ(shown.pixel(x, y), expected) << x << "," << y;
       }
-    const QRegion now = covered.subtracted(area).united(region(x11::drawnRegion(frame, area, 128)));
+    const QRegion now = covered.subtracted(area).united(region(drawnRegion(frame, area, 128)));
     EXPECT_EQ(region(changes.grown), now.subtracted(covered));
     EXPECT_EQ(region(changes.shrunk), covered.subtracted(now));
     EXPECT_EQ(region(cover.rects()), now);
@@ -173,7 +174,7 @@ TEST_F(CoverTest, AResizeKeepsTheSharedPart) {
 TEST(DrawnRegion, ClearImageHasNone) {
   QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
-  EXPECT_TRUE(x11::drawnRegion(img).empty());
+  EXPECT_TRUE(drawnRegion(img).empty());
 }
 
 }  // namespace
