@@ -110,12 +110,18 @@ void Panel::stepAnimation() {
     return;
   }
   std::weak_ptr<Panel*> weak = self_;
-  a.task = RunLoop::after(1.0 / 60, [weak] {
+  // Steps fall on one beat of media time for every fade, each joining the first wake
+  // already due within a step after its beat (the frame clock's tick), so fades begun
+  // at different moments and the frames around them share their wakes.
+  constexpr double kStep = 1.0 / 60;
+  const double now = Clock::media();
+  const double beat = (std::floor(now / kStep + 1e-6) + 1) * kStep;  // never now itself
+  a.task = RunLoop::after(beat - now, [weak] {
     if (auto p = weak.lock(); p && *p && (*p)->animation_) {
       (*p)->animation_->task = 0;
       (*p)->stepAnimation();
     }
-  });
+  }, 0.9 * kStep);
 }
 
 void Panel::finishAnimation() {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <set>
+
 #include "TestSupport.h"
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
 #include "platform/WindowLevel.h"
 #include "platform/fake/FakePanel.h"
 
@@ -59,6 +65,46 @@ TEST_F(PanelAlpha, ZeroDurationAndDestroyedPanel) {
   panel.reset();
   RunLoop::advance(1);  // no step may touch the dead panel
   SUCCEED();
+}
+
+// A frame clock ticking at 60 a second: fades begun between its ticks (as by work that
+// ran late) step only with its later ticks, not a step after each beginning, so they
+// wake the loop no more often than it does.
+TEST_F(PanelAlpha, FadesBegunBetweenTicksStepWithTheNextTicks) {
+  const auto millisecond = [] { return static_cast<long>(std::ceil(Clock::media() * 1000 - 1e-6)); };
+  auto other = Panel::create(QRectF(0, 0, 100, 50), true, WindowLevel::floating);
+  int ended = 0;
+  std::set<long> ticks;
+  double due = Clock::media() + 0.0045;  // ticks between whole milliseconds
+  int count = 0;
+  std::function<void()> tick = [&] {
+    ticks.insert(millisecond());
+    due += 1.0 / 60;
+    RunLoop::after(due - Clock::media(), tick);
+    if (++count == 2)
+      RunLoop::after(0.003, [&] { panel->animateAlpha(0, 0.1, Panel::Timing::easeIn, [&] { ++ended; }); });
+    if (count == 5)
+      RunLoop::after(0.009, [&] { other->animateAlpha(0.5, 0.2, Panel::Timing::easeInEaseOut, [&] { ++ended; }); });
+  };
+  RunLoop::after(due - Clock::media(), tick);
+  auto& a = fake::FakePanel::of(*panel);
+  auto& b = fake::FakePanel::of(*other);
+  std::set<long> stepped;
+  std::size_t seenA = 0, seenB = 0;
+  for (int ms = 0; ms < 400; ++ms) {
+    RunLoop::advance(0.001);
+    // A fade's first value is set as it begins.
+    if (a.shownAlphas.size() > seenA + (seenA == 0) || b.shownAlphas.size() > seenB + (seenB == 0))
+      stepped.insert(millisecond());
+    seenA = a.shownAlphas.size();
+    seenB = b.shownAlphas.size();
+  }
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(panel->alpha(), 0);
+  EXPECT_EQ(other->alpha(), 0.5);
+  EXPECT_GE(stepped.size(), 10u);  // about 60 steps a second, as before
+  for (long t : stepped) EXPECT_TRUE(ticks.count(t)) << t;
+  RunLoop::reset();
 }
 
 TEST(PanelEase, CurvesMeetTheirEnds) {
