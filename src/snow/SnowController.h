@@ -129,6 +129,12 @@ class SnowController : public Decoration {
   struct Depth {
     double base, hold, landing;
   };
+  // The tree's perches in a tick and the box a flake must cross to reach any of them.
+  struct Perches {
+    static constexpr double none = std::numeric_limits<double>::infinity();
+    std::vector<QPointF> points;
+    double left = none, right = -none, low = none, high = -none;
+  };
 
   // Snowfall and blizzards.
   void start();
@@ -148,9 +154,10 @@ class SnowController : public Decoration {
   std::optional<Surface> windowSurface(std::uint32_t number, const QRectF& rect, const std::vector<QRectF>& inFront,
                                        double W, double H, double visTop, double dockH);
   void readBottom(std::map<std::int64_t, Surface>& out, const Screen& screen, double W, double dockH);
-  bool land(Flake& flake, double oldY, const std::vector<QPointF>& perches);
+  bool land(Flake& flake, double oldY, const Perches& perches);
   void indexSurfaces();
   std::vector<QPointF> perchPoints() const;
+  Perches perchesNow() const;
   bool perchesShowing() const;
   void slump();
   void meltByFire(double dt);

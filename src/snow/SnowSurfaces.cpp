@@ -206,6 +206,20 @@ std::vector<QPointF> SnowController::perchPoints() const {
   return out;
 }
 
+SnowController::Perches SnowController::perchesNow() const {
+  Perches out;
+  if (!perchesShowing()) return out;
+  out.points = perchPoints();
+  // A flake lands on a perch it passes within 14 points of, from above to 6 points below.
+  for (const QPointF& p : out.points) {
+    out.left = std::min(out.left, p.x() - 14);
+    out.right = std::max(out.right, p.x() + 14);
+    out.low = std::min(out.low, p.y());
+    out.high = std::max(out.high, p.y() + 6);
+  }
+  return out;
+}
+
 void SnowController::indexSurfaces() {
   columns_.assign(std::size_t(std::max(1.0, std::ceil(screenFrame_.width() / kColumn) + 1)), {});
   for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it)
@@ -219,16 +233,16 @@ void SnowController::indexSurfaces() {
     }
 }
 
-bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& perches) {
+bool SnowController::land(Flake& f, double oldY, const Perches& perches) {
   if (f.fall <= 0) return false;
-  const Depth d = depth();
-  const double gain = f.mass * (f.gravity == 0 ? d.landing : 1);
-  const double e = fillFactor();
-  const double ds = depthScale();
-  if (!f.front) {
-    for (std::size_t i = 0; i < perches.size() && i < perchSnow_.size(); ++i) {
-      const QPointF p = perches[i];
+  // Worked out for a flake that lands only: most ticks most flakes land nowhere.
+  const auto gain = [&] { return f.mass * (f.gravity == 0 ? depth().landing : 1); };
+  // Most flakes pass far from the tree: its perches' box rules them out at once.
+  if (!f.front && f.x > perches.left && f.x < perches.right && oldY >= perches.low && f.y <= perches.high) {
+    for (std::size_t i = 0; i < perches.points.size() && i < perchSnow_.size(); ++i) {
+      const QPointF p = perches.points[i];
       if (std::abs(f.x - p.x()) >= 14 || oldY < p.y() || f.y > p.y() + 6) continue;
+      const Depth d = depth();
       double room = std::min(1.0, d.base * 0.62);
       if (deepHold_) {
         const double c = std::min(1.0, d.base * d.hold * 0.62);
@@ -236,7 +250,7 @@ bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& per
       }
       double& amount = perchSnow_[i];
       if (amount >= room) continue;
-      amount = std::min(amount + gain * 0.035, std::min(1.0, ds * 0.62) * e);
+      amount = std::min(amount + gain() * 0.035, std::min(1.0, depthScale() * 0.62) * fillFactor());
       treeGrew_ = true;
       return true;
     }
@@ -258,13 +272,15 @@ bool SnowController::land(Flake& f, double oldY, const std::vector<QPointF>& per
     // lands there rather than falling through.
     if (!(oldY >= top && top >= f.y) && !(ground && f.y <= top && oldY >= s.top)) continue;
     double& h = s.heights[std::size_t(col)];
+    const double e = fillFactor();
     const double C = s.capAt(col) * e;
     if (h < C) {
-      h = std::min(h + gain, C);
+      const double g = gain();
+      h = std::min(h + g, C);
       for (int nb : {col - 1, col + 1}) {
         if (nb < 0 || nb >= n) continue;
         double& m = s.heights[std::size_t(nb)];
-        m = std::max(m, std::min(m + gain / 2, s.capAt(nb) * e));
+        m = std::max(m, std::min(m + g / 2, s.capAt(nb) * e));
       }
       pilesGrew_ = true;
     }
