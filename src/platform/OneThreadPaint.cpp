@@ -8,8 +8,9 @@ namespace bk {
 
 namespace {
 // The raster painter slices a drawing of n spans into (n + 32) / 64 segments, so from 96.
-// An antialiased drawing turned on the painter (a swaying branch) gives a span for each
-// edge pixel of a row besides its middle: about four a row, so from 24 rows.
+// An antialiased edge (the blanket's warped squares of knit, a panel repainted through
+// its painter, a page of the popover or a popup) gives a span for each edge pixel of a
+// row besides its middle: about four a row, so from 24 rows.
 constexpr int kSlicedFrom = 96 / 4;
 }  // namespace
 

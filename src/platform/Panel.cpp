@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Clock.h"
 
@@ -25,7 +26,23 @@ double bezier(double x1, double y1, double x2, double y2, double t) {
   }
   return curve(y1, y2, s);
 }
+// Held sends: how many holds live, and what sends once the last ends.
+int holds = 0;
+void (*heldSend)() = nullptr;
 }  // namespace
+
+Panel::SendsHeld::SendsHeld() { ++holds; }
+
+Panel::SendsHeld::~SendsHeld() {
+  if (--holds > 0 || !heldSend) return;
+  std::exchange(heldSend, nullptr)();
+}
+
+bool Panel::sendNow(void (*send)()) {
+  if (holds == 0) return true;
+  heldSend = send;
+  return false;
+}
 
 struct Panel::Animation {
   double from, to, start, duration;

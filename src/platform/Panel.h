@@ -101,6 +101,17 @@ class Panel {
     return false;
   }
 
+  // While one lives, presents leave what they put waiting and it is sent when the
+  // outermost one ends: what a tick of the frame clock puts, every panel's, goes to the
+  // display in one write, before the tick returns.
+  class SendsHeld {
+   public:
+    SendsHeld();
+    ~SendsHeld();
+    SendsHeld(const SendsHeld&) = delete;
+    SendsHeld& operator=(const SendsHeld&) = delete;
+  };
+
   // Kept as given; on X11 every panel is on every workspace and there is no capture
   // exclusion, so these only answer what was set.
   unsigned collectionBehavior() const { return collectionBehavior_; }
@@ -156,6 +167,9 @@ class Panel {
   virtual void inputRegionChanged() {}
   virtual void dropTargetChanged() {}
   virtual void applyCursor(bool pointing) {}
+  // For a backend about to send what it put: false while sends are held, `send` (one for
+  // every panel of the backend) then running once the hold ends.
+  static bool sendNow(void (*send)());
 
  private:
   struct Animation;

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/Panel.h"
 #include "platform/RunLoop.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Power.h"
@@ -202,6 +203,7 @@ void FrameClock::tick(Timer& timer) {
   const double slack = 0.25 * every_;
   if (entries_.empty()) return;
   const auto snapshot = entries_;
+  const Panel::SendsHeld held;  // the tick's frames, drawn or put by steps, in one write
   stepping_ = true;
   for (const auto& e : snapshot) {
     Pacer* p = *e;

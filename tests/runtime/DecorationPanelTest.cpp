@@ -446,7 +446,7 @@ TEST_F(DecorationPanelTest, FramesRunOnlyWhileSomethingMovesAndLoopsRunAtTheLoop
 // Frames due in one tick are drawn once every step of it has run, so what a decoration
 // changes in its step shows in that tick's frame, whatever the order of the steps.
 // Through the painter, and put straight on the display, where both panels' frames of a tick
-// go out in one write once both are put.
+// go out in one write once both are put, with what a step put on the display itself.
 class PanelsDrawnInOneTick : public DecorationPanelTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PanelsDrawnInOneTick, ShowEveryStepOfIt) {
@@ -474,6 +474,12 @@ TEST_P(PanelsDrawnInOneTick, ShowEveryStepOfIt) {
     return s;
   };
   const Shown a = content(*panel), b = content(*other);
+  // A panel a step puts straight on the display itself: its frame goes in the tick's one write.
+  auto direct = Panel::create({100, 500, 40, 40}, true, WindowLevel::floating);
+  auto& directFake = fake::FakePanel::of(*direct);
+  directFake.presents = presents;
+  direct->orderFront();
+  QImage directFrame(40, 40, QImage::Format_ARGB32_Premultiplied);
   RunLoop::advance(0.5);
   int steps = 0;
   // Started after the panels' frames: each tick steps it after them.
@@ -482,6 +488,8 @@ TEST_P(PanelsDrawnInOneTick, ShowEveryStepOfIt) {
     const QColor c = steps % 2 ? Qt::green : Qt::blue;
     a.dot->setBackgroundColor(c);
     b.dot->setBackgroundColor(c);
+    directFrame.fill(c);
+    direct->present(directFrame, {directFrame.rect()});
   }, 1.0 / 20, 1.0 / 20, 10);
   paint.start();
   for (int k = 0; k < 6; ++k) {
@@ -493,9 +501,18 @@ TEST_P(PanelsDrawnInOneTick, ShowEveryStepOfIt) {
       const QImage shown = presents ? fakeOf(*p).shown : fakeOf(*p).render();
       EXPECT_EQ(shown.pixelColor(15, 105), want) << "tick " << k;
     }
-    if (presents) EXPECT_EQ(fake::FakePanel::sends - sends, 1) << "tick " << k;
+    if (!presents) continue;
+    EXPECT_EQ(fake::FakePanel::sends - sends, 1) << "tick " << k;
+    EXPECT_EQ(directFake.shown.pixelColor(20, 20), want) << "tick " << k;
   }
   paint.stop();
+  if (!presents) return;
+  // Outside a tick a present goes out at once.
+  directFrame.fill(Qt::red);
+  const int sends = fake::FakePanel::sends;
+  direct->present(directFrame, {directFrame.rect()});
+  EXPECT_EQ(fake::FakePanel::sends - sends, 1);
+  EXPECT_EQ(directFake.shown.pixelColor(20, 20), QColor(Qt::red));
 }
 
 INSTANTIATE_TEST_SUITE_P(DecorationPanelTest, PanelsDrawnInOneTick, ::testing::Bool(),

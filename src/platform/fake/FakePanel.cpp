@@ -86,8 +86,12 @@ bool FakePanel::present(const QImage& backing, const std::vector<QRect>& deviceP
   return true;
 }
 
-// One connection for every panel: whatever any of them put goes out.
 void FakePanel::sendPresented() {
+  if (sendNow(&sendAll)) sendAll();
+}
+
+// One connection for every panel: whatever any of them put goes out.
+void FakePanel::sendAll() {
   ++sends;
   for (FakePanel* p : live()) {
     if (p->unsent_.empty()) continue;

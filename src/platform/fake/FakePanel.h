@@ -50,7 +50,7 @@ class FakePanel final : public Panel {
   int displays = 0;
   bool presents = false;
   QImage shown;                   // what the display shows of the panel, at the backing scale
-  static inline int sends = 0;    // sendPresented calls of every fake panel
+  static inline int sends = 0;    // writes of what any fake panel put
   std::vector<double> shownAlphas;  // every alpha applied
   std::uint32_t orderedAgainst = 0; // last relativeTo of order(above/below)
   Ordering lastOrdering = Ordering::out;
@@ -59,6 +59,8 @@ class FakePanel final : public Panel {
   void applyAlpha(double alpha) override { shownAlphas.push_back(alpha); }
 
  private:
+  static void sendAll();
+
   QRectF frame_;
   int level_;
   bool ignores_;

@@ -633,7 +633,13 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
   return true;
 }
 
-void X11Panel::sendPresented() { xcb_flush(Connection::qt()); }
+namespace {
+void flushQt() { xcb_flush(Connection::qt()); }
+}  // namespace
+
+void X11Panel::sendPresented() {
+  if (sendNow(&flushQt)) flushQt();
+}
 
 bool X11Panel::present(const std::vector<Piece>& pieces) {
   const auto premultiplied = [](const Piece& p) { return p.image->format() == QImage::Format_ARGB32_Premultiplied; };
@@ -651,7 +657,7 @@ bool X11Panel::present(const std::vector<Piece>& pieces) {
     else put(*p.image, source, shown.topLeft());
   }
   if (bare) putStaged(changes);
-  xcb_flush(Connection::qt());
+  sendPresented();
   if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
   return true;
 }
