@@ -155,7 +155,7 @@ TEST_P(PointerPace, QuickOnlyWhileThePointerMovesBesideIt) {
   settle();
   const QPointF at = beside(), away = farFrom(at);
   moveTo(away);
-  RunLoop::advance(8);
+  RunLoop::advance(40);  // past what a decoration does in its first half minute (the snowman's cover grows)
   const double far = pace();
   moveTo(at);
   const double quick = pace();
