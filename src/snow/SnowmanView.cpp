@@ -416,7 +416,11 @@ void SnowmanView::live() {
     if (snowing && snowOn_ <= cap) snowOn_ = std::min(snowOn_ + dt * rate / 90, cap);
     else snowOn_ = std::max(snowOn_ - dt / 90, snowing ? cap : 0.0);
   }
-  changed |= snowOn_ != oldSnow || melt_ != oldMelt;
+  changed |= melt_ != oldMelt;
+  // The cover alone grows or thaws by under a visible step a tick (about two levels of
+  // opacity and a tenth of a pixel): it steps with the tick instead of gliding, so the
+  // half minute it takes is drawn at the tick's pace, not at the panel's frame rate.
+  const bool covered = snowOn_ != oldSnow;
 
   if (melt_ > oldMelt)
     for (const auto& piece : model_.pieces)
@@ -452,6 +456,7 @@ void SnowmanView::live() {
     }
   }
   if (changed) pose();
+  else if (covered) Transaction::withoutActions([this] { weather(); });
   gestures_->live();
 }
 

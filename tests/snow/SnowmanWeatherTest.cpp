@@ -66,6 +66,28 @@ TEST_F(SnowmanWeatherTest, ABobbleHatCarriesNoSnowButHisArmsDo) {
   EXPECT_EQ(cap.opacity(), 1);
 }
 
+// Snow gathering on him at rest is a slow change: each tick sets it without a glide, so
+// his panel is not drawn at its frame rate for the half minute it takes.
+TEST_F(SnowmanWeatherTest, SnowGathersAStepATickWithoutGliding) {
+  SnowmanView& v = yard();
+  store->opened.set({2, 13});
+  controllers.back()->refresh();
+  events.pointerAt = {5, 5};  // far from him: slow ticks, a still gaze
+  live(2);
+  const Layer& cap = *layer("hat").sublayers()[0];
+  const double was = v.snowOn(), opacity = cap.opacity();
+  RunLoop::advance(0.4);  // a tick in the last quarter second: a glide would still run
+  EXPECT_GT(v.snowOn(), was);
+  EXPECT_GT(cap.opacity(), opacity);
+  EXPECT_TRUE(cap.animationKeys().empty());
+  EXPECT_TRUE(arm().sublayers()[0]->animationKeys().empty());
+
+  // Melting by the fire still glides.
+  warmth = controllers.back()->panel()->frame();
+  RunLoop::advance(0.4);
+  EXPECT_FALSE(cap.animationKeys().empty());
+}
+
 TEST_F(SnowmanWeatherTest, BackToSnowLeavesTheStoredSnowmanAlone) {
   SnowmanView& v = yard();
   const Snowman stored = store->snowman();
