@@ -24,7 +24,8 @@
 namespace bk {
 
 namespace {
-constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
+// The resting pace is the twinkle's step: at rest each step draws in its own wake.
+constexpr double kFast = 1.0 / 60, kSlow = GarlandController::kTwinkleStep, kGrace = 4;
 }  // namespace
 
 GarlandController::GarlandController(AdventStore& store)
@@ -65,7 +66,6 @@ void GarlandController::stop() {
   slots_.forget();
   WindowDressing::garland.clear();
   WindowDressing::garlandPanels.clear();
-  keepTwinkling();
 }
 
 void GarlandController::takeDown(Swag& swag) {
@@ -144,7 +144,6 @@ void GarlandController::readWindows() {
     WindowDressing::garland[n] = swag->snowRaise;
     WindowDressing::garlandPanels[n] = swag->left.panel->windowNumber();
   }
-  keepTwinkling();
 }
 
 void GarlandController::step(Timer&) {
@@ -162,6 +161,7 @@ void GarlandController::step(Timer&) {
     dust(*swag, dt);
     swing(*swag, dt, p, push, mouseIsDown_);
   }
+  twinkle(now);
   bool active = false;
   for (const auto& [n, swag] : swags_) active = active || swag->angle != 0 || swag->spin != 0 || swag->drawnAngle != swag->angle;
   if (!active) active = watchCloselyUntil_ > now || WindowGlide::busy() || events.pressedButtons() != 0;
