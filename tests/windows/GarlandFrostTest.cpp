@@ -226,22 +226,26 @@ TEST_F(GarlandFrostTest, EndsSwingAgainstASidewaysPushAndSettleToZero) {
 TEST_F(GarlandFrostTest, OnlyAMovingPointerNearTheSwagOrPaneKeepsItsStepsFast) {
   addWindow(3, QRectF(200, 300, 600, 400));
   const QPointF beside(150, 680);  // by the garland's left end and the pane's top left, y up
-  const std::function<void()> starts[] = {[&] { garland->start(); }, [&] { frost->start(); }};
-  for (const auto& start : starts) {
+  struct Case {
+    std::function<void()> start;
+    double fast;  // the garland's swing is drawn 30 times a second, the melt hole 60
+  };
+  const Case cases[] = {{[&] { garland->start(); }, 1.0 / 30}, {[&] { frost->start(); }, 1.0 / 60}};
+  for (const Case& c : cases) {
     garland->stop();
     frost->stop();
     moveTo(beside);
-    start();
+    c.start();
     run(6);
     const FrameClock& clock = FrameClock::shared();
-    EXPECT_GT(clock.every(), 1.0 / 60) << "resting beside it";
+    EXPECT_GT(clock.every(), c.fast) << "resting beside it";
     moveTo(beside + QPointF(0, 4));
     run(1.0 / 60);
-    EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60) << "moving beside it";
+    EXPECT_DOUBLE_EQ(clock.every(), c.fast) << "moving beside it";
     run(6);
     moveTo({1500, 50});
     run(1.0 / 60);
-    EXPECT_GT(clock.every(), 1.0 / 60) << "moving far away";
+    EXPECT_GT(clock.every(), c.fast) << "moving far away";
   }
 }
 
