@@ -324,6 +324,9 @@ void DecorationPanel::showContent() { contentChanged(); }
 void DecorationPanel::contentChanged() {
   if (!frames_ || !isVisible()) return;
   if (frames_->isRunning()) frames_->wake();
+  // Changed by a step of the frame clock: drawn as that tick's steps end, in the step's
+  // own wake rather than a frame later in one of its own.
+  else if (FrameClock::shared().stepping() && isSeen()) frameDue();
   else frames_->start();
 }
 
@@ -338,6 +341,8 @@ void DecorationPanel::frameDue() {
     return;
   }
   if (framesDue_.empty()) clock.afterSteps(&DecorationPanel::drawFramesDue);
+  else if (std::any_of(framesDue_.begin(), framesDue_.end(), [this](const auto& w) { return w.lock().get() == this; }))
+    return;
   framesDue_.push_back(weak_from_this());
 }
 

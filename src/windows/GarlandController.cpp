@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
@@ -24,7 +26,11 @@
 namespace bk {
 
 namespace {
-constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
+// The resting pace is the twinkle's step: at rest each step draws in its own wake. The
+// corners draw the swing 30 times a second, so it is stepped as often and moved there in
+// sixtieths of a second (the same motion as stepping it 60 times a second).
+constexpr double kFast = 1.0 / 30, kSlow = GarlandController::kTwinkleStep, kGrace = 4;
+constexpr double kSwingStep = 1.0 / 60;
 }  // namespace
 
 GarlandController::GarlandController(AdventStore& store)
@@ -65,7 +71,6 @@ void GarlandController::stop() {
   slots_.forget();
   WindowDressing::garland.clear();
   WindowDressing::garlandPanels.clear();
-  keepTwinkling();
 }
 
 void GarlandController::takeDown(Swag& swag) {
@@ -144,7 +149,6 @@ void GarlandController::readWindows() {
     WindowDressing::garland[n] = swag->snowRaise;
     WindowDressing::garlandPanels[n] = swag->left.panel->windowNumber();
   }
-  keepTwinkling();
 }
 
 void GarlandController::step(Timer&) {
@@ -153,15 +157,17 @@ void GarlandController::step(Timer&) {
   const double now = Clock::media();
   Events& events = Events::shared();
   mouseIsDown_ = events.pressedButtons() & Events::leftButton;
-  if (mouseIsDown_ || watchCloselyUntil_ > now || WindowGlide::busy() || !ticker_->isFast() || frameCount_ % 12 == 0)
+  if (mouseIsDown_ || watchCloselyUntil_ > now || WindowGlide::busy() || !ticker_->isFast() || frameCount_ % 6 == 0)
     readWindows();
   const QPointF p = pointer_;
   const double push = lastPointer_ ? std::clamp((p.x() - lastPointer_->x()) * 0.02, -1.5, 1.5) : 0.0;
   lastPointer_ = p;
+  const int swingSteps = std::clamp(static_cast<int>(std::lround(dt / kSwingStep)), 1, 4);
   for (auto& [n, swag] : swags_) {
     dust(*swag, dt);
-    swing(*swag, dt, p, push, mouseIsDown_);
+    for (int k = 0; k < swingSteps; ++k) swing(*swag, dt / swingSteps, p, k == 0 ? push : 0, mouseIsDown_);
   }
+  twinkle(now);
   bool active = false;
   for (const auto& [n, swag] : swags_) active = active || swag->angle != 0 || swag->spin != 0 || swag->drawnAngle != swag->angle;
   if (!active) active = watchCloselyUntil_ > now || WindowGlide::busy() || events.pressedButtons() != 0;

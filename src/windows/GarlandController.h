@@ -27,6 +27,10 @@ class GarlandController : public Decoration {
  public:
   struct Swag;
 
+  // The lights' twinkle: each bulb eases from full to a quarter and back over 2.2 s, shown
+  // in steps of this length on every swag at once.
+  static constexpr double kTwinkleStep = 0.2;
+
   explicit GarlandController(AdventStore& store);
   ~GarlandController();
   GarlandController(const GarlandController&) = delete;
@@ -56,16 +60,17 @@ class GarlandController : public Decoration {
   void swing(Swag& swag, double dt, QPointF pointer, double push, bool buttonDown);
   void takeDown(Swag& swag);
   void clearSnow();
-  // Sets every bulb to the twinkle's step now; the timer runs while some swag shows lights.
-  void twinkle();
-  void keepTwinkling();
+  // Moves the twinkle on a step once one is due, and sets every shown bulb to it.
+  void twinkle(double now);
   bool pointerNear(QPointF p) const;
 
   AdventStore& store_;
   std::map<std::uint32_t, std::unique_ptr<Swag>> swags_;
   WindowSlots slots_;
   std::unique_ptr<Pacer> ticker_;
-  std::shared_ptr<Timer> twinkler_;
+  // The twinkle's step, and when the next one is due (media time).
+  long twinkleStep_ = 0;
+  double twinkleAt_ = 0;
   long frameCount_ = 0;
   // What the last whole reading of the windows saw.
   std::optional<QPointF> lastPointer_;

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Screens.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/MediaTimingFunction.h"
 #include "platform/layers/ReplicatorLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
@@ -132,27 +133,29 @@ std::string GarlandController::lookNow() const {
 }
 
 namespace {
-// The twinkle: a few brightness steps down and back, eased at the ends, each bulb of a row
-// `lag` seconds behind the one before, rounded to whole steps. Every bulb of every swag
-// changes at the same moments, set by one timer: the bands are drawn together, once a
-// step, and not at all between steps.
-constexpr double kTwinkle[] = {1.0, 0.9, 0.62, 0.35, 0.25, 0.35, 0.62, 0.9};
-constexpr int kTwinkleSteps = 8;
-constexpr double kTwinkleStep = 2.2 / kTwinkleSteps;
+// Each bulb runs the same twinkle, down from full over 1.1 s and back, eased at both ends,
+// `lag` seconds behind the bulb before it in its row, so the twinkle travels along each row
+// and the two rows drift in and out of step. Shown in steps on the garland's resting tick:
+// every bulb of every swag changes at the same moments, drawn together once a step.
+constexpr double kTwinkleHalf = 1.1;
 constexpr double kLagA = 0.31, kLagB = 0.47;
 
-long twinkleStepNow() { return static_cast<long>(std::floor(Clock::media() / kTwinkleStep + 1e-3)); }
-
-void twinkleRow(Layer& row, double lag, long stepNow) {
-  const auto& bulbs = row.sublayers();
-  for (std::size_t k = 0; k < bulbs.size(); ++k) {
-    const long behind = std::lround(static_cast<double>(k) * lag / kTwinkleStep);
-    bulbs[k]->setOpacity(kTwinkle[((stepNow - behind) % kTwinkleSteps + kTwinkleSteps) % kTwinkleSteps]);
-  }
+double shine(double t) {
+  const double p = std::fmod(t, 2 * kTwinkleHalf) + (t < 0 ? 2 * kTwinkleHalf : 0);
+  const double down = p < kTwinkleHalf ? p / kTwinkleHalf : 2 - p / kTwinkleHalf;
+  static const MediaTimingFunction ease = MediaTimingFunction::easeInEaseOut();
+  return 1 - 0.75 * ease.evaluate(std::clamp(down, 0.0, 1.0));
 }
 
-// A row of `count` bulbs 1.6 units apart, at the twinkle's step now.
-void hangLights(Layer& row, int count, double y, double lag, double u) {
+void twinkleRow(Layer& row, double lag, long step) {
+  const long steps = std::lround(2 * kTwinkleHalf / GarlandController::kTwinkleStep);  // a whole twinkle
+  const double t = static_cast<double>((step % steps + steps) % steps) * GarlandController::kTwinkleStep;
+  const auto& bulbs = row.sublayers();
+  for (std::size_t k = 0; k < bulbs.size(); ++k) bulbs[k]->setOpacity(shine(t - static_cast<double>(k) * lag));
+}
+
+// A row of `count` bulbs 1.6 units apart, at the twinkle's step.
+void hangLights(Layer& row, int count, double y, double lag, double u, long step) {
   auto bulbs = row.sublayers();
   for (std::size_t k = static_cast<std::size_t>(count); k < bulbs.size(); ++k) bulbs[k]->removeFromSuperlayer();
   for (int k = static_cast<int>(bulbs.size()); k < count; ++k) row.addSublayer(picture("garland_light"));
@@ -161,7 +164,7 @@ void hangLights(Layer& row, int count, double y, double lag, double u) {
     bulbs[k]->setBounds(QRectF(0, 0, 0.42 * u, 0.42 * u));
     bulbs[k]->setPosition(QPointF(0.21 * u + 1.6 * u * static_cast<double>(k), y));
   }
-  twinkleRow(row, lag, twinkleStepNow());
+  twinkleRow(row, lag, step);
 }
 
 void applySwing(GarlandController::Swag& s) {
@@ -177,7 +180,6 @@ void GarlandController::build(Swag& s) {
   s.look = lookNow();
   s.window = QRectF();
   s.lastX.reset();
-  const double u = unit();
   const bool lights = store_.garlandLights();
   Transaction::withoutActions([&] {
     if (const auto art = Art::picture(store_.garlandBerries() ? "garland_berries" : "garland_plain"))
@@ -234,8 +236,8 @@ void GarlandController::layout(Swag& s, const QRectF& rect) {
     s.lightsA->setFrame(QRectF(0.3 * u, 0, W - 0.3 * u, u));
     s.lightsB->setFrame(QRectF(1.1 * u, 0, W - 1.1 * u, u));
     if (store_.garlandLights()) {
-      hangLights(*s.lightsA, std::max(1, static_cast<int>((W - 0.3 * u - 0.4 * u) / (1.6 * u))), 0.58 * u, kLagA, u);
-      hangLights(*s.lightsB, std::max(1, static_cast<int>((W - 1.1 * u - 0.4 * u) / (1.6 * u))), 0.4 * u, kLagB, u);
+      hangLights(*s.lightsA, std::max(1, static_cast<int>((W - 0.3 * u - 0.4 * u) / (1.6 * u))), 0.58 * u, kLagA, u, twinkleStep_);
+      hangLights(*s.lightsB, std::max(1, static_cast<int>((W - 1.1 * u - 0.4 * u) / (1.6 * u))), 0.4 * u, kLagB, u, twinkleStep_);
     }
     setFrameIfChanged(*s.left.panel, leftFrame);
     setFrameIfChanged(*s.right.panel, rightFrame);
@@ -277,29 +279,25 @@ void GarlandController::swing(Swag& s, double dt, QPointF p, double rawPush, boo
   if (s.angle != s.drawnAngle && (s.angle == 0 || std::abs(s.angle - s.drawnAngle) * eh >= 0.3)) applySwing(s);
 }
 
-void GarlandController::twinkle() {
-  const long now = twinkleStepNow();
+void GarlandController::twinkle(double now) {
+  if (!store_.garlandLights() || swags_.empty()) return;
+  // A tick of the frame clock may come up to a quarter of its beat before a step's time.
+  const double early = 0.25 * FrameClock::shared().every() + 1e-3;
+  // At rest every tick is a step (the resting pace is the step); at the fast pace, a step
+  // falls on the first tick at or after its time.
+  const bool due = now + early >= twinkleAt_ || (!ticker_->isFast() && now >= twinkleAt_ - 0.5 * kTwinkleStep);
+  if (!due) return;
+  ++twinkleStep_;
+  // After a pause (stopped, screens asleep) the steps start afresh from now.
+  twinkleAt_ = now - twinkleAt_ > kTwinkleStep ? now + kTwinkleStep : twinkleAt_ + kTwinkleStep;
   Transaction::withoutActions([&] {
     for (auto& [n, swag] : swags_) {
       // Stepped out while its window glides: caught up at the first step after it returns.
       if (swag->along.panel->steppedOut) continue;
-      twinkleRow(*swag->lightsA, kLagA, now);
-      twinkleRow(*swag->lightsB, kLagB, now);
+      twinkleRow(*swag->lightsA, kLagA, twinkleStep_);
+      twinkleRow(*swag->lightsB, kLagB, twinkleStep_);
     }
   });
-}
-
-void GarlandController::keepTwinkling() {
-  const bool on = ticker_->isRunning() && store_.garlandLights() && !swags_.empty();
-  if (on == static_cast<bool>(twinkler_)) return;
-  if (!on) {
-    twinkler_->invalidate();
-    twinkler_.reset();
-    return;
-  }
-  twinkler_ = Timer::make(kTwinkleStep, true, [this](Timer&) { twinkle(); });
-  twinkler_->setFireTime(std::ceil(Clock::media() / kTwinkleStep) * kTwinkleStep);
-  twinkler_->schedule();
 }
 
 void GarlandController::dust(Swag& s, double dt) {

@@ -2,6 +2,8 @@
 // swag's geometry and swing, the frost's corners, bands and melt hole, and the fog.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -224,27 +226,32 @@ TEST_F(GarlandFrostTest, EndsSwingAgainstASidewaysPushAndSettleToZero) {
 TEST_F(GarlandFrostTest, OnlyAMovingPointerNearTheSwagOrPaneKeepsItsStepsFast) {
   addWindow(3, QRectF(200, 300, 600, 400));
   const QPointF beside(150, 680);  // by the garland's left end and the pane's top left, y up
-  const std::function<void()> starts[] = {[&] { garland->start(); }, [&] { frost->start(); }};
-  for (const auto& start : starts) {
+  struct Case {
+    std::function<void()> start;
+    double fast;  // the garland's swing is drawn 30 times a second, the melt hole 60
+  };
+  const Case cases[] = {{[&] { garland->start(); }, 1.0 / 30}, {[&] { frost->start(); }, 1.0 / 60}};
+  for (const Case& c : cases) {
     garland->stop();
     frost->stop();
     moveTo(beside);
-    start();
+    c.start();
     run(6);
     const FrameClock& clock = FrameClock::shared();
-    EXPECT_GT(clock.every(), 1.0 / 60) << "resting beside it";
+    EXPECT_GT(clock.every(), c.fast) << "resting beside it";
     moveTo(beside + QPointF(0, 4));
     run(1.0 / 60);
-    EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60) << "moving beside it";
+    EXPECT_DOUBLE_EQ(clock.every(), c.fast) << "moving beside it";
     run(6);
     moveTo({1500, 50});
     run(1.0 / 60);
-    EXPECT_GT(clock.every(), 1.0 / 60) << "moving far away";
+    EXPECT_GT(clock.every(), c.fast) << "moving far away";
   }
 }
 
-// The bulbs of every swag step together, each a whole step or two behind the one before
-// it, and a band draws once a step and not between steps.
+// The bulbs of every swag step together, out of step with their neighbours, through a
+// 2.2 s twinkle from full to a quarter and back; a band draws once a step, in the very
+// tick that takes the step, and not between steps.
 TEST_F(GarlandFrostTest, LightsOfEverySwagTwinkleInStepsTogether) {
   store->garlandWindows.set(BowWindows::all);
   addWindow(3, QRectF(100, 500, 500, 300));
@@ -252,42 +259,42 @@ TEST_F(GarlandFrostTest, LightsOfEverySwagTwinkleInStepsTogether) {
   garland->start();
   run(0.1);
   addWindow(4, QRectF(700, 100, 600, 300));  // dressed a little later, in step all the same
-  run(0.5);
+  run(5);  // past the fast steps' grace: at rest
   const auto& a = *garland->swags().at(3);
   const auto& b = *garland->swags().at(4);
   auto& band = fake::FakePanel::of(a.along.panel->window());
   const auto shine = [](const Layer& row, int k) { return row.sublayers().at(static_cast<std::size_t>(k))->opacity(); };
-  std::vector<double> first, second;  // row A's first and second bulbs, step by step
-  int draws = 0;
-  for (int frame = 0; frame < 132; ++frame) {  // one whole twinkle, 2.2 s
+  std::vector<double> first;  // row A's first bulb, step by step
+  int draws = 0, steps = 0, neighbours = 0;
+  for (int ms = 0; ms < 4400; ++ms) {  // two whole twinkles, in millisecond moves
     const int displays = band.displays;
-    run(1.0 / 60);
-    draws += band.displays > displays;
+    const double before = shine(*a.lightsA, 0), second = shine(*a.lightsA, 1);
+    RunLoop::advance(0.001);
+    const bool drawn = band.displays > displays;
+    const bool stepped = shine(*a.lightsA, 0) != before || shine(*a.lightsA, 1) != second;
+    draws += drawn;
+    steps += stepped;
+    ASSERT_EQ(drawn, stepped) << "at " << ms << " ms";
     for (int k : {0, 1, 3}) {
       ASSERT_EQ(shine(*a.lightsA, k), shine(*b.lightsA, k)) << k;
       ASSERT_EQ(shine(*a.lightsB, k), shine(*b.lightsB, k)) << k;
     }
-    if (first.empty() || first.back() != shine(*a.lightsA, 0)) {
+    if (stepped) {
       first.push_back(shine(*a.lightsA, 0));
-      second.push_back(shine(*a.lightsA, 1));
+      neighbours += shine(*a.lightsA, 0) != shine(*a.lightsA, 1);
+      EXPECT_GE(shine(*a.lightsA, 0), 0.25);
+      EXPECT_LE(shine(*a.lightsA, 0), 1.0);
     }
   }
-  EXPECT_EQ(draws, 8);
-  ASSERT_GE(first.size(), 8u);
-  // The steps down and back, eased at the ends (1 and 0.25 once each, so a turn of the
-  // loop is known by its values); the next bulb one step behind (0.31 s).
-  const std::vector<double> steps = {1.0, 0.9, 0.62, 0.35, 0.25, 0.35, 0.62, 0.9};
-  const auto turn = [&](const std::vector<double>& seen) {
-    for (std::size_t r = 0; r < steps.size(); ++r) {
-      bool all = true;
-      for (std::size_t i = 0; i < steps.size(); ++i) all = all && seen[i] == steps[(r + i) % steps.size()];
-      if (all) return static_cast<int>(r);
-    }
-    return -1;
-  };
-  const int ahead = turn(first);
-  ASSERT_GE(ahead, 0);
-  EXPECT_EQ(turn(second), (ahead + 7) % 8);
+  EXPECT_GE(steps, 21);
+  EXPECT_LE(steps, 22);
+  EXPECT_EQ(draws, steps);
+  EXPECT_GT(neighbours, steps / 2);
+  const int period = static_cast<int>(std::lround(2.2 / GarlandController::kTwinkleStep));
+  for (std::size_t i = 0; i + static_cast<std::size_t>(period) < first.size(); ++i)
+    EXPECT_DOUBLE_EQ(first[i], first[i + static_cast<std::size_t>(period)]) << i;
+  EXPECT_DOUBLE_EQ(*std::max_element(first.begin(), first.end()), 1.0);
+  EXPECT_LT(*std::min_element(first.begin(), first.end()), 0.3);
 }
 
 // A gliding window's frost steps out and fades back once the glide ends, while the window
