@@ -53,10 +53,7 @@ Connection::Connection(xcb_connection_t* c, int screen) : c_(c), screen_(screen)
     if (v && v->major_version >= 2) xiOpcode_ = xiExt->major_opcode;
   }
 
-  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
-                             XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(c_);
+  selectRootEvents();
 
   if (QCoreApplication::instance()) {
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
@@ -86,6 +83,19 @@ xcb_atom_t Connection::atom(const char* name) {
   const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
   atoms_.emplace(name, a);
   return a;
+}
+
+void Connection::selectRootMotion(bool on) {
+  if (on == rootMotion_) return;
+  rootMotion_ = on;
+  selectRootEvents();
+}
+
+void Connection::selectRootEvents() {
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                             XCB_EVENT_MASK_STRUCTURE_NOTIFY | (rootMotion_ ? XCB_EVENT_MASK_POINTER_MOTION : 0u);
+  xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(c_);
 }
 
 void Connection::pump() {

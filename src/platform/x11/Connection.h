@@ -35,6 +35,11 @@ class Connection {
   void flush() { xcb_flush(c_); }
   Signal<const xcb_generic_event_t*> event;
 
+  // Core motion events on the root while `on`. Where no other window takes the motion (the
+  // bare desktop) they carry the pointer's place, so no query is needed for it; a core
+  // selection takes nothing from other clients, which an XI2 one on the root would.
+  void selectRootMotion(bool on);
+
   bool hasShape() const { return shape_; }
   int xinputOpcode() const { return xiOpcode_; }  // 0 without XInput 2
   bool hasScreenSaver() const { return saver_; }
@@ -52,8 +57,10 @@ class Connection {
 
  private:
   Connection(xcb_connection_t* c, int screen);
+  void selectRootEvents();
   xcb_connection_t* c_;
   xcb_window_t root_ = 0;
+  bool rootMotion_ = false;
   bool shape_ = false, saver_ = false;
   int xiOpcode_ = 0;
   int screen_ = 0;

@@ -36,6 +36,7 @@ void X11Events::selectRaw() {
              (isWatchingPointer() ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : 0u) |
              (isWatchingKeys() ? XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS : 0u)};
   xcb_input_xi_select_events(c->xcb(), c->root(), 1, &mask.head);
+  c->selectRootMotion(isWatchingPointer());
   c->flush();
 }
 
@@ -56,7 +57,7 @@ void X11Events::lookForWarps() {
     if (!alive.lock()) return;
     warpCheck_ = false;
     if (!isWatchingPointer()) return;
-    if (Clock::media() - rawAt_ >= 1.0 && !queryQueued_ && query()) announce();
+    if (Clock::media() - movedAt_ >= 1.0 && !queryQueued_ && query()) announce();
     lookForWarps();
   });
 }
@@ -89,15 +90,15 @@ double X11Events::keyDownSeconds() {
 }
 
 void X11Events::motion() {
-  fresh_ = false;
   if (queryQueued_) return;
   queryQueued_ = true;
-  const double wait = queriedAt_ < 0 ? 0 : std::max(0.0, queriedAt_ + 1.0 / 60 - Clock::media());
+  const double wait = lookedAt_ < 0 ? 0 : std::max(0.0, lookedAt_ + 1.0 / 60 - Clock::media());
   RunLoop::after(wait, [this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.lock()) return;
     queryQueued_ = false;
-    // A reader may have asked since the move: its answer is as new as ours would be.
+    // A core motion read with the raw one, or a reader asking since, has the place already.
     if (!isWatchingPointer() || (!fresh_ && !query())) return;
+    lookedAt_ = Clock::media();
     announce();
   });
 }
@@ -107,17 +108,22 @@ bool X11Events::query() {
   if (!c) return false;
   auto* r = xcb_query_pointer_reply(c->xcb(), xcb_query_pointer(c->xcb(), c->root()), nullptr);
   if (!r) return false;
-  const double dpr = c->pixelRatio();
-  pointer_ = Coords::pointFromTopLeft(QPointF(r->root_x / dpr, r->root_y / dpr));
-  buttons_ = 0;
-  if (r->mask & XCB_BUTTON_MASK_1) buttons_ |= leftButton;
-  if (r->mask & XCB_BUTTON_MASK_3) buttons_ |= rightButton;
-  if (r->mask & XCB_BUTTON_MASK_2) buttons_ |= middleButton;
+  ++queries_;
+  take(r->root_x, r->root_y, r->mask);
   std::free(r);
-  queriedAt_ = Clock::media();
-  // Only raw events keep the cache true, and they flow only while someone watches.
-  fresh_ = isWatchingPointer();
+  lookedAt_ = Clock::media();
   return true;
+}
+
+void X11Events::take(int rootX, int rootY, std::uint16_t mask) {
+  const double dpr = Connection::shared()->pixelRatio();
+  pointer_ = Coords::pointFromTopLeft(QPointF(rootX / dpr, rootY / dpr));
+  buttons_ = 0;
+  if (mask & XCB_BUTTON_MASK_1) buttons_ |= leftButton;
+  if (mask & XCB_BUTTON_MASK_3) buttons_ |= rightButton;
+  if (mask & XCB_BUTTON_MASK_2) buttons_ |= middleButton;
+  // Only motion events keep the cache true, and they flow only while someone watches.
+  fresh_ = isWatchingPointer();
 }
 
 void X11Events::readActive() {
@@ -142,7 +148,8 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
       return;
     }
     if (ge->event_type == XCB_INPUT_RAW_MOTION) {
-      rawAt_ = inputAt_ = Clock::media();
+      movedAt_ = inputAt_ = Clock::media();
+      fresh_ = false;
       if (isWatchingPointer()) motion();
       return;
     }
@@ -156,6 +163,16 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
       buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
     }
     click.send(Click{static_cast<int>(raw->detail), down, raw->time});
+    return;
+  }
+  if (type == XCB_MOTION_NOTIFY) {
+    // It follows its raw motion in the same read; over other clients' windows only the raw
+    // one comes, and the query answers.
+    auto* ev = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
+    if (ev->root != c->root() || !isWatchingPointer()) return;
+    movedAt_ = Clock::media();
+    take(ev->root_x, ev->root_y, ev->state);
+    motion();
     return;
   }
   if (type != XCB_PROPERTY_NOTIFY) return;

@@ -9,15 +9,17 @@
 namespace bk::x11 {
 
 // Clicks from XInput 2 raw button events on the root (button and time only, wheel steps
-// included); while the pointer is watched, raw motion events too, each burst answered by
-// one pointer query at most 60 times a second, whose answer serves pointer() and
-// pressedButtons() until the pointer moves again. Whichever query finds the pointer
-// moved tells every pointerMoved reader. A warp makes no raw motion, so while the pointer
-// is watched and no raw motion came for a second, one query a second notices it. Idle
-// time from the screen-saver extension (asked at most four times a second, input seen in
-// between counting at once), and the active window and workspace from the root's EWMH
-// properties. While keys are watched, raw key presses too, of which only the
-// moment is kept.
+// included); while the pointer is watched, raw motion events too, and core motion on the
+// root. Over the bare desktop the core event, read with its raw one, says where the
+// pointer went; elsewhere each burst of raw motion is answered by one pointer query. The
+// place is passed on at most 60 times a second and serves pointer() and pressedButtons()
+// until the pointer moves again. Whichever look finds the pointer moved tells every
+// pointerMoved reader. A warp makes no raw motion, so while the pointer is watched and no
+// motion came for a second, one query a second notices it. Idle time from the
+// screen-saver extension (asked at most four times a second, input seen in between
+// counting at once), and the active window and workspace from the root's EWMH
+// properties. While keys are watched, raw key presses too, of which only the moment is
+// kept.
 class X11Events final : public Events {
  public:
   X11Events();
@@ -28,6 +30,7 @@ class X11Events final : public Events {
   std::uint32_t activeWindow() override;
   std::int64_t activePid() override;
   int workspace() override;
+  std::size_t queries() const { return queries_; }  // pointer queries sent so far
 
  private:
   void watchingChanged(bool watching) override;
@@ -36,7 +39,8 @@ class X11Events final : public Events {
   void readActive();
   void selectRaw();
   bool query();  // reads pointer and buttons into the cache
-  void motion();
+  void take(int rootX, int rootY, std::uint16_t mask);  // a look's answer into the cache
+  void motion();  // the pointer moved: a look, or its passing on, is due
   void announce();       // tells pointerMoved readers where the pointer went, if it moved
   void announceSoon();
   void lookForWarps();
@@ -48,10 +52,11 @@ class X11Events final : public Events {
   QPointF announced_{std::numeric_limits<double>::quiet_NaN(), 0};  // last position sent to readers
   bool announcePending_ = false;
   bool warpCheck_ = false;   // a look for a warp is armed
-  double rawAt_ = -1;        // media time of the newest raw motion
+  double movedAt_ = -1;      // media time of the newest motion event
   unsigned buttons_ = 0;
   bool queryQueued_ = false;
-  double queriedAt_ = -1;
+  double lookedAt_ = -1;      // media time the pointer was last queried or passed on
+  std::size_t queries_ = 0;
   double inputAt_ = -1e9;     // media time of the newest input event seen
   double idleAt_ = -1e9;      // media time the server last saw input, as last asked
   double idleAskedAt_ = -1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -97,6 +98,40 @@ TEST_F(EventsDesktop, EveryReaderHearsOfMovesWarpsWheelsAndKeys) {
   Desktop::sh("xdotool key shift");
   ASSERT_TRUE(Desktop::waitFor([&] { return !keys.empty(); }));
   EXPECT_GE(keys[0], clicks[0].time);
+}
+
+// Over the bare desktop the core motion read with each raw one says where the pointer
+// went, so moves cost no query; over a window that takes the motion itself only the raw
+// motion comes, and a query answers.
+TEST_F(EventsDesktop, MovesOverTheDesktopNeedNoQuery) {
+  x11::X11Events events;
+  Desktop::sh("xdotool mousemove --sync 1200 700");
+  const auto watch = events.watchPointer();
+  std::vector<QPointF> moves;
+  auto sub = events.pointerMoved.connect([&](QPointF p) { moves.push_back(p); });
+  ASSERT_TRUE(Desktop::waitFor([&] { return !moves.empty() && moves.back() == QPointF(1200, 300); }));
+  const std::size_t asked = events.queries();
+  for (int i = 1; i <= 3; ++i) {
+    Desktop::sh("xdotool mousemove_relative --sync 10 0");
+    ASSERT_TRUE(Desktop::waitFor([&] { return moves.back() == QPointF(1200 + 10 * i, 300); }));
+  }
+  EXPECT_EQ(events.queries(), asked);
+  EXPECT_EQ(events.pointer(), QPointF(1230, 300));
+
+  // An unmanaged window under the pointer's path that selects motion for itself.
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+  const xcb_window_t w = xcb_generate_id(other);
+  const std::uint32_t values[] = {1, XCB_EVENT_MASK_POINTER_MOTION};
+  xcb_create_window(other, XCB_COPY_FROM_PARENT, w, screen->root, 1250, 650, 100, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+  xcb_map_window(other, w);
+  std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));  // mapped before we move
+  Desktop::sh("xdotool mousemove_relative --sync 40 0");
+  EXPECT_TRUE(Desktop::waitFor([&] { return moves.back() == QPointF(1270, 300); }));
+  EXPECT_GT(events.queries(), asked);
+  xcb_disconnect(other);
 }
 
 TEST_F(EventsDesktop, ActiveWindowAndWorkspaceChanges) {
