@@ -265,12 +265,14 @@ bool SnowController::land(Flake& f, double oldY, const Perches& perches) {
     const bool ground = key == dockKey || key == bottomKey;
     if ((f.front && !ground) || (f.from == key && !ground)) continue;
     const int n = int(s.heights.size());
-    if (n == 0 || f.x < s.left || f.x > s.right || !s.reaches(f.x)) continue;
+    if (n == 0 || f.x < s.left || f.x > s.right) continue;
     const int col = std::clamp(int((f.x - s.left) / 4), 0, n - 1);
     const double top = s.heights[std::size_t(col)] + s.top;
     // Brushed snow can start inside a pile beside the brushed columns: on the ground it
-    // lands there rather than falling through.
+    // lands there rather than falling through. Whether the flake can reach the surface is
+    // asked last: most flakes cross no surface this tick.
     if (!(oldY >= top && top >= f.y) && !(ground && f.y <= top && oldY >= s.top)) continue;
+    if (!s.reaches(f.x)) continue;
     double& h = s.heights[std::size_t(col)];
     const double e = fillFactor();
     const double C = s.capAt(col) * e;
