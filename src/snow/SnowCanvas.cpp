@@ -72,10 +72,11 @@ inline void blend4(const std::uint32_t* s, std::uint32_t* d, std::uint32_t alpha
 
 using Spans = std::vector<std::pair<std::int16_t, std::int16_t>>;
 
-// `from` of the premultiplied `src` at `opacity` over `dst` from `to`. `rows`, when given,
-// holds where each row of `src` has colour, so the clear ends of a row are skipped.
-void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, double opacity, const Spans* rows = nullptr) {
-  const auto alpha = std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L));
+std::uint32_t alphaOf(double opacity) { return std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L)); }
+
+// `from` of the premultiplied `src` at `alpha` (of 255) over `dst` from `to`. `rows`, when
+// given, holds where each row of `src` has colour, so the clear ends of a row are skipped.
+void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, std::uint32_t alpha, const Spans* rows = nullptr) {
   if (alpha == 0) return;
   const qsizetype srcLine = src.bytesPerLine(), dstLine = dst.bytesPerLine();
   const uchar* srcRow = src.constBits() + from.top() * srcLine + from.left() * 4;
@@ -257,10 +258,13 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
   vacated.clear();
   if (sprites_.size() > kMaxSprites) sprites_.clear();
   for (auto& row : rowFlakes_) row.clear();
+  looks_.resize(flakes.size());
   for (std::size_t i = 0; i < flakes.size(); ++i) {
     Flake& f = flakes[i];
     const std::uint32_t key = spriteKey(f);
-    const QRect now = placeOf(f, sprite(key));
+    const Sprite& look = sprite(key);
+    looks_[i] = {&look, alphaOf(f.opacity)};
+    const QRect now = placeOf(f, look);
     f.sprite = key;
     if (now != f.drawn) {
       // One box round both for a flake moving a pixel or two; a long streak's old and new
@@ -310,7 +314,7 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
       std::memcpy(bits + (band.top() + shift.y() + y) * line + (band.left() + shift.x()) * 4,
                   piles.constBits() + (from.top() + y) * piles.bytesPerLine() + from.left() * 4,
                   std::size_t(band.width()) * 4);
-    if (dockOpacity_ > 0) blend(out, band.topLeft() + shift, dock_.image(), from, dockOpacity_);
+    if (dockOpacity_ > 0) blend(out, band.topLeft() + shift, dock_.image(), from, alphaOf(dockOpacity_));
   }
   // The flakes on the tile rows the area crosses, in their order, each once.
   std::vector<std::uint32_t>& near = nearby_;
@@ -328,16 +332,17 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
   } else {
     for (std::size_t i = 0; i < flakes_.size(); ++i) near.push_back(std::uint32_t(i));
   }
+  const bool looked = indexed_ == flakes_.size();
   for (std::uint32_t i : near) {
     const Flake& f = flakes_[i];
-    // Most flakes on the rows lie beside the area: ruled out before Qt's intersection.
-    if (f.drawn.right() < area.left() || f.drawn.left() > area.right() || f.drawn.bottom() < area.top() ||
-        f.drawn.top() > area.bottom())
-      continue;
-    const QRect part = f.drawn & area;
-    if (part.isEmpty()) continue;
-    const Sprite& look = sprite(f.sprite);
-    blend(out, part.topLeft() + shift, look.image, part.translated(-f.drawn.topLeft()), f.opacity, &look.rows);
+    const QRect& d = f.drawn;
+    // Most flakes on the rows lie beside the area: ruled out before taking their part.
+    if (d.right() < area.left() || d.left() > area.right() || d.bottom() < area.top() || d.top() > area.bottom()) continue;
+    const QRect part(QPoint(std::max(d.left(), area.left()), std::max(d.top(), area.top())),
+                     QPoint(std::min(d.right(), area.right()), std::min(d.bottom(), area.bottom())));
+    if (part.isEmpty()) continue;  // a flake whose sprite colours nothing
+    const Look look = looked ? looks_[i] : Look{&sprite(f.sprite), alphaOf(f.opacity)};
+    blend(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha, &look.sprite->rows);
   }
 }
 
