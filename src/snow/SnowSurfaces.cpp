@@ -206,9 +206,15 @@ std::vector<QPointF> SnowController::perchPoints() const {
   return out;
 }
 
-SnowController::Perches SnowController::perchesNow() const {
-  Perches out;
-  if (!perchesShowing()) return out;
+const SnowController::Perches& SnowController::perchesNow() {
+  static const Perches none;
+  if (!perchesShowing()) return none;
+  const QRectF tree = tree_->panel->frame();
+  if (perches_.tree == tree && perches_.screen == screenFrame_ && !perches_.points.empty()) return perches_;
+  Perches& out = perches_;
+  out = Perches{};
+  out.tree = tree;
+  out.screen = screenFrame_;
   out.points = perchPoints();
   // A flake lands on a perch it passes within 14 points of, from above to 6 points below.
   for (const QPointF& p : out.points) {
