@@ -72,6 +72,42 @@ inline void blend4(const std::uint32_t* s, std::uint32_t* d, std::uint32_t alpha
 
 using Spans = std::vector<std::pair<std::int16_t, std::int16_t>>;
 
+bool overlap(const QRect& a, const QRect& b) {
+  return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// `from` of the premultiplied `src` at `alpha` (of 255) into clear pixels of `dst` from
+// `to`: what blending it there gives, without reading what is under it. Only each row's
+// coloured run is written; the rest of a clear row stays clear.
+void fade(QImage& dst, QPoint to, const QImage& src, const QRect& from, std::uint32_t alpha, const Spans& rows) {
+  const qsizetype srcLine = src.bytesPerLine(), dstLine = dst.bytesPerLine();
+  const uchar* srcRow = src.constBits() + from.top() * srcLine + from.left() * 4;
+  uchar* dstRow = dst.bits() + to.y() * dstLine + to.x() * 4;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(std::int16_t(alpha));
+#endif
+  for (int y = 0; y < from.height(); ++y, srcRow += srcLine, dstRow += dstLine) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(srcRow);
+    auto* d = reinterpret_cast<std::uint32_t*>(dstRow);
+    const auto& [first, last] = rows[std::size_t(from.top() + y)];
+    const int begin = std::max(0, first - from.left()), end = std::min(from.width(), last - from.left());
+    if (begin >= end) continue;
+    if (alpha == 255) {
+      std::memcpy(d + begin, s + begin, std::size_t(end - begin) * 4);
+      continue;
+    }
+    int x = begin;
+#ifdef __SSE2__
+    for (; x + 4 <= end; x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i lo = byteMul8(_mm_unpacklo_epi8(v, zero), a), hi = byteMul8(_mm_unpackhi_epi8(v, zero), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < end; ++x) d[x] = byteMul(s[x], alpha);
+  }
+}
+
 std::uint32_t alphaOf(double opacity) { return std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L)); }
 
 // `from` of the premultiplied `src` at `alpha` (of 255) over `dst` from `to`. `rows`, when
@@ -307,6 +343,8 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
   for (int y = 0; y < area.height(); ++y) std::memset(bits + (at.y() + y) * line + at.x() * 4, 0, std::size_t(area.width()) * 4);
   const QPoint origin = bandOrigin();
   const QRect band = QRect(origin, bottom_.image().size()) & area;
+  std::vector<QRect>& laid = laid_;  // the flakes' parts composed into this area so far
+  laid.clear();
   if (!band.isEmpty()) {
     const QRect from = band.translated(-origin);
     const QImage& piles = bottom_.image();
@@ -342,7 +380,12 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
                      QPoint(std::min(d.right(), area.right()), std::min(d.bottom(), area.bottom())));
     if (part.isEmpty()) continue;  // a flake whose sprite colours nothing
     const Look look = looked ? looks_[i] : Look{&sprite(f.sprite), alphaOf(f.opacity)};
-    blend(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha, &look.sprite->rows);
+    // Most flakes are alone in their area and above the piles: under them it is clear.
+    const bool clear = (band.isEmpty() || !overlap(part, band)) &&
+                       std::none_of(laid.begin(), laid.end(), [&](const QRect& r) { return overlap(r, part); });
+    if (clear) fade(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha, look.sprite->rows);
+    else blend(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha, &look.sprite->rows);
+    laid.push_back(part);
   }
 }
 

@@ -93,6 +93,7 @@ class SnowCanvas {
   std::size_t indexed_ = std::size_t(-1);  // how many flakes there were then
   std::vector<std::uint32_t> nearby_;
   std::vector<Look> looks_;  // of each flake at the last update, by index
+  std::vector<QRect> laid_;
   std::unordered_map<std::uint32_t, Sprite> sprites_;
 };
 
