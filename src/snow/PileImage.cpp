@@ -206,15 +206,21 @@ std::vector<QRect> PileImage::update(const std::vector<const Surface*>& surfaces
 }
 
 void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect& device) {
-  QPainterPath shade, coat;
-  const double from = area_.left() + device.left() / scale_ - kReach, to = area_.left() + (device.right() + 1) / scale_ + kReach;
-  for (const Surface* s : surfaces) {
-    if (s->right < from || s->left > to) continue;
-    // Only the columns near the rectangle: outlines cut off further out never show in it.
-    const int first = int(std::floor((from - s->left) / 4)) - 3, last = int(std::ceil((to - s->left) / 4)) + 3;
-    SnowController::addPiles(*s, shade, 0, first, last);
-    SnowController::addPiles(*s, coat, 0.3, first, last);
-  }
+  // The piles' outline (at `lift`, see addPiles) of the columns near the rectangle, out to
+  // `reach` points beyond it: outlines cut off further out never show in it. A shadow's
+  // blur reaches in from its margin; the piles' own stroke and fills under a pixel past
+  // their outline, so theirs are shorter: the stroke is most of a redraw's cost.
+  auto outline = [&](double lift, double reach) {
+    QPainterPath path;
+    const double from = area_.left() + device.left() / scale_ - reach;
+    const double to = area_.left() + (device.right() + 1) / scale_ + reach;
+    for (const Surface* s : surfaces) {
+      if (s->right < from || s->left > to) continue;
+      const int first = int(std::floor((from - s->left) / 4)) - 3, last = int(std::ceil((to - s->left) / 4)) + 3;
+      SnowController::addPiles(*s, path, lift, first, last);
+    }
+    return path;
+  };
   // Display-local points to device pixels of the image.
   QTransform toPixels;
   toPixels.scale(scale_, -scale_);
@@ -228,9 +234,10 @@ void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect&
   p.setRenderHint(QPainter::Antialiasing);
 
   // A shadow is one colour: only its coverage is blurred, then tinted.
-  auto shadow = [&](const QPainterPath& path, const QColor& color, QPointF offset, double radius, double opacity) {
-    if (path.isEmpty()) return;
+  auto shadow = [&](double lift, const QColor& color, QPointF offset, double radius, double opacity) {
     const int margin = int(std::ceil(3 * radius * scale_)) + 2;
+    const QPainterPath path = outline(lift, margin / scale_);
+    if (path.isEmpty()) return;
     QImage cover = scratch(device.size() + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
     cover.fill(0);
     QTransform toCover = toPixels * QTransform::fromTranslate(margin - device.left(), margin - device.top());
@@ -252,15 +259,15 @@ void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect&
   };
 
   const QColor shadeColor = rgb(0.8, 0.88, 0.96);
-  shadow(shade, rgb(0.37, 0.53, 0.69), {0, -1.5}, 1.5, 0.55);
+  shadow(0, rgb(0.37, 0.53, 0.69), {0, -1.5}, 1.5, 0.55);
   p.setTransform(toPixels);
   p.setPen(QPen(shadeColor, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
   p.setBrush(shadeColor);
-  p.drawPath(shade);
+  p.drawPath(outline(0, 0));
   p.resetTransform();
-  shadow(coat, rgb(0.62, 0.76, 0.9), {0, -2}, 3, 0.9);
+  shadow(0.3, rgb(0.62, 0.76, 0.9), {0, -2}, 3, 0.9);
   p.setTransform(toPixels);
-  p.fillPath(coat, Qt::white);
+  p.fillPath(outline(0.3, 0), Qt::white);
 }
 
 }  // namespace bk

@@ -72,10 +72,47 @@ inline void blend4(const std::uint32_t* s, std::uint32_t* d, std::uint32_t alpha
 
 using Spans = std::vector<std::pair<std::int16_t, std::int16_t>>;
 
-// `from` of the premultiplied `src` at `opacity` over `dst` from `to`. `rows`, when given,
-// holds where each row of `src` has colour, so the clear ends of a row are skipped.
-void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, double opacity, const Spans* rows = nullptr) {
-  const auto alpha = std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L));
+bool overlap(const QRect& a, const QRect& b) {
+  return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// `from` of the premultiplied `src` at `alpha` (of 255) into clear pixels of `dst` from
+// `to`: what blending it there gives, without reading what is under it. Only each row's
+// coloured run is written; the rest of a clear row stays clear.
+void fade(QImage& dst, QPoint to, const QImage& src, const QRect& from, std::uint32_t alpha, const Spans& rows) {
+  const qsizetype srcLine = src.bytesPerLine(), dstLine = dst.bytesPerLine();
+  const uchar* srcRow = src.constBits() + from.top() * srcLine + from.left() * 4;
+  uchar* dstRow = dst.bits() + to.y() * dstLine + to.x() * 4;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(std::int16_t(alpha));
+#endif
+  for (int y = 0; y < from.height(); ++y, srcRow += srcLine, dstRow += dstLine) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(srcRow);
+    auto* d = reinterpret_cast<std::uint32_t*>(dstRow);
+    const auto& [first, last] = rows[std::size_t(from.top() + y)];
+    const int begin = std::max(0, first - from.left()), end = std::min(from.width(), last - from.left());
+    if (begin >= end) continue;
+    if (alpha == 255) {
+      std::memcpy(d + begin, s + begin, std::size_t(end - begin) * 4);
+      continue;
+    }
+    int x = begin;
+#ifdef __SSE2__
+    for (; x + 4 <= end; x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      const __m128i lo = byteMul8(_mm_unpacklo_epi8(v, zero), a), hi = byteMul8(_mm_unpackhi_epi8(v, zero), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < end; ++x) d[x] = byteMul(s[x], alpha);
+  }
+}
+
+std::uint32_t alphaOf(double opacity) { return std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L)); }
+
+// `from` of the premultiplied `src` at `alpha` (of 255) over `dst` from `to`. `rows`, when
+// given, holds where each row of `src` has colour, so the clear ends of a row are skipped.
+void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, std::uint32_t alpha, const Spans* rows = nullptr) {
   if (alpha == 0) return;
   const qsizetype srcLine = src.bytesPerLine(), dstLine = dst.bytesPerLine();
   const uchar* srcRow = src.constBits() + from.top() * srcLine + from.left() * 4;
@@ -257,10 +294,13 @@ void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated,
   vacated.clear();
   if (sprites_.size() > kMaxSprites) sprites_.clear();
   for (auto& row : rowFlakes_) row.clear();
+  looks_.resize(flakes.size());
   for (std::size_t i = 0; i < flakes.size(); ++i) {
     Flake& f = flakes[i];
     const std::uint32_t key = spriteKey(f);
-    const QRect now = placeOf(f, sprite(key));
+    const Sprite& look = sprite(key);
+    looks_[i] = {&look, alphaOf(f.opacity)};
+    const QRect now = placeOf(f, look);
     f.sprite = key;
     if (now != f.drawn) {
       // One box round both for a flake moving a pixel or two; a long streak's old and new
@@ -303,6 +343,8 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
   for (int y = 0; y < area.height(); ++y) std::memset(bits + (at.y() + y) * line + at.x() * 4, 0, std::size_t(area.width()) * 4);
   const QPoint origin = bandOrigin();
   const QRect band = QRect(origin, bottom_.image().size()) & area;
+  std::vector<QRect>& laid = laid_;  // the flakes' parts composed into this area so far
+  laid.clear();
   if (!band.isEmpty()) {
     const QRect from = band.translated(-origin);
     const QImage& piles = bottom_.image();
@@ -310,7 +352,7 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
       std::memcpy(bits + (band.top() + shift.y() + y) * line + (band.left() + shift.x()) * 4,
                   piles.constBits() + (from.top() + y) * piles.bytesPerLine() + from.left() * 4,
                   std::size_t(band.width()) * 4);
-    if (dockOpacity_ > 0) blend(out, band.topLeft() + shift, dock_.image(), from, dockOpacity_);
+    if (dockOpacity_ > 0) blend(out, band.topLeft() + shift, dock_.image(), from, alphaOf(dockOpacity_));
   }
   // The flakes on the tile rows the area crosses, in their order, each once.
   std::vector<std::uint32_t>& near = nearby_;
@@ -328,16 +370,22 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
   } else {
     for (std::size_t i = 0; i < flakes_.size(); ++i) near.push_back(std::uint32_t(i));
   }
+  const bool looked = indexed_ == flakes_.size();
   for (std::uint32_t i : near) {
     const Flake& f = flakes_[i];
-    // Most flakes on the rows lie beside the area: ruled out before Qt's intersection.
-    if (f.drawn.right() < area.left() || f.drawn.left() > area.right() || f.drawn.bottom() < area.top() ||
-        f.drawn.top() > area.bottom())
-      continue;
-    const QRect part = f.drawn & area;
-    if (part.isEmpty()) continue;
-    const Sprite& look = sprite(f.sprite);
-    blend(out, part.topLeft() + shift, look.image, part.translated(-f.drawn.topLeft()), f.opacity, &look.rows);
+    const QRect& d = f.drawn;
+    // Most flakes on the rows lie beside the area: ruled out before taking their part.
+    if (d.right() < area.left() || d.left() > area.right() || d.bottom() < area.top() || d.top() > area.bottom()) continue;
+    const QRect part(QPoint(std::max(d.left(), area.left()), std::max(d.top(), area.top())),
+                     QPoint(std::min(d.right(), area.right()), std::min(d.bottom(), area.bottom())));
+    if (part.isEmpty()) continue;  // a flake whose sprite colours nothing
+    const Look look = looked ? looks_[i] : Look{&sprite(f.sprite), alphaOf(f.opacity)};
+    // Most flakes are alone in their area and above the piles: under them it is clear.
+    const bool clear = (band.isEmpty() || !overlap(part, band)) &&
+                       std::none_of(laid.begin(), laid.end(), [&](const QRect& r) { return overlap(r, part); });
+    if (clear) fade(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha, look.sprite->rows);
+    else blend(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha, &look.sprite->rows);
+    laid.push_back(part);
   }
 }
 

@@ -50,6 +50,13 @@ class SnowCanvas {
     std::vector<std::pair<std::int16_t, std::int16_t>> rows;  // each row's coloured pixels, [first, last)
   };
 
+  // A flake's sprite and its opacity of 255, found once a tick for every area it is
+  // composed into.
+  struct Look {
+    const Sprite* sprite;
+    std::uint32_t alpha;
+  };
+
   std::uint32_t spriteKey(const Flake& flake) const;
   const Sprite& sprite(std::uint32_t key);
   QRect placeOf(const Flake& flake, const Sprite& sprite) const;
@@ -85,6 +92,8 @@ class SnowCanvas {
   std::vector<std::vector<std::uint32_t>> rowFlakes_;
   std::size_t indexed_ = std::size_t(-1);  // how many flakes there were then
   std::vector<std::uint32_t> nearby_;
+  std::vector<Look> looks_;  // of each flake at the last update, by index
+  std::vector<QRect> laid_;
   std::unordered_map<std::uint32_t, Sprite> sprites_;
 };
 

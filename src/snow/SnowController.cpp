@@ -250,7 +250,7 @@ void SnowController::spawn(double dt) {
 }
 
 void SnowController::fall(double dt) {
-  const Perches perches = perchesNow();
+  const Perches& perches = perchesNow();
   const auto warm = warmPatch();
   const bool melts = warm && warm->width() > 0 && warm->height() > 0;
   const double W = screenFrame_.width();

@@ -134,6 +134,7 @@ class SnowController : public Decoration {
     static constexpr double none = std::numeric_limits<double>::infinity();
     std::vector<QPointF> points;
     double left = none, right = -none, low = none, high = -none;
+    QRectF tree, screen;  // the frames they were placed by
   };
 
   // Snowfall and blizzards.
@@ -157,7 +158,7 @@ class SnowController : public Decoration {
   bool land(Flake& flake, double oldY, const Perches& perches);
   void indexSurfaces();
   std::vector<QPointF> perchPoints() const;
-  Perches perchesNow() const;
+  const Perches& perchesNow();
   bool perchesShowing() const;
   void slump();
   void meltByFire(double dt);
@@ -208,6 +209,7 @@ class SnowController : public Decoration {
   std::map<std::uint32_t, double> lastCarry_;
   std::map<std::uint32_t, double> lastShake_;
   std::vector<double> perchSnow_;
+  Perches perches_;  // placed again only when the tree or the display moves
   std::unique_ptr<Pacer> ticker_;
   long tickCount_ = 0;
   double spawnBudget_ = 0;

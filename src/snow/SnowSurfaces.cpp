@@ -206,9 +206,15 @@ std::vector<QPointF> SnowController::perchPoints() const {
   return out;
 }
 
-SnowController::Perches SnowController::perchesNow() const {
-  Perches out;
-  if (!perchesShowing()) return out;
+const SnowController::Perches& SnowController::perchesNow() {
+  static const Perches none;
+  if (!perchesShowing()) return none;
+  const QRectF tree = tree_->panel->frame();
+  if (perches_.tree == tree && perches_.screen == screenFrame_ && !perches_.points.empty()) return perches_;
+  Perches& out = perches_;
+  out = Perches{};
+  out.tree = tree;
+  out.screen = screenFrame_;
   out.points = perchPoints();
   // A flake lands on a perch it passes within 14 points of, from above to 6 points below.
   for (const QPointF& p : out.points) {
@@ -265,12 +271,14 @@ bool SnowController::land(Flake& f, double oldY, const Perches& perches) {
     const bool ground = key == dockKey || key == bottomKey;
     if ((f.front && !ground) || (f.from == key && !ground)) continue;
     const int n = int(s.heights.size());
-    if (n == 0 || f.x < s.left || f.x > s.right || !s.reaches(f.x)) continue;
+    if (n == 0 || f.x < s.left || f.x > s.right) continue;
     const int col = std::clamp(int((f.x - s.left) / 4), 0, n - 1);
     const double top = s.heights[std::size_t(col)] + s.top;
     // Brushed snow can start inside a pile beside the brushed columns: on the ground it
-    // lands there rather than falling through.
+    // lands there rather than falling through. Whether the flake can reach the surface is
+    // asked last: most flakes cross no surface this tick.
     if (!(oldY >= top && top >= f.y) && !(ground && f.y <= top && oldY >= s.top)) continue;
+    if (!s.reaches(f.x)) continue;
     double& h = s.heights[std::size_t(col)];
     const double e = fillFactor();
     const double C = s.capAt(col) * e;

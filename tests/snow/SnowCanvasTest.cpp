@@ -191,6 +191,47 @@ TEST(SnowCanvasBlendTest, OverlappingFlakesBlendAsThePainterWould) {
   EXPECT_NEAR(qAlpha(shown({flake(40, 9, 1, 0.7)}).pixel(40, 30)), 0.7 * 255, 1);
 }
 
+// A flake moving over the piles, put on screen as a piece of its own: the piles show
+// through its soft edge as the painter would lay the flake over them.
+TEST(SnowCanvasBlendTest, AFlakeOverThePilesIsLaidOverThem) {
+  ScreenPanel panel(QRectF(0, 0, 120, 60), true, 0);
+  SnowController::Surface ground;
+  ground.right = 120;
+  ground.cap = 20;
+  ground.heights.assign(30, 12);
+  ground.visible = {{0, 120}};
+  SnowController::Flake flake;
+  flake.x = 60;
+  flake.y = 8;
+  flake.size = 8;
+  flake.opacity = 0.8;
+  auto shown = [&](std::vector<SnowController::Flake> flakes, bool piles) {
+    panel.screen.fill(Qt::transparent);
+    SnowCanvas canvas(panel, flakes);
+    std::vector<QRect> gone;
+    canvas.update(flakes, gone, piles ? &ground : nullptr, nullptr, 1, true);
+    if (!flakes.empty()) {  // a step of its own, the piles unchanged
+      flakes.front().y -= 1;
+      canvas.update(flakes, gone, piles ? &ground : nullptr, nullptr, 1, false);
+    }
+    return panel.screen;
+  };
+  QImage expected = shown({}, true);
+  {
+    QPainter g(&expected);
+    g.drawImage(0, 0, shown({flake}, false));
+  }
+  const QImage together = shown({flake}, true);
+  int worst = 0;
+  for (int y = 0; y < together.height(); ++y)
+    for (int x = 0; x < together.width(); ++x) {
+      const QRgb a = together.pixel(x, y), b = expected.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+    }
+  EXPECT_LE(worst, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(StraightOrPainted, SnowCanvasTest, ::testing::Bool());
 
 }  // namespace
