@@ -26,7 +26,7 @@ struct DressedTree {
   std::unique_ptr<TreeView> view;
   std::unique_ptr<LayerHost> host;
 
-  explicit DressedTree(double scale) {
+  explicit DressedTree(double scale, TreeLightShine shine = TreeLightShine::twinkle) {
     Clock::useVirtual(Date{1.7e9}, "UTC");
     RunLoop::reset();
     const char* arts[] = {"o_red",  "o_bell",  "o_candy", "o_pinecone", "o_robin",  "o_snowman",  "o_mitten",
@@ -37,7 +37,7 @@ struct DressedTree {
     store.treeStar.set(true);
     store.treeLightAmount.set(TreeLightAmount::lots);
     store.treeLightSpeed.set(TreeLightSpeed::fast);
-    store.treeLightShine.set(TreeLightShine::twinkle);
+    store.treeLightShine.set(shine);
     view = std::make_unique<TreeView>(store);
     const QSizeF size = tree::panelSize(store.treeSize());
     view->setSize(size);
@@ -70,9 +70,10 @@ BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmar
 
 // One second of the dressed tree at rest, drawn as its panel draws it: at the pace its loops
 // ask for (ten frames a second, twenty while the glint flashes), or, for comparison, at
-// twenty throughout. Per second: the CPU time, frames and pixels painted.
+// twenty throughout; its lights twinkling, or fading all together (fade: 1). Per second: the
+// CPU time, frames and pixels painted.
 void TreeRestingSecond(benchmark::State& state) {
-  DressedTree tree(1);
+  DressedTree tree(1, state.range(1) != 0 ? TreeLightShine::fade : TreeLightShine::twinkle);
   const bool paced = state.range(0) != 0;
   PaintTally tally;
   long long frames = 0, seconds = 0;
@@ -90,7 +91,13 @@ void TreeRestingSecond(benchmark::State& state) {
   tally.report(state, *tree.host);
   state.counters["frames_a_second"] = double(frames) / double(std::max(1LL, seconds));
 }
-BENCHMARK(TreeRestingSecond)->ArgName("paced")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TreeRestingSecond)
+    ->ArgNames({"paced", "fade"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The pointer sweeps back and forth across the upper middle of the tree, 12 points a move
 // and a little up and down, about eleven moves a second: as the application's measured

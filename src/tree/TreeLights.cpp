@@ -51,7 +51,9 @@ StepLoop stepped(double duration, double start, double (*value)(double)) {
   StepLoop loop{TreeView::loopStep, {}};
   for (int k = 0; k < n; ++k) {
     const double f = start + (k + 0.5) / n;
-    loop.values.push_back(value(f - std::floor(f)));
+    // In whole levels of 8-bit colour: a step that would change a bulb by less than a level
+    // holds its value, and repaints no glow.
+    loop.values.push_back(std::round(value(f - std::floor(f)) * 255) / 255);
   }
   return loop;
 }

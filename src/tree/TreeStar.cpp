@@ -138,17 +138,23 @@ void TreeView::layoutStarLight() {
 
   // Twinkle: the halo breathes and the glint flashes now and then.
   if (store_.treeStarTwinkle() && !reduceMotion()) {
-    if (starHalo_->animationForKey("breathe")) return;
+    // Near its ends the breath eases so slowly that some steps would change nothing that
+    // shows: its strength is held to whole levels of 8-bit colour and its size to quarter
+    // pixels at its rim (for the halo's size in pixels now), so those steps repaint nothing.
+    const double sizeStep = 0.5 / (starHalo_->bounds().width() * backingScale_);
+    if (starHalo_->animationForKey("breathe") && breathSizeStep_ == sizeStep) return;
+    breathSizeStep_ = sizeStep;
     // The breath eases in and out over its whole cycle, up to its middle and down again, in
     // the lights' steps: a soft glow shows no steps there. Its strength and size loop apart,
     // so a frame between steps finds neither changed and draws nothing.
     const int n = int(std::lround(2.6 / loopStep));
+    const auto held = [](double v, double step) { return std::round(v / step) * step; };
     StepLoop opacity{loopStep, {}}, scale{loopStep, {}};
     for (int k = 0; k < n; ++k) {
       const double e = MediaTimingFunction::easeInEaseOut().evaluate((k + 0.5) / n);
       const double u = 1 - std::abs(2 * e - 1);
-      opacity.values.push_back(0.7 + 0.3 * u);
-      scale.values.push_back(0.92 + 0.18 * u);
+      opacity.values.push_back(held(0.7 + 0.3 * u, 1.0 / 255));
+      scale.values.push_back(held(0.92 + 0.18 * u, sizeStep));
     }
     starHalo_->addAnimation(opacity.animation("opacity"), "breathe");
     starHalo_->addAnimation(scale.animation("transform.scale"), "breathe.scale");

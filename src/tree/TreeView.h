@@ -152,6 +152,7 @@ class TreeView {
   RunLoop::TaskId sparkStart_ = 0, sparkStop_ = 0;
   double sparksFadeBy_ = 0;  // media time the last spark is gone
   QString starKey_;
+  double breathSizeStep_ = 0;  // the halo's breath holds its size to steps of this scale
   std::optional<bool> starWasShown_;
   bool partyWas_ = false;
   std::shared_ptr<Layer> lightsLayer_;

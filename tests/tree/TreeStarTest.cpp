@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "TreeFixture.h"
+#include "platform/layers/Animation.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "tree/TreeView.h"
@@ -123,6 +126,44 @@ TEST_F(TreeStarTest, TwinkleOffOrReduceMotionStillsTheLight) {
   EXPECT_FALSE(view->starLayer()->isHidden());
   EXPECT_FALSE(view->starHalo()->animationForKey("breathe"));
   EXPECT_DOUBLE_EQ(view->starLayer()->shadowOpacity(), 0.95);
+}
+
+// Every step of the halo's breath and of the lights' slow fade changes what shows: no step
+// moves a glow by less than a level of 8-bit colour or the halo's rim by less than a quarter
+// pixel (those would repaint for nothing), while each loop still spans its whole range.
+TEST_F(TreeStarTest, EveryStepOfTheBreathAndTheFadeShows) {
+  store->opened.set({1, 12, 24});
+  store->treeLightShine.set(TreeLightShine::fade);
+  store->treeLightSpeed.set(TreeLightSpeed::slow);
+  const auto keys = [](const Layer& layer, const char* key) {
+    std::vector<double> list;
+    const auto loop = std::dynamic_pointer_cast<const KeyframeAnimation>(layer.animationForKey(key));
+    if (loop)
+      for (const auto& v : loop->values) list.push_back(std::get<double>(v));
+    return list;
+  };
+  for (double scale : {1.0, 2.0}) {
+    view->setBackingScale(scale);
+    view->sync();
+    const double rim = view->starHalo()->bounds().width() * scale / 2;
+    struct Case {
+      const char* name;
+      std::vector<double> keys;
+      double least, low, high;
+    };
+    const Case cases[] = {
+        {"halo strength", keys(*view->starHalo(), "breathe"), 1.0 / 255, 0.7, 1.0},
+        {"halo size", keys(*view->starHalo(), "breathe.scale"), 0.25 / rim, 0.92, 1.1},
+        {"bulb fade", keys(*view->bulbSpots().front(), "shine"), 1.0 / 255, 0.3, 1.0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale) + "x");
+      ASSERT_GT(c.keys.size(), 10u);
+      for (size_t k = 1; k < c.keys.size(); ++k) EXPECT_GE(std::abs(c.keys[k] - c.keys[k - 1]), c.least * 0.999) << k;
+      EXPECT_NEAR(*std::min_element(c.keys.begin(), c.keys.end()), c.low, 0.025);
+      EXPECT_NEAR(*std::max_element(c.keys.begin(), c.keys.end()), c.high, 0.025);
+    }
+  }
 }
 
 }  // namespace
