@@ -145,7 +145,7 @@ std::deque<ScratchBuffer>& scratchPool() {
 
 // The last blur of a still group drawn (see drawKeptBlur); one frame paints at a time.
 struct KeptBlur {
-  std::uint64_t serial = 0, version = 0, since = 0;
+  std::uint64_t serial = 0, version = 0;  // the layer's, and its subtree's version
   QTransform placing;  // the sublayers' world, less the layer's whole-pixel position
   BlurPasses passes;
   QRect area;  // device pixels, from the layer's whole-pixel position
@@ -464,9 +464,9 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
                            (p.borderWidth_ > 0 && p.borderColor_.alpha() > 0) ||
                            (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0);
   if (drawsItself || l.sublayers_.empty() || p.shouldRasterize_) return false;
-  std::uint64_t since = 0;
-  for (const auto& c : l.sublayers_) since = std::max(since, c->stillSince_);
-  if (since >= frame_) return false;  // changed this frame: maybe again the next
+  // Model versions tell a change below whichever host draws it; animations below are not kept.
+  for (const auto& c : l.sublayers_)
+    if (animatingBelow(*c)) return false;
   const QTransform device = w.toQTransform();
   if (device.type() > QTransform::TxScale) return false;
   const QPoint spot(int(std::floor(device.dx())), int(std::floor(device.dy())));
@@ -477,14 +477,14 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
   if (placing.type() > QTransform::TxScale) return false;
   const BlurPasses passes = blurPasses(p.filters_.front().inputRadius * deviceScale(w));
   KeptBlur& kept = keptBlur();
-  if (kept.image.isNull() || kept.serial != l.serial_ || kept.version != l.version_ || kept.since != since ||
+  if (kept.image.isNull() || kept.serial != l.serial_ || kept.version != l.subtreeVersion_ ||
       !(kept.passes == passes) || !sameTransform(kept.placing, placing)) {
     QRectF drawn;
     for (const auto& c : l.sublayers_) drawn = drawn.united(extent(*c, cw, t));
     const int reach = passes.reach();
     const QRect area = drawn.toAlignedRect().adjusted(-reach, -reach, reach, reach);
     if (area.isEmpty() || double(area.width()) * area.height() > 4096.0 * 4096.0) return false;
-    kept = KeptBlur{l.serial_, l.version_, since, placing, passes, area.translated(-spot), QImage(), {}};
+    kept = KeptBlur{l.serial_, l.subtreeVersion_, placing, passes, area.translated(-spot), QImage(), {}};
     kept.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     kept.image.fill(Qt::transparent);
     {
