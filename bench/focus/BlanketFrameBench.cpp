@@ -60,23 +60,35 @@ void ClothTick(benchmark::State& state) {
 }
 BENCHMARK(ClothTick)->Unit(benchmark::kMillisecond);
 
-// One tick of 1/60 s: the frame itself is drawn on every other tick.
+// One tick of 1/60 s: the frame itself is drawn on every other tick. Arg 0: the first
+// second after the blanket is hung, as it falls into its folds; 1: brushed once it has
+// settled; 2: dragged by a point in its middle, which swings the whole cloth.
 void BrushedFrame(benchmark::State& state) {
   Blanket b;
   double t = 0, area = 0;
   long long ticks = 0;
-  for (auto _ : state) {
-    b.brush(t);
+  const auto tick = [&] {
+    if (state.range(0) == 2) b.cloth.mouse = QPointF(800 + 100 * std::sin(t * 3), 500 + 30 * std::sin(t * 5));
+    else b.brush(t);
     b.cloth.step(1.0 / 120);
     b.cloth.step(1.0 / 120);
     b.view.update(b.cloth.points);
     RunLoop::advance(1.0 / 60);
     t += 1.0 / 60;
+  };
+  if (state.range(0) > 0) {
+    for (int k = 0; k < 180; ++k) tick();
+    if (state.range(0) == 2) b.cloth.grab(QPointF(b.cloth.points[8 * 26 + 13].x, b.cloth.points[8 * 26 + 13].y));
+    for (int k = 0; k < 30; ++k) tick();
+    b.damage.clear();
+  }
+  for (auto _ : state) {
+    tick();
     ++ticks;
   }
   for (const QRect& r : b.damage) area += double(r.width()) * r.height();
   state.counters["drawn_px_per_tick"] = area / std::max<long long>(ticks, 1);
 }
-BENCHMARK(BrushedFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BrushedFrame)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Frame cost of the window decorations' layer trees as their panels draw them, on the
 // virtual clock: a twinkling swag band at 20 frames a second, a 1200 x 800 frost pane with
-// the melt hole following the pointer (argument 1: while the fog grows), and one wipe of the fog.
+// the melt hole following the pointer (argument 1: while the fog grows), one wipe of the fog,
+// and the fog clearing away (a click: 2.2 s of fading, sinking and blurring, per frame).
 #include <benchmark/benchmark.h>
 
 
@@ -126,5 +127,37 @@ void FrostWipe(benchmark::State& state) {
   frost.stop();
 }
 BENCHMARK(FrostWipe)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// One iteration is a whole clear: 46 frames at 20 a second.
+void FogClearFrame(benchmark::State& state) {
+  Desk desk;
+  desk.store->frostFog.set(FrostFog::halfMinute);
+  FrostController frost(*desk.store);
+  frost.start();
+  auto& pane = *frost.panes().begin()->second;
+  LayerHost host(pane.panel->frame().size(), 1);
+  host.setRootLayer(pane.root);
+  PaintTally tally;
+  for (auto _ : state) {
+    state.PauseTiming();
+    desk.events.idle = 60;
+    frost.fogOrClear();
+    RunLoop::advance(22);  // grown
+    host.update();
+    desk.events.buttons = 1;
+    frost.fogOrClear();
+    desk.events.buttons = 0;
+    desk.events.idle = 0;
+    state.ResumeTiming();
+    for (int k = 0; k < 46; ++k) {
+      RunLoop::advance(1.0 / 20);
+      host.update();
+      tally.add(host);
+    }
+  }
+  tally.report(state, host);
+  frost.stop();
+}
+BENCHMARK(FogClearFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "platform/RunLoop.h"
 #include "platform/Panel.h"
 #include "platform/layers/Blur.h"
-#include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 
 namespace bk {
@@ -367,15 +366,28 @@ void BlanketView::releasePicture() {
   frame_ = QImage();  // nothing shows until the next drop
 }
 
+namespace {
+constexpr int kTile = 16;
+}  // namespace
+
 void BlanketView::dirty(const QRectF& r, double margin) {
   if (r.isEmpty() && r.width() <= 0 && r.height() <= 0) return;
   const QRect area = r.adjusted(-margin, -margin, margin, margin).toAlignedRect() &
                      QRect(0, 0, int(std::ceil(size_.width())), int(std::ceil(size_.height())));
-  if (!area.isEmpty()) damage_.push_back(area);
+  if (area.isEmpty()) return;
+  const int columns = (int(std::ceil(size_.width())) + kTile - 1) / kTile;
+  const int rows = (int(std::ceil(size_.height())) + kTile - 1) / kTile;
+  if (tileColumns_ != columns || tiles_.size() != size_t(columns) * size_t(rows)) {
+    tileColumns_ = columns;
+    tiles_.assign(size_t(columns) * size_t(rows), 0);
+  }
+  for (int y = area.top() / kTile; y <= area.bottom() / kTile; ++y)
+    std::fill_n(tiles_.begin() + y * columns + area.left() / kTile, area.right() / kTile - area.left() / kTile + 1, 1);
+  dirtied_ = true;
 }
 
 void BlanketView::flush() {
-  if (damage_.empty() || pendingFrame_) return;
+  if (!dirtied_ || pendingFrame_) return;
   // At most 30 frames a second, the last changes always drawn.
   const double now = Clock::media(), wait = lastFrame_ + kFrameInterval - now;
   if (wait > 0.001) {
@@ -386,8 +398,38 @@ void BlanketView::flush() {
     return;
   }
   lastFrame_ = now;
-  std::vector<QRect> areas = LayerHost::mergeDamage(std::move(damage_), 6);
-  damage_.clear();
+  // Runs of marked tiles along each row, a run joined to the same run in the row above.
+  std::vector<QRect> areas;
+  const int rows = int(tiles_.size()) / std::max(tileColumns_, 1);
+  std::vector<size_t> open;  // areas whose run reached the row above
+  for (int y = 0; y < rows; ++y) {
+    std::vector<size_t> reached;
+    const std::uint8_t* row = &tiles_[size_t(y) * size_t(tileColumns_)];
+    for (int x = 0; x < tileColumns_;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x < tileColumns_ && row[x]) ++x;
+      const QRect run(from * kTile, y * kTile, (x - from) * kTile, kTile);
+      const auto above = std::find_if(open.begin(), open.end(), [&](size_t k) {
+        return areas[k].left() == run.left() && areas[k].right() == run.right();
+      });
+      if (above != open.end()) {
+        areas[*above].setBottom(run.bottom());
+        reached.push_back(*above);
+      } else {
+        reached.push_back(areas.size());
+        areas.push_back(run);
+      }
+    }
+    open = std::move(reached);
+  }
+  std::fill(tiles_.begin(), tiles_.end(), 0);
+  dirtied_ = false;
+  const QRect all(0, 0, int(std::ceil(size_.width())), int(std::ceil(size_.height())));
+  for (QRect& r : areas) r &= all;
   render(areas);
   if (invalidate)
     for (const QRect& r : areas) invalidate(r);
@@ -413,7 +455,7 @@ void BlanketView::render(const std::vector<QRect>& areas) {
     g.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : region) g.fillRect(r, Qt::transparent);
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    draw(g, region.boundingRect());
+    draw(g, region);
   });
 }
 
@@ -424,24 +466,26 @@ void BlanketView::paint(QPainter& g, const QRect& dirty) const {
   g.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void BlanketView::draw(QPainter& g, const QRect& dirty) const {
+void BlanketView::draw(QPainter& g, const QRegion& dirty) const {
   if (!laidOut_ || outline_.isEmpty()) return;
   g.save();
-  const QRectF area(dirty);
+  const QRectF area(dirty.boundingRect());
   if (knitOpacity_ > 0) {
     g.save();
     // While unrolling, only what has come off the roll shows.
     if (rolling_) g.setClipRect(QRectF(0, rollTop_ - 40, size_.width(), std::max(shown_, 6.0) + 40), Qt::IntersectClip);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The shadow and the thickness show only around the edge: the squares cover the rest.
+    // The shadow, the thickness, the hem and the tassels show only around the edge: the
+    // squares cover the rest. Areas well inside the cloth (a brush in its middle) need none.
+    const QRegion edge = inner_.isEmpty() ? dirty : dirty.subtracted(QRegion(inner_.toAlignedRect()));
     g.save();
-    if (!inner_.isEmpty()) g.setClipRegion(QRegion(dirty).subtracted(QRegion(inner_.toAlignedRect())), Qt::IntersectClip);
-    if (!shadow_.isNull() && shadowRect_.intersects(area)) {
+    if (!inner_.isEmpty()) g.setClipRegion(edge, Qt::IntersectClip);
+    if (!edge.isEmpty() && !shadow_.isNull() && shadowRect_.intersects(area)) {
       g.setOpacity(0.5);
       g.drawImage(shadowRect_, shadow_);
       g.setOpacity(1);
     }
-    if (coloured_ && outline_.boundingRect().adjusted(-10, -10, 10, 20).intersects(area)) {
+    if (!edge.isEmpty() && coloured_ && outline_.boundingRect().adjusted(-10, -10, 10, 20).intersects(area)) {
       for (const auto& [shift, colour] : {std::pair{10.0, underside_}, std::pair{5.0, side_}}) {
         const QPolygonF moved = outline_.translated(0, shift);
         g.setRenderHint(QPainter::Antialiasing, false);  // its edge is under the stroke
@@ -465,7 +509,7 @@ void BlanketView::draw(QPainter& g, const QRect& dirty) const {
     for (int i = 0; i < kSquares && !knit_.isNull(); ++i) {
       const Quad& q = quads_[size_t(i)];
       const QRectF box = QPolygonF({q.a, q.b, q.d, q.c}).boundingRect();
-      if (!box.adjusted(-2, -2, 2, 2).intersects(area)) continue;
+      if (!dirty.intersects(box.adjusted(-4, -4, 4, 4).toAlignedRect())) continue;
       const QPointF m = (q.a + q.d) / 2;
       const QPointF a = pushed(q.a, m), b = pushed(q.b, m), c = pushed(q.c, m), d = pushed(q.d, m);
       const QPointF x = ((b - a) + (d - c)) / 2, y = ((c - a) + (d - b)) / 2;
@@ -490,21 +534,21 @@ void BlanketView::draw(QPainter& g, const QRect& dirty) const {
     g.setTransform(base);
     g.setRenderHint(QPainter::Antialiasing);
     g.setBrush(Qt::NoBrush);
-    if (coloured_) {
+    if (!edge.isEmpty() && coloured_) {
       g.setOpacity(0.6);
       g.setPen(QPen(hem_, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       g.drawPolygon(outline_);
       g.setOpacity(1);
     }
     const QRectF fringe = (tasselsLight_.boundingRect() | tasselsDark_.boundingRect()).adjusted(-4, -4, 4, 4);
-    if (fringe.intersects(area) && !tasselSprites_.front().isNull()) {
+    if (!edge.isEmpty() && fringe.intersects(area) && !tasselSprites_.front().isNull()) {
       // Stroking 75 curves, their shadows and their dashed twists each frame cost more
       // than the rest of the edge: each tassel is its bitmap turned to hang as it does.
       for (const bool light : {false, true})
         for (const Tassel& t : tassels_) {
           if ((t.look >= 9) != light) continue;
           const QTransform hang(t.down.y(), -t.down.x(), t.down.x(), t.down.y(), t.base.x(), t.base.y());
-          if (!hang.mapRect(kTasselBox).intersects(area)) continue;
+          if (!dirty.intersects(hang.mapRect(kTasselBox).toAlignedRect())) continue;
           g.setTransform(hang * base);
           g.drawImage(kTasselBox, tasselSprites_[size_t(t.look)]);
         }

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 #include <array>
@@ -75,7 +76,7 @@ class BlanketView {
   void dirty(const QRectF& r, double margin = 40);
   void flush();
   void render(const std::vector<QRect>& areas);
-  void draw(QPainter& g, const QRect& dirty) const;
+  void draw(QPainter& g, const QRegion& dirty) const;
   void makeShadow();
   void makeTasselSprites();
   QRectF rollRect() const;
@@ -117,7 +118,11 @@ class BlanketView {
   double shown_ = 0;
   double knitOpacity_ = 1;
   QColor rollEnd_;
-  std::vector<QRect> damage_;
+  // Areas to draw again, as marks on 16-point tiles: the squares that moved lie scattered
+  // over the cloth, and a few rectangles around them would draw most of it again.
+  std::vector<std::uint8_t> tiles_;
+  int tileColumns_ = 0;
+  bool dirtied_ = false;
   QImage frame_;  // what the panel shows, kept between frames
   double lastFrame_ = -1;
   std::uint64_t pendingFrame_ = 0;  // the run-loop task that draws changes held back

@@ -150,5 +150,32 @@ TEST_F(BlanketViewTest, OnlyWhatMovedIsDrawnAgain) {
   EXPECT_LT(all.width() * all.height(), 300 * 300);
 }
 
+TEST_F(BlanketViewTest, StirsFarApartAreDrawnApartAndMatchTheWholeCloth) {
+  // Two stirs at opposite corners of the cloth draw about themselves, not the cloth between.
+  for (int k = 1; k <= 4; ++k) {
+    at(3, 3).x += 2, at(3, 3).y += 1;
+    at(13, 22).x -= 2, at(13, 22).y -= 1.5;
+    damage.clear();
+    redraw();
+    ASSERT_FALSE(damage.empty());
+    double area = 0;
+    for (const QRect& r : damage) area += double(r.width()) * r.height();
+    EXPECT_LT(area, 2 * 220.0 * 200.0) << "frame " << k;
+  }
+  // What was drawn in pieces is what drawing the whole cloth afresh shows (a picture
+  // turned and cut off at an area's edge may round a shade differently there).
+  const QImage pieces = render();
+  view->setPattern("plaid", cloth->size());
+  RunLoop::advance(0.05);
+  const QImage whole = render();
+  int most = 0;
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x) {
+      const QRgb a = pieces.pixel(x, y), b = whole.pixel(x, y);
+      most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    }
+  EXPECT_LE(most, 2);
+}
+
 }  // namespace
 }  // namespace bk

@@ -100,18 +100,37 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
 
 }  // namespace
 
-void blurImage(QImage& image, QSize area, double sigma) {
-  if (sigma <= 0.2 || image.isNull()) return;
-  const int w = std::min(area.width(), image.width()), h = std::min(area.height(), image.height());
-  auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
-  const int stride = int(image.bytesPerLine() / 4);
+BlurPasses blurPasses(double sigma) {
+  if (sigma <= 0.2) return {};
   // A wide blur keeps nothing finer than a few pixels: it is made at half or a quarter of
   // the size, a quarter or a sixteenth of the pixels, and brought back up smoothly.
   // Averaging down (f^2 - 1) / 12 and the smooth way up f^2 / 6 spread it themselves, px^2
   // the small blur leaves out.
   const int r = boxRadius(sigma);
-  if (sigma < 4 || w < 8 || h < 8) return boxBlur(bits, stride, w, h, {r, r, r});
+  if (sigma < 4) return {r, 1, {r, r, r}};
   const int f = sigma < 12 ? 2 : 4;
+  // The small boxes spread as far as the three full-size ones would, r (r + 1) px^2: a box
+  // of radius k spreads k (k + 1) / 3, so the passes mix two neighbouring radii to come close.
+  const double wanted = std::max((r * (r + 1.0) - (f * f - 1) / 12.0 - f * f / 6.0) / (f * f), 2.0);
+  int k = 1;
+  while ((k + 1) * (k + 2) <= wanted) ++k;
+  const auto spread = [k](int wider) { return ((3 - wider) * k * (k + 1) + wider * (k + 1) * (k + 2)) / 3.0; };
+  int wider = 0;
+  for (int n = 1; n <= 3; ++n)
+    if (std::abs(spread(n) - wanted) < std::abs(spread(wider) - wanted)) wider = n;
+  return {r, f, {wider > 0 ? k + 1 : k, wider > 1 ? k + 1 : k, wider > 2 ? k + 1 : k}};
+}
+
+void blurImage(QImage& image, QSize area, double sigma) { blurImage(image, area, blurPasses(sigma)); }
+
+void blurImage(QImage& image, QSize area, const BlurPasses& passes) {
+  if (passes.radius <= 0 || image.isNull()) return;
+  const int w = std::min(area.width(), image.width()), h = std::min(area.height(), image.height());
+  auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
+  const int stride = int(image.bytesPerLine() / 4);
+  const int r = passes.radius, f = passes.scale;
+  if (f == 1 || w < 8 || h < 8) return boxBlur(bits, stride, w, h, {r, r, r});
+  const int radii[3] = {passes.radii[0], passes.radii[1], passes.radii[2]};
   const int sw = (w + f - 1) / f, sh = (h + f - 1) / f;
   std::vector<std::uint32_t> small(size_t(sw) * size_t(sh));
   for (int y = 0; y < sh; ++y)
@@ -129,16 +148,7 @@ void blurImage(QImage& image, QSize area, double sigma) {
       for (int k = 0; k < 4; ++k) v |= ((s[k] + std::uint32_t(n / 2)) / std::uint32_t(n)) << (8 * k);
       small[size_t(y) * size_t(sw) + size_t(x)] = v;
     }
-  // The small boxes spread as far as the three full-size ones would, r (r + 1) px^2: a box
-  // of radius k spreads k (k + 1) / 3, so the passes mix two neighbouring radii to come close.
-  const double wanted = std::max((r * (r + 1.0) - (f * f - 1) / 12.0 - f * f / 6.0) / (f * f), 2.0);
-  int k = 1;
-  while ((k + 1) * (k + 2) <= wanted) ++k;
-  const auto spread = [k](int wider) { return ((3 - wider) * k * (k + 1) + wider * (k + 1) * (k + 2)) / 3.0; };
-  int wider = 0;
-  for (int n = 1; n <= 3; ++n)
-    if (std::abs(spread(n) - wanted) < std::abs(spread(wider) - wanted)) wider = n;
-  boxBlur(small.data(), sw, sw, sh, {wider > 0 ? k + 1 : k, wider > 1 ? k + 1 : k, wider > 2 ? k + 1 : k});
+  boxBlur(small.data(), sw, sw, sh, radii);
   // Pixel i's centre lies at (i + 0.5) / f - 0.5 in the small bitmap, here in 256ths.
   const auto along = [f](int i, int n, int& from, int& to, std::uint32_t& weight) {
     const int at = (2 * i + 1) * (128 / f) - 128;

@@ -214,13 +214,15 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
       // Sublayers its content shows change what that content draws, which reaches only
       // as far as the content's own extent: they repaint that, not their own areas.
       const bool shownInContent = l.drawsSublayersInContent();
+      // A change under a blur spreads as far as the blur does: the whole group repaints.
+      const bool own = record && !shownInContent && p.filters_.empty();
       for (auto& c : l.sublayers_) {
-        const Collected cc = collect(*c, cw, t, rate, record && !shownInContent);
+        const Collected cc = collect(*c, cw, t, rate, own);
         if (!shownInContent) out.rect = out.rect.united(clip.isNull() ? cc.rect : cc.rect.intersected(clip));
         inner |= cc.changed;
         out.blends |= cc.blends;
         timed |= c->timedBelow_;
-        if (!record || shownInContent) self |= cc.changed;
+        if (!own) self |= cc.changed;
       }
     }
     if (l.mask_) {

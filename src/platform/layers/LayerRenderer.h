@@ -58,6 +58,7 @@ class LayerRenderer {
                  double parentTime, double opacity);
   void drawPresented(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
   bool drawFromDeviceCache(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
+  bool drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
   static void releaseDeviceBelow(const Layer& l);
   void drawBody(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity,
                 bool withShadow);

@@ -2,10 +2,12 @@
 #include <cmath>
 
 #include "LayerTestSupport.h"
+#include "platform/layers/Animation.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/TextLayer.h"
+#include "platform/layers/Transaction.h"
 
 namespace bk::test {
 namespace {
@@ -231,6 +233,65 @@ TEST_F(Render, BlurFilterSpreadsEdges) {
   EXPECT_GT(at(img, 17, 30).alpha(), 20);
   EXPECT_LT(at(img, 30, 30).alpha(), 256);
   EXPECT_EQ(std::get<double>(holder->value("filters.melt.inputRadius")), 4);
+}
+
+TEST_F(Render, HostKeepsABlurOnlyWhileItsGroupShowsTheSame) {
+  // A blurred group of pictures that stay still while it blurs further, slides and fades
+  // is composited from a blur made for an earlier frame: it must show what drawing it
+  // afresh shows, and a change inside must show at once. (The blur stays clear of the
+  // edges, where drawing only what lies inside would cut it off.)
+  const auto picture = [](QRectF frame, QColor colour) {
+    QImage image(frame.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    auto l = Layer::make();
+    l->setFrame(frame);
+    l->setContents(image);
+    return l;
+  };
+  LayerHost host({140, 110}, 1);
+  auto root = canvas(140, 110);
+  auto holder = Layer::make();
+  holder->setFrame({0, 0, 140, 110});
+  auto red = picture({30, 50, 30, 20}, Qt::red);
+  holder->addSublayer(red);
+  holder->addSublayer(picture({70, 60, 20, 25}, Qt::blue));
+  root->addSublayer(holder);
+  host.setRootLayer(root);
+  // As a fog clears: it blurs further, sinks and fades over two seconds.
+  holder->setFilters({LayerFilter::gaussianBlur("melt", 0)});
+  host.update();
+  const double start = Clock::media();
+  auto group = AnimationGroup::make();
+  for (const auto& [key, to] : {std::pair{"filters.melt.inputRadius", 7.0}, {"transform.translation.y", -14.0},
+                                {"opacity", 0.2}}) {
+    auto a = BasicAnimation::make(key);
+    a->fromValue = key == std::string("opacity") ? 1.0 : 0.0;
+    a->toValue = to;
+    group->animations.push_back(a);
+  }
+  group->duration = 2;
+  holder->addAnimation(group, "clear");
+  const auto differs = [&](double t) {
+    host.update(start + t);
+    const QImage fresh = renderImage(*root, 1, {.modelOnly = false, .mediaTime = start + t});
+    int most = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+      for (int x = 0; x < fresh.width(); ++x) {
+        const QRgb a = host.image().pixel(x, y), b = fresh.pixel(x, y);
+        most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    return most;
+  };
+  // (A wide blur is made at half size, which may pair other pixels: 2 of 255 apart.)
+  for (const double t : {0.05, 0.1, 0.15, 0.4, 0.45, 0.5, 1.2, 1.25}) EXPECT_LE(differs(t), 2) << "at " << t << " s";
+  // A change inside, then frames where only the group's own animation moves.
+  QImage green(30, 20, QImage::Format_ARGB32_Premultiplied);
+  green.fill(Qt::green);
+  Transaction::withoutActions([&] { red->setContents(green); });
+  for (const double t : {1.3, 1.32, 1.34}) EXPECT_LE(differs(t), 2) << "at " << t << " s";
+  Transaction::withoutActions([&] { red->setPosition({80, 45}); });
+  for (const double t : {1.4, 1.42, 1.44}) EXPECT_LE(differs(t), 2) << "at " << t << " s";
 }
 
 TEST_F(Render, GroupOpacityCompositesOverlapsOnce) {
