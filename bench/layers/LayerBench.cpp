@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
+#include "platform/layers/Animation.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
@@ -89,9 +90,9 @@ void BM_SmallChangeOnStillScene_1080p(benchmark::State& state) {
 }
 
 // A frame's fixed cost, apart from its pixels: a panel-sized host where one 20-point square
-// changes colour each frame, alone (`still` = 0) or beside `still` still layers, brought up
-// to date as a tick of the frame clock does (the walk, the damage, the hand-off to the
-// painting thread and back).
+// fades in and out for ever, alone or beside (the argument) still layers, brought up to date
+// as a tick of the frame clock does (the walk, the damage, the hand-off to the painting
+// thread and back).
 void BM_SmallFrame(benchmark::State& state) {
   Clock::useVirtual(Date{1.7e9}, "UTC");
   RunLoop::reset();
@@ -105,14 +106,20 @@ void BM_SmallFrame(benchmark::State& state) {
   }
   auto changing = Layer::make();
   changing->setFrame({290, 140, 20, 20});
+  changing->setBackgroundColor(Qt::red);
+  auto fade = BasicAnimation::make("opacity");
+  fade->fromValue = 0.3;
+  fade->toValue = 1.0;
+  fade->duration = 1;
+  fade->autoreverses = true;
+  fade->repeatCount = INFINITY;
+  changing->addAnimation(fade, "fade");
   root->addSublayer(changing);
   LayerHost host({600, 300}, 1);
   host.setRootLayer(root);
   host.update();
-  int i = 0;
   for (auto _ : state) {
     RunLoop::advance(1.0 / 30);
-    changing->setBackgroundColor(QColor::fromHsv((i++ * 7) % 360, 200, 220));
     LayerHost* h = &host;
     benchmark::DoNotOptimize(LayerHost::update(std::span<LayerHost* const>(&h, 1)));
   }
