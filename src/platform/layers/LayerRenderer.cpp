@@ -636,7 +636,7 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
     const QRectF near = QRectF(here).adjusted(-1, -1, 1, 1);
     for (size_t i = piece.from; i < piece.to; ++i) {
       const QRectF& drawn = plan.order[i]->lastDeviceRect_;
-      if (measured && !drawn.intersects(near)) continue;  // only the few under this frame's area
+      if (measured && drawn.isValid() && !drawn.intersects(near)) continue;  // only those under this area
       const QRect r = drawn.toAlignedRect().intersected(run.rect);
       making += area(r) + kPerLayer;
       if (r.intersects(here)) oneByOne += area(r.intersected(here)) + kPerLayer;
