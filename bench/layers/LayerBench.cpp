@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
+#include "platform/layers/Animation.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
@@ -88,6 +89,42 @@ void BM_SmallChangeOnStillScene_1080p(benchmark::State& state) {
   }
 }
 
+// A frame's fixed cost, apart from its pixels: a panel-sized host where one 20-point square
+// fades in and out for ever, alone or beside (the argument) still layers, brought up to date
+// as a tick of the frame clock does (the walk, the damage, the hand-off to the painting
+// thread and back).
+void BM_SmallFrame(benchmark::State& state) {
+  Clock::useVirtual(Date{1.7e9}, "UTC");
+  RunLoop::reset();
+  auto root = Layer::make();
+  root->setFrame({0, 0, 600, 300});
+  for (int k = 0; k < state.range(0); ++k) {
+    auto l = Layer::make();
+    l->setFrame({double(k % 20) * 30, double(k / 20) * 30, 24, 24});
+    l->setBackgroundColor(QColor(40, 120 + k % 100, 60));
+    root->addSublayer(l);
+  }
+  auto changing = Layer::make();
+  changing->setFrame({290, 140, 20, 20});
+  changing->setBackgroundColor(Qt::red);
+  auto fade = BasicAnimation::make("opacity");
+  fade->fromValue = 0.3;
+  fade->toValue = 1.0;
+  fade->duration = 1;
+  fade->autoreverses = true;
+  fade->repeatCount = INFINITY;
+  changing->addAnimation(fade, "fade");
+  root->addSublayer(changing);
+  LayerHost host({600, 300}, 1);
+  host.setRootLayer(root);
+  host.update();
+  for (auto _ : state) {
+    RunLoop::advance(1.0 / 30);
+    LayerHost* h = &host;
+    benchmark::DoNotOptimize(LayerHost::update(std::span<LayerHost* const>(&h, 1)));
+  }
+}
+
 // Merging a trail's damage: crumbs along a zigzag, each with its old and its new box a few
 // points apart, as a pointer trail gives every frame (48 boxes are paired directly, more
 // are first gathered by where they lie).
@@ -101,6 +138,7 @@ void BM_MergeTrailDamage(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(LayerHost::mergeDamage(boxes));
 }
 
+BENCHMARK(BM_SmallFrame)->Arg(0)->Arg(200)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MergeTrailDamage)->Arg(48)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Snow700AndShadowedShape_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snow700AndShadowedShape_2160p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

@@ -50,6 +50,7 @@ struct RunBitmap {
   std::uint64_t used = 0;    // the painted frame it was last needed in
   std::uint64_t made = 0;    // the painted frame its image was made in
   bool membersReleased = false;  // its layers' own bitmaps let go
+  double making = -1;       // what making the bitmap costs, in pixels; below 0 until worked out
 };
 
 inline std::uint64_t hashMix(std::uint64_t h, std::uint64_t v) {

@@ -278,7 +278,12 @@ void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* pa
                               double parentTime, double opacity) {
   // On the host, whole subtrees away from every changed area are skipped (the host
   // measured where each subtree lies this frame) before anything of them is worked out.
-  if (direct_ && !region_.intersects(l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1))) return;
+  if (direct_) {
+    // Most lie far from the area being drawn: told by comparing floats, before the exact test.
+    const QRectF& r = l.lastDeviceRect_;
+    if (r.isValid() && !r.adjusted(-2, -2, 2, 2).intersects(QRectF(clip_))) return;
+    if (!region_.intersects(r.toAlignedRect().adjusted(-1, -1, 1, 1))) return;
+  }
   const double t = ownWorld ? parentTime : layerTime(l, parentTime);
   const Layer& p = shown(l, t);
   if (p.hidden_ || p.opacity_ <= 0.001) return;
@@ -666,15 +671,15 @@ const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p
       ++i;
       continue;
     }
-    QRectF covered;
     std::uint64_t key = hashMix(placed, l.serial_);
     for (size_t k = i; k < end; ++k) {
       const Layer& m = *plan.order[k];
-      covered = covered.united(m.lastDeviceRect_);
       key = hashMix(hashMix(hashMix(key, m.serial_), m.stillSince_), m.subtreeVersion_);
     }
     auto it = std::find_if(runs_->begin(), runs_->end(), [&](const RunBitmap& b) { return b.key == key; });
     if (it == runs_->end()) {
+      QRectF covered;
+      for (size_t k = i; k < end; ++k) covered = covered.united(plan.order[k]->lastDeviceRect_);
       const QRect rect = covered.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
       runs_->push_back({key, l.serial_, rect, {}, 0, paintedFrame_});
       it = runs_->end() - 1;
@@ -709,14 +714,20 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
     constexpr double kPerLayer = 256;  // walking, measuring and compositing one layer, in pixels
     const auto area = [](const QRect& r) { return r.isEmpty() ? 0.0 : double(r.width()) * r.height(); };
     const QRect here = run.rect.intersected(clip_);
+    // What making it costs stays as long as the run does (its layers still, where they were).
+    const bool measured = run.making >= 0;
     double oneByOne = 0, making = 0;
+    const QRectF near = QRectF(here).adjusted(-1, -1, 1, 1);
     for (size_t i = piece.from; i < piece.to; ++i) {
-      const QRect r = plan.order[i]->lastDeviceRect_.toAlignedRect().intersected(run.rect);
+      const QRectF& drawn = plan.order[i]->lastDeviceRect_;
+      if (measured && drawn.isValid() && !drawn.intersects(near)) continue;  // only those under this area
+      const QRect r = drawn.toAlignedRect().intersected(run.rect);
       making += area(r) + kPerLayer;
       if (r.intersects(here)) oneByOne += area(r.intersected(here)) + kPerLayer;
     }
+    if (!measured) run.making = making;
     run.spent += oneByOne - area(here);
-    if (run.spent < making || paintedFrame_ < run.first + kRunProves) {
+    if (run.spent < run.making || paintedFrame_ < run.first + kRunProves) {
       for (size_t i = piece.from; i < piece.to; ++i) drawLayer(q, *plan.order[i], &plan.world, nullptr, t, plan.opacity);
       return;
     }

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include "platform/OneThreadPaint.h"
+
+namespace bk::test {
+namespace {
+
+// Frames go to one pool thread and back, every time the same one; a drawing too small to be
+// sliced stays on the caller, and so does a paint asked for on the painting thread itself.
+TEST(OneThreadPaint, FramesPaintOnOnePoolThreadAndNestedOnesInPlace) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const QThread* caller = QThread::currentThread();
+  QThread* first = nullptr;
+  for (int frame = 0; frame < 20; ++frame) {
+    QThread* painter = nullptr;
+    QThread* nested = nullptr;
+    paintInOneThread(1000, [&] {
+      painter = QThread::currentThread();
+      paintInOneThread(1000, [&] { nested = QThread::currentThread(); });
+    });
+    ASSERT_NE(painter, caller);
+    EXPECT_TRUE(pool->contains(painter));
+    EXPECT_EQ(nested, painter);
+    if (!first) first = painter;
+    EXPECT_EQ(painter, first) << "frame " << frame;
+  }
+  const QThread* small = nullptr;
+  paintInOneThread(10, [&] { small = QThread::currentThread(); });
+  EXPECT_EQ(small, caller);
+}
+
+// The painting thread keeps one of the pool's threads: the rest still run others' tasks,
+// a painter's slices among them, even while a frame paints.
+TEST(OneThreadPaint, PoolKeepsItsThreadsForOthers) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  paintInOneThread(1000, [] {});
+  const int others = QThread::idealThreadCount();
+  ASSERT_GE(others, 1);
+  QSemaphore ran;
+  paintInOneThread(1000, [&] {
+    for (int k = 0; k < others; ++k) pool->start([&] { ran.release(); });
+    EXPECT_TRUE(ran.tryAcquire(others, 5000));
+  });
+  // A large antialiased drawing outside the painting thread is sliced across the pool and
+  // still finishes.
+  QImage image(600, 600, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  paintInOneThread(1000, [&] {
+    QPainter q(&image);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setBrush(Qt::red);
+    q.drawEllipse(QRectF(10.5, 10.5, 580, 580));
+  });
+  QPainter q(&image);
+  q.setRenderHint(QPainter::Antialiasing);
+  q.setBrush(Qt::blue);
+  q.drawEllipse(QRectF(20.5, 20.5, 560, 560));
+  q.end();
+  EXPECT_EQ(image.pixel(300, 300), qRgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(15, 300), qRgb(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace bk::test
