@@ -10,7 +10,9 @@
 #include "dock/SleighController.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
+#include "platform/fake/FakePanel.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
 
 namespace {
 using namespace bk;
@@ -158,18 +160,40 @@ void BM_SleighsRide(benchmark::State& state) {
 }
 BENCHMARK(BM_SleighsRide)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Seconds of the sleighs riding to and fro along the Dock, turning round at the ends, their
-// panel drawing at its own pace on the frame clock: the CPU of a second, every tick and
-// frame in it, averaged over rides and turns.
+// Seconds of the sleighs riding to and fro along a Dock `dock` points wide (the virtual
+// desktop's is 304), turning round at the ends, their panel drawing at its own pace on the
+// frame clock: the CPU of a second, every tick and frame in it, averaged over rides and
+// turns; the frame clock's ticks and the frames drawn a second.
 void BM_SleighsSecond(benchmark::State& state) {
   DockDesk desk;
+  const double width = double(state.range(0));
+  desk.dock.info->frame = QRectF(800 - width / 2, 4, width, 56);
+  DockGeometry::resetForTesting();
   desk.store->opened.set({7});
   desk.events.pointerAt = QPointF(800, 600);
   SleighController sleighs(*desk.store);
   sleighs.refresh();
   RunLoop::advance(5);
-  for (auto _ : state) RunLoop::advance(1);
+  const auto& fake = fake::FakePanel::of(sleighs.panel()->window());
+  double ticks = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 100; ++k) {
+      const int displays = fake.displays;
+      RunLoop::advance(0.01);
+      frames += fake.displays != displays;
+      if (FrameClock::shared().every() > 0) ticks += 0.01 / FrameClock::shared().every();
+    }
+  }
+  state.counters["ticks_per_s"] = ticks / double(state.iterations());
+  state.counters["frames_per_s"] = double(frames) / double(state.iterations());
 }
-BENCHMARK(BM_SleighsSecond)->MeasureProcessCPUTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SleighsSecond)
+    ->MeasureProcessCPUTime()
+    ->ArgNames({"dock"})
+    ->Arg(1188)
+    ->Arg(304)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

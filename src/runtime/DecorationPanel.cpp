@@ -323,11 +323,18 @@ void DecorationPanel::showContent() { contentChanged(); }
 
 void DecorationPanel::contentChanged() {
   if (!frames_ || !isVisible()) return;
-  if (frames_->isRunning()) frames_->wake();
-  // Changed by a step of the frame clock: drawn as that tick's steps end, in the step's
-  // own wake rather than a frame later in one of its own.
-  else if (FrameClock::shared().stepping() && isSeen()) frameDue();
-  else frames_->start();
+  if (frames_->isRunning()) {
+    frames_->wake();
+    return;
+  }
+  // A still panel changed by a step of the frame clock is drawn as that tick ends, in its
+  // one hand-off, not a frame later on a tick of its own: a decoration stepping at its frame
+  // rate then shows every step, and one stepping seldom wakes once a step, not twice.
+  if (FrameClock::shared().stepping() && isSeen() && Clock::media() - drawnAt_ >= 0.75 * frameInterval_) {
+    frameDue();
+    return;
+  }
+  frames_->start();
 }
 
 void DecorationPanel::drawContent() { drawContents({this}); }
@@ -341,8 +348,8 @@ void DecorationPanel::frameDue() {
     return;
   }
   if (framesDue_.empty()) clock.afterSteps(&DecorationPanel::drawFramesDue);
-  else if (std::any_of(framesDue_.begin(), framesDue_.end(), [this](const auto& w) { return w.lock().get() == this; }))
-    return;
+  for (const auto& w : framesDue_)
+    if (w.lock().get() == this) return;
   framesDue_.push_back(weak_from_this());
 }
 
@@ -368,8 +375,10 @@ void DecorationPanel::drawContents(const std::vector<DecorationPanel*>& panels) 
   }
   std::vector<std::vector<QRect>> painted = LayerHost::update(hosts);
   Panel* sent = nullptr;  // the frames put go to the display together, in one write
+  const double now = Clock::media();
   for (std::size_t k = 0; k < drawn.size(); ++k) {
     DecorationPanel& p = *drawn[k];
+    p.drawnAt_ = now;
     // The few areas painted, each a put of its own.
     std::vector<QRect>& areas = painted[k];
     if (areas.empty()) continue;

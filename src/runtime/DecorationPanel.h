@@ -144,6 +144,7 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   std::unique_ptr<Pacer> frames_;
   double frameInterval_ = 0;
   double loopInterval_ = 1.0 / 20;
+  double drawnAt_ = -1e9;  // media time of the last frame drawn
   std::shared_ptr<Timer> wake_;
   // A panel hidden for a while gives up its backing image and draws it whole when shown.
   std::shared_ptr<Timer> letGo_;

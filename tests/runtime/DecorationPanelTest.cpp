@@ -518,6 +518,32 @@ TEST_P(PanelsDrawnInOneTick, ShowEveryStepOfIt) {
 INSTANTIATE_TEST_SUITE_P(DecorationPanelTest, PanelsDrawnInOneTick, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Presented" : "Painted"; });
 
+// A panel with nothing moving, changed by a decoration's step, shows the change as that
+// tick ends: the frame clock keeps the step's pace instead of waking again a frame later.
+TEST_F(DecorationPanelTest, AStillPanelShowsAStepInItsTick) {
+  auto root = Layer::make();
+  root->setFrame({0, 0, 400, 120});
+  auto dot = Layer::make();
+  dot->setFrame({10, 10, 10, 10});
+  dot->setBackgroundColor(Qt::red);
+  root->addSublayer(dot);
+  panel->setContentLayer(root, 1.0 / 20);
+  panel->orderFront();
+  RunLoop::advance(0.5);
+  int steps = 0;
+  Pacer paint([&](Timer&) { dot->setBackgroundColor(++steps % 2 ? Qt::green : Qt::blue); }, 0.2, 0.2, 10);
+  paint.start();
+  for (int k = 0; k < 4; ++k) {
+    const int displays = fakeOf(*panel).displays;
+    RunLoop::advance(0.2);
+    EXPECT_EQ(steps, k + 1);
+    EXPECT_EQ(fakeOf(*panel).render().pixelColor(15, 105), QColor(steps % 2 ? Qt::green : Qt::blue)) << "step " << k;
+    EXPECT_GT(fakeOf(*panel).displays, displays) << "step " << k;
+    EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.2) << "step " << k;
+  }
+  paint.stop();
+}
+
 TEST_F(DecorationPanelTest, SharingFlagReachesEveryPanel) {
   EXPECT_TRUE(panel->window().hiddenFromSharing());
   DecorationPanel::setHiddenFromSharing(false);
