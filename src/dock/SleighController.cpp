@@ -91,10 +91,8 @@ SleighController::SleighController(AdventStore& store)
     root_->addSublayer(layer);
     sleighs_.push_back(std::move(sleigh));
   }
-  // At its one pace while it sprays snow or follows the Dock; at half that while it eases
-  // in, waits and turns, a pixel or so a step, once the last puff has gone (a puff lives
-  // 0.4-0.7 s).
-  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kStep, 2 * kStep, 0.7);
+  // Always at its one pace, so the power cap alone changes it.
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kStep, kStep, 1);
   ticker_->follow(panel_);  // the flight is worked out from the last step, so it goes on where it was
   // A new arrangement lays the track out afresh on the Dock's current screen.
   screens_ = Screens::shared().changed.connect([this] {
@@ -177,7 +175,7 @@ void SleighController::layout() {
 
 void SleighController::step(Timer&) {
   const double now = Clock::media();
-  const double elapsed = std::clamp(now - lastTick_, 1.0 / 240, 4 * kStep);
+  const double elapsed = std::clamp(now - lastTick_, 1.0 / 240, 2 * kStep);
   lastTick_ = now;
   if (now - dockCheck_ > 2 && now > followDockUntil_) {
     dockCheck_ = now;
@@ -256,9 +254,8 @@ void SleighController::step(Timer&) {
     }
   }
   place();
-  const bool spraying = speed_ > 0.3 * cruise;
-  if (spraying) spray();
-  ticker_->note(spraying || followDockUntil_ > now);  // a fast step takes up a new power cap
+  if (speed_ > 0.3 * cruise) spray();
+  ticker_->note(true);  // takes up a new power cap
 }
 
 void SleighController::place() {

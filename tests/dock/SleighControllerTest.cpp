@@ -7,7 +7,6 @@
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/DockGeometry.h"
-#include "runtime/Pacer.h"
 
 namespace bk {
 namespace {
@@ -74,23 +73,6 @@ TEST_F(SleighTest, RidesToAnEndWaitsTurnsOneByOneAndRidesBack) {
   RunLoop::advance(1);
   EXPECT_GT(sleighs->speed(), 0);
   EXPECT_LT(sleighs->leadX(), sleighs->dockRight() - 2 * 0.86 * u);
-}
-
-// Puffs and the Dock's bulge move at 20 frames a second; easing in, waiting and turning
-// the train moves a pixel or so a step, shown at 10.
-TEST_F(SleighTest, StepsAtHalfPaceOnceItNeitherSpraysNorFollowsTheDock) {
-  auto sleighs = shown();
-  RunLoop::advance(2);
-  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.05);
-  ASSERT_TRUE(rideToEnd(*sleighs, 30));
-  RunLoop::advance(1.2);  // the last puff gone, the sleighs turning
-  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.1);
-  const double turnedAt = sleighs->sleighs().back().facing;
-  RunLoop::advance(0.1);
-  EXPECT_NE(sleighs->sleighs().back().facing, turnedAt);
-  events.pointerAt = sleighs->panel()->frame().center();  // over the Dock
-  RunLoop::advance(0.2);
-  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.05);
 }
 
 // A sleigh drawn as it shows, and drawn from its picture mirrored and leant as the train
