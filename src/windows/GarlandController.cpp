@@ -31,6 +31,8 @@ namespace {
 // sixtieths of a second (the same motion as stepping it 60 times a second).
 constexpr double kFast = 1.0 / 30, kSlow = GarlandController::kTwinkleStep, kGrace = 4;
 constexpr double kSwingStep = 1.0 / 60;
+// Snow settles and melts by the clock; a late or first step adds no more than this.
+constexpr double kLongestDustStep = 0.5;
 }  // namespace
 
 GarlandController::GarlandController(AdventStore& store)
@@ -59,6 +61,7 @@ void GarlandController::start() {
   });
   pointerWatch_ = events.watchPointer();
   ticker_->start();
+  steppedAt_ = Clock::media();
   readWindows();
 }
 
@@ -155,6 +158,8 @@ void GarlandController::step(Timer&) {
   const double dt = ticker_->stepTime();
   ++frameCount_;
   const double now = Clock::media();
+  const double dustDt = std::clamp(now - steppedAt_, 0.0, kLongestDustStep);
+  steppedAt_ = now;
   Events& events = Events::shared();
   mouseIsDown_ = events.pressedButtons() & Events::leftButton;
   if (mouseIsDown_ || watchCloselyUntil_ > now || WindowGlide::busy() || !ticker_->isFast() || frameCount_ % 6 == 0)
@@ -164,7 +169,7 @@ void GarlandController::step(Timer&) {
   lastPointer_ = p;
   const int swingSteps = std::clamp(static_cast<int>(std::lround(dt / kSwingStep)), 1, 4);
   for (auto& [n, swag] : swags_) {
-    dust(*swag, dt);
+    dust(*swag, dustDt);
     for (int k = 0; k < swingSteps; ++k) swing(*swag, dt / swingSteps, p, k == 0 ? push : 0, mouseIsDown_);
   }
   twinkle(now);

@@ -72,6 +72,7 @@ class GarlandController : public Decoration {
   long twinkleStep_ = 0;
   double twinkleAt_ = 0;
   long frameCount_ = 0;
+  double steppedAt_ = 0;  // media time of the last step
   // What the last whole reading of the windows saw.
   std::optional<QPointF> lastPointer_;
   double watchCloselyUntil_ = 0;

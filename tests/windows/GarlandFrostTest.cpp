@@ -297,6 +297,22 @@ TEST_F(GarlandFrostTest, LightsOfEverySwagTwinkleInStepsTogether) {
   EXPECT_LT(*std::min_element(first.begin(), first.end()), 0.3);
 }
 
+// Snow settles on the band, and melts from it, by the clock: as fast at rest, when the
+// steps are five a second, as in the quick steps after the garland starts.
+TEST_F(GarlandFrostTest, DustSettlesAndMeltsByTheClock) {
+  store->opened.set({2, 11});
+  addWindow(3, QRectF(200, 300, 600, 400));
+  moveTo({1500, 990});
+  garland->start();
+  const auto& swag = *garland->swags().at(3);
+  run(14);  // four seconds of quick steps, then at rest
+  ASSERT_GT(FrameClock::shared().every(), 0.1);
+  EXPECT_NEAR(swag.dust, 14.0 / 70, 0.01);  // full in 70 s at the medium depth
+  store->opened.set({11});
+  run(1.2);
+  EXPECT_NEAR(swag.dust, 14.0 / 70 - 1.2 / 12, 0.01);  // gone in 12 s without snow
+}
+
 // A gliding window's frost steps out and fades back once the glide ends, while the window
 // list, read again, stays the same.
 TEST_F(GarlandFrostTest, FrostFadesBackAfterAGlideWithoutTheListChanging) {
