@@ -114,6 +114,15 @@ void Pacer::setSlow(double slow) {
   FrameClock::shared().retime();
 }
 
+void Pacer::setFast(double fast) {
+  if (fast_ == fast) return;
+  fast_ = fast;
+  if (!running_ || !isFast_) return;
+  fastNow_ = Power::frame(fast_);
+  due_ = lastTick_ + fastNow_;
+  FrameClock::shared().retime();
+}
+
 double Pacer::stepTime() const {
   if (!isFast_) return 1.0 / 60.0;
   const double measured = stepped_ > 0 ? stepped_ : fastNow_;

@@ -32,6 +32,8 @@ class Pacer {
   void wake();
   // A new rest interval, taking effect from the last step without waking the pacer.
   void setSlow(double slow);
+  // A new fast interval, taking effect from the last step; a resting pacer stays at rest.
+  void setFast(double fast);
 
   // Steps only while one of the panels followed can be seen (DecorationPanel::isSeen), so a
   // loop drawing only there pauses while nobody can see it; with none followed, always.

@@ -20,7 +20,12 @@
 namespace bk {
 
 namespace {
-constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4;
+// The melt hole and the fog's wipe follow a moving pointer (or a window dragged with a
+// button held) 60 times a second. A gliding window's pane is stepped out and only needs
+// the end of the glide seen, and the window list is read anew at most 30 times a second.
+constexpr double kFast = 1.0 / 60, kGlide = 1.0 / 30, kSlow = 0.2, kGrace = 4;
+// How long after the pointer last moved near a pane its steps stay at the pointer's pace.
+constexpr double kStirred = 0.5;
 
 // False when the list says nothing of the window; true when it lists the window but not
 // the panel, or the window in front of the panel.
@@ -53,7 +58,10 @@ void FrostController::start() {
       motionAt_ = Clock::media();
       // Only a moving pointer moves the hole or wipes the fog: one resting beside a pane
       // needs no fast steps.
-      if (pointerNear(p)) ticker_->wake();
+      if (!pointerNear(p)) return;
+      stirredAt_ = motionAt_;
+      ticker_->setFast(kFast);
+      ticker_->wake();
     });
     pointerWatch_ = events.watchPointer();
   }
@@ -86,7 +94,9 @@ void FrostController::step(Timer&) {
   fogOrClear();
   // While fogged a key press is seen only by polling how long input has been idle: a
   // pointer resting over the panes keeps the steps fast so the fog clears at once.
-  ticker_->note(WindowGlide::busy() || events.pressedButtons() != 0 || (fogged_ && pointerNear(pointer_)));
+  const bool held = events.pressedButtons() != 0, watched = fogged_ && pointerNear(pointer_);
+  ticker_->note(WindowGlide::busy() || held || watched);
+  ticker_->setFast(held || watched || Clock::media() - stirredAt_ < kStirred ? kFast : kGlide);
 }
 
 bool FrostController::pointerNear(QPointF p) const {

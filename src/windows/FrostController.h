@@ -72,6 +72,7 @@ class FrostController : public Decoration {
   // Where the pointer is, from the shared motion events while the frost runs.
   QPointF pointer_;
   double motionAt_ = 0;
+  double stirredAt_ = -1e9;  // the pointer's last motion near a pane
   Subscription pointerMoved_;
   std::shared_ptr<void> pointerWatch_;
   std::shared_ptr<FrostController*> alive_;

@@ -328,6 +328,8 @@ TEST_F(GarlandFrostTest, FrostFadesBackAfterAGlideWithoutTheListChanging) {
     run(1.0 / 60);
   }
   EXPECT_TRUE(pane.panel->steppedOut);
+  // Its pane stepped out, the glide needs no more steps than the window list has readings.
+  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 1.0 / 30);
   run(0.5);
   EXPECT_FALSE(pane.panel->steppedOut);
   EXPECT_GT(pane.panel->alpha(), 0);
