@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -146,16 +145,6 @@ xcb_void_cookie_t shapeRects(xcb_shape_op_t op, xcb_shape_kind_t kind, xcb_windo
                               xr.data());
 }
 
-// Qt asks for every property change of the windows it makes. Only the app itself changes a
-// panel's properties, so each step of a fade would come back as a notice that wakes it.
-void ignorePropertyChanges(xcb_connection_t* c, xcb_window_t w) {
-  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-  if (!a) return;
-  const std::uint32_t mask = a->your_event_mask & ~std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE};
-  if (mask != a->your_event_mask) xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
-  std::free(a);
-}
-
 }  // namespace
 
 class PanelWidget final : public QWidget {
@@ -266,7 +255,6 @@ X11Panel::X11Panel(const QRectF& frame, bool clickThrough, int level)
                         XCB_ATOM_CARDINAL, 32, 1, none);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, windowNumber(), Connection::shared()->atom("_NET_FRAME_EXTENTS"),
                         XCB_ATOM_CARDINAL, 32, 4, none);
-    ignorePropertyChanges(c, windowNumber());
   }
   if (Stacking* s = Stacking::shared()) s->add(windowNumber(), level_);
   if (CompositorWatch* w = CompositorWatch::shared()) compositor_ = w->changed.connect([this] { compositorChanged(); });
