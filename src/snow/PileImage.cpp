@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/OneThreadPaint.h"
+
 namespace bk {
 namespace {
 
@@ -200,7 +202,14 @@ std::vector<QRect> PileImage::update(const std::vector<const Surface*>& surfaces
     }
   }
   std::erase_if(changed, [](const QRect& r) { return r.isEmpty(); });
-  for (const QRect& r : changed) render(surfaces, r);
+  // An antialiased pile edge is a span for each pixel along it: a redraw's fills reach
+  // the spans the painter would hand to its pool in slices, each a thread hand-off.
+  int spans = 0;
+  for (const QRect& r : changed) spans = std::max(spans, r.width() + r.height());
+  if (!changed.empty())
+    paintInOneThread(spans, [&] {
+      for (const QRect& r : changed) render(surfaces, r);
+    });
   whole_ = false;
   return changed;
 }
