@@ -143,7 +143,7 @@ QRect PileImage::toDevice(const QRectF& local) const {
   return r.toAlignedRect().intersected(image_.rect());
 }
 
-std::vector<QRect> PileImage::update(const std::vector<const Surface*>& surfaces) {
+std::vector<QRect> PileImage::changes(const std::vector<const Surface*>& surfaces) {
   bool whole = whole_ || surfaces.size() != drawn_.size();
   for (std::size_t i = 0; !whole && i < surfaces.size(); ++i) whole = !sameShape(*surfaces[i], drawn_[i]);
   std::vector<QRect> changed;
@@ -200,9 +200,18 @@ std::vector<QRect> PileImage::update(const std::vector<const Surface*>& surfaces
     }
   }
   std::erase_if(changed, [](const QRect& r) { return r.isEmpty(); });
-  for (const QRect& r : changed) render(surfaces, r);
   whole_ = false;
   return changed;
+}
+
+void PileImage::draw(const std::vector<const Surface*>& surfaces, const std::vector<QRect>& changed) {
+  for (const QRect& r : changed) render(surfaces, r);
+}
+
+int PileImage::spans(const std::vector<QRect>& changed) {
+  int most = 0;
+  for (const QRect& r : changed) most = std::max(most, r.width() + r.height());
+  return most;
 }
 
 void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect& device) {

@@ -21,9 +21,15 @@ class PileImage {
   bool setArea(const QRectF& area, double scale);
   const QRectF& area() const { return area_; }
   double scale() const { return scale_; }
-  // Brings the image in line with the surfaces and returns the rectangles that changed,
-  // in device pixels of the image (y down from its top edge).
-  std::vector<QRect> update(const std::vector<const Surface*>& surfaces);
+  // What must be drawn again to bring the image in line with the surfaces: rectangles in
+  // device pixels of the image (y down from its top edge), counted as drawn from now on.
+  std::vector<QRect> changes(const std::vector<const Surface*>& surfaces);
+  // Draws the piles of the surfaces within those rectangles.
+  void draw(const std::vector<const Surface*>& surfaces, const std::vector<QRect>& changed);
+  // The most spans one of those redraws hands the painter at once: an antialiased pile
+  // edge is a span for each pixel along it. Past about a hundred, Qt's painter slices a
+  // fill across its thread pool, a hand-off each, unless it draws on a pool thread.
+  static int spans(const std::vector<QRect>& changed);
   const QImage& image() const { return image_; }
   // The image's device rectangle for an area of display-local points.
   QRect toDevice(const QRectF& local) const;

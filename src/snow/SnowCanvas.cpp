@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/OneThreadPaint.h"
 #include "platform/Panel.h"
 
 namespace bk {
@@ -271,15 +272,21 @@ void SnowCanvas::updateBand(const Surface* bottom, const Surface* dock) {
   for (const Surface* s : {bottom, dock})
     if (s) band = std::max(band, std::ceil(s->top + s->cap + 24));
   band = std::max(band, bottom_.area().height());  // grows only, so a deep pile never moves
-  updatePiles(bottom_, bottom, band);
-  updatePiles(dock_, dock, band);
-}
-
-void SnowCanvas::updatePiles(PileImage& image, const Surface* surface, double bandHeight) {
-  if (image.setArea(QRectF(0, 0, size_.width(), bandHeight), scale_)) mark(QRect(bandOrigin(), image.image().size()));
-  std::vector<const Surface*> surfaces;
-  if (surface) surfaces.push_back(surface);
-  for (const QRect& r : image.update(surfaces)) mark(r.translated(bandOrigin()));
+  const QRectF area(0, 0, size_.width(), band);
+  for (PileImage* image : {&bottom_, &dock_})
+    if (image->setArea(area, scale_)) mark(QRect(bandOrigin(), image->image().size()));
+  std::vector<const Surface*> low, onDock;
+  if (bottom) low.push_back(bottom);
+  if (dock) onDock.push_back(dock);
+  const std::vector<QRect> lowChanged = bottom_.changes(low), dockChanged = dock_.changes(onDock);
+  if (lowChanged.empty() && dockChanged.empty()) return;
+  // Both piles drawn on one painting thread: one hand-off, not one for each slice of a fill.
+  paintInOneThread(std::max(PileImage::spans(lowChanged), PileImage::spans(dockChanged)), [&] {
+    bottom_.draw(low, lowChanged);
+    dock_.draw(onDock, dockChanged);
+  });
+  for (const auto* changed : {&lowChanged, &dockChanged})
+    for (const QRect& r : *changed) mark(r.translated(bandOrigin()));
 }
 
 void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, const Surface* bottom,

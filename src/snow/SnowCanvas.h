@@ -67,7 +67,6 @@ class SnowCanvas {
   void compose(QImage& out, QPoint at, const QRect& area);
   QImage scratch(std::size_t from, QSize size);
   void updateBand(const Surface* bottom, const Surface* dock);
-  void updatePiles(PileImage& image, const Surface* surface, double bandHeight);
   QPoint bandOrigin() const;
 
   Panel& panel_;

@@ -169,7 +169,7 @@ class SnowController : public Decoration {
   double fillFactor() const;
 
   // Drifts.
-  void drawDrift(std::uint32_t window, const Surface& surface);
+  void drawDrifts();  // the window tops' piles, where they changed
   void arrangeDrifts();
   void takeDownDrifts();
 

@@ -3,7 +3,9 @@
 // front cover it and it rides along when the window moves.
 #include <QCoreApplication>
 #include <QPainter>
+#include <algorithm>
 
+#include "platform/OneThreadPaint.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
@@ -37,17 +39,36 @@ std::shared_ptr<DecorationPanel> SnowController::driftPanel(std::uint32_t window
   return it == drifts_.end() ? nullptr : it->second->panel;
 }
 
-void SnowController::drawDrift(std::uint32_t window, const Surface& s) {
-  auto& drift = drifts_[window];
-  if (!drift) drift = std::make_unique<Drift>();
-  // Room for the overhang below the edge on garlanded windows, and for the piles above.
-  const QRectF R(s.left - 8, s.top - 16, (s.right - s.left) + 16, s.cap + 30);
-  Panel& panel = drift->panel->window();
-  const QRectF frame = R.translated(screenFrame_.topLeft());
-  if (frame != drift->panel->frame()) drift->panel->setFrame(frame);
-  if (drift->piles->setArea(R, panel.backingScale())) panel.setNeedsDisplay();
-  for (const QRect& r : drift->piles->update({&s}))
-    panel.setNeedsDisplay(LayerHost::pointsCovering(r, drift->piles->scale()));
+void SnowController::drawDrifts() {
+  struct Due {
+    Drift* drift;
+    std::vector<const Surface*> surfaces;
+    std::vector<QRect> changed;
+  };
+  std::vector<Due> due;
+  for (const auto& [key, s] : surfaces_) {
+    if (key < 0) continue;
+    auto& drift = drifts_[std::uint32_t(key)];
+    if (!drift) drift = std::make_unique<Drift>();
+    // Room for the overhang below the edge on garlanded windows, and for the piles above.
+    const QRectF R(s.left - 8, s.top - 16, (s.right - s.left) + 16, s.cap + 30);
+    Panel& panel = drift->panel->window();
+    const QRectF frame = R.translated(screenFrame_.topLeft());
+    if (frame != drift->panel->frame()) drift->panel->setFrame(frame);
+    if (drift->piles->setArea(R, panel.backingScale())) panel.setNeedsDisplay();
+    Due d{drift.get(), {&s}, {}};
+    d.changed = drift->piles->changes(d.surfaces);
+    if (!d.changed.empty()) due.push_back(std::move(d));
+  }
+  int spans = 0;
+  for (const Due& d : due) spans = std::max(spans, PileImage::spans(d.changed));
+  if (spans > 0)  // every window top's redraw in one hand-off, as the piles along the bottom
+    paintInOneThread(spans, [&] {
+      for (const Due& d : due) d.drift->piles->draw(d.surfaces, d.changed);
+    });
+  for (const Due& d : due)
+    for (const QRect& r : d.changed)
+      d.drift->panel->window().setNeedsDisplay(LayerHost::pointsCovering(r, d.drift->piles->scale()));
 }
 
 void SnowController::arrangeDrifts() {

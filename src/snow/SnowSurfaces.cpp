@@ -356,8 +356,7 @@ void SnowController::draw() {
                         (!isRunning() && (pilesChanged_ || pilesGrew_));
   if (pilesDue) {
     pilesChanged_ = pilesGrew_ = false;
-    for (const auto& [key, s] : surfaces_)
-      if (key >= 0) drawDrift(std::uint32_t(key), s);
+    drawDrifts();
   }
   // The Dock piles step aside with an auto-hidden Dock and under its magnification.
   const double target = DockHiding::steppedAside() || DockGeometry::pointerMagnifying() ? 0 : 1;

@@ -46,18 +46,19 @@ TEST(PileImageTest, ChangedColumnsRedrawToTheSamePictureAsAFreshDrawing) {
     Surface low = ground(20, 380, 34, 4, c.rough), high = ground(60, 200, 60, 0);
     PileImage partial;
     partial.setArea(area, c.scale);
-    partial.update({&low, &high});
+    partial.draw({&low, &high}, partial.changes({&low, &high}));
 
     for (std::size_t k = 30; k < 34; ++k) low.heights[k] = 11;  // a landing flake's bump
     for (std::size_t k = 60; k < 90; ++k) low.heights[k] = 0;   // brushed off
     for (std::size_t k = 5; k < 8; ++k) high.heights[k] = 20;   // near the top of the area
-    const auto changed = partial.update({&low, &high});
+    const auto changed = partial.changes({&low, &high});
+    partial.draw({&low, &high}, changed);
     ASSERT_FALSE(changed.empty());
     for (const QRect& r : changed) EXPECT_LT(r.height(), partial.image().height()) << "only the rows the piles reach";
 
     PileImage fresh;
     fresh.setArea(area, c.scale);
-    fresh.update({&low, &high});
+    fresh.draw({&low, &high}, fresh.changes({&low, &high}));
     EXPECT_LE(largestDifference(partial.image(), fresh.image()), 2);
   }
 }
