@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <utility>
 
 #include <xcb/shape.h>
@@ -12,7 +11,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -71,49 +69,6 @@ class Offset final : public QPaintDevice {
   QImage& image_;
   QPoint offset_;
 };
-
-// Growing a window's cut exposes what it newly covers, and the pixels put right after the
-// request already fill it: those exposes (told by the request's sequence number, within
-// the area grown; the server sends a complex exposure as its bounds) are dropped before Qt
-// sees them, or each would be repainted a second time.
-class GrowthExposes final : public QAbstractNativeEventFilter {
- public:
-  static GrowthExposes& shared() {
-    if (!instance) {
-      instance = new GrowthExposes;  // lives as long as the application
-      QCoreApplication::instance()->installNativeEventFilter(instance);
-    }
-    return *instance;
-  }
-  static GrowthExposes* instance;
-  void grew(xcb_window_t window, std::uint32_t sequence, const std::vector<QRect>& rects) {
-    QRect area;
-    for (const QRect& r : rects) area |= r;
-    growths_.push_back({window, sequence, area});
-    if (growths_.size() > 64) growths_.pop_front();  // answered long ago
-  }
-  void forget(xcb_window_t window) {
-    std::erase_if(growths_, [&](const Growth& g) { return g.window == window; });
-  }
-  bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
-    const auto* e = static_cast<const xcb_generic_event_t*>(message);
-    if ((e->response_type & 0x7f) != XCB_EXPOSE || growths_.empty()) return false;
-    const auto* x = static_cast<const xcb_expose_event_t*>(message);
-    const QRect area(x->x, x->y, x->width, x->height);
-    return std::any_of(growths_.begin(), growths_.end(), [&](const Growth& g) {
-      return g.window == x->window && g.sequence == e->full_sequence && g.area.contains(area);
-    });
-  }
-
- private:
-  struct Growth {
-    xcb_window_t window;
-    std::uint32_t sequence;
-    QRect area;
-  };
-  std::deque<Growth> growths_;
-};
-GrowthExposes* GrowthExposes::instance = nullptr;
 
 // Pixels of frames without a compositor waiting to be put, in shared memory or else in one
 // arena every panel reuses (each repaint puts all it staged before it returns).
@@ -294,7 +249,6 @@ void X11Panel::compositorChanged() {
 
 X11Panel::~X11Panel() {
   if (Stacking* s = Stacking::shared()) s->remove(windowNumber());
-  if (GrowthExposes::instance) GrowthExposes::instance->forget(windowNumber());
   if (xcb_connection_t* c = Connection::qt(); c && gc_) xcb_free_gc(c, gc_);
   widget_.reset();
 }
@@ -499,10 +453,7 @@ void X11Panel::putStaged(Cover::Changes& changes) {
   Staging& s = staging();
   const bool shaped = boundingIsCover_;
   // Grown first: what the cut leaves out of a put is lost.
-  if (shaped && !changes.grown.empty()) {
-    const xcb_void_cookie_t grow = shapeRects(XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, windowNumber(), changes.grown);
-    GrowthExposes::shared().grew(windowNumber(), grow.sequence, changes.grown);
-  }
+  if (shaped && !changes.grown.empty()) growCut(changes.grown);
   for (const Staging::Part& p : s.parts) {
     if (p.shared.data) {
       SharedPixels::shared()->put(windowNumber(), gc_, p.shared, p.size, p.at);
@@ -522,6 +473,19 @@ void X11Panel::putStaged(Cover::Changes& changes) {
   changes = {};
 }
 
+// Growing the cut exposes what it newly covers, which the pixels put right after fill: the
+// window asks for no exposes while it grows, or every growth would wake us for nothing. The
+// server is held meanwhile, so no other client can uncover the panel unseen.
+void X11Panel::growCut(const std::vector<QRect>& grown) {
+  xcb_connection_t* c = Connection::qt();
+  const std::uint32_t quiet = eventMask_ & ~std::uint32_t(XCB_EVENT_MASK_EXPOSURE);
+  xcb_grab_server(c);
+  xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &quiet);
+  shapeRects(XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, windowNumber(), grown);
+  xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &eventMask_);
+  xcb_ungrab_server(c);
+}
+
 bool X11Panel::canPresent() {
   Connection* own = Connection::shared();
   if (!own) return false;
@@ -532,10 +496,15 @@ bool X11Panel::canPresent() {
   // The pixels' bytes go as they are: a 32-bit window on a server that reads them in our byte order.
   const bool ourOrder = (QSysInfo::ByteOrder == QSysInfo::LittleEndian) ==
                         (xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST);
+  const xcb_get_window_attributes_cookie_t attributes = xcb_get_window_attributes(c, windowNumber());
   xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, windowNumber()), nullptr);
   const bool argb = g && g->depth == 32;
   free(g);
-  if (!ourOrder || !argb) return false;
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes, nullptr);
+  const bool masked = a != nullptr;
+  if (a) eventMask_ = a->your_event_mask;  // Qt's, given back after each growth
+  free(a);
+  if (!ourOrder || !argb || !masked) return false;
   gc_ = xcb_generate_id(c);
   xcb_create_gc(c, gc_, windowNumber(), 0, nullptr);
   direct_ = Direct::yes;

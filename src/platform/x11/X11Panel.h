@@ -124,6 +124,7 @@ class X11Panel final : public Panel {
   // `area` of `source` staged as it shows, at `at` in the window, in bands the staging holds.
   void stageShown(const QImage& source, const QRect& area, QPoint at, Cover::Changes& changes);
   void putStaged(Cover::Changes& changes);
+  void growCut(const std::vector<QRect>& grown);
   void useQtStore();
   void update();  // the whole panel drawn again, the way it is drawn now
 
@@ -149,6 +150,7 @@ class X11Panel final : public Panel {
   Subscription compositor_;
   enum class Direct { unknown, yes, no } direct_ = Direct::unknown;  // puts straight into the window
   std::uint32_t gc_ = 0;
+  std::uint32_t eventMask_ = 0;  // what Qt asked to hear of the window
   QRegion pending_;          // to repaint and put at the end of the turn (points)
   bool storeStale_ = false;  // frames went past Qt's backing store since it was last painted whole
 };

@@ -158,6 +158,34 @@ TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem
   const auto moved = shows({220, 100}, {80, 100});
   EXPECT_TRUE(moved(shotWhen("bare-disc-moved", moved))) << "the old place still cut out, or the new one not shown";
   EXPECT_TRUE(Desktop::waitFor([&] { return takes(QPoint(220, 100)) && !takes(QPoint(80, 100)); }));
+  // Moved back (the cut grows while it stands), then another client's window passes over
+  // the disc: what it uncovers is painted again.
+  x = 80;
+  panel->setNeedsDisplay(QRect(30, 50, 100, 100));
+  panel->setNeedsDisplay(QRect(170, 50, 100, 100));
+  EXPECT_TRUE(first(shotWhen("bare-disc-back", first)));
+  // Qt still hears of exposes once the cut has grown.
+  xcb_get_window_attributes_reply_t* heard = xcb_get_window_attributes_reply(
+      x11::Connection::qt(), xcb_get_window_attributes(x11::Connection::qt(), panel->windowNumber()), nullptr);
+  ASSERT_NE(heard, nullptr);
+  EXPECT_TRUE(heard->your_event_mask & XCB_EVENT_MASK_EXPOSURE);
+  free(heard);
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(other));
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+  const xcb_window_t cover = xcb_generate_id(other);
+  const std::uint32_t values[] = {screen->white_pixel, 1};
+  xcb_create_window(other, XCB_COPY_FROM_PARENT, cover, screen->root, area.x() + 30, area.y() + 50, 100, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                    values);
+  xcb_map_window(other, cover);
+  xcb_flush(other);
+  auto white = [](QColor c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; };
+  EXPECT_TRUE(white(at(shotWhen("bare-disc-covered", [&](const QImage& s) { return white(at(s, 80, 100)); }), 80, 100)));
+  xcb_unmap_window(other, cover);
+  xcb_flush(other);
+  EXPECT_TRUE(first(shotWhen("bare-disc-uncovered", first))) << "what the window uncovered not painted again";
+  xcb_disconnect(other);
   // A whole backing put at once: a square in the middle, translucent edges left out.
   QImage frame(area.size(), QImage::Format_ARGB32_Premultiplied);
   frame.fill(Qt::transparent);
