@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/OneThreadPaint.h"
 
@@ -287,8 +286,9 @@ const QImage& EmitterLayer::sprite(const QImage& picture, std::uint64_t tintKey,
   const int side = int(std::ceil(std::hypot(w, h))) + 2;
   QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
-  // Drawn whole, beyond the frame's areas: on the painting thread, where the painter slices nothing.
-  paintInOneThread(std::numeric_limits<int>::max(), [&] {
+  // Drawn whole, beyond the frame's areas: one of more than a few rows on the painting thread,
+  // where the painter slices nothing.
+  paintInOneThread(side, [&] {
     QPainter g(&img);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
     g.translate(side / 2.0, side / 2.0);

@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <cmath>
-#include <limits>
 
 #include "platform/OneThreadPaint.h"
 #include "platform/layers/LayerCache.h"
@@ -66,8 +65,9 @@ void TextLayer::drawContent(QPainter& q, const Layer& presentation, double scale
     img.fill(Qt::transparent);
     img.setDotsPerMeterX(2835);  // 72 dpi: one point of font size is one point
     img.setDotsPerMeterY(2835);
-    // Drawn whole, beyond the frame's areas: on the painting thread, where the painter slices nothing.
-    paintInOneThread(std::numeric_limits<int>::max(), [&] {
+    // Drawn whole, beyond the frame's areas: one of more than a few rows on the painting
+    // thread, where the painter slices nothing.
+    paintInOneThread(px.height(), [&] {
       QPainter g(&img);
       g.setRenderHint(QPainter::TextAntialiasing);
       g.setRenderHint(QPainter::Antialiasing);
