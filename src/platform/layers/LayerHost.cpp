@@ -435,14 +435,19 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
     any |= hosts[k]->prepare(*renderers[k], t, areas[k]);
   }
   if (!any) return areas;
-  // A frame of a few thousand pixels is painted in this wake: handing it to the painting
-  // thread (a wake there, one back and the tick asleep between) costs more than its pixels,
-  // and drawings clipped to so few reach no span count from which Qt's painter would slice
-  // them across the pool. (Bitmaps drawn whole on the way are made on the painting thread.)
+  // A frame of a few thousand pixels in low areas is painted in this wake: handing it to the
+  // painting thread (a wake there, one back and the tick asleep between) costs more than its
+  // pixels, and drawings clipped to a few rows reach no span count from which Qt's painter
+  // would slice them across the pool. (Bitmaps drawn whole on the way are made on the
+  // painting thread unless they are as low.)
   long long pixels = 0;
+  int tallest = 0;
   for (const auto& a : areas)
-    for (const QRect& r : a) pixels += static_cast<long long>(r.width()) * r.height();
-  paintInOneThread(pixels <= kPaintedHere ? 0 : std::numeric_limits<int>::max(), [&] {
+    for (const QRect& r : a) {
+      pixels += static_cast<long long>(r.width()) * r.height();
+      tallest = std::max(tallest, r.height());
+    }
+  paintInOneThread(pixels <= kPaintedHere ? tallest : std::numeric_limits<int>::max(), [&] {
     for (std::size_t k = 0; k < hosts.size(); ++k)
       if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
     LayerRenderer::releaseIdleScratch();
