@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/OneThreadPaint.h"
+
 namespace bk {
 
 namespace {
@@ -284,13 +286,16 @@ const QImage& EmitterLayer::sprite(const QImage& picture, std::uint64_t tintKey,
   const int side = int(std::ceil(std::hypot(w, h))) + 2;
   QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
-  QPainter g(&img);
-  g.setRenderHint(QPainter::SmoothPixmapTransform);
-  g.translate(side / 2.0, side / 2.0);
-  g.rotate(-double(angleStep) * 360.0 / 64);  // counter-clockwise on screen
-  g.scale(k, k);
-  g.drawImage(QPointF(-picture.width() / 2.0, -picture.height() / 2.0), picture);
-  g.end();
+  // Drawn whole, beyond the frame's areas: one of more than a few rows on the painting thread,
+  // where the painter slices nothing.
+  paintInOneThread(side, [&] {
+    QPainter g(&img);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.translate(side / 2.0, side / 2.0);
+    g.rotate(-double(angleStep) * 360.0 / 64);  // counter-clockwise on screen
+    g.scale(k, k);
+    g.drawImage(QPointF(-picture.width() / 2.0, -picture.height() / 2.0), picture);
+  });
   return sprites_.emplace(key, std::move(img)).first->second;
 }
 

@@ -32,6 +32,9 @@ bool placesOnly(const std::string& key) {
   return key.starts_with("transform") || key.starts_with("position") || key.starts_with("anchorPoint");
 }
 
+// The most pixels a frame may have to be painted in the tick's own wake.
+constexpr long long kPaintedHere = 4096;
+
 // A quarter of a device pixel: less than antialiasing shows from one frame to the next.
 constexpr double kUnseenMove = 0.25;
 
@@ -432,10 +435,19 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
     any |= hosts[k]->prepare(*renderers[k], t, areas[k]);
   }
   if (!any) return areas;
-  // Always on the painting thread, however low the areas: antialiased edges give a row
-  // several spans, and a still subtree's bitmap is made whole on the way, so even a frame
-  // of a few rows reaches drawings the painter would slice into hand-offs of their own.
-  paintInOneThread(std::numeric_limits<int>::max(), [&] {
+  // A frame of a few thousand pixels in low areas is painted in this wake: handing it to the
+  // painting thread (a wake there, one back and the tick asleep between) costs more than its
+  // pixels, and drawings clipped to a few rows reach no span count from which Qt's painter
+  // would slice them across the pool. (Bitmaps drawn whole on the way are made on the
+  // painting thread unless they are as low.)
+  long long pixels = 0;
+  int tallest = 0;
+  for (const auto& a : areas)
+    for (const QRect& r : a) {
+      pixels += static_cast<long long>(r.width()) * r.height();
+      tallest = std::max(tallest, r.height());
+    }
+  paintInOneThread(pixels <= kPaintedHere ? tallest : std::numeric_limits<int>::max(), [&] {
     for (std::size_t k = 0; k < hosts.size(); ++k)
       if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
     LayerRenderer::releaseIdleScratch();

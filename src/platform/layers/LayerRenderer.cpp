@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/Clock.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/layers/Blur.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerCache.h"
@@ -32,6 +33,12 @@ QPainter::CompositionMode compositionFor(BlendMode m) {
 }
 
 double det2(const QTransform& t) { return t.determinant(); }
+
+// A kept bitmap is drawn whole, beyond the frame's areas, so its drawings may reach the spans
+// from which Qt's painter slices them across the pool: one of more than a few rows is made on
+// the painting thread (where most frames are painted anyway) even when the frame is painted
+// in the tick.
+void drawWhole(int rows, const std::function<void()>& draw) { paintInOneThread(rows, draw); }
 
 // Drawing into a bitmap of a layer, where the host's measures of where layers lie do not hold.
 struct Indirect {
@@ -366,7 +373,7 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     }
     cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
     cache.device.fill(Qt::transparent);
-    {
+    drawWhole(r.height(), [&] {
       QPainter g(&cache.device);
       g.setRenderHint(QPainter::Antialiasing);
       g.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -376,7 +383,7 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
       drawPresented(g, l, p, w * Transform3D::translation(-r.x(), -r.y()), t, baked);
       direct_ = true;
       clip_ = savedClip;
-    }
+    });
     cache.deviceRect = r;
     cache.deviceSince = since;
     cache.deviceWorld = w;
@@ -492,19 +499,21 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
     kept = KeptBlur{l.serial_, l.subtreeVersion_, placing, passes, area.translated(-spot), QImage(), {}};
     kept.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     kept.image.fill(Qt::transparent);
-    {
-      QPainter g(&kept.image);
-      g.setRenderHint(QPainter::Antialiasing);
-      g.setRenderHint(QPainter::SmoothPixmapTransform);
-      const Indirect indirect(direct_);
-      const QRect saved = clip_;
-      clip_ = QRect(QPoint(0, 0), area.size());
-      ++depth_;
-      drawBody(g, l, p, placed * Transform3D::translation(-area.x(), -area.y()), t, 1, true);
-      --depth_;
-      clip_ = saved;
-    }
-    blurImage(kept.image, area.size(), passes);
+    drawWhole(area.height(), [&] {
+      {
+        QPainter g(&kept.image);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        const Indirect indirect(direct_);
+        const QRect saved = clip_;
+        clip_ = QRect(QPoint(0, 0), area.size());
+        ++depth_;
+        drawBody(g, l, p, placed * Transform3D::translation(-area.x(), -area.y()), t, 1, true);
+        --depth_;
+        clip_ = saved;
+      }
+      blurImage(kept.image, area.size(), passes);
+    });
   }
   kept.used = std::chrono::steady_clock::now();
   // Put where the group lies now, the part of a pixel included.
@@ -733,17 +742,18 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
     }
     run.image = QImage(run.rect.size(), QImage::Format_ARGB32_Premultiplied);
     run.image.fill(Qt::transparent);
-    QPainter g(&run.image);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    const Indirect indirect(direct_);
-    const QRect savedClip = clip_;
-    clip_ = QRect(QPoint(0, 0), run.rect.size());
-    const Transform3D shifted = plan.world * Transform3D::translation(-run.rect.x(), -run.rect.y());
-    for (size_t i = piece.from; i < piece.to; ++i) drawLayer(g, *plan.order[i], &shifted, nullptr, t, plan.opacity);
-    g.end();
+    drawWhole(run.rect.height(), [&] {
+      QPainter g(&run.image);
+      g.setRenderHint(QPainter::Antialiasing);
+      g.setRenderHint(QPainter::SmoothPixmapTransform);
+      const Indirect indirect(direct_);
+      const QRect savedClip = clip_;
+      clip_ = QRect(QPoint(0, 0), run.rect.size());
+      const Transform3D shifted = plan.world * Transform3D::translation(-run.rect.x(), -run.rect.y());
+      for (size_t i = piece.from; i < piece.to; ++i) drawLayer(g, *plan.order[i], &shifted, nullptr, t, plan.opacity);
+      clip_ = savedClip;
+    });
     run.made = paintedFrame_;
-    clip_ = savedClip;
     // Only what the layers drew is kept (faded-out or empty layers reach far beyond it).
     const QRect drawn = paintedBounds(run.image);
     if (double(drawn.width()) * drawn.height() < 0.8 * run.rect.width() * run.rect.height()) {
@@ -858,30 +868,30 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
     if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
     if (cache.shadow.size() != size) cache.shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
     cache.shadow.fill(Qt::transparent);
-    {
-      QPainter g(&cache.shadow);
-      g.setRenderHint(QPainter::Antialiasing);
-      const Transform3D toImage = localToImage(area, ps);
-      if (p.shadowPath_) {
-        g.setTransform(toImage.toQTransform());
-        g.fillPath(*p.shadowPath_, Qt::black);
-      } else {
-        const QRect saved = clip_;
-        clip_ = QRect(QPoint(0, 0), size);
-        ++depth_;
-        drawBody(g, l, p, toImage, t, 1, false);
-        --depth_;
-        clip_ = saved;
+    drawWhole(size.height(), [&] {
+      {
+        QPainter g(&cache.shadow);
+        g.setRenderHint(QPainter::Antialiasing);
+        const Transform3D toImage = localToImage(area, ps);
+        if (p.shadowPath_) {
+          g.setTransform(toImage.toQTransform());
+          g.fillPath(*p.shadowPath_, Qt::black);
+        } else {
+          const QRect saved = clip_;
+          clip_ = QRect(QPoint(0, 0), size);
+          ++depth_;
+          drawBody(g, l, p, toImage, t, 1, false);
+          --depth_;
+          clip_ = saved;
+        }
+        g.end();
       }
-      g.end();
-    }
-    blurImage(cache.shadow, size, sigma * ps);
-    {
+      blurImage(cache.shadow, size, sigma * ps);
       QPainter g(&cache.shadow);
       g.setCompositionMode(QPainter::CompositionMode_SourceIn);
       QColor c = p.shadowColor_;
       g.fillRect(cache.shadow.rect(), c);
-    }
+    });
     cache.shadowKey = key;
     cache.shadowRect = area;
   }
@@ -908,19 +918,21 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
     if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
     if (cache.raster.size() != size) cache.raster = QImage(size, QImage::Format_ARGB32_Premultiplied);
     cache.raster.fill(Qt::transparent);
-    QPainter g(&cache.raster);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRect saved = clip_;
-    const int savedSign = frontSign_;
-    clip_ = QRect(QPoint(0, 0), size);
-    frontSign_ = -1;
-    ++depth_;
-    // The bitmap holds the layer at full opacity; its opacity applies when it is drawn.
-    drawBody(g, l, p, localToImage(area, ps), t, 1, true);
-    --depth_;
-    frontSign_ = savedSign;
-    clip_ = saved;
+    drawWhole(size.height(), [&] {
+      QPainter g(&cache.raster);
+      g.setRenderHint(QPainter::Antialiasing);
+      g.setRenderHint(QPainter::SmoothPixmapTransform);
+      const QRect saved = clip_;
+      const int savedSign = frontSign_;
+      clip_ = QRect(QPoint(0, 0), size);
+      frontSign_ = -1;
+      ++depth_;
+      // The bitmap holds the layer at full opacity; its opacity applies when it is drawn.
+      drawBody(g, l, p, localToImage(area, ps), t, 1, true);
+      --depth_;
+      frontSign_ = savedSign;
+      clip_ = saved;
+    });
     cache.rasterKey = key;
     cache.rasterRect = area;
   }

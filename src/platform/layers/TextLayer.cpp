@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <cmath>
 
+#include "platform/OneThreadPaint.h"
 #include "platform/layers/LayerCache.h"
 
 namespace bk {
@@ -64,35 +65,38 @@ void TextLayer::drawContent(QPainter& q, const Layer& presentation, double scale
     img.fill(Qt::transparent);
     img.setDotsPerMeterX(2835);  // 72 dpi: one point of font size is one point
     img.setDotsPerMeterY(2835);
-    QPainter g(&img);
-    g.setRenderHint(QPainter::TextAntialiasing);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.scale(s, s);
-    QFont f = p.font_;
-    f.setPointSizeF(p.fontSize_);
-    g.setFont(f);
-    g.setPen(p.foregroundColor_);
-    int flags = Qt::AlignTop;
-    switch (p.alignment_) {
-      case TextAlignment::Right: flags |= Qt::AlignRight; break;
-      case TextAlignment::Center: flags |= Qt::AlignHCenter; break;
-      case TextAlignment::Justified: flags |= Qt::AlignJustify; break;
-      default: flags |= Qt::AlignLeft; break;
-    }
-    QString text = p.string_;
-    if (p.wrapped_) {
-      flags |= Qt::TextWordWrap;
-    } else {
-      text.replace('\n', ' ');
-      if (p.truncation_ != TruncationMode::None) {
-        const Qt::TextElideMode mode = p.truncation_ == TruncationMode::Start    ? Qt::ElideLeft
-                                       : p.truncation_ == TruncationMode::Middle ? Qt::ElideMiddle
-                                                                                 : Qt::ElideRight;
-        text = QFontMetricsF(f, &img).elidedText(text, mode, b.width());
+    // Drawn whole, beyond the frame's areas: one of more than a few rows on the painting
+    // thread, where the painter slices nothing.
+    paintInOneThread(px.height(), [&] {
+      QPainter g(&img);
+      g.setRenderHint(QPainter::TextAntialiasing);
+      g.setRenderHint(QPainter::Antialiasing);
+      g.scale(s, s);
+      QFont f = p.font_;
+      f.setPointSizeF(p.fontSize_);
+      g.setFont(f);
+      g.setPen(p.foregroundColor_);
+      int flags = Qt::AlignTop;
+      switch (p.alignment_) {
+        case TextAlignment::Right: flags |= Qt::AlignRight; break;
+        case TextAlignment::Center: flags |= Qt::AlignHCenter; break;
+        case TextAlignment::Justified: flags |= Qt::AlignJustify; break;
+        default: flags |= Qt::AlignLeft; break;
       }
-    }
-    g.drawText(QRectF(0, 0, b.width(), b.height()), flags, text);
-    g.end();
+      QString text = p.string_;
+      if (p.wrapped_) {
+        flags |= Qt::TextWordWrap;
+      } else {
+        text.replace('\n', ' ');
+        if (p.truncation_ != TruncationMode::None) {
+          const Qt::TextElideMode mode = p.truncation_ == TruncationMode::Start    ? Qt::ElideLeft
+                                         : p.truncation_ == TruncationMode::Middle ? Qt::ElideMiddle
+                                                                                   : Qt::ElideRight;
+          text = QFontMetricsF(f, &img).elidedText(text, mode, b.width());
+        }
+      }
+      g.drawText(QRectF(0, 0, b.width(), b.height()), flags, text);
+    });
     cache.content = img;
     cache.contentKey = key;
   }
