@@ -101,7 +101,8 @@ BENCHMARK(TreeRestingSecond)
 
 // The pointer sweeps back and forth across the upper middle of the tree, 12 points a move
 // and a little up and down, about eleven moves a second: as the application's measured
-// pointer phase moves it over the tree.
+// pointer phase moves it over the tree. Each move asks the hit mask, as the panel does to
+// know whether it takes clicks there.
 void TreeBrushedFrame(benchmark::State& state) {
   DressedTree tree(double(state.range(0)));
   const QSizeF size = tree.view->size();
@@ -115,6 +116,7 @@ void TreeBrushedFrame(benchmark::State& state) {
       const QPointF move(dx, rise[(frames / 3) % 4] * (dx > 0 ? 1 : -1));
       x += move.x(), y += move.y();
       tree.view->mouseMoved({x, y}, move);
+      benchmark::DoNotOptimize(tree.view->isDrawn({x, y}));
     }
     tree.frame();
     tally.add(*tree.host);

@@ -40,6 +40,8 @@ constexpr int kStepsATick = 2;
 constexpr double kSwingSpring = 30, kSwingDamping = 2.2, kSwingAngle = 0.7, kSwingSpeed = 7;
 constexpr double kBendSpring = 70, kBendDamping = 7.5, kBendAngle = 0.38, kBendBrushSpeed = 5;
 constexpr double kRestAngle = 0.0008, kRestSpeed = 0.01;
+// The longest a change starts something that moves the tree's outline: the star's flare.
+constexpr double kChangeRuns = 3;
 
 double clamp(double v, double limit) { return std::clamp(v, -limit, limit); }
 double randomIn(double lo, double hi) { return lo + QRandomGenerator::global()->generateDouble() * (hi - lo); }
@@ -160,7 +162,10 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
     perchAmounts_.assign(perchLayers_.size(), 0);
   });
   // Once a minute, so the lights follow the daytime rule.
-  duskTimer_ = Timer::make(60, true, [this](Timer&) { updateLights(); });
+  duskTimer_ = Timer::make(60, true, [this](Timer&) {
+    updateLights();
+    shapeChanged(0);
+  });
   Quiet::add(duskTimer_);
 }
 
@@ -290,6 +295,7 @@ void TreeView::sync() {
     startMotion();
   }
   hasSynced_ = true;
+  shapeChanged(kChangeRuns);
 }
 
 void TreeView::syncOrnaments(std::vector<QUuid>& fresh) {
@@ -381,6 +387,7 @@ void TreeView::setBackingScale(double scale) {
   backingScale_ = scale;
   for (auto& [id, label] : nameLayers_)
     for (const auto& sub : label->sublayers()) sub->setContentsScale(scale);
+  shapeChanged(0);
 }
 
 void TreeView::layoutSnow() {
@@ -419,6 +426,7 @@ void TreeView::setSnow(const std::vector<double>& amounts) {
   if (amounts.size() != perchLayers_.size()) return;
   perchAmounts_ = amounts;
   Transaction::animate(0.25, [&] { layoutSnow(); });
+  shapeChanged(0.25);
 }
 
 QRectF TreeView::frameFor(double x, double y) const {
@@ -487,6 +495,9 @@ void TreeView::step() {
                      std::all_of(swings_.begin(), swings_.end(), [](const auto& s) { return s.second.atRest(); });
   if (still && motion_) motion_->stop();
   applyMovement();
+  // A swing or bend under way moves the outline by less than the mask's cells; it is drawn
+  // again once at rest.
+  if (still) shapeChanged(0);
 }
 
 // Whether a motion can end now: all that is left of it (its energy, which only falls) can no
@@ -621,6 +632,7 @@ void TreeView::mouseUp() {
   if (!dragging_) return;
   const QUuid id = dragging_->id;
   dragging_.reset();
+  shapeChanged(kChangeRuns);
   Transaction::withoutActions([&] {
     if (auto l = ornamentLayer(id)) l->setZPosition(0);
     if (auto label = nameLayer(id)) label->setZPosition(kNameZ);
@@ -640,6 +652,7 @@ void TreeView::mouseUp() {
 }
 
 void TreeView::fadeAway(const QUuid& id) {
+  shapeChanged(0.5);
   std::vector<std::shared_ptr<Layer>> going;
   if (auto it = ornamentLayers_.find(id); it != ornamentLayers_.end()) {
     going.push_back(it->second);
@@ -687,10 +700,15 @@ std::optional<TreeView::Motion> TreeView::swing(const QUuid& id) const {
   return it->second;
 }
 
+void TreeView::shapeChanged(double settles) {
+  maskStaleUntil_ = std::max(maskStaleUntil_, Clock::media() + settles);
+}
+
 bool TreeView::isDrawn(QPointF p) {
   const int mw = std::max(1, int(size().width() * 0.25)), mh = std::max(1, int(size().height() * 0.25));
-  if (!maskDrawnAt_ || Clock::media() - *maskDrawnAt_ > 1 || mw != maskWidth_ || mh != maskHeight_)
-    drawMask(mw, mh);
+  // Drawing the whole tree again costs more than a brushed frame: not while it is unchanged.
+  const bool stale = maskDrawnAt_ && Clock::media() - *maskDrawnAt_ > 1 && *maskDrawnAt_ <= maskStaleUntil_;
+  if (!maskDrawnAt_ || stale || mw != maskWidth_ || mh != maskHeight_) drawMask(mw, mh);
   const int px = int(std::floor(p.x() * 0.25)), py = int(std::floor(p.y() * 0.25));
   if (px < 0 || px >= maskWidth_ || py < 0 || py >= maskHeight_) return false;
   const int row = maskHeight_ - (py + 1);

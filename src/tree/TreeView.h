@@ -95,7 +95,8 @@ class TreeView {
   const std::shared_ptr<Layer>& starGlow() const { return starGlow_; }
   const std::shared_ptr<EmitterLayer>& starSparks() const { return starSparks_; }
 
-  // Hit mask: whether the tree has drawn pixels at a view point.
+  // Hit mask: whether the tree has drawn pixels at a view point. Drawn again a second
+  // after what the tree shows changed, for as long as what the change started runs.
   bool isDrawn(QPointF p);
   void drawMask(int width, int height);
 
@@ -134,6 +135,7 @@ class TreeView {
   void endUnseenMotion();
   QRectF frameFor(double x, double y) const;
   static bool reduceMotion();
+  void shapeChanged(double settles);
 
   AdventStore& store_;
   std::shared_ptr<Layer> root_;
@@ -179,6 +181,7 @@ class TreeView {
   QByteArray drawnMask_;
   int maskWidth_ = 0, maskHeight_ = 0;
   std::optional<double> maskDrawnAt_;
+  double maskStaleUntil_ = 0;  // media time until which a mask drawn is out of date
   int pictureLoads_ = 0;
 };
 

@@ -388,5 +388,22 @@ TEST_F(TreeViewTest, HitMaskSeesOnlyDrawnPixels) {
   EXPECT_FALSE(view->isDrawn({150, 500}));
 }
 
+TEST_F(TreeViewTest, HitMaskFollowsTheOrnaments) {
+  // An ornament hung in the empty top corner takes clicks there once the mask is drawn anew,
+  // about a second after the change, and gives them back when it goes.
+  const QPointF corner(12, 405);
+  RunLoop::advance(5);
+  ASSERT_FALSE(view->isDrawn(corner));
+  const auto corner0 = ornament("o_red", 0.04, 0.96);
+  store->ornaments.set({corner0});
+  view->sync();
+  RunLoop::advance(1.1);
+  EXPECT_TRUE(view->isDrawn(corner));
+  store->ornaments.set({});
+  view->sync();
+  RunLoop::advance(1.2);
+  EXPECT_FALSE(view->isDrawn(corner));
+}
+
 }  // namespace
 }  // namespace bk
