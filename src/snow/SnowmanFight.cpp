@@ -206,35 +206,43 @@ void SnowmanFight::throwBack() {
   const QPointF hand = w->frame().topLeft() + QPointF(armFrame.right() - 6 * u, armFrame.bottom() - 6 * u);
   const QPointF pointer = Events::shared().pointer();
 
+  // He aims at the pointer, but never within 140 points of the screen's edges.
+  const QRectF screenFrame = screen->frame;
+  const QPointF aim = pointer - screenFrame.topLeft();
+  const QPointF onScreen(std::min(std::max(aim.x(), 140.0), screenFrame.width() - 140),
+                         std::min(std::max(aim.y(), 140.0), screenFrame.height() - 140));
+  // The panel covers the flight and the splat, not the whole screen: a smaller bitmap to
+  // make, clear and put as it shows.
+  const QRectF where = flightReach(hand - screenFrame.topLeft(), onScreen)
+                           .intersected(QRectF(QPointF(), screenFrame.size()))
+                           .translated(screenFrame.topLeft())
+                           .toAlignedRect();
+
   std::shared_ptr<Layer> flight;
   if (throwPanel_ && throwPanel_->contentLayer() && Displays::screen(throwPanel_->frame()) &&
       Displays::screen(throwPanel_->frame())->name == screen->name) {
-    if (throwPanel_->frame() != screen->frame) {
-      throwPanel_->setFrame(screen->frame);
-      Transaction::withoutActions([&] { throwPanel_->contentLayer()->setFrame(QRectF(QPointF(), screen->frame.size())); });
+    if (throwPanel_->frame() != where) {
+      throwPanel_->setFrame(where);
+      Transaction::withoutActions([&] { throwPanel_->contentLayer()->setFrame(QRectF(QPointF(), where.size())); });
     }
     throwPanel_->orderFrontRegardless();
     flight = throwPanel_->contentLayer();
   } else {
     if (throwPanel_) throwPanel_->orderOut();
-    Flight made = flightWindow(*screen);
+    Flight made = flightWindow(where);
     throwPanel_ = made.panel;
     flight = made.layer;
   }
   throwing_ = true;
 
-  // He aims at the pointer, but never within 140 points of the screen's edges.
-  const QRectF frame = throwPanel_->frame();
-  const QPointF start = hand - frame.topLeft();
-  const QPointF aim = pointer - frame.topLeft();
-  const QPointF target(std::min(std::max(aim.x(), 140.0), frame.width() - 140),
-                       std::min(std::max(aim.y(), 140.0), frame.height() - 140));
+  const QPointF start = hand - where.topLeft();
+  const QPointF target = onScreen + screenFrame.topLeft() - where.topLeft();
   RunLoop::after(0.62, [this, start, target, flight, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired()) return;
     auto ball = picture("snowman_ball", {16, 16});
     Transaction::withoutActions([&] { ball->setPosition(start); });
     flight->addSublayer(ball);
-    const QPointF control((start.x() + target.x()) / 2, std::max(start.y(), target.y()) + 120);
+    const QPointF control = arcControl(start, target);
     // It swells from 16 to 112 points as it comes at the viewer.
     flightTimer_ = step(
         0.45,
@@ -254,14 +262,27 @@ void SnowmanFight::throwBack() {
   });
 }
 
-SnowmanFight::Flight SnowmanFight::flightWindow(const Screen& screen) {
+QPointF SnowmanFight::arcControl(QPointF start, QPointF target) {
+  return {(start.x() + target.x()) / 2, std::max(start.y(), target.y()) + 120};
+}
+
+QRectF SnowmanFight::flightReach(QPointF start, QPointF target) {
+  // The arc keeps within its three points' box; the ball is 112 points across at the end.
+  const QPointF control = arcControl(start, target);
+  const QRectF arc = QRectF(start, target).normalized().united(QRectF(control, control)).adjusted(-58, -58, 58, 58);
+  // The splat: 320 points, squashed to 1.18 wide and 1.04 tall, 32 below the hit, sliding 24 lower.
+  const QRectF splat(target.x() - 190, target.y() - 32 - 24 - 168, 380, 24 + 2 * 168);
+  return arc.united(splat);
+}
+
+SnowmanFight::Flight SnowmanFight::flightWindow(const QRectF& frame) {
   Flight f;
-  f.panel = DecorationPanel::make(screen.frame, true, WindowLevel::status);
+  f.panel = DecorationPanel::make(frame, true, WindowLevel::status);
   f.panel->staysWherePut = true;
   f.layer = Layer::make();
-  Transaction::withoutActions([&] { f.layer->setFrame(QRectF(QPointF(), screen.frame.size())); });
+  Transaction::withoutActions([&] { f.layer->setFrame(QRectF(QPointF(), frame.size())); });
   f.panel->setContentLayer(f.layer, kFlightFrame);
-  if (f.panel->frame() != screen.frame) f.panel->setFrame(screen.frame);
+  if (f.panel->frame() != frame) f.panel->setFrame(frame);
   f.panel->orderFrontRegardless();
   return f;
 }

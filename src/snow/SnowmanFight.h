@@ -4,6 +4,7 @@
 // out of his panel and across the screen, where it squashes on the glass, melts down it
 // and fades. Nothing here is saved.
 #include <QPointF>
+#include <QRectF>
 #include <functional>
 #include <memory>
 
@@ -32,12 +33,16 @@ class SnowmanFight {
   // His answer: the wind-up, his snowball across the screen and its splat on the glass.
   void throwBack();
 
-  // A click-through panel over the whole screen, and the layer his snowball flies in.
+  // A click-through panel over `frame`, and the layer his snowball flies in.
   struct Flight {
     std::shared_ptr<DecorationPanel> panel;
     std::shared_ptr<Layer> layer;
   };
-  static Flight flightWindow(const Screen& screen);
+  static Flight flightWindow(const QRectF& frame);
+  // The control point of his snowball's arc from `start` to `target`.
+  static QPointF arcControl(QPointF start, QPointF target);
+  // What his snowball's arc and its splat on the glass can cover.
+  static QRectF flightReach(QPointF start, QPointF target);
   // Calls body with the fraction 0...1 at 60 ticks a second for `duration`, then `then`;
   // the caller keeps the timer for as long as the steps may run.
   static std::shared_ptr<Timer> step(double duration, std::function<void(double)> body, std::function<void()> then);

@@ -55,7 +55,7 @@ TEST_F(SnowmanFightTest, ThreeQuickHitsBringAThrowBackThatSplatsInsideTheScreen)
   EXPECT_TRUE(panel->isVisible());
   EXPECT_TRUE(panel->ignoresMouseEvents());
   EXPECT_EQ(panel->level(), WindowLevel::status);
-  EXPECT_EQ(panel->frame(), QRectF(0, 0, 1440, 900));
+  EXPECT_TRUE(QRectF(0, 0, 1440, 900).contains(panel->frame()));
   EXPECT_TRUE(pieceLayer("arm")->animationForKey("throw"));
 
   // His snowball flies from his hand and swells as it comes.
@@ -63,12 +63,16 @@ TEST_F(SnowmanFightTest, ThreeQuickHitsBringAThrowBackThatSplatsInsideTheScreen)
   live(0.62 + 0.2);
   ASSERT_EQ(flight->sublayers().size(), 1u);
   EXPECT_GT(flight->sublayers()[0]->affineTransform().m11(), 1);
+  EXPECT_TRUE(flight->bounds().contains(flight->sublayers()[0]->position()));
   // It lands 140 points in from both edges, the splat 32 points below.
   live(0.3);
   ASSERT_EQ(flight->sublayers().size(), 1u);
   const auto splat = flight->sublayers()[0];
   EXPECT_EQ(splat->bounds().size(), QSizeF(320, 320));
-  EXPECT_EQ(splat->position(), QPointF(140, 900 - 140 - 32));
+  EXPECT_EQ(splat->position() + panel->frame().topLeft(), QPointF(140, 900 - 140 - 32));
+  // The panel holds the splat at its widest and lowest wherever the screen shows it.
+  const QRectF widest(140 - 0.59 * 320, 900 - 140 - 32 - 24 - 0.52 * 320, 1.18 * 320, 24 + 1.04 * 320);
+  EXPECT_TRUE(panel->frame().contains(widest.intersected(QRectF(0, 0, 1440, 900))));
   for (const char* key : {"squash", "melt", "slide", "fade"}) EXPECT_TRUE(splat->animationForKey(key)) << key;
 
   // Gone 3.9 s after it hit: the panel leaves the screen until the next throw.
@@ -196,7 +200,7 @@ TEST_F(SnowmanFightTest, TheThrowPanelIsReusedAndFollowsHimToAnotherScreen) {
   live(1);
   ASSERT_TRUE(fight().throwPanel());
   EXPECT_NE(fight().throwPanel(), first);
-  EXPECT_EQ(fight().throwPanel()->frame(), QRectF(1440, 0, 1280, 800));
+  EXPECT_TRUE(QRectF(1440, 0, 1280, 800).contains(fight().throwPanel()->frame()));
   EXPECT_FALSE(first->isVisible());
 }
 
