@@ -65,8 +65,9 @@ Font scriptFont(double size) {
   return Font::custom(f.family(), f.pointSizeF() / 0.75, static_cast<Weight>(std::clamp(int(f.weight()), 100, 900)));
 }
 
-// Redraws itself every 30 seconds while on screen, so the countdown moves on its own.
-// The view's state owns the timer; it is dropped when the view goes.
+// Redraws itself every 30 seconds while the popover is open, so the countdown moves on its
+// own; a closed popover is not rebuilt for it (opening it rebuilds it anyway). The view's
+// state owns the timer; it is dropped when the view goes.
 View Timeline(AdventStore& store) {
   return Component([&store](Ctx& c) {
     auto tick = c.state<int>(0);
@@ -82,8 +83,10 @@ View Timeline(AdventStore& store) {
                Text(homeLine(store, now)).font(Fonts::text(13, W::semibold)).foreground(Color::secondary())
                    .monospacedDigit().id(QStringLiteral("status")),
            })
-        .onAppear([tick, timer] {
-          auto t = Timer::make(30, true, [tick](Timer&) { tick.set(tick.get() + 1); });
+        .onAppear([&store, tick, timer] {
+          auto t = Timer::make(30, true, [&store, tick](Timer&) {
+            if (store.popoverOpen()) tick.set(tick.get() + 1);
+          });
           t->schedule();
           timer.set(t);
         })

@@ -230,12 +230,14 @@ void AppDelegate::menuShown() {
     s.menuIconX = trayIconX();
     s.setPopoverFrame(menuFrame());
   });
+  store_->popoverOpen.set(true);
   Notifications::post(kPopoverShown);
 }
 
 void AppDelegate::menuClosing() {
   forEachStocking([](StockingsController& s) { s.setPopoverFrame(std::nullopt); });
   store_->editingDay.set(std::nullopt);
+  store_->popoverOpen.set(false);
 }
 
 void AppDelegate::openCardMaker() {

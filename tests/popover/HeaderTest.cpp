@@ -119,3 +119,22 @@ TEST_F(HeaderTest, ShortLinesStayOnOneLineAtFullSizeInThePopover) {
 }
 
 }  // namespace
+
+TEST_F(HeaderTest, TheCountdownMovesOnWhileOpenAndWaitsForTheOpeningWhileClosed) {
+  start("2025-12-01T23:58:00", {1});
+  // Closed: its half-minute ticks ask for no rebuild.
+  RunLoop::advance(61);
+  EXPECT_FALSE(stage.dirty());
+  // Opening rebuilds it, so the line is current.
+  store->popoverOpen.set(true);
+  EXPECT_TRUE(stage.dirty());
+  settle();
+  // Open: each tick rebuilds it.
+  RunLoop::advance(30);
+  EXPECT_TRUE(stage.dirty());
+  settle();
+  store->popoverOpen.set(false);
+  settle();
+  RunLoop::advance(30);
+  EXPECT_FALSE(stage.dirty());
+}
