@@ -34,11 +34,10 @@ QPainter::CompositionMode compositionFor(BlendMode m) {
 
 double det2(const QTransform& t) { return t.determinant(); }
 
-// A kept bitmap is drawn whole, beyond the frame's areas, so its drawings may reach the spans
-// from which Qt's painter slices them across the pool: one of more than a few rows is made on
-// the painting thread (where most frames are painted anyway) even when the frame is painted
-// in the tick.
-void drawWhole(int rows, const std::function<void()>& draw) { paintInOneThread(rows, draw); }
+// Kept bitmaps (still runs, blurs, shadows, rasters) are drawn whole, beyond the frame's
+// areas, so their drawings may reach the spans from which Qt's painter slices them across the
+// pool: each is made through paintInOneThread with its own height, so one of more than a few
+// rows goes to the painting thread even when the frame is painted in the tick.
 
 // Drawing into a bitmap of a layer, where the host's measures of where layers lie do not hold.
 struct Indirect {
@@ -373,7 +372,7 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     }
     cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
     cache.device.fill(Qt::transparent);
-    drawWhole(r.height(), [&] {
+    paintInOneThread(r.height(), [&] {
       QPainter g(&cache.device);
       g.setRenderHint(QPainter::Antialiasing);
       g.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -499,7 +498,7 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
     kept = KeptBlur{l.serial_, l.subtreeVersion_, placing, passes, area.translated(-spot), QImage(), {}};
     kept.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     kept.image.fill(Qt::transparent);
-    drawWhole(area.height(), [&] {
+    paintInOneThread(area.height(), [&] {
       {
         QPainter g(&kept.image);
         g.setRenderHint(QPainter::Antialiasing);
@@ -742,7 +741,7 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
     }
     run.image = QImage(run.rect.size(), QImage::Format_ARGB32_Premultiplied);
     run.image.fill(Qt::transparent);
-    drawWhole(run.rect.height(), [&] {
+    paintInOneThread(run.rect.height(), [&] {
       QPainter g(&run.image);
       g.setRenderHint(QPainter::Antialiasing);
       g.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -868,7 +867,7 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
     if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
     if (cache.shadow.size() != size) cache.shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
     cache.shadow.fill(Qt::transparent);
-    drawWhole(size.height(), [&] {
+    paintInOneThread(size.height(), [&] {
       {
         QPainter g(&cache.shadow);
         g.setRenderHint(QPainter::Antialiasing);
@@ -918,7 +917,7 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
     if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
     if (cache.raster.size() != size) cache.raster = QImage(size, QImage::Format_ARGB32_Premultiplied);
     cache.raster.fill(Qt::transparent);
-    drawWhole(size.height(), [&] {
+    paintInOneThread(size.height(), [&] {
       QPainter g(&cache.raster);
       g.setRenderHint(QPainter::Antialiasing);
       g.setRenderHint(QPainter::SmoothPixmapTransform);
