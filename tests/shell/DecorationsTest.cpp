@@ -136,6 +136,16 @@ class PointerPace : public DecorationContract {
     const double every = FrameClock::shared().every();
     return every > 0 ? every : INFINITY;
   }
+  // The slowest pace over the next second: a short gesture of the decoration's own (the
+  // snowman's blink, at random) quickens the clock for a moment wherever the pointer is.
+  static double restingPace() {
+    double slowest = pace();
+    for (int i = 0; i < 10; ++i) {
+      RunLoop::advance(0.1);
+      slowest = std::max(slowest, pace());
+    }
+    return slowest;
+  }
   // Just outside the decoration's largest panel on the main display, at half its height.
   static QPointF beside() {
     QRectF largest;
@@ -156,21 +166,22 @@ TEST_P(PointerPace, QuickOnlyWhileThePointerMovesBesideIt) {
   const QPointF at = beside(), away = farFrom(at);
   moveTo(away);
   RunLoop::advance(40);  // past what a decoration does in its first half minute (the snowman's cover grows)
-  const double far = pace();
+  const double far = restingPace();
   moveTo(at);
   const double quick = pace();
   EXPECT_LE(quick, far) << "moving beside it, at " << at.x() << "," << at.y();
   RunLoop::advance(8);
-  const double resting = pace();
+  const double resting = restingPace();
   EXPECT_GT(resting, quick) << "resting beside it";
   EXPECT_GE(resting, far) << "resting beside it";
   moveTo(at + QPointF(0, 3));
   EXPECT_EQ(pace(), quick) << "moving beside it again";
   RunLoop::advance(8);
-  const double still = pace();
+  const double still = restingPace();
   EXPECT_GT(still, quick) << "resting beside it again";
+  const double before = pace();
   moveTo(away);
-  EXPECT_EQ(pace(), still) << "moving far away";
+  EXPECT_EQ(pace(), before) << "moving far away";
 }
 
 std::vector<std::size_t> rowsOf(std::initializer_list<Door::Id> doors) {
