@@ -96,7 +96,7 @@ void BlanketController::step(double dt) {
     for (const Stick& s : sticks) {
       Point& a = points[size_t(s.a)];
       Point& b = points[size_t(s.b)];
-      if (a.row >= heldFrom || b.row >= heldFrom) continue;
+      if (b.row >= heldFrom) continue;  // a stick's second point is never in an earlier row
       const double dx = b.x - a.x, dy = b.y - a.y;
       const double squared = dx * dx + dy * dy;
       double target = s.length;
@@ -108,9 +108,6 @@ void BlanketController::step(double dt) {
       }
       const double dist = std::max(std::sqrt(squared), 0.0001);
       const double f = (dist - target) / dist * 0.5 * s.stiffness;
-      const double wa = held == s.a ? 0 : 1, wb = held == s.b ? 0 : 1;
-      const double sum = wa + wb;
-      if (sum == 0) continue;
       const auto move = [](Point& p, double mx, double my) {
         if (p.onEdge) {
           // The edge holds a resting point: it slides a little and is only ever lifted.
@@ -120,8 +117,16 @@ void BlanketController::step(double dt) {
           p.x += mx, p.y += my;
         }
       };
-      move(a, dx * f * 2 * wa / sum, dy * f * 2 * wa / sum);
-      move(b, -dx * f * 2 * wb / sum, -dy * f * 2 * wb / sum);
+      // Each end takes half the pull; the end held in the hand none, the other the whole of it.
+      const double mx = dx * f, my = dy * f;
+      if (held == s.a) {
+        move(b, -2 * mx, -2 * my);
+      } else if (held == s.b) {
+        move(a, 2 * mx, 2 * my);
+      } else {
+        move(a, mx, my);
+        move(b, -mx, -my);
+      }
     }
 
   for (int c = 0; c < kColumns; ++c) {
