@@ -492,13 +492,24 @@ void BlanketView::draw(QPainter& g, const QRegion& dirty) const {
         g.setPen(Qt::NoPen);
         g.setBrush(colour);
         g.drawPolygon(moved);
+        // Down the sides and along the bottom a line 7 wide with round ends and joints
+        // rounds the band off (along the top the band lies under the squares). It is one
+        // colour, so it is drawn as what it is made of, each piece a band and a dot at its
+        // start: small shapes cost the painter a third of the long line's outline, and
+        // pieces away from the area are left out.
         g.setRenderHint(QPainter::Antialiasing);
-        g.setBrush(Qt::NoBrush);
-        g.setPen(QPen(colour, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        // Down the sides and along the bottom: along the top the band lies under the squares.
         QPolygonF sides = moved.mid(kCols - 1);
         sides << moved.front();
-        g.drawPolyline(sides);
+        for (qsizetype k = 0; k + 1 < sides.size(); ++k) {
+          const QPointF from = sides[k], to = sides[k + 1], along = to - from;
+          if (!edge.intersects(QRectF(from, to).normalized().adjusted(-5, -5, 5, 5).toAlignedRect())) continue;
+          g.drawEllipse(from, 3.5, 3.5);
+          if (k + 2 == sides.size()) g.drawEllipse(to, 3.5, 3.5);
+          const double l = length(along);
+          if (l <= 0) continue;
+          const QPointF across = QPointF(-along.y(), along.x()) * (3.5 / l);
+          g.drawPolygon(QPolygonF({from + across, to + across, to - across, from - across}));
+        }
       }
     }
     g.restore();
