@@ -114,6 +114,23 @@ TEST_F(BlanketTest, KnitGivesWhenSqueezedAndPushesBackBelowTwoThirds) {
   }
 }
 
+TEST_F(BlanketTest, TheEndInTheHandStaysAndTheOtherTakesTheWholePull) {
+  const double length = blanket->size().width() / 25;
+  for (const int held : {100, 101}) {
+    hangCloth();
+    blanket->sticks = {{100, 101, length, 1.0}};
+    auto& b = blanket->points[101];
+    b.x = b.px = blanket->points[100].x + 1.5 * length;
+    const QPointF hand(blanket->points[size_t(held)].x, blanket->points[size_t(held)].y);
+    blanket->grabbed = held;
+    blanket->mouse = hand;
+    steps(1);
+    const auto& a = blanket->points[100];
+    EXPECT_EQ(QPointF(blanket->points[size_t(held)].x, blanket->points[size_t(held)].y), hand) << held;
+    EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), length, 1e-9) << held;
+  }
+}
+
 TEST_F(BlanketTest, PulledDownTheTopRowTearsOffTheEdgeAndTheBlanketSlips) {
   hangCloth();
   steps(80);  // landed for more than half a second
