@@ -89,10 +89,11 @@ void BM_SmallChangeOnStillScene_1080p(benchmark::State& state) {
   }
 }
 
-// A frame's fixed cost, apart from its pixels: a panel-sized host where one 20-point square
-// fades in and out for ever, alone or beside (the argument) still layers, brought up to date
-// as a tick of the frame clock does (the walk, the damage, the hand-off to the painting
-// thread and back).
+// A frame's fixed cost, apart from its pixels: a panel-sized host where one layer 20 points
+// wide and (the second argument) 20 or 100 high fades in and out for ever, alone or beside
+// (the first argument) still layers, brought up to date as a tick of the frame clock does
+// (the walk, the damage, and for a frame too large to paint in the tick, the hand-off to the
+// painting thread and back).
 void BM_SmallFrame(benchmark::State& state) {
   Clock::useVirtual(Date{1.7e9}, "UTC");
   RunLoop::reset();
@@ -105,7 +106,7 @@ void BM_SmallFrame(benchmark::State& state) {
     root->addSublayer(l);
   }
   auto changing = Layer::make();
-  changing->setFrame({290, 140, 20, 20});
+  changing->setFrame({290, 140 - double(state.range(1)) / 2, 20, double(state.range(1))});
   changing->setBackgroundColor(Qt::red);
   auto fade = BasicAnimation::make("opacity");
   fade->fromValue = 0.3;
@@ -138,7 +139,7 @@ void BM_MergeTrailDamage(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(LayerHost::mergeDamage(boxes));
 }
 
-BENCHMARK(BM_SmallFrame)->Arg(0)->Arg(200)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallFrame)->ArgsProduct({{0, 200}, {20, 100}})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MergeTrailDamage)->Arg(48)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Snow700AndShadowedShape_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snow700AndShadowedShape_2160p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

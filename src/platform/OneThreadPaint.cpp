@@ -13,12 +13,6 @@
 namespace bk {
 
 namespace {
-// The raster painter slices a drawing of n spans into (n + 32) / 64 segments, so from 96.
-// An antialiased edge (the blanket's warped squares of knit, a panel repainted through
-// its painter, a page of the popover or a popup) gives a span for each edge pixel of a
-// row besides its middle: about four a row, so from 24 rows.
-constexpr int kSlicedFrom = 96 / 4;
-
 // One task of the global pool that never ends while the application runs, waiting for
 // paints: handing it one is a futex wake and the reply another, with none of the pool's
 // queue, locks and condition variables between (which the painting thread and the caller
@@ -107,7 +101,7 @@ class Painter {
 }  // namespace
 
 void paintInOneThread(int mostSpans, const std::function<void()>& paint) {
-  if (mostSpans < kSlicedFrom) {
+  if (mostSpans <= kRowsNeverSliced) {
     paint();
     return;
   }

@@ -12,4 +12,9 @@ namespace bk {
 // clip) is painted right here, with no hand-off at all.
 void paintInOneThread(int mostSpans, const std::function<void()>& paint);
 
+// The most rows a drawing clipped to a rectangle may cover and still never be sliced: an
+// antialiased edge gives a span for each edge pixel of a row besides its middle, about four
+// a row, and the raster painter slices a drawing of 96 spans or more.
+inline constexpr int kRowsNeverSliced = 96 / 4 - 1;
+
 }  // namespace bk

@@ -33,7 +33,16 @@ bool placesOnly(const std::string& key) {
 }
 
 // The most pixels a frame may have to be painted in the tick's own wake.
-constexpr long long kPaintedHere = 4096;
+constexpr long long kPaintedHere = 16384;
+
+// The areas cut into bands no drawing in which the raster painter slices.
+std::vector<QRect> inBands(const std::vector<QRect>& areas) {
+  std::vector<QRect> bands;
+  for (const QRect& r : areas)
+    for (int y = r.top(); y <= r.bottom(); y += kRowsNeverSliced)
+      bands.emplace_back(r.left(), y, r.width(), std::min(kRowsNeverSliced, r.bottom() + 1 - y));
+  return bands;
+}
 
 // A quarter of a device pixel: less than antialiasing shows from one frame to the next.
 constexpr double kUnseenMove = 0.25;
@@ -435,23 +444,24 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
     any |= hosts[k]->prepare(*renderers[k], t, areas[k]);
   }
   if (!any) return areas;
-  // A frame of a few thousand pixels in low areas is painted in this wake: handing it to the
-  // painting thread (a wake there, one back and the tick asleep between) costs more than its
-  // pixels, and drawings clipped to a few rows reach no span count from which Qt's painter
-  // would slice them across the pool. (Bitmaps drawn whole on the way are made on the
+  // A frame of some thousands of pixels is painted in this wake, each area in bands too low
+  // for Qt's painter to slice a drawing across the pool: handing the frame to the painting
+  // thread (a wake there, one back and the tick asleep between) costs more than its pixels
+  // and the bands' extra walks of the tree. (Bitmaps drawn whole on the way are made on the
   // painting thread unless they are as low.)
   long long pixels = 0;
-  int tallest = 0;
   for (const auto& a : areas)
-    for (const QRect& r : a) {
-      pixels += static_cast<long long>(r.width()) * r.height();
-      tallest = std::max(tallest, r.height());
-    }
-  paintInOneThread(pixels <= kPaintedHere ? tallest : std::numeric_limits<int>::max(), [&] {
+    for (const QRect& r : a) pixels += static_cast<long long>(r.width()) * r.height();
+  if (pixels <= kPaintedHere) {
     for (std::size_t k = 0; k < hosts.size(); ++k)
-      if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
-    LayerRenderer::releaseIdleScratch();
-  });
+      if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, inBands(areas[k]));
+  } else {
+    paintInOneThread(std::numeric_limits<int>::max(), [&] {
+      for (std::size_t k = 0; k < hosts.size(); ++k)
+        if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
+    });
+  }
+  LayerRenderer::releaseIdleScratch();
   // Bitmaps let go of leave holes in the heap that the allocator keeps; now and then the
   // pages of the holes go back to the system.
   static auto lastTrim = std::chrono::steady_clock::now();

@@ -3,21 +3,29 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
+
+#include <QThread>
 
 #include "LayerTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
+#include "platform/layers/Transaction.h"
 
 namespace bk::test {
 namespace {
 
-// A layer that counts how often it is drawn.
+// A layer that counts how often it is drawn, and on which threads and how many device rows
+// at most its drawings were clipped to.
 class CountingLayer : public Layer {
  public:
   static std::shared_ptr<CountingLayer> make() { return std::shared_ptr<CountingLayer>(new CountingLayer()); }
   mutable int draws = 0;
+  mutable std::set<const QThread*> threads;
+  mutable int tallestClip = 0;
 
  protected:
   CountingLayer() = default;
@@ -25,6 +33,8 @@ class CountingLayer : public Layer {
   bool drawsContent() const override { return true; }
   void drawContent(QPainter& q, const Layer& p, double, double, bool) const override {
     ++draws;
+    threads.insert(QThread::currentThread());
+    tallestClip = std::max(tallestClip, q.transform().mapRect(q.clipBoundingRect()).toAlignedRect().height());
     q.setPen(Qt::NoPen);
     q.setBrush(QColor(40, 90, 200));
     q.drawEllipse(p.bounds());
@@ -173,6 +183,46 @@ TEST_F(LayerHostTest, ManyTwinklesStayManySmallAreasAndLookTheSame) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// A tall, narrow change of a few thousand pixels (a sleigh or a plume of smoke) is painted in
+// the tick's own wake, in bands too low for the raster painter to slice a drawing across the
+// pool, and looks as the tree drawn afresh; a large one still goes to the painting thread.
+TEST_F(LayerHostTest, ATallSmallChangeIsPaintedHereInBandsAndLooksTheSame) {
+  LayerHost host({200, 300}, 1);
+  auto root = canvas(200, 300);
+  auto under = box({20.5, 20.5, 160, 260}, QColor(20, 110, 50, 200));
+  under->setCornerRadius(70);
+  root->addSublayer(under);
+  auto post = CountingLayer::make();
+  post->setFrame({40.5, 30.25, 11, 230});
+  root->addSublayer(post);
+  host.setRootLayer(root);
+  host.update();
+  for (int frame = 0; frame < 10; ++frame) {
+    post->threads.clear();
+    post->tallestClip = 0;
+    Transaction::begin();
+    Transaction::setDisableActions(true);
+    post->setPosition(post->position() + QPointF(2.75, 0.5));
+    Transaction::commit();
+    RunLoop::advance(1.0 / 20);
+    ASSERT_FALSE(host.update().isEmpty());
+    ASSERT_LE(host.lastPaintedArea(), 16384) << "frame " << frame;
+    EXPECT_EQ(post->threads, std::set<const QThread*>{QThread::currentThread()}) << "frame " << frame;
+    EXPECT_LE(post->tallestClip, kRowsNeverSliced) << "frame " << frame;
+    EXPECT_LE(worstDifference(host, *root), 2) << "frame " << frame;
+  }
+  post->threads.clear();
+  Transaction::begin();
+  Transaction::setDisableActions(true);
+  post->setBounds({0, 0, 150, 230});
+  Transaction::commit();
+  host.update();
+  ASSERT_GT(host.lastPaintedArea(), 16384);
+  ASSERT_EQ(post->threads.size(), 1u);
+  EXPECT_NE(*post->threads.begin(), QThread::currentThread());
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
 TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
   LayerHost host({300, 200}, 2);
   auto root = canvas(300, 200);
@@ -186,23 +236,30 @@ TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
   dot->addAnimation(twinkle(0.6, 0), "twinkle");
   root->addSublayer(dot);
   host.setRootLayer(root);
-  host.update();
-  for (int frame = 0; frame < 30; ++frame) {
-    RunLoop::advance(1.0 / 30);
+  // Frames in which it was drawn (a frame painted in bands draws it once a band).
+  int framesDrawn = 0;
+  auto frame = [&] {
+    const int before = still->draws;
     host.update();
+    framesDrawn += still->draws > before;
+  };
+  frame();
+  for (int k = 0; k < 30; ++k) {
+    RunLoop::advance(1.0 / 30);
+    frame();
   }
   // The first paint, one while it might still change, one drawn as it is, one into its bitmap.
-  EXPECT_LE(still->draws, 4);
+  EXPECT_LE(framesDrawn, 4);
   EXPECT_GT(host.stillBitmapBytes(), 0);
   EXPECT_LE(worstDifference(host, *root), 2);
 
   // A move of the still part draws it again where it now is, then it settles into a bitmap anew.
   group->setPosition({160, 110});
-  for (int frame = 0; frame < 10; ++frame) {
+  for (int k = 0; k < 10; ++k) {
     RunLoop::advance(1.0 / 30);
-    host.update();
+    frame();
   }
-  EXPECT_LE(still->draws, 8);
+  EXPECT_LE(framesDrawn, 8);
   EXPECT_LE(worstDifference(host, *root), 2);
 
   // A change inside it is shown.
