@@ -892,21 +892,23 @@ void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at
     };
     int x = 0;
 #ifdef __SSE2__
-    // Four at a time. c * 255 / a in single floats rounds down to the same whole number:
-    // c * 255 is exact, and a quotient that is not whole lies at least 1/255 from one.
+    // Four at a time, c * 255 / a as c * (255 / a), one division for the three channels. In
+    // single floats the product lies within 1/30000 of the quotient, and a quotient that is
+    // not whole lies at least 1/254 below the next whole number: a nudge of 1/1024 up
+    // rounds down to the same whole number.
     static_assert(kSolid == 128, "shown is the alpha's top bit");
     const __m128i minusOne = _mm_set1_epi32(-1), byte = _mm_set1_epi32(0xff), opaque = _mm_set1_epi32(int(0xff000000));
-    const __m128 full = _mm_set1_ps(255);
+    const __m128 full = _mm_set1_ps(255), nudge = _mm_set1_ps(1.0f / 1024);
     for (; x + 4 <= w; x += 4) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
       const __m128i solid = _mm_srai_epi32(v, 31);
       const __m128i partial = _mm_cmplt_epi32(_mm_srai_epi32(v, 24), minusOne);  // from kSolid to 254
       __m128i shown = _mm_and_si128(v, solid);
       if (_mm_movemask_ps(_mm_castsi128_ps(partial))) {
-        const __m128 a = _mm_cvtepi32_ps(_mm_srli_epi32(v, 24));
+        const __m128 perLevel = _mm_div_ps(full, _mm_cvtepi32_ps(_mm_srli_epi32(v, 24)));
         auto channel = [&](int shift) {
           const __m128 c = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, shift), byte));
-          const __m128i q = _mm_min_epi16(_mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(c, full), a)), byte);
+          const __m128i q = _mm_min_epi16(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, perLevel), nudge)), byte);
           return _mm_slli_epi32(q, shift);
         };
         const __m128i plain = _mm_or_si128(_mm_or_si128(channel(16), channel(8)), _mm_or_si128(channel(0), opaque));
