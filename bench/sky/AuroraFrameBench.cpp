@@ -1,7 +1,8 @@
 // Frame cost of one northern-lights sky at half reach with stars over a 1600 by 1000 and
 // a 2560 by 1440 screen, drawn at the sky's own frame rate on the virtual clock: the
 // curtains drifting, the same with the pointer stirring them, and built still (reduce
-// motion), where nothing is drawn after the first frame. Per frame, the CPU time, the
+// motion), where nothing is drawn after the first frame; drifting also as a display with no
+// compositor takes it (shown through the panel's cover). Per frame, the CPU time, the
 // pixels painted and their share of the sky.
 //
 // With AURORA_SHOTS=<folder> it also writes one frame of each palette over a light and
@@ -23,6 +24,7 @@
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/Transaction.h"
+#include "platform/x11/X11Panel.h"
 #include "runtime/DecorationPanel.h"
 #include "sky/AuroraController.h"
 #include "sky/AuroraSky.h"
@@ -73,6 +75,30 @@ void Drifting(benchmark::State& state) {
   tally.report(state, *night.host);
 }
 BENCHMARK(Drifting)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The same frames as a display with no compositor takes them: each area painted also
+// shown through the panel's cover (only pixels at least half opaque, opaque in their own
+// colour) into a bitmap of its size, as the panel stages a put.
+void Bare(benchmark::State& state) {
+  Night night(screenOf(state));
+  PaintTally tally;
+  x11::Cover cover;
+  cover.resize(night.host->image().size());
+  QImage staged;
+  for (auto _ : state) {
+    RunLoop::advance(night.interval);
+    x11::Cover::Changes changes;
+    for (const QRect& r : night.host->update()) {
+      if (staged.width() < r.width() || staged.height() < r.height())
+        staged = QImage(std::max(staged.width(), r.width()), std::max(staged.height(), r.height()),
+                        QImage::Format_ARGB32_Premultiplied);
+      cover.show(night.host->image(), r, staged, r.topLeft(), changes);
+    }
+    tally.add(*night.host);
+  }
+  tally.report(state, *night.host);
+}
+BENCHMARK(Bare)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void Stirred(benchmark::State& state) {
   Night night(screenOf(state));

@@ -55,6 +55,7 @@ std::shared_ptr<KeyframeAnimation> AuroraController::surge() {
 }
 
 void AuroraController::orderOut() {
+  lastPointer_.reset();
   for (const auto& sky : backs_) sky->panel->orderOut();
   for (const auto& sky : fronts_) sky->panel->orderOut();
 }
@@ -164,14 +165,17 @@ void AuroraController::step() {
     refresh();
   }
   if (ticker_) ticker_->note(stirred_ > 0);
-  if (shownFrames().empty() || reduceMotion()) return;
+  if (shownFrames().empty() || reduceMotion()) {
+    lastPointer_.reset();
+    return;
+  }
   stirUnderPointer();
   if (store_.auroraFlares() && Clock::now() >= nextFlare_) flareUp();
 }
 
 void AuroraController::stirUnderPointer() {
   const QPointF p = Events::shared().pointer();
-  const double d = std::hypot(p.x() - lastPointer_.x(), p.y() - lastPointer_.y());
+  const double d = lastPointer_ ? std::hypot(p.x() - lastPointer_->x(), p.y() - lastPointer_->y()) : 0;
   lastPointer_ = p;
   if (store_.auroraPointer())
     for (const auto& sky : backs_)

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,9 @@ class AuroraController final : public Decoration {
   double lastDuskCheck_;
   Date nextFlare_;
   double stirred_ = 0;
-  QPointF lastPointer_;
+  // Where the last step saw the pointer; none before the first step of a sky on show, so
+  // a pointer resting over a sky just shown has not moved.
+  std::optional<QPointF> lastPointer_;
   bool wallpaperChanged_ = true;
   Subscription screens_, wallpaper_;
 };

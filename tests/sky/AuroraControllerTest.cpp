@@ -187,7 +187,7 @@ TEST_F(AuroraControllerTest, ThePointerStirsTheLightsAndTheStirFadesAtRest) {
   events.pointerAt = {700, 300};  // below the sky
   lights->refresh();
   run(0.5);
-  EXPECT_EQ(lights->stirred(), 0);  // the first stir measured from the origin, outside any sky
+  EXPECT_EQ(lights->stirred(), 0);  // below the sky
   for (int i = 0; i < 15; ++i) {
     events.pointerAt = {400.0 + 50 * i, 700};
     run(1.0 / 30);
@@ -217,10 +217,21 @@ TEST_F(AuroraControllerTest, ThePointerStirsTheLightsAndTheStirFadesAtRest) {
 }
 
 TEST_F(AuroraControllerTest, APointerRestingOverTheSkyLetsTheLoopSlowAndAMoveOverItQuickensIt) {
+  // Resting over a sky as it first shows, or shows again after the pointer moved while it
+  // was away, the pointer stirs nothing: the first look at it is no move.
   events.pointerAt = {700, 700};
   lights->refresh();
-  run(12);
+  run(0.5);
   EXPECT_EQ(lights->stirred(), 0);
+  store->hidden.set({Door::northernLights});
+  lights->refresh();
+  events.pointerAt = {1300, 800};
+  store->hidden.set({});
+  lights->refresh();
+  run(0.5);
+  EXPECT_EQ(lights->stirred(), 0);
+  EXPECT_EQ(lights->backs()[0]->stirPatch->opacity(), 0);
+  run(12);
   EXPECT_FALSE(lights->ticker()->isFast());
   // A move below the sky changes nothing; one over it is stepped at once.
   events.pointerMoved.send({700, 200});

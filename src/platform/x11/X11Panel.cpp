@@ -10,6 +10,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BK_AVX2 1
+#endif
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -837,6 +841,42 @@ const std::uint32_t* unpremultiplyTable() {
   return table.data();
 }
 
+#ifdef BK_AVX2
+// Eight pixels at a time of a row from `x` on, as Cover::show writes them, while what
+// shows of them stays as `m` has it (the common case: colours change, coverage seldom).
+// Returns where the first eight whose coverage changed begin, unwritten, or where the
+// whole eights end.
+__attribute__((target("avx2"))) int showSteady(const QRgb* s, QRgb* o, const std::uint8_t* m, int x, int w) {
+  const __m256i minusOne = _mm256_set1_epi32(-1), byte = _mm256_set1_epi32(0xff),
+                opaque = _mm256_set1_epi32(int(0xff000000));
+  const __m256 full = _mm256_set1_ps(255), nudge = _mm256_set1_ps(1.0f / 1024);
+  for (; x + 8 <= w; x += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    std::int64_t was;
+    std::memcpy(&was, m + x, 8);
+    const __m256i covered = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(was));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(covered, _mm256_srli_epi32(v, 31))) != -1) return x;
+    const __m256i partial = _mm256_cmpgt_epi32(minusOne, _mm256_srai_epi32(v, 24));  // from kSolid to 254
+    __m256i shown = _mm256_and_si256(v, _mm256_srai_epi32(v, 31));
+    if (!_mm256_testz_si256(partial, partial)) {
+      // As the four at a time in Cover::show: c * (255 / a), nudged, rounded down.
+      const __m256 perLevel = _mm256_div_ps(full, _mm256_cvtepi32_ps(_mm256_srli_epi32(v, 24)));
+      const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), byte));
+      const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), byte));
+      const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(v, byte));
+      const __m256i qr = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(r, perLevel), nudge)), byte);
+      const __m256i qg = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(g, perLevel), nudge)), byte);
+      const __m256i qb = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(b, perLevel), nudge)), byte);
+      const __m256i plain = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(qr, 16), _mm256_slli_epi32(qg, 8)),
+                                            _mm256_or_si256(qb, opaque));
+      shown = _mm256_blendv_epi8(shown, plain, partial);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + x), shown);
+  }
+  return x;
+}
+#endif
+
 }  // namespace
 
 void Cover::resize(QSize size) {
@@ -892,21 +932,33 @@ void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at
     };
     int x = 0;
 #ifdef __SSE2__
-    // Four at a time. c * 255 / a in single floats rounds down to the same whole number:
-    // c * 255 is exact, and a quotient that is not whole lies at least 1/255 from one.
+    // Four at a time, c * 255 / a as c * (255 / a), one division for the three channels. In
+    // single floats the product lies within 1/30000 of the quotient, and a quotient that is
+    // not whole lies at least 1/254 below the next whole number: a nudge of 1/1024 up
+    // rounds down to the same whole number.
     static_assert(kSolid == 128, "shown is the alpha's top bit");
     const __m128i minusOne = _mm_set1_epi32(-1), byte = _mm_set1_epi32(0xff), opaque = _mm_set1_epi32(int(0xff000000));
-    const __m128 full = _mm_set1_ps(255);
+    const __m128 full = _mm_set1_ps(255), nudge = _mm_set1_ps(1.0f / 1024);
     for (; x + 4 <= w; x += 4) {
+#ifdef BK_AVX2
+      if (x + 8 <= w && __builtin_cpu_supports("avx2")) {
+        const int steady = showSteady(s, o, m, x, w);
+        if (steady > x) {
+          endRun(x);
+          x = steady - 4;  // the loop's step brings it to `steady`
+          continue;
+        }
+      }
+#endif
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
       const __m128i solid = _mm_srai_epi32(v, 31);
       const __m128i partial = _mm_cmplt_epi32(_mm_srai_epi32(v, 24), minusOne);  // from kSolid to 254
       __m128i shown = _mm_and_si128(v, solid);
       if (_mm_movemask_ps(_mm_castsi128_ps(partial))) {
-        const __m128 a = _mm_cvtepi32_ps(_mm_srli_epi32(v, 24));
+        const __m128 perLevel = _mm_div_ps(full, _mm_cvtepi32_ps(_mm_srli_epi32(v, 24)));
         auto channel = [&](int shift) {
           const __m128 c = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, shift), byte));
-          const __m128i q = _mm_min_epi16(_mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(c, full), a)), byte);
+          const __m128i q = _mm_min_epi16(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, perLevel), nudge)), byte);
           return _mm_slli_epi32(q, shift);
         };
         const __m128i plain = _mm_or_si128(_mm_or_si128(channel(16), channel(8)), _mm_or_si128(channel(0), opaque));

@@ -108,13 +108,15 @@ TEST_F(CoverTest, TheCutChangesOnlyWhereCoverageDid) {
   EXPECT_TRUE(changes.empty());
 }
 
-// Any mix of clear, faint, translucent and opaque pixels, over odd widths: what shows is
-// what the simple rule says, and the cut always equals the pixels shown.
+// Any mix of clear, faint, translucent and opaque pixels, over odd widths, all of them new
+// or a few among pixels shown as before: what shows is what the simple rule says, and the
+// cut always equals the pixels shown.
 TEST_F(CoverTest, MatchesTheRuleOnRandomPixels) {
   std::mt19937 random(7);
-  auto scatter = [&] {
+  auto scatter = [&](unsigned every) {  // one pixel in `every` drawn anew
     for (int y = 0; y < frame.height(); ++y)
       for (int x = 0; x < frame.width(); ++x) {
+        if (random() % every != 0) continue;
         const int kind = random() % 4;
         const int a = kind == 0 ? 0 : kind == 1 ? 255 : int(random() % 256);
         frame.setPixel(x, y, qPremultiply(qRgba(random() % 256, random() % 256, random() % 256, a)));
@@ -126,8 +128,11 @@ TEST_F(CoverTest, MatchesTheRuleOnRandomPixels) {
     return r;
   };
   QRegion covered;
-  for (const QRect& area : {QRect(0, 0, 60, 40), QRect(3, 5, 37, 11), QRect(10, 0, 1, 40), QRect(2, 1, 57, 38)}) {
-    scatter();
+  const std::pair<QRect, unsigned> passes[] = {{QRect(0, 0, 60, 40), 1},  {QRect(3, 5, 37, 11), 1},
+                                               {QRect(10, 0, 1, 40), 1},  {QRect(2, 1, 57, 38), 1},
+                                               {QRect(0, 0, 60, 40), 40}, {QRect(1, 3, 58, 35), 40}};
+  for (const auto& [area, every] : passes) {
+    scatter(every);
     changes = {};
     const QImage shown = show(area);
     for (int y = 0; y < area.height(); ++y)
@@ -152,13 +157,16 @@ TEST(Cover, EveryAlphaAndChannelValueShowsAsTheRuleSays) {
   x11::Cover cover;
   cover.resize(all.size());
   x11::Cover::Changes changes;
-  QImage shown(all.size(), QImage::Format_ARGB32_Premultiplied);
-  cover.show(all, all.rect(), shown, QPoint(0, 0), changes);
-  for (int a = 0; a < 256; ++a)
-    for (int c = 0; c <= a; ++c) {
-      const QRgb expected = a < 128 ? 0u : qRgb(c * 255 / a, (a - c) * 255 / a, c / 2 * 255 / a);
-      ASSERT_EQ(shown.pixel(c, a), expected) << "alpha " << a << ", channel " << c;
-    }
+  // Shown twice: pixels whose coverage changes, then the same pixels shown as they were.
+  for (const char* pass : {"changed", "steady"}) {
+    QImage shown(all.size(), QImage::Format_ARGB32_Premultiplied);
+    cover.show(all, all.rect(), shown, QPoint(0, 0), changes);
+    for (int a = 0; a < 256; ++a)
+      for (int c = 0; c <= a; ++c) {
+        const QRgb expected = a < 128 ? 0u : qRgb(c * 255 / a, (a - c) * 255 / a, c / 2 * 255 / a);
+        ASSERT_EQ(shown.pixel(c, a), expected) << pass << ": alpha " << a << ", channel " << c;
+      }
+  }
 }
 
 TEST_F(CoverTest, AResizeKeepsTheSharedPart) {
