@@ -55,8 +55,6 @@ constexpr double kPopoverWidth = 460;
 constexpr double kDecorationsAfter = 0.05;
 // How long the decorations wait for the tray to place the icon, looking this often.
 constexpr double kIconWait = 1, kIconLook = 0.03;
-// The calendar's content is made once the decorations' first pictures are in.
-constexpr double kCalendarAfter = 1;
 
 // Every window of ours carries the icon in each of its sizes (the overlay panels too), so
 // it comes in the sizes a window list shows, never the full 512-pixel picture.
@@ -173,7 +171,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 // Making every open door's decoration holds the run loop for a second or more, and the icon
 // is drawn only when the run loop turns after the tray has placed it: they wait until the
 // tray has moved the icon from where it was made (a tray that never says where its icons
-// are, at most kIconWait). The calendar's content and its door pictures come after them.
+// are, at most kIconWait). The calendar's content and its door pictures are made when it
+// first opens: made after the decorations, they stay on top of the decorations' peak.
 void AppDelegate::makeDecorationsOnceTheIconIsPlaced(QRect iconAtFirst, double waited) {
   const auto alive = std::weak_ptr<bool>(alive_);
   if (StatusItem::trayAvailable() && statusItem_->geometry() == iconAtFirst && waited < kIconWait) {
@@ -186,9 +185,6 @@ void AppDelegate::makeDecorationsOnceTheIconIsPlaced(QRect iconAtFirst, double w
     if (!alive.lock()) return;
     decorations_ = std::make_unique<Decorations>(*store_, [this] { return menuFrame(); });
     refresh();
-    RunLoop::after(kCalendarAfter, [this, alive] {
-      if (alive.lock() && !popover_->isShown()) popoverContent_->refresh();
-    });
   });
 }
 
