@@ -4,8 +4,6 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QSocketNotifier>
 #include <csignal>
 
@@ -14,7 +12,6 @@
 #include "platform/x11/DesktopNotice.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11HotKey.h"
-#include "runtime/Art.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
 
@@ -54,17 +51,6 @@ bool xDisplayAnswers() {
   if (!answers) bk::log("an X11 display is needed, and the display \"" + display.toStdString() + "\" does not answer");
   return answers;
 }
-
-// Every window of ours carries the icon in each of its sizes (the overlay panels too), so
-// it comes in the sizes a window list shows, never the full 512-pixel picture.
-QIcon windowIcon() {
-  QIcon icon;
-  const bk::Art::Image art = bk::Art::image("appicon");
-  if (!art) return icon;
-  for (int side : {16, 32, 48, 64, 128})
-    icon.addPixmap(QPixmap::fromImage(art->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  return icon;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +74,6 @@ int main(int argc, char** argv) {
   quitCleanlyOnSignals(app);
   bk::x11::installDesktop();
   bk::x11::X11HotKey::install();
-  QApplication::setWindowIcon(windowIcon());
 
   auto defaults = bk::Defaults::atPath(bk::Defaults::standardPath());
   if (const auto& copy = defaults->keptCopy())

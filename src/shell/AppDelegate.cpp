@@ -1,10 +1,12 @@
 #include "shell/AppDelegate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "platform/Screens.h"
 #include "platform/StackedWindows.h"
 #include "platform/WindowLevel.h"
+#include "platform/x11/Connection.h"
 #include "platform/Workspace.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/View.h"
@@ -50,6 +53,19 @@ namespace {
 const QString kTitle = QStringLiteral("Brambleknot: Christmas");
 constexpr double kPopoverWidth = 460;
 constexpr double kDecorationsAfter = 0.05;
+// How long the decorations wait for the tray to place the icon, looking this often.
+constexpr double kIconWait = 1, kIconLook = 0.03;
+
+// Every window of ours carries the icon in each of its sizes (the overlay panels too), so
+// it comes in the sizes a window list shows, never the full 512-pixel picture.
+QIcon windowIcon() {
+  QIcon icon;
+  const Art::Image art = Art::image("appicon");
+  if (!art) return icon;
+  for (int side : {16, 32, 48, 64, 128})
+    icon.addPixmap(QPixmap::fromImage(art->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  return icon;
+}
 
 }  // namespace
 
@@ -78,7 +94,20 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+  // The tray icon before anything else: the tray embeds it while the rest of the launch runs.
+  store_->shuffleIfNewDay();
+  statusItem_ = std::make_unique<StatusItem>();
+  statusItem_->setToolTip(kTitle);
+  trayClicks_ = statusItem_->clicked.connect([this] {
+    trayClickedAt_ = Clock::media();
+    togglePopover();
+  });
+  updateStatusIcon();
+  if (auto* qt = x11::Connection::qt()) xcb_flush(qt);
+  const QRect iconAtFirst = statusItem_->geometry();
+
   Fonts::registerFonts();
+  QApplication::setWindowIcon(windowIcon());
   // Pages draw the same premultiplied bitmaps as the decorations: one copy of each picture.
   ui::setPictureSource([](const QString& name) {
     const Art::Image image = Art::picture(name);
@@ -91,15 +120,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   fullScreenWatcher_ = std::make_unique<FullScreenWatcher>(*store_);
   WindowSwitchWatcher::shared().start();
 
-  statusItem_ = std::make_unique<StatusItem>();
-  statusItem_->setToolTip(kTitle);
-  trayClicks_ = statusItem_->clicked.connect([this] {
-    trayClickedAt_ = Clock::media();
-    togglePopover();
-  });
-
   popover_ = std::make_unique<Popover>();
   popoverContent_ = new ui::HostWidget();
+  popoverContent_->holdWhileHidden();
   popoverContent_->setAccessibleName(kTitle);
   followAppearance();
   appearanceWatcher_ = Workspace::shared().appearanceChanged.connect([this] { followAppearance(); });
@@ -135,21 +158,34 @@ void AppDelegate::applicationDidFinishLaunching() {
   clock_ = Timer::make(60, true, [this](Timer&) { tick(); });
   clock_->schedule();
 
-  store_->shuffleIfNewDay();
   store_->checkForUpdate(false);
   refresh();
-  // The icon and the calendar first: making every open door's decoration can take most of
-  // a second, so it waits until the tray has had a moment to embed and draw the icon.
-  RunLoop::after(kDecorationsAfter, [this, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.lock()) return;
-    decorations_ = std::make_unique<Decorations>(*store_, [this] { return menuFrame(); });
-    refresh();
-  });
+  makeDecorationsOnceTheIconIsPlaced(iconAtFirst, 0);
   if (!StatusItem::trayAvailable()) {
     // Without a tray the calendar could not be reached at all; the icon shows once a tray starts.
     log("no system tray on this desktop: the calendar opens at the pointer now, and the icon appears when a tray starts");
     showPopover();
   }
+}
+
+// Making every open door's decoration holds the run loop for a second or more, and the icon
+// is drawn only when the run loop turns after the tray has placed it: they wait until the
+// tray has moved the icon from where it was made (a tray that never says where its icons
+// are, at most kIconWait). The calendar's content and its door pictures are made when it
+// first opens: made after the decorations, they stay on top of the decorations' peak.
+void AppDelegate::makeDecorationsOnceTheIconIsPlaced(QRect iconAtFirst, double waited) {
+  const auto alive = std::weak_ptr<bool>(alive_);
+  if (StatusItem::trayAvailable() && statusItem_->geometry() == iconAtFirst && waited < kIconWait) {
+    RunLoop::after(kIconLook, [this, alive, iconAtFirst, waited] {
+      if (alive.lock()) makeDecorationsOnceTheIconIsPlaced(iconAtFirst, waited + kIconLook);
+    });
+    return;
+  }
+  RunLoop::after(kDecorationsAfter, [this, alive] {
+    if (!alive.lock()) return;
+    decorations_ = std::make_unique<Decorations>(*store_, [this] { return menuFrame(); });
+    refresh();
+  });
 }
 
 // The pages follow the desktop's light or dark scheme and its reduce-motion preference.
@@ -201,10 +237,22 @@ void AppDelegate::setPopoverHeight(double height) {
   popoverHeightWanted_ = *target;
   if (waiting) return;
   RunLoop::nextTurn([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.lock()) return;
-    const QSize size(kPopoverWidth, *std::exchange(popoverHeightWanted_, std::nullopt));
-    if (popover_->contentSize() != size) popover_->setContentSize(size);
+    if (alive.lock()) applyPopoverHeight();
   });
+}
+
+void AppDelegate::applyPopoverHeight() {
+  if (!popoverHeightWanted_) return;
+  const QSize size(kPopoverWidth, *std::exchange(popoverHeightWanted_, std::nullopt));
+  if (popover_->contentSize() != size) popover_->setContentSize(size);
+}
+
+// A closed calendar is not rebuilt for each change: it is brought up to date, at the
+// height it then asks for, just before it shows.
+void AppDelegate::openPopover() {
+  popoverContent_->refresh();
+  applyPopoverHeight();
+  popover_->show(statusItem_ ? statusItem_->geometry() : QRect());
 }
 
 void AppDelegate::togglePopover() {
@@ -215,11 +263,11 @@ void AppDelegate::togglePopover() {
   // A click that closed the popover as an outside click, reaching a tray that does not say
   // where the icon is, must not open it again.
   if (closedByClickAt_ >= 0 && Clock::media() - closedByClickAt_ < 0.3) return;
-  popover_->show(statusItem_ ? statusItem_->geometry() : QRect());
+  openPopover();
 }
 
 void AppDelegate::showPopover() {
-  if (!popover_->isShown()) popover_->show(statusItem_ ? statusItem_->geometry() : QRect());
+  if (!popover_->isShown()) openPopover();
 }
 
 void AppDelegate::menuShown() {

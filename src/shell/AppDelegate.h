@@ -1,5 +1,6 @@
 #pragma once
 #include <QPoint>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -67,6 +68,9 @@ class AppDelegate {
   static std::optional<int> popoverTarget(double height, std::optional<ScreenHeights> screen);
 
  private:
+  void openPopover();
+  void applyPopoverHeight();
+  void makeDecorationsOnceTheIconIsPlaced(QRect iconAtFirst, double waited);
   void followAppearance();
   void menuShown();
   void menuClosing();

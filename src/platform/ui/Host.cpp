@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
@@ -39,7 +40,8 @@ void HostWidget::scheduleRebuild() {
   if (rebuildTask_) return;
   rebuildTask_ = RunLoop::nextTurn([this] {
     rebuildTask_ = 0;
-    refresh();
+    if (holdsWhileHidden_ && !isVisible()) heldWhileHidden_ = true;
+    else refresh();
   });
 }
 
@@ -61,10 +63,14 @@ void HostWidget::frame() {
   if (stage_.animating(now)) scheduleFrame();
 }
 
-void HostWidget::showEvent(QShowEvent*) { frame(); }
+void HostWidget::showEvent(QShowEvent*) {
+  if (stage_.dirty()) refresh();
+  else frame();
+}
 
 void HostWidget::refresh() {
-  if (stage_.dirty() || !stage_.root()) stage_.rebuild();
+  // Changes held while hidden land as they stand: their animations would have played unseen.
+  if (stage_.dirty() || !stage_.root()) stage_.rebuild(!std::exchange(heldWhileHidden_, false));
   // The window takes the colour scheme its content asks for, all of it.
   if (const auto scheme = stage_.preferredColorScheme(); scheme && *scheme != stage_.environment().colorScheme) {
     Environment env = stage_.environment();
@@ -86,6 +92,10 @@ void HostWidget::refresh() {
 }
 
 void HostWidget::resizeEvent(QResizeEvent*) {
+  if (stage_.dirty()) {
+    refresh();
+    return;
+  }
   stage_.layout(pageSize());
   placeFields();
   frame();

@@ -28,9 +28,12 @@ class HostWidget : public QWidget {
   void setEnvironment(const Environment& env) { stage_.setEnvironment(env); }
   // Rebuild after every emission of the store's change signal.
   void rebuildOn(Signal<>& objectWillChange);
+  // While hidden, rebuilds wait until the widget is shown or refreshed: for a window that
+  // stays hidden most of the time while what it shows changes often.
+  void holdWhileHidden() { holdsWhileHidden_ = true; }
   // The content's ideal height at the widget's width, reported when it changes.
   std::function<void(double height)> onContentHeight;
-  // Rebuilds, lays out and repaints now (normally done on the next turn).
+  // Rebuilds, lays out and repaints now (normally done on the next turn), shown or not.
   void refresh();
   QLineEdit* lineEdit(std::uint64_t fieldKey) const;
   const Canvas& canvas() const { return canvas_; }
@@ -65,6 +68,8 @@ class HostWidget : public QWidget {
   Subscription storeChange_;
   RunLoop::TaskId rebuildTask_ = 0, frameTask_ = 0;
   double reportedHeight_ = -1;
+  bool holdsWhileHidden_ = false;
+  bool heldWhileHidden_ = false;  // a rebuild waited while hidden
 };
 
 }  // namespace bk::ui

@@ -34,6 +34,7 @@ struct Mount {
   std::unordered_map<std::uint64_t, Node*>* old = nullptr;
   std::unordered_map<std::uint64_t, Node*> fresh;
   std::vector<std::optional<Animation>> animation;  // innermost last
+  bool animated = true;                               // false: every change jumps
   std::vector<std::function<void()>> after;          // appear and change handlers
   std::vector<class FieldOptionNode*> fieldOptions;  // innermost last
   std::vector<Node*> fields, shortcuts;
@@ -43,7 +44,9 @@ struct Mount {
     auto it = old->find(key);
     return it == old->end() ? nullptr : it->second;
   }
-  std::optional<Animation> currentAnimation() const { return animation.empty() ? std::nullopt : animation.back(); }
+  std::optional<Animation> currentAnimation() const {
+    return !animated || animation.empty() ? std::nullopt : animation.back();
+  }
 };
 
 // Drawing state shared by one pass.

@@ -32,12 +32,13 @@ void Stage::invalidate() {
   if (onInvalidate) onInvalidate();
 }
 
-void Stage::rebuild() {
+void Stage::rebuild(bool animated) {
   Mount m;
   m.stage = this;
   m.epoch = ++epoch_;
   m.now = Clock::media();
   m.old = &current_;
+  m.animated = animated;
   if (pendingAnimation_) m.animation.push_back(pendingAnimation_);
   dirty_ = false;
   pendingAnimation_.reset();

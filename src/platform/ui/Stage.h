@@ -31,7 +31,8 @@ class Stage {
   std::function<void()> onRepaint;  // something moved without a rebuild
   bool dirty() const { return dirty_; }
 
-  void rebuild();
+  // Without `animated`, every change lands at once, even one made in an animation.
+  void rebuild(bool animated = true);
   void layout(Size size);
   Size measure(Proposal p);
   // Draws the tree as it stands at media time `now` (default: the present). With a

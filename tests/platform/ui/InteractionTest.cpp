@@ -83,6 +83,49 @@ TEST_F(InteractionTest, ClickTogglesASwitchBoundToAStoreFlag) {
   EXPECT_FALSE(store.hideEverything);
 }
 
+TEST_F(InteractionTest, AHostHoldingWhileHiddenRebuildsOnlyWhenShownOrRefreshedAndThenWithoutAnimation) {
+  Store store;
+  int builds = 0;
+  HostWidget host;
+  host.resize(60, 30);
+  host.holdWhileHidden();
+  host.rebuildOn(store.objectWillChange);
+  host.setRoot([&] {
+    ++builds;
+    return Rectangle().fill(Color::white()).opacity(store.hideEverything ? 1 : 0.2)
+        .animation(Animation::easeInOut(1), store.hideEverything);
+  });
+  RunLoop::drain();
+  EXPECT_EQ(builds, 0);
+  host.refresh();
+  ASSERT_EQ(builds, 1);
+
+  store.hideEverything = true;
+  store.objectWillChange.send();
+  RunLoop::advance(0.5);
+  EXPECT_EQ(builds, 1);
+  host.refresh();
+  EXPECT_EQ(builds, 2);
+  // The change made while hidden is there at once, with no fade left to play.
+  EXPECT_FALSE(host.stage().animating());
+  EXPECT_NEAR(pixel(host, 30, 15).alphaF(), 1, 0.02);
+
+  store.hideEverything = false;
+  store.objectWillChange.send();
+  RunLoop::drain();
+  EXPECT_EQ(builds, 2);
+  host.show();
+  EXPECT_EQ(builds, 3);
+  EXPECT_NEAR(pixel(host, 30, 15).alphaF(), 0.2, 0.02);
+  // Shown, it rebuilds on the next turn and animates as ever.
+  store.hideEverything = true;
+  store.objectWillChange.send();
+  RunLoop::drain();
+  EXPECT_EQ(builds, 4);
+  EXPECT_TRUE(host.stage().animating());
+  host.hide();
+}
+
 TEST_F(InteractionTest, HoverChangesAButtonsLook) {
   int clicks = 0;
   HostWidget host;
