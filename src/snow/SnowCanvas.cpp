@@ -24,6 +24,7 @@ constexpr int kTile = 32;  // device pixels
 constexpr qint64 kPieceCost = 400;
 constexpr int kReach = 4;  // how far below a box a mark may start and still join it
 constexpr std::size_t kBatch = 1 << 16;  // pixels composed before they are put on screen
+constexpr int kShelf = 256;  // the least width of the picture the marked areas are composed into
 
 qint64 area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
@@ -206,59 +207,46 @@ void SnowCanvas::flushMarks() {
   marks_.clear();
 }
 
-// Composes the marked areas into one buffer and hands them to the panel in batches of at
-// most a quarter of a mebibyte. Areas of one width are stacked in one picture, its rows
-// one after another as the window system takes them: a picture is made for each width
-// rather than for each of a hundred small areas.
+// Composes the marked areas side by side into one picture, in shelves of areas of about one
+// height, and hands them to the panel as pieces cut from it, a batch of at most a quarter of
+// a mebibyte at a time: the window system takes each piece from its place in the one
+// picture, so the picture is copied once, not piece by piece.
 bool SnowCanvas::presentMarks() {
   if (!panel_.present(std::vector<Panel::Piece>{})) return false;
+  int width = kShelf;
+  for (const QRect& mark : marks_) width = std::max(width, mark.width());
+  const int most = int(kBatch / std::size_t(width));  // rows the picture holds
   std::vector<QRect>& bands = bands_;
   bands.clear();
-  for (const QRect& mark : marks_) {
-    const int height = std::max(1, int(kBatch / std::size_t(mark.width())));
-    for (int top = mark.top(); top <= mark.bottom(); top += height)  // a tall area in bands
-      bands.emplace_back(mark.left(), top, mark.width(), std::min(height, mark.bottom() + 1 - top));
-  }
-  std::sort(bands.begin(), bands.end(), [](const QRect& a, const QRect& b) { return a.width() < b.width(); });
-  std::vector<QImage>& pictures = pictures_;
+  for (const QRect& mark : marks_)
+    for (int top = mark.top(); top <= mark.bottom(); top += most)  // a tall area in bands
+      bands.emplace_back(mark.left(), top, mark.width(), std::min(most, mark.bottom() + 1 - top));
+  std::sort(bands.begin(), bands.end(), [](const QRect& a, const QRect& b) { return a.height() > b.height(); });
+  QImage picture = scratch(QSize(width, most));
   std::vector<Panel::Piece>& placed = placed_;
-  std::vector<std::size_t>& of = pictureOf_;  // which picture each piece is in
-  auto send = [&] {
-    for (std::size_t i = 0; i < placed.size(); ++i) placed[i].image = &pictures[of[i]];
-    const bool shown = placed.empty() || panel_.present(placed);
-    pictures.clear();
-    placed.clear();
-    of.clear();
-    return shown;
-  };
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < bands.size();) {
-    const int width = bands[i].width();
-    std::size_t end = i;
-    int rows = 0;
-    while (end < bands.size() && bands[end].width() == width &&
-           used + std::size_t(width) * std::size_t(rows + bands[end].height()) <= kBatch)
-      rows += bands[end++].height();
-    if (end == i) {  // the batch is full
-      if (!send()) return false;
-      used = 0;
-      continue;
+  placed.clear();
+  QPoint at;       // where the next area goes in the picture
+  int shelf = 0;   // the height of the shelf being filled: its first area's
+  for (const QRect& band : bands) {
+    if (at.x() + band.width() > width) at = QPoint(0, at.y() + shelf);
+    if (at.x() == 0) shelf = band.height();
+    if (at.y() + band.height() > most) {  // the picture is full
+      if (!panel_.present(placed)) return false;
+      placed.clear();
+      at = QPoint(0, 0);
+      shelf = band.height();
     }
-    pictures.push_back(scratch(used, QSize(width, rows)));
-    for (int row = 0; i < end; row += bands[i++].height()) {
-      compose(pictures.back(), QPoint(0, row), bands[i]);
-      placed.push_back({nullptr, bands[i].topLeft(), QRect(0, row, width, bands[i].height())});
-      of.push_back(pictures.size() - 1);
-    }
-    used += std::size_t(width) * std::size_t(rows);
+    compose(picture, at, band);
+    placed.push_back({&picture, band.topLeft(), QRect(at, band.size())});
+    at.rx() += band.width();
   }
-  return send();
+  return placed.empty() || panel_.present(placed);
 }
 
-// A picture of `size` on the buffer from pixel `from`, its rows one after another.
-QImage SnowCanvas::scratch(std::size_t from, QSize size) {
+// A picture of `size` on the buffer, its rows one after another.
+QImage SnowCanvas::scratch(QSize size) {
   if (!batch_) batch_ = std::make_unique_for_overwrite<std::uint32_t[]>(kBatch);  // pages used as needed
-  return QImage(reinterpret_cast<uchar*>(batch_.get() + from), size.width(), size.height(), size.width() * 4,
+  return QImage(reinterpret_cast<uchar*>(batch_.get()), size.width(), size.height(), size.width() * 4,
                 QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -334,7 +322,7 @@ void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
   g.setCompositionMode(QPainter::CompositionMode_Source);
   for (int top = dirty.top(); top <= dirty.bottom(); top += rows) {
     const QRect part(dirty.left(), top, dirty.width(), std::min(rows, dirty.bottom() + 1 - top));
-    QImage out = scratch(0, part.size());
+    QImage out = scratch(part.size());
     compose(out, QPoint(0, 0), part);
     g.drawImage(part.topLeft(), out, QRect(QPoint(0, 0), part.size()));
   }

@@ -3,7 +3,7 @@
 // and the loose flakes as soft round sprites over them. Hundreds of flakes each move a few
 // pixels a tick, so each flake damages only the box it left and entered, and the piles
 // only the columns that changed. Those boxes, joined where that saves work, are composed
-// one after another into one small buffer and put on screen at once; a panel that cannot
+// side by side into one small picture and put on screen at once; a panel that cannot
 // take them so repaints them through its painter.
 #include <QColor>
 #include <QImage>
@@ -65,7 +65,7 @@ class SnowCanvas {
   void flushMarks();
   bool presentMarks();
   void compose(QImage& out, QPoint at, const QRect& area);
-  QImage scratch(std::size_t from, QSize size);
+  QImage scratch(QSize size);
   void updateBand(const Surface* bottom, const Surface* dock);
   QPoint bandOrigin() const;
 
@@ -82,8 +82,6 @@ class SnowCanvas {
   std::vector<QRect> merged_;
   std::vector<std::size_t> open_;
   std::vector<QRect> bands_;
-  std::vector<QImage> pictures_;
-  std::vector<std::size_t> pictureOf_;
   std::vector<Panel::Piece> placed_;
   std::unique_ptr<std::uint32_t[]> batch_;  // the marked areas composed one after another
   // The flakes on each row of tiles at the last update, by index, so a repaint of a small

@@ -107,9 +107,12 @@ SharedPixels::Block SharedPixels::take(std::size_t bytes) {
   return block;
 }
 
-void SharedPixels::put(xcb_drawable_t drawable, xcb_gcontext_t gc, const Block& block, QSize size, QPoint at) {
-  const auto w = static_cast<std::uint16_t>(size.width()), h = static_cast<std::uint16_t>(size.height());
-  xcb_shm_put_image(c_, drawable, gc, w, h, 0, 0, w, h, static_cast<std::int16_t>(at.x()),
+void SharedPixels::put(xcb_drawable_t drawable, xcb_gcontext_t gc, const Block& block, QSize size, QPoint at,
+                       QRect from) {
+  if (from.isNull()) from = QRect(QPoint(0, 0), size);
+  const auto u16 = [](int v) { return static_cast<std::uint16_t>(v); };
+  xcb_shm_put_image(c_, drawable, gc, u16(size.width()), u16(size.height()), u16(from.x()), u16(from.y()),
+                    u16(from.width()), u16(from.height()), static_cast<std::int16_t>(at.x()),
                     static_cast<std::int16_t>(at.y()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, block.seg, block.offset);
 }
 

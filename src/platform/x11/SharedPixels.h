@@ -2,6 +2,7 @@
 #include <xcb/xcb.h>
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +36,9 @@ class SharedPixels {
   // Room for `bytes`: behind the last block taken, else at the start of the next segment
   // (so every block taken before must have been put by then).
   Block take(std::size_t bytes);
-  // Puts `size` pixels of a block, rows one after another, at `at` of `drawable`.
-  void put(xcb_drawable_t drawable, xcb_gcontext_t gc, const Block& block, QSize size, QPoint at);
+  // Puts a block holding a picture of `size` pixels, rows one after another, at `at` of
+  // `drawable`: the part `from` of it when given, else all of it.
+  void put(xcb_drawable_t drawable, xcb_gcontext_t gc, const Block& block, QSize size, QPoint at, QRect from = {});
 
  private:
   struct Segment {

@@ -621,17 +621,55 @@ bool X11Panel::present(const std::vector<Piece>& pieces) {
   const bool bare = cut();
   Cover::Changes changes;
   if (bare) fitCover();
-  for (const Piece& p : pieces) {
-    const QRect from = p.from.isNull() ? p.image->rect() : p.from;
-    const QRect shown = QRect(p.at, from.size()) & limit;
-    if (shown.isEmpty()) continue;
-    const QRect source = shown.translated(from.topLeft() - p.at);
-    if (bare) stageShown(*p.image, source, shown.topLeft(), changes);
-    else put(*p.image, source, shown.topLeft());
+  for (std::size_t i = 0; i < pieces.size();) {
+    std::size_t end = i + 1;
+    while (end < pieces.size() && pieces[end].image == pieces[i].image) ++end;
+    if (!bare && putCutFromOne(pieces, i, end, limit)) {
+      i = end;
+      continue;
+    }
+    for (; i < end; ++i) {
+      const Piece& p = pieces[i];
+      const QRect from = p.from.isNull() ? p.image->rect() : p.from;
+      const QRect shown = QRect(p.at, from.size()) & limit;
+      if (shown.isEmpty()) continue;
+      const QRect source = shown.translated(from.topLeft() - p.at);
+      if (bare) stageShown(*p.image, source, shown.topLeft(), changes);
+      else put(*p.image, source, shown.topLeft());
+    }
   }
   if (bare) putStaged(changes);
   sendPresented();
   if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
+  return true;
+}
+
+bool X11Panel::putCutFromOne(const std::vector<Piece>& pieces, std::size_t begin, std::size_t end, const QRect& limit) {
+  SharedPixels* shm = SharedPixels::shared();
+  const QImage& image = *pieces[begin].image;
+  if (end - begin < 2 || !shm || image.bytesPerLine() != qsizetype(image.width()) * 4) return false;
+  int top = image.height(), bottom = -1;
+  qint64 area = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const QRect from = pieces[i].from.isNull() ? image.rect() : pieces[i].from;
+    top = std::min(top, from.top());
+    bottom = std::max(bottom, from.bottom());
+    area += qint64(from.width()) * from.height();
+  }
+  const QSize rows(image.width(), bottom + 1 - top);
+  const std::size_t bytes = std::size_t(rows.width()) * std::size_t(rows.height()) * 4;
+  // Pieces scattered over a large picture go one by one, not with all the rows between them.
+  if (rows.isEmpty() || bytes > SharedPixels::kBytes || qint64(rows.width()) * rows.height() > 2 * area) return false;
+  const SharedPixels::Block block = shm->take(bytes);
+  std::memcpy(block.data, image.constScanLine(top), bytes);
+  for (std::size_t i = begin; i < end; ++i) {
+    const Piece& p = pieces[i];
+    const QRect from = p.from.isNull() ? image.rect() : p.from;
+    const QRect shown = QRect(p.at, from.size()) & limit;
+    if (!shown.isEmpty())
+      shm->put(windowNumber(), gc_, block, rows, shown.topLeft(), shown.translated(from.topLeft() - p.at - QPoint(0, top)));
+  }
+  storeStale_ = true;
   return true;
 }
 

@@ -114,6 +114,10 @@ class X11Panel final : public Panel {
   // server offers it, else through the socket (send).
   void put(const QImage& image, const QRect& source, QPoint at);
   void send(const QImage& image, const QRect& source, QPoint at);
+  // Pieces [begin, end) cut from one picture and filling most of the rows they span (a
+  // canvas packs them so): those rows copied into shared memory at once and each piece put
+  // from its own part of them. False, having put nothing, when they cannot go so.
+  bool putCutFromOne(const std::vector<Piece>& pieces, std::size_t begin, std::size_t end, const QRect& limit);
   void repaintPending();
   void exposed(const QRegion& region);
   bool cut() const;      // no compositor: the window is cut to what shows

@@ -375,6 +375,27 @@ TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
   shown->orderFront();
   EXPECT_TRUE(blue(shotWhen("shown-again", [&](const QImage& s) { return blue(s.pixelColor(area.x() + 20, area.y() + 20)); })
                        .pixelColor(area.x() + 20, area.y() + 20)));
+  // Pieces cut from one picture, below its first rows, each put from its own part of it.
+  QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(QColor(20, 20, 220));
+  {
+    QPainter g(&picture);
+    g.fillRect(QRect(0, 10, 20, 10), QColor(220, 20, 20));
+    g.fillRect(QRect(20, 10, 20, 10), QColor(20, 220, 20));
+    g.fillRect(QRect(0, 20, 20, 10), QColor(20, 220, 20));
+    g.fillRect(QRect(20, 20, 20, 10), QColor(220, 20, 20));
+  }
+  const std::vector<QRect> parts = {{0, 10, 20, 10}, {20, 10, 20, 10}, {0, 20, 20, 10}, {20, 20, 20, 10}};
+  std::vector<Panel::Piece> pieces;
+  for (std::size_t i = 0; i < parts.size(); ++i) pieces.push_back({&picture, QPoint(40 + 40 * int(i), 40), parts[i]});
+  ASSERT_TRUE(shown->present(pieces));
+  const auto at = [&](int i) { return area.topLeft() + QPoint(50 + 40 * i, 45); };
+  const QImage cut = shotWhen("pieces-from-one-picture", [&](const QImage& s) { return red(s.pixelColor(at(3))); });
+  EXPECT_TRUE(red(cut.pixelColor(at(0))));
+  EXPECT_TRUE(green(cut.pixelColor(at(1))));
+  EXPECT_TRUE(green(cut.pixelColor(at(2))));
+  EXPECT_TRUE(red(cut.pixelColor(at(3))));
+  EXPECT_TRUE(blue(cut.pixelColor(at(0) + QPoint(0, 15))));  // beside the pieces, as it was
   // Every frame went straight in, an expose too: Qt's backing store, a second copy of the
   // whole panel, was never made.
   const QWidget* widget = QWidget::find(shown->windowNumber());
