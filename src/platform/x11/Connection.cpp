@@ -85,15 +85,33 @@ xcb_atom_t Connection::atom(const char* name) {
   return a;
 }
 
-void Connection::selectRootMotion(bool on) {
-  if (on == rootMotion_) return;
-  rootMotion_ = on;
+void Connection::selectMotion(bool on) {
+  if (on == motion_) return;
+  motion_ = on;
   selectRootEvents();
+  for (xcb_window_t w : ownWindows_) selectOwnMotion(w);
+  xcb_flush(c_);
+}
+
+void Connection::addOwnWindow(xcb_window_t w) {
+  ownWindows_.push_back(w);
+  if (motion_) selectOwnMotion(w);
+}
+
+void Connection::removeOwnWindow(xcb_window_t w) { std::erase(ownWindows_, w); }
+
+void Connection::selectOwnMotion(xcb_window_t w) {
+  if (!xiOpcode_) return;
+  struct {
+    xcb_input_event_mask_t head;
+    std::uint32_t mask;
+  } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, motion_ ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_MOTION) : 0u};
+  xcb_input_xi_select_events(c_, w, 1, &mask.head);
 }
 
 void Connection::selectRootEvents() {
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
-                             XCB_EVENT_MASK_STRUCTURE_NOTIFY | (rootMotion_ ? XCB_EVENT_MASK_POINTER_MOTION : 0u);
+                             XCB_EVENT_MASK_STRUCTURE_NOTIFY | (motion_ ? XCB_EVENT_MASK_POINTER_MOTION : 0u);
   xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(c_);
 }

@@ -35,10 +35,15 @@ class Connection {
   void flush() { xcb_flush(c_); }
   Signal<const xcb_generic_event_t*> event;
 
-  // Core motion events on the root while `on`. Where no other window takes the motion (the
-  // bare desktop) they carry the pointer's place, so no query is needed for it; a core
-  // selection takes nothing from other clients, which an XI2 one on the root would.
-  void selectRootMotion(bool on);
+  // Motion events that carry the pointer's place while `on`, so no query is needed for it:
+  // core motion on the root, where no other window takes the motion (the bare desktop), and
+  // XI2 motion on the app's own windows (which Qt's XI2 selection keeps from the root). A
+  // core selection on the root takes nothing from other clients, which an XI2 one would;
+  // XI2 motion selected beside Qt's on its own windows takes nothing from Qt.
+  void selectMotion(bool on);
+  // The app's own windows, for their motion; a window is removed before it is destroyed.
+  void addOwnWindow(xcb_window_t w);
+  void removeOwnWindow(xcb_window_t w);
 
   bool hasShape() const { return shape_; }
   int xinputOpcode() const { return xiOpcode_; }  // 0 without XInput 2
@@ -58,9 +63,11 @@ class Connection {
  private:
   Connection(xcb_connection_t* c, int screen);
   void selectRootEvents();
+  void selectOwnMotion(xcb_window_t w);
   xcb_connection_t* c_;
   xcb_window_t root_ = 0;
-  bool rootMotion_ = false;
+  bool motion_ = false;
+  std::vector<xcb_window_t> ownWindows_;
   bool shape_ = false, saver_ = false;
   int xiOpcode_ = 0;
   int screen_ = 0;

@@ -13,6 +13,12 @@
 #include "platform/x11/Tree.h"
 
 namespace bk::x11 {
+namespace {
+
+// How long a look after a raw motion waits for the motion event that carries its place.
+constexpr double kPlaceComes = 0.005;
+
+}  // namespace
 
 X11Events::X11Events() {
   Connection* c = Connection::shared();
@@ -36,7 +42,7 @@ void X11Events::selectRaw() {
              (isWatchingPointer() ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : 0u) |
              (isWatchingKeys() ? XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS : 0u)};
   xcb_input_xi_select_events(c->xcb(), c->root(), 1, &mask.head);
-  c->selectRootMotion(isWatchingPointer());
+  c->selectMotion(isWatchingPointer());
   c->flush();
 }
 
@@ -90,13 +96,22 @@ double X11Events::keyDownSeconds() {
 }
 
 void X11Events::motion() {
+  const double now = Clock::media();
+  const double due = lookedAt_ < 0 ? now : lookedAt_ + 1.0 / 60;
+  // The place read and a look due: a look waiting for the place goes at once.
+  if (queryQueued_ && fresh_ && due <= now) {
+    RunLoop::cancel(look_);
+    queryQueued_ = false;
+  }
   if (queryQueued_) return;
   queryQueued_ = true;
-  const double wait = lookedAt_ < 0 ? 0 : std::max(0.0, lookedAt_ + 1.0 / 60 - Clock::media());
-  RunLoop::after(wait, [this, alive = std::weak_ptr<bool>(alive_)] {
+  // A raw motion's place comes in a motion event of its own read a moment after it (over the
+  // desktop and the app's clickable panels): the look waits that moment before it asks.
+  const double wait = std::max(due - now, fresh_ ? 0.0 : kPlaceComes);
+  look_ = RunLoop::after(wait, [this, alive = std::weak_ptr<bool>(alive_)] {
     if (!alive.lock()) return;
     queryQueued_ = false;
-    // A core motion read with the raw one, or a reader asking since, has the place already.
+    // A motion event read since the raw one, or a reader asking since, has the place already.
     if (!isWatchingPointer() || (!fresh_ && !query())) return;
     lookedAt_ = Clock::media();
     announce();
@@ -115,7 +130,7 @@ bool X11Events::query() {
   return true;
 }
 
-void X11Events::take(int rootX, int rootY, std::uint16_t mask) {
+void X11Events::take(double rootX, double rootY, std::uint16_t mask) {
   const double dpr = Connection::shared()->pixelRatio();
   pointer_ = Coords::pointFromTopLeft(QPointF(rootX / dpr, rootY / dpr));
   buttons_ = 0;
@@ -124,6 +139,12 @@ void X11Events::take(int rootX, int rootY, std::uint16_t mask) {
   if (mask & XCB_BUTTON_MASK_2) buttons_ |= middleButton;
   // Only motion events keep the cache true, and they flow only while someone watches.
   fresh_ = isWatchingPointer();
+}
+
+void X11Events::movedTo(double rootX, double rootY, std::uint16_t mask) {
+  movedAt_ = Clock::media();
+  take(rootX, rootY, mask);
+  motion();
 }
 
 void X11Events::readActive() {
@@ -153,6 +174,15 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
       if (isWatchingPointer()) motion();
       return;
     }
+    if (ge->event_type == XCB_INPUT_MOTION) {
+      // Over the app's own clickable panels; it comes after its raw motion as the core one does.
+      auto* ev = reinterpret_cast<const xcb_input_motion_event_t*>(e);
+      if (ev->root != c->root() || !isWatchingPointer()) return;
+      // XI2 sets bit n for button n; a core state has button n at bit 7 + n.
+      const std::uint32_t pressed = ev->buttons_len ? *xcb_input_button_press_button_mask(ev) : 0;
+      movedTo(ev->root_x / 65536.0, ev->root_y / 65536.0, std::uint16_t(((pressed >> 1) & 0x1f) << 8));
+      return;
+    }
     if (ge->event_type != XCB_INPUT_RAW_BUTTON_PRESS && ge->event_type != XCB_INPUT_RAW_BUTTON_RELEASE) return;
     auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(e);
     inputAt_ = Clock::media();
@@ -166,13 +196,11 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
     return;
   }
   if (type == XCB_MOTION_NOTIFY) {
-    // It follows its raw motion in the same read; over other clients' windows only the raw
-    // one comes, and the query answers.
+    // It comes a moment after its raw motion; over other clients' windows only the raw one
+    // comes, and the query answers.
     auto* ev = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
     if (ev->root != c->root() || !isWatchingPointer()) return;
-    movedAt_ = Clock::media();
-    take(ev->root_x, ev->root_y, ev->state);
-    motion();
+    movedTo(ev->root_x, ev->root_y, ev->state);
     return;
   }
   if (type != XCB_PROPERTY_NOTIFY) return;

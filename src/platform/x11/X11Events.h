@@ -5,13 +5,16 @@
 #include <memory>
 
 #include "platform/Events.h"
+#include "platform/RunLoop.h"
 
 namespace bk::x11 {
 
 // Clicks from XInput 2 raw button events on the root (button and time only, wheel steps
 // included); while the pointer is watched, raw motion events too, and core motion on the
-// root. Over the bare desktop the core event, read with its raw one, says where the
-// pointer went; elsewhere each burst of raw motion is answered by one pointer query. The
+// root, and XI2 motion on the app's own windows. Over the bare desktop the core event, and
+// over the app's clickable panels the XI2 one, read a moment after its raw one (the look
+// waits for it), says where the pointer went; elsewhere each burst of raw motion is answered
+// by one pointer query. The
 // place is passed on at most 60 times a second and serves pointer() and pressedButtons()
 // until the pointer moves again. Whichever look finds the pointer moved tells every
 // pointerMoved reader. A warp makes no raw motion, so while the pointer is watched and no
@@ -39,7 +42,8 @@ class X11Events final : public Events {
   void readActive();
   void selectRaw();
   bool query();  // reads pointer and buttons into the cache
-  void take(int rootX, int rootY, std::uint16_t mask);  // a look's answer into the cache
+  void take(double rootX, double rootY, std::uint16_t mask);  // a look's answer into the cache
+  void movedTo(double rootX, double rootY, std::uint16_t mask);  // a motion event's place
   void motion();  // the pointer moved: a look, or its passing on, is due
   void announce();       // tells pointerMoved readers where the pointer went, if it moved
   void announceSoon();
@@ -55,6 +59,7 @@ class X11Events final : public Events {
   double movedAt_ = -1;      // media time of the newest motion event
   unsigned buttons_ = 0;
   bool queryQueued_ = false;
+  RunLoop::TaskId look_ = 0;  // the queued look, while queryQueued_
   double lookedAt_ = -1;      // media time the pointer was last queried or passed on
   std::size_t queries_ = 0;
   double inputAt_ = -1e9;     // media time of the newest input event seen

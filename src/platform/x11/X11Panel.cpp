@@ -214,6 +214,9 @@ X11Panel::X11Panel(const QRectF& frame, bool clickThrough, int level)
                         XCB_ATOM_CARDINAL, 32, 1, none);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, windowNumber(), Connection::shared()->atom("_NET_FRAME_EXTENTS"),
                         XCB_ATOM_CARDINAL, 32, 4, none);
+    // The window is made on Qt's connection; ours selects motion on it.
+    xcb_flush(c);
+    Connection::shared()->addOwnWindow(windowNumber());
   }
   if (Stacking* s = Stacking::shared()) s->add(windowNumber(), level_);
   if (CompositorWatch* w = CompositorWatch::shared()) compositor_ = w->changed.connect([this] { compositorChanged(); });
@@ -253,6 +256,7 @@ void X11Panel::compositorChanged() {
 
 X11Panel::~X11Panel() {
   if (Stacking* s = Stacking::shared()) s->remove(windowNumber());
+  if (Connection* c = Connection::shared()) c->removeOwnWindow(windowNumber());
   if (xcb_connection_t* c = Connection::qt(); c && gc_) xcb_free_gc(c, gc_);
   widget_.reset();
 }

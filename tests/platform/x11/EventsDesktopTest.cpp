@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,12 +8,15 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
+#include <QPainter>
 #include <QThread>
 
 #include "Desktop.h"
+#include "platform/WindowLevel.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/DBusWorkspace.h"
 #include "platform/x11/X11Events.h"
+#include "platform/x11/X11Panel.h"
 
 namespace bk {
 namespace {
@@ -132,6 +136,39 @@ TEST_F(EventsDesktop, MovesOverTheDesktopNeedNoQuery) {
   EXPECT_TRUE(Desktop::waitFor([&] { return moves.back() == QPointF(1270, 300); }));
   EXPECT_GT(events.queries(), asked);
   xcb_disconnect(other);
+}
+
+// Over the app's own clickable panel the motion goes to the panel, never to the root: the
+// XI2 motion selected there beside Qt's says where the pointer went, so again no query is
+// needed, and the panel's own window still hears its clicks and drags.
+TEST_F(EventsDesktop, MovesOverOwnPanelsNeedNoQuery) {
+  x11::X11Panel::install();
+  x11::X11Events events;
+  auto panel = Panel::create(Desktop::upRect(1100, 500, 200, 200), false, WindowLevel::floating);
+  ASSERT_TRUE(panel);
+  panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 200, 200), QColor(200, 30, 40, 220)); });
+  std::vector<Panel::MouseEvent::Type> heard;
+  auto mouse = panel->mouse.connect([&](const Panel::MouseEvent& m) { heard.push_back(m.type); });
+  panel->orderFront();
+  ASSERT_TRUE(Desktop::waitFor([&] { return !static_cast<x11::X11Panel&>(*panel).inputRects().empty(); }));
+
+  Desktop::sh("xdotool mousemove --sync 1150 550");
+  const auto watch = events.watchPointer();
+  std::vector<QPointF> moves;
+  auto sub = events.pointerMoved.connect([&](QPointF p) { moves.push_back(p); });
+  ASSERT_TRUE(Desktop::waitFor([&] { return !moves.empty() && moves.back() == QPointF(1150, 450); }));
+  const std::size_t asked = events.queries();
+  for (int i = 1; i <= 3; ++i) {
+    Desktop::sh("xdotool mousemove_relative --sync 10 0");
+    ASSERT_TRUE(Desktop::waitFor([&] { return moves.back() == QPointF(1150 + 10 * i, 450); }));
+  }
+  EXPECT_EQ(events.queries(), asked);
+
+  using Type = Panel::MouseEvent::Type;
+  Desktop::sh("xdotool mousedown 1 mousemove_relative --sync 10 0 mouseup 1");
+  EXPECT_TRUE(Desktop::waitFor([&] { return !heard.empty() && heard.back() == Type::up; }));
+  EXPECT_NE(std::find(heard.begin(), heard.end(), Type::down), heard.end());
+  EXPECT_NE(std::find(heard.begin(), heard.end(), Type::dragged), heard.end());
 }
 
 TEST_F(EventsDesktop, ActiveWindowAndWorkspaceChanges) {
