@@ -5,6 +5,7 @@
 #include "AppDesktopTest.h"
 #include "Desktop.h"
 #include "platform/x11/Connection.h"
+#include "platform/x11/Tree.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
@@ -37,13 +38,25 @@ class WreathDesktopTest : public test::AppDesktopTest {
     const QRectF r = x11::Coords::toTopLeft(panel.frame());
     return {r.x() + r.width() / 2, r.y() + 8};
   }
+  // Whether wreath `index` is stacked on the server above every normal window: its new level
+  // is applied when the event loop next turns, and a press sent sooner goes to the window.
+  static bool overTheWindows(int index) {
+    const auto w = wreath(index);
+    if (!w || w->level() != 3) return false;
+    const auto s = Desktop::stacking();
+    const std::size_t at = Desktop::indexIn(s, w->windowNumber());
+    for (std::size_t i = at + 1; i < s.size(); ++i)
+      if (const auto* client = x11::Tree::shared()->clientOfFrame(s[i]); client && client->type == x11::Tree::Type::normal)
+        return false;
+    return at < s.size();
+  }
   static double diameter() { return WreathController::diameter(store().wreathSize()); }
   static std::string at(QPointF p) { return std::to_string(std::lround(p.x())) + " " + std::to_string(std::lround(p.y())); }
   // Drags wreath `index` by a point of its ring so that its hook ends at `hook`; the
   // wreaths are lifted over the windows meanwhile, as with their page open.
   static void dragHookTo(int index, QPointF hook) {
     store().editingDay.set(4);
-    Desktop::waitFor([index] { return wreath(index) && wreath(index)->level() == 3; });
+    Desktop::waitFor([index] { return overTheWindows(index); });
     const QPointF from = hookOf(*wreath(index));
     const QPointF grip(0.35 * diameter(), 0.61 * diameter());  // right of the ring's centre
     Desktop::sh("xdotool mousemove " + at(from + grip) + " mousedown 1");
@@ -115,7 +128,7 @@ TEST_F(WreathDesktopTest, ClicksOffTheRingReachTheWindowAndADragOnItMovesIt) {
   dragHookTo(1, QPointF(r.x() + 100, r.y() + 40));  // clear of the second xterm
   ASSERT_TRUE(Desktop::waitFor([] { return store().slot(1).owner.isEmpty() && wreath(1); }));
   store().editingDay.set(4);  // lifted over the windows
-  ASSERT_TRUE(Desktop::waitFor([] { return wreath(1) && wreath(1)->level() == 3; }));
+  ASSERT_TRUE(Desktop::waitFor([] { return overTheWindows(1); }));
   Desktop::spin(0.3);
   const QPointF hook = hookOf(*wreath(1));
   const double d = diameter();
