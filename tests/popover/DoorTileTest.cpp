@@ -13,12 +13,6 @@ namespace {
 
 class DoorTileTest : public test::PopoverTest {};
 
-std::vector<int> idsUpTo(int n) {
-  std::vector<int> v;
-  for (int i = 1; i <= n; ++i) v.push_back(i);
-  return v;
-}
-
 TEST_F(DoorTileTest, StatesTooltipsAndLabelsUseTheDoorNumberNotTheId) {
   struct Case {
     const char* now;
@@ -28,7 +22,7 @@ TEST_F(DoorTileTest, StatesTooltipsAndLabelsUseTheDoorNumberNotTheId) {
     const char* hint;
     const char* label;
   };
-  const std::vector<int> first24 = idsUpTo(24);
+  const std::vector<int> first24 = test::idsUpTo(24);
   for (const Case& c : {
            Case{"2025-12-03T10:00:00", {}, 1, DoorState::ready, "Open door 1", "Day 1, ready to open"},
            // Id 6 stands behind door 3.
@@ -151,7 +145,7 @@ TEST_F(DoorTileTest, DoorTwentyFiveAsksToWaitOnlyWhileAnotherDoorIsReady) {
                         Case{"2025-12-22T10:00:00", 21, true, "Open every other door first. 3 to go."},
                         // Nothing else is ready on the first day: door 25 only rattles.
                         Case{"2025-12-01T10:00:00", 1, false, ""}}) {
-    restart(c.now, idsUpTo(c.opened));
+    restart(c.now, test::idsUpTo(c.opened));
     if (c.opened == 23) store->startedOn.set("2025-11-01");  // one more door is owed
     settle();
     clickDoor(25);

@@ -11,12 +11,6 @@ namespace {
 
 class HeaderTest : public test::PopoverTest {};
 
-std::vector<int> idsUpTo(int n) {
-  std::vector<int> v;
-  for (int i = 1; i <= n; ++i) v.push_back(i);
-  return v;
-}
-
 TEST_F(HeaderTest, UntilMidnightRoundsUpToWholeMinutes) {
   struct Case {
     const char* now;
@@ -44,7 +38,7 @@ TEST_F(HeaderTest, StatusLineFollowsTheCalendar) {
     bool hideAll;
     const char* line;
   };
-  const std::vector<int> all = idsUpTo(25), first24 = idsUpTo(24);
+  const std::vector<int> all = test::idsUpTo(25), first24 = test::idsUpTo(24);
   for (const Case& c : {
            Case{"2025-12-03T10:00:00", {}, false, "Open door 1 to begin."},
            Case{"2025-12-01T22:00:00", {1}, false, "Next door in 2h."},
@@ -66,7 +60,7 @@ TEST_F(HeaderTest, OrnamentStackCountsEveryOrnamentAndShowsTheLastFive) {
   EXPECT_EQ(ornamentStackLabel(0), "Your ornaments arrive with each door");
   EXPECT_EQ(ornamentStackLabel(1), "1 ornament on your tree");
   EXPECT_EQ(ornamentStackLabel(12), "12 ornaments on your tree");
-  start("2025-12-12T10:00:00", idsUpTo(12));
+  start("2025-12-12T10:00:00", test::idsUpTo(12));
   const QStringList all = store->collectedOrnaments();
   ASSERT_EQ(all.size(), 12);
   EXPECT_EQ(latestOrnaments(*store), all.mid(7));

@@ -16,6 +16,13 @@
 
 namespace bk::test {
 
+// Door ids 1 to n.
+inline std::vector<int> idsUpTo(int n) {
+  std::vector<int> v;
+  for (int i = 1; i <= n; ++i) v.push_back(i);
+  return v;
+}
+
 // The popover's root live on a stage 460 points wide, over a store on in-memory
 // defaults whose calendar started on 1 December 2025 (London).
 class PopoverTest : public VirtualTimeTest {
