@@ -1,0 +1,57 @@
+# Sources that CI's merged builds (-DBK_UNITY=ON) compile alone: each defines a file-local
+# helper under a name another file of its library also uses, takes a whole namespace in
+# with "using namespace", or includes Xlib, whose macros break the files after it.
+function(bk_compile_alone)
+  foreach(source
+    desk/CountdownController.cpp
+    desk/CountdownPage.cpp
+    desk/CountdownTear.cpp
+    desk/GingerHouseView.cpp
+    desk/PhotoGarlandPage.cpp
+    desk/PhotoGarlandView.cpp
+    dock/DockGarlandDrape.cpp
+    dock/LightsController.cpp
+    dock/SleighController.cpp
+    focus/WrapPage.cpp
+    focus/WrapPane.cpp
+    gifts/GiftList.cpp
+    gifts/GiftPileController.cpp
+    menubar/LoveNoteView.cpp
+    menubar/MistletoeView.cpp
+    menubar/StockingRig.cpp
+    menubar/StockingsController.cpp
+    menubar/StockingsPage.cpp
+    morning/CardInfo.cpp
+    morning/MorningController.cpp
+    morning/MorningPage.cpp
+    morning/MorningStage.cpp
+    morning/OpeningCard.cpp
+    platform/x11/X11Cursors.cpp
+    platform/x11/X11DockSource.cpp
+    popover/OrnamentReveal.cpp
+    runtime/DockHiding.cpp
+    sky/SantaPage.cpp
+    sky/SantaPresent.cpp
+    snow/Page02Snow.cpp
+    snow/SnowCanvas.cpp
+    snow/SnowDrifts.cpp
+    snow/SnowmanGestures.cpp
+    snow/SnowmanPage.cpp
+    snow/SnowmanPose.cpp
+    snow/SnowmanView.cpp
+    store/Hiding.cpp
+    store/Snowman.cpp
+    tree/OrnamentBox.cpp
+    tree/TreeLights.cpp
+    tree/TreeStar.cpp
+    tree/TreeView.cpp
+    tree/TreeWindowController.cpp
+    windows/GarlandController.cpp
+    windows/GarlandSwag.cpp
+    windows/WreathController.cpp
+    windows/WreathMotion.cpp)
+    get_filename_component(dir ${PROJECT_SOURCE_DIR}/src/${source} DIRECTORY)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/src/${source} DIRECTORY ${dir}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
