@@ -5,22 +5,22 @@ function(bk_compile_alone)
   foreach(source
     desk/CountdownController.cpp
     desk/CountdownPage.cpp
-    desk/CountdownTear.cpp
     desk/GingerHouseView.cpp
     desk/PhotoGarlandPage.cpp
-    desk/PhotoGarlandView.cpp
     dock/DockGarlandDrape.cpp
     dock/LightsController.cpp
-    dock/SleighController.cpp
     focus/WrapPage.cpp
     focus/WrapPane.cpp
+    gifts/GiftCards.cpp
     gifts/GiftList.cpp
     gifts/GiftPileController.cpp
     menubar/LoveNoteView.cpp
     menubar/MistletoeView.cpp
     menubar/StockingRig.cpp
+    menubar/StockingRow.cpp
     menubar/StockingsController.cpp
     menubar/StockingsPage.cpp
+    morning/CardFaces.cpp
     morning/CardInfo.cpp
     morning/MorningController.cpp
     morning/MorningPage.cpp
@@ -30,22 +30,25 @@ function(bk_compile_alone)
     platform/x11/X11DockSource.cpp
     popover/OrnamentReveal.cpp
     runtime/DockHiding.cpp
+    sky/CursorTrail.cpp
     sky/SantaPage.cpp
     sky/SantaPresent.cpp
     snow/Page02Snow.cpp
     snow/SnowCanvas.cpp
     snow/SnowDrifts.cpp
-    snow/SnowmanGestures.cpp
     snow/SnowmanPage.cpp
     snow/SnowmanPose.cpp
     snow/SnowmanView.cpp
     store/Hiding.cpp
-    store/Snowman.cpp
     tree/OrnamentBox.cpp
+    tree/Page01Tree.cpp
+    tree/Page12TreeLights.cpp
     tree/TreeLights.cpp
     tree/TreeStar.cpp
     tree/TreeView.cpp
     tree/TreeWindowController.cpp
+    windows/FrostFog.cpp
+    windows/FrostPage.cpp
     windows/GarlandController.cpp
     windows/GarlandSwag.cpp
     windows/WreathController.cpp

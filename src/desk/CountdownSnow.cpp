@@ -1,10 +1,10 @@
 // Snow on the calendar: a heap on the ledge of the stand and one on the binding, growing
 // while the snow is up, shaken off by clicks and quick drags, cleared on request.
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 
 #include "desk/CountdownController.h"
+#include "platform/Random.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
@@ -16,8 +16,6 @@
 
 namespace bk {
 namespace {
-
-double uniform(double lo, double hi) { return lo + QRandomGenerator::global()->generateDouble() * (hi - lo); }
 
 double wave(double a) { return 0.5 + 0.28 * std::sin(a) + 0.14 * std::sin(2.3 * a + 1.1) + 0.08 * std::sin(5.1 * a + 0.4); }
 

@@ -1,6 +1,5 @@
 // The new day: yesterday's page stays on the pad until the calendar can be seen, then
 // tears along its perforation, curls and falls away in front of the calendar.
-#include <QRandomGenerator>
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Events.h"
+#include "platform/Random.h"
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Layer.h"
@@ -27,8 +27,6 @@ namespace bk {
 namespace {
 constexpr double kPi = std::numbers::pi;
 const char* const kPageDay = "countdownPageDay";
-
-double uniform(double lo, double hi) { return lo + QRandomGenerator::global()->generateDouble() * (hi - lo); }
 
 bool screensDark() {
   const Workspace& ws = Workspace::shared();

@@ -40,8 +40,6 @@ void showDrawn(Layer& layer, double s) {
   layer.setFrame(QRectF(share.x() * s, share.y() * s, share.width() * s, share.height() * s));
 }
 
-bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
-
 std::shared_ptr<Layer> picture(const char* name, QPointF anchor = {0.5, 0.5}) {
   auto l = Layer::make();
   l->setContentsGravity(ContentsGravity::ResizeAspect);

@@ -44,8 +44,6 @@ const QColor kBulb = QColor::fromRgbF(1.0f, 0.95f, 0.78f);
 const QColor kPlaceholder = QColor::fromRgbF(0.97f, 0.95f, 0.90f);
 const QColor kHighlight = QColor::fromRgbF(1.0f, 0.82f, 0.40f);
 
-bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
-
 // The sway: each photo turns this far either side of hanging straight, eased, over 2.6,
 // 3.1 or 3.6 s a way, out of step with its neighbours.
 constexpr double kSwing = 0.025;

@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Notifications.h"
+#include "platform/Random.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr double kSlice = 6;
 
 double minY(const QRectF& r) { return r.y(); }
-
-double uniform() { return QRandomGenerator::global()->generateDouble(); }
 
 long long roundHalfUp(double v) { return static_cast<long long>(std::floor(v + 0.5)); }
 

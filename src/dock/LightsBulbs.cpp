@@ -1,11 +1,11 @@
 // The bulbs of the string lights: their look, their shine and their swing.
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "dock/LightsController.h"
+#include "platform/Random.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
@@ -21,7 +21,6 @@ constexpr double kDrop = 11.7;   // from the hanging point down the bulb's axis 
 constexpr double kReach = 18.2;  // how near the pointer must come to the glow point to drag it, per size
 constexpr double kShineStep = 0.1;  // seconds a twinkling or steady brightness is held
 
-double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 }  // namespace
 
 LightsController::Bulb::Bulb(const QString& colour, int order, BulbShape shape)

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/OneThreadPaint.h"
+#include "platform/Random.h"
 #include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Animation.h"
@@ -34,8 +35,6 @@ constexpr double kBulgeRoom = 170;  // room above the track to rise over magnifi
 constexpr double kWait = 1.6;
 constexpr double kStep = 1.0 / 20;
 constexpr int kTurnSteps = 32;  // facings drawn from one side to the other
-
-double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
 // The facing in steps of a turn's angle: fine near either side, where the width changes
 // slowly, coarse across the middle, which a turn crosses in a frame or two.

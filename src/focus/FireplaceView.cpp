@@ -36,8 +36,6 @@ void showPart(Layer& layer, const QRectF& part, double k) {
   layer.setPosition({200 * k, 96 * k});
 }
 
-bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
-
 std::shared_ptr<Layer> picture(const char* name) {
   auto l = Layer::make();
   l->setContentsGravity(ContentsGravity::Resize);

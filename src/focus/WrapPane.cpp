@@ -20,8 +20,6 @@ namespace bk {
 
 namespace {
 
-bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
-
 // An animation that waits at its start value until its delay has passed.
 void animate(Layer& layer, const char* keyPath, double from, double to, double delay, double duration,
              MediaTimingFunction timing, bool stays, const std::string& key = {}) {

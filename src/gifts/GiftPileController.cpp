@@ -51,8 +51,6 @@ QImage sparkPicture() {
   return dot;
 }
 
-bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
-
 std::shared_ptr<KeyframeAnimation> keyframes(const char* path, std::vector<double> values, double begin) {
   std::vector<LayerValue> v(values.begin(), values.end());
   auto a = KeyframeAnimation::make(path, std::move(v), {0, 0.07, 0.5, 0.9, 1}, 4.8, std::nullopt);

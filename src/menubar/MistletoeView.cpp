@@ -1,10 +1,10 @@
 #include "menubar/MistletoeView.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "platform/Random.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
@@ -12,8 +12,6 @@
 
 namespace bk {
 namespace {
-
-double uniform(double lo, double hi) { return lo + (hi - lo) * QRandomGenerator::global()->generateDouble(); }
 
 std::shared_ptr<Layer> picture() {
   auto layer = Layer::make();

@@ -68,4 +68,7 @@ class Workspace {
   std::function<void(const QString&)> revealer_;
 };
 
+// The desktop's reduce-motion preference; off while it has not said.
+inline bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
+
 }  // namespace bk

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Random.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
 #include "runtime/DecorationPanel.h"
@@ -15,7 +16,6 @@ namespace bk {
 namespace {
 
 // Both ends possible for all practical purposes.
-double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
 template <class T>
 const T& anyOf(const std::vector<T>& list) {

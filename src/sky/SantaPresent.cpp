@@ -29,8 +29,6 @@ Shared& shared() {
   return *s;
 }
 
-bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
-
 void setPicture(Layer& layer, const QString& name) {
   if (const auto art = Art::picture(name)) layer.setContents(*art);
   layer.setContentsGravity(ContentsGravity::Resize);

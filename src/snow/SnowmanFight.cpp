@@ -1,12 +1,12 @@
 #include "snow/SnowmanFight.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/Random.h"
 #include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "platform/Workspace.h"
@@ -27,10 +27,6 @@ namespace {
 
 // The splat melts down the glass slowly; 20 frames a second carry it and his snowball.
 constexpr double kFlightFrame = 1.0 / 20;
-
-double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
-
-bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
 
 std::shared_ptr<Layer> picture(const QString& name, QSizeF size) {
   auto l = Layer::make();

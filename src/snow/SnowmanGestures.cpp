@@ -14,8 +14,6 @@
 namespace bk {
 namespace {
 
-bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
-
 // Gestures show only on a whole snowman.
 constexpr double kMelting = 0.02;
 

@@ -23,8 +23,6 @@
 namespace bk {
 namespace {
 
-bool reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
-
 std::shared_ptr<Layer> pictureLayer(const QString& name) {
   auto l = Layer::make();
   const auto image = Art::picture(name);

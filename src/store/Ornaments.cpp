@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Clock.h"
+#include "platform/Random.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 #include "store/Text.h"
@@ -13,8 +14,6 @@ namespace {
 constexpr size_t maxOrnaments = 50;
 constexpr size_t maxNameOrnaments = 6;
 constexpr size_t maxSavedTrees = 5;
-
-double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
 template <class T>
 void shuffle(std::vector<T>& v) {

@@ -2,10 +2,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Random.h"
 #include "store/Json.h"
 
 namespace bk {
@@ -14,7 +14,6 @@ using json::readOptional;
 using json::uuidText;
 
 namespace {
-double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
 template <class T>
 bool readList(const QJsonObject& o, const char* key, std::vector<T>& out) {

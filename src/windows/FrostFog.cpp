@@ -1,11 +1,11 @@
 // The fog over the panes while the user is away: frost seeds grow and a cover fades in;
 // the pointer wipes clear trails; a click, key or scroll makes it fade, sink and blur away.
 #include <QPainter>
-#include <QRandomGenerator>
 #include <cmath>
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/Random.h"
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
@@ -20,7 +20,6 @@
 namespace bk {
 
 namespace {
-double uniform() { return QRandomGenerator::global()->generateDouble(); }
 
 // The seeds grow over 12 s, starting within 8 s of the fog; a cover fades in from 15 s to
 // 20 s. Ten frames a second show the growth: its edges are soft and move a few pixels a frame.

@@ -1,8 +1,8 @@
 // The swag of one window: its panels and layers, their geometry by the size unit, the
 // swing of the hanging ends and the snow dusting on the band.
+#include "platform/Random.h"
 #include "windows/GarlandSwag.h"
 
-#include <QRandomGenerator>
 #include <cmath>
 #include <limits>
 
@@ -24,7 +24,6 @@
 namespace bk {
 
 namespace {
-double uniform() { return QRandomGenerator::global()->generateDouble(); }
 
 std::shared_ptr<Layer> picture(const char* name) {
   auto layer = Layer::make();

@@ -1,6 +1,5 @@
 #include "windows/WreathController.h"
 
-#include <QRandomGenerator>
 #include <QTransform>
 #include <cmath>
 #include <limits>
@@ -8,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Notifications.h"
+#include "platform/Random.h"
 #include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
@@ -28,8 +28,6 @@ namespace {
 
 // Ticks at the pacer rate every decoration shares; the swing is smooth at 30 a second.
 constexpr double kFast = 1.0 / 30, kSlow = 0.2, kGrace = 4;
-
-double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
 int takeDownIndex = 0;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/Random.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
@@ -19,8 +20,6 @@ namespace bk {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-double uniform(double a, double b) { return a + (b - a) * QRandomGenerator::global()->generateDouble(); }
 
 double smooth(double u) { return u * u * (3 - 2 * u); }
 
