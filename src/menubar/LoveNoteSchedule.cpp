@@ -1,11 +1,11 @@
 #include "menubar/LoveNoteSchedule.h"
 
-#include <QRandomGenerator>
+#include "platform/Random.h"
 
 namespace bk {
 namespace {
 double within(const double (&range)[2]) {
-  return range[0] + (range[1] - range[0]) * QRandomGenerator::global()->generateDouble();
+  return uniform(range[0], range[1]);
 }
 }  // namespace
 

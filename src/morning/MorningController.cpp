@@ -74,7 +74,7 @@ void MorningController::cancelSteps() {
   pending_.clear();
 }
 
-bool MorningController::reduceMotion() const { return Workspace::shared().reduceMotion().value_or(false); }
+bool MorningController::reduceMotion() const { return bk::reduceMotion(); }
 
 std::optional<QRectF> MorningController::chooseScreen(double* scale) const {
   const auto screens = Screens::shared().all();

@@ -193,7 +193,7 @@ void AppDelegate::followAppearance() {
   ui::Environment env;
   env.store = store_.get();
   env.colorScheme = Workspace::shared().darkMode().value_or(false) ? ui::ColorScheme::dark : ui::ColorScheme::light;
-  env.reduceMotion = Workspace::shared().reduceMotion().value_or(false);
+  env.reduceMotion = bk::reduceMotion();
   popoverContent_->setEnvironment(env);
 }
 

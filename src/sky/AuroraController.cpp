@@ -45,7 +45,7 @@ AuroraController::AuroraController(AdventStore& store)
 
 AuroraController::~AuroraController() = default;
 
-bool AuroraController::reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
+bool AuroraController::reduceMotion() { return bk::reduceMotion(); }
 
 std::shared_ptr<KeyframeAnimation> AuroraController::surge() {
   auto a = KeyframeAnimation::make("opacity", {0.0, 1.0, 0.7, 1.0, 0.5, 0.0}, {0, 0.18, 0.4, 0.6, 0.82, 1}, 22,

@@ -132,7 +132,7 @@ SantaController::~SantaController() {
   for (auto id : pending_) RunLoop::cancel(id);
 }
 
-bool SantaController::reduceMotion() const { return Workspace::shared().reduceMotion().value_or(false); }
+bool SantaController::reduceMotion() const { return bk::reduceMotion(); }
 
 void SantaController::later(double seconds, std::function<void()> task) {
   pending_.push_back(RunLoop::after(seconds, std::move(task)));

@@ -32,7 +32,7 @@ int SnowController::level() { return WindowLevel::dock + 3; }
 
 double SnowController::media() { return Clock::media(); }
 
-bool SnowController::reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
+bool SnowController::reduceMotion() { return bk::reduceMotion(); }
 
 double SnowController::random(double a, double b) {
   return std::uniform_real_distribution<double>(a, std::nextafter(b, b + 1))(random_);

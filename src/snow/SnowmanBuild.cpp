@@ -48,7 +48,7 @@ void SnowmanView::stopBuilding() {
 void SnowmanView::startBuilding(int tries) {
   Snowman target = Snowman::built();
   stopBuilding();
-  const bool reduce = Workspace::shared().reduceMotion().value_or(false);
+  const bool reduce = bk::reduceMotion();
   const auto w = window_.lock();
   const bool seen = root_->bounds().width() > 0 && w && w->isVisible();
   if (!reduce && tries < 12 && !seen) {

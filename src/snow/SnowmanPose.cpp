@@ -202,7 +202,7 @@ void SnowmanView::pose() {
   const double s = L.scale;
   const SnowBall* h = head();
   const SagTable T = sag();
-  const bool still = Workspace::shared().reduceMotion().value_or(false);
+  const bool still = bk::reduceMotion();
   Transaction::begin();
   Transaction::setAnimationDuration(0.25);
   for (const auto& ball : model_.balls) {
@@ -360,7 +360,7 @@ void SnowmanView::weather() {
     drips_->setEmitterPosition({width / 2, order[1]->y * u});
     drips_->setEmitterSize(QSizeF(3.4 * order[1]->radius * u, 1));
   }
-  const bool dripping = melt_ > 0.06 && melt_ < 0.9 && !Workspace::shared().reduceMotion().value_or(false);
+  const bool dripping = melt_ > 0.06 && melt_ < 0.9 && !bk::reduceMotion();
   const double rate = dripping ? 0.3 + 0.7 * melt_ : 0;
   if (drips_->birthRate() != rate) drips_->setBirthRate(rate);
 }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/Clock.h"
+#include "platform/Random.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/EmitterLayer.h"
@@ -44,7 +45,6 @@ constexpr double kRestAngle = 0.0008, kRestSpeed = 0.01;
 constexpr double kChangeRuns = 3;
 
 double clamp(double v, double limit) { return std::clamp(v, -limit, limit); }
-double randomIn(double lo, double hi) { return lo + QRandomGenerator::global()->generateDouble() * (hi - lo); }
 double randomSign() { return QRandomGenerator::global()->bounded(2) ? 1.0 : -1.0; }
 
 std::shared_ptr<Layer> snowLayer(QPointF anchor = {0.5, 0.5}) {
@@ -57,7 +57,7 @@ std::shared_ptr<Layer> snowLayer(QPointF anchor = {0.5, 0.5}) {
 
 }  // namespace
 
-bool TreeView::reduceMotion() { return Workspace::shared().reduceMotion().value_or(false); }
+bool TreeView::reduceMotion() { return bk::reduceMotion(); }
 
 void TreeView::showPicture(Layer& layer, const QString& name) {
   ++pictureLoads_;
@@ -290,7 +290,7 @@ void TreeView::sync() {
   if (hasSynced_ && !reduceMotion() && !fresh.empty()) {
     for (const auto& id : fresh) {
       auto& s = swings_[id];
-      s.speed = clamp(s.speed + randomIn(1.6, 2.4) * randomSign(), kSwingSpeed);
+      s.speed = clamp(s.speed + uniform(1.6, 2.4) * randomSign(), kSwingSpeed);
     }
     startMotion();
   }
@@ -589,7 +589,7 @@ void TreeView::mouseMoved(QPointF p, QPointF movement) {
 void TreeView::nudge(double dx) {
   if (reduceMotion() || std::abs(dx) <= 0.5 || swings_.empty()) return;
   const double kick = std::clamp(-dx, -18.0, 18.0) * 0.04;
-  for (auto& [id, s] : swings_) s.speed = clamp(s.speed + kick * randomIn(0.7, 1.3), kSwingSpeed);
+  for (auto& [id, s] : swings_) s.speed = clamp(s.speed + kick * uniform(0.7, 1.3), kSwingSpeed);
   startMotion();
 }
 
@@ -642,7 +642,7 @@ void TreeView::mouseUp() {
   if (tree::insideOutline(dragCentre_, size())) {
     store_.moveOrnament(id, dragCentre_.x() / W, dragCentre_.y() / H);
     if (!reduceMotion()) {
-      pushOrnament(id, randomIn(0.8, 1.4) * randomSign());
+      pushOrnament(id, uniform(0.8, 1.4) * randomSign());
       startMotion();
     }
     applyMovement();

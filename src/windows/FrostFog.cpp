@@ -225,7 +225,7 @@ bool FrostController::grow() {
 
 void FrostController::clearFog() {
   fogged_ = false;
-  const bool still = Workspace::shared().reduceMotion().value_or(false);
+  const bool still = bk::reduceMotion();
   for (auto& [n, pane] : panes_) {
     Pane& p = *pane;
     double x = p.fogHolder->opacity();
