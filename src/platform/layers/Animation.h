@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/layers/LayerValue.h"
@@ -47,6 +48,10 @@ class Animation {
   // function), or none when it has no effect then.
   std::optional<double> progress(double parentTime) const;
   bool hasEnded(double parentTime) const;
+  // The span [from, until) of parent time around `parentTime` over which the animation's
+  // effect holds still: before its begin, after its end, or between the steps of a stepped
+  // one; empty (from == until) while it moves.
+  virtual std::pair<double, double> stillAround(double parentTime) const;
 
   // Writes the animated values into a presentation copy of the layer.
   virtual void apply(Layer& presentation, double parentTime) const = 0;
@@ -143,6 +148,7 @@ class KeyframeAnimation : public PropertyAnimation {
   std::shared_ptr<Animation> clone() const override { return std::make_shared<KeyframeAnimation>(*this); }
   void apply(Layer& presentation, double parentTime) const override;
   void keyPaths(std::vector<std::string>& out) const override { out.push_back(keyPath); }
+  std::pair<double, double> stillAround(double parentTime) const override;
   LayerValue valueAt(double fraction, double* tangentAngle = nullptr) const;
 
   KeyframeAnimation(const KeyframeAnimation&) = default;
@@ -151,6 +157,8 @@ class KeyframeAnimation : public PropertyAnimation {
   explicit KeyframeAnimation(std::string path) : PropertyAnimation(std::move(path)) {}
 
  private:
+  // The key times as valueAt() places the values: given, paced by distance, or even.
+  std::vector<double> placedKeyTimes() const;
   // The path flattened once, with the length run up to each point: motion along it costs
   // a binary search a frame rather than measuring the curve again. Copies share it.
   struct PathTable {

@@ -343,6 +343,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool timedBelow_ = true;             // animations or live particles in the subtree, last measured
   std::uint64_t measuredSubtree_ = 0;  // subtreeVersion_ when last measured
   Transform3D measuredUnder_;          // the parent world it was last measured under
+  // The span of parent time over which the subtree was last found to hold still (its loops
+  // between their steps), the time rate it was measured at, and what it told the host then
+  // of its animations, told again while it holds.
+  double quietFrom_ = 0, quietUntil_ = 0;
+  double quietRate_ = 0;
+  bool quietMoving_ = false, quietRepeating_ = false;
+  double quietNextStart_ = 0;
   LayerHost* host_ = nullptr;          // on a hosted root: told of every change below
   // A layer whose animation has carried it less than a device pixel's fraction since it was
   // last painted is drawn as it was then, at `drawnTime_`, during the renderer pass `heldPass_`.

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <tuple>
+#include <utility>
 #include <limits>
 #include <malloc.h>
 
@@ -20,11 +22,22 @@ namespace bk {
 namespace {
 
 // Whether the animation's value may differ between the layer times `from` and `to`:
-// before its begin and after its end it holds still (or has no effect).
+// before its begin, after its end and between its steps it holds still (or has no effect).
 bool movesBetween(const Animation& a, double from, double to) {
   if (std::isnan(from)) return true;
-  const double lo = std::min(from, to), hi = std::max(from, to);
-  return hi >= a.beginTime && lo < a.beginTime + a.activeDuration();
+  const auto [lo, hi] = a.stillAround(from);
+  return to < lo || to >= hi;
+}
+
+// A span of layer time [from, until) in the parent's time; empty (at `parentTime`) where the
+// layer's time runs backwards.
+std::pair<double, double> inParentTime(const Layer& l, double from, double until, double t, double parentTime) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  if (from > t || until <= t) return {parentTime, parentTime};
+  if (l.speed() == 0) return {-inf, inf};  // its time stands still whatever the parent's does
+  if (l.speed() < 0) return {parentTime, parentTime};
+  auto back = [&](double x) { return std::isinf(x) ? x : (x - l.timeOffset()) / l.speed() + l.beginTime(); };
+  return {back(from), back(until)};
 }
 
 // Key paths that move a layer without changing how it looks.
@@ -155,9 +168,32 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   // transform, lies where it lay and has nothing to draw again.
   if (!l.timedBelow_ && l.measuredSubtree_ == l.subtreeVersion_ && l.measuredUnder_ == parentWorld)
     return {l.lastDeviceRect_, false, l.blendsBelow_};
+  // Nor has one whose loops all hold between their steps: it tells again what it told of
+  // its animations. (A replicator's sublayers are walked at each copy's time: never held.)
+  if (inCopies_ == 0 && parentTime >= l.quietFrom_ && parentTime < l.quietUntil_ && rate == l.quietRate_ &&
+      l.measuredSubtree_ == l.subtreeVersion_ && l.measuredUnder_ == parentWorld) {
+    activity_.moving |= l.quietMoving_;
+    activity_.repeating |= l.quietRepeating_;
+    if (std::isfinite(l.quietNextStart_))
+      activity_.nextStart = std::min(activity_.nextStart.value_or(l.quietNextStart_), l.quietNextStart_);
+    return {l.lastDeviceRect_, false, l.blendsBelow_, l.quietFrom_, l.quietUntil_};
+  }
+  const Activity outer = std::exchange(activity_, {});
+  const double parentRate = rate;
   LayerRenderer& r = *renderer_;
   const double t = LayerRenderer::layerTime(l, parentTime);
   rate *= l.speed_;
+  // The layer time around `t` over which nothing below changes.
+  double quietFrom = -std::numeric_limits<double>::infinity(), quietUntil = std::numeric_limits<double>::infinity();
+  const auto holds = [&](double from, double until) {
+    quietFrom = std::max(quietFrom, from);
+    quietUntil = std::min(quietUntil, until);
+  };
+  if (l.isLive()) holds(t, t);
+  for (const auto& e : l.animations_) {
+    const auto [from, until] = e.animation->stillAround(t);
+    holds(from, until);
+  }
   const Layer* shown = &r.presentation(l, t);
   // A layer needs drawing again when its model changed, or time moved it: a running
   // animation, or live particles.
@@ -211,6 +247,8 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
     if (rep) {
       // Copies share their layers, so any change inside repaints every copy.
       const auto& rp = static_cast<const ReplicatorLayer&>(p);
+      holds(t, t);
+      ++inCopies_;
       for (int k = 0; k < rp.instanceCount(); ++k) {
         const Transform3D iw = rp.instanceMatrix(k) * cw;
         for (auto& c : l.sublayers_) {
@@ -221,6 +259,7 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
           timed |= c->timedBelow_;
         }
       }
+      --inCopies_;
       self |= inner;
     } else {
       // Sublayers its content shows change what that content draws, which reaches only
@@ -231,6 +270,7 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
       for (auto& c : l.sublayers_) {
         const Collected cc = collect(*c, cw, t, rate, own);
         if (!shownInContent) out.rect = out.rect.united(clip.isNull() ? cc.rect : cc.rect.intersected(clip));
+        holds(cc.quietFrom, cc.quietUntil);
         inner |= cc.changed;
         out.blends |= cc.blends;
         timed |= c->timedBelow_;
@@ -239,6 +279,7 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
     }
     if (l.mask_) {
       const Collected m = collect(*l.mask_, w, t, rate, false);
+      holds(m.quietFrom, m.quietUntil);
       timed |= l.mask_->timedBelow_;
       out.rect = out.rect.intersected(m.rect);
       self |= m.changed;
@@ -263,6 +304,16 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   m.measuredUnder_ = parentWorld;
   if (out.changed) m.stillSince_ = frame_;
   if (look || inner) m.lookSince_ = frame_;
+  std::tie(out.quietFrom, out.quietUntil) = inParentTime(l, quietFrom, quietUntil, t, parentTime);
+  m.quietFrom_ = out.quietFrom;
+  m.quietUntil_ = out.quietUntil;
+  m.quietRate_ = parentRate;
+  m.quietMoving_ = activity_.moving;
+  m.quietRepeating_ = activity_.repeating;
+  m.quietNextStart_ = activity_.nextStart.value_or(std::numeric_limits<double>::infinity());
+  activity_.moving |= outer.moving;
+  activity_.repeating |= outer.repeating;
+  if (outer.nextStart) activity_.nextStart = std::min(activity_.nextStart.value_or(*outer.nextStart), *outer.nextStart);
   return out;
 }
 

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QRegion>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -81,6 +82,9 @@ class LayerHost {
     QRectF rect;
     bool changed = false;
     bool blends = false;
+    // The parent time over which the subtree holds still, as the layer's quiet span.
+    double quietFrom = -std::numeric_limits<double>::infinity();
+    double quietUntil = std::numeric_limits<double>::infinity();
   };
   Collected collect(const Layer& l, const Transform3D& parentWorld, double parentTime, double rate, bool record);
   void noteAnimations(const Layer& l, double t, double rate);
@@ -107,6 +111,7 @@ class LayerHost {
   std::vector<RunBitmap> runs_;
   std::vector<QRect> damage_, vacated_;
   std::vector<std::string> keys_;
+  int inCopies_ = 0;  // depth of replicators being measured: their sublayers are walked once a copy
   long long lastPaintedArea_ = 0;
   std::function<void()> onChange_;
   LayerRenderer* renderer_ = nullptr;

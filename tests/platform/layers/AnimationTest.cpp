@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "LayerTestSupport.h"
 #include "platform/layers/LayerHost.h"
@@ -123,6 +124,72 @@ TEST_F(Animations, KeyframesDiscreteCubicAndTimingPerSegment) {
   l->addAnimation(e, "k");
   RunLoop::advance(0.5);
   EXPECT_NEAR(opacityNow(*l), MediaTimingFunction::easeIn().evaluate(0.5), 1e-9);
+}
+
+// Stepped key frames tell how long their value holds: anywhere in the span the value is the
+// one at the time asked, and just past its end it is another (the next step, the model's
+// before the begin or after the end). Eased or gliding ones tell no span while they run.
+TEST_F(Animations, SteppedKeyFramesTellHowLongTheirValueHolds) {
+  struct Case {
+    const char* name;
+    std::vector<double> keyTimes;
+    double duration, repeatCount, timeOffset, beginTime;
+  };
+  const double endless = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"even steps for ever", {}, 0.4, endless, 0, 1e-3},
+      {"given steps once", {0, 0.473, 0.9, 1}, 1, 0, 0, 2},
+      {"even steps twice", {}, 0.8, 2, 0, 0.5},
+      {"offset steps for ever", {0, 0.1, 0.35, 1}, 0.6, endless, 0.25, 1},
+  };
+  std::mt19937 rng(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = KeyframeAnimation::make("zPosition");
+    a->calculationMode = CalculationMode::Discrete;
+    a->values = {1.0, 2.0, 3.0, 4.0};
+    a->keyTimes = c.keyTimes;
+    a->duration = c.duration;
+    a->repeatCount = c.repeatCount;
+    a->timeOffset = c.timeOffset;
+    a->beginTime = c.beginTime;
+    const auto valueAt = [&](double t) {
+      auto p = Layer::make();
+      p->setZPosition(-1);
+      a->apply(*p, t);
+      return p->zPosition();
+    };
+    std::uniform_real_distribution<double> at(c.beginTime - 1, c.beginTime + 3 * c.duration + 1);
+    for (int k = 0; k < 300; ++k) {
+      const double t = at(rng);
+      const auto [from, until] = a->stillAround(t);
+      ASSERT_LE(from, t);
+      ASSERT_LT(t, until);
+      const double v = valueAt(t);
+      for (double w : {0.0, 0.3, 0.7, 0.999}) {
+        const double lo = std::max(from, t - 5), hi = std::min(until, t + 5);
+        EXPECT_EQ(valueAt(lo + w * (hi - lo)), v) << "t " << t;
+      }
+      if (std::isfinite(until)) EXPECT_NE(valueAt(until + 1e-6), v) << "t " << t;
+    }
+  }
+  // Gliding, or stepping on an eased clock: no span while it runs, the whole time around it
+  // before and after.
+  auto glide = KeyframeAnimation::make("zPosition");
+  glide->values = {1.0, 2.0};
+  glide->duration = 1;
+  glide->beginTime = 1;
+  auto eased = KeyframeAnimation::make("zPosition");
+  eased->calculationMode = CalculationMode::Discrete;
+  eased->values = {1.0, 2.0};
+  eased->timingFunction = MediaTimingFunction::easeIn();
+  eased->duration = 1;
+  eased->beginTime = 1;
+  for (const auto& a : {glide, eased}) {
+    EXPECT_EQ(a->stillAround(1.5), std::make_pair(1.5, 1.5));
+    EXPECT_EQ(a->stillAround(0.5), std::make_pair(-std::numeric_limits<double>::infinity(), 1.0));
+    EXPECT_EQ(a->stillAround(2.5), std::make_pair(2.0, std::numeric_limits<double>::infinity()));
+  }
 }
 
 TEST_F(Animations, PacedMotionAlongAPathTurnsWithIt) {

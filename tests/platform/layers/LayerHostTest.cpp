@@ -449,6 +449,60 @@ TEST_F(LayerHostTest, ATwinkleHoldingItsBrightnessRepaintsNothing) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// A colour stepped by key frames repaints only on its steps. Between them the group holding
+// it is not looked at again, yet the host still hears of its loop and of a move waiting to
+// begin; a change in the group, or the group paused, is seen at once.
+TEST_F(LayerHostTest, StepsRepaintOnlyWhenTheyStepAndAHeldGroupStillTellsItsAnimations) {
+  LayerHost host({100, 100}, 1);
+  auto root = canvas(100, 100);
+  auto group = canvas(100, 100);
+  auto bulb = box({10, 10, 10, 10}, Qt::red);
+  auto steps = KeyframeAnimation::make("backgroundColor");
+  steps->calculationMode = CalculationMode::Discrete;
+  steps->values = {QColor(Qt::red), QColor(Qt::blue)};
+  steps->duration = 1;
+  steps->repeatCount = std::numeric_limits<double>::infinity();
+  steps->beginTime = bulb->localTime() + 1e-3;
+  bulb->addAnimation(steps, "steps");
+  auto waiting = box({50, 50, 10, 10}, Qt::green);
+  auto later = BasicAnimation::make("position.x");
+  later->fromValue = 55.0;
+  later->toValue = 80.0;
+  later->duration = 1;
+  later->beginTime = waiting->localTime() + 3;
+  waiting->addAnimation(later, "later");
+  group->addSublayer(bulb);
+  group->addSublayer(waiting);
+  root->addSublayer(group);
+  host.setRootLayer(root);
+  const double start = Clock::media();
+  host.update();
+  RunLoop::advance(0.1);
+  host.update();
+  for (int k = 0; k < 3; ++k) {
+    RunLoop::advance(0.1);
+    EXPECT_TRUE(host.update().isEmpty()) << k;
+    EXPECT_TRUE(host.activity().repeating);
+    ASSERT_TRUE(host.activity().nextStart);
+    EXPECT_NEAR(*host.activity().nextStart, start + 3, 1e-6);
+  }
+  RunLoop::advance(0.2);  // past the step to blue
+  const QRegion stepped = host.update();
+  EXPECT_TRUE(QRect(8, 78, 14, 14).contains(stepped.boundingRect())) << stepped.boundingRect().x();
+  EXPECT_LE(worstDifference(host, *root), 2);
+  RunLoop::advance(0.1);
+  EXPECT_TRUE(host.update().isEmpty());
+
+  waiting->setBackgroundColor(Qt::yellow);
+  EXPECT_FALSE(host.update().isEmpty());
+  EXPECT_LE(worstDifference(host, *root), 2);
+
+  group->setSpeed(0);
+  host.update();
+  EXPECT_FALSE(host.activity().repeating);
+  EXPECT_FALSE(host.activity().nextStart);
+}
+
 // Still pictures under, between and over twinkling dots: once they have stayed still a while
 // they are composited from one bitmap per run and not drawn again, and what shows is what a
 // fresh drawing makes, also after one of them changes.
