@@ -123,6 +123,7 @@ void WreathController::build() {
   bow_ = Layer::make();
   snowDust_ = Layer::make();
   snowClumps_ = Layer::make();
+  perch_ = Layer::make();
   robin_ = Layer::make();
   robinBody_ = Layer::make();
   robinWing_ = Layer::make();
@@ -139,7 +140,8 @@ void WreathController::build() {
     pin_->setFillColor(QColor::fromRgbF(0.89f, 0.69f, 0.31f));
     pin_->setStrokeColor(QColor::fromRgbF(0.6f, 0.42f, 0.12f));
     pin_->setLineWidth(0.75);
-    for (const auto& layer : {std::static_pointer_cast<Layer>(ribbon_), std::static_pointer_cast<Layer>(pin_), wreath_})
+    for (const auto& layer :
+         {std::static_pointer_cast<Layer>(ribbon_), std::static_pointer_cast<Layer>(pin_), wreath_, perch_})
       pendulum_->addSublayer(layer);
     setPicture(*wreath_, WreathPictures::base);
     for (WreathTrim trim : allCases<WreathTrim>()) {
@@ -163,8 +165,11 @@ void WreathController::build() {
     robin_->setAnchorPoint({0.4875, 0.11});
     robin_->addSublayer(robinBody_);
     robin_->addSublayer(robinWing_);
-    for (const auto& layer : {snowDust_, snowClumps_, bow_, robin_}) wreath_->addSublayer(layer);
+    for (const auto& layer : {snowDust_, snowClumps_, bow_}) wreath_->addSublayer(layer);
     wreath_->setShouldRasterize(true);
+    // The robin sits over the wreath, not in its kept bitmap: each hop or peck then repaints
+    // the bird, not the whole wreath made again.
+    perch_->addSublayer(robin_);
     for (const auto& layer : {wreath_, bow_, snowDust_, snowClumps_, robinBody_, robinWing_})
       layer->setContentsGravity(ContentsGravity::Resize);
     for (const auto& [trim, layer] : trimLayers_) layer->setContentsGravity(ContentsGravity::Resize);
@@ -203,6 +208,7 @@ void WreathController::layoutLayers() {
     pendulum_->setAnchorPoint({0.5, 1});
     pendulum_->setPosition({size.width() / 2, size.height() - 8});
     wreath_->setFrame(QRectF(0, 0.16 * dd, dd, dd));
+    perch_->setFrame(wreath_->frame());
     ribbon_->setFrame(pendulum_->bounds());
     QPainterPath line;
     line.moveTo(0.47 * dd, 0.93 * dd);

@@ -152,6 +152,7 @@ class WreathController : public Decoration {
   int displayIndex_;
   std::shared_ptr<DecorationPanel> panel_;
   std::shared_ptr<Layer> root_, pendulum_, wreath_, bow_, snowDust_, snowClumps_, robin_, robinBody_, robinWing_;
+  std::shared_ptr<Layer> perch_;  // the robin's holder, laid over the wreath
   std::shared_ptr<ShadowedShape> ribbon_;
   std::shared_ptr<ShapeLayer> pin_;
   std::vector<std::pair<WreathTrim, std::shared_ptr<Layer>>> trimLayers_;

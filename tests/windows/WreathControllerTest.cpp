@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "WreathFixture.h"
 #include "platform/Notifications.h"
 #include "platform/WindowLevel.h"
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/MovablePiece.h"
 
@@ -446,6 +450,49 @@ TEST_F(WreathTest, OneRobinVisitsOneWreathAndLeavesWhenDisturbed) {
   EXPECT_EQ(host.robinState(), WreathController::RobinState::away);
   EXPECT_NE(WreathController::robinAt, host.index());
   EXPECT_GE(host.robinUntil() - Clock::media(), 115);
+}
+
+// The robin perched, hopping, pecking and turning, repaints about itself only, and the wreath
+// shows exactly what a fresh drawing makes: the bird is drawn over the wreath's kept bitmap,
+// not through it.
+TEST_F(WreathTest, APerchedRobinRepaintsAboutItselfAndLooksAsDrawnAfresh) {
+  makeWreaths();
+  refreshAll();
+  WreathController& w = *wreaths[0];
+  for (int i = 0; i < 120 && w.robinState() != WreathController::RobinState::perched; ++i) run(0.5);
+  ASSERT_EQ(w.robinState(), WreathController::RobinState::perched);
+  const double scale = 2;
+  w.wreathLayer()->setRasterizationScale(scale);
+  const QSizeF size = w.panel()->frame().size();
+  LayerHost host(size, scale);
+  host.setRootLayer(w.root());
+  host.update();
+  const QRectF bird = w.root()->convertRect(w.robinLayer()->bounds(), w.robinLayer().get());
+  const QRect birdPixels = QRectF(bird.x() * scale, (size.height() - bird.bottom()) * scale, bird.width() * scale,
+                                  bird.height() * scale)
+                               .toAlignedRect();
+  int painted = 0;
+  for (int i = 0; i < 150 && w.robinState() == WreathController::RobinState::perched; ++i) {
+    RunLoop::advance(1.0 / 30);
+    const QRegion r = host.update();
+    if (r.isEmpty()) continue;
+    ++painted;
+    // About the bird as it turns and pecks: nowhere near the whole wreath.
+    const QRect about = r.boundingRect();
+    EXPECT_TRUE(about.intersects(birdPixels)) << i;
+    EXPECT_LE(about.width(), 1.5 * birdPixels.width()) << i;
+    EXPECT_LE(about.height(), 1.5 * birdPixels.height()) << i;
+  }
+  EXPECT_GT(painted, 0);  // it moved
+  const QImage fresh = renderImage(*w.root(), scale, {.modelOnly = false, .mediaTime = Clock::media()});
+  int worst = 0;
+  for (int y = 0; y < fresh.height(); ++y)
+    for (int x = 0; x < fresh.width(); ++x) {
+      const QRgb a = fresh.pixel(x, y), b = host.image().pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+    }
+  EXPECT_LE(worst, 2);
 }
 
 TEST_F(WreathTest, GrabbingOrHidingSendsTheRobinAway) {
