@@ -456,11 +456,8 @@ TEST_F(WreathTest, OneRobinVisitsOneWreathAndLeavesWhenDisturbed) {
 // shows exactly what a fresh drawing makes: the bird is drawn over the wreath's kept bitmap,
 // not through it.
 TEST_F(WreathTest, APerchedRobinRepaintsAboutItselfAndLooksAsDrawnAfresh) {
-  makeWreaths();
-  refreshAll();
+  ASSERT_TRUE(robinPerchedOnFirst());
   WreathController& w = *wreaths[0];
-  for (int i = 0; i < 120 && w.robinState() != WreathController::RobinState::perched; ++i) run(0.5);
-  ASSERT_EQ(w.robinState(), WreathController::RobinState::perched);
   const double scale = 2;
   w.wreathLayer()->setRasterizationScale(scale);
   const QSizeF size = w.panel()->frame().size();
@@ -496,11 +493,8 @@ TEST_F(WreathTest, APerchedRobinRepaintsAboutItselfAndLooksAsDrawnAfresh) {
 }
 
 TEST_F(WreathTest, GrabbingOrHidingSendsTheRobinAway) {
-  makeWreaths();
-  refreshAll();
+  ASSERT_TRUE(robinPerchedOnFirst());
   WreathController& w = *wreaths[0];
-  for (int i = 0; i < 120 && w.robinState() != WreathController::RobinState::perched; ++i) run(0.5);
-  ASSERT_EQ(w.robinState(), WreathController::RobinState::perched);
   w.beginDrag(w.hook());
   run(1.0 / 30);
   EXPECT_EQ(w.robinState(), WreathController::RobinState::leaving);

@@ -46,6 +46,14 @@ class WreathTest : public RuntimeTest {
   void refreshAll() {
     for (auto& w : wreaths) w->refresh();
   }
+  // The four wreaths shown, and the first with the robin sitting on it (false: it never came).
+  bool robinPerchedOnFirst() {
+    makeWreaths();
+    refreshAll();
+    WreathController& w = *wreaths[0];
+    for (int i = 0; i < 120 && w.robinState() != WreathController::RobinState::perched; ++i) run(0.5);
+    return w.robinState() == WreathController::RobinState::perched;
+  }
   // Another application's window, bounds in window-list coordinates (y down), in front of
   // those added before it.
   void addWindow(std::uint32_t number, const QString& owner, QRectF bounds) {

@@ -53,6 +53,15 @@ class LayerHostTest : public LayerTest {
     a->repeatCount = std::numeric_limits<double>::infinity();
     return a;
   }
+  // A move along x from `from` to 80 over a second, beginning `after` seconds from now.
+  static std::shared_ptr<Animation> movingLater(const Layer& l, double from, double after) {
+    auto a = BasicAnimation::make("position.x");
+    a->fromValue = from;
+    a->toValue = 80.0;
+    a->duration = 1;
+    a->beginTime = l.localTime() + after;
+    return a;
+  }
   // The largest difference of any channel between the host's image and the tree drawn afresh.
   static int worstDifference(const LayerHost& host, const Layer& root) {
     const QImage fresh = renderImage(root, host.scale(), {.modelOnly = false, .mediaTime = Clock::media()});
@@ -413,12 +422,7 @@ TEST_F(LayerHostTest, NothingChangedDrawsNothingAndAWaitingAnimationIsForeseen) 
   dot->setOpacity(0.5);
   EXPECT_EQ(told, 2);
 
-  auto later = BasicAnimation::make("position.x");
-  later->fromValue = 10.0;
-  later->toValue = 80.0;
-  later->duration = 1;
-  later->beginTime = dot->localTime() + 2;
-  dot->addAnimation(later, "later");
+  dot->addAnimation(movingLater(*dot, 10, 2), "later");
   host.update();
   ASSERT_TRUE(host.activity().nextStart);
   EXPECT_NEAR(*host.activity().nextStart, Clock::media() + 2, 1e-6);
@@ -465,12 +469,7 @@ TEST_F(LayerHostTest, StepsRepaintOnlyWhenTheyStepAndAHeldGroupStillTellsItsAnim
   steps->beginTime = bulb->localTime() + 1e-3;
   bulb->addAnimation(steps, "steps");
   auto waiting = box({50, 50, 10, 10}, Qt::green);
-  auto later = BasicAnimation::make("position.x");
-  later->fromValue = 55.0;
-  later->toValue = 80.0;
-  later->duration = 1;
-  later->beginTime = waiting->localTime() + 3;
-  waiting->addAnimation(later, "later");
+  waiting->addAnimation(movingLater(*waiting, 55, 3), "later");
   group->addSublayer(bulb);
   group->addSublayer(waiting);
   root->addSublayer(group);
