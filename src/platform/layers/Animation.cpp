@@ -25,7 +25,8 @@ std::pair<double, double> Animation::stillAround(double parentTime) const {
   constexpr double inf = std::numeric_limits<double>::infinity();
   const double end = beginTime + activeDuration();
   if (parentTime < beginTime) return {-inf, beginTime};
-  if (parentTime >= end) return {end, inf};
+  // Played backwards or stopped, its clock never reaches the end: counted as moving.
+  if (parentTime >= end && speed > 0) return {end, inf};
   return {parentTime, parentTime};
 }
 

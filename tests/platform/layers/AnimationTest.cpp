@@ -190,6 +190,10 @@ TEST_F(Animations, SteppedKeyFramesTellHowLongTheirValueHolds) {
     EXPECT_EQ(a->stillAround(0.5), std::make_pair(-std::numeric_limits<double>::infinity(), 1.0));
     EXPECT_EQ(a->stillAround(2.5), std::make_pair(2.0, std::numeric_limits<double>::infinity()));
   }
+  // Played backwards, its clock never runs out: it keeps moving past where its end would be.
+  eased->timingFunction.reset();
+  eased->speed = -1;
+  EXPECT_EQ(eased->stillAround(2.5), std::make_pair(2.5, 2.5));
 }
 
 TEST_F(Animations, PacedMotionAlongAPathTurnsWithIt) {
