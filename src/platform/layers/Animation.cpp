@@ -205,24 +205,6 @@ QPointF pointOnPath(const std::vector<QPointF>& points, const std::vector<double
 
 }  // namespace
 
-std::vector<double> KeyframeAnimation::placedKeyTimes() const {
-  const size_t n = values.size();
-  std::vector<double> times;
-  if (calculationMode == CalculationMode::Paced || calculationMode == CalculationMode::CubicPaced) {
-    times.resize(n);
-    double total = 0;
-    times[0] = 0;
-    for (size_t i = 1; i < n; ++i) total += layervalue::distance(values[i - 1], values[i]), times[i] = total;
-    for (auto& t : times) t = total > 0 ? t / total : 0;
-  } else if (keyTimes.size() >= n) {
-    times = keyTimes;
-  } else {
-    const size_t m = calculationMode == CalculationMode::Discrete ? n : n - 1;
-    for (size_t i = 0; i <= m; ++i) times.push_back(double(i) / double(m));
-  }
-  return times;
-}
-
 std::pair<double, double> KeyframeAnimation::stillAround(double parentTime) const {
   const auto around = Animation::stillAround(parentTime);
   const double total = activeDuration() * speed;
@@ -235,13 +217,16 @@ std::pair<double, double> KeyframeAnimation::stillAround(double parentTime) cons
   double local = std::fmod(elapsed, d);
   if (local < 0) local += d;
   const double f = std::clamp(local / d, 0.0, 1.0);
-  const std::vector<double> times = placedKeyTimes();
+  // Steps at their given key times, or evenly spread, as valueAt() places them (walked on
+  // every frame, so nothing is copied).
+  const size_t n = values.size();
+  const auto keyAt = [&](size_t i) { return keyTimes.size() >= n ? keyTimes[i] : double(i) / double(n); };
   size_t i = 0;
-  while (i + 1 < values.size() && f >= times[i + 1]) ++i;
-  const double next = i + 1 < values.size() ? times[i + 1] : 1.0;
+  while (i + 1 < n && f >= keyAt(i + 1)) ++i;
+  const double next = i + 1 < n ? keyAt(i + 1) : 1.0;
   // A hair short of the step, so that rounding never holds a value past it.
   constexpr double kHair = 1e-9;
-  const double start = i == 0 ? 0.0 : times[i];
+  const double start = i == 0 ? 0.0 : keyAt(i);
   const double from = parentTime - (f - start) * d / speed + kHair, until = parentTime + (next - f) * d / speed - kHair;
   if (until <= parentTime || from > parentTime) return around;
   return {std::max(from, beginTime), std::min(until, beginTime + activeDuration())};
@@ -257,7 +242,20 @@ LayerValue KeyframeAnimation::valueAt(double f, double* tangentAngle) const {
   if (n == 0) return {};
   if (n == 1) return values[0];
   const bool paced = calculationMode == CalculationMode::Paced || calculationMode == CalculationMode::CubicPaced;
-  const std::vector<double> times = placedKeyTimes();
+  // Key times: given, paced by distance, or evenly spaced.
+  std::vector<double> times;
+  if (paced) {
+    times.resize(n);
+    double total = 0;
+    times[0] = 0;
+    for (size_t i = 1; i < n; ++i) total += distance(values[i - 1], values[i]), times[i] = total;
+    for (auto& t : times) t = total > 0 ? t / total : 0;
+  } else if (keyTimes.size() >= n) {
+    times = keyTimes;
+  } else {
+    const size_t m = calculationMode == CalculationMode::Discrete ? n : n - 1;
+    for (size_t i = 0; i <= m; ++i) times.push_back(double(i) / double(m));
+  }
   if (calculationMode == CalculationMode::Discrete) {
     size_t i = 0;
     while (i + 1 < n && f >= times[i + 1]) ++i;

@@ -157,8 +157,6 @@ class KeyframeAnimation : public PropertyAnimation {
   explicit KeyframeAnimation(std::string path) : PropertyAnimation(std::move(path)) {}
 
  private:
-  // The key times as valueAt() places the values: given, paced by distance, or even.
-  std::vector<double> placedKeyTimes() const;
   // The path flattened once, with the length run up to each point: motion along it costs
   // a binary search a frame rather than measuring the curve again. Copies share it.
   struct PathTable {
