@@ -481,6 +481,7 @@ void LayerHost::paint(LayerRenderer& renderer, double t, const std::vector<QRect
       renderer.draw(q, *root_, device, t);
     }
   }
+  paintedTurned_ = renderer.drewTurned();
 }
 
 std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> hosts, double mediaTime) {
@@ -499,11 +500,15 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
   // for Qt's painter to slice a drawing across the pool: handing the frame to the painting
   // thread (a wake there, one back and the tick asleep between) costs more than its pixels
   // and the bands' extra walks of the tree. (Bitmaps drawn whole on the way are made on the
-  // painting thread unless they are as low.)
+  // painting thread unless they are as low.) A turned drawing's antialiased edges give many
+  // spans a row, so a host whose last frame drew one is painted on the painting thread.
   long long pixels = 0;
-  for (const auto& a : areas)
-    for (const QRect& r : a) pixels += static_cast<long long>(r.width()) * r.height();
-  if (pixels <= kPaintedHere) {
+  bool turned = false;
+  for (std::size_t k = 0; k < hosts.size(); ++k) {
+    for (const QRect& r : areas[k]) pixels += static_cast<long long>(r.width()) * r.height();
+    turned |= !areas[k].empty() && hosts[k]->paintedTurned_;
+  }
+  if (pixels <= kPaintedHere && !turned) {
     for (std::size_t k = 0; k < hosts.size(); ++k)
       if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, inBands(areas[k]));
   } else {

@@ -113,6 +113,7 @@ class LayerHost {
   std::vector<std::string> keys_;
   int inCopies_ = 0;  // depth of replicators being measured: their sublayers are walked once a copy
   long long lastPaintedArea_ = 0;
+  bool paintedTurned_ = false;  // the last frame drew something turned
   std::function<void()> onChange_;
   LayerRenderer* renderer_ = nullptr;
 };

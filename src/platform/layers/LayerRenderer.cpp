@@ -537,6 +537,9 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
   const QTransform qt = w.toQTransform();
   q.setTransform(qt);
   q.setOpacity(opacity);
+  if (p.backgroundColor_.alpha() > 0 || !p.pattern_.isNull() || !p.contents_.isNull() || l.drawsContent() ||
+      l.isLive() || p.borderWidth_ > 0)
+    noteTurned(qt);
   const bool blend = p.compositingFilter_ != BlendMode::Normal;
   if (blend) q.setCompositionMode(compositionFor(p.compositingFilter_));
 
@@ -898,6 +901,7 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
   const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) *
                                    Transform3D::translation(a.x() + p.shadowOffset_.x(), a.bottom() + p.shadowOffset_.y());
   q.setTransform((imageToLocal * w).toQTransform());
+  noteTurned(q.transform());
   q.setOpacity(opacity * std::min(1.0, p.shadowOpacity_));
   q.drawImage(QPointF(0, 0), cache.shadow);
 }
@@ -956,6 +960,7 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
     return;
   }
   q.setTransform(m);
+  noteTurned(m);
   q.setOpacity(opacity);
   q.drawImage(QPointF(0, 0), cache.raster);
 }

@@ -48,6 +48,10 @@ class LayerRenderer {
   static double deviceScale(const Transform3D& world);
   static QRectF mapRect(const Transform3D& m, const QRectF& r);
   static QPainterPath roundedBounds(const Layer& p);
+  // Whether this pass drew onto the host through a turned (rotated or sheared) transform:
+  // Qt's painter slices such a drawing's many edge spans across the pool, unless it runs on
+  // a pool thread, however few rows it covers.
+  bool drewTurned() const { return drewTurned_; }
   // Lets go of scratch bitmaps no frame has drawn into for a few seconds.
   static void releaseIdleScratch();
   // The smallest rectangle holding every pixel of `image` that is not fully transparent.
@@ -88,6 +92,7 @@ class LayerRenderer {
   void drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
   void drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
   void drawContents(QPainter& q, const Layer& p, const Transform3D& w);
+  void noteTurned(const QTransform& m) { drewTurned_ |= direct_ && m.type() > QTransform::TxScale; }
   QRectF ownExtent(const Layer& l, const Layer& p) const;  // layer coordinates, shadow included
   friend class LayerHost;
   QRectF extentIn(const Layer& l, const Layer& p, const Transform3D& w, double t);
@@ -98,6 +103,7 @@ class LayerRenderer {
   std::uint64_t pass_;
   // Set while drawing straight onto a host's image (not into a bitmap of a layer).
   bool direct_ = false;
+  bool drewTurned_ = false;
   QRegion region_;
   QRect hostRect_;
   std::uint64_t frame_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -230,6 +231,32 @@ TEST_F(LayerHostTest, ATallSmallChangeIsPaintedHereInBandsAndLooksTheSame) {
   ASSERT_EQ(post->threads.size(), 1u);
   EXPECT_NE(*post->threads.begin(), QThread::currentThread());
   EXPECT_LE(worstDifference(host, *root), 2);
+
+  // Turned, a drawing's antialiased edges give the painter many spans a row, however low the
+  // band: once a frame has drawn the post turned, its small changes go to the painting thread,
+  // and once it is drawn upright again they are painted here.
+  const auto paintedOn = [&](const std::function<void()>& change) {
+    post->threads.clear();
+    Transaction::begin();
+    Transaction::setDisableActions(true);
+    change();
+    Transaction::commit();
+    RunLoop::advance(1.0 / 20);
+    host.update();
+    EXPECT_LE(worstDifference(host, *root), 2);
+    return post->threads.size() == 1 ? *post->threads.begin() : nullptr;
+  };
+  const auto step = [&] { post->setPosition(post->position() + QPointF(0.5, 0.25)); };
+  paintedOn([&] {
+    post->setBounds({0, 0, 11, 230});
+    post->setTransform(Transform3D::rotation(0.1, 0, 0, 1));
+  });
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_NE(paintedOn(step), QThread::currentThread()) << "turned, frame " << frame;
+    ASSERT_LE(host.lastPaintedArea(), 16384);
+  }
+  paintedOn([&] { post->setTransform(Transform3D()); });
+  EXPECT_EQ(paintedOn(step), QThread::currentThread());
 }
 
 TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
