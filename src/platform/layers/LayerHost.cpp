@@ -488,12 +488,13 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
   const double t = mediaTime < 0 ? Clock::media() : mediaTime;
   // Every host is brought up to date first, then all paint in one go: one hand-off to a
   // painting thread for the lot, not one a host.
-  std::vector<std::optional<LayerRenderer>> renderers(hosts.size());
   std::vector<std::vector<QRect>> areas(hosts.size());
   bool any = false;
   for (std::size_t k = 0; k < hosts.size(); ++k) {
-    renderers[k].emplace(false, t);
-    any |= hosts[k]->prepare(*renderers[k], t, areas[k]);
+    LayerHost& h = *hosts[k];
+    if (!h.frameRenderer_) h.frameRenderer_ = std::make_unique<LayerRenderer>(false, t);
+    else h.frameRenderer_->restart(t);
+    any |= h.prepare(*h.frameRenderer_, t, areas[k]);
   }
   if (!any) return areas;
   // A frame of some thousands of pixels is painted in this wake, each area in bands too low
@@ -510,11 +511,11 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
   }
   if (pixels <= kPaintedHere && !turned) {
     for (std::size_t k = 0; k < hosts.size(); ++k)
-      if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, inBands(areas[k]));
+      if (!areas[k].empty()) hosts[k]->paint(*hosts[k]->frameRenderer_, t, inBands(areas[k]));
   } else {
     paintInOneThread(std::numeric_limits<int>::max(), [&] {
       for (std::size_t k = 0; k < hosts.size(); ++k)
-        if (!areas[k].empty()) hosts[k]->paint(*renderers[k], t, areas[k]);
+        if (!areas[k].empty()) hosts[k]->paint(*hosts[k]->frameRenderer_, t, areas[k]);
     });
   }
   LayerRenderer::releaseIdleScratch();

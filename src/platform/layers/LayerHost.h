@@ -116,6 +116,7 @@ class LayerHost {
   bool paintedTurned_ = false;  // the last frame drew something turned
   std::function<void()> onChange_;
   LayerRenderer* renderer_ = nullptr;
+  std::unique_ptr<LayerRenderer> frameRenderer_;  // kept from frame to frame, with its plans' memory
 };
 
 }  // namespace bk

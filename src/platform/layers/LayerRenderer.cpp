@@ -108,6 +108,14 @@ LayerRenderer::LayerRenderer(bool modelOnly, double mediaTime) : modelOnly_(mode
   pass_ = ++passes;
 }
 
+void LayerRenderer::restart(double mediaTime) {
+  std::deque<Plan> plans = std::move(plans_);
+  std::deque<std::vector<const Layer*>> order = std::move(order_);
+  *this = LayerRenderer(modelOnly_, mediaTime);
+  plans_ = std::move(plans);
+  order_ = std::move(order);
+}
+
 const Layer& LayerRenderer::presentation(const Layer& l, double t) {
   if (modelOnly_) return l;
   if (l.animations_.empty()) {
@@ -663,12 +671,16 @@ bool LayerRenderer::joinsRun(const Layer& l) const { return frame_ >= l.stillSin
 // and single layers is worked out once for all of them.
 const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p, const Transform3D& cw,
                                                   double opacity) {
-  for (const Plan& plan : plans_)
+  for (size_t i = 0; i < plansUsed_; ++i) {
+    const Plan& plan = plans_[i];
     if (plan.parent == &l && plan.world == cw && plan.opacity == opacity) return plan;
-  Plan& plan = plans_.emplace_back();
+  }
+  Plan& plan = plansUsed_ < plans_.size() ? plans_[plansUsed_] : plans_.emplace_back();
+  ++plansUsed_;
   plan.parent = &l;
   plan.world = cw;
   plan.opacity = opacity;
+  plan.pieces.clear();
   sortSublayers(l, p, plan.order);
   std::uint64_t placed = hashMix(hashMix(hashMix(std::uint64_t(1469598103934665603ULL), opacity), std::uint64_t(frontSign_ + 2)),
                                  hashMix(std::uint64_t(hostRect_.width()), std::uint64_t(hostRect_.height())));

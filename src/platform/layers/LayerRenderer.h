@@ -19,6 +19,10 @@ class LayerRenderer {
  public:
   // The tree must not change while one renderer draws it: presentations are reused for the pass.
   LayerRenderer(bool modelOnly, double mediaTime);
+  // A new pass at `mediaTime`, as a renderer made afresh, keeping the memory of the last
+  // pass's plans: a host draws every frame with its own renderer, which would otherwise
+  // allocate and free them all on every frame (on two threads, at that).
+  void restart(double mediaTime);
 
   // Only what falls inside `clip` (device pixels) needs drawing.
   void setDeviceClip(const QRect& clip) { clip_ = clip; }
@@ -109,6 +113,7 @@ class LayerRenderer {
   std::uint64_t frame_ = 0;
   std::vector<RunBitmap>* runs_ = nullptr;
   std::deque<Plan> plans_;  // deque: plans stay in place while sublayers' own are made
+  size_t plansUsed_ = 0;    // this pass's plans: the first of plans_
   std::uint64_t paintedFrame_ = 0;
   double mediaTime_;
   QRect clip_{-1000000, -1000000, 2000000, 2000000};
