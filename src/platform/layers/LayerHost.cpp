@@ -435,11 +435,12 @@ QRegion LayerHost::update(double mediaTime) {
   return painted;
 }
 
-bool LayerHost::prepare(LayerRenderer& renderer, double t, std::vector<QRect>& areas) {
+bool LayerHost::prepare(double t, std::vector<QRect>& areas) {
+  if (!renderer_) renderer_ = std::make_unique<LayerRenderer>(false, t);
+  else renderer_->restart(t);
   now_ = t;
   ++frame_;
   notified_ = false;
-  renderer_ = &renderer;
   damage_.swap(vacated_);
   vacated_.clear();
   activity_ = {};
@@ -447,7 +448,6 @@ bool LayerHost::prepare(LayerRenderer& renderer, double t, std::vector<QRect>& a
     collect(*root_, deviceTransform(), t, 1.0, true);
     seenSubtree_ = root_->subtreeVersion_;
   }
-  renderer_ = nullptr;
   if (fullRepaint_) {
     damage_.assign(1, image_.rect());
     fullRepaint_ = false;
@@ -458,13 +458,14 @@ bool LayerHost::prepare(LayerRenderer& renderer, double t, std::vector<QRect>& a
   if (damage_.empty()) return false;
   ++paintedFrames_;
   std::erase_if(runs_, [&](const RunBitmap& r) { return r.used + 30 < paintedFrames_; });
-  renderer.setRunBitmaps(&runs_, paintedFrames_);
+  renderer_->setRunBitmaps(&runs_, paintedFrames_);
   areas = mergeDamage(std::move(damage_));
   damage_.clear();
   return true;
 }
 
-void LayerHost::paint(LayerRenderer& renderer, double t, const std::vector<QRect>& areas) {
+void LayerHost::paint(double t, const std::vector<QRect>& areas) {
+  LayerRenderer& renderer = *renderer_;
   const Transform3D device = deviceTransform();
   QPainter q(&image_);
   // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole
@@ -491,10 +492,7 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
   std::vector<std::vector<QRect>> areas(hosts.size());
   bool any = false;
   for (std::size_t k = 0; k < hosts.size(); ++k) {
-    LayerHost& h = *hosts[k];
-    if (!h.frameRenderer_) h.frameRenderer_ = std::make_unique<LayerRenderer>(false, t);
-    else h.frameRenderer_->restart(t);
-    any |= h.prepare(*h.frameRenderer_, t, areas[k]);
+    any |= hosts[k]->prepare(t, areas[k]);
   }
   if (!any) return areas;
   // A frame of some thousands of pixels is painted in this wake, each area in bands too low
@@ -511,11 +509,11 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
   }
   if (pixels <= kPaintedHere && !turned) {
     for (std::size_t k = 0; k < hosts.size(); ++k)
-      if (!areas[k].empty()) hosts[k]->paint(*hosts[k]->frameRenderer_, t, inBands(areas[k]));
+      if (!areas[k].empty()) hosts[k]->paint(t, inBands(areas[k]));
   } else {
     paintInOneThread(std::numeric_limits<int>::max(), [&] {
       for (std::size_t k = 0; k < hosts.size(); ++k)
-        if (!areas[k].empty()) hosts[k]->paint(*hosts[k]->frameRenderer_, t, areas[k]);
+        if (!areas[k].empty()) hosts[k]->paint(t, areas[k]);
     });
   }
   LayerRenderer::releaseIdleScratch();

@@ -89,8 +89,8 @@ class LayerHost {
   Collected collect(const Layer& l, const Transform3D& parentWorld, double parentTime, double rate, bool record);
   void noteAnimations(const Layer& l, double t, double rate);
   // update()'s halves: what changed and where (false: nothing to paint), then the painting.
-  bool prepare(LayerRenderer& renderer, double t, std::vector<QRect>& areas);
-  void paint(LayerRenderer& renderer, double t, const std::vector<QRect>& areas);
+  bool prepare(double t, std::vector<QRect>& areas);
+  void paint(double t, const std::vector<QRect>& areas);
   Transform3D deviceTransform() const;
   void damage(const QRectF& r);
   // Damage between frames: a sublayer left from there.
@@ -115,8 +115,8 @@ class LayerHost {
   long long lastPaintedArea_ = 0;
   bool paintedTurned_ = false;  // the last frame drew something turned
   std::function<void()> onChange_;
-  LayerRenderer* renderer_ = nullptr;
-  std::unique_ptr<LayerRenderer> frameRenderer_;  // kept from frame to frame, with its plans' memory
+  // Measures and paints each frame, kept from frame to frame with its plans' memory.
+  std::unique_ptr<LayerRenderer> renderer_;
 };
 
 }  // namespace bk
