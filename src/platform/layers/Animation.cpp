@@ -205,6 +205,11 @@ QPointF pointOnPath(const std::vector<QPointF>& points, const std::vector<double
 
 }  // namespace
 
+double KeyframeAnimation::keyTime(size_t i, size_t n) const {
+  if (keyTimes.size() >= n) return keyTimes[i];
+  return double(i) / double(calculationMode == CalculationMode::Discrete ? n : n - 1);
+}
+
 std::pair<double, double> KeyframeAnimation::stillAround(double parentTime) const {
   const auto around = Animation::stillAround(parentTime);
   const double total = activeDuration() * speed;
@@ -217,16 +222,13 @@ std::pair<double, double> KeyframeAnimation::stillAround(double parentTime) cons
   double local = std::fmod(elapsed, d);
   if (local < 0) local += d;
   const double f = std::clamp(local / d, 0.0, 1.0);
-  // Steps at their given key times, or evenly spread, as valueAt() places them (walked on
-  // every frame, so nothing is copied).
   const size_t n = values.size();
-  const auto keyAt = [&](size_t i) { return keyTimes.size() >= n ? keyTimes[i] : double(i) / double(n); };
   size_t i = 0;
-  while (i + 1 < n && f >= keyAt(i + 1)) ++i;
-  const double next = i + 1 < n ? keyAt(i + 1) : 1.0;
+  while (i + 1 < n && f >= keyTime(i + 1, n)) ++i;
+  const double next = i + 1 < n ? keyTime(i + 1, n) : 1.0;
   // A hair short of the step, so that rounding never holds a value past it.
   constexpr double kHair = 1e-9;
-  const double start = i == 0 ? 0.0 : keyAt(i);
+  const double start = i == 0 ? 0.0 : keyTime(i, n);
   const double from = parentTime - (f - start) * d / speed + kHair, until = parentTime + (next - f) * d / speed - kHair;
   if (until <= parentTime || from > parentTime) return around;
   return {std::max(from, beginTime), std::min(until, beginTime + activeDuration())};
@@ -242,28 +244,24 @@ LayerValue KeyframeAnimation::valueAt(double f, double* tangentAngle) const {
   if (n == 0) return {};
   if (n == 1) return values[0];
   const bool paced = calculationMode == CalculationMode::Paced || calculationMode == CalculationMode::CubicPaced;
-  // Key times: given, paced by distance, or evenly spaced.
-  std::vector<double> times;
+  // Paced key times follow the distances between values; others are read in place.
+  std::vector<double> pacedTimes;
   if (paced) {
-    times.resize(n);
+    pacedTimes.resize(n);
     double total = 0;
-    times[0] = 0;
-    for (size_t i = 1; i < n; ++i) total += distance(values[i - 1], values[i]), times[i] = total;
-    for (auto& t : times) t = total > 0 ? t / total : 0;
-  } else if (keyTimes.size() >= n) {
-    times = keyTimes;
-  } else {
-    const size_t m = calculationMode == CalculationMode::Discrete ? n : n - 1;
-    for (size_t i = 0; i <= m; ++i) times.push_back(double(i) / double(m));
+    pacedTimes[0] = 0;
+    for (size_t i = 1; i < n; ++i) total += distance(values[i - 1], values[i]), pacedTimes[i] = total;
+    for (auto& t : pacedTimes) t = total > 0 ? t / total : 0;
   }
+  const auto times = [&](size_t i) { return paced ? pacedTimes[i] : keyTime(i, n); };
   if (calculationMode == CalculationMode::Discrete) {
     size_t i = 0;
-    while (i + 1 < n && f >= times[i + 1]) ++i;
+    while (i + 1 < n && f >= times(i + 1)) ++i;
     return values[i];
   }
   size_t seg = 0;
-  while (seg + 2 < n && f > times[seg + 1]) ++seg;
-  const double t0 = times[seg], t1 = times[seg + 1];
+  while (seg + 2 < n && f > times(seg + 1)) ++seg;
+  const double t0 = times(seg), t1 = times(seg + 1);
   double local = t1 > t0 ? std::clamp((f - t0) / (t1 - t0), 0.0, 1.0) : 1.0;
   if (!paced && seg < timingFunctions.size()) local = timingFunctions[seg].evaluate(local);
   if (calculationMode == CalculationMode::Cubic || calculationMode == CalculationMode::CubicPaced) {

@@ -157,6 +157,9 @@ class KeyframeAnimation : public PropertyAnimation {
   explicit KeyframeAnimation(std::string path) : PropertyAnimation(std::move(path)) {}
 
  private:
+  // Where value i of n begins unless paced: at its given key time, or evenly spread. Read in
+  // place: valueAt() and stillAround() run for every animation on every frame.
+  double keyTime(size_t i, size_t n) const;
   // The path flattened once, with the length run up to each point: motion along it costs
   // a binary search a frame rather than measuring the curve again. Copies share it.
   struct PathTable {
