@@ -1,6 +1,7 @@
 #include "platform/x11/X11Panel.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -883,25 +884,68 @@ const std::uint32_t* unpremultiplyTable() {
   return table.data();
 }
 
+static_assert(Cover::kSolid == 128, "shown is the alpha's top bit");
+
+// Pixels [x, w) of up to 64 as shown, one at a time; bit x of `shown` set for each shown one.
+void showPixels(const QRgb* s, QRgb* o, int x, int w, std::uint64_t* shown) {
+  const std::uint32_t* inverse = unpremultiplyTable();
+  for (; x < w; ++x) {
+    const QRgb p = s[x];
+    const int a = qAlpha(p);
+    if (a == 255) {
+      o[x] = p;
+    } else if (a < Cover::kSolid) {
+      o[x] = 0;
+      continue;
+    } else {
+      const std::uint64_t inv = inverse[a];
+      auto channel = [&](int c) { return std::min<std::uint32_t>(255, std::uint32_t((c * inv) >> 24)); };
+      o[x] = qRgb(channel(qRed(p)), channel(qGreen(p)), channel(qBlue(p)));
+    }
+    *shown |= 1ull << x;
+  }
+}
+
+#ifdef __SSE2__
+// Four at a time from `x` while four remain, c * 255 / a as c * (255 / a), one division for
+// the three channels. In single floats the product lies within 1/30000 of the quotient, and
+// a quotient that is not whole lies at least 1/254 below the next whole number: a nudge of
+// 1/1024 up rounds down to the same whole number. Returns where it stopped.
+int showFours(const QRgb* s, QRgb* o, int x, int w, std::uint64_t* shown) {
+  const __m128i minusOne = _mm_set1_epi32(-1), byte = _mm_set1_epi32(0xff), opaque = _mm_set1_epi32(int(0xff000000));
+  const __m128 full = _mm_set1_ps(255), nudge = _mm_set1_ps(1.0f / 1024);
+  for (; x + 4 <= w; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i partial = _mm_cmplt_epi32(_mm_srai_epi32(v, 24), minusOne);  // from kSolid to 254
+    __m128i out = _mm_and_si128(v, _mm_srai_epi32(v, 31));
+    if (_mm_movemask_ps(_mm_castsi128_ps(partial))) {
+      const __m128 perLevel = _mm_div_ps(full, _mm_cvtepi32_ps(_mm_srli_epi32(v, 24)));
+      auto channel = [&](int shift) {
+        const __m128 c = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, shift), byte));
+        const __m128i q = _mm_min_epi16(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, perLevel), nudge)), byte);
+        return _mm_slli_epi32(q, shift);
+      };
+      const __m128i plain = _mm_or_si128(_mm_or_si128(channel(16), channel(8)), _mm_or_si128(channel(0), opaque));
+      out = _mm_or_si128(_mm_andnot_si128(partial, out), _mm_and_si128(partial, plain));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), out);
+    *shown |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(v))) << x;
+  }
+  return x;
+}
+#endif
+
 #ifdef BK_AVX2
-// Eight pixels at a time of a row from `x` on, as Cover::show writes them, while what
-// shows of them stays as `m` has it (the common case: colours change, coverage seldom).
-// Returns where the first eight whose coverage changed begin, unwritten, or where the
-// whole eights end.
-__attribute__((target("avx2"))) int showSteady(const QRgb* s, QRgb* o, const std::uint8_t* m, int x, int w) {
+// The same eight at a time from `x` (a multiple of eight).
+__attribute__((target("avx2"))) int showEights(const QRgb* s, QRgb* o, int x, int w, std::uint64_t* shown) {
   const __m256i minusOne = _mm256_set1_epi32(-1), byte = _mm256_set1_epi32(0xff),
                 opaque = _mm256_set1_epi32(int(0xff000000));
   const __m256 full = _mm256_set1_ps(255), nudge = _mm256_set1_ps(1.0f / 1024);
   for (; x + 8 <= w; x += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-    std::int64_t was;
-    std::memcpy(&was, m + x, 8);
-    const __m256i covered = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(was));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(covered, _mm256_srli_epi32(v, 31))) != -1) return x;
     const __m256i partial = _mm256_cmpgt_epi32(minusOne, _mm256_srai_epi32(v, 24));  // from kSolid to 254
-    __m256i shown = _mm256_and_si256(v, _mm256_srai_epi32(v, 31));
+    __m256i out = _mm256_and_si256(v, _mm256_srai_epi32(v, 31));
     if (!_mm256_testz_si256(partial, partial)) {
-      // As the four at a time in Cover::show: c * (255 / a), nudged, rounded down.
       const __m256 perLevel = _mm256_div_ps(full, _mm256_cvtepi32_ps(_mm256_srli_epi32(v, 24)));
       const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), byte));
       const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), byte));
@@ -911,13 +955,61 @@ __attribute__((target("avx2"))) int showSteady(const QRgb* s, QRgb* o, const std
       const __m256i qb = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(b, perLevel), nudge)), byte);
       const __m256i plain = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(qr, 16), _mm256_slli_epi32(qg, 8)),
                                             _mm256_or_si256(qb, opaque));
-      shown = _mm256_blendv_epi8(shown, plain, partial);
+      out = _mm256_blendv_epi8(out, plain, partial);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + x), shown);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + x), out);
+    *shown |= std::uint64_t(_mm256_movemask_ps(_mm256_castsi256_ps(v))) << x;
   }
   return x;
 }
 #endif
+
+// Eight coverage bytes (each 0 or 1) as eight bits, lowest first, and back.
+std::uint64_t packBytes(std::uint64_t b) { return ((b & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56; }
+std::uint64_t spreadBits(unsigned bits) {
+  static const auto table = [] {
+    std::array<std::uint64_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v)
+      for (int k = 0; k < 8; ++k)
+        if (v >> k & 1) t[v] |= 1ull << (8 * k);
+    return t;
+  }();
+  return table[bits & 0xff];
+}
+
+// Runs of set bits, read a word at a time left to right, joined where one word's run goes
+// on into the next, handed to a RunMerger.
+class BitRuns {
+ public:
+  BitRuns(RunMerger& out, int origin) : out_(out), origin_(origin) {}
+  void add(std::uint64_t bits, int at) {
+    while (bits) {
+      const int from = std::countr_zero(bits);
+      const int length = std::countr_one(bits >> from);
+      push(at + from, at + from + length);
+      bits = from + length >= 64 ? 0 : bits & (~0ull << (from + length));
+    }
+  }
+  void endRow(int y) {
+    if (start_ >= 0) out_.add(origin_ + start_, end_ - start_);
+    start_ = -1;
+    out_.endRow(y);
+  }
+
+ private:
+  void push(int a, int b) {
+    if (start_ >= 0 && end_ == a) {
+      end_ = b;
+      return;
+    }
+    if (start_ >= 0) out_.add(origin_ + start_, end_ - start_);
+    start_ = a;
+    end_ = b;
+  }
+  RunMerger& out_;
+  int origin_;
+  int start_ = -1, end_ = 0;
+};
 
 }  // namespace
 
@@ -932,95 +1024,54 @@ void Cover::resize(QSize size) {
 }
 
 void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at, Changes& changes) {
-  const std::uint32_t* inverse = unpremultiplyTable();
   RunMerger grown(changes.grown), shrunk(changes.shrunk);
   const QRect within = QRect(at, area.size()) & QRect(QPoint(0, 0), size_);
   const int w = within.width();
   const int dx = within.x() - at.x(), dy = within.y() - at.y();
   std::uint8_t* const outBits = out.bits();  // once: `out` may be `source`
   const qsizetype outStride = out.bytesPerLine();
+  // Each row goes 64 pixels at a time: written first, what shows of them gathered as bits,
+  // then compared with the cover, which with the cut is touched only where that changed.
+#ifdef BK_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
   for (int row = 0; row < within.height(); ++row) {
     const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(area.y() + dy + row)) + area.x() + dx;
     auto* o = reinterpret_cast<QRgb*>(outBits + (dy + row) * outStride) + dx;
     std::uint8_t* m = bytes_.data() + std::size_t(within.y() + row) * size_.width() + within.x();
-    int runStart = -1;
-    std::uint8_t runTo = 0;  // what the run's pixels turned to
-    auto endRun = [&](int x) {
-      if (runStart < 0) return;
-      (runTo ? grown : shrunk).add(within.x() + runStart, x - runStart);
-      runStart = -1;
-    };
-    // Whether pixel x shows now: kept, and the run of changes it belongs to followed.
-    auto track = [&](int x, std::uint8_t now) {
-      if (m[x] == now || now != runTo) endRun(x);
-      if (m[x] != now) {
-        if (runStart < 0) runStart = x, runTo = now;
-        m[x] = now;
-      }
-    };
-    auto pixel = [&](int x) {
-      const QRgb p = s[x];
-      const int a = qAlpha(p);
-      if (a == 255) {
-        o[x] = p;
-      } else if (a < kSolid) {
-        o[x] = 0;
-      } else {
-        const std::uint64_t inv = inverse[a];
-        auto channel = [&](int c) { return std::min<std::uint32_t>(255, std::uint32_t((c * inv) >> 24)); };
-        o[x] = qRgb(channel(qRed(p)), channel(qGreen(p)), channel(qBlue(p)));
-      }
-      track(x, a >= kSolid);
-    };
-    int x = 0;
-#ifdef __SSE2__
-    // Four at a time, c * 255 / a as c * (255 / a), one division for the three channels. In
-    // single floats the product lies within 1/30000 of the quotient, and a quotient that is
-    // not whole lies at least 1/254 below the next whole number: a nudge of 1/1024 up
-    // rounds down to the same whole number.
-    static_assert(kSolid == 128, "shown is the alpha's top bit");
-    const __m128i minusOne = _mm_set1_epi32(-1), byte = _mm_set1_epi32(0xff), opaque = _mm_set1_epi32(int(0xff000000));
-    const __m128 full = _mm_set1_ps(255), nudge = _mm_set1_ps(1.0f / 1024);
-    for (; x + 4 <= w; x += 4) {
+    BitRuns grownRuns(grown, within.x()), shrunkRuns(shrunk, within.x());
+    for (int from = 0; from < w; from += 64) {
+      const int n = std::min(64, w - from);
+      std::uint64_t now = 0;
+      int k = 0;
 #ifdef BK_AVX2
-      if (x + 8 <= w && __builtin_cpu_supports("avx2")) {
-        const int steady = showSteady(s, o, m, x, w);
-        if (steady > x) {
-          endRun(x);
-          x = steady - 4;  // the loop's step brings it to `steady`
-          continue;
-        }
-      }
+      if (avx2) k = showEights(s + from, o + from, k, n, &now);
 #endif
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-      const __m128i solid = _mm_srai_epi32(v, 31);
-      const __m128i partial = _mm_cmplt_epi32(_mm_srai_epi32(v, 24), minusOne);  // from kSolid to 254
-      __m128i shown = _mm_and_si128(v, solid);
-      if (_mm_movemask_ps(_mm_castsi128_ps(partial))) {
-        const __m128 perLevel = _mm_div_ps(full, _mm_cvtepi32_ps(_mm_srli_epi32(v, 24)));
-        auto channel = [&](int shift) {
-          const __m128 c = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, shift), byte));
-          const __m128i q = _mm_min_epi16(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, perLevel), nudge)), byte);
-          return _mm_slli_epi32(q, shift);
-        };
-        const __m128i plain = _mm_or_si128(_mm_or_si128(channel(16), channel(8)), _mm_or_si128(channel(0), opaque));
-        shown = _mm_or_si128(_mm_andnot_si128(partial, shown), _mm_and_si128(partial, plain));
+#ifdef __SSE2__
+      k = showFours(s + from, o + from, k, n, &now);
+#endif
+      showPixels(s + from, o + from, k, n, &now);
+      std::uint8_t* word = m + from;
+      std::uint64_t was = 0;
+      k = 0;
+      for (std::uint64_t eight; k + 8 <= n; k += 8) {
+        std::memcpy(&eight, word + k, 8);
+        was |= packBytes(eight) << k;
       }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), shown);
-      const unsigned bits = unsigned(_mm_movemask_ps(_mm_castsi128_ps(v)));
-      std::uint32_t was;
-      std::memcpy(&was, m + x, 4);
-      if (was == ((bits & 1) | (bits & 2) << 7 | (bits & 4) << 14 | (bits & 8) << 21)) {
-        endRun(x);
-      } else {
-        for (int k = 0; k < 4; ++k) track(x + k, (bits >> k) & 1);
+      for (; k < n; ++k) was |= std::uint64_t(word[k] & 1) << k;
+      const std::uint64_t changed = was ^ now;
+      if (!changed) continue;
+      for (k = 0; k + 8 <= n; k += 8) {
+        if (!(changed >> k & 0xff)) continue;
+        const std::uint64_t eight = spreadBits(unsigned(now >> k));
+        std::memcpy(word + k, &eight, 8);
       }
+      for (; k < n; ++k) word[k] = std::uint8_t(now >> k & 1);
+      grownRuns.add(changed & now, from);
+      shrunkRuns.add(changed & ~now, from);
     }
-#endif
-    for (; x < w; ++x) pixel(x);
-    if (runStart >= 0) (runTo ? grown : shrunk).add(within.x() + runStart, w - runStart);
-    grown.endRow(within.y() + row);
-    shrunk.endRow(within.y() + row);
+    grownRuns.endRow(within.y() + row);
+    shrunkRuns.endRow(within.y() + row);
   }
 }
 
