@@ -964,19 +964,6 @@ __attribute__((target("avx2"))) int showEights(const QRgb* s, QRgb* o, int x, in
 }
 #endif
 
-// Eight coverage bytes (each 0 or 1) as eight bits, lowest first, and back.
-std::uint64_t packBytes(std::uint64_t b) { return ((b & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56; }
-std::uint64_t spreadBits(unsigned bits) {
-  static const auto table = [] {
-    std::array<std::uint64_t, 256> t{};
-    for (unsigned v = 0; v < 256; ++v)
-      for (int k = 0; k < 8; ++k)
-        if (v >> k & 1) t[v] |= 1ull << (8 * k);
-    return t;
-  }();
-  return table[bits & 0xff];
-}
-
 // Runs of set bits, read a word at a time left to right, joined where one word's run goes
 // on into the next, handed to a RunMerger.
 class BitRuns {
@@ -1013,14 +1000,32 @@ class BitRuns {
 
 }  // namespace
 
+std::uint64_t Cover::read(int y, int x, int n) const {
+  const std::uint64_t* row = bits_.data() + std::size_t(y) * words_;
+  const int w = x >> 6, o = x & 63;
+  std::uint64_t v = row[w] >> o;
+  if (o && o + n > 64) v |= row[w + 1] << (64 - o);
+  return n == 64 ? v : v & ((1ull << n) - 1);
+}
+
+void Cover::write(int y, int x, int n, std::uint64_t v) {
+  std::uint64_t* row = bits_.data() + std::size_t(y) * words_;
+  const std::uint64_t mask = n == 64 ? ~0ull : (1ull << n) - 1;
+  v &= mask;
+  const int w = x >> 6, o = x & 63;
+  row[w] = (row[w] & ~(mask << o)) | (v << o);
+  if (o && o + n > 64) row[w + 1] = (row[w + 1] & ~(mask >> (64 - o))) | (v >> (64 - o));
+}
+
 void Cover::resize(QSize size) {
   if (size == size_) return;
-  std::vector<std::uint8_t> bytes(std::size_t(std::max(0, size.width())) * std::max(0, size.height()), 0);
-  const int w = std::min(size.width(), size_.width()), h = std::min(size.height(), size_.height());
-  for (int y = 0; y < h; ++y)
-    std::memcpy(bytes.data() + std::size_t(y) * size.width(), bytes_.data() + std::size_t(y) * size_.width(), w);
-  bytes_.swap(bytes);
+  Cover was = std::move(*this);
   size_ = size;
+  words_ = (std::max(0, size.width()) + 63) / 64;
+  bits_.assign(std::size_t(words_) * std::max(0, size.height()), 0);
+  const int w = std::min(size.width(), was.size_.width()), h = std::min(size.height(), was.size_.height());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; x += 64) write(y, x, std::min(64, w - x), was.read(y, x, std::min(64, w - x)));
 }
 
 void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at, Changes& changes) {
@@ -1036,9 +1041,9 @@ void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at
   static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
   for (int row = 0; row < within.height(); ++row) {
+    const int y = within.y() + row;
     const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(area.y() + dy + row)) + area.x() + dx;
     auto* o = reinterpret_cast<QRgb*>(outBits + (dy + row) * outStride) + dx;
-    std::uint8_t* m = bytes_.data() + std::size_t(within.y() + row) * size_.width() + within.x();
     BitRuns grownRuns(grown, within.x()), shrunkRuns(shrunk, within.x());
     for (int from = 0; from < w; from += 64) {
       const int n = std::min(64, w - from);
@@ -1051,27 +1056,14 @@ void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at
       k = showFours(s + from, o + from, k, n, &now);
 #endif
       showPixels(s + from, o + from, k, n, &now);
-      std::uint8_t* word = m + from;
-      std::uint64_t was = 0;
-      k = 0;
-      for (std::uint64_t eight; k + 8 <= n; k += 8) {
-        std::memcpy(&eight, word + k, 8);
-        was |= packBytes(eight) << k;
-      }
-      for (; k < n; ++k) was |= std::uint64_t(word[k] & 1) << k;
-      const std::uint64_t changed = was ^ now;
+      const std::uint64_t changed = read(y, within.x() + from, n) ^ now;
       if (!changed) continue;
-      for (k = 0; k + 8 <= n; k += 8) {
-        if (!(changed >> k & 0xff)) continue;
-        const std::uint64_t eight = spreadBits(unsigned(now >> k));
-        std::memcpy(word + k, &eight, 8);
-      }
-      for (; k < n; ++k) word[k] = std::uint8_t(now >> k & 1);
+      write(y, within.x() + from, n, now);
       grownRuns.add(changed & now, from);
       shrunkRuns.add(changed & ~now, from);
     }
-    grownRuns.endRow(within.y() + row);
-    shrunkRuns.endRow(within.y() + row);
+    grownRuns.endRow(y);
+    shrunkRuns.endRow(y);
   }
 }
 
@@ -1079,16 +1071,9 @@ std::vector<QRect> Cover::rects() const {
   std::vector<QRect> out;
   RunMerger runs(out);
   for (int y = 0; y < size_.height(); ++y) {
-    const std::uint8_t* m = bytes_.data() + std::size_t(y) * size_.width();
-    const std::uint8_t* end = m + size_.width();
-    for (const std::uint8_t* x = m; x < end;) {
-      x = static_cast<const std::uint8_t*>(std::memchr(x, 1, end - x));
-      if (!x) break;
-      const std::uint8_t* start = x;
-      while (x < end && *x) ++x;
-      runs.add(int(start - m), int(x - start));
-    }
-    runs.endRow(y);
+    BitRuns row(runs, 0);
+    for (int x = 0; x < size_.width(); x += 64) row.add(read(y, x, std::min(64, size_.width() - x)), x);
+    row.endRow(y);
   }
   return out;
 }

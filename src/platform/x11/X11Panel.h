@@ -27,7 +27,7 @@ class Cover {
   QSize size() const { return size_; }
   // The part both sizes share is kept; the rest shows nothing.
   void resize(QSize size);
-  void clear() { std::fill(bytes_.begin(), bytes_.end(), 0); }
+  void clear() { std::fill(bits_.begin(), bits_.end(), 0); }
   // Writes `area` of the premultiplied `source` to `out` (area-sized, `source` itself
   // allowed) as it shows: opaque in its own colour from kSolid on, else transparent. Those
   // pixels are the ones at `at` on in the cover; where that changed is added to `changes`.
@@ -36,8 +36,13 @@ class Cover {
   std::vector<QRect> rects() const;
 
  private:
+  // Bits [x, x + n) of row y (n up to 64), lowest first; and written.
+  std::uint64_t read(int y, int x, int n) const;
+  void write(int y, int x, int n, std::uint64_t bits);
+
   QSize size_;
-  std::vector<std::uint8_t> bytes_;
+  int words_ = 0;                     // a row's 64-bit words
+  std::vector<std::uint64_t> bits_;   // a bit a pixel: a large panel's cover stays in cache
 };
 
 // The panel on X11: an override-redirect, ARGB, frameless Qt window (so no window
