@@ -18,7 +18,11 @@ std::vector<QRect> drawnRegion(const QImage& image, const QRect& area, int solid
 class RunMerger {
  public:
   explicit RunMerger(std::vector<QRect>& out) : out_(out) {}
-  void add(int x, int width) { runs_.emplace_back(x, width); }  // on the row being read, left to right
+  // A run on the row being read, left to right; one that goes on from the last is joined to it.
+  void add(int x, int width) {
+    if (!runs_.empty() && runs_.back().first + runs_.back().second == x) runs_.back().second += width;
+    else runs_.emplace_back(x, width);
+  }
   void endRow(int y);
 
  private:

@@ -964,39 +964,15 @@ __attribute__((target("avx2"))) int showEights(const QRgb* s, QRgb* o, int x, in
 }
 #endif
 
-// Runs of set bits, read a word at a time left to right, joined where one word's run goes
-// on into the next, handed to a RunMerger.
-class BitRuns {
- public:
-  BitRuns(RunMerger& out, int origin) : out_(out), origin_(origin) {}
-  void add(std::uint64_t bits, int at) {
-    while (bits) {
-      const int from = std::countr_zero(bits);
-      const int length = std::countr_one(bits >> from);
-      push(at + from, at + from + length);
-      bits = from + length >= 64 ? 0 : bits & (~0ull << (from + length));
-    }
+// The runs of set bits of a word whose lowest bit is pixel `at`, handed to `runs`.
+void addRuns(RunMerger& runs, std::uint64_t bits, int at) {
+  while (bits) {
+    const int from = std::countr_zero(bits);
+    const int length = std::countr_one(bits >> from);
+    runs.add(at + from, length);
+    bits = from + length >= 64 ? 0 : bits & (~0ull << (from + length));
   }
-  void endRow(int y) {
-    if (start_ >= 0) out_.add(origin_ + start_, end_ - start_);
-    start_ = -1;
-    out_.endRow(y);
-  }
-
- private:
-  void push(int a, int b) {
-    if (start_ >= 0 && end_ == a) {
-      end_ = b;
-      return;
-    }
-    if (start_ >= 0) out_.add(origin_ + start_, end_ - start_);
-    start_ = a;
-    end_ = b;
-  }
-  RunMerger& out_;
-  int origin_;
-  int start_ = -1, end_ = 0;
-};
+}
 
 }  // namespace
 
@@ -1044,7 +1020,6 @@ void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at
     const int y = within.y() + row;
     const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(area.y() + dy + row)) + area.x() + dx;
     auto* o = reinterpret_cast<QRgb*>(outBits + (dy + row) * outStride) + dx;
-    BitRuns grownRuns(grown, within.x()), shrunkRuns(shrunk, within.x());
     for (int from = 0; from < w; from += 64) {
       const int n = std::min(64, w - from);
       std::uint64_t now = 0;
@@ -1056,14 +1031,15 @@ void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at
       k = showFours(s + from, o + from, k, n, &now);
 #endif
       showPixels(s + from, o + from, k, n, &now);
-      const std::uint64_t changed = read(y, within.x() + from, n) ^ now;
+      const int x = within.x() + from;
+      const std::uint64_t changed = read(y, x, n) ^ now;
       if (!changed) continue;
-      write(y, within.x() + from, n, now);
-      grownRuns.add(changed & now, from);
-      shrunkRuns.add(changed & ~now, from);
+      write(y, x, n, now);
+      addRuns(grown, changed & now, x);
+      addRuns(shrunk, changed & ~now, x);
     }
-    grownRuns.endRow(y);
-    shrunkRuns.endRow(y);
+    grown.endRow(y);
+    shrunk.endRow(y);
   }
 }
 
@@ -1071,9 +1047,8 @@ std::vector<QRect> Cover::rects() const {
   std::vector<QRect> out;
   RunMerger runs(out);
   for (int y = 0; y < size_.height(); ++y) {
-    BitRuns row(runs, 0);
-    for (int x = 0; x < size_.width(); x += 64) row.add(read(y, x, std::min(64, size_.width() - x)), x);
-    row.endRow(y);
+    for (int x = 0; x < size_.width(); x += 64) addRuns(runs, read(y, x, std::min(64, size_.width() - x)), x);
+    runs.endRow(y);
   }
   return out;
 }
