@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
+#include "platform/layers/BlendOver.h"
 #include "platform/layers/Blur.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerCache.h"
@@ -555,6 +556,7 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
   if (clips) {
     q.save();
     q.setClipPath(roundedBounds(p), Qt::IntersectClip);
+    ++clipped_;
   }
   if (p.backgroundColor_.alpha() > 0 || !p.pattern_.isNull()) {
     QBrush brush(p.backgroundColor_);
@@ -573,7 +575,10 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
   }
   if (blend) q.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (!l.sublayers_.empty() && !l.drawsSublayersInContent()) drawSublayers(q, l, p, w, t, opacity);
-  if (clips) q.restore();
+  if (clips) {
+    q.restore();
+    --clipped_;
+  }
 
   if (p.borderWidth_ > 0 && p.borderColor_.alpha() > 0) {
     q.setTransform(qt);
@@ -796,8 +801,14 @@ QRect LayerRenderer::paintedBounds(const QImage& image) {
 }
 
 // A bitmap at the host's pixels onto the host. Every layer drawn next sets its own transform
-// and opacity, so the painter's state is set back by hand, not saved and restored.
+// and opacity, so the painter's state is set back by hand, not saved and restored. Straight
+// onto the host's image under the area's own clip, it is laid there without the painter.
 void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opacity) {
+  if (direct_ && clipped_ == 0 && q.device()->devType() == QInternal::Image &&
+      image.format() == QImage::Format_ARGB32_Premultiplied) {
+    auto& device = *static_cast<QImage*>(q.device());
+    if (device.format() == QImage::Format_ARGB32_Premultiplied) return blendOver(device, at, image, clip_, opacity);
+  }
   q.resetTransform();
   // Whole pixels: without smoothing the painter blends the bitmap straight, not span by span.
   q.setRenderHint(QPainter::SmoothPixmapTransform, false);

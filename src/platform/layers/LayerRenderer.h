@@ -88,7 +88,7 @@ class LayerRenderer {
   bool joinsRun(const Layer& l) const;
   const Plan& planFor(const Layer& l, const Layer& p, const Transform3D& cw, double opacity);
   void drawRun(QPainter& q, const Plan& plan, const Piece& piece, double t);
-  static void blit(QPainter& q, QPoint at, const QImage& image, double opacity);
+  void blit(QPainter& q, QPoint at, const QImage& image, double opacity);
   // The presentation drawn this pass: a layer held where it was last painted shows that time.
   const Layer& shown(const Layer& l, double layerTime) {
     return presentation(l, l.heldPass_ == pass_ ? l.drawnTime_ : layerTime);
@@ -108,6 +108,7 @@ class LayerRenderer {
   // Set while drawing straight onto a host's image (not into a bitmap of a layer).
   bool direct_ = false;
   bool drewTurned_ = false;
+  int clipped_ = 0;  // layers drawn inside whose bounds clip what they hold
   QRegion region_;
   QRect hostRect_;
   std::uint64_t frame_ = 0;

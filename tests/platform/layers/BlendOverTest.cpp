@@ -1,0 +1,64 @@
+#include <QPainter>
+#include <random>
+
+#include "LayerTestSupport.h"
+#include "platform/layers/BlendOver.h"
+
+namespace bk::test {
+namespace {
+
+// Premultiplied pixels of every kind: clear, whole, and soft ones of any strength, in runs
+// so that steps of eight meet all-clear and all-whole groups as well as mixed ones.
+QImage mixedPicture(int w, int h, std::mt19937& random) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
+  for (int y = 0; y < h; ++y) {
+    int run = kind(random);
+    for (int x = 0; x < w; ++x) {
+      if (x % 8 == 0) run = kind(random);
+      const int a = run == 0 ? 0 : run == 1 ? 255 : byte(random);
+      img.setPixel(x, y, qPremultiply(qRgba(byte(random), byte(random), byte(random), a)));
+    }
+  }
+  return img;
+}
+
+TEST(BlendOver, LaysEveryPixelAsThePainterDoes) {
+  std::mt19937 random(7);
+  struct Case {
+    const char* what;
+    QSize source;
+    QPoint at;
+    QRect clip;
+    double opacity;
+  };
+  const Case cases[] = {
+      {"narrower than a step", {5, 4}, {3, 2}, {0, 0, 64, 48}, 1},
+      {"a step and a few more", {11, 6}, {9, 5}, {0, 0, 64, 48}, 1},
+      {"whole steps", {32, 8}, {1, 1}, {0, 0, 64, 48}, 1},
+      {"faded", {27, 9}, {4, 7}, {0, 0, 64, 48}, 0.37},
+      {"almost gone", {19, 5}, {0, 0}, {0, 0, 64, 48}, 0.003},
+      {"all but whole", {23, 3}, {2, 30}, {0, 0, 64, 48}, 0.999},
+      {"cut by the clip", {40, 30}, {10, 10}, {17, 13, 23, 11}, 0.8},
+      {"past the device's edges", {30, 20}, {-7, 40}, {0, 0, 64, 48}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage source = mixedPicture(c.source.width(), c.source.height(), random);
+    const QImage under = mixedPicture(64, 48, random);
+    QImage painted = under.copy(), ours = under.copy();
+    {
+      QPainter p(&painted);
+      p.setClipRect(c.clip);
+      p.setOpacity(c.opacity);
+      p.drawImage(c.at, source);
+    }
+    blendOver(ours, c.at, source, c.clip, c.opacity);
+    for (int y = 0; y < ours.height(); ++y)
+      for (int x = 0; x < ours.width(); ++x)
+        ASSERT_EQ(ours.pixel(x, y), painted.pixel(x, y)) << "at " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace bk::test
