@@ -56,19 +56,21 @@ struct Sums {
 #endif
 
 // One box pass along `lanes` neighbouring lines of `n` pixels at once: pixel i of line j
-// is p[i * step + j]. Neighbouring columns go together so that the bitmap is read a row
-// at a time, not a word at a time down each column.
-void boxLines(std::uint32_t* p, int n, int step, int lanes, int r, std::vector<std::uint32_t>& tmp) {
+// is p[i * step + j * across]. Lines go together so that each lane's running sum is a
+// chain of its own beside the others, and so that down the columns the bitmap is read a
+// row at a time, not a word at a time down each column.
+void boxLines(std::uint32_t* p, int n, int step, int across, int lanes, int r, std::vector<std::uint32_t>& tmp) {
   if (r <= 0 || n <= 1) return;
   tmp.resize(size_t(n) * size_t(lanes));
-  for (int i = 0; i < n; ++i) std::copy_n(p + size_t(i) * size_t(step), lanes, tmp.begin() + i * lanes);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < lanes; ++j) tmp[size_t(i) * size_t(lanes) + size_t(j)] = p[size_t(i) * size_t(step) + size_t(j) * size_t(across)];
   const auto at = [&](int i) { return &tmp[size_t(i) * size_t(lanes)]; };
   Sums sums(2 * r + 1);
   for (int i = 0; i <= std::min(r, n - 1); ++i)
     for (int j = 0; j < lanes; ++j) sums.add(j, at(i)[j]);
   for (int i = 0; i < n; ++i) {
     std::uint32_t* out = p + size_t(i) * size_t(step);
-    for (int j = 0; j < lanes; ++j) out[j] = sums.mean(j);
+    for (int j = 0; j < lanes; ++j) out[size_t(j) * size_t(across)] = sums.mean(j);
     if (i + r + 1 < n)
       for (int j = 0; j < lanes; ++j) sums.add(j, at(i + r + 1)[j]);
     if (i - r >= 0)
@@ -86,8 +88,8 @@ int boxRadius(double sigma) {
 void boxBlur(std::uint32_t* bits, int stride, int w, int h, const int (&radii)[3]) {
   static thread_local std::vector<std::uint32_t> tmp;
   for (const int r : radii) {
-    for (int y = 0; y < h; ++y) boxLines(bits + size_t(y) * size_t(stride), w, 1, 1, r, tmp);
-    for (int x = 0; x < w; x += kLanes) boxLines(bits + x, h, stride, std::min(kLanes, w - x), r, tmp);
+    for (int y = 0; y < h; y += kLanes) boxLines(bits + size_t(y) * size_t(stride), w, 1, stride, std::min(kLanes, h - y), r, tmp);
+    for (int x = 0; x < w; x += kLanes) boxLines(bits + x, h, stride, 1, std::min(kLanes, w - x), r, tmp);
   }
 }
 
