@@ -2,10 +2,7 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BK_AVX2 1
-#endif
+#include "platform/WideRegisters.h"
 
 namespace bk {
 namespace {
@@ -75,10 +72,6 @@ __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::ui
   if (lastShows) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
 }
 
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 }  // namespace

@@ -9,10 +9,8 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BK_AVX2 1
-#endif
+
+#include "platform/WideRegisters.h"
 
 namespace bk {
 namespace {
@@ -141,11 +139,6 @@ void over(const std::uint32_t* src, std::uint32_t* dst, int count, int alpha) {
 }
 
 #ifdef BK_AVX2
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 // Runs of four two at a time, where the processor has the wide registers: the same sums
 // as the loop of one run at a time below (each 128-bit half does one run), so the same
 // pixels to the bit. Laid over `dst` when given, else written to `out`. Returns the runs

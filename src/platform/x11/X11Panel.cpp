@@ -11,10 +11,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BK_AVX2 1
-#endif
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -30,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/DrawnRegion.h"
 #include "platform/OneThreadPaint.h"
+#include "platform/WideRegisters.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/CompositorWatch.h"
 #include "platform/x11/SharedPixels.h"
@@ -1014,7 +1011,7 @@ void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at
   // Each row goes 64 pixels at a time: written first, what shows of them gathered as bits,
   // then compared with the cover, which with the cut is touched only where that changed.
 #ifdef BK_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx2 = hasAvx2();
 #endif
   for (int row = 0; row < within.height(); ++row) {
     const int y = within.y() + row;
