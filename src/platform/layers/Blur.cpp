@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/WideRegisters.h"
+
 namespace bk {
 
 namespace {
@@ -78,6 +80,65 @@ void boxLines(std::uint32_t* p, int n, int step, int across, int lanes, int r, s
   }
 }
 
+#ifdef BK_AVX2
+// Two lines' pixels, their four channels each, in the halves of a wide register.
+__attribute__((target("avx2"))) inline __m256i spread2(std::uint32_t a, std::uint32_t b) {
+  return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(std::int64_t(std::uint64_t(a) | (std::uint64_t(b) << 32))));
+}
+
+// The same pass as boxLines, two lines a register where the processor has wide ones: the
+// same sums and quotients (Sums::mean), so the same pixels.
+__attribute__((target("avx2"))) void boxLinesWide(std::uint32_t* p, int n, int step, int across, int lanes, int r,
+                                                  std::vector<std::uint32_t>& tmp) {
+  if (r <= 0 || n <= 1) return;
+  const int pairs = (lanes + 1) / 2, padded = 2 * pairs;  // an odd last line beside a clear one
+  tmp.resize(size_t(n) * size_t(padded));
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t* line = &tmp[size_t(i) * size_t(padded)];
+    for (int j = 0; j < lanes; ++j) line[j] = p[size_t(i) * size_t(step) + size_t(j) * size_t(across)];
+    if (lanes < padded) line[lanes] = 0;
+  }
+  const int w = 2 * r + 1;
+  const __m256i width = _mm256_set1_epi32(w), one = _mm256_set1_epi32(1);
+  const __m256 inverse = _mm256_set1_ps(1.0f / float(w));
+  __m256i s[kLanes / 2];
+  for (int k = 0; k < pairs; ++k) s[k] = _mm256_setzero_si256();
+  const auto change = [&](int i, bool add) __attribute__((target("avx2"))) {
+    const std::uint32_t* line = &tmp[size_t(i) * size_t(padded)];
+    for (int k = 0; k < pairs; ++k) {
+      const __m256i v = spread2(line[2 * k], line[2 * k + 1]);
+      s[k] = add ? _mm256_add_epi32(s[k], v) : _mm256_sub_epi32(s[k], v);
+    }
+  };
+  for (int i = 0; i <= std::min(r, n - 1); ++i) change(i, true);
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t* out = p + size_t(i) * size_t(step);
+    for (int k = 0; k < pairs; ++k) {
+      __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s[k]), inverse));
+      q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_madd_epi16(q, width), s[k]));
+      q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(_mm256_add_epi32(s[k], one),
+                                                 _mm256_add_epi32(_mm256_madd_epi16(q, width), width)));
+      const __m256i packed = _mm256_packs_epi32(q, q);
+      const __m256i bytes = _mm256_packus_epi16(packed, packed);
+      out[size_t(2 * k) * size_t(across)] = std::uint32_t(_mm256_cvtsi256_si32(bytes));
+      if (2 * k + 1 < lanes)
+        out[size_t(2 * k + 1) * size_t(across)] = std::uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+    }
+    if (i + r + 1 < n) change(i + r + 1, true);
+    if (i - r >= 0) change(i - r, false);
+  }
+}
+
+#endif
+
+// One pass of either kind.
+void boxPass(std::uint32_t* p, int n, int step, int across, int lanes, int r, std::vector<std::uint32_t>& tmp) {
+#ifdef BK_AVX2
+  if (hasAvx2()) return boxLinesWide(p, n, step, across, lanes, r, tmp);
+#endif
+  boxLines(p, n, step, across, lanes, r, tmp);
+}
+
 // Three boxes of width sqrt(12 sigma^2 / 3 + 1) give a close Gaussian; no wider than a
 // sum of its pixels can be divided exactly.
 int boxRadius(double sigma) {
@@ -88,8 +149,8 @@ int boxRadius(double sigma) {
 void boxBlur(std::uint32_t* bits, int stride, int w, int h, const int (&radii)[3]) {
   static thread_local std::vector<std::uint32_t> tmp;
   for (const int r : radii) {
-    for (int y = 0; y < h; y += kLanes) boxLines(bits + size_t(y) * size_t(stride), w, 1, stride, std::min(kLanes, h - y), r, tmp);
-    for (int x = 0; x < w; x += kLanes) boxLines(bits + x, h, stride, 1, std::min(kLanes, w - x), r, tmp);
+    for (int y = 0; y < h; y += kLanes) boxPass(bits + size_t(y) * size_t(stride), w, 1, stride, std::min(kLanes, h - y), r, tmp);
+    for (int x = 0; x < w; x += kLanes) boxPass(bits + x, h, stride, 1, std::min(kLanes, w - x), r, tmp);
   }
 }
 

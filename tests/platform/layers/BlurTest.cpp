@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "platform/layers/Blur.h"
 
@@ -57,6 +59,53 @@ TEST(Blur, WideOrNarrowStaysInPlaceAndSpreadsBySigma) {
     EXPECT_NEAR(grew, spread, 0.25 * spread + 1);
     EXPECT_GT(grew, lastSpread);
     lastSpread = grew;
+  }
+}
+
+// A small blur is three box passes along the rows and then down the columns, each pixel
+// the sum of the box round it (clear beyond the edges) over the box's width, rounded down,
+// channel by channel. Sizes either side of the lines taken together, and odd ones.
+TEST(Blur, SmallBlurIsExactlyThreeBoxPassesEachWay) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const auto pass = [](std::vector<QRgb>& px, int w, int h, int r, bool rows) {
+    const std::vector<QRgb> in = px;
+    const int n = rows ? w : h, lines = rows ? h : w;
+    for (int line = 0; line < lines; ++line)
+      for (int i = 0; i < n; ++i) {
+        int sum[4] = {};
+        for (int k = std::max(0, i - r); k <= std::min(n - 1, i + r); ++k) {
+          const QRgb v = in[size_t(rows ? line * w + k : k * w + line)];
+          for (int c = 0; c < 4; ++c) sum[c] += int(v >> (8 * c)) & 0xff;
+        }
+        QRgb out = 0;
+        for (int c = 0; c < 4; ++c) out |= QRgb(sum[c] / (2 * r + 1)) << (8 * c);
+        px[size_t(rows ? line * w + i : i * w + line)] = out;
+      }
+  };
+  const QSize sizes[] = {{2, 7}, {5, 3}, {16, 16}, {17, 9}, {33, 18}, {40, 31}};
+  for (const QSize size : sizes) {
+    for (const double sigma : {0.6, 1.5, 3.0}) {
+      SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " sigma " << sigma);
+      QImage img(size, QImage::Format_ARGB32_Premultiplied);
+      std::vector<QRgb> expected;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+          const QRgb v = qPremultiply(qRgba(byte(random), byte(random), byte(random), byte(random)));
+          img.setPixel(x, y, v);
+          expected.push_back(v);
+        }
+      const BlurPasses passes = blurPasses(sigma);
+      ASSERT_EQ(passes.scale, 1);
+      for (const int r : passes.radii) {
+        pass(expected, size.width(), size.height(), r, true);
+        pass(expected, size.width(), size.height(), r, false);
+      }
+      blurImage(img, img.size(), passes);
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+          ASSERT_EQ(img.pixel(x, y), expected[size_t(y * size.width() + x)]) << "at " << x << "," << y;
+    }
   }
 }
 
