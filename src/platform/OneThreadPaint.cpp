@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,6 +19,10 @@ namespace {
 // queue, locks and condition variables between (which the painting thread and the caller
 // used to contend for at every hand-off). It runs in the pool, so the painter slices
 // nothing it draws; the pool gets a thread more, so others' slices lose none.
+//
+// It runs only while its caller waits, so it runs on the caller's core: there the frame's
+// layers and bitmaps the caller has just measured are still in cache, and a wake on the
+// same core needs no interrupt to another. The caller itself stays free to move.
 class Painter {
   // The futex itself: a wait returns at a wake or when the state is no longer `seen`.
   void wait(int seen) { syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0); }
@@ -34,6 +39,7 @@ class Painter {
     const std::lock_guard lock(mutex_);
     if (!running_ && !start()) return false;
     work_ = &work;
+    followCaller();
     state_.store(kPosted, std::memory_order_release);
     wake();
     for (int s; (s = state_.load(std::memory_order_acquire)) == kPosted;) wait(s);
@@ -77,7 +83,22 @@ class Painter {
     return true;
   }
 
+  // Keeps the painting thread to the core the caller runs on now (a call only when it moved).
+  void followCaller() {
+    const int cpu = sched_getcpu();
+    const pid_t tid = tid_.load(std::memory_order_acquire);
+    if (cpu < 0 || cpu == core_ || tid == 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(tid, sizeof(one), &one) == 0) core_ = cpu;
+  }
+
   void serve() {
+    // The pool thread is given back as it came, free to run anywhere it could.
+    cpu_set_t allowed;
+    const bool known = sched_getaffinity(0, sizeof(allowed), &allowed) == 0;
+    tid_.store(pid_t(syscall(SYS_gettid)), std::memory_order_release);
     for (;;) {
       int s;
       while ((s = state_.load(std::memory_order_acquire)) == kIdle || s == kDone) wait(s);
@@ -86,6 +107,9 @@ class Painter {
       state_.store(kDone, std::memory_order_release);
       wake();
     }
+    tid_.store(0, std::memory_order_release);
+    core_ = -1;
+    if (known) sched_setaffinity(0, sizeof(allowed), &allowed);
     state_.store(kStopped, std::memory_order_release);
     wake();
   }
@@ -94,6 +118,9 @@ class Painter {
   std::atomic<int> state_{kIdle};
   static_assert(sizeof(state_) == sizeof(int) && decltype(state_)::is_always_lock_free);
   const std::function<void()>* work_ = nullptr;
+  std::atomic<pid_t> tid_{0};  // the painting thread, once it serves
+  int core_ = -1;              // the core it is kept to
+
   QThreadPool* pool_ = nullptr;
   bool running_ = false;
   bool postRoutineAdded_ = false;

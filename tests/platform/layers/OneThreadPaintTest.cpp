@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <sched.h>
+
 #include "platform/OneThreadPaint.h"
 
 namespace bk::test {
@@ -64,6 +66,26 @@ TEST(OneThreadPaint, PoolKeepsItsThreadsForOthers) {
   q.end();
   EXPECT_EQ(image.pixel(300, 300), qRgb(0, 0, 255));
   EXPECT_EQ(image.pixel(15, 300), qRgb(255, 0, 0));
+}
+
+// The painting thread runs where its caller runs, and follows the caller when it moves.
+TEST(OneThreadPaint, PaintsOnTheCallersCore) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  std::vector<int> cores;
+  for (int c = 0; c < CPU_SETSIZE && cores.size() < 2; ++c)
+    if (CPU_ISSET(c, &allowed)) cores.push_back(c);
+  for (int round = 0; round < 2; ++round)
+    for (int core : cores) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(core, &one);
+      ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+      int ran = -1;
+      paintInOneThread(1000, [&] { ran = sched_getcpu(); });
+      EXPECT_EQ(ran, core);
+    }
+  sched_setaffinity(0, sizeof(allowed), &allowed);
 }
 
 }  // namespace
