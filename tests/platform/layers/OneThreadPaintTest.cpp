@@ -72,6 +72,7 @@ TEST(OneThreadPaint, PoolKeepsItsThreadsForOthers) {
 TEST(OneThreadPaint, PaintsOnTheCallersCore) {
   cpu_set_t allowed;
   ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  paintInOneThread(1000, [] {});  // the painting thread started: it is kept to a core from its next paint
   std::vector<int> cores;
   for (int c = 0; c < CPU_SETSIZE && cores.size() < 2; ++c)
     if (CPU_ISSET(c, &allowed)) cores.push_back(c);
