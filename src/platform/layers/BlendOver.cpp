@@ -1,6 +1,8 @@
 #include "platform/layers/BlendOver.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/WideRegisters.h"
 
@@ -98,6 +100,25 @@ void blendOver(QImage& device, QPoint at, const QImage& source, const QRect& cli
     }
 #endif
     overRow(d, s, w, alpha);
+  }
+}
+
+void copyOver(QImage& device, QPoint at, const QImage& source, const QRect& clip) {
+  const QRect area = clip & device.rect();
+  if (area.isEmpty()) return;
+  const QRect r = QRect(at, source.size()) & area;
+  uchar* const deviceBits = const_cast<uchar*>(device.constBits());
+  const qsizetype deviceLine = device.bytesPerLine();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    auto* d = reinterpret_cast<std::uint32_t*>(deviceBits + y * deviceLine);
+    if (r.isEmpty() || y < r.top() || y > r.bottom()) {
+      std::fill(d + area.left(), d + area.right() + 1, 0u);
+      continue;
+    }
+    std::fill(d + area.left(), d + r.left(), 0u);
+    std::memcpy(d + r.left(), source.constScanLine(y - at.y()) + std::size_t(r.left() - at.x()) * 4,
+                std::size_t(r.width()) * 4);
+    std::fill(d + r.right() + 1, d + area.right() + 1, 0u);
   }
 }
 

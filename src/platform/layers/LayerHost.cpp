@@ -474,13 +474,14 @@ void LayerHost::paint(double t, const std::vector<QRect>& areas) {
     q.resetTransform();  // drawing leaves the last layer's transform on the painter
     q.setOpacity(1);
     q.setClipRect(r);
-    q.setCompositionMode(QPainter::CompositionMode_Source);
-    q.fillRect(r, Qt::transparent);
-    q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (root_) {
-      renderer.setDeviceRegion(QRegion(r), image_.rect(), frame_);
-      renderer.draw(q, *root_, device, t);
+    if (!root_) {
+      q.setCompositionMode(QPainter::CompositionMode_Source);
+      q.fillRect(r, Qt::transparent);
+      continue;
     }
+    q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    renderer.setDeviceRegion(r, image_.rect(), frame_);
+    renderer.drawArea(q, *root_, device, t);
   }
   paintedTurned_ = renderer.drewTurned();
 }

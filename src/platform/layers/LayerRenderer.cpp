@@ -281,9 +281,27 @@ void LayerRenderer::drawAt(QPainter& q, const Layer& l, const Transform3D& world
   drawLayer(q, l, nullptr, &world, layerTime, 1);
 }
 
-void LayerRenderer::setDeviceRegion(const QRegion& region, const QRect& image, std::uint64_t frame) {
-  region_ = region;
-  clip_ = region.boundingRect();
+void LayerRenderer::drawArea(QPainter& q, const Layer& l, const Transform3D& parentWorld, double parentTime) {
+  uncleared_ = &q;
+  draw(q, l, parentWorld, parentTime);
+  settle(q);
+}
+
+void LayerRenderer::settle(QPainter& q) {
+  if (&q != uncleared_) return;
+  uncleared_ = nullptr;
+  q.save();
+  q.resetTransform();
+  q.setOpacity(1);
+  q.setClipRect(area_);  // whatever bounds a layer drawn inside clips to
+  q.setCompositionMode(QPainter::CompositionMode_Source);
+  q.fillRect(area_, Qt::transparent);
+  q.restore();
+}
+
+void LayerRenderer::setDeviceRegion(const QRect& area, const QRect& image, std::uint64_t frame) {
+  area_ = area;
+  clip_ = area;
   hostRect_ = image;
   frame_ = frame;
   direct_ = true;
@@ -297,7 +315,7 @@ void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* pa
     // Most lie far from the area being drawn: told by comparing floats, before the exact test.
     const QRectF& r = l.lastDeviceRect_;
     if (r.isValid() && !r.adjusted(-2, -2, 2, 2).intersects(QRectF(clip_))) return;
-    if (!region_.intersects(r.toAlignedRect().adjusted(-1, -1, 1, 1))) return;
+    if (!area_.intersects(r.toAlignedRect().adjusted(-1, -1, 1, 1))) return;
   }
   const double t = ownWorld ? parentTime : layerTime(l, parentTime);
   const Layer& p = shown(l, t);
@@ -465,6 +483,7 @@ void LayerRenderer::drawPresented(QPainter& q, const Layer& l, const Layer& p, c
   }
   if (sigma > 0) blurImage(img, r.size(), sigma);
   --depth_;
+  settle(q);
   q.save();
   q.resetTransform();
   q.setOpacity(alpha);
@@ -528,6 +547,7 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
   const QRect at = kept.area.translated(spot);
   const QRect shown = at.intersected(clip_.adjusted(-1, -1, 0, 0));
   if (shown.isEmpty()) return true;
+  settle(q);
   q.save();
   q.setTransform(QTransform::fromTranslate(shift.x(), shift.y()));
   q.setOpacity(alpha);
@@ -541,7 +561,10 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
                              double opacity, bool withShadow) {
   // Leaves entirely outside the area being drawn are skipped.
   if (l.sublayers_.empty() && !mapRect(w, ownExtent(l, p)).intersects(clip_)) return;
-  if (withShadow && p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) drawShadow(q, l, p, w, t, opacity);
+  if (withShadow && p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) {
+    settle(q);
+    drawShadow(q, l, p, w, t, opacity);
+  }
 
   const QTransform qt = w.toQTransform();
   q.setTransform(qt);
@@ -559,6 +582,7 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
     ++clipped_;
   }
   if (p.backgroundColor_.alpha() > 0 || !p.pattern_.isNull()) {
+    settle(q);
     QBrush brush(p.backgroundColor_);
     if (!p.pattern_.isNull() && p.patternSize_.width() > 0 && p.patternSize_.height() > 0) {
       brush = QBrush(p.pattern_);
@@ -568,8 +592,12 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
     if (p.cornerRadius_ > 0) q.fillPath(roundedBounds(p), brush);
     else q.fillRect(p.bounds_, brush);
   }
-  if (!p.contents_.isNull()) drawContents(q, p, w);
+  if (!p.contents_.isNull()) {
+    settle(q);
+    drawContents(q, p, w);
+  }
   if (l.drawsContent() || l.isLive()) {
+    settle(q);
     q.setTransform(qt);
     l.drawContent(q, p, deviceScale(w), t, modelOnly_);
   }
@@ -581,6 +609,7 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
   }
 
   if (p.borderWidth_ > 0 && p.borderColor_.alpha() > 0) {
+    settle(q);
     q.setTransform(qt);
     q.setOpacity(opacity);
     const double h = p.borderWidth_ / 2;
@@ -603,6 +632,7 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
     const auto f = tr->progress(t);
     if (!f) continue;
     const QRectF b = tr->snapshotBounds;
+    settle(q);
     q.setTransform(QTransform(1, 0, 0, -1, 0, 2 * b.y() + b.height()) * qt);
     q.setOpacity(opacity * (1 - *f));
     q.drawImage(b, tr->snapshot);
@@ -734,7 +764,7 @@ const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p
 
 void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, double t) {
   RunBitmap& run = (*runs_)[size_t(piece.run)];
-  if (run.rect.isEmpty() || !region_.intersects(run.rect)) return;
+  if (run.rect.isEmpty() || !area_.intersects(run.rect)) return;
   if (run.image.isNull()) {
     // Made only once drawing the sublayers one by one has cost what making it costs, and
     // not in the first frames of the run: a run that soon breaks up (branches brushed one
@@ -807,8 +837,17 @@ void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opa
   if (direct_ && clipped_ == 0 && q.device()->devType() == QInternal::Image &&
       image.format() == QImage::Format_ARGB32_Premultiplied) {
     auto& device = *static_cast<QImage*>(q.device());
-    if (device.format() == QImage::Format_ARGB32_Premultiplied) return blendOver(device, at, image, clip_, opacity);
+    if (device.format() == QImage::Format_ARGB32_Premultiplied) {
+      // Over cleared pixels a bitmap at full strength lands as it is.
+      if (&q == uncleared_ && opacity >= 1) {
+        uncleared_ = nullptr;
+        return copyOver(device, at, image, area_);
+      }
+      settle(q);
+      return blendOver(device, at, image, clip_, opacity);
+    }
   }
+  settle(q);
   q.resetTransform();
   // Whole pixels: without smoothing the painter blends the bitmap straight, not span by span.
   q.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -974,6 +1013,7 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
     if (placed.isEmpty()) return;
     QImage big = scratch(depth_ * 2, placed.size());
     smoothUpscale(cache.raster, QPointF(m.dx(), m.dy()), m.m11(), m.m22(), placed, big);
+    settle(q);
     q.save();
     q.resetTransform();
     q.setOpacity(opacity);
@@ -982,6 +1022,7 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
     q.restore();
     return;
   }
+  settle(q);
   q.setTransform(m);
   noteTurned(m);
   q.setOpacity(opacity);

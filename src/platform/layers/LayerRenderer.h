@@ -2,7 +2,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
-#include <QRegion>
 #include <deque>
 #include <vector>
 
@@ -26,9 +25,9 @@ class LayerRenderer {
 
   // Only what falls inside `clip` (device pixels) needs drawing.
   void setDeviceClip(const QRect& clip) { clip_ = clip; }
-  // Drawing a host's frame: only `region` of the host's `image` needs drawing, and
+  // Drawing a host's frame: only `area` of the host's `image` needs drawing, and
   // subtrees still since before `frame` are composited from bitmaps kept on their layers.
-  void setDeviceRegion(const QRegion& region, const QRect& image, std::uint64_t frame);
+  void setDeviceRegion(const QRect& area, const QRect& image, std::uint64_t frame);
   // Drawing a host's frame: runs of still siblings are kept in `runs` as single bitmaps;
   // `paintedFrame` counts the frames the host painted.
   void setRunBitmaps(std::vector<RunBitmap>* runs, std::uint64_t paintedFrame) {
@@ -38,6 +37,10 @@ class LayerRenderer {
   // Draws `layer` as a sublayer of a space whose device transform is `parentWorld`
   // and whose time is `parentTime`.
   void draw(QPainter& painter, const Layer& layer, const Transform3D& parentWorld, double parentTime);
+  // Draws `layer` as draw() does into the device area set, which holds the last frame: the
+  // area is cleared only just before something is drawn on it, and a bitmap drawn first,
+  // at full strength, is copied in rather than blended over the cleared pixels.
+  void drawArea(QPainter& painter, const Layer& layer, const Transform3D& parentWorld, double parentTime);
   // Draws `layer` with `world` as its own transform (its position and transform ignored).
   void drawAt(QPainter& painter, const Layer& layer, const Transform3D& world, double layerTime);
   // Bounding box in device pixels of everything `layer` draws.
@@ -89,6 +92,8 @@ class LayerRenderer {
   const Plan& planFor(const Layer& l, const Layer& p, const Transform3D& cw, double opacity);
   void drawRun(QPainter& q, const Plan& plan, const Piece& piece, double t);
   void blit(QPainter& q, QPoint at, const QImage& image, double opacity);
+  // Clears the device area if `q` is about to draw the first pixels on it.
+  void settle(QPainter& q);
   // The presentation drawn this pass: a layer held where it was last painted shows that time.
   const Layer& shown(const Layer& l, double layerTime) {
     return presentation(l, l.heldPass_ == pass_ ? l.drawnTime_ : layerTime);
@@ -109,7 +114,8 @@ class LayerRenderer {
   bool direct_ = false;
   bool drewTurned_ = false;
   int clipped_ = 0;  // layers drawn inside whose bounds clip what they hold
-  QRegion region_;
+  QRect area_;  // of the host's image, drawn on in this pass
+  QPainter* uncleared_ = nullptr;  // the host's painter while the device area awaits its clearing
   QRect hostRect_;
   std::uint64_t frame_ = 0;
   std::vector<RunBitmap>* runs_ = nullptr;

@@ -60,5 +60,39 @@ TEST(BlendOver, LaysEveryPixelAsThePainterDoes) {
   }
 }
 
+// A bitmap laid first on an area copies in: the area as if cleared and blended over, to the
+// bit, whatever the area held before.
+TEST(BlendOver, ACopyLaysWhatABlendOverAClearedAreaLays) {
+  std::mt19937 random(11);
+  struct Case {
+    const char* what;
+    QSize source;
+    QPoint at;
+    QRect clip;
+  };
+  const Case cases[] = {
+      {"covering the area", {40, 30}, {5, 5}, {10, 10, 20, 12}},
+      {"inside the area", {12, 7}, {20, 15}, {8, 6, 40, 30}},
+      {"across one corner", {30, 20}, {-6, 30}, {0, 24, 20, 20}},
+      {"beside the area", {10, 10}, {50, 2}, {0, 0, 30, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage source = mixedPicture(c.source.width(), c.source.height(), random);
+    const QImage under = mixedPicture(64, 48, random);
+    QImage blended = under.copy(), copied = under.copy();
+    {
+      QPainter p(&blended);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(c.clip, Qt::transparent);
+    }
+    blendOver(blended, c.at, source, c.clip, 1);
+    copyOver(copied, c.at, source, c.clip);
+    for (int y = 0; y < copied.height(); ++y)
+      for (int x = 0; x < copied.width(); ++x)
+        ASSERT_EQ(copied.pixel(x, y), blended.pixel(x, y)) << "at " << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace bk::test

@@ -317,6 +317,36 @@ TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
   }
 }
 
+// An area whose first drawing is a kept bitmap copies it in rather than blending it over the
+// area cleared: nothing of the frame before may stay where the bitmap does not reach.
+TEST_F(LayerHostTest, AnAreaDrawnFirstFromAKeptBitmapKeepsNothingOfTheFrameBefore) {
+  LayerHost host({300, 200}, 1);
+  auto root = canvas(300, 200);
+  root->addSublayer(picture({40, 40, 100, 100}));
+  auto dot = box({70, 70, 20, 20}, Qt::yellow);  // redraws the picture under it: kept as a bitmap
+  dot->addAnimation(twinkle(0.6, 0), "twinkle");
+  root->addSublayer(dot);
+  auto slider = box({100, 80, 60, 40}, QColor(200, 30, 40, 200));
+  root->addSublayer(slider);
+  host.setRootLayer(root);
+  for (int frame = 0; frame < 30; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  ASSERT_GT(host.stillBitmapBytes(), 0);
+  // Off the picture, half transparent: stale pixels would show.
+  auto slide = BasicAnimation::make("position.x");
+  slide->fromValue = 130.0;
+  slide->toValue = 260.0;
+  slide->duration = 1;
+  slider->addAnimation(slide, "slide");
+  for (int frame = 0; frame < 36; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    ASSERT_LE(worstDifference(host, *root), 2) << frame;
+  }
+}
+
 // A panel drawn whole again (shown anew, resized) draws its still subtrees once more; a
 // bitmap of one is made only when it is drawn yet again, so one never redrawn keeps none.
 TEST_F(LayerHostTest, AStillSubtreeDrawnOnlyOnceKeepsNoBitmap) {
