@@ -29,6 +29,11 @@ void overRow(std::uint32_t* d, const std::uint32_t* s, int n, int alpha) {
   for (int i = 0; i < n; ++i) over(d[i], s[i], alpha);
 }
 
+// The source at `alpha` (0..255) as it lands on cleared pixels.
+void fadedRow(std::uint32_t* d, const std::uint32_t* s, int n, int alpha) {
+  for (int i = 0; i < n; ++i) d[i] = byteMul(s[i], std::uint32_t(alpha));
+}
+
 #ifdef BK_AVX2
 __attribute__((target("avx2"))) inline __m256i byteMul8(__m256i x, __m256i a) {
   const __m256i rbMask = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(0x80);
@@ -74,15 +79,28 @@ __attribute__((target("avx2"))) void overRowWide(std::uint32_t* d, const std::ui
   if (lastShows) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
 }
 
+__attribute__((target("avx2"))) void fadedRowWide(std::uint32_t* d, const std::uint32_t* s, int n, int alpha) {
+  const __m256i a = _mm256_set1_epi16(std::int16_t(alpha));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), byteMul8(load8(s + i), a));
+  fadedRow(d + i, s + i, n - i, alpha);
+}
+
 #endif
+
+// The painter's strength: whole 256ths (cut, not rounded), as a byte; 256 for whole, and
+// 0 for nothing drawn.
+int alphaOf(double opacity) {
+  const int strength = int(opacity * 256);
+  if (strength <= 0) return 0;
+  return strength >= 256 ? 256 : (strength * 255) >> 8;
+}
 
 }  // namespace
 
 void blendOver(QImage& device, QPoint at, const QImage& source, const QRect& clip, double opacity) {
-  // The painter's strength: whole 256ths (cut, not rounded), as a byte.
-  const int strength = int(opacity * 256);
-  if (strength <= 0) return;
-  const int alpha = strength >= 256 ? 256 : (strength * 255) >> 8;
+  const int alpha = alphaOf(opacity);
+  if (alpha == 0) return;
   const QRect r = QRect(at, source.size()) & clip & device.rect();
   if (r.isEmpty()) return;
   const int w = r.width();
@@ -103,10 +121,11 @@ void blendOver(QImage& device, QPoint at, const QImage& source, const QRect& cli
   }
 }
 
-void copyOver(QImage& device, QPoint at, const QImage& source, const QRect& clip) {
+void copyOver(QImage& device, QPoint at, const QImage& source, const QRect& clip, double opacity) {
   const QRect area = clip & device.rect();
   if (area.isEmpty()) return;
-  const QRect r = QRect(at, source.size()) & area;
+  const int alpha = alphaOf(opacity);
+  const QRect r = alpha == 0 ? QRect() : QRect(at, source.size()) & area;
   uchar* const deviceBits = const_cast<uchar*>(device.constBits());
   const qsizetype deviceLine = device.bytesPerLine();
   for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -116,8 +135,16 @@ void copyOver(QImage& device, QPoint at, const QImage& source, const QRect& clip
       continue;
     }
     std::fill(d + area.left(), d + r.left(), 0u);
-    std::memcpy(d + r.left(), source.constScanLine(y - at.y()) + std::size_t(r.left() - at.x()) * 4,
-                std::size_t(r.width()) * 4);
+    const auto* s = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y - at.y())) + (r.left() - at.x());
+    if (alpha == 256) {
+      std::memcpy(d + r.left(), s, std::size_t(r.width()) * 4);
+    } else {
+#ifdef BK_AVX2
+      if (hasAvx2()) fadedRowWide(d + r.left(), s, r.width(), alpha);
+      else
+#endif
+        fadedRow(d + r.left(), s, r.width(), alpha);
+    }
     std::fill(d + r.right() + 1, d + area.right() + 1, 0u);
   }
 }

@@ -14,8 +14,8 @@ namespace bk {
 // Format_ARGB32_Premultiplied.
 void blendOver(QImage& device, QPoint at, const QImage& source, const QRect& clip, double opacity);
 
-// What blendOver() lays at full strength onto `clip` cleared, to the bit, for the memory
-// traffic of a copy: `source` copied in, the rest of `clip` cleared.
-void copyOver(QImage& device, QPoint at, const QImage& source, const QRect& clip);
+// What blendOver() lays onto `clip` cleared, to the bit, for the memory traffic of a copy:
+// `source` copied in at `opacity`, the rest of `clip` cleared.
+void copyOver(QImage& device, QPoint at, const QImage& source, const QRect& clip, double opacity);
 
 }  // namespace bk

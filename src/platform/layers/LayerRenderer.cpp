@@ -597,9 +597,19 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
     drawContents(q, p, w);
   }
   if (l.drawsContent() || l.isLive()) {
-    settle(q);
+    // A gradient filling the whole area first (a sky) lays its colours in place of clearing it.
+    const bool fills = uncleared_ == &q && opacity >= 1 && !blend && clipped_ == 0 && p.cornerRadius_ <= 0 &&
+                       qt.type() <= QTransform::TxScale && mapRect(w, p.bounds_).contains(QRectF(area_)) &&
+                       dynamic_cast<const GradientLayer*>(&l);
+    if (fills) {
+      uncleared_ = nullptr;
+      q.setCompositionMode(QPainter::CompositionMode_Source);
+    } else {
+      settle(q);
+    }
     q.setTransform(qt);
     l.drawContent(q, p, deviceScale(w), t, modelOnly_);
+    if (fills) q.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
   if (blend) q.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (!l.sublayers_.empty() && !l.drawsSublayersInContent()) drawSublayers(q, l, p, w, t, opacity);
@@ -838,10 +848,10 @@ void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opa
       image.format() == QImage::Format_ARGB32_Premultiplied) {
     auto& device = *static_cast<QImage*>(q.device());
     if (device.format() == QImage::Format_ARGB32_Premultiplied) {
-      // Over cleared pixels a bitmap at full strength lands as it is.
-      if (&q == uncleared_ && opacity >= 1) {
+      // Over cleared pixels a bitmap lands as it is, at its strength.
+      if (&q == uncleared_) {
         uncleared_ = nullptr;
-        return copyOver(device, at, image, area_);
+        return copyOver(device, at, image, area_, opacity);
       }
       settle(q);
       return blendOver(device, at, image, clip_, opacity);

@@ -69,12 +69,17 @@ TEST(BlendOver, ACopyLaysWhatABlendOverAClearedAreaLays) {
     QSize source;
     QPoint at;
     QRect clip;
+    double opacity;
   };
   const Case cases[] = {
-      {"covering the area", {40, 30}, {5, 5}, {10, 10, 20, 12}},
-      {"inside the area", {12, 7}, {20, 15}, {8, 6, 40, 30}},
-      {"across one corner", {30, 20}, {-6, 30}, {0, 24, 20, 20}},
-      {"beside the area", {10, 10}, {50, 2}, {0, 0, 30, 30}},
+      {"covering the area", {40, 30}, {5, 5}, {10, 10, 20, 12}, 1},
+      {"inside the area", {12, 7}, {20, 15}, {8, 6, 40, 30}, 1},
+      {"across one corner", {30, 20}, {-6, 30}, {0, 24, 20, 20}, 1},
+      {"beside the area", {10, 10}, {50, 2}, {0, 0, 30, 30}, 1},
+      {"faded", {27, 9}, {4, 7}, {0, 0, 64, 48}, 0.37},
+      {"faded, narrower than a step", {5, 4}, {3, 2}, {2, 1, 20, 20}, 0.6},
+      {"all but whole", {23, 3}, {2, 30}, {0, 0, 64, 48}, 0.999},
+      {"too faint to show", {19, 5}, {0, 0}, {0, 0, 64, 48}, 0.003},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,8 +91,8 @@ TEST(BlendOver, ACopyLaysWhatABlendOverAClearedAreaLays) {
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.fillRect(c.clip, Qt::transparent);
     }
-    blendOver(blended, c.at, source, c.clip, 1);
-    copyOver(copied, c.at, source, c.clip);
+    blendOver(blended, c.at, source, c.clip, c.opacity);
+    copyOver(copied, c.at, source, c.clip, c.opacity);
     for (int y = 0; y < copied.height(); ++y)
       for (int x = 0; x < copied.width(); ++x)
         ASSERT_EQ(copied.pixel(x, y), blended.pixel(x, y)) << "at " << x << "," << y;

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "platform/OneThreadPaint.h"
+#include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
@@ -338,6 +339,31 @@ TEST_F(LayerHostTest, AnAreaDrawnFirstFromAKeptBitmapKeepsNothingOfTheFrameBefor
   auto slide = BasicAnimation::make("position.x");
   slide->fromValue = 130.0;
   slide->toValue = 260.0;
+  slide->duration = 1;
+  slider->addAnimation(slide, "slide");
+  for (int frame = 0; frame < 36; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    ASSERT_LE(worstDifference(host, *root), 2) << frame;
+  }
+}
+
+// A gradient filling an area first lays its colours in place of clearing it; an area reaching
+// past the gradient is cleared as before.
+TEST_F(LayerHostTest, AnAreaFilledFirstByAGradientKeepsNothingOfTheFrameBefore) {
+  LayerHost host({300, 200}, 1);
+  auto root = canvas(300, 200);
+  auto sky = GradientLayer::make();
+  sky->setFrame({0, 60, 300, 140});
+  sky->setColors({QColor(10, 20, 60, 200), QColor(40, 120, 90, 60)});
+  root->addSublayer(sky);
+  auto slider = box({100, 120, 60, 40}, QColor(200, 30, 40, 200));
+  root->addSublayer(slider);
+  host.setRootLayer(root);
+  host.update();
+  auto slide = BasicAnimation::make("position.y");  // from inside the sky to below it
+  slide->fromValue = 140.0;
+  slide->toValue = 40.0;
   slide->duration = 1;
   slider->addAnimation(slide, "slide");
   for (int frame = 0; frame < 36; ++frame) {
