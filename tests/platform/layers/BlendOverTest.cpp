@@ -23,15 +23,22 @@ QImage mixedPicture(int w, int h, std::mt19937& random) {
   return img;
 }
 
+// A bitmap of `source`'s size laid at `at` within `clip`, at `opacity`.
+struct Case {
+  const char* what;
+  QSize source;
+  QPoint at;
+  QRect clip;
+  double opacity;
+};
+
+void expectSamePixels(const QImage& ours, const QImage& expected) {
+  for (int y = 0; y < ours.height(); ++y)
+    for (int x = 0; x < ours.width(); ++x) ASSERT_EQ(ours.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
+}
+
 TEST(BlendOver, LaysEveryPixelAsThePainterDoes) {
   std::mt19937 random(7);
-  struct Case {
-    const char* what;
-    QSize source;
-    QPoint at;
-    QRect clip;
-    double opacity;
-  };
   const Case cases[] = {
       {"narrower than a step", {5, 4}, {3, 2}, {0, 0, 64, 48}, 1},
       {"a step and a few more", {11, 6}, {9, 5}, {0, 0, 64, 48}, 1},
@@ -54,9 +61,7 @@ TEST(BlendOver, LaysEveryPixelAsThePainterDoes) {
       p.drawImage(c.at, source);
     }
     blendOver(ours, c.at, source, c.clip, c.opacity);
-    for (int y = 0; y < ours.height(); ++y)
-      for (int x = 0; x < ours.width(); ++x)
-        ASSERT_EQ(ours.pixel(x, y), painted.pixel(x, y)) << "at " << x << "," << y;
+    expectSamePixels(ours, painted);
   }
 }
 
@@ -64,13 +69,6 @@ TEST(BlendOver, LaysEveryPixelAsThePainterDoes) {
 // bit, whatever the area held before.
 TEST(BlendOver, ACopyLaysWhatABlendOverAClearedAreaLays) {
   std::mt19937 random(11);
-  struct Case {
-    const char* what;
-    QSize source;
-    QPoint at;
-    QRect clip;
-    double opacity;
-  };
   const Case cases[] = {
       {"covering the area", {40, 30}, {5, 5}, {10, 10, 20, 12}, 1},
       {"inside the area", {12, 7}, {20, 15}, {8, 6, 40, 30}, 1},
@@ -93,9 +91,7 @@ TEST(BlendOver, ACopyLaysWhatABlendOverAClearedAreaLays) {
     }
     blendOver(blended, c.at, source, c.clip, c.opacity);
     copyOver(copied, c.at, source, c.clip, c.opacity);
-    for (int y = 0; y < copied.height(); ++y)
-      for (int x = 0; x < copied.width(); ++x)
-        ASSERT_EQ(copied.pixel(x, y), blended.pixel(x, y)) << "at " << x << "," << y;
+    expectSamePixels(copied, blended);
   }
 }
 

@@ -77,6 +77,21 @@ class LayerHostTest : public LayerTest {
       }
     return worst;
   }
+  // Slides `layer` along `key` over a second, each frame against a fresh drawing: a half
+  // transparent layer shows any pixel its last place left behind.
+  static void slideComparing(LayerHost& host, const Layer& root, Layer& layer, const char* key, double from,
+                             double to) {
+    auto slide = BasicAnimation::make(key);
+    slide->fromValue = from;
+    slide->toValue = to;
+    slide->duration = 1;
+    layer.addAnimation(slide, "slide");
+    for (int frame = 0; frame < 36; ++frame) {
+      RunLoop::advance(1.0 / 30);
+      host.update();
+      ASSERT_LE(worstDifference(host, root), 2) << frame;
+    }
+  }
   static std::shared_ptr<Layer> picture(QRectF frame) {
     QImage art(64, 64, QImage::Format_ARGB32_Premultiplied);
     art.fill(Qt::transparent);
@@ -335,17 +350,7 @@ TEST_F(LayerHostTest, AnAreaDrawnFirstFromAKeptBitmapKeepsNothingOfTheFrameBefor
     host.update();
   }
   ASSERT_GT(host.stillBitmapBytes(), 0);
-  // Off the picture, half transparent: stale pixels would show.
-  auto slide = BasicAnimation::make("position.x");
-  slide->fromValue = 130.0;
-  slide->toValue = 260.0;
-  slide->duration = 1;
-  slider->addAnimation(slide, "slide");
-  for (int frame = 0; frame < 36; ++frame) {
-    RunLoop::advance(1.0 / 30);
-    host.update();
-    ASSERT_LE(worstDifference(host, *root), 2) << frame;
-  }
+  slideComparing(host, *root, *slider, "position.x", 130, 260);  // off the picture
 }
 
 // A gradient filling an area first lays its colours in place of clearing it; an area reaching
@@ -361,16 +366,7 @@ TEST_F(LayerHostTest, AnAreaFilledFirstByAGradientKeepsNothingOfTheFrameBefore) 
   root->addSublayer(slider);
   host.setRootLayer(root);
   host.update();
-  auto slide = BasicAnimation::make("position.y");  // from inside the sky to below it
-  slide->fromValue = 140.0;
-  slide->toValue = 40.0;
-  slide->duration = 1;
-  slider->addAnimation(slide, "slide");
-  for (int frame = 0; frame < 36; ++frame) {
-    RunLoop::advance(1.0 / 30);
-    host.update();
-    ASSERT_LE(worstDifference(host, *root), 2) << frame;
-  }
+  slideComparing(host, *root, *slider, "position.y", 140, 40);  // from inside the sky to below it
 }
 
 // A panel drawn whole again (shown anew, resized) draws its still subtrees once more; a
