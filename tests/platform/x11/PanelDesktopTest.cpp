@@ -363,13 +363,16 @@ TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
   ASSERT_TRUE(shown->present(backing, {backing.rect()}));
   EXPECT_TRUE(green(shotWhen("backing-presented", [&](const QImage& s) { return green(s.pixelColor(area.center())); })
                         .pixelColor(area.center())));
-  // A repaint of a part away from the corner, by the painter.
+  // A repaint of a part away from the corner, by the painter. (Only that part of the backing
+  // changes: a repaint of the whole, which the window system may ask for at any time, shows
+  // the same picture.)
   auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 60; };
-  backing.fill(QColor(20, 20, 220));
+  QPainter(&backing).fillRect(QRect(100, 50, 100, 100), QColor(20, 20, 220));
   shown->setNeedsDisplay(QRect(100, 50, 100, 100));
   const QImage part = shotWhen("part-repainted", [&](const QImage& s) { return blue(s.pixelColor(area.center())); });
   EXPECT_TRUE(blue(part.pixelColor(area.center())));
   EXPECT_TRUE(green(part.pixelColor(area.x() + 20, area.y() + 20)));
+  backing.fill(QColor(20, 20, 220));
   shown->orderOut();
   Desktop::spin(0.2);
   shown->orderFront();
