@@ -1,6 +1,8 @@
 #include <cmath>
+#include <limits>
 
 #include "platform/Clock.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerRenderer.h"
 
@@ -24,7 +26,11 @@ void renderLayer(const Layer& layer, QPainter& painter, double scale, double hei
                             Transform3D::translation(0, heightPoints * scale) *
                             Transform3D::fromAffine(painter.transform());
   LayerRenderer renderer(options.modelOnly, t);
-  renderer.drawAt(painter, layer, world, layer.convertTime(t, nullptr));
+  // On the painting thread, like a panel's frame: the raster painter would otherwise slice
+  // each larger drawing of a picture (a hit mask, a kept bitmap) across the pool's threads.
+  const QPaintDevice* device = painter.device();
+  paintInOneThread(device ? device->height() : std::numeric_limits<int>::max(),
+                   [&] { renderer.drawAt(painter, layer, world, layer.convertTime(t, nullptr)); });
 }
 
 }  // namespace bk

@@ -7,6 +7,7 @@
 #include <set>
 
 #include <QThread>
+#include <QThreadPool>
 
 #include "LayerTestSupport.h"
 #include "platform/Clock.h"
@@ -259,8 +260,9 @@ TEST_F(LayerHostTest, ATallSmallChangeIsPaintedHereInBandsAndLooksTheSame) {
     Transaction::commit();
     RunLoop::advance(1.0 / 20);
     host.update();
-    EXPECT_LE(worstDifference(host, *root), 2);
-    return post->threads.size() == 1 ? *post->threads.begin() : nullptr;
+    const QThread* painter = post->threads.size() == 1 ? *post->threads.begin() : nullptr;
+    EXPECT_LE(worstDifference(host, *root), 2);  // drawn afresh on the painting thread
+    return painter;
   };
   const auto step = [&] { post->setPosition(post->position() + QPointF(0.5, 0.25)); };
   paintedOn([&] {
@@ -273,6 +275,24 @@ TEST_F(LayerHostTest, ATallSmallChangeIsPaintedHereInBandsAndLooksTheSame) {
   }
   paintedOn([&] { post->setTransform(Transform3D()); });
   EXPECT_EQ(paintedOn(step), QThread::currentThread());
+}
+
+// A layer drawn into a picture of its own (the tree's hit mask, a house's kept picture) is
+// drawn on the painting thread too, so that the raster painter slices none of its drawings
+// across the pool's threads; a picture too low to be sliced is drawn where it is asked for.
+TEST_F(LayerHostTest, APictureOfALayerIsDrawnOnThePaintingThread) {
+  const auto drawnOn = [](QRectF frame) {
+    auto layer = CountingLayer::make();
+    layer->setFrame(frame);
+    const QImage picture = renderImage(*layer, 1);
+    EXPECT_EQ(picture.pixelColor(int(frame.width() / 2), int(frame.height() / 2)), QColor(40, 90, 200));
+    return layer->threads.size() == 1 ? *layer->threads.begin() : nullptr;
+  };
+  const QThread* tall = drawnOn({0, 0, 120, 200});
+  ASSERT_NE(tall, nullptr);
+  EXPECT_NE(tall, QThread::currentThread());
+  EXPECT_TRUE(QThreadPool::globalInstance()->contains(tall));
+  EXPECT_EQ(drawnOn({0, 0, 120, 20}), QThread::currentThread());
 }
 
 TEST_F(LayerHostTest, AStillSubtreeIsDrawnOnceMoreAndThenComposited) {
