@@ -14,6 +14,7 @@
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/ReplicatorLayer.h"
+#include "platform/layers/SmoothTurn.h"
 #include "platform/layers/SmoothUpscale.h"
 
 namespace bk {
@@ -283,8 +284,10 @@ void LayerRenderer::drawAt(QPainter& q, const Layer& l, const Transform3D& world
 
 void LayerRenderer::drawArea(QPainter& q, const Layer& l, const Transform3D& parentWorld, double parentTime) {
   uncleared_ = &q;
+  host_ = &q;
   draw(q, l, parentWorld, parentTime);
   settle(q);
+  host_ = nullptr;
 }
 
 void LayerRenderer::settle(QPainter& q) {
@@ -824,6 +827,24 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
   blit(q, run.rect.topLeft(), run.image, 1);
 }
 
+// The painter's antialiased turned path costs two to three times what sampling the bitmap
+// here does, for pixels no eye tells apart. Every drawing of a tree samples turned bitmaps
+// this same way, so a host's frames and a fresh drawing agree. An upright bitmap, a clip of
+// a layer's own or a painter's, or a blend other than source over goes through the painter.
+bool LayerRenderer::drawTurned(QPainter& q, const QTransform& toDevice, const QImage& image, const QRect& part) {
+  const auto format = image.format();
+  // The host's painter is clipped to the area drawn, clip_; any other must have no clip.
+  if (clipped_ != 0 || (&q != host_ && q.hasClipping()) || toDevice.type() < QTransform::TxRotate ||
+      toDevice.type() >= QTransform::TxProject || q.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      q.viewTransformEnabled() || q.device()->devType() != QInternal::Image ||
+      (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32))
+    return false;
+  auto& device = *static_cast<QImage*>(q.device());
+  if (device.format() != QImage::Format_ARGB32_Premultiplied || device.devicePixelRatio() != 1) return false;
+  smoothTurnOver(device, clip_ & device.rect(), image, part, toDevice, q.opacity());
+  return true;
+}
+
 // The smallest rectangle holding every pixel of `image` that is not fully transparent.
 QRect LayerRenderer::paintedBounds(const QImage& image) {
   int x0 = image.width(), x1 = -1, y0 = -1, y1 = -1;
@@ -901,7 +922,13 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
     case ContentsGravity::BottomLeft: place(0, 0); break;
     case ContentsGravity::BottomRight: place(1, 0); break;
   }
-  q.setTransform(QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * w.toQTransform());
+  const QTransform toDevice = QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * w.toQTransform();
+  if (toDevice.type() >= QTransform::TxRotate && src.width() > 0 && src.height() > 0) {
+    const double kx = r.width() / src.width(), ky = r.height() / src.height();
+    const QTransform fromPixels(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky);
+    if (drawTurned(q, fromPixels * toDevice, img, src.toAlignedRect())) return;
+  }
+  q.setTransform(toDevice);
   q.drawImage(r, img, src);
   q.setTransform(w.toQTransform());
 }
@@ -972,9 +999,11 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
   const QRectF a = cache.shadowRect;
   const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) *
                                    Transform3D::translation(a.x() + p.shadowOffset_.x(), a.bottom() + p.shadowOffset_.y());
-  q.setTransform((imageToLocal * w).toQTransform());
-  noteTurned(q.transform());
+  const QTransform toDevice = (imageToLocal * w).toQTransform();
+  noteTurned(toDevice);
   q.setOpacity(opacity * std::min(1.0, p.shadowOpacity_));
+  if (drawTurned(q, toDevice, cache.shadow, cache.shadow.rect())) return;
+  q.setTransform(toDevice);
   q.drawImage(QPointF(0, 0), cache.shadow);
 }
 
@@ -1033,9 +1062,10 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
     return;
   }
   settle(q);
-  q.setTransform(m);
   noteTurned(m);
   q.setOpacity(opacity);
+  if (drawTurned(q, m, cache.raster, cache.raster.rect())) return;
+  q.setTransform(m);
   q.drawImage(QPointF(0, 0), cache.raster);
 }
 

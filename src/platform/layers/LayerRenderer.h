@@ -92,6 +92,10 @@ class LayerRenderer {
   const Plan& planFor(const Layer& l, const Layer& p, const Transform3D& cw, double opacity);
   void drawRun(QPainter& q, const Plan& plan, const Piece& piece, double t);
   void blit(QPainter& q, QPoint at, const QImage& image, double opacity);
+  // The pixels `part` of `image` drawn turned by `toDevice` (from its pixels to the painter's
+  // device) at the painter's opacity straight onto the host's image; false, drawing nothing,
+  // where the painter must draw it.
+  bool drawTurned(QPainter& q, const QTransform& toDevice, const QImage& image, const QRect& part);
   // Clears the device area if `q` is about to draw the first pixels on it.
   void settle(QPainter& q);
   // The presentation drawn this pass: a layer held where it was last painted shows that time.
@@ -116,6 +120,7 @@ class LayerRenderer {
   int clipped_ = 0;  // layers drawn inside whose bounds clip what they hold
   QRect area_;  // of the host's image, drawn on in this pass
   QPainter* uncleared_ = nullptr;  // the host's painter while the device area awaits its clearing
+  const QPainter* host_ = nullptr;  // the host's painter while an area is drawn, clipped to clip_
   QRect hostRect_;
   std::uint64_t frame_ = 0;
   std::vector<RunBitmap>* runs_ = nullptr;
