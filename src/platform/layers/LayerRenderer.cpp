@@ -827,14 +827,15 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
   blit(q, run.rect.topLeft(), run.image, 1);
 }
 
-// The painter's antialiased turned path costs two to three times what sampling the bitmap
-// here does, for pixels no eye tells apart. Every drawing of a tree samples turned bitmaps
-// this same way, so a host's frames and a fresh drawing agree. An upright bitmap, a clip of
-// a layer's own or a painter's, or a blend other than source over goes through the painter.
+// The painter's antialiased transformed path costs three to five times what sampling the
+// bitmap here does, for pixels no eye tells apart. Every drawing of a tree samples scaled and
+// turned bitmaps this same way, so a host's frames and a fresh drawing agree. A bitmap laid
+// at its own size, a clip of a layer's own or a painter's, or a blend other than source over
+// goes through the painter.
 bool LayerRenderer::drawTurned(QPainter& q, const QTransform& toDevice, const QImage& image, const QRect& part) {
   const auto format = image.format();
   // The host's painter is clipped to the area drawn, clip_; any other must have no clip.
-  if (clipped_ != 0 || (&q != host_ && q.hasClipping()) || toDevice.type() < QTransform::TxRotate ||
+  if (clipped_ != 0 || (&q != host_ && q.hasClipping()) || toDevice.type() < QTransform::TxScale ||
       toDevice.type() >= QTransform::TxProject || q.compositionMode() != QPainter::CompositionMode_SourceOver ||
       q.viewTransformEnabled() || q.device()->devType() != QInternal::Image ||
       (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32))
@@ -923,7 +924,7 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
     case ContentsGravity::BottomRight: place(1, 0); break;
   }
   const QTransform toDevice = QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * w.toQTransform();
-  if (toDevice.type() >= QTransform::TxRotate && src.width() > 0 && src.height() > 0) {
+  if (toDevice.type() >= QTransform::TxScale && src.width() > 0 && src.height() > 0) {
     const double kx = r.width() / src.width(), ky = r.height() / src.height();
     const QTransform fromPixels(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky);
     if (drawTurned(q, fromPixels * toDevice, img, src.toAlignedRect())) return;

@@ -92,9 +92,9 @@ class LayerRenderer {
   const Plan& planFor(const Layer& l, const Layer& p, const Transform3D& cw, double opacity);
   void drawRun(QPainter& q, const Plan& plan, const Piece& piece, double t);
   void blit(QPainter& q, QPoint at, const QImage& image, double opacity);
-  // The pixels `part` of `image` drawn turned by `toDevice` (from its pixels to the painter's
-  // device) at the painter's opacity straight onto the host's image; false, drawing nothing,
-  // where the painter must draw it.
+  // The pixels `part` of `image` drawn scaled or turned by `toDevice` (from its pixels to the
+  // painter's device) at the painter's opacity straight onto the image; false, drawing
+  // nothing, where the painter must draw it.
   bool drawTurned(QPainter& q, const QTransform& toDevice, const QImage& image, const QRect& part);
   // Clears the device area if `q` is about to draw the first pixels on it.
   void settle(QPainter& q);

@@ -31,28 +31,34 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
   return gather(t & kLanes);
 }
 
-// The source's pixels, and the texel at (x, y), clear outside the part.
+// The source's pixels within the part, a texel beyond its edge taking the edge's.
 struct Texels {
   const uchar* bits;
   qsizetype stride;
   int left, right, top, bottom;
   const std::uint32_t* row(int y) const { return reinterpret_cast<const std::uint32_t*>(bits + y * stride); }
-  std::uint32_t at(int x, int y) const {
-    return x < left || x > right || y < top || y > bottom ? 0 : row(y)[x];
-  }
+  std::uint32_t at(int x, int y) const { return row(std::clamp(y, top, bottom))[std::clamp(x, left, right)]; }
 };
 
-// The device pixels [from, to) of the row at centre `yc` whose samples can touch the part,
-// for a sample at u = a + s * x along one source axis, lying in [lo, hi).
+// The device pixels [from, to) along a row, centres at from + 0.5 and on, for which the
+// source coordinate a + s * x lies within (lo, hi).
 void narrow(double a, double s, double lo, double hi, double& from, double& to) {
   if (std::abs(s) < 1e-12) {
-    if (a < lo || a >= hi) to = from;
+    if (a <= lo || a >= hi) to = from;
     return;
   }
   double x0 = (lo - a) / s, x1 = (hi - a) / s;
   if (x0 > x1) std::swap(x0, x1);
   from = std::max(from, x0);
   to = std::min(to, x1);
+}
+
+// How much of a device pixel centred at source coordinate `c` lies between `lo` and `hi`,
+// `g` source units a device pixel across them, in 256ths: each edge covers it from half a
+// pixel outside to half a pixel inside, as the painter's antialiased edge does.
+inline int coverage(double c, double lo, double hi, double g) {
+  const double in = std::min(std::clamp((c - lo) / g + 0.5, 0.0, 1.0), std::clamp((hi - c) / g + 0.5, 0.0, 1.0));
+  return int(std::lround(in * 256));
 }
 
 }  // namespace
@@ -68,36 +74,47 @@ void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, con
   if (box.isEmpty()) return;
   const int L = inside.left(), R = inside.right(), T = inside.top(), B = inside.bottom();
   const Texels texels{source.constBits(), source.bytesPerLine(), L, R, T, B};
-  // Sample positions in texel units, texel centres on whole numbers: a sample touches the
-  // texels at its floor and one past, so it shows something from L - 1 up to R + 1.
+  // Source coordinates, the part spanning [L, R + 1) x [T, B + 1), texel centres half a unit
+  // in: a device pixel's centre (u, v) samples the four texels about it, clamped to the
+  // part, and shows them by how much of the pixel the part covers.
   const double du = back.m11(), dv = back.m12();
+  const double gu = std::hypot(back.m11(), back.m21()), gv = std::hypot(back.m12(), back.m22());
+  const double uLo = L - 0.5 * gu, uHi = R + 1 + 0.5 * gu, vLo = T - 0.5 * gv, vHi = B + 1 + 0.5 * gv;
   constexpr double kFixed = 65536;
+  constexpr std::int64_t kHalf = 32768;
+  // Where a pixel lies wholly inside the part.
+  const std::int64_t uIn = std::llround((L + 0.5 * gu) * kFixed), uOut = std::llround((R + 1 - 0.5 * gu) * kFixed);
+  const std::int64_t vIn = std::llround((T + 0.5 * gv) * kFixed), vOut = std::llround((B + 1 - 0.5 * gv) * kFixed);
   const std::int64_t stepU = std::llround(du * kFixed), stepV = std::llround(dv * kFixed);
   for (int y = box.top(); y <= box.bottom(); ++y) {
     const double yc = y + 0.5;
-    const double au = back.m21() * yc + back.dx() - 0.5, av = back.m22() * yc + back.dy() - 0.5;
+    const double au = back.m21() * yc + back.dx(), av = back.m22() * yc + back.dy();
     double from = box.left() + 0.5, to = box.right() + 0.5 + 1e-9;
-    narrow(au, du, L - 1, R + 1, from, to);
-    narrow(av, dv, T - 1, B + 1, from, to);
+    narrow(au, du, uLo, uHi, from, to);
+    narrow(av, dv, vLo, vHi, from, to);
     const int x0 = std::max(box.left(), int(std::ceil(from - 0.5)));
     const int x1 = std::min(box.right(), int(std::floor(to - 0.5)));
     if (x0 > x1) continue;
     std::uint32_t* row = reinterpret_cast<std::uint32_t*>(device.scanLine(y));
     std::int64_t u = std::llround((au + du * (x0 + 0.5)) * kFixed), v = std::llround((av + dv * (x0 + 0.5)) * kFixed);
     for (int x = x0; x <= x1; ++x, u += stepU, v += stepV) {
-      const int tx = int(u >> 16), ty = int(v >> 16);
-      const std::uint32_t fx = std::uint32_t(u & 0xffff) >> 8, fy = std::uint32_t(v & 0xffff) >> 8;
+      const int tx = int((u - kHalf) >> 16), ty = int((v - kHalf) >> 16);
+      const std::uint32_t fx = std::uint32_t((u - kHalf) & 0xffff) >> 8, fy = std::uint32_t((v - kHalf) & 0xffff) >> 8;
       std::uint32_t tl, tr, bl, br;
-      if (tx >= L && tx < R && ty >= T && ty < B) {
+      std::uint32_t strength = alpha;
+      if (tx >= L && tx < R && ty >= T && ty < B && u >= uIn && u <= uOut && v >= vIn && v <= vOut) {
         const std::uint32_t* top = texels.row(ty) + tx;
         const std::uint32_t* bottom = texels.row(ty + 1) + tx;
         tl = top[0], tr = top[1], bl = bottom[0], br = bottom[1];
       } else {
         tl = texels.at(tx, ty), tr = texels.at(tx + 1, ty), bl = texels.at(tx, ty + 1), br = texels.at(tx + 1, ty + 1);
+        const int cover = coverage(double(u) / kFixed, L, R + 1, gu) * coverage(double(v) / kFixed, T, B + 1, gv);
+        strength = std::uint32_t((alpha * cover + 32768) >> 16);
+        if (strength == 0) continue;
       }
       if ((tl | tr | bl | br) == 0) continue;
       std::uint32_t s = gather(mix(mix(spread(tl), spread(tr), fx), mix(spread(bl), spread(br), fx), fy));
-      if (alpha < 255) s = byteMul(s, alpha);
+      if (strength < 255) s = byteMul(s, strength);
       if (s == 0) continue;
       std::uint32_t& d = row[x];
       d = s >= 0xff000000u ? s : s + byteMul(d, 255 - (s >> 24));

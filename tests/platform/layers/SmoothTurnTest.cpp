@@ -8,7 +8,7 @@ namespace bk::test {
 namespace {
 
 // A soft sprite as art is: a round glow of varying colour, clear towards its edges.
-QImage sprite(int w, int h) {
+QImage softSprite(int w, int h) {
   QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -20,7 +20,7 @@ QImage sprite(int w, int h) {
 }
 
 // A background of every colour and strength, so a wrong blend shows.
-QImage backdrop(QSize size) {
+QImage everyColour(QSize size) {
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < size.height(); ++y)
     for (int x = 0; x < size.width(); ++x)
@@ -28,23 +28,19 @@ QImage backdrop(QSize size) {
   return img;
 }
 
-int largestDifference(const QImage& a, const QImage& b, QRect* where = nullptr) {
-  int most = 0;
+// The bounds of the pixels that differ between two images of one size.
+QRect changedArea(const QImage& a, const QImage& b) {
+  QRect changed;
   for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-      if (d > 0 && where) *where |= QRect(x, y, 1, 1);
-      most = std::max(most, d);
-    }
-  return most;
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+  return changed;
 }
 
-// Turned, sheared, mirrored, faded, clipped and a part of the picture: the painter's own
+// Scaled, turned, sheared, mirrored, faded, clipped and a part of the picture: the painter's own
 // antialiased smooth drawing and ours differ by no more than their weights' precision, and
 // nothing lands outside the clip.
-TEST(SmoothTurn, MatchesThePaintersTurnedDrawingWithinTheClip) {
+TEST(SmoothTurn, MatchesThePaintersSmoothDrawingWithinTheClip) {
   struct Case {
     const char* what;
     QTransform turn;
@@ -53,6 +49,8 @@ TEST(SmoothTurn, MatchesThePaintersTurnedDrawingWithinTheClip) {
   };
   const QRect all(0, 0, 48, 40), whole(0, 0, 160, 140);
   const Case cases[] = {
+      {"upright, reduced", QTransform().translate(20.3, 30.6).scale(0.6, 0.8), 1, whole, all},
+      {"upright, magnified", QTransform().translate(20.3, 30.6).scale(2.3, 1.7), 0.7, whole, all},
       {"a small turn", QTransform().translate(60.3, 40.7).rotate(7), 1, whole, all},
       {"a quarter turn and more, scaled", QTransform().translate(90.5, 30.2).rotate(101).scale(1.6, 1.3), 1, whole, all},
       {"faded, turned back", QTransform().translate(40, 70).rotate(-33), 0.45, whole, all},
@@ -60,8 +58,8 @@ TEST(SmoothTurn, MatchesThePaintersTurnedDrawingWithinTheClip) {
       {"clipped to a band", QTransform().translate(60.3, 40.7).rotate(21), 1, QRect(50, 55, 70, 9), all},
       {"a part of it", QTransform().translate(60.3, 40.7).rotate(12), 0.8, whole, QRect(8, 6, 30, 20)},
   };
-  const QImage source = sprite(48, 40);
-  const QImage under = backdrop(whole.size());
+  const QImage source = softSprite(48, 40);
+  const QImage under = everyColour(whole.size());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QImage painted = under.copy(), ours = under.copy();
@@ -75,43 +73,47 @@ TEST(SmoothTurn, MatchesThePaintersTurnedDrawingWithinTheClip) {
       p.drawImage(QPointF(c.part.topLeft()), source, QRectF(c.part));
     }
     smoothTurnOver(ours, c.clip, source, c.part, c.turn, c.opacity);
-    QRect changed;
     EXPECT_LE(largestDifference(painted, ours), 3);
-    largestDifference(under, ours, &changed);
+    const QRect changed = changedArea(under, ours);
     EXPECT_FALSE(changed.isEmpty());
     EXPECT_TRUE(c.clip.contains(changed)) << "drew outside the clip";
   }
 }
 
-// An opaque picture without an alpha channel lands whole inside, and its edges fade over
-// about a pixel, as the painter's antialiased edges do.
-TEST(SmoothTurn, AnOpaquePictureWithoutAlphaIsLaidWholeWithSoftEdges) {
+// An opaque picture without an alpha channel, turned, magnified or reduced: inside it is the
+// painter's to its weights' precision, and along its outline, where texels beyond the edge
+// take the edge's and the pixel shows as much as the picture covers, within a few levels of
+// the painter's antialiased edge (more at a turned corner).
+TEST(SmoothTurn, AnOpaquePictureWithoutAlphaHasThePaintersOutline) {
   QImage photo(40, 30, QImage::Format_RGB32);
-  photo.fill(QColor(30, 140, 220));
-  QImage ours(120, 100, QImage::Format_ARGB32_Premultiplied), painted(120, 100, QImage::Format_ARGB32_Premultiplied);
-  ours.fill(Qt::transparent);
-  painted.fill(Qt::transparent);
-  const QTransform turn = QTransform().translate(50.4, 20.6).rotate(17);
-  smoothTurnOver(ours, ours.rect(), photo, photo.rect(), turn, 1);
-  {
-    QPainter p(&painted);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setTransform(turn);
-    p.drawImage(QPointF(0, 0), photo);
-  }
-  const QPoint middle = turn.map(QPointF(20, 15)).toPoint();
-  EXPECT_EQ(ours.pixel(middle), qRgb(30, 140, 220));
-  // Edge pixels take part of the colour; the painter covers them by about as much.
-  EXPECT_LE(largestDifference(painted, ours), 40);
-  int partial = 0;
-  for (int y = 0; y < ours.height(); ++y)
-    for (int x = 0; x < ours.width(); ++x) {
-      const int a = qAlpha(ours.pixel(x, y));
-      partial += a > 0 && a < 255;
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(30 + x * 4, 140 + y * 2, 220 - x * 2));
+  const struct {
+    const char* what;
+    QTransform place;
+    int most;
+  } cases[] = {
+      {"turned", QTransform().translate(50.4, 20.6).rotate(17), 10},
+      {"magnified", QTransform().translate(10.3, 12.6).scale(2.5, 2.2), 3},
+      {"reduced", QTransform().translate(10.3, 12.6).scale(0.45, 0.6), 3},
+      {"turned and magnified", QTransform().translate(80.3, 12.6).rotate(40).scale(2.1, 1.7), 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage ours(200, 160, QImage::Format_ARGB32_Premultiplied), painted(200, 160, QImage::Format_ARGB32_Premultiplied);
+    ours.fill(Qt::transparent);
+    painted.fill(Qt::transparent);
+    smoothTurnOver(ours, ours.rect(), photo, photo.rect(), c.place, 1);
+    {
+      QPainter p(&painted);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.setTransform(c.place);
+      p.drawImage(QPointF(0, 0), photo);
     }
-  EXPECT_GT(partial, 100);  // the outline, about 140 pixels long
-  EXPECT_LT(partial, 400);
+    EXPECT_EQ(qAlpha(ours.pixel(c.place.map(QPointF(20, 15)).toPoint())), 255);
+    EXPECT_LE(largestDifference(painted, ours), c.most);
+  }
 }
 
 }  // namespace

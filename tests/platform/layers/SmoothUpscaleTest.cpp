@@ -20,17 +20,6 @@ QImage softPicture(int w, int h) {
   return img;
 }
 
-int largestDifference(const QImage& a, const QImage& b) {
-  int most = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                       std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-    }
-  return most;
-}
-
 TEST(SmoothUpscale, MatchesThePaintersSmoothScalingInsideAndAtTheEdges) {
   struct Case {
     const char* what;
