@@ -67,16 +67,8 @@ class LayerHostTest : public LayerTest {
   }
   // The largest difference of any channel between the host's image and the tree drawn afresh.
   static int worstDifference(const LayerHost& host, const Layer& root) {
-    const QImage fresh = renderImage(root, host.scale(), {.modelOnly = false, .mediaTime = Clock::media()});
-    const QImage& img = host.image();
-    int worst = 0;
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x) {
-        const QRgb a = img.pixel(x, y), b = fresh.pixel(x, y);
-        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-      }
-    return worst;
+    return largestDifference(host.image(),
+                             renderImage(root, host.scale(), {.modelOnly = false, .mediaTime = Clock::media()}));
   }
   // Slides `layer` along `key` over a second, each frame against a fresh drawing: a half
   // transparent layer shows any pixel its last place left behind.
