@@ -12,6 +12,7 @@
 
 #include "platform/OneThreadPaint.h"
 #include "platform/Panel.h"
+#include "platform/layers/BlendOver.h"
 
 namespace bk {
 namespace {
@@ -32,15 +33,6 @@ qint64 area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.hei
 QRect around(const QRect& a, const QRect& b) {
   return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
                QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
-}
-
-// x's four premultiplied channels times a / 255, rounded.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-  std::uint32_t rb = (x & 0xff00ff) * a;
-  rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-  std::uint32_t ag = ((x >> 8) & 0xff00ff) * a;
-  ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-  return ag | rb;
 }
 
 #ifdef __SSE2__

@@ -9,24 +9,8 @@
 namespace bk {
 namespace {
 
-// Each byte of `x` times `a` (0..255) over 255, rounded as the painter rounds.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-  std::uint64_t t = ((std::uint64_t(x) | (std::uint64_t(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
-  t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-  t &= 0x00ff00ff00ff00ffULL;
-  return std::uint32_t(t) | std::uint32_t(t >> 24);
-}
-
-// One pixel; `alpha` 0..255, or 256 for the source as it is.
-inline void over(std::uint32_t& d, std::uint32_t s, int alpha) {
-  if (s == 0) return;
-  if (alpha < 256) s = byteMul(s, std::uint32_t(alpha));
-  else if (s >= 0xff000000u) return void(d = s);
-  d = s + byteMul(d, 255 - (s >> 24));
-}
-
 void overRow(std::uint32_t* d, const std::uint32_t* s, int n, int alpha) {
-  for (int i = 0; i < n; ++i) over(d[i], s[i], alpha);
+  for (int i = 0; i < n; ++i) overPixel(d[i], s[i], alpha);
 }
 
 // The source at `alpha` (0..255) as it lands on cleared pixels.
@@ -44,7 +28,7 @@ __attribute__((target("avx2"))) inline __m256i byteMul8(__m256i x, __m256i a) {
   return _mm256_or_si256(_mm256_andnot_si256(rbMask, ag), rb);
 }
 
-// Eight pixels of `s` over `d`; `alpha` as for over().
+// Eight pixels of `s` over `d`; `alpha` as for overPixel().
 __attribute__((target("avx2"))) inline __m256i over8(__m256i d, __m256i s, int alpha) {
   if (alpha < 256) s = byteMul8(s, _mm256_set1_epi16(std::int16_t(alpha)));
   // Each pixel's alpha in both of its 16-bit halves.
@@ -57,7 +41,7 @@ __attribute__((target("avx2"))) inline __m256i load8(const std::uint32_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Eight pixels as over() does them, whole ones straight.
+// Eight pixels as overPixel() does them, whole ones straight.
 __attribute__((target("avx2"))) inline __m256i blend8(__m256i d, __m256i s, int alpha) {
   if (alpha == 256 && _mm256_testc_si256(s, _mm256_set1_epi32(int(0xff000000u)))) return s;
   return over8(d, s, alpha);

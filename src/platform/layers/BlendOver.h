@@ -7,8 +7,25 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <cstdint>
 
 namespace bk {
+
+// Each byte of `x` times `a` (0..255) over 255, rounded as the painter rounds.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+  std::uint64_t t = ((std::uint64_t(x) | (std::uint64_t(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+  t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+  t &= 0x00ff00ff00ff00ffULL;
+  return std::uint32_t(t) | std::uint32_t(t >> 24);
+}
+
+// One premultiplied pixel `s` over `d`; `alpha` 0..255, or 256 for the source as it is.
+inline void overPixel(std::uint32_t& d, std::uint32_t s, int alpha) {
+  if (s == 0) return;
+  if (alpha < 256) s = byteMul(s, std::uint32_t(alpha));
+  else if (s >= 0xff000000u) return void(d = s);
+  d = s + byteMul(d, 255 - (s >> 24));
+}
 
 // `source` at `at` over `device` within `clip`, its strength `opacity`. Both are
 // Format_ARGB32_Premultiplied.

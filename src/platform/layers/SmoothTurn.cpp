@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/layers/BlendOver.h"
+
 namespace bk {
 namespace {
 
@@ -22,13 +24,6 @@ inline std::uint32_t gather(std::uint64_t e) {
 // Spread pixels `a` and `b` mixed, `f` 256ths of the way to `b`, rounded.
 inline std::uint64_t mix(std::uint64_t a, std::uint64_t b, std::uint32_t f) {
   return ((a * (256 - f) + b * f + 0x0080008000800080ULL) >> 8) & kLanes;
-}
-
-// Each byte of `x` times `a` (0..255) over 255, rounded.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-  std::uint64_t t = spread(x) * a;
-  t = (t + ((t >> 8) & kLanes) + 0x0080008000800080ULL) >> 8;
-  return gather(t & kLanes);
 }
 
 // The source's pixels within the part, a texel beyond its edge taking the edge's.
@@ -114,10 +109,7 @@ void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, con
       }
       if ((tl | tr | bl | br) == 0) continue;
       std::uint32_t s = gather(mix(mix(spread(tl), spread(tr), fx), mix(spread(bl), spread(br), fx), fy));
-      if (strength < 255) s = byteMul(s, strength);
-      if (s == 0) continue;
-      std::uint32_t& d = row[x];
-      d = s >= 0xff000000u ? s : s + byteMul(d, 255 - (s >> 24));
+      overPixel(row[x], s, strength < 255 ? int(strength) : 256);
     }
   }
 }
