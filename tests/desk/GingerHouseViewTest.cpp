@@ -49,13 +49,7 @@ TEST_F(GingerHouseViewTest, DrawnPartsLookLikeTheWholePictures) {
         l->setFrame(was.second);
       }
       ASSERT_EQ(cut.size(), whole.size());
-      int worst = 0;
-      for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x) {
-          const QRgb c = cut.pixel(x, y), w = whole.pixel(x, y);
-          worst = std::max({worst, std::abs(qAlpha(c) - qAlpha(w)), std::abs(qRed(c) - qRed(w)),
-                            std::abs(qGreen(c) - qGreen(w)), std::abs(qBlue(c) - qBlue(w))});
-        }
+      const int worst = test::largestDifference(cut, whole);
       EXPECT_LE(worst, 2) << side << " at " << scale;  // a rounding step
     }
   }

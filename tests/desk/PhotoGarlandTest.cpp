@@ -298,13 +298,7 @@ TEST_F(PhotoGarlandTest, TheDrawnPartHoldsTheWholeFrameAndItsCaps) {
   const QImage whole = draw();
   // The same to a rounding step: the bitmaps differ only in size.
   ASSERT_EQ(clipped.size(), whole.size());
-  int worst = 0;
-  for (int y = 0; y < whole.height(); ++y)
-    for (int x = 0; x < whole.width(); ++x) {
-      const QRgb c = clipped.pixel(x, y), w = whole.pixel(x, y);
-      worst = std::max({worst, std::abs(qAlpha(c) - qAlpha(w)), std::abs(qRed(c) - qRed(w)),
-                        std::abs(qGreen(c) - qGreen(w)), std::abs(qBlue(c) - qBlue(w))});
-    }
+  const int worst = test::largestDifference(clipped, whole);
   EXPECT_LE(worst, 6);
   for (const auto& h : view.holders()) EXPECT_LT(h->bounds().width() * h->bounds().height(), 0.75 * 170 * 170);
 

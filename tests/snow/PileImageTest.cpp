@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "TestSupport.h"
 #include "snow/PileImage.h"
 
 namespace bk::test {
@@ -18,18 +19,6 @@ Surface ground(double left, double right, double top, double height, bool rough 
   s.rough = rough;
   s.heights.assign(std::size_t((right - left) / 4), height);
   return s;
-}
-
-// The largest difference of any channel between two images of one size.
-int largestDifference(const QImage& a, const QImage& b) {
-  int worst = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-    }
-  return worst;
 }
 
 // Redrawing only what changed leaves the same picture as drawing the new piles afresh:

@@ -222,13 +222,7 @@ TEST(SnowCanvasBlendTest, AFlakeOverThePilesIsLaidOverThem) {
     g.drawImage(0, 0, shown({flake}, false));
   }
   const QImage together = shown({flake}, true);
-  int worst = 0;
-  for (int y = 0; y < together.height(); ++y)
-    for (int x = 0; x < together.width(); ++x) {
-      const QRgb a = together.pixel(x, y), b = expected.pixel(x, y);
-      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-    }
+  const int worst = largestDifference(together, expected);
   EXPECT_LE(worst, 1);
 }
 

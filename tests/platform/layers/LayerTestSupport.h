@@ -1,25 +1,10 @@
 #pragma once
 #include <QImage>
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "TestSupport.h"
 #include "platform/layers/Layer.h"
 
 namespace bk::test {
-
-// The largest difference of any channel between two images of one size.
-inline int largestDifference(const QImage& a, const QImage& b) {
-  int most = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                       std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-    }
-  return most;
-}
 
 // Render tests: virtual time and pixel probes in layer coordinates (y up).
 class LayerTest : public VirtualTimeTest {
