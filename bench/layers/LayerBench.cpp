@@ -1,10 +1,11 @@
 // Frame cost of the layer engine: a full-screen scene of 700 falling image
 // particles and a shadowed shape whose path changes every frame, drawn frame by
 // frame at 30 fps into a host's backing store; and the cost of a frame in which
-// only a small layer moves.
+// only a small layer moves; and a turned sprite's sampling.
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -13,6 +14,7 @@
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
+#include "platform/layers/SmoothTurn.h"
 #include "SnowEmitter.h"
 
 namespace {
@@ -139,7 +141,25 @@ void BM_MergeTrailDamage(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(LayerHost::mergeDamage(boxes));
 }
 
+// A soft 96 x 64 sprite (an ornament) laid at seven tenths of its size, turned by the
+// argument's degrees, as a swinging ornament is drawn every frame.
+void BM_TurnedSprite(benchmark::State& state) {
+  QImage sprite(96, 64, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < sprite.height(); ++y)
+    for (int x = 0; x < sprite.width(); ++x) {
+      const double d = std::hypot((x - 47.5) / 48, (y - 31.5) / 32);
+      const int a = std::clamp(int((1.1 - d) * 400), 0, 255);
+      sprite.setPixel(x, y, qPremultiply(qRgba(200, 40 + y, 60 + x, a)));
+    }
+  QImage device(300, 300, QImage::Format_ARGB32_Premultiplied);
+  device.fill(QColor(20, 60, 30, 200));
+  const QTransform toDevice = QTransform().translate(150.3, 140.6).rotate(double(state.range(0))).scale(0.7, 0.7).translate(-48, -32);
+  for (auto _ : state) smoothTurnOver(device, device.rect(), sprite, sprite.rect(), toDevice, 1);
+  benchmark::DoNotOptimize(device.constBits());
+}
+
 BENCHMARK(BM_SmallFrame)->ArgsProduct({{0, 200}, {20, 100}})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnedSprite)->Arg(7)->Arg(33)->Arg(90)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MergeTrailDamage)->Arg(48)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Snow700AndShadowedShape_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snow700AndShadowedShape_2160p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
