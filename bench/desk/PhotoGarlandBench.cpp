@@ -60,12 +60,13 @@ BENCHMARK(KeepLargePhoto)->Unit(benchmark::kMillisecond);
 void SwayFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
   const bool lights = state.range(1) != 0;
+  const bool snow = state.range(2) != 0;  // the snow caps growing
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
   {
     BenchDesk desk;
     AdventStore& store = *desk.store;
-    store.opened.set({22});
+    store.opened.set(snow ? DaySet{22, 2} : DaySet{22});
     store.photoSize.set(PhotoSize::large);
     store.photoLights.set(lights);
     QStringList files;
@@ -97,11 +98,12 @@ void SwayFrame(benchmark::State& state) {
 }
 BENCHMARK(SwayFrame)
     ->MeasureProcessCPUTime()
-    ->ArgNames({"scale", "lights"})
-    ->Args({1, 1})
-    ->Args({2, 1})
-    ->Args({1, 0})
-    ->Args({2, 0})
+    ->ArgNames({"scale", "lights", "snow"})
+    ->Args({1, 1, 0})
+    ->Args({2, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({1, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 
@@ -90,10 +91,11 @@ QRectF drawnPart(const QImage* frame, const Geometry& g) {
   return part & QRectF(0, 0, 1, 1);
 }
 
-// A layer of a holder's picture: "photo", "frame" or "snow".
+// A layer of a holder's picture: "photo" or "frame" in its bitmap, or "snow" over it.
 std::shared_ptr<Layer> child(const Layer& holder, std::string_view name) {
-  for (const auto& l : holder.sublayers().front()->sublayers())
-    if (l->name() == name) return l;
+  for (const Layer* under : std::initializer_list<const Layer*>{&holder, holder.sublayers().front().get()})
+    for (const auto& l : under->sublayers())
+      if (l->name() == name) return l;
   return nullptr;
 }
 
@@ -165,7 +167,9 @@ void PhotoGarlandView::setBackingScale(double scale) {
 }
 
 std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QString& colour, double side) {
-  // The holder sways and swings; what it holds is drawn once into a bitmap that it turns.
+  // The holder sways and swings; the photo and its frame are drawn once into a bitmap that
+  // it turns. The snow caps lie over that bitmap, not in it: while they grow, for most of a
+  // minute, the bitmap would otherwise be drawn again every frame.
   auto holder = Layer::make();
   auto body = Layer::make();
   body->setName("body");
@@ -201,7 +205,7 @@ std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QStr
   }
   body->addSublayer(photo);
   body->addSublayer(frame);
-  body->addSublayer(snow);
+  holder->addSublayer(snow);
   return holder;
 }
 

@@ -209,7 +209,7 @@ TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
   // Snow grows the caps at once with reduced motion.
   store->opened.set({22, 2});
   g.refresh();
-  const auto& snow = view.holders()[0]->sublayers()[0]->sublayers()[2];
+  const auto& snow = view.holders()[0]->sublayers()[1];
   EXPECT_EQ(snow->opacity(), 1);
   EXPECT_FALSE(snow->sublayers()[0]->animationForKey("settle"));
 }
@@ -319,7 +319,7 @@ TEST_F(PhotoGarlandTest, SnowCapsGrowAndMeltAtTheirPace) {
   store->snowDepth.set(SnowDepth::deep);
   store->opened.set({22, 2});
   g.refresh();
-  const auto cap = g.garland().holders()[0]->sublayers()[0]->sublayers()[2]->sublayers()[0];
+  const auto cap = g.garland().holders()[0]->sublayers()[1]->sublayers()[0];
   auto grow = std::dynamic_pointer_cast<const BasicAnimation>(cap->animationForKey("settle"));
   ASSERT_TRUE(grow);
   EXPECT_DOUBLE_EQ(grow->duration, 8);
