@@ -276,9 +276,9 @@ TEST_F(PhotoGarlandTest, TheSwayStepsEachPhotoOnItsOwn) {
   EXPECT_LT(double(drawn.boundingRect().width()), 0.75 * host.image().width());
 }
 
-// Each holder turns only its drawn part: a frame of every shape with deep snow caps grown
-// draws the same pixels as with nothing clipped; larger photos sway further a frame, so
-// they are drawn more often.
+// Each holder turns only its drawn part: a frame of every shape with deep snow caps grown,
+// everything the holder shows cut to that part, draws the same pixels as with nothing
+// clipped; larger photos sway further a frame, so they are drawn more often.
 TEST_F(PhotoGarlandTest, TheDrawnPartHoldsTheWholeFrameAndItsCaps) {
   PhotoGarlandController g(*store, 0);
   reduceMotion(true);  // caps grown at once, nothing swaying
@@ -293,8 +293,12 @@ TEST_F(PhotoGarlandTest, TheDrawnPartHoldsTheWholeFrameAndItsCaps) {
     host.update();
     return host.image().copy();
   };
+  for (const auto& h : view.holders()) h->setMasksToBounds(true);  // the caps too, which lie over its bitmap
   const QImage clipped = draw();
-  for (const auto& h : view.holders()) h->sublayers().front()->setMasksToBounds(false);
+  for (const auto& h : view.holders()) {
+    h->setMasksToBounds(false);
+    h->sublayers().front()->setMasksToBounds(false);
+  }
   const QImage whole = draw();
   // The same to a rounding step: the bitmaps differ only in size.
   ASSERT_EQ(clipped.size(), whole.size());
