@@ -81,6 +81,9 @@ void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, con
   const std::int64_t uIn = std::llround((L + 0.5 * gu) * kFixed), uOut = std::llround((R + 1 - 0.5 * gu) * kFixed);
   const std::int64_t vIn = std::llround((T + 0.5 * gv) * kFixed), vOut = std::llround((B + 1 - 0.5 * gv) * kFixed);
   const std::int64_t stepU = std::llround(du * kFixed), stepV = std::llround(dv * kFixed);
+  // The memory a painter open on `device` draws into: never a copy made for this write.
+  uchar* const deviceBits = const_cast<uchar*>(device.constBits());
+  const qsizetype deviceLine = device.bytesPerLine();
   for (int y = box.top(); y <= box.bottom(); ++y) {
     const double yc = y + 0.5;
     const double au = back.m21() * yc + back.dx(), av = back.m22() * yc + back.dy();
@@ -90,7 +93,7 @@ void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, con
     const int x0 = std::max(box.left(), int(std::ceil(from - 0.5)));
     const int x1 = std::min(box.right(), int(std::floor(to - 0.5)));
     if (x0 > x1) continue;
-    std::uint32_t* row = reinterpret_cast<std::uint32_t*>(device.scanLine(y));
+    auto* row = reinterpret_cast<std::uint32_t*>(deviceBits + y * deviceLine);
     std::int64_t u = std::llround((au + du * (x0 + 0.5)) * kFixed), v = std::llround((av + dv * (x0 + 0.5)) * kFixed);
     for (int x = x0; x <= x1; ++x, u += stepU, v += stepV) {
       const int tx = int((u - kHalf) >> 16), ty = int((v - kHalf) >> 16);
