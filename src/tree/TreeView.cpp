@@ -59,9 +59,9 @@ std::shared_ptr<Layer> snowLayer(QPointF anchor = {0.5, 0.5}) {
 
 bool TreeView::reduceMotion() { return bk::reduceMotion(); }
 
-void TreeView::showPicture(Layer& layer, const QString& name) {
+void TreeView::showPicture(Layer& layer, const QString& name, QSizeF drawn) {
   ++pictureLoads_;
-  auto image = Art::picture(name);
+  auto image = drawn.isEmpty() ? Art::picture(name) : Art::picture(name, drawn);
   layer.setContents(image ? *image : QImage());
 }
 
@@ -304,9 +304,9 @@ void TreeView::syncOrnaments(std::vector<QUuid>& fresh) {
   for (const auto& o : store_.ornaments()) {
     present.push_back(o.id);
     auto it = ornamentLayers_.find(o.id);
-    if (it == ornamentLayers_.end()) {
+    const bool made = it == ornamentLayers_.end();
+    if (made) {
       auto l = Layer::make();
-      showPicture(*l, o.art);
       l->setContentsGravity(ContentsGravity::ResizeAspect);
       l->setAnchorPoint({0.5, 1});
       root_->addSublayer(l);
@@ -315,7 +315,12 @@ void TreeView::syncOrnaments(std::vector<QUuid>& fresh) {
       fresh.push_back(o.id);
     }
     const double s = tree::ornamentSide(W, o.name.has_value());
-    it->second->setBounds(QRectF(0, 0, s, s));
+    if (made || it->second->bounds().size() != QSizeF(s, s)) {
+      // Held at the size it hangs at: a swinging ornament is sampled every frame, and its
+      // file is over twice that size each way, so every frame would fetch that many more pixels.
+      showPicture(*it->second, o.art, {s, s});
+      it->second->setBounds(QRectF(0, 0, s, s));
+    }
     auto label = nameLayers_.find(o.id);
     if (o.name && !o.name->isEmpty()) {
       if (label == nameLayers_.end()) {

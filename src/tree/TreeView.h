@@ -122,7 +122,8 @@ class TreeView {
   int pictureLoads() const { return pictureLoads_; }
 
  private:
-  void showPicture(Layer& layer, const QString& name);
+  // `drawn`, when given, is the size in points the picture is held at (see Art::picture).
+  void showPicture(Layer& layer, const QString& name, QSizeF drawn = {});
   void syncOrnaments(std::vector<QUuid>& fresh);
   void write(const std::optional<QString>& name, Layer& ornament, double side);
   bool brushBranches(QPointF p, QPointF movement);

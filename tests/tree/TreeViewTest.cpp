@@ -117,7 +117,10 @@ TEST_F(TreeViewTest, ANewSizeMovesEverythingInProportion) {
   auto red = ornament("o_red", 0.5, 0.5);
   store->ornaments.set({red});
   view->sync();
+  // Each ornament's picture is held at the pixels it hangs at, not its file's 112.
+  EXPECT_EQ(view->ornamentLayer(red.id)->contents().size(), QSize(45, 45));
   view->setSize({380, 532});
+  EXPECT_EQ(view->ornamentLayer(red.id)->contents().size(), QSize(57, 57));
   EXPECT_EQ(view->layer()->frame(), QRectF(0, 0, 380, 532));  // fills its panel from the corner
   EXPECT_EQ(view->ornamentLayer(red.id)->position(), QPointF(190, 266 + 0.15 * 380 / 2));
   EXPECT_EQ(view->potLayer()->frame(), tree::fromReference(tree::kPotRef, {380, 532}));
