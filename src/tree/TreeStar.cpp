@@ -20,8 +20,10 @@
 namespace bk {
 namespace {
 
+// In the layers' own format: the star's light is sampled in every frame it changes, and a
+// picture in any other format is converted pixel by pixel as it is sampled.
 QImage bitmap(int side) {
-  QImage image(side, side, QImage::Format_RGBA8888_Premultiplied);
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   return image;
 }
