@@ -141,8 +141,8 @@ void BM_MergeTrailDamage(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(LayerHost::mergeDamage(boxes));
 }
 
-// A soft 96 x 64 sprite (an ornament) laid at seven tenths of its size, turned by the
-// argument's degrees, as a swinging ornament is drawn every frame.
+// A soft 96 x 64 sprite (a branch) laid at seven tenths of its size, turned by the
+// argument's degrees, as a bent branch is drawn every frame.
 void BM_TurnedSprite(benchmark::State& state) {
   QImage sprite(96, 64, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < sprite.height(); ++y)

@@ -61,7 +61,7 @@ bool TreeView::reduceMotion() { return bk::reduceMotion(); }
 
 void TreeView::showPicture(Layer& layer, const QString& name, QSizeF drawn) {
   ++pictureLoads_;
-  auto image = drawn.isEmpty() ? Art::picture(name) : Art::picture(name, drawn);
+  auto image = Art::picture(name, drawn);  // an empty `drawn`: the file's own size
   layer.setContents(image ? *image : QImage());
 }
 
