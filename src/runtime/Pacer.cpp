@@ -189,8 +189,10 @@ void FrameClock::retime() {
   if (timer_ && timer_->isValid() && std::abs(m - every_) < 0.0005) return;
   if (timer_) timer_->invalidate();
   every_ = m;
-  // No tolerance: the frame clock keeps its beat, and slower timers join its ticks.
+  // A slow beat may wait a little to share a wake with other work; the timer keeps its
+  // beat after each such late tick. Animation rates keep theirs exactly.
   timer_ = Timer::make(m, true, [this](Timer& t) { tick(t); });
+  timer_->setTolerance(m >= 0.05 ? 0.2 * m : 0);
   Quiet::add(timer_);
 }
 

@@ -65,6 +65,7 @@ TEST_F(PacerTest, IdlePacerSlowsAfterItsGraceAndActivityMakesItFastAtOnce) {
   c.pacer.note(false);
   EXPECT_FALSE(c.pacer.isFast());
   EXPECT_DOUBLE_EQ(clock.every(), 0.1);
+  EXPECT_NEAR(clock.timer()->tolerance(), 0.02, 1e-12);
   EXPECT_DOUBLE_EQ(c.pacer.stepTime(), 1.0 / 60);
 
   RunLoop::advance(0.35);  // settle onto the slow rhythm
@@ -72,6 +73,7 @@ TEST_F(PacerTest, IdlePacerSlowsAfterItsGraceAndActivityMakesItFastAtOnce) {
   c.pacer.note(true);
   EXPECT_TRUE(c.pacer.isFast());
   EXPECT_DOUBLE_EQ(clock.every(), 1.0 / 60);
+  EXPECT_EQ(clock.timer()->tolerance(), 0);  // an animation's beat is kept exactly
   RunLoop::advance(1.0 / 60);
   EXPECT_EQ(c.steps, before + 1);
   c.pacer.stop();
