@@ -175,17 +175,24 @@ void BlanketController::tick() {
   if (currentPace == Pace::resting) return;
   step(1.0 / 120);
   step(1.0 / 120);
-  const double bottom = screenTop.height() + 80;
-  if (std::all_of(points.begin(), points.end(), [&](const Point& p) { return p.y > bottom; })) {
+  // Off the screen on any side, well clear of its edges, the cloth is gone.
+  const QRectF screen = QRectF(QPointF(), screenTop.size()).adjusted(-80, -80, 80, 80);
+  if (std::none_of(points.begin(), points.end(), [&](const Point& p) { return screen.contains(p.x, p.y); })) {
     putAway();
     needsActivity = true;
     return;
   }
   if (view) view->update(points);
-  const bool moving =
-      std::any_of(points.begin(), points.end(), [](const Point& p) { return std::abs(p.x - p.px) + std::abs(p.y - p.py) > 0.05; });
-  if (moving || grabbed) {
+  // Still means no point has strayed from where it was when the stillness began: a cloth
+  // that only trembles in place (a knot of sticks pushing each other to and fro) rests too.
+  const bool moved = stillAt.size() != points.size() ||
+                     !std::equal(points.begin(), points.end(), stillAt.begin(), [](const Point& p, const QPointF& q) {
+                       return std::abs(p.x - q.x()) + std::abs(p.y - q.y()) <= 0.5;
+                     });
+  if (moved || grabbed) {
     stillFor = 0;
+    stillAt.resize(points.size());
+    std::transform(points.begin(), points.end(), stillAt.begin(), [](const Point& p) { return QPointF(p.x, p.y); });
   } else {
     stillFor += 1.0 / 60;
     if (stillFor > 0.4) pace(Pace::resting);

@@ -87,6 +87,7 @@ class BlanketController : public Decoration {
   bool needsActivity = false;
   double lastWindowCheck = -1e9;
   double stillFor = 0;
+  std::vector<QPointF> stillAt;  // where the points were when they last moved
   std::optional<double> landedAt;
   std::optional<int> grabbed;
   QPointF mouse;

@@ -218,6 +218,44 @@ TEST_F(BlanketTest, DropsWhenTheWaitEndsOverTheFrontWindow) {
   EXPECT_GT(at(16, 5).y, 600);
 }
 
+TEST_F(BlanketTest, AClothOffTheScreenOnAnySideIsGone) {
+  for (const QPointF away : {QPointF(-2600, 0), QPointF(2600, 0), QPointF(0, -1800), QPointF(0, 1800)}) {
+    front(QRectF(200, 100, 1000, 600));
+    blanket->refresh();
+    blanket->dropRequested();
+    RunLoop::advance(5);
+    ASSERT_TRUE(blanket->showing);
+    blanket->slipOff();
+    for (auto& p : blanket->points) p.x += away.x(), p.px += away.x(), p.y += away.y(), p.py += away.y();
+    RunLoop::advance(2.0 / 60);
+    EXPECT_FALSE(blanket->showing) << away.x() << "," << away.y();
+    EXPECT_TRUE(blanket->needsActivity);
+  }
+}
+
+TEST_F(BlanketTest, AClothThatOnlyTremblesInPlaceStopsStepping) {
+  front(QRectF(200, 100, 1000, 600));
+  drop();
+  RunLoop::advance(8);
+  ASSERT_EQ(blanket->currentPace, Pace::resting);
+  blanket->stillFor = 0;
+  blanket->pace(Pace::moving);
+  // A cloth that shakes to and fro every step and never gets anywhere.
+  std::vector<double> x;
+  for (const auto& p : blanket->points) x.push_back(p.x);
+  for (int i = 0; i < 120 && blanket->currentPace == Pace::moving; ++i) {
+    const double side = i % 2 ? 1 : -1;  // this step's end, heading for the other
+    for (size_t k = 26; k < x.size(); ++k) {
+      auto& p = blanket->points[k];
+      p.x = x[k] + 0.1 * side;
+      p.px = p.x + 0.1 * side;
+    }
+    RunLoop::advance(1.0 / 60);
+  }
+  EXPECT_EQ(blanket->currentPace, Pace::resting);
+  EXPECT_TRUE(blanket->showing);
+}
+
 TEST_F(BlanketTest, WindowsTooSmallOrOursAreNeverCovered) {
   struct Case {
     QRectF bounds;
