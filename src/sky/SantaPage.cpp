@@ -1,12 +1,12 @@
 #include "sky/SantaPage.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QObject>
 
 #include "components/ButtonStyles.h"
 #include "components/Buttons.h"
 #include "components/Chrome.h"
+#include "components/ClockText.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
@@ -24,7 +24,7 @@ using namespace ui;
 QString nextFlightLine(SantaEvery every, Date now) {
   const Date next = SantaController::nextDue(now, every);
   const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(next.seconds * 1000), Clock::zone());
-  return QObject::tr("Next flight at ") + QLocale().toString(at.time(), QLocale::ShortFormat);
+  return QObject::tr("Next flight at ") + hoursAndMinutes(at.time());
 }
 
 Children SantaPage(AdventStore& store) {

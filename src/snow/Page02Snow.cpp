@@ -1,7 +1,6 @@
 #include "snow/Page02Snow.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QObject>
 
 #include "components/StoreBindings.h"
@@ -9,6 +8,7 @@
 #include "components/ButtonStyles.h"
 #include "components/Buttons.h"
 #include "components/Chrome.h"
+#include "components/ClockText.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
@@ -40,7 +40,7 @@ QString nextBlizzardLine(BlizzardTime time, Date now) {
   const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(next->seconds * 1000), zone);
   const QDateTime today = QDateTime::fromMSecsSinceEpoch(qint64(now.seconds * 1000), zone);
   const QString day = at.date() == today.date() ? QObject::tr("today") : QObject::tr("tomorrow");
-  return QObject::tr("Next blizzard at ") + QLocale().toString(at.time(), QLocale::ShortFormat) + " " + day +
+  return QObject::tr("Next blizzard at ") + hoursAndMinutes(at.time()) + " " + day +
          QObject::tr(". Its snow stays until you brush it off.");
 }
 

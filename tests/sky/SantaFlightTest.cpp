@@ -1,7 +1,7 @@
-#include <QLocale>
 #include <QTime>
 
 #include "SantaFixture.h"
+#include "components/ClockText.h"
 #include "platform/Defaults.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/EmitterLayer.h"
@@ -85,11 +85,11 @@ TEST_F(SantaTest, ChangingTheIntervalReschedulesWithoutFlyingAndThePageNamesTheS
   EXPECT_FALSE(s->flying());
   EXPECT_EQ(s->nextFlight(), utc("2025-12-01T11:15:00Z"));
   EXPECT_EQ(nextFlightLine(store->santaEvery(), Clock::now()),
-            "Next flight at " + QLocale().toString(QTime(11, 15), QLocale::ShortFormat));
+            "Next flight at " + hoursAndMinutes(QTime(11, 15)));
   // A half-hour zone shows half past the local hour for "Hourly".
   startAt("2025-12-01T11:07:00", "Asia/Kolkata");
   EXPECT_EQ(nextFlightLine(SantaEvery::hour, Clock::now()),
-            "Next flight at " + QLocale().toString(QTime(11, 30), QLocale::ShortFormat));
+            "Next flight at " + hoursAndMinutes(QTime(11, 30)));
 }
 
 TEST_F(SantaTest, FlightLevelFollowsThePageTheShowAndInFront) {
