@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -36,6 +39,23 @@ void setPicture(Layer& layer, const QString& name) {
 bool christmasDay() {
   const QDate d = QDateTime::fromMSecsSinceEpoch(qint64(Clock::now().seconds * 1000), Clock::zone()).date();
   return d.month() == 12 && d.day() == 25;
+}
+
+// Where a box of `width` aimed at `x` stands clear of the boxes `taken` (centre, width)
+// within [lo, hi]: the nearest such place, or `x` itself when there is no room.
+double standApart(double x, double width, const std::vector<std::pair<double, double>>& taken, double lo, double hi) {
+  const auto clear = [&](double c) {
+    if (c < lo - 0.01 || c > hi + 0.01) return false;
+    return std::all_of(taken.begin(), taken.end(), [&](const auto& t) {
+      return std::abs(c - t.first) >= (width + t.second) / 2 + 0.1 * width - 0.01;
+    });
+  };
+  if (clear(x)) return x;
+  std::optional<double> best;
+  for (const auto& t : taken)
+    for (const double c : {t.first - (width + t.second) / 2 - 0.1 * width, t.first + (width + t.second) / 2 + 0.1 * width})
+      if (clear(c) && (!best || std::abs(c - x) < std::abs(*best - x))) best = c;
+  return best.value_or(x);
 }
 
 }  // namespace
@@ -142,7 +162,16 @@ void SantaController::dropPresent(int number) {
       const double inset = std::min(1.2 * side, 0.3 * outline->width());
       const double usable = std::max(0.0, outline->width() - 2 * inset);
       const double r = std::clamp((x - 1.5 * side) / std::max(1.0, W - 3 * side), 0.0, 1.0);
-      drop->base = QPointF(outline->x() + inset + r * usable, outline->bottom());
+      const double width = side * 431 / 408;
+      std::vector<std::pair<double, double>> taken;  // centre and width of the boxes already on it
+      for (const auto& d : drops_)
+        if (!d->slot && !d->festive && d->base.y() == outline->bottom()) taken.push_back({d->base.x(), d->side * 431 / 408});
+      for (const auto& p : groundPresents_)
+        if (p->panel->frame().y() == outline->bottom() - 6)
+          taken.push_back({p->panel->frame().center().x(), p->side * 431 / 408});
+      const double at = standApart(outline->x() + inset + r * usable, width, taken, outline->x() + width / 2,
+                                   outline->right() - width / 2);
+      drop->base = QPointF(at, outline->bottom());
     } else {
       drop->base = QPointF(screen.frame.x() + x, screen.frame.y());
     }

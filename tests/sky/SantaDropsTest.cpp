@@ -73,6 +73,27 @@ TEST_F(SantaDropsTest, GroundPresentsStandOnTopOfAnAlwaysShownBottomDockOrOnTheS
   EXPECT_LE(s->groundPresents().size(), 3u);
 }
 
+TEST_F(SantaDropsTest, PresentsOnAShortDockStandApartWhereItHasRoom) {
+  // Room for three boxes and the gaps between them, but not for their aim's spread.
+  bottomDock(QRectF(690, 0, 220, 70));
+  auto s = santa();
+  s->refresh();
+  flyPast(*s);
+  ASSERT_EQ(s->groundPresents().size(), 3u);
+  std::vector<QRectF> boxes;
+  for (const auto& p : s->groundPresents()) {
+    const QRectF f = p->panel->frame();
+    const double w = p->side * 431 / 408;
+    boxes.push_back(QRectF(f.center().x() - w / 2, f.y(), w, w));
+    EXPECT_EQ(f.y(), 70 - 6);
+    EXPECT_GE(boxes.back().left(), 696 - 0.01);
+    EXPECT_LE(boxes.back().right(), 904 + 0.01);
+  }
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+}
+
 TEST_F(SantaDropsTest, OneDropAimsAtTheTreeAndAFourthTakesTheOldestSlot) {
   store->opened.set({Door::tree, Door::santa});
   const auto t = tree({1200, 100});
