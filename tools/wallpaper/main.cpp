@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -40,6 +41,15 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   return a;
 }
 
+std::optional<xcb_pixmap_t> pixmapIn(xcb_connection_t* c, xcb_window_t root, xcb_atom_t property) {
+  auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, property, XCB_ATOM_PIXMAP, 0, 1), nullptr);
+  std::optional<xcb_pixmap_t> p;
+  if (r && r->type == XCB_ATOM_PIXMAP && r->format == 32 && xcb_get_property_value_length(r) == 4)
+    p = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(r));
+  std::free(r);
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +72,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bk-wallpaper: cannot read %s\n", argv[1]);
     return 1;
   }
+  const xcb_atom_t rootPixmap = atom(c, "_XROOTPMAP_ID"), setRootPixmap = atom(c, "ESETROOT_PMAP_ID");
+  // The picture a setter left before (it names it in both properties) is freed, as setters
+  // do, so that pictures do not pile up in the server run after run.
+  const auto previous = pixmapIn(c, s->root, setRootPixmap);
+  if (previous && previous == pixmapIn(c, s->root, rootPixmap)) xcb_kill_client(c, *previous);
   image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
   const xcb_pixmap_t pixmap = xcb_generate_id(c);
   xcb_create_pixmap(c, s->root_depth, pixmap, s->root, std::uint16_t(w), std::uint16_t(h));
@@ -76,11 +91,18 @@ int main(int argc, char** argv) {
   }
   xcb_change_window_attributes(c, s->root, XCB_CW_BACK_PIXMAP, &pixmap);
   xcb_clear_area(c, 0, s->root, 0, 0, 0, 0);
-  for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, s->root, atom(c, name), XCB_ATOM_PIXMAP, 32, 1, &pixmap);
-  xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+  for (const xcb_atom_t name : {rootPixmap, setRootPixmap})
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, s->root, name, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
   xcb_free_gc(c, gc);
-  xcb_flush(c);
+  // The pixmap outlives this connection, and a round trip makes sure the server has done
+  // all of the above before the connection closes: requests still unread at the close are lost.
+  xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  const bool failed = xcb_connection_has_error(c) != 0;
   xcb_disconnect(c);
+  if (failed) {
+    std::fprintf(stderr, "bk-wallpaper: the display went away\n");
+    return 1;
+  }
   return 0;
 }
