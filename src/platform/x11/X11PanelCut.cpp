@@ -98,15 +98,15 @@ void X11Panel::putStaged(Cover::Changes& changes) {
 }
 
 // Growing the cut exposes what it newly covers, which the pixels put right after fill: the
-// window asks for no exposes while it grows, or every growth would wake us for nothing. The
-// server is held meanwhile, so no other client can uncover the panel unseen.
+// window asks for no exposes while it grows, or every growth would wake us for nothing.
+// The three requests go together and the server takes a client's requests in runs, so no
+// other client's change comes between them in practice; the server is not held for them,
+// which would stall every other client each frame.
 void X11Panel::growCut(const std::vector<QRect>& grown) {
   xcb_connection_t* c = Connection::qt();
   const std::uint32_t quiet = eventMask_ & ~std::uint32_t(XCB_EVENT_MASK_EXPOSURE);
-  xcb_grab_server(c);
   xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &quiet);
   shapeRects(XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, grown);
   xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &eventMask_);
-  xcb_ungrab_server(c);
 }
 }  // namespace bk::x11
