@@ -12,6 +12,7 @@
 #include <malloc.h>
 
 #include "platform/Clock.h"
+#include "platform/layers/Backing.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRenderer.h"
 #include "platform/OneThreadPaint.h"
@@ -110,8 +111,12 @@ void LayerHost::setSize(QSizeF size, double scale) {
   size_ = size;
   scale_ = scale > 0 ? scale : 1;
   const QSize px(std::max(1, int(std::ceil(size.width() * scale_))), std::max(1, int(std::ceil(size.height() * scale_))));
-  if (image_.size() != px) image_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
-  image_.fill(Qt::transparent);
+  if (image_.size() != px) {
+    image_ = QImage();  // let go before the new one is made
+    image_ = makeBacking(px);
+  } else {
+    clearBacking(image_, image_.rect());
+  }
   runs_.clear();
   fullRepaint_ = true;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
+#include "platform/layers/Backing.h"
 #include "platform/layers/BlendOver.h"
 #include "platform/layers/Blur.h"
 #include "platform/layers/GradientLayer.h"
@@ -293,6 +294,10 @@ void LayerRenderer::drawArea(QPainter& q, const Layer& l, const Transform3D& par
 void LayerRenderer::settle(QPainter& q) {
   if (&q != uncleared_) return;
   uncleared_ = nullptr;
+  if (direct_ && q.device()->devType() == QInternal::Image) {
+    clearBacking(*static_cast<QImage*>(q.device()), area_);  // the host's: clear rows take no room
+    return;
+  }
   q.save();
   q.resetTransform();
   q.setOpacity(1);
@@ -873,7 +878,12 @@ void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opa
       // Over cleared pixels a bitmap lands as it is, at its strength.
       if (&q == uncleared_) {
         uncleared_ = nullptr;
-        return copyOver(device, at, image, area_, opacity);
+        // The rows above and below the bitmap cleared as the host's backing is.
+        const QRect rows = area_ & QRect(area_.left(), at.y(), area_.width(), image.height());
+        if (rows.isEmpty()) return clearBacking(device, area_);
+        clearBacking(device, QRect(QPoint(area_.left(), area_.top()), QPoint(area_.right(), rows.top() - 1)));
+        clearBacking(device, QRect(QPoint(area_.left(), rows.bottom() + 1), area_.bottomRight()));
+        return copyOver(device, at, image, rows, opacity);
       }
       settle(q);
       return blendOver(device, at, image, clip_, opacity);

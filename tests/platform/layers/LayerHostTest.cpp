@@ -6,6 +6,9 @@
 #include <random>
 #include <set>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -100,6 +103,38 @@ class LayerHostTest : public LayerTest {
     return l;
   }
 };
+
+// Pages of the host's backing held in memory, and the rows they amount to.
+int residentRows(const LayerHost& host) {
+  const QImage& image = host.image();
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto begin = reinterpret_cast<std::uintptr_t>(image.constBits()) & ~std::uintptr_t(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(image.constBits() + image.sizeInBytes());
+  std::vector<unsigned char> in((end - begin + page - 1) / page);
+  if (mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0) return -1;
+  const long pages = std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; });
+  return int(pages * page / image.bytesPerLine());
+}
+
+// A full-screen panel drawing a little: its backing takes room about what it draws, from
+// the first frame and after it is drawn whole again, and shows what a fresh drawing makes.
+TEST_F(LayerHostTest, AFullScreenBackingTakesRoomOnlyWhereItDraws) {
+  LayerHost host({1600, 1000}, 1);
+  auto root = canvas(1600, 1000);
+  root->addSublayer(box({100, 800, 300, 40}, Qt::red));
+  host.setRootLayer(root);
+  host.update();
+  EXPECT_LE(residentRows(host), 40 + 4);
+  EXPECT_LE(worstDifference(host, *root), 2);
+
+  auto moved = canvas(1600, 1000);
+  moved->addSublayer(box({900, 100, 200, 30}, Qt::red));
+  host.setRootLayer(moved);  // drawn whole again: the old rows go back too
+  host.update();
+  EXPECT_LE(residentRows(host), 30 + 4);
+  EXPECT_LE(worstDifference(host, *moved), 2);
+  EXPECT_TRUE(isClear(at(host.image(), 200, 820)));
+}
 
 TEST_F(LayerHostTest, ARepeatingDotRepaintsOnlyAboutItself) {
   LayerHost host({400, 300}, 2);

@@ -1,0 +1,73 @@
+#include "platform/layers/Backing.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace bk {
+namespace {
+
+std::uintptr_t pageSize() {
+  static const std::uintptr_t size = std::uintptr_t(std::max(4096L, sysconf(_SC_PAGESIZE)));
+  return size;
+}
+
+struct Mapping {
+  void* at;
+  std::size_t bytes;
+};
+
+void unmap(void* info) {
+  auto* m = static_cast<Mapping*>(info);
+  munmap(m->at, m->bytes);
+  delete m;
+}
+
+// Bytes [from, to) cleared: the pages wholly inside given back, the ends written.
+void clearBytes(std::uint8_t* from, std::uint8_t* to) {
+  const std::uintptr_t page = pageSize();
+  const std::uintptr_t a = (std::uintptr_t(from) + page - 1) & ~(page - 1), b = std::uintptr_t(to) & ~(page - 1);
+  if (b > a && madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED) == 0) {
+    std::memset(from, 0, a - std::uintptr_t(from));
+    std::memset(reinterpret_cast<void*>(b), 0, std::uintptr_t(to) - b);
+    return;
+  }
+  std::memset(from, 0, std::size_t(to - from));
+}
+
+}  // namespace
+
+QImage makeBacking(QSize pixels) {
+  const qsizetype line = qsizetype(std::max(1, pixels.width())) * 4;
+  const std::size_t bytes = std::size_t(line) * std::size_t(std::max(1, pixels.height()));
+  void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+  }
+  return QImage(static_cast<uchar*>(at), pixels.width(), pixels.height(), line, QImage::Format_ARGB32_Premultiplied,
+                unmap, new Mapping{at, bytes});
+}
+
+void clearBacking(const QImage& backing, const QRect& area) {
+  const QRect r = area & backing.rect();
+  if (r.isEmpty()) return;
+  // Written through the shared data, as the painter would: a copy held elsewhere (a frame
+  // being put on screen) is not what makes the backing.
+  auto* bits = const_cast<std::uint8_t*>(backing.constBits());
+  const qsizetype line = backing.bytesPerLine();
+  if (r.left() == 0 && r.width() == backing.width() && line == qsizetype(r.width()) * 4) {
+    clearBytes(bits + r.top() * line, bits + (r.bottom() + 1) * line);  // whole rows: one run
+    return;
+  }
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    std::uint8_t* row = bits + y * line + r.left() * 4;
+    clearBytes(row, row + qsizetype(r.width()) * 4);
+  }
+}
+
+}  // namespace bk

@@ -1,0 +1,19 @@
+#pragma once
+// A layer host's backing: as large as its panel, which for a full-screen panel is mostly
+// clear. Its memory is mapped afresh (already clear, and taking no room until written) and
+// clearing it gives whole pages of clear rows back to the system, so it keeps room only
+// where something is drawn.
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+namespace bk {
+
+// A clear premultiplied bitmap of `pixels` whose pages are taken as they are written.
+QImage makeBacking(QSize pixels);
+
+// `area` of a bitmap made by makeBacking cleared; the whole pages within it go back to the
+// system, and read as clear again.
+void clearBacking(const QImage& backing, const QRect& area);
+
+}  // namespace bk
