@@ -4,12 +4,16 @@
 // the frames, their mean and their longest in milliseconds of CPU time; then what the
 // show still costs once it has ended.
 //   bench_morning_frames [shots folder]
+//   bench_morning_frames --frames folder
 // With a folder it also writes the stage and veil over a plain desktop at the greeting,
 // the envelope opening, the card mid-flight, the open card with its door open and the end,
-// at scale 1 and 2, to look at.
+// at scale 1 and 2, to look at. With --frames it only plays the show at 1600 by 1000 and
+// writes the middle of the screen every 0.2 s from the envelope to the open door, as four
+// sheets (envelope, flight, cover, door) to set beside the same sheets of another build.
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -23,6 +27,8 @@
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
+#include "platform/ui/View.h"
+#include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
@@ -73,7 +79,55 @@ QImage shot(MorningController& show, QSizeF size, double scale) {
   return out;
 }
 
-void run(QSizeF size, const QString& shots) {
+// The sheets of --frames: each moment's middle of the screen, small, with its time.
+struct Sheets {
+  QString folder;
+  struct Sheet {
+    const char* name;
+    double from, until;
+    std::vector<std::pair<double, QImage>> tiles;
+  };
+  std::vector<Sheet> sheets;
+  double next = 0;
+
+  explicit Sheets(QString f) : folder(std::move(f)) {
+    using T = MorningController::Times;
+    sheets = {{"1-envelope", T::envelopeIn, T::cardForward, {}},
+              {"2-flight", T::cardForward, T::openCover, {}},
+              {"3-cover", T::openCover, T::openDoor, {}},
+              {"4-door", T::openDoor, T::offerKeep, {}}};
+    next = T::envelopeIn;
+  }
+  void take(MorningController& show, QSizeF size, double t) {
+    if (t + 1e-6 < next) return;
+    for (auto& s : sheets)
+      if (next >= s.from - 1e-6 && next < s.until - 1e-6) {
+        const QImage full = shot(show, size, 1);
+        const QRect middle(int(size.width() / 2 - 550), int(size.height() / 2 - 400), 1100, 800);
+        s.tiles.emplace_back(next, full.copy(middle).scaled(330, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        break;
+      }
+    next = std::round((next + 0.2) * 10) / 10;
+  }
+  void write() const {
+    for (const auto& s : sheets) {
+      const int columns = 6, rows = int(s.tiles.size() + columns - 1) / columns;
+      QImage out(columns * 334, rows * 244, QImage::Format_RGB32);
+      out.fill(Qt::black);
+      QPainter p(&out);
+      p.setPen(Qt::white);
+      for (size_t i = 0; i < s.tiles.size(); ++i) {
+        const int x = int(i % columns) * 334 + 2, y = int(i / columns) * 244 + 2;
+        p.drawImage(x, y, s.tiles[i].second);
+        p.drawText(x + 6, y + 16, QString::number(s.tiles[i].first, 'f', 1) + " s");
+      }
+      p.end();
+      out.save(QStringLiteral("%1/frames-%2.png").arg(folder, QLatin1String(s.name)));
+    }
+  }
+};
+
+void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
   Clock::useVirtual(Date{1.7666e9}, "UTC");
   RunLoop::reset();
   fake::FakeScreens screens;
@@ -86,7 +140,7 @@ void run(QSizeF size, const QString& shots) {
   events.pointerAt = QPointF(size.width() / 2, size.height() / 2);
   auto defaults = Defaults::inMemory();
   {
-    AdventStore store(*defaults);
+    bk::AdventStore store(*defaults);
     store.opened.set({Door::morning, Door::santa});
     store.lastName.set("Smith");
     MorningController show(store);
@@ -105,6 +159,7 @@ void run(QSizeF size, const QString& shots) {
       RunLoop::advance(frame);
       const double cpu = cpuMs() - before, wall = wallMs() - wallBefore;
       t += frame;
+      if (sheets) sheets->take(show, size, t);
       auto& s = steps[closed ? "a show fades away" : stepAt(t)];
       s.frames++;
       s.cpu += cpu;
@@ -149,6 +204,17 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   bk::fake::FakePanel::install();
   bk::Fonts::registerFonts();
+  // The card's faces draw their pictures from the art store, as in the application.
+  bk::ui::setPictureSource([](const QString& name) {
+    const bk::Art::Image image = bk::Art::picture(name);
+    return image ? *image : QImage();
+  });
+  if (argc > 2 && QByteArray(argv[1]) == "--frames") {
+    Sheets sheets(QString::fromLocal8Bit(argv[2]));
+    run({1600, 1000}, {}, &sheets);
+    sheets.write();
+    return 0;
+  }
   const QString shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   if (!qEnvironmentVariableIsSet("ONLY_BIG")) run({1600, 1000}, shots);
   run({2560, 1440}, shots);

@@ -3,9 +3,11 @@
 #include <QWidget>
 
 #include "components/Palette.h"
+#include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/StackedWindows.h"
+#include "platform/layers/MediaTimingFunction.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Node.h"
 #include "platform/ui/Stage.h"
@@ -113,7 +115,10 @@ KeepsakePanel::KeepsakePanel(std::function<View()> content)
   host_->setRoot(content_);
 }
 
-KeepsakePanel::~KeepsakePanel() { hide(); }
+KeepsakePanel::~KeepsakePanel() {
+  RunLoop::cancel(fadeStep_);
+  hide();
+}
 
 void KeepsakePanel::setFrame(const QRectF& frame) {
   frame_ = frame;
@@ -128,7 +133,9 @@ Size KeepsakePanel::fittingSize() const {
   return stage.root() ? stage.root()->sizeThatFits(Proposal::ideal(), 1) : Size{};
 }
 
-void KeepsakePanel::show() {
+void KeepsakePanel::show(double fadeIn) {
+  RunLoop::cancel(fadeStep_);
+  host_->setWindowOpacity(fadeIn > 0 ? 0 : 1);
   host_->show();
   host_->raise();
   // An override-redirect window is given the keyboard directly, so no other window of
@@ -136,9 +143,17 @@ void KeepsakePanel::show() {
   host_->activateWindow();
   StackedWindows::set(std::uint32_t(host_->winId()), kLevel);
   host_->refresh();
+  if (fadeIn > 0) stepFade(Clock::media(), fadeIn);
+}
+
+void KeepsakePanel::stepFade(double start, double seconds) {
+  const double t = std::min(1.0, (Clock::media() - start) / seconds);
+  host_->setWindowOpacity(MediaTimingFunction::easeInEaseOut().evaluate(t));
+  if (t < 1) fadeStep_ = RunLoop::after(1.0 / 60, [this, start, seconds] { stepFade(start, seconds); });
 }
 
 void KeepsakePanel::hide() {
+  RunLoop::cancel(fadeStep_);
   if (!host_->isVisible()) return;
   StackedWindows::remove(std::uint32_t(host_->winId()));
   host_->hide();

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/RunLoop.h"
+
 #include "platform/ui/View.h"
 
 namespace bk {
@@ -51,8 +53,9 @@ class KeepsakePanel {
   QRectF frame() const { return frame_; }
   // The content's own size (the show makes the buttons' window this high and 160 points wider).
   ui::Size fittingSize() const;
-  // Shows it in front of its level and takes the keyboard.
-  void show();
+  // Shows it in front of its level and takes the keyboard, fading in over `fadeIn`
+  // seconds (where a compositor blends windows; without one it shows whole).
+  void show(double fadeIn = 0);
   void hide();
   bool isVisible() const;
   ui::HostWidget& host() { return *host_; }
@@ -61,6 +64,9 @@ class KeepsakePanel {
   std::unique_ptr<ui::HostWidget> host_;
   QRectF frame_;
   std::function<ui::View()> content_;
+  RunLoop::TaskId fadeStep_ = 0;
+
+  void stepFade(double start, double seconds);
 };
 
 }  // namespace bk

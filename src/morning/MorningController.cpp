@@ -299,7 +299,7 @@ void MorningController::offerKeep() {
   const double cardBottom = centre.y() - 0.5 * card_->pageSize().height();
   const double top = std::max(cardBottom - 18, 24 + H);
   cardPanel_->setFrame(QRectF(screen_.left() + centre.x() - 0.5 * W, screen_.top() + top - H, W, H));
-  cardPanel_->show();
+  cardPanel_->show(0.45);
 }
 
 void MorningController::giveFocusBack() {

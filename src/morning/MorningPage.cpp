@@ -15,6 +15,7 @@
 #include "morning/CardSpread.h"
 #include "morning/CardVideo.h"
 #include "morning/Keepsake.h"
+#include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
@@ -88,20 +89,29 @@ View playButton(AdventStore& store, bool ours, bool waiting) {
 }
 
 View bottomRow(const CardInfo& card) {
-  const QString downloads = QObject::tr("Saves to Downloads");
-  return HStack(VAlign::center, 18,
-                {CardLink(QObject::tr("Save image"), QStringLiteral("arrow.down.circle"),
-                          [card] {
-                            if (auto file = Keepsake::savePicture(card)) Workspace::shared().reveal(*file);
-                          })
-                     .help(downloads),
-                 CardLink(QObject::tr("Save video"), QStringLiteral("arrow.down.circle"),
-                          [card] { CardVideo::save(card, true); })
-                     .help(downloads),
-                 CardLink(QObject::tr("Share…"), QStringLiteral("square.and.arrow.up"),
-                          [card] { Keepsake::sharePicture(card); })})
-      .frame(Frame().maxWidth(infinity))
-      .padding(EdgeInsets{2, 0, 10, 0});
+  return Component([card](Ctx& c) {
+    // A picture that could not be written says so for a few seconds, as the show's
+    // keepsake buttons do; a written one is shown in the file manager.
+    const State<bool> failed = c.state(false);
+    auto saveImage = [card, failed] {
+      if (auto file = Keepsake::savePicture(card)) return Workspace::shared().reveal(*file);
+      failed.set(true);
+      RunLoop::after(3, [failed] { failed.set(false); });
+    };
+    const QString downloads = QObject::tr("Saves to Downloads");
+    return HStack(VAlign::center, 18,
+                  {CardLink(failed.get() ? QObject::tr("Couldn't save") : QObject::tr("Save image"),
+                            failed.get() ? QStringLiteral("exclamationmark.circle") : QStringLiteral("arrow.down.circle"),
+                            saveImage)
+                       .help(downloads),
+                   CardLink(QObject::tr("Save video"), QStringLiteral("arrow.down.circle"),
+                            [card] { CardVideo::save(card, true); })
+                       .help(downloads),
+                   CardLink(QObject::tr("Share…"), QStringLiteral("square.and.arrow.up"),
+                            [card] { Keepsake::sharePicture(card); })})
+        .frame(Frame().maxWidth(infinity))
+        .padding(EdgeInsets{2, 0, 10, 0});
+  });
 }
 
 }  // namespace

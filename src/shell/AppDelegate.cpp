@@ -335,6 +335,10 @@ void AppDelegate::refresh() {
   followDisplays();
   forEachStocking([this](StockingsController& s) { s.menuIconX = trayIconX(); });
   if (decorations_) decorations_->refresh();
+  // Christmas morning plays over everything of ours: the calendar that started it makes way.
+  const bool morning = store_->morningPlaying();
+  if (morning && !morningWasPlaying_ && popover_ && popover_->isShown()) popover_->close();
+  morningWasPlaying_ = morning;
   followCopies();
   updateStatusIcon();
 }

@@ -101,6 +101,7 @@ class AppDelegate {
   std::string displaysKey_;
   std::shared_ptr<Timer> copyFollower_;
   bool refreshWaiting_ = false;
+  bool morningWasPlaying_ = false;
   std::optional<int> popoverHeightWanted_;  // the latest reported height, applied on the next turn
   int refreshes_ = 0;
   double closedByClickAt_ = -1;

@@ -5,11 +5,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEngine>
+#include <QTemporaryDir>
 #include <map>
 
 #include "components/ComponentTest.h"
 #include "components/TextRecorder.h"
 #include "morning/CardPhotoPicker.h"
+#include "platform/Workspace.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
 #include "store/Json.h"
@@ -229,6 +231,34 @@ TEST_F(MorningPageTest, PlayButtonTitlesAndItsDimmedStates) {
   clickText("Open our card");
   EXPECT_EQ(store->morningShows(), 1);
   EXPECT_FALSE(store->playOwnCard());
+}
+
+TEST_F(MorningPageTest, ASaveImageThatCannotBeWrittenSaysSoForAWhile) {
+  // Downloads is a file: no picture can be written there.
+  QTemporaryDir home;
+  const QByteArray wasHome = qgetenv("HOME"), wasConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+  QFile blocker(QDir(home.path()).filePath("Downloads"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QStringList revealed;
+  Workspace::shared().setRevealer([&](const QString& f) { revealed << f; });
+  showPage();
+  clickText("Save image");
+  EXPECT_TRUE(texts().contains("Couldn't save"));
+  EXPECT_TRUE(revealed.isEmpty());
+  RunLoop::advance(3.1);
+  EXPECT_TRUE(texts().contains("Save image"));
+  EXPECT_FALSE(texts().contains("Couldn't save"));
+  // Once the folder takes files, the next save is written and shown.
+  blocker.remove();
+  clickText("Save image");
+  EXPECT_EQ(revealed.size(), 1);
+  EXPECT_FALSE(texts().contains("Couldn't save"));
+  Workspace::shared().setRevealer({});
+  qputenv("HOME", wasHome);
+  qputenv("XDG_CONFIG_HOME", wasConfig);
 }
 
 TEST_F(MorningPageTest, PlayingBringsTheDoorBackThenChoosesTheCardThenAsks) {

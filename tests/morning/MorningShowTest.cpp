@@ -1,6 +1,8 @@
 // The Christmas-morning show's timetable, its flags and panels, on virtual time over a
 // desktop of fakes.
 #include <QImage>
+#include <QWidget>
+#include <cmath>
 
 #include "morning/KeepsakePanel.h"
 #include "morning/MorningController.h"
@@ -11,6 +13,8 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/TextLayer.h"
+#include "platform/layers/Transform3D.h"
+#include "platform/ui/Host.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/RuntimeFixture.h"
 #include "store/Door.h"
@@ -178,6 +182,58 @@ TEST_F(MorningShowTest, EveryStepRunsAtItsTime) {
   }
 }
 
+// What the moves draw, sampled on the virtual clock: each turns forwards from where the
+// card stands, never jumping to its end and playing back.
+TEST_F(MorningShowTest, TheFlapTheCoverAndTheDoorMoveForwards) {
+  const auto drawn = [](const std::shared_ptr<Layer>& l) { return l->presentation()->transform(); };
+  const auto turnY = [](double a) { return Transform3D::rotation(a, 0, 1, 0); };
+  const auto near = [](const Transform3D& a, const Transform3D& b) {
+    for (int i = 0; i < 16; ++i)
+      if (std::abs((&a.m11)[i] - (&b.m11)[i]) > 1e-3) return false;
+    return true;
+  };
+
+  // The flap folds up about the envelope's top edge: its y scale runs from 1 to -0.55
+  // over 0.9 s, x and depth untouched.
+  playTo(Times::openFlap + 0.005);
+  const auto& flap = show->stage().envelopeFlap();
+  double last = 1.01;
+  for (double t = 0; t <= 0.9; t += 0.1) {
+    const Transform3D m = drawn(flap);
+    EXPECT_NEAR(m.m11, 1, 1e-6) << t;
+    EXPECT_NEAR(m.m33, 1, 1e-6) << t;
+    EXPECT_LE(m.m22, last + 1e-9) << t;
+    last = m.m22;
+    RunLoop::advance(0.1);
+  }
+  EXPECT_NEAR(drawn(flap).m22, -0.55, 1e-6);
+
+  // Just after the cover starts to turn it still lies closed over the right page; it turns
+  // one way (its far edge lifting towards the viewer) and ends open, turned by -pi.
+  RunLoop::advance(Times::openCover + 0.005 - (Times::openFlap + 0.005 + 1.0));
+  const auto& cover = show->card().cover();
+  EXPECT_TRUE(near(drawn(cover), Transform3D::identity()));
+  double lastX = 1.01;
+  for (double t = 0; t < 2.6; t += 0.2) {
+    const Transform3D m = drawn(cover);
+    EXPECT_TRUE(near(m, turnY(std::atan2(-m.m13, m.m11)))) << t;  // a turn about y alone
+    EXPECT_GE(m.m13, -1e-9) << t;
+    EXPECT_LE(m.m11, lastX + 1e-9) << t;
+    lastX = m.m11;
+    RunLoop::advance(0.2);
+  }
+  EXPECT_TRUE(near(drawn(cover), turnY(-M_PI)));
+
+  // The door ends turned by -1.9 radians, having turned to -1.98 at 82 % of its 2.4 s.
+  RunLoop::advance(Times::openDoor + 0.001 - (Times::openCover + 0.005 + 2.6));
+  const auto& door = show->card().door();
+  EXPECT_TRUE(near(drawn(door), Transform3D::identity()));
+  RunLoop::advance(0.82 * 2.4 - 0.001);
+  EXPECT_TRUE(near(drawn(door), turnY(-1.98)));
+  RunLoop::advance(0.18 * 2.4 + 0.01);
+  EXPECT_TRUE(near(drawn(door), turnY(-1.9)));
+}
+
 TEST_F(MorningShowTest, CloseDuringTheEnvelopeCancelsTheRest) {
   int makers = 0;
   auto sub = Notifications::observe("BrambleknotOpenCardMaker", [&] { ++makers; });
@@ -199,6 +255,19 @@ TEST_F(MorningShowTest, CloseDuringTheEnvelopeCancelsTheRest) {
   EXPECT_EQ(show->cardPanel(), nullptr);
   EXPECT_FALSE(store->morningParty());
   EXPECT_EQ(makers, 0);
+}
+
+TEST_F(MorningShowTest, TheKeepsakeButtonsFadeIn) {
+  playTo(Times::offerKeep + 0.001);
+  ASSERT_NE(show->cardPanel(), nullptr);
+  auto& window = show->cardPanel()->host();
+  EXPECT_LT(window.windowOpacity(), 0.05);
+  RunLoop::advance(0.225);
+  EXPECT_GT(window.windowOpacity(), 0.3);
+  EXPECT_LT(window.windowOpacity(), 0.7);
+  RunLoop::advance(0.25);
+  EXPECT_EQ(window.windowOpacity(), 1);
+  EXPECT_EQ(show->closePanel()->host().windowOpacity(), 1);  // the close button shows whole
 }
 
 TEST_F(MorningShowTest, DoneOpensThePresentsWhenThePileShowsGifts) {

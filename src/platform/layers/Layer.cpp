@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
+#include <span>
 
 #include "platform/Clock.h"
 #include "platform/layers/AnimationTracker.h"
@@ -17,49 +19,121 @@ namespace {
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-// "rotation.z", "scale.x", "translation" ... of a transform.
-bool readTransformPart(const Transform3D& t, std::string_view sub, LayerValue& out) {
-  const auto p = t.decompose();
-  if (sub == "rotation" || sub == "rotation.z") out = p.rz;
-  else if (sub == "rotation.x") out = p.rx;
-  else if (sub == "rotation.y") out = p.ry;
-  else if (sub == "scale") out = (p.sx + p.sy + p.sz) / 3;
-  else if (sub == "scale.x") out = p.sx;
-  else if (sub == "scale.y") out = p.sy;
-  else if (sub == "scale.z") out = p.sz;
-  else if (sub == "translation") out = QSizeF(p.tx, p.ty);
-  else if (sub == "translation.x") out = p.tx;
-  else if (sub == "translation.y") out = p.ty;
-  else if (sub == "translation.z") out = p.tz;
-  else return false;
-  return true;
+using Parts = Transform3D::Parts;
+
+// The fields of a transform's part ("rotation.z", "scale.x", ...); none for the
+// translation parts, which are the matrix's own entries.
+using Field = double Parts::*;
+
+std::span<const Field> transformPart(std::string_view sub) {
+  static constexpr Field rx[] = {&Parts::rx}, ry[] = {&Parts::ry}, rz[] = {&Parts::rz};
+  static constexpr Field sx[] = {&Parts::sx}, sy[] = {&Parts::sy}, sz[] = {&Parts::sz};
+  static constexpr Field s[] = {&Parts::sx, &Parts::sy, &Parts::sz};
+  if (sub == "rotation" || sub == "rotation.z") return rz;
+  if (sub == "rotation.x") return rx;
+  if (sub == "rotation.y") return ry;
+  if (sub == "scale") return s;
+  if (sub == "scale.x") return sx;
+  if (sub == "scale.y") return sy;
+  if (sub == "scale.z") return sz;
+  return {};
 }
 
-bool writeTransformPart(Transform3D& t, std::string_view sub, const LayerValue& v) {
-  auto p = t.decompose();
-  if (auto s = std::get_if<QSizeF>(&v)) {
-    if (sub != "translation") return false;
-    p.tx = s->width(), p.ty = s->height();
-  } else if (auto d = std::get_if<double>(&v)) {
-    const double x = *d;
-    if (sub == "rotation" || sub == "rotation.z") p.rz = x;
-    else if (sub == "rotation.x") p.rx = x;
-    else if (sub == "rotation.y") p.ry = x;
-    else if (sub == "scale") p.sx = p.sy = p.sz = x;
-    else if (sub == "scale.x") p.sx = x;
-    else if (sub == "scale.y") p.sy = x;
-    else if (sub == "scale.z") p.sz = x;
-    else if (sub == "translation.x") p.tx = x;
-    else if (sub == "translation.y") p.ty = x;
-    else if (sub == "translation.z") p.tz = x;
-    else return false;
+double wrapAngle(double a) {
+  a = std::remainder(a, 2 * M_PI);
+  return a <= -M_PI ? a + 2 * M_PI : a;
+}
+
+// The x-y-z angles of a rotation (row-vector form): two sets, or one when y is a quarter
+// turn (then only x less or plus z counts, and z is taken as 0).
+int eulerAngles(const double r[3][3], double out[2][3]) {
+  const double ry = std::asin(std::clamp(-r[0][2], -1.0, 1.0));
+  if (std::hypot(r[0][0], r[0][1]) < 1e-9) {
+    const double sinY = r[0][2] < 0 ? 1 : -1;
+    out[0][0] = std::atan2(sinY * r[1][0], r[1][1]), out[0][1] = ry, out[0][2] = 0;
+    return 1;
+  }
+  const double rx = std::atan2(r[1][2], r[2][2]), rz = std::atan2(r[0][1], r[0][0]);
+  out[0][0] = rx, out[0][1] = ry, out[0][2] = rz;
+  out[1][0] = wrapAngle(rx + M_PI), out[1][1] = wrapAngle(M_PI - ry), out[1][2] = wrapAngle(rz + M_PI);
+  return 2;
+}
+
+// The transform read so that the fields `moving` can be rewritten alone. A transform
+// reads several ways (two sets of x-y-z angles; two scale signs traded for a half-turn
+// about the third axis): this is the reading whose other parts are plainest, so a
+// half-turn about y reads as that, not as half-turns about x and z with none about y,
+// and a mirror in y as a negative y scale.
+Parts readingFor(const Transform3D& t, std::span<const Field> moving) {
+  const Parts plain = t.decompose();
+  Parts turn = plain;
+  turn.sx = turn.sy = turn.sz = 1;
+  const Transform3D r = Transform3D::compose(turn);
+  const double s[3] = {plain.sx, plain.sy, plain.sz};
+  const auto isMoving = [&](Field f) { return std::find(moving.begin(), moving.end(), f) != moving.end(); };
+  constexpr Field angles[3] = {&Parts::rx, &Parts::ry, &Parts::rz};
+  constexpr Field scales[3] = {&Parts::sx, &Parts::sy, &Parts::sz};
+  constexpr double flips[4][3] = {{1, 1, 1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
+  Parts best = plain;
+  double bestCost = std::numeric_limits<double>::infinity();
+  for (const auto& f : flips) {
+    double fr[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) fr[i][j] = f[i] * r.at(i, j);
+    double e[2][3];
+    const int n = eulerAngles(fr, e);
+    for (int k = 0; k < n; ++k) {
+      Parts p = plain;
+      double cost = 0;
+      for (int i = 0; i < 3; ++i) {
+        p.*angles[i] = e[k][i];
+        p.*scales[i] = s[i] * f[i];
+        if (!isMoving(angles[i])) cost += std::abs(e[k][i]);
+        if (p.*scales[i] < 0) cost += M_PI;  // a mirror weighs as a half-turn
+      }
+      if (cost < bestCost - 1e-9) best = p, bestCost = cost;
+    }
+  }
+  return best;
+}
+
+bool readTransformPart(const Transform3D& t, std::string_view sub, LayerValue& out) {
+  if (sub == "translation") out = QSizeF(t.m41, t.m42);
+  else if (sub == "translation.x") out = t.m41;
+  else if (sub == "translation.y") out = t.m42;
+  else if (sub == "translation.z") out = t.m43;
+  else if (const auto fields = transformPart(sub); !fields.empty()) {
+    const auto p = readingFor(t, fields);
+    double sum = 0;
+    for (auto f : fields) sum += p.*f;
+    out = sum / double(fields.size());
   } else {
     return false;
   }
-  // Keep any perspective the transform had.
-  Transform3D r = Transform3D::compose(p);
-  r.m14 = t.m14, r.m24 = t.m24, r.m34 = t.m34, r.m44 = t.m44;
-  t = r;
+  return true;
+}
+
+// Rewrites one part and leaves the rest as it was, whatever it holds: the transform is
+// read so that this part can move alone (a half-turn about y stays one while y is
+// animated), and only the matrix's linear part is rebuilt.
+bool writeTransformPart(Transform3D& t, std::string_view sub, const LayerValue& v) {
+  if (auto s = std::get_if<QSizeF>(&v)) {
+    if (sub != "translation") return false;
+    t.m41 = s->width(), t.m42 = s->height();
+    return true;
+  }
+  const auto d = std::get_if<double>(&v);
+  if (!d) return false;
+  if (sub == "translation.x") return t.m41 = *d, true;
+  if (sub == "translation.y") return t.m42 = *d, true;
+  if (sub == "translation.z") return t.m43 = *d, true;
+  const auto fields = transformPart(sub);
+  if (fields.empty()) return false;
+  auto p = readingFor(t, fields);
+  for (auto f : fields) p.*f = *d;
+  const Transform3D r = Transform3D::compose(p);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t.at(i, j) = r.at(i, j);
   return true;
 }
 

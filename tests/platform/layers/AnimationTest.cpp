@@ -317,6 +317,64 @@ TEST_F(Animations, TransformKeyPathsCombineAndInterpolateOnAnArc) {
   EXPECT_NEAR(std::hypot(tip.x(), tip.y()), 10, 1e-9);
 }
 
+// A layer given its final transform and then one part of it animated shows that part
+// moving alone, from its from-value to its to-value, however the final transform reads:
+// a half-turn about y must not come back as half-turns about x and z (a mirrored turn).
+TEST_F(Animations, OnePartOfATransformMovesAloneWhateverTheRestHolds) {
+  struct Axis {
+    const char* rotation;
+    const char* scale;
+    Transform3D (*turn)(double);
+    Transform3D (*stretch)(double);
+  };
+  const Axis axes[] = {
+      {"transform.rotation.x", "transform.scale.x", [](double a) { return Transform3D::rotation(a, 1, 0, 0); },
+       [](double s) { return Transform3D::scale(s, 1, 1); }},
+      {"transform.rotation.y", "transform.scale.y", [](double a) { return Transform3D::rotation(a, 0, 1, 0); },
+       [](double s) { return Transform3D::scale(1, s, 1); }},
+      {"transform.rotation.z", "transform.scale.z", [](double a) { return Transform3D::rotation(a, 0, 0, 1); },
+       [](double s) { return Transform3D::scale(1, 1, s); }},
+  };
+  // What stays around the moving part: nothing; a shift and a perspective with a shrink
+  // (around a turn) or a turn about z (around a scale).
+  const auto plain = [](const Transform3D& m) { return m; };
+  const auto shifted = [](Transform3D t) {
+    t.m41 = 12, t.m42 = -7, t.m34 = -1.0 / 1400;
+    return t;
+  };
+  const auto aroundTurn = [&](const Transform3D& m) { return shifted(Transform3D::scale(0.8, 0.8, 0.8) * m); };
+  const auto aroundScale = [&](const Transform3D& m) { return shifted(m * Transform3D::rotation(0.3, 0, 0, 1)); };
+  const double turns[] = {0, M_PI / 2, M_PI, -M_PI, 1.9, -1.98};
+  const double scales[] = {1, -1, -0.55};
+  using Rest = std::function<Transform3D(const Transform3D&)>;
+  auto check = [&](const char* key, double from, double to, auto formula, const char* what, const Rest& around) {
+    for (const Rest& rest : {Rest(plain), around}) {
+      auto l = Layer::make();
+      l->setTransform(rest(formula(to)));
+      auto a = BasicAnimation::make(key);
+      a->fromValue = from, a->toValue = to, a->duration = 1;
+      a->fillMode = FillMode::Forwards, a->removedOnCompletion = false;  // 100 % is the animation's too
+      l->addAnimation(a, "move");
+      for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        if (f > 0) RunLoop::advance(0.25);
+        const double v = from + (to - from) * f;
+        const Transform3D want = rest(formula(v)), got = l->presentation()->transform();
+        for (int i = 0; i < 16; ++i)
+          ASSERT_NEAR((&got.m11)[i], (&want.m11)[i], 1e-6)
+              << key << " " << what << " to " << to << " at " << f * 100 << " % entry " << i;
+      }
+    }
+  };
+  for (const auto& axis : axes) {
+    for (double to : turns) check(axis.rotation, 0.0, to, axis.turn, "turn", aroundTurn);
+    for (double to : scales) check(axis.scale, 1.0, to, axis.stretch, "scale", aroundScale);
+  }
+  // Another part already turned stays as it is while y moves past a quarter turn.
+  check("transform.rotation.y", 0.0, -M_PI,
+        [](double a) { return Transform3D::rotation(a, 0, 1, 0) * Transform3D::rotation(0.3, 0, 0, 1); }, "with z",
+        aroundTurn);
+}
+
 TEST_F(Animations, PauseAndResumeBySpeedAndTimeOffset) {
   auto parent = Layer::make();
   auto l = Layer::make();
