@@ -21,6 +21,7 @@
 
 #include "morning/MorningController.h"
 #include "morning/MorningStage.h"
+#include "runtime/DecorationPanel.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
@@ -154,11 +155,13 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
     auto nextShot = moments.begin();
     double t = -startAt;
     bool closed = false;
+    double veilFirst = -1;  // the frame in which the veil came up
     while (show.playing()) {
       const double before = cpuMs(), wallBefore = wallMs();
       RunLoop::advance(frame);
       const double cpu = cpuMs() - before, wall = wallMs() - wallBefore;
       t += frame;
+      if (veilFirst < 0 && show.veilPanel() && show.veilPanel()->isVisible()) veilFirst = cpu;
       if (sheets) sheets->take(show, size, t);
       auto& s = steps[closed ? "a show fades away" : stepAt(t)];
       s.frames++;
@@ -188,6 +191,7 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
       longest = std::max(longest, s.wallMax);
     }
     std::printf("  longest frame %.2f ms of wall time (aim: within 33 ms)\n", longest);
+    std::printf("  the veil's first frame %.2f ms of CPU time (aim: within 50 ms)\n", veilFirst);
     const double before = cpuMs();
     RunLoop::advance(5);
     std::printf("  after the end: %zu steps queued, 5 s cost %.2f ms\n", RunLoop::pending(), cpuMs() - before);

@@ -27,6 +27,8 @@ namespace bk {
 // The stage moves the card across the screen: 30 frames a second keeps it smooth at a
 // cost a large screen can bear; the veil's snow drifts slowly and needs fewer.
 constexpr double kStageFrame = 1.0 / 30, kVeilFrame = 1.0 / 24;
+// The card's first picture is drawn once the veil's first frames are out.
+constexpr double kFirstPicture = 0.1;
 
 template <class P, class T>
 void MorningController::lower(P& property, T value) {
@@ -125,8 +127,8 @@ void MorningController::prepare() {
   veilPanel_->setFrame(frame);
   const bool clear = store_.morningClear();
   stage_->layOutVeil(frame.size(), clear, !reduceMotion());
-  // The card's pictures take a moment to draw: drawn now, before the veil starts to fade
-  // in, so that no frame of the show waits for them.
+  // The veil comes at once; the card's pictures, a moment's drawing each, follow one a
+  // turn while it falls, so neither the veil nor any frame after it waits for all of them.
   compose();
   // The veil fades as a window: the compositor blends it, and no screen-sized layer is
   // drawn again for each step of the fade.
@@ -140,8 +142,24 @@ void MorningController::prepare() {
 
 void MorningController::compose() {
   cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_) : CardInfo::ours(store_);
-  coverImage_ = renderFace(CardCoverFace(*cardInfo_), kPageSize);
-  card_->fill(*cardInfo_, coverImage_);
+  drawing_ = {[this] {
+                coverImage_ = renderFace(CardCoverFace(*cardInfo_), kPageSize);
+                card_->fillCover(coverImage_);
+              },
+              [this] { card_->fillMessage(*cardInfo_); }, [this] { card_->fillRoom(*cardInfo_); }};
+  later(kFirstPicture, &MorningController::drawNext);
+}
+
+void MorningController::drawNext() {
+  if (drawing_.empty()) return;
+  const auto draw = std::move(drawing_.front());
+  drawing_.erase(drawing_.begin());
+  draw();
+  if (!drawing_.empty()) later(kStageFrame, &MorningController::drawNext);
+}
+
+void MorningController::drawTheRest() {
+  while (!drawing_.empty()) drawNext();
 }
 
 void MorningController::begin() {
@@ -158,6 +176,7 @@ void MorningController::begin() {
   const QSizeF size = frame.size();
 
   if (!cardInfo_) compose();
+  drawTheRest();  // a veil without stars comes up quicker than the pictures are drawn
   const CardInfo& card = *cardInfo_;
   QStringList names;
   if (card.kind.isOurs()) {
@@ -376,6 +395,7 @@ void MorningController::veilGone() {
       (*p)->orderOut();
       p->reset();
     }
+  drawing_.clear();
   card_.reset();
   stage_.reset();
   coverImage_ = QImage();

@@ -75,8 +75,10 @@ class MorningController : public Decoration {
   void showCloseButton(const QRectF& screen);
   void giveFocusBack();
   void watchScreens();
-  // Chooses the card and draws its pictures.
+  // Chooses the card and queues the drawing of its pictures, one a turn from a moment on.
   void compose();
+  void drawNext();
+  void drawTheRest();
 
   // The steps, in the order they run.
   void prepare();
@@ -112,6 +114,7 @@ class MorningController : public Decoration {
   bool playing_ = false;
   std::optional<CardInfo> cardInfo_;
   QImage coverImage_;
+  std::vector<std::function<void()>> drawing_;  // the card's pictures still to draw
   QString names_;
   QRectF screen_;          // the frame of the screen the show plays on
   double scale_ = 2;       // its backing scale

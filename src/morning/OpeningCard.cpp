@@ -69,10 +69,16 @@ QSizeF OpeningCard::pageSize(QSizeF screen) {
   return {h / 1.4, h};
 }
 
-void OpeningCard::fill(const CardInfo& info, const QImage& cover) {
+void OpeningCard::fillCover(const QImage& cover) {
+  Transaction::withoutActions([&] { coverFront_->setContents(cover); });
+}
+
+void OpeningCard::fillMessage(const CardInfo& info) {
+  Transaction::withoutActions([&] { rightPage_->setContents(renderFace(CardMessagePage(info), kPageSize)); });
+}
+
+void OpeningCard::fillRoom(const CardInfo& info) {
   Transaction::withoutActions([&] {
-    rightPage_->setContents(renderFace(CardMessagePage(info), kPageSize));
-    coverFront_->setContents(cover);
     room_->setContents(renderFace(CardRoom(info), kDoorSize));
     porch_->setContents(art("card_porch"));
   });

@@ -35,8 +35,11 @@ class OpeningCard {
   QPointF centre() const { return centre_; }
 
   // Draws the pages of `info` into the card; `cover` is the rendered cover (null: the
-  // cover shows nothing). The pictures are the costly part: done before the card is needed.
-  void fill(const CardInfo& info, const QImage& cover);
+  // cover shows nothing). The pictures are the costly part: done before the card is needed,
+  // each on its own (a moment apiece) so the show can draw them between its frames.
+  void fillCover(const QImage& cover);
+  void fillMessage(const CardInfo& info);
+  void fillRoom(const CardInfo& info);
   // Lays the card out closed and hidden for a screen.
   void build(QSizeF screen);
   // From the envelope's card (its centre on the stage, its scale to a full page) to the

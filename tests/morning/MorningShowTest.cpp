@@ -119,6 +119,26 @@ TEST_F(MorningShowTest, TheStageComesUpAfterTheVeilSoonerWithoutStars) {
   }
 }
 
+// The veil comes as soon as the show is asked for: the card's pictures are drawn after it,
+// while it falls, and are all there when the stage comes up, with stars or without.
+TEST_F(MorningShowTest, TheVeilComesBeforeTheCardsPicturesAreDrawn) {
+  for (bool starry : {true, false}) {
+    store->morningClear.set(starry);
+    request();
+    RunLoop::advance(0.051);
+    ASSERT_TRUE(show->veilPanel() && show->veilPanel()->isVisible());
+    EXPECT_TRUE(show->card().rightPage()->contents().isNull()) << starry;
+    EXPECT_TRUE(show->card().room()->contents().isNull()) << starry;
+    RunLoop::advance(starry ? 1.0 : 0.3);
+    ASSERT_TRUE(show->stagePanel()->isVisible());
+    EXPECT_FALSE(show->card().rightPage()->contents().isNull()) << starry;
+    EXPECT_FALSE(show->card().room()->contents().isNull()) << starry;
+    EXPECT_FALSE(show->stage().envelopeCard()->contents().isNull()) << starry;  // the cover, in the envelope
+    show->stopShow();
+    RunLoop::advance(2);
+  }
+}
+
 TEST_F(MorningShowTest, TheTimetableRaisesAndLowersTheFlags) {
   store->opened.set({Door::morning, Door::santa});
   store->presentOpened.set(false);

@@ -146,10 +146,14 @@ void boxBlur(QImage& img, double sigma) {
       acc[3] += s * long(c & 255);
     };
     const int win = 2 * r + 1;
+    // Dividing by the window as a multiply and shift: exact for every sum a window of
+    // bytes can reach, and several times cheaper than four divisions a pixel.
+    const std::uint64_t inverse = (std::uint64_t(1) << 40) / std::uint64_t(win) + 1;
+    const auto mean = [inverse](long long a) { return quint32((std::uint64_t(a) * inverse) >> 40); };
     for (int k = -r; k <= r; ++k)
       if (k >= 0 && k < n) add(line[k], 1);
     for (int k = 0; k < n; ++k) {
-      base[k * stride] = quint32(acc[0] / win) << 24 | quint32(acc[1] / win) << 16 | quint32(acc[2] / win) << 8 | quint32(acc[3] / win);
+      base[k * stride] = mean(acc[0]) << 24 | mean(acc[1]) << 16 | mean(acc[2]) << 8 | mean(acc[3]);
       if (k + r + 1 < n) add(line[k + r + 1], 1);
       if (k - r >= 0) add(line[k - r], -1);
     }
