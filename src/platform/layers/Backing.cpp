@@ -41,8 +41,9 @@ void clearBytes(std::uint8_t* from, std::uint8_t* to) {
 }  // namespace
 
 QImage makeBacking(QSize pixels) {
-  const qsizetype line = qsizetype(std::max(1, pixels.width())) * 4;
-  const std::size_t bytes = std::size_t(line) * std::size_t(std::max(1, pixels.height()));
+  if (pixels.isEmpty()) return QImage();
+  const qsizetype line = qsizetype(pixels.width()) * 4;
+  const std::size_t bytes = std::size_t(line) * std::size_t(pixels.height());
   void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (at == MAP_FAILED) {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);

@@ -115,6 +115,7 @@ void LayerHost::setSize(QSizeF size, double scale) {
     image_ = QImage();  // let go before the new one is made
     image_ = makeBacking(px);
   } else {
+    image_.bits();  // a copy held elsewhere keeps its pixels
     clearBacking(image_, image_.rect());
   }
   runs_.clear();

@@ -126,6 +126,9 @@ TEST_F(LayerHostTest, AFullScreenBackingTakesRoomOnlyWhereItDraws) {
   host.update();
   EXPECT_LE(residentRows(host), 40 + 4);
   EXPECT_LE(worstDifference(host, *root), 2);
+  const QImage held = host.image();  // a frame still being put on screen
+  host.setSize({1600, 1000}, 1);
+  EXPECT_TRUE(isRed(at(held, 200, 820)));
 
   auto moved = canvas(1600, 1000);
   moved->addSublayer(box({900, 100, 200, 30}, Qt::red));
