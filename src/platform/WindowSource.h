@@ -64,6 +64,9 @@ class WindowSource {
   // The window's own icon, of the sizes it offers the one nearest `pixels` wide; none
   // when it offers none.
   virtual std::optional<WindowIcon> icon(std::uint32_t number, int pixels) { return std::nullopt; }
+  // Whether the window is an overlay rather than an application's face: its pixels may be
+  // see-through (a visual with alpha) or it takes no clicks (an empty input shape).
+  virtual bool seeThrough(std::uint32_t number) { return false; }
 
   static WindowSource& shared();
   static void install(WindowSource* source);  // not owned; nullptr: back to no windows

@@ -55,20 +55,23 @@ void FullScreenWatcher::update() {
   std::vector<QSizeF> sizes;
   for (const Screen& s : Screens::shared().all()) sizes.push_back(s.frame.size());
   const bool full =
-      somethingIsFullScreen(Events::shared().activePid(), getpid(), WindowList::onScreen(), sizes);
+      somethingIsFullScreen(Events::shared().activePid(), getpid(), WindowList::onScreen(), sizes,
+                            [](std::uint32_t w) { return WindowSource::shared().seeThrough(w); });
   if (full != store_.pausedForFullScreen()) store_.pausedForFullScreen.set(full);
 }
 
 bool FullScreenWatcher::somethingIsFullScreen(std::int64_t frontPid, std::int64_t ownPid,
                                               const std::vector<WindowInfo>& windows,
-                                              const std::vector<QSizeF>& screenSizes) {
+                                              const std::vector<QSizeF>& screenSizes,
+                                              const std::function<bool(std::uint32_t)>& seeThrough) {
   if (frontPid == 0 || frontPid == ownPid) return false;
   for (const WindowInfo& w : windows) {
     if (w.pid != frontPid) continue;
     if (w.fullScreen) return true;
     if (w.layer != 0 || w.bounds.isEmpty()) continue;
     for (const QSizeF& s : screenSizes)
-      if (std::fabs(w.bounds.width() - s.width()) < 1 && std::fabs(w.bounds.height() - s.height()) < 1)
+      if (std::fabs(w.bounds.width() - s.width()) < 1 && std::fabs(w.bounds.height() - s.height()) < 1 &&
+          !seeThrough(w.number))
         return true;
   }
   return false;

@@ -2,6 +2,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,11 +23,13 @@ class FullScreenWatcher {
   void refresh();
 
   // Whether the frontmost application (by process) has a window whose state says full
-  // screen, or an ordinary window the size of a screen within less than a point; never
+  // screen, or an ordinary window the size of a screen within less than a point that is
+  // opaque and takes clicks (not `seeThrough`, as another program's overlay is); never
   // for this process itself.
   static bool somethingIsFullScreen(std::int64_t frontPid, std::int64_t ownPid,
                                     const std::vector<WindowInfo>& windows,
-                                    const std::vector<QSizeF>& screenSizes);
+                                    const std::vector<QSizeF>& screenSizes,
+                                    const std::function<bool(std::uint32_t)>& seeThrough);
 
  private:
   void lookNow();

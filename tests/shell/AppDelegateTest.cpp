@@ -30,9 +30,11 @@ TEST(PopoverHeightTest, SmallOrUnreadableReportsAreIgnoredAndTheScreenCaps) {
 
 TEST(FullScreenTest, AWindowOfTheFrontApplicationTheSizeOfAScreen) {
   const std::vector<QSizeF> screens{{1600, 1000}, {1920, 1080}};
-  auto window = [](std::int64_t pid, QRectF r, int layer = 0, bool state = false) {
-    return WindowInfo{1, pid, layer, r, 1, false, state};
+  auto window = [](std::int64_t pid, QRectF r, int layer = 0, bool state = false, std::uint32_t number = 1) {
+    return WindowInfo{number, pid, layer, r, 1, false, state};
   };
+  // Window 5 is an overlay: see-through or taking no clicks (a snow program's sky).
+  const auto seeThrough = [](std::uint32_t w) { return w == 5; };
   struct Case {
     std::int64_t front;
     WindowInfo window;
@@ -47,9 +49,11 @@ TEST(FullScreenTest, AWindowOfTheFrontApplicationTheSizeOfAScreen) {
       {42, window(7, {0, 0, 1200, 700}, 0, true), false},
       {99, window(99, {0, 0, 1600, 1000}), false},      // this process itself
       {0, window(0, {0, 0, 1600, 1000}), false},        // nothing in front
+      {42, window(42, {0, 0, 1600, 1000}, 0, false, 5), false},  // an overlay the size of the screen
+      {42, window(42, {0, 0, 1600, 1000}, 0, true, 5), true},    // unless its state says full screen
   };
   for (const auto& c : cases)
-    EXPECT_EQ(FullScreenWatcher::somethingIsFullScreen(c.front, 99, {c.window}, screens), c.full)
+    EXPECT_EQ(FullScreenWatcher::somethingIsFullScreen(c.front, 99, {c.window}, screens, seeThrough), c.full)
         << c.window.bounds.width();
 }
 

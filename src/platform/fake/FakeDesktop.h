@@ -1,6 +1,7 @@
 #pragma once
 #include <limits>
 #include <map>
+#include <set>
 
 #include "platform/Clock.h"
 #include "platform/DockSource.h"
@@ -49,7 +50,9 @@ class FakeWindowSource final : public WindowSource {
     if (it == icons.end()) return std::nullopt;
     return it->second;
   }
+  bool seeThrough(std::uint32_t number) override { return overlays.count(number) > 0; }
   std::vector<WindowInfo> windows;
+  std::set<std::uint32_t> overlays;
   std::map<std::uint32_t, MainWindowHints> hintsByNumber;
   std::map<std::uint32_t, WindowIcon> icons;
   std::vector<std::uint32_t> activated;

@@ -1,8 +1,10 @@
 #include "platform/x11/X11WindowSource.h"
 
 #include <unistd.h>
+#include <xcb/shape.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/WindowLevel.h"
 #include "platform/x11/Connection.h"
@@ -116,6 +118,25 @@ std::optional<WindowIcon> X11WindowSource::icon(std::uint32_t number, int pixels
   // At most 4 MiB of items: the largest icon read is 1024 x 1024.
   const auto items = c->cardinals(c->propertyCookie(number, c->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 1u << 20));
   return iconFromItems(items.data(), items.size(), pixels);
+}
+
+bool X11WindowSource::seeThrough(std::uint32_t number) {
+  Connection* c = Connection::shared();
+  if (!c || !number) return false;
+  xcb_connection_t* x = c->xcb();
+  const auto geometry = xcb_get_geometry(x, number);
+  const auto input = c->hasShape() ? xcb_shape_get_rectangles(x, number, XCB_SHAPE_SK_INPUT)
+                                   : xcb_shape_get_rectangles_cookie_t{0};
+  auto* g = xcb_get_geometry_reply(x, geometry, nullptr);
+  const bool alpha = g && g->depth == 32;
+  std::free(g);
+  bool noClicks = false;
+  if (c->hasShape()) {
+    auto* r = xcb_shape_get_rectangles_reply(x, input, nullptr);
+    noClicks = r && xcb_shape_get_rectangles_rectangles_length(r) == 0;
+    std::free(r);
+  }
+  return alpha || noClicks;
 }
 
 void X11WindowSource::activate(std::uint32_t number) {

@@ -13,6 +13,7 @@ class X11WindowSource final : public WindowSource {
   std::optional<MainWindowHints> hints(std::uint32_t number) override;
   void activate(std::uint32_t number) override;
   std::optional<WindowIcon> icon(std::uint32_t number, int pixels) override;
+  bool seeThrough(std::uint32_t number) override;
 };
 
 }  // namespace bk::x11

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 
 #include "Desktop.h"
@@ -117,6 +118,23 @@ TEST_F(WindowsDesktop, MinimizedWindowsAndOtherWorkspacesAreNotOnScreen) {
   EXPECT_TRUE(Desktop::waitFor([&] { return !find(source.onScreen(), term3); }));
   Desktop::sh("xdotool set_desktop 0");
   EXPECT_TRUE(Desktop::waitFor([&] { return find(source.onScreen(), term3).has_value(); }));
+}
+
+TEST_F(WindowsDesktop, AWindowSeeThroughOrTakingNoClicksIsAnOverlay) {
+  x11::X11WindowSource source;
+  EXPECT_FALSE(source.seeThrough(Desktop::term("bk-term-1")));
+  struct Case {
+    bool translucent, clickThrough, overlay;
+  } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+  for (const Case& c : cases) {
+    QWidget w(nullptr, c.clickThrough ? Qt::WindowTransparentForInput : Qt::Widget);
+    w.setAttribute(Qt::WA_TranslucentBackground, c.translucent);
+    w.setGeometry(100, 100, 300, 200);
+    w.show();
+    ASSERT_TRUE(Desktop::waitFor([&] { return w.isVisible() && w.windowHandle() && w.winId(); }));
+    Desktop::spin(0.2);
+    EXPECT_EQ(source.seeThrough(std::uint32_t(w.winId())), c.overlay) << c.translucent << c.clickThrough;
+  }
 }
 
 TEST_F(WindowsDesktop, OurPanelsAreListedInStackingOrder) {
