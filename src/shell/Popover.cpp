@@ -80,8 +80,9 @@ void Popover::show(QRect anchor) {
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
   window_->setFixedSize(size_);
   window_->move(placement(anchor, pointer, size_, available));
+  // The window manager drops the state whenever the window is hidden: set again before each map.
+  x11::keepOffTaskbar(static_cast<std::uint32_t>(window_->winId()));
   window_->show();
-  if (window_->windowHandle()) x11::keepOffTaskbar(static_cast<std::uint32_t>(window_->windowHandle()->winId()));
   window_->raise();
   window_->activateWindow();
   didShow.send();

@@ -10,6 +10,7 @@
 #include "platform/x11/X11Panel.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11WindowSource.h"
+#include "platform/x11/WindowState.h"
 
 namespace bk {
 namespace {
@@ -134,6 +135,26 @@ TEST_F(WindowsDesktop, AWindowSeeThroughOrTakingNoClicksIsAnOverlay) {
     ASSERT_TRUE(Desktop::waitFor([&] { return w.isVisible() && w.windowHandle() && w.winId(); }));
     Desktop::spin(0.2);
     EXPECT_EQ(source.seeThrough(std::uint32_t(w.winId())), c.overlay) << c.translucent << c.clickThrough;
+  }
+}
+
+TEST_F(WindowsDesktop, AWindowKeptOffTheTaskbarCarriesItsStateFromItsFirstMap) {
+  const auto state = [](WId w) { return Desktop::sh("xprop -id " + std::to_string(w) + " _NET_WM_STATE"); };
+  for (int show = 0; show < 2; ++show) {  // the window manager drops the state when it is hidden
+    static QWidget w(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    w.setGeometry(200, 200, 300, 200);
+    x11::keepOffTaskbar(std::uint32_t(w.winId()));
+    // What a taskbar reads as the window is first mapped.
+    EXPECT_NE(state(w.winId()).find("_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER"), std::string::npos)
+        << state(w.winId());
+    w.show();
+    ASSERT_TRUE(Desktop::waitFor([&] { return state(w.winId()).find("_NET_WM_STATE_ABOVE") != std::string::npos; }));
+    Desktop::spin(0.3);
+    const std::string mapped = state(w.winId());
+    EXPECT_NE(mapped.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << mapped;
+    EXPECT_NE(mapped.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << mapped;
+    w.hide();
+    ASSERT_TRUE(Desktop::waitFor([&] { return state(w.winId()).find("SKIP_TASKBAR") == std::string::npos; }));
   }
 }
 
