@@ -43,10 +43,13 @@ View CardLink(const QString& title, const QString& symbol, std::function<void()>
   });
 }
 
-View wordField(const QString& label, const QString& placeholder, Binding<QString> text, bool dark) {
+// A field of more than one line grows downward from one line up to `lines`.
+View wordField(const QString& label, const QString& placeholder, Binding<QString> text, bool dark, int lines = 1) {
+  const View field = lines > 1 ? TextField(placeholder, std::move(text), Axis::vertical).lineLimit(lines)
+                               : TextField(placeholder, std::move(text));
   return HStack(VAlign::firstBaseline, 8,
                 {Text(label).font(Fonts::text(11, W::semibold)).foreground(Color::secondary()).frame(58.0, std::nullopt, Alignment::leading()),
-                 TextField(placeholder, std::move(text)).font(Fonts::text(13, W::regular))})
+                 field.font(Fonts::text(13, W::regular))})
       .padding(kHorizontal, 10)
       .padding(kVertical, 8)
       .frame(Frame().maxWidth(infinity), Alignment::leading())
@@ -69,7 +72,7 @@ View yourSections(AdventStore& store, const CardInfo& card, bool dark) {
                                        limited(bind(store.morningMessage), CardInfo::kGreetingLimit), dark),
                              wordField(QObject::tr("Message"),
                                        QObject::tr("Wishing you a cozy, merry Christmas and a bright New Year."),
-                                       limited(bind(store.morningNote), CardInfo::kMessageLimit), dark),
+                                       limited(bind(store.morningNote), CardInfo::kMessageLimit), dark, 3),
                              wordField(QObject::tr("From"), morning::coverHint(store),
                                        limited(bind(store.morningName), CardInfo::kSignatureLimit), dark)})),
   });

@@ -78,21 +78,17 @@ View DisplayPicker(std::vector<DisplayOption> options, Binding<QString> choice) 
             .accessibilityLabel(QObject::tr("Show decorations on, ") + name)
             .frame(Frame().maxWidth(190), Alignment::trailing())
             .layoutPriority(1);
-    if (picking.get()) {
-      Children rows;
-      for (const auto& option : options)
-        rows.push_back(choiceRow(option, option.first == choice.get(), [choice, picking, value = option.first] {
-          choice.set(value);
-          picking.set(false);
-        }));
-      // The list hangs from the button's bottom edge over what follows; Escape closes it.
-      const View list = appPopoverSurface(VStack(HAlign::leading, 2, std::move(rows)).padding(6).frame(250, std::nullopt))
-                            .clipShape(RoundedRectangle(12))
-                            .shadow(Color::black().opacity(0.18), 12, 0, 4)
-                            .onEscape([picking] { picking.set(false); });
-      button = button.overlay(Rectangle().fill(Color::clear()).frame(250, 0.0).overlay(list, Alignment::top()),
-                              Alignment::bottomTrailing());
-    }
+    Children rows;
+    for (const auto& option : options)
+      rows.push_back(choiceRow(option, option.first == choice.get(), [choice, picking, value = option.first] {
+        choice.set(value);
+        picking.set(false);
+      }));
+    // The list hangs from the button's bottom edge over the page.
+    const View list = appPopoverSurface(VStack(HAlign::leading, 2, std::move(rows)).padding(6).frame(250, std::nullopt))
+                          .clipShape(RoundedRectangle(12))
+                          .shadow(Color::black().opacity(0.18), 12, 0, 4);
+    button = button.popover(picking.binding(), list, Edge::bottom);
     return HStack(VAlign::center, 8, {
                VStack(HAlign::leading, 2, {
                    Text(QObject::tr("Show decorations on")).font(Fonts::text(14, W::semibold)),
@@ -104,8 +100,7 @@ View DisplayPicker(std::vector<DisplayOption> options, Binding<QString> choice) 
                Spacer(),
                button,
            })
-        .padding(EdgeInsets{6, 0, 2, 0})
-        .zIndex(picking.get() ? 1 : 0);
+        .padding(EdgeInsets{6, 0, 2, 0});
   });
 }
 

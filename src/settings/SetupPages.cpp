@@ -30,11 +30,10 @@ bool inUseAndChanged(AdventStore& store, const SavedSetup& setup) {
   return store.setupInUse() == std::optional<QUuid>(setup.id) && store.differs(setup);
 }
 
-// A menu that hangs from its anchor over the page; `above` puts it over the anchor's top edge.
-View hanging(const View& anchor, const View& menu, bool above, double width) {
-  const View menuView = menu.clipShape(RoundedRectangle(12)).shadow(Color::black(0.18), 12, 0, 4);
-  const View hook = Rectangle().fill(Color::clear()).frame(width, 0.0).overlay(menuView, above ? Alignment::bottom() : Alignment::top());
-  return anchor.overlay(hook, above ? Alignment::top() : Alignment::bottom()).zIndex(1);
+// A menu shown over the page from its anchor; `above` hangs it over the anchor's top edge.
+View withMenu(const View& anchor, const View& menu, bool above, Binding<bool> open) {
+  return anchor.popover(open, menu.clipShape(RoundedRectangle(12)).shadow(Color::black(0.18), 12, 0, 4),
+                        above ? Edge::top : Edge::bottom);
 }
 
 View pill(const PillLook& look, bool hovering) {
@@ -90,8 +89,7 @@ View setupRow(AdventStore& store, const SavedSetup& setup, Color cardColor) {
                            .contentShape(RoundedRectangle(8)))
                     .help(QObject::tr("Update or delete this setup"))
                     .accessibilityLabel(QObject::tr("More for this setup"));
-    if (moreOpen.get())
-      more = hanging(more,
+    more = withMenu(more,
                      AppMenu(240, {AppMenuRow(QObject::tr("Update with what I have now"), QString("arrow.clockwise"),
                                               false, false,
                                               [&store, id, moreOpen] {
@@ -104,7 +102,7 @@ View setupRow(AdventStore& store, const SavedSetup& setup, Color cardColor) {
                                                 moreOpen.set(false);
                                                 store.deleteSetup(id);
                                               })}),
-                     false, 240);
+                     false, moreOpen.binding());
     return HStack(VAlign::center, 10, {
                Symbol(setup.symbol())
                    .font(Font::system(18, Weight::semibold))
@@ -120,8 +118,7 @@ View setupRow(AdventStore& store, const SavedSetup& setup, Color cardColor) {
         .padding(12)
         .frame(Frame().maxWidth(infinity), Alignment::leading())
         .background(RoundedRectangle(14).fill(cardColor))
-        .overlay(RoundedRectangle(14).stroke(Color(Palette::berry).opacity(inUse ? 0.9 : 0), 2))
-        .zIndex(moreOpen.get() ? 1 : 0);
+        .overlay(RoundedRectangle(14).stroke(Color(Palette::berry).opacity(inUse ? 0.9 : 0), 2));
   });
 }
 
@@ -158,7 +155,6 @@ View SetupMenu(AdventStore& store, std::function<void()> manage) {
                       })
                       .help(QObject::tr("Switch between your saved setups"))
                       .fixedSize();
-    if (!open.get()) return button;
     Children rows{AppMenuLabel(QObject::tr("Switch to"))};
     for (const SavedSetup& s : store.setups())
       rows.push_back(AppMenuRow(s.name, std::nullopt, store.setupInUse() == std::optional<QUuid>(s.id), false,
@@ -179,7 +175,7 @@ View SetupMenu(AdventStore& store, std::function<void()> manage) {
                                 open.set(false);
                                 manage();
                               }));
-    return hanging(button, AppMenu(230, std::move(rows)), true, 230);
+    return withMenu(button, AppMenu(230, std::move(rows)), true, open.binding());
   });
 }
 

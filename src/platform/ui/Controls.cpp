@@ -1,5 +1,6 @@
 // Buttons, switches, sliders, text fields and scroll views.
 #include <QFontMetricsF>
+#include <limits>
 
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Stage.h"
@@ -162,11 +163,25 @@ double TextFieldNode::lineHeight() const {
   return layoutText("Mg", st, std::nullopt)->lineHeight;
 }
 
+int TextFieldNode::maxLines() const {
+  if (axis == Axis::horizontal) return 1;
+  return env->lineLimit > 0 ? env->lineLimit : std::numeric_limits<int>::max();
+}
+
+int TextFieldNode::linesAt(double width) const {
+  if (axis == Axis::horizontal) return 1;
+  TextStyle st = TextStyle::from(*env);
+  st.lineLimit = 0;
+  // A little narrower than the editor, so the editor never wraps sooner than measured.
+  const auto laid = layoutText(shownText.isEmpty() ? placeholder : shownText, st, std::max(1.0, width - 4));
+  return std::clamp(int(laid->lines.size()), 1, maxLines());
+}
+
 Size TextFieldNode::measure(Proposal p, std::uint64_t) {
   const TextStyle st = TextStyle::from(*env);
   const double ideal = std::max(layoutText(shownText, st, std::nullopt)->size.w, layoutText(placeholder, st, std::nullopt)->size.w) + 4;
   const double w = p.w && std::isfinite(*p.w) ? *p.w : ideal;
-  return {w, std::ceil(lineHeight())};
+  return {w, std::ceil(linesAt(w) * lineHeight())};
 }
 
 std::optional<double> TextFieldNode::firstBaseline(Size) const {
@@ -174,21 +189,30 @@ std::optional<double> TextFieldNode::firstBaseline(Size) const {
 }
 
 void TextFieldNode::draw(QPainter& p, Renderer& r) {
-  if (r.liveFields) return;  // the line edit draws itself
+  if (r.liveFields && !covered) return;  // the editor draws itself
   TextStyle st = TextStyle::from(*env);
-  st.lineLimit = 1;
+  st.lineLimit = std::min(maxLines(), 1000);
   const bool empty = shownText.isEmpty();
-  auto laid = layoutText(empty ? placeholder : shownText, st, frame.w - 2);
+  auto laid = layoutText(empty ? placeholder : shownText, st, frame.w - (axis == Axis::horizontal ? 2 : 4));
   p.setFont(laid->font);
   const Color c = empty ? Color::primary().opacity(0.3) : (env->foreground.kind == Paint::Kind::color ? env->foreground.color : Color::primary());
   p.setPen(env->resolve(c).qcolor());
-  if (!laid->lines.empty()) p.drawText(QPointF(1, laid->ascent), laid->lines[0].text);
+  for (std::size_t i = 0; i < laid->lines.size(); ++i)
+    p.drawText(QPointF(1, laid->ascent + i * laid->lineHeight), laid->lines[i].text);
 }
 
 View TextField(const QString& placeholder, Binding<QString> text) {
   auto n = std::make_shared<TextFieldNode>();
   n->placeholder = placeholder;
   n->text = std::move(text);
+  return View(n);
+}
+
+View TextField(const QString& placeholder, Binding<QString> text, Axis axis) {
+  auto n = std::make_shared<TextFieldNode>();
+  n->placeholder = placeholder;
+  n->text = std::move(text);
+  n->axis = axis;
   return View(n);
 }
 

@@ -1,7 +1,6 @@
 #include "platform/ui/Host.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -10,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
 
+#include "platform/ui/FieldEdit.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Text.h"
 
@@ -66,6 +66,12 @@ void HostWidget::frame() {
 void HostWidget::showEvent(QShowEvent*) {
   if (stage_.dirty()) refresh();
   else frame();
+  stage_.windowShown();
+}
+
+void HostWidget::hideEvent(QHideEvent* e) {
+  // A window closed by the user (not one the desktop minimised) takes its views away.
+  if (!e->spontaneous()) stage_.windowHidden();
 }
 
 void HostWidget::refresh() {
@@ -140,7 +146,7 @@ void HostWidget::wheelEvent(QWheelEvent* e) {
 void HostWidget::keyPressEvent(QKeyEvent* e) {
   const int k = e->key();
   if ((k == Qt::Key_Return || k == Qt::Key_Enter) && stage_.shortcut(KeyboardShortcut::defaultAction)) return;
-  if (k == Qt::Key_Escape && stage_.shortcut(KeyboardShortcut::cancelAction)) return;
+  if (k == Qt::Key_Escape && (stage_.dismissPopover() || stage_.shortcut(KeyboardShortcut::cancelAction))) return;
   if (k == Qt::Key_Q && e->modifiers() == Qt::ControlModifier && stage_.shortcut(KeyboardShortcut::quit)) return;
   QWidget::keyPressEvent(e);
 }
@@ -160,61 +166,92 @@ bool HostWidget::event(QEvent* e) {
 // --- Text fields -------------------------------------------------------------
 
 std::uint64_t HostWidget::fieldKeyOf(QObject* o) const {
-  for (auto& [k, le] : fields_)
-    if (le == o) return k;
+  for (auto& [k, editor] : fields_)
+    if (editor == o) return k;
   return 0;
 }
 
-QLineEdit* HostWidget::lineEdit(std::uint64_t key) const {
+QWidget* HostWidget::fieldEditor(std::uint64_t key) const {
   auto it = fields_.find(key);
   return it == fields_.end() ? nullptr : it->second;
 }
 
+QWidget* HostWidget::makeEditor(const TextFieldNode& f) {
+  const std::uint64_t key = f.key;
+  const auto edited = [this, key](const QString& t) {
+    if (auto* node = dynamic_cast<TextFieldNode*>(stage_.find(key)); node && node->text.set) node->text.set(t);
+  };
+  QWidget* editor = nullptr;
+  if (f.axis == Axis::vertical) {
+    auto* te = new FieldTextEdit(this);
+    te->setFrameShape(QFrame::NoFrame);
+    te->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    te->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    te->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    te->setTabChangesFocus(true);
+    te->document()->setDocumentMargin(0);
+    te->setStyleSheet("QPlainTextEdit { background: transparent; border: none; padding: 0px; margin: 0px; }");
+    te->viewport()->setAutoFillBackground(false);
+    te->onEdited = edited;
+    editor = te;
+  } else {
+    auto* le = new FieldLineEdit(this);
+    le->setFrame(false);
+    le->setStyleSheet("QLineEdit { background: transparent; border: none; padding: 0px; margin: 0px; }");
+    le->setTextMargins(0, 0, 0, 0);
+    QObject::connect(le, &QLineEdit::textEdited, le, edited);
+    editor = le;
+  }
+  editor->setAttribute(Qt::WA_MacShowFocusRect, false);
+  editor->installEventFilter(this);
+  editor->show();
+  return editor;
+}
+
 void HostWidget::syncFields() {
-  std::unordered_map<std::uint64_t, QLineEdit*> next;
+  std::unordered_map<std::uint64_t, QWidget*> next;
   for (Node* n : stage_.fields()) {
     auto* f = static_cast<TextFieldNode*>(n);
-    QLineEdit* le = nullptr;
+    QWidget* editor = nullptr;
     if (auto it = fields_.find(f->key); it != fields_.end()) {
-      le = it->second;
+      editor = it->second;
       fields_.erase(it);
     } else {
-      le = new QLineEdit(this);
-      le->setFrame(false);
-      le->setAttribute(Qt::WA_MacShowFocusRect, false);
-      le->setStyleSheet("QLineEdit { background: transparent; border: none; padding: 0px; margin: 0px; }");
-      le->setTextMargins(0, 0, 0, 0);
-      le->installEventFilter(this);
-      const std::uint64_t key = f->key;
-      QObject::connect(le, &QLineEdit::textEdited, le, [this, key](const QString& t) {
-        if (auto* node = dynamic_cast<TextFieldNode*>(stage_.find(key)); node && node->text.set) node->text.set(t);
-      });
-      le->show();
+      editor = makeEditor(*f);
     }
-    next[f->key] = le;
-    if (le->text() != f->shownText) le->setText(f->shownText);
-    le->setPlaceholderText(f->placeholder);
+    next[f->key] = editor;
     TextStyle st = TextStyle::from(*f->env);
-    le->setFont(st.font.qfont(st.tracking));
-    QPalette pal = le->palette();
+    editor->setFont(st.font.qfont(st.tracking));
+    QPalette pal = editor->palette();
     const Color fg = f->env->foreground.kind == Paint::Kind::color ? f->env->foreground.color : Color::primary();
     pal.setColor(QPalette::Text, f->env->resolve(fg).qcolor());
     pal.setColor(QPalette::PlaceholderText, f->env->resolve(Color::primary().opacity(0.3)).qcolor());
-    le->setPalette(pal);
-    le->setEnabled(f->enabled);
-    if (f->focus && f->focus->get && f->focus->get() && !le->hasFocus()) le->setFocus(Qt::OtherFocusReason);
+    editor->setPalette(pal);
+    editor->setEnabled(f->enabled);
+    const bool focused = editor->hasFocus();
+    if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+      if (le->text() != f->shownText) le->setText(f->shownText);
+      le->setPlaceholderText(f->placeholder);
+      // Away from the keyboard a field shows the start of its text.
+      if (!focused) le->setCursorPosition(0);
+    } else if (auto* te = static_cast<FieldTextEdit*>(editor)) {
+      te->setFieldText(f->shownText);
+      te->setPlaceholderText(f->placeholder);
+      if (!focused) te->moveCursor(QTextCursor::Start);
+    }
+    if (f->focus && f->focus->get && f->focus->get() && !focused) editor->setFocus(Qt::OtherFocusReason);
   }
-  for (auto& [k, le] : fields_) le->deleteLater();
+  for (auto& [k, editor] : fields_) editor->deleteLater();
   fields_ = std::move(next);
 }
 
 void HostWidget::placeFields() {
-  for (auto& [key, le] : fields_) {
+  for (auto& [key, editor] : fields_) {
     Node* n = stage_.find(key);
     if (!n) continue;
     const Rect r = stage_.absoluteFrame(n);
-    le->setGeometry(QRectF(r.x, r.y, r.w, r.h).toAlignedRect());
-    le->setVisible(r.w > 0 && r.h > 0);
+    editor->setGeometry(QRectF(r.x, r.y, r.w, r.h).toAlignedRect());
+    editor->setVisible(r.w > 0 && r.h > 0 && !static_cast<TextFieldNode*>(n)->covered);
   }
 }
 
@@ -227,6 +264,7 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
     // default and cancel buttons; either way the host does not see them again.
     const int k = static_cast<QKeyEvent*>(e)->key();
     if (k == Qt::Key_Escape) {
+      if (stage_.dismissPopover()) return true;
       if (node && node->escape) node->escape();
       else stage_.shortcut(KeyboardShortcut::cancelAction);
       return true;
@@ -236,6 +274,16 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
       else stage_.shortcut(KeyboardShortcut::defaultAction);
       return true;
     }
+  }
+  // A click on a field outside an open popover only closes the popover, as on the page.
+  if (e->type() == QEvent::MouseButtonPress && !stage_.popoverFrames().empty()) {
+    const QPointF at = static_cast<QWidget*>(watched)->mapTo(this, static_cast<QMouseEvent*>(e)->position());
+    stage_.pointerPressed({at.x(), at.y()});
+    return true;
+  }
+  if (e->type() == QEvent::FocusOut) {
+    if (auto* le = qobject_cast<QLineEdit*>(watched)) le->setCursorPosition(0);
+    else if (auto* te = qobject_cast<QPlainTextEdit*>(watched)) te->moveCursor(QTextCursor::Start);
   }
   if (node && node->focus && node->focus->set && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
     const bool in = e->type() == QEvent::FocusIn;

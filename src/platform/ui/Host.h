@@ -8,9 +8,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Stage.h"
 
-class QLineEdit;
 
 namespace bk::ui {
+
+class TextFieldNode;
 
 // One per window that shows views (the popover, small popups, panels with views).
 // Rebuilds on the next turn of the run loop after view state or the watched store
@@ -35,7 +36,9 @@ class HostWidget : public QWidget {
   std::function<void(double height)> onContentHeight;
   // Rebuilds, lays out and repaints now (normally done on the next turn), shown or not.
   void refresh();
-  QLineEdit* lineEdit(std::uint64_t fieldKey) const;
+  // The editor standing in for a text field (a line edit, or a plain text edit for a
+  // field of several lines).
+  QWidget* fieldEditor(std::uint64_t fieldKey) const;
   const Canvas& canvas() const { return canvas_; }
 
  protected:
@@ -49,6 +52,7 @@ class HostWidget : public QWidget {
   void wheelEvent(QWheelEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
   bool event(QEvent*) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -61,10 +65,11 @@ class HostWidget : public QWidget {
   void syncFields();
   void placeFields();
   std::uint64_t fieldKeyOf(QObject* o) const;
+  QWidget* makeEditor(const TextFieldNode& f);
 
   Stage stage_;
   Canvas canvas_;
-  std::unordered_map<std::uint64_t, QLineEdit*> fields_;
+  std::unordered_map<std::uint64_t, QWidget*> fields_;
   Subscription storeChange_;
   RunLoop::TaskId rebuildTask_ = 0, frameTask_ = 0;
   double reportedHeight_ = -1;

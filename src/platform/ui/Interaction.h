@@ -100,15 +100,39 @@ class TextFieldNode : public NodeOf<TextFieldNode> {
   QString placeholder;
   Binding<QString> text;
   QString shownText;  // the bound text when mounted
+  Axis axis = Axis::horizontal;  // vertical: wraps, growing up to the line limit
   std::function<void()> submit, escape;
   std::optional<Binding<bool>> focus;
   bool enabled = true;
+  bool covered = false;  // under an open popover: drawn by us, its widget hidden
   void mount(Mount& m) override;
   Size measure(Proposal p, std::uint64_t) override;
   std::optional<double> firstBaseline(Size) const override;
   void draw(QPainter& p, Renderer& r) override;
   bool hitsSelf(Point) const override { return true; }
   double lineHeight() const;
+  int maxLines() const;
+  // The lines the text (or the placeholder) takes at a width, at most maxLines().
+  int linesAt(double width) const;
+};
+
+// An anchor with content shown over the whole page while presented: the stage draws
+// and hits the content after everything else, placed beside the anchor and moved
+// to fit the page.
+class PopoverNode : public NodeOf<PopoverNode> {
+ public:
+  Binding<bool> presented;
+  Edge edge = Edge::bottom;  // the anchor's edge the content hangs from
+  View content;
+  Node* shown() const { return children.size() > 1 ? children[1].get() : nullptr; }
+  void mount(Mount& m) override;
+  Size measure(Proposal p, std::uint64_t pass) override;
+  void layoutChildren(Size s, std::uint64_t pass) override;
+  std::optional<double> firstBaseline(Size s) const override;
+  void draw(QPainter& p, Renderer& r) override;
+  std::vector<Node*> paintOrder() const override { return {children.front().get()}; }
+  // Places the content in `page` (root coordinates), given the anchor's frame there.
+  void placeContent(Rect anchor, Rect page, std::uint64_t pass);
 };
 
 class ScrollNode : public Wrapper<ScrollNode> {

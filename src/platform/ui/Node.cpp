@@ -61,12 +61,24 @@ void Node::mount(Mount& m) { mountChildren(m); }
 
 void Node::mountChildren(Mount& m) {
   Node* oldSelf = m.findOld(key);
+  // A child without an id is known by its kind and how many of that kind come before
+  // it, so a view of another kind inserted above it (a row, a bar) leaves its state,
+  // and its text field's focus, where they were.
+  std::vector<std::pair<std::size_t, std::uint64_t>> seen;
   for (std::size_t i = 0; i < children.size(); ++i) {
     NodePtr& c = children[i];
     if (c->mountEpoch == m.epoch) c = c->clone();  // one description used twice
     c->mountEpoch = m.epoch;
-    const std::uint64_t slot = c->explicitId ? mix(*c->explicitId, 0x1D) : i;
-    c->key = mix(mix(key, slot), typeid(*c).hash_code());
+    const std::size_t type = typeid(*c).hash_code();
+    std::uint64_t slot;
+    if (c->explicitId) {
+      slot = mix(*c->explicitId, 0x1D);
+    } else {
+      auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == type; });
+      if (it == seen.end()) it = seen.insert(seen.end(), {type, 0});
+      slot = it->second++;
+    }
+    c->key = mix(mix(key, slot), type);
     if (!c->env) c->env = env;
     Node* old = m.findOld(c->key);
     m.fresh[c->key] = c.get();

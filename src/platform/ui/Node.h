@@ -38,7 +38,10 @@ struct Mount {
   std::vector<std::function<void()>> after;          // appear and change handlers
   std::vector<class FieldOptionNode*> fieldOptions;  // innermost last
   std::vector<Node*> fields, shortcuts;
+  std::vector<class PopoverNode*> popovers;  // open ones, in drawing order
   std::vector<std::pair<std::uint64_t, std::function<void()>>> disappear;
+  std::vector<std::function<void()>> appear;  // every appear handler of the tree
+  bool hidden = false;                        // the window is hidden
   Node* findOld(std::uint64_t key) const {
     if (!old) return nullptr;
     auto it = old->find(key);

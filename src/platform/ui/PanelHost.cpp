@@ -19,13 +19,20 @@ PanelHost::PanelHost(Panel& panel, std::function<View()> root, double frameInter
   stage_.setRoot(std::move(root));
   panel_.setPainter([this](QPainter& g, const QRect& dirty) {
     if (canvas_.needsRender()) canvas_.render(stage_);
-    QImage image = canvas_.image();
+    const QImage& image = canvas_.image();
     if (image.isNull()) return;
-    image.setDevicePixelRatio(1);
+    // `dirty` is in points; the picture holds backing-scale pixels.
+    const double scale = image.devicePixelRatio();
     g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(dirty, image, dirty);
+    g.drawImage(QRectF(dirty), image, QRectF(QPointF(dirty.topLeft()) * scale, QSizeF(dirty.size()) * scale));
   });
   mouse_ = panel_.mouse.connect([this](const Panel::MouseEvent& e) { mouse(e); });
+  left_ = panel_.pointerLeft.connect([this] {
+    RunLoop::cancel(tooltipTask_);
+    tooltipTask_ = 0;
+    QToolTip::hideText();
+    stage_.pointerLeft();
+  });
 }
 
 PanelHost::~PanelHost() {
@@ -65,8 +72,7 @@ void PanelHost::frame() {
   const double now = Clock::media();
   const double scale = panel_.backingScale();
   const QRegion changed = canvas_.update(stage_, size(), scale, false, now);
-  for (const QRect& r : changed)
-    panel_.setNeedsDisplay(QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale).toAlignedRect());
+  for (const QRect& r : changed) panel_.setNeedsDisplay(r);
   if (stage_.animating(now)) scheduleFrame();
 }
 

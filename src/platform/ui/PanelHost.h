@@ -43,7 +43,7 @@ class PanelHost {
   Canvas canvas_;
   double frameInterval_;
   RunLoop::TaskId rebuildTask_ = 0, frameTask_ = 0, tooltipTask_ = 0;
-  Subscription mouse_;
+  Subscription mouse_, left_;
 };
 
 }  // namespace bk::ui

@@ -39,6 +39,7 @@ void Stage::rebuild(bool animated) {
   m.now = Clock::media();
   m.old = &current_;
   m.animated = animated;
+  m.hidden = hidden_;
   if (pendingAnimation_) m.animation.push_back(pendingAnimation_);
   dirty_ = false;
   pendingAnimation_.reset();
@@ -58,6 +59,7 @@ void Stage::rebuild(bool animated) {
   root_ = next;
   current_ = std::move(m.fresh);
   fields_ = std::move(m.fields);
+  popovers_ = std::move(m.popovers);
   parents_.clear();
   std::vector<Node*> stack{root_.get()};
   while (!stack.empty()) {
@@ -76,10 +78,25 @@ void Stage::rebuild(bool animated) {
   previous.reset();
   std::vector<std::pair<std::uint64_t, std::function<void()>>> gone;
   for (auto& d : disappear_)
-    if (!current_.count(d.first)) gone.push_back(d);
+    if (!current_.count(d.first) && !hidden_) gone.push_back(d);  // hidden: gone already
   disappear_ = std::move(m.disappear);
+  appear_ = std::move(m.appear);
   for (auto& d : gone) d.second();
   for (auto& f : m.after) f();
+}
+
+void Stage::windowHidden() {
+  if (hidden_) return;
+  hidden_ = true;
+  const auto handlers = disappear_;
+  for (auto& d : handlers) d.second();
+}
+
+void Stage::windowShown() {
+  if (!hidden_) return;
+  hidden_ = false;
+  const auto handlers = appear_;
+  for (auto& f : handlers) f();
 }
 
 Size Stage::measure(Proposal p) {
@@ -93,6 +110,42 @@ void Stage::layout(Size size) {
   const std::uint64_t pass = ++pass_;
   const Size s = root_->sizeThatFits(Proposal::exactly(size), pass);
   root_->place({(size.w - s.w) / 2, (size.h - s.h) / 2, s.w, s.h}, pass);
+  // Popovers go beside their anchors, inside the page; fields under them are drawn by us.
+  for (PopoverNode* pop : popovers_) pop->placeContent(absoluteFrame(pop), {0, 0, size.w, size.h}, pass);
+  const std::vector<Rect> over = popoverFrames();
+  for (Node* n : fields_) {
+    const Rect f = absoluteFrame(n);
+    auto* field = static_cast<TextFieldNode*>(n);
+    field->covered = std::any_of(over.begin(), over.end(), [&](const Rect& o) {
+      return f.x < o.x + o.w && o.x < f.x + f.w && f.y < o.y + o.h && o.y < f.y + f.h;
+    });
+  }
+}
+
+std::vector<Rect> Stage::popoverFrames() const {
+  std::vector<Rect> out;
+  for (PopoverNode* pop : popovers_) {
+    const Node* c = pop->shown();
+    const Rect a = absoluteFrame(pop);
+    out.push_back({a.x + c->frame.x, a.y + c->frame.y, c->frame.w, c->frame.h});
+  }
+  return out;
+}
+
+PopoverNode* Stage::popoverAt(Point p) const {
+  const std::vector<Rect> frames = popoverFrames();
+  for (std::size_t i = frames.size(); i-- > 0;) {
+    const Rect& f = frames[i];
+    if (p.x >= f.x && p.y >= f.y && p.x < f.x + f.w && p.y < f.y + f.h) return popovers_[i];
+  }
+  return nullptr;
+}
+
+bool Stage::dismissPopover() {
+  if (popovers_.empty()) return false;
+  PopoverNode* pop = popovers_.back();
+  if (pop->presented.set) pop->presented.set(false);
+  return true;
 }
 
 void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<double> now, Recorder* recorder) {
@@ -110,6 +163,14 @@ void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<doubl
   p.translate(root_->frame.x, root_->frame.y);
   root_->draw(p, r);
   p.restore();
+  // Open popovers over everything else.
+  for (PopoverNode* pop : popovers_) {
+    const Rect a = absoluteFrame(pop);
+    p.save();
+    p.translate(a.x, a.y);
+    pop->drawChild(p, r, *pop->shown());
+    p.restore();
+  }
 }
 
 bool Stage::animating() const { return animating(Clock::media()); }
@@ -170,6 +231,13 @@ std::vector<Stage::Hit> Stage::hitPath(Point p) const {
     }
     return false;
   };
+  // An open popover takes every point inside it, whether its content hits there or not.
+  if (PopoverNode* pop = popoverAt(p)) {
+    const Rect a = absoluteFrame(pop);
+    const Node* c = pop->shown();
+    hit(pop->shown(), {p.x - a.x - c->frame.x, p.y - a.y - c->frame.y});
+    return out;
+  }
   hit(root_.get(), {p.x - root_->frame.x, p.y - root_->frame.y});
   return out;
 }
@@ -233,6 +301,12 @@ void Stage::pointerLeft() {
 }
 
 void Stage::pointerPressed(Point p, int clicks) {
+  // A press outside the open popovers closes them and does nothing else.
+  if (!popovers_.empty() && !popoverAt(p)) {
+    for (PopoverNode* pop : std::vector<PopoverNode*>(popovers_))
+      if (pop->presented.set) pop->presented.set(false);
+    return;
+  }
   const auto path = hitPath(p);
   dragStart_ = p;
   dragMoved_ = false;

@@ -31,6 +31,11 @@ class Stage {
   std::function<void()> onRepaint;  // something moved without a rebuild
   bool dirty() const { return dirty_; }
 
+  // The window showing the tree was hidden or shown again: every view on it disappears
+  // (its onDisappear runs) and, once shown, appears again (its onAppear runs).
+  void windowHidden();
+  void windowShown();
+
   // Without `animated`, every change lands at once, even one made in an animation.
   void rebuild(bool animated = true);
   void layout(Size size);
@@ -55,6 +60,10 @@ class Stage {
   bool wheel(Point p, double dx, double dy);
   // Return / Escape not taken by a text field; true when a button took it.
   bool shortcut(KeyboardShortcut k);
+  // Closes the frontmost open popover (Escape); false when none is open.
+  bool dismissPopover();
+  // Where open popovers' content is, in root coordinates, back to front.
+  std::vector<Rect> popoverFrames() const;
   QString tooltipAt(Point p);
   std::uint64_t pressedKey() const { return pressed_; }
 
@@ -77,6 +86,8 @@ class Stage {
     Point local;
   };
   std::vector<Hit> hitPath(Point p) const;
+  // The open popover whose content holds `p`, frontmost first.
+  class PopoverNode* popoverAt(Point p) const;
   template <class T>
   T* innermost(const std::vector<Hit>& path, Point* local = nullptr) const;
 
@@ -86,6 +97,7 @@ class Stage {
   std::unordered_map<std::uint64_t, Node*> current_;
   std::unordered_map<const Node*, Node*> parents_;
   std::vector<Node*> fields_;
+  std::vector<class PopoverNode*> popovers_;
   struct Slots {
     std::vector<std::shared_ptr<void>> v;
     std::uint64_t epoch = 0;
@@ -93,6 +105,8 @@ class Stage {
   std::unordered_map<std::uint64_t, Slots> slots_;
   std::unordered_map<std::uint64_t, double> scroll_;
   std::vector<std::pair<std::uint64_t, std::function<void()>>> disappear_;
+  std::vector<std::function<void()>> appear_;
+  bool hidden_ = false;
   std::shared_ptr<std::function<void()>> invalidator_;
   std::uint64_t epoch_ = 0, pass_ = 0;
   bool dirty_ = true;

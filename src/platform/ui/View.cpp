@@ -53,7 +53,9 @@ class AppearNode : public Wrapper<AppearNode> {
  public:
   std::function<void()> appear, disappear;
   void mount(Mount& m) override {
-    if (appear && !m.findOld(key)) m.after.push_back(appear);
+    // While the window is hidden, a view coming in appears when the window shows.
+    if (appear && !m.findOld(key) && !m.hidden) m.after.push_back(appear);
+    if (appear) m.appear.push_back(appear);
     if (disappear) m.disappear.emplace_back(key, disappear);
     mountChildren(m);
   }
@@ -237,6 +239,13 @@ View View::onSubmit(std::function<void()> f) const {
 View View::onEscape(std::function<void()> f) const {
   auto n = over<FieldOptionNode>(*this);
   n->escape = std::move(f);
+  return View(n);
+}
+View View::popover(Binding<bool> presented, const View& content, Edge edge) const {
+  auto n = over<PopoverNode>(*this);
+  n->presented = std::move(presented);
+  n->content = content;
+  n->edge = edge;
   return View(n);
 }
 

@@ -177,6 +177,11 @@ class View {
   View focused(Binding<bool> focus) const;
   View onSubmit(std::function<void()> f) const;
   View onEscape(std::function<void()> f) const;
+  // While `presented` holds, shows `content` over the whole page, hanging from this
+  // view's `edge` (top: above it, bottom: below it; the other side when it fits only
+  // there), moved to fit inside the page. A click outside it or Escape sets `presented`
+  // false; the click does nothing else.
+  View popover(Binding<bool> presented, const View& content, Edge edge = Edge::bottom) const;
   // Keeps a bound text at most `limit` user-perceived characters: a longer text is
   // cut back on the next turn of the run loop, if it is still too long then.
   View maxLength(int limit, Binding<QString> text) const;
@@ -362,6 +367,9 @@ View Toggle(const QString& label, Binding<bool> on);
 View Slider(Binding<double> value, double lo, double hi);
 // A real line edit placed by the layout (plain, no frame); drawn as text in pictures.
 View TextField(const QString& placeholder, Binding<QString> text);
+// A field whose text wraps along `axis` vertical: it grows from one line up to the
+// line limit (lineLimit), then scrolls. The same plain-text rules as the line field.
+View TextField(const QString& placeholder, Binding<QString> text, Axis axis);
 
 // Number of user-perceived characters (grapheme clusters) and the first n of them.
 int characterCount(const QString& s);

@@ -36,6 +36,9 @@ TEST_F(TextLimitTest, PastedTextIsCutToTheLimitOnTheNextTurn) {
   RunLoop::drain();
   auto* edit = host.findChild<QLineEdit*>();
   ASSERT_NE(edit, nullptr);
+  host.show();  // typed into, as only a field with the keyboard is
+  QApplication::setActiveWindow(&host);
+  edit->setFocus();
 
   QApplication::clipboard()->setText("ABCDEFGHIJKLMNO");
   QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "v");
