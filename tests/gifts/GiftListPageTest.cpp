@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <algorithm>
 
 #include "components/Chrome.h"
@@ -5,6 +8,7 @@
 #include "components/TextRecorder.h"
 #include "gifts/GiftList.h"
 #include "gifts/GiftListPage.h"
+#include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
 #include "store/Door.h"
 
@@ -105,6 +109,65 @@ TEST_F(GiftListPageTest, TypingAddsPeopleAndGiftsAndLeavingTidies) {
   show([] { return ui::Empty(); }, {460, 100});
   ASSERT_EQ(store->gifts().size(), 1u);
   EXPECT_EQ(store->gifts()[0].person, "Grandma");
+}
+
+// On a live page: Return adds the person or the first gift (which brings the progress bar
+// above the fields) and the field keeps the keyboard; closing the window tidies the list.
+TEST_F(GiftListPageTest, FieldsKeepTheKeyboardAfterReturnAndClosingTheWindowTidies) {
+  ui::HostWidget host;
+  host.resize(460, 1600);
+  ui::Environment env;
+  env.set<StoreKey>(store.get());
+  host.setEnvironment(env);
+  host.rebuildOn(store->objectWillChange);
+  host.setRoot([this] { return DayChrome([] {}, GiftListPage(*store, ui::Color::white())); });
+  host.show();
+  QApplication::setActiveWindow(&host);
+  RunLoop::drain();
+  const auto editor = [&](const QString& placeholder) -> QLineEdit* {
+    for (ui::Node* n : host.stage().fields())
+      if (static_cast<ui::TextFieldNode*>(n)->placeholder == placeholder)
+        return qobject_cast<QLineEdit*>(host.fieldEditor(n->key));
+    return nullptr;
+  };
+  const auto type = [](QLineEdit* e, const QString& text, bool enter) {
+    for (QChar ch : text) {
+      QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(e, &k);
+    }
+    if (enter) {
+      QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(e, &k);
+    }
+    RunLoop::drain();
+  };
+
+  QLineEdit* who = editor("Who are you shopping for? Type a name, then Return");
+  ASSERT_NE(who, nullptr);
+  who->setFocus();
+  type(who, "Ann", true);
+  ASSERT_EQ(store->gifts().size(), 1u);
+  EXPECT_EQ(editor("Add someone to your list"), who);
+  EXPECT_TRUE(who->hasFocus());
+  type(who, "Ben", true);
+  ASSERT_EQ(store->gifts().size(), 2u);
+
+  QLineEdit* gift = editor("Add a gift for Ann");
+  ASSERT_NE(gift, nullptr);
+  gift->setFocus();
+  type(gift, "Scarf", true);  // the list's first gift: the bar comes in above
+  EXPECT_EQ(editor("Add a gift for Ann"), gift);
+  EXPECT_TRUE(gift->hasFocus());
+  type(gift, "Tea", true);
+  EXPECT_EQ(gifts::giftsOf(store->gifts(), store->gifts()[0].personID).size(), 2u);
+
+  // Ben's name erased: he goes when the window closes, not before.
+  for (ui::Node* n : host.stage().fields())
+    if (auto* f = static_cast<ui::TextFieldNode*>(n); f->placeholder == "Name" && f->text.get() == "Ben") f->text.set("");
+  RunLoop::drain();
+  EXPECT_EQ(store->gifts().size(), 3u);
+  host.hide();
+  EXPECT_EQ(store->gifts().size(), 2u);
 }
 
 TEST_F(GiftListPageTest, AtOneHundredItemsBothAddFieldsAreDisabled) {

@@ -78,6 +78,31 @@ TEST_F(LoveNoteViewTest, ANewTextReplaysTheOpeningAndAnEarlierOpeningsStepsDoNot
   EXPECT_TRUE(lining(at(kLining)));
 }
 
+// At a backing scale of 2 the note is drawn at its own size, the heart inside its square
+// (x 97 to 153, y 40 to 96 in points), where a click opens it.
+TEST_F(LoveNoteViewTest, AtTwiceTheScaleTheHeartIsDrawnWhereItTakesClicks) {
+  auto& panel = fake::FakePanel::of(mistletoe->notePanel()->window());
+  panel.scale = 2;
+  RunLoop::advance(0.2);
+  const QImage image = panel.render();
+  ASSERT_EQ(image.width(), 500);
+  QRect heart;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (near(image.pixelColor(x, y), 0.8, 0.3, 0.26, 0.2)) heart |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(heart.isEmpty());
+  const QRectF square(LoveNoteLayout::heart.topLeft() * 2, LoveNoteLayout::heart.size() * 2);
+  EXPECT_TRUE(square.contains(QRectF(heart))) << heart.x() << "," << heart.y() << " " << heart.width() << "x" << heart.height();
+  EXPECT_GT(heart.width(), 40);  // the 32-point heart, not a quarter of it
+
+  auto& window = mistletoe->notePanel()->window();
+  const QPointF local(kHeart.x(), window.frame().height() - kHeart.y());
+  for (auto type : {Panel::MouseEvent::Type::down, Panel::MouseEvent::Type::up})
+    window.mouse.send({type, 1, local, window.frame().topLeft() + local, 1});
+  RunLoop::drain();
+  EXPECT_TRUE(mistletoe->noteModel().message().has_value());
+}
+
 TEST_F(LoveNoteViewTest, NothingShowsWhileTheModelIsNotVisible) {
   mistletoe->noteModel().setMessage(QStringLiteral("Hold on"));
   mistletoe->noteModel().setVisible(false);

@@ -190,5 +190,82 @@ TEST_F(SettingsPageTest, EitherNameTypedSavesBothEachCutToItsLength) {
   EXPECT_EQ(QString::fromStdString(*defaults->string("yourName")), "Bartholomew Alexander Ch");
 }
 
+// Each menu opens over its page: whole, inside the page, drawn after everything else on
+// it; a click outside closes it and does nothing else.
+TEST_F(SettingsPageTest, MenusOpenWholeOverTheirPagesAndCloseOnAClickOutside) {
+  store->opened.set({1, 2, 3});
+  store->saveSetup();
+  store->saveSetup();
+  const auto inUse = store->setupInUse();
+  QString choice = "dock";
+  const ui::Binding<QString> chosen{[&] { return choice; }, [&](QString v) { choice = v; }};
+  const auto options = displayOptions("dock", {screen("HDMI-1")});
+  using namespace ui;
+  struct Case {
+    const char* name;
+    std::function<View()> page;
+    QString opener;  // its tooltip or accessibility label
+    QStringList menu;
+  } cases[] = {
+      {"setups pill",
+       [&] {
+         return VStack(HAlign::leading, 12, {Text("Your doors"), Rectangle().fill(Color::black(0.1)).frame(std::nullopt, 200.0),
+                                             HStack({SetupMenu(*store, [] {}), Spacer(), Text("Hide everything")}),
+                                             Text("A line under the pill")})
+             .padding(16);
+       },
+       "Switch between your saved setups",
+       {"SWITCH TO", "Setup 1", "Setup 2", "Save this look as a setup", "Manage setups"}},
+      {"row menu", [&] { return VStack(HAlign::leading, 12, SetupsPage(*store, Color::white())).padding(16); },
+       "More for this setup", {"Update with what I have now", "Delete"}},
+      {"display list",
+       [&] {
+         return VStack(HAlign::leading, 12, {DisplayPicker(options, chosen), Text("A caption after the picker"),
+                                             Rectangle().fill(Color::black(0.1)).frame(std::nullopt, 60.0),
+                                             Text("The next row")})
+             .padding(16);
+       },
+       "Show decorations on, The display with the Dock",
+       {"Every display", "The same decorations on each one", "The display with the Dock",
+        "Follows the Dock if you move it", "HDMI-1"}},
+  };
+  const double height = 600;
+  for (const Case& c : cases) {
+    show(c.page, {460, height});
+    Node* opener = nullptr;
+    std::function<void(Node*)> find = [&](Node* n) {
+      if (opener) return;
+      auto* a = dynamic_cast<AccessibilityNode*>(n);
+      auto* h = dynamic_cast<HelpNode*>(n);
+      if ((a && a->label == c.opener) || (h && h->text == c.opener)) opener = n;
+      for (auto& k : n->children) find(k.get());
+    };
+    find(stage.root());
+    ASSERT_NE(opener, nullptr) << c.name;
+    const Rect o = stage.absoluteFrame(opener);
+    click({o.x + o.w / 2, o.y + o.h / 2});
+    ASSERT_EQ(stage.popoverFrames().size(), 1u) << c.name;
+    const Rect f = stage.popoverFrames()[0];
+    EXPECT_GE(f.x, 0) << c.name;
+    EXPECT_GE(f.y, 0) << c.name;
+    EXPECT_LE(f.x + f.w, 460) << c.name;
+    EXPECT_LE(f.y + f.h, height) << c.name;
+    test::TextRecorder recorder(int(height));
+    {
+      QPainter p(&recorder);
+      stage.draw(p, 1, false);
+    }
+    ASSERT_GE(recorder.texts.size(), c.menu.size()) << c.name;
+    EXPECT_EQ(recorder.texts.mid(recorder.texts.size() - c.menu.size()), c.menu) << c.name;
+
+    const Point outside = f.y > 40 ? Point{8, 8} : Point{8, height - 8};
+    click(outside);
+    EXPECT_TRUE(stage.popoverFrames().empty()) << c.name;
+  }
+  EXPECT_EQ(store->setups().size(), 2u);
+  EXPECT_EQ(store->setupInUse(), inUse);
+  EXPECT_EQ(choice, "dock");
+}
+
 }  // namespace
 }  // namespace bk
