@@ -21,7 +21,8 @@ class PanelWidget final : public QWidget {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(false);
+    // Moves without a button come too: hovers and tooltips over a clickable panel need them.
+    setMouseTracking(true);
   }
 
   // Seen before Qt shows the exposed part from its backing store.

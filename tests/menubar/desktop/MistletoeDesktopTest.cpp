@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QToolTip>
+
 #include "AppDesktopTest.h"
 #include "Desktop.h"
 #include "platform/Screens.h"
@@ -59,9 +61,16 @@ TEST_F(MistletoeDesktopTest, HangsUnderThePanelSendsHeartsAndOffersANoteThatOpen
   clickAt({f.left() + 20, f.top() + f.height() - 20});
   Desktop::spin(0.5);
   EXPECT_TRUE(shownPanel("loveNote"));
+  // Resting on the heart brings its tooltip.
+  pointTo({f.center().x(), f.top() + f.height() - 68});
+  EXPECT_TRUE(Desktop::waitFor([] { return QToolTip::isVisible() && QToolTip::text().contains("A little note for you"); }, 4));
+  Desktop::screenshot("mistletoe-note-tooltip");
   clickAt({f.center().x(), f.top() + f.height() - 68});  // the heart's middle, 68 points below the top
   Desktop::spin(3);
   Desktop::screenshot("mistletoe-note-open");
+  pointTo({f.center().x(), f.top() + f.height() - 190});
+  EXPECT_TRUE(Desktop::waitFor([] { return QToolTip::isVisible() && QToolTip::text().contains("Click to close"); }, 4));
+  Desktop::screenshot("mistletoe-note-open-tooltip");
   clickAt({f.center().x(), f.top() + f.height() - 190});  // on the envelope
   EXPECT_TRUE(Desktop::waitFor([] { return shownPanel("loveNote") == nullptr; }, 3));
 }

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPaintEngine>
+#include <QWindow>
+
+#include "AppDesktopTest.h"
+#include "Desktop.h"
+#include "platform/ui/Host.h"
+#include "platform/ui/Interaction.h"
+#include "shell/Popover.h"
+#include "shell/StatusItem.h"
+
+namespace bk {
+namespace {
+
+using test::Desktop;
+
+// Where a page draws each of its texts, in the page's points.
+class TextPlaces final : public QPaintDevice, QPaintEngine {
+ public:
+  explicit TextPlaces(QSize size) : size_(size) {}
+  std::vector<std::pair<QString, QPointF>> texts;
+  QPaintEngine* paintEngine() const override { return const_cast<TextPlaces*>(this); }
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawTextItem(const QPointF& p, const QTextItem& item) override {
+    texts.emplace_back(item.text(), painter()->worldTransform().map(p));
+  }
+  Type type() const override { return QPaintEngine::User; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return 96;
+    }
+  }
+
+ private:
+  QSize size_;
+};
+
+// The setups menus and the display list, opened with the mouse in the popover.
+class MenusDesktopTest : public test::AppDesktopTest {
+ protected:
+  static void SetUpTestSuite() {
+    AppDesktopTest::SetUpTestSuite();
+    if (!app) return;
+    app->store().opened.set({1, 2, 3});
+    app->store().saveSetup();
+    app->store().saveSetup();
+    app->store().decorationDisplay.set("every");
+  }
+  static ui::HostWidget* page() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == app->popover()->window()) return w->findChild<ui::HostWidget*>();
+    return nullptr;
+  }
+  static void clickAt(QPoint global) {
+    Desktop::sh("xdotool mousemove " + std::to_string(global.x()) + " " + std::to_string(global.y()) + " click 1");
+    Desktop::spin(0.5);
+  }
+  // Clicks the view with this tooltip or accessibility label, or else the text drawn so.
+  static bool clickOn(const QString& name) {
+    ui::HostWidget* host = page();
+    if (!host) return false;
+    ui::Stage& stage = host->stage();
+    std::optional<QPointF> at;
+    std::function<void(ui::Node*)> find = [&](ui::Node* n) {
+      if (at) return;
+      auto* a = dynamic_cast<ui::AccessibilityNode*>(n);
+      auto* h = dynamic_cast<ui::HelpNode*>(n);
+      if ((a && a->label == name) || (h && h->text == name)) {
+        const ui::Rect r = stage.absoluteFrame(n);
+        at = QPointF(r.x + r.w / 2, r.y + r.h / 2);
+      }
+      for (auto& c : n->children) find(c.get());
+    };
+    find(stage.root());
+    if (!at) {
+      TextPlaces places(host->size());
+      {
+        QPainter p(&places);
+        stage.draw(p, 1, true);
+      }
+      for (const auto& [text, point] : places.texts)
+        if (text == name) {
+          at = point + QPointF(4, -4);
+          break;
+        }
+    }
+    if (!at) return false;
+    clickAt(host->mapToGlobal(at->toPoint()));
+    return true;
+  }
+  static bool menuOpen() { return page() && !page()->stage().popoverFrames().empty(); }
+  // The open menu lies whole inside the popover's page.
+  static void expectInside(const char* what) {
+    ASSERT_TRUE(menuOpen()) << what;
+    const ui::Rect f = page()->stage().popoverFrames().back();
+    EXPECT_GE(f.x, 0) << what;
+    EXPECT_GE(f.y, 0) << what;
+    EXPECT_LE(f.x + f.w, page()->width()) << what;
+    EXPECT_LE(f.y + f.h, page()->height()) << what;
+  }
+  // A click on the page outside the menu closes it; the popover stays.
+  static void clickOutside(const char* what) {
+    const ui::Rect f = page()->stage().popoverFrames().back();
+    const QPoint corner = f.y > 60 ? QPoint(6, 6) : QPoint(6, page()->height() - 6);
+    clickAt(page()->mapToGlobal(corner));
+    EXPECT_TRUE(Desktop::waitFor([] { return !menuOpen(); }, 2)) << what;
+    EXPECT_TRUE(app->popover()->isShown()) << what;
+  }
+};
+
+TEST_F(MenusDesktopTest, TheSetupsMenusAndTheDisplayListOpenWholeOverTheirPages) {
+  ASSERT_TRUE(Desktop::waitFor([] { return !app->statusItem()->geometry().isEmpty(); }, 5));
+  clickAt(app->statusItem()->geometry().center());
+  ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown() && page(); }, 3));
+  Desktop::spin(0.8);
+
+  ASSERT_TRUE(clickOn("Switch between your saved setups"));
+  ASSERT_TRUE(Desktop::waitFor(menuOpen, 2));
+  expectInside("the pill's menu");
+  Desktop::screenshot("setups-pill-menu");
+  clickOutside("the pill's menu");
+
+  ASSERT_TRUE(clickOn("Switch between your saved setups"));
+  ASSERT_TRUE(Desktop::waitFor(menuOpen, 2));
+  ASSERT_TRUE(clickOn("Manage setups"));
+  ASSERT_TRUE(Desktop::waitFor([] { return !menuOpen(); }, 2));
+  Desktop::spin(0.8);
+  ASSERT_TRUE(clickOn("More for this setup"));
+  ASSERT_TRUE(Desktop::waitFor(menuOpen, 2));
+  expectInside("the row's menu");
+  Desktop::screenshot("setups-row-menu");
+  clickOutside("the row's menu");
+
+  ASSERT_TRUE(clickOn("All doors"));
+  Desktop::spin(0.8);
+  ASSERT_TRUE(clickOn("Settings"));
+  Desktop::spin(0.8);
+  ASSERT_TRUE(clickOn("Show decorations on, Every display"));
+  ASSERT_TRUE(Desktop::waitFor(menuOpen, 2));
+  expectInside("the display list");
+  Desktop::screenshot("display-list");
+  clickOutside("the display list");
+  EXPECT_EQ(app->store().decorationDisplay(), "every");
+  EXPECT_EQ(app->store().setups().size(), 2u);
+}
+
+}  // namespace
+}  // namespace bk
