@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPaintEngine>
 #include <QTemporaryDir>
 #include <map>
@@ -303,10 +304,16 @@ TEST_F(MorningPageTest, WordsAreCutByCharactersWhenTypedOrPasted) {
   host.setRoot(MorningPage);
   RunLoop::drain();
   auto fields = host.findChildren<QLineEdit*>();
-  ASSERT_EQ(fields.size(), 3);
+  ASSERT_EQ(fields.size(), 2);
   std::sort(fields.begin(), fields.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
-  QLineEdit *greeting = fields[0], *message = fields[1], *from = fields[2];
-  EXPECT_EQ(message->text().size(), 130);
+  QLineEdit *greeting = fields[0], *from = fields[1];
+  // The message is written over several lines.
+  auto* message = host.findChild<QPlainTextEdit*>();
+  ASSERT_NE(message, nullptr);
+  EXPECT_GT(message->y(), greeting->y());
+  EXPECT_LT(message->y(), from->y());
+  EXPECT_EQ(message->toPlainText().size(), 130);
+  EXPECT_GT(message->height(), 2 * greeting->height());  // 130 letters take three lines
 
   auto type = [](QLineEdit* e, const QString& s) {
     e->setFocus();
@@ -315,9 +322,11 @@ TEST_F(MorningPageTest, WordsAreCutByCharactersWhenTypedOrPasted) {
     QApplication::sendEvent(e, &k);
     RunLoop::drain();
   };
-  auto paste = [](QLineEdit* e, const QString& s) {
+  auto paste = [](QWidget* e, const QString& s) {
     QApplication::clipboard()->setText(s);
-    e->selectAll();
+    e->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(e)) line->selectAll();
+    else static_cast<QPlainTextEdit*>(e)->selectAll();
     QKeyEvent k(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "v");
     QApplication::sendEvent(e, &k);
     RunLoop::drain();
@@ -328,7 +337,7 @@ TEST_F(MorningPageTest, WordsAreCutByCharactersWhenTypedOrPasted) {
 
   paste(message, QString(150, 'm'));
   EXPECT_EQ(store->morningNote(), QString(110, 'm'));
-  EXPECT_EQ(message->text(), QString(110, 'm'));
+  EXPECT_EQ(message->toPlainText(), QString(110, 'm'));
 
   // A family emoji is one character the user sees, never cut in half.
   const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");

@@ -6,6 +6,7 @@
 #include "components/Chrome.h"
 #include "components/ComponentTest.h"
 #include "components/TextRecorder.h"
+#include "platform/ui/DisplayList.h"
 #include "settings/DisplayPicker.h"
 #include "settings/SettingsPage.h"
 #include "settings/SettingsServices.h"
@@ -250,10 +251,13 @@ TEST_F(SettingsPageTest, MenusOpenWholeOverTheirPagesAndCloseOnAClickOutside) {
     EXPECT_GE(f.y, 0) << c.name;
     EXPECT_LE(f.x + f.w, 460) << c.name;
     EXPECT_LE(f.y + f.h, height) << c.name;
-    test::TextRecorder recorder(int(height));
+    // Texts in drawing order; group effects (the menu's shadow) draw their content
+    // straight through, as while recording a frame.
+    test::TextRecorder recorder{int(height)};
     {
+      Recorder groups;
       QPainter p(&recorder);
-      stage.draw(p, 1, false);
+      stage.draw(p, 1, false, std::nullopt, &groups);
     }
     ASSERT_GE(recorder.texts.size(), c.menu.size()) << c.name;
     EXPECT_EQ(recorder.texts.mid(recorder.texts.size() - c.menu.size()), c.menu) << c.name;

@@ -47,10 +47,14 @@ QString pastedText(const QMimeData* data) {
   if (text.isEmpty() && data->hasHtml()) text = QTextDocumentFragment::fromHtml(data->html()).toPlainText();
   if (text.isEmpty())
     for (const QString& f : data->formats()) {
-      if (!f.startsWith("text/", Qt::CaseInsensitive) || f.startsWith("text/html", Qt::CaseInsensitive) ||
-          f.startsWith("text/uri-list", Qt::CaseInsensitive))
-        continue;
-      text = decoded(*data, f);
+      // X's own kind for older clients: Latin-1 as long as it switches to no other set.
+      if (f == QLatin1String("COMPOUND_TEXT")) {
+        const QByteArray bytes = data->data(f);
+        if (!bytes.contains('\x1b')) text = QString::fromLatin1(bytes);
+      } else if (f.startsWith("text/", Qt::CaseInsensitive) && !f.startsWith("text/html", Qt::CaseInsensitive) &&
+                 !f.startsWith("text/uri-list", Qt::CaseInsensitive)) {
+        text = decoded(*data, f);
+      }
       if (!text.isEmpty()) break;
     }
   return oneParagraph(text);
