@@ -1,5 +1,6 @@
 // Buttons, switches, sliders, text fields and scroll views.
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <limits>
 
 #include "platform/ui/Interaction.h"
@@ -177,14 +178,28 @@ int TextFieldNode::linesAt(double width) const {
   return std::clamp(int(laid->lines.size()), 1, maxLines());
 }
 
+std::pair<double, double> TextFieldNode::editorLine() const {
+  // The editor sets its lines as Qt's text layout does.
+  const TextStyle st = TextStyle::from(*env);
+  QTextLayout layout("Mg", st.font.qfont(st.tracking));
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e4);
+  const std::pair<double, double> metrics{line.height(), line.ascent()};
+  layout.endLayout();
+  return metrics;
+}
+
 Size TextFieldNode::measure(Proposal p, std::uint64_t) {
   const TextStyle st = TextStyle::from(*env);
   const double ideal = std::max(layoutText(shownText, st, std::nullopt)->size.w, layoutText(placeholder, st, std::nullopt)->size.w) + 4;
   const double w = p.w && std::isfinite(*p.w) ? *p.w : ideal;
-  return {w, std::ceil(linesAt(w) * lineHeight())};
+  if (axis == Axis::vertical) return {w, std::ceil(linesAt(w) * editorLine().first)};
+  return {w, std::ceil(lineHeight())};
 }
 
 std::optional<double> TextFieldNode::firstBaseline(Size) const {
+  if (axis == Axis::vertical) return editorLine().second;
   return layoutText("Mg", TextStyle::from(*env), std::nullopt)->ascent;
 }
 
@@ -197,8 +212,8 @@ void TextFieldNode::draw(QPainter& p, Renderer& r) {
   p.setFont(laid->font);
   const Color c = empty ? Color::primary().opacity(0.3) : (env->foreground.kind == Paint::Kind::color ? env->foreground.color : Color::primary());
   p.setPen(env->resolve(c).qcolor());
-  for (std::size_t i = 0; i < laid->lines.size(); ++i)
-    p.drawText(QPointF(1, laid->ascent + i * laid->lineHeight), laid->lines[i].text);
+  const double step = axis == Axis::vertical ? editorLine().first : laid->lineHeight;
+  for (std::size_t i = 0; i < laid->lines.size(); ++i) p.drawText(QPointF(1, laid->ascent + i * step), laid->lines[i].text);
 }
 
 View TextField(const QString& placeholder, Binding<QString> text) {

@@ -234,7 +234,8 @@ void HostWidget::syncFields() {
       le->setPlaceholderText(f->placeholder);
       // Away from the keyboard a field shows the start of its text.
       if (!focused) le->setCursorPosition(0);
-    } else if (auto* te = static_cast<FieldTextEdit*>(editor)) {
+    } else {
+      auto* te = static_cast<FieldTextEdit*>(editor);
       te->setFieldText(f->shownText);
       te->setPlaceholderText(f->placeholder);
       if (!focused) te->moveCursor(QTextCursor::Start);

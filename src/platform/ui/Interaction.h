@@ -112,6 +112,8 @@ class TextFieldNode : public NodeOf<TextFieldNode> {
   bool hitsSelf(Point) const override { return true; }
   double lineHeight() const;
   int maxLines() const;
+  // A line's height and ascent as the editor of several lines sets them.
+  std::pair<double, double> editorLine() const;
   // The lines the text (or the placeholder) takes at a width, at most maxLines().
   int linesAt(double width) const;
 };

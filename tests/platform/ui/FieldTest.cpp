@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include "UiTest.h"
@@ -153,7 +155,8 @@ TEST_F(FieldTest, AFieldOfSeveralLinesGrowsUpToItsLineLimit) {
   });
   RunLoop::drain();
   auto* node = static_cast<TextFieldNode*>(host.stage().fields()[0]);
-  const double line = std::ceil(node->lineHeight());
+  const double line = node->editorLine().first;
+  ASSERT_GT(line, 10);
   const QString word = "merry ";
   std::vector<double> heights;
   for (int words : {0, 1, 5, 9, 60}) {
@@ -162,11 +165,20 @@ TEST_F(FieldTest, AFieldOfSeveralLinesGrowsUpToItsLineLimit) {
     RunLoop::drain();
     node = static_cast<TextFieldNode*>(host.stage().fields()[0]);
     heights.push_back(node->frame.h);
+    // The editor wraps as the field was measured and shows every line it was given room for.
+    auto* te = qobject_cast<QPlainTextEdit*>(host.fieldEditor(node->key));
+    ASSERT_NE(te, nullptr);
+    if (words > 0 && words < 60) {
+      const QTextLayout* laid = te->document()->firstBlock().layout();
+      EXPECT_EQ(laid->lineCount(), node->linesAt(node->frame.w)) << words;
+      const QTextLine last = laid->lineAt(laid->lineCount() - 1);
+      EXPECT_LE(last.y() + last.height(), te->height() + 0.5) << words;
+    }
   }
   EXPECT_NEAR(heights[0], line, 1);  // the placeholder on one line
   EXPECT_NEAR(heights[1], line, 1);
-  EXPECT_NEAR(heights[2], 2 * node->lineHeight(), 1);
-  EXPECT_NEAR(heights[3], 3 * node->lineHeight(), 1);
+  EXPECT_NEAR(heights[2], 2 * line, 1);
+  EXPECT_NEAR(heights[3], 3 * line, 1);
   EXPECT_EQ(heights[4], heights[3]);
 
   auto* editor = qobject_cast<QPlainTextEdit*>(host.fieldEditor(node->key));
