@@ -6,10 +6,10 @@
 
 #include "AppDesktopTest.h"
 #include "Desktop.h"
+#include "platform/ui/DisplayList.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
 #include "shell/Popover.h"
-#include "shell/StatusItem.h"
 
 namespace bk {
 namespace {
@@ -90,8 +90,9 @@ class MenusDesktopTest : public test::AppDesktopTest {
     if (!at) {
       TextPlaces places(host->size());
       {
+        ui::Recorder groups;  // group effects (a menu's shadow) draw their texts straight through
         QPainter p(&places);
-        stage.draw(p, 1, true);
+        stage.draw(p, 1, true, std::nullopt, &groups);
       }
       for (const auto& [text, point] : places.texts)
         if (text == name) {
@@ -124,9 +125,9 @@ class MenusDesktopTest : public test::AppDesktopTest {
 };
 
 TEST_F(MenusDesktopTest, TheSetupsMenusAndTheDisplayListOpenWholeOverTheirPages) {
-  ASSERT_TRUE(Desktop::waitFor([] { return !app->statusItem()->geometry().isEmpty(); }, 5));
-  clickAt(app->statusItem()->geometry().center());
-  ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown() && page(); }, 3));
+  app->showPopover();
+  ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }, 3));
+  ASSERT_NE(page(), nullptr);
   Desktop::spin(0.8);
 
   ASSERT_TRUE(clickOn("Switch between your saved setups"));
