@@ -151,7 +151,15 @@ void GiftPileController::place(bool force) {
   lastTree_ = t;
   const double w = t.width();
   // y up: the tree's foot is its frame's smallest y.
-  const QRectF pile(t.center().x() - 0.75 * w, t.top() - 0.05 * w, 1.5 * w, 0.7 * w);
+  QRectF pile(t.center().x() - 0.75 * w, t.top() - 0.05 * w, 1.5 * w, 0.7 * w);
+  // Wider than the tree, the pile would run off a screen edge the tree stands by: it stays
+  // on the tree's screen, shifted as little as that takes.
+  const auto screens = Displays::all();
+  if (std::size_t(displayIndex_) < screens.size()) {
+    const QRectF s = screens[std::size_t(displayIndex_)].frame;
+    pile.moveLeft(std::clamp(pile.left(), s.left(), std::max(s.left(), s.right() - pile.width())));
+    pile.moveTop(std::clamp(pile.top(), s.top(), std::max(s.top(), s.bottom() - pile.height())));
+  }
   if (panel_->frame() != pile) {
     panel_->setFrame(pile);
     laidOut_.clear();

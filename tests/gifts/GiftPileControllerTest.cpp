@@ -64,6 +64,22 @@ TEST_F(GiftPileTest, PresentsStandUnderTheTreeInTheirStatesPictures) {
   EXPECT_EQ(pile->panel()->frame(), QRectF(805, 281, 570, 266));
 }
 
+TEST_F(GiftPileTest, ThePileStaysOnTheTreesScreenByItsEdges) {
+  gifts({{"Ann", GiftStatus::idea}, {"Ben", GiftStatus::bought}, {"Cy", GiftStatus::wrapped}});
+  struct Case {
+    QRectF tree, pile;
+  } cases[] = {
+      {{1300, 100, 300, 420}, {1150, 85, 450, 210}},  // at the right edge
+      {{0, 100, 300, 420}, {0, 85, 450, 210}},        // at the left edge
+      {{600, 0, 300, 420}, {525, 0, 450, 210}},       // standing on the bottom edge
+  };
+  for (const Case& c : cases) {
+    tree->setFrame(c.tree);
+    RunLoop::advance(0.25);
+    EXPECT_EQ(pile->panel()->frame(), c.pile) << c.tree.x() << "," << c.tree.y();
+  }
+}
+
 TEST_F(GiftPileTest, TheTwentyFirstShowsOnlyWithShowMore) {
   std::vector<std::pair<QString, GiftStatus>> many(21, {"Ann", GiftStatus::idea});
   gifts(many);
