@@ -117,6 +117,25 @@ void Stacking::restack() {
   std::unordered_map<xcb_window_t, const Entry*> ours;
   for (const Entry& e : entries_)
     if (e.visible) ours[e.window] = &e;
+  // With no window manager there is no client list, and nobody keeps levels but us: an
+  // application's window is a root child of its own and counts as an ordinary window, and
+  // our levelled windows (the popover) are kept in their place like panels of their level.
+  const bool bare = tree_->clients().empty();
+  std::vector<Entry> levelled;
+  if (bare) {
+    levelled.reserve(StackedWindows::all().size());
+    for (const auto& [window, level] : StackedWindows::all()) {
+      const xcb_window_t top = tree_->topLevelOf(window);
+      const Tree::Child* child = top ? tree_->child(top) : nullptr;
+      if (!child || !child->mapped || ours.count(top)) continue;
+      Entry e;
+      e.window = top;
+      e.level = level;
+      e.visible = true;
+      levelled.push_back(e);
+    }
+    for (const Entry& e : levelled) ours[e.window] = &e;
+  }
 
   // The others in their order, and where each band starts.
   std::vector<xcb_window_t> order;  // desired, bottom to top
@@ -134,7 +153,12 @@ void Stacking::restack() {
     order.push_back(child.id);
     const int i = static_cast<int>(order.size()) - 1;
     const Tree::Client* cl = tree_->clientOfFrame(child.id);
-    if (!cl || !child.mapped) continue;
+    if (!child.mapped) continue;
+    if (!cl) {
+      if (bare && !child.overrideRedirect && child.geometry.width() > 1 && child.geometry.height() > 1)
+        normalTop = othersTop = i;
+      continue;
+    }
     if (cl->type == Tree::Type::desktop) deskTop = i;
     else if (cl->type == Tree::Type::dock) dockTop = i;
     else normalTop = i;
@@ -149,6 +173,7 @@ void Stacking::restack() {
   // Our levelled windows that show: where they are, and their levels.
   std::vector<std::pair<int, int>> splits;  // (index in order, level)
   for (const auto& [window, level] : StackedWindows::all()) {
+    if (bare) break;  // placed with the panels
     const xcb_window_t top = tree_->topLevelOf(window);  // from the mirror: no round trip
     const Tree::Child* child = top ? tree_->child(top) : nullptr;
     const int at = top ? indexOf(top) : -2;

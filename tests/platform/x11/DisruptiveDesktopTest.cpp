@@ -280,5 +280,28 @@ TEST(DisruptiveDesktop, VisibleFrameFollowsTheTopPanelGoing) {
   EXPECT_EQ(screens.all().at(0).visibleFrame, QRectF(0, 0, 1600, 1000));
 }
 
+TEST(DisruptiveDesktop, WithoutAWindowManagerARaisedPanelStaysOverTheWindowsAsTheyAreRaised) {
+  BK_NEED_DESKTOP();
+  x11::X11Panel::install();
+  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
+  // The window manager goes, and with it its client list: the xterms are the root's own children.
+  Desktop::sh("kill $(cat " + dir + "/openbox.pid)");
+  ASSERT_TRUE(Desktop::waitFor([] { return Desktop::sh("xprop -root _NET_SUPPORTING_WM_CHECK").find("#") == std::string::npos ||
+                                          Desktop::frameOf(Desktop::term("bk-term-1")) == Desktop::term("bk-term-1"); }, 5));
+  Desktop::sh("xprop -root -remove _NET_CLIENT_LIST -remove _NET_CLIENT_LIST_STACKING");
+  const auto terms = Desktop::placeTerms();
+  auto panel = Panel::create(Desktop::upRect(150, 150, 300, 200), true, WindowLevel::floating);
+  panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), QColor(200, 30, 40, 160)); });
+  panel->orderFront();
+  for (const std::uint32_t term : {terms[0], terms[1], terms[2], terms[0]}) {
+    Desktop::sh("xdotool windowraise " + std::to_string(term));
+    EXPECT_TRUE(Desktop::waitFor([&] {
+      const auto stack = Desktop::stacking();
+      return Desktop::indexIn(stack, panel->windowNumber()) < stack.size() &&
+             Desktop::indexIn(stack, panel->windowNumber()) > Desktop::indexIn(stack, term);
+    }, 3)) << term;
+  }
+}
+
 }  // namespace
 }  // namespace bk
