@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace bk {
 namespace {
@@ -69,6 +70,30 @@ void clearBacking(const QImage& backing, const QRect& area) {
     std::uint8_t* row = bits + y * line + r.left() * 4;
     clearBytes(row, row + qsizetype(r.width()) * 4);
   }
+}
+
+void releaseClearPages(const QImage& backing) {
+  if (backing.isNull()) return;
+  const std::uintptr_t page = pageSize();
+  const auto from = std::uintptr_t(backing.constBits()), to = from + std::uintptr_t(backing.sizeInBytes());
+  const std::uintptr_t first = (from + page - 1) & ~(page - 1), end = to & ~(page - 1);
+  if (end <= first) return;
+  // Only pages held are read: reading one that is not would take room for nothing.
+  std::vector<unsigned char> held((end - first) / page);
+  if (mincore(reinterpret_cast<void*>(first), end - first, held.data()) != 0) return;
+  std::uintptr_t run = 0;  // the start of clear held pages not yet given back
+  const auto giveBack = [&](std::uintptr_t upTo) {
+    if (run && upTo > run) madvise(reinterpret_cast<void*>(run), upTo - run, MADV_DONTNEED);
+    run = 0;
+  };
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const std::uintptr_t at = first + i * page;
+    const auto* words = reinterpret_cast<const std::uint64_t*>(at);
+    const bool clear = (held[i] & 1) && std::all_of(words, words + page / 8, [](std::uint64_t w) { return w == 0; });
+    if (clear && !run) run = at;
+    else if (!clear) giveBack(at);
+  }
+  giveBack(end);
 }
 
 }  // namespace bk

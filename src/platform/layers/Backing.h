@@ -16,4 +16,8 @@ QImage makeBacking(QSize pixels);
 // system, and read as clear again.
 void clearBacking(const QImage& backing, const QRect& area);
 
+// The pages of a bitmap made by makeBacking that are held but wholly clear go back to the
+// system: what was drawn and cleared again in parts narrower than a page leaves them held.
+void releaseClearPages(const QImage& backing);
+
 }  // namespace bk

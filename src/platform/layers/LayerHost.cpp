@@ -459,8 +459,15 @@ bool LayerHost::prepare(double t, std::vector<QRect>& areas) {
     fullRepaint_ = false;
   }
   lastPaintedArea_ = 0;
-  // At rest nothing is drawn over and over: the runs' bitmaps are let go.
-  if (!isAnimating()) runs_.clear();
+  // At rest nothing is drawn over and over: the runs' bitmaps are let go, and the pages of
+  // the backing that what moved left clear.
+  if (!isAnimating()) {
+    runs_.clear();
+    if (damage_.empty() && releasedAt_ != paintedFrames_) {
+      releaseClearPages(image_);
+      releasedAt_ = paintedFrames_;
+    }
+  }
   if (damage_.empty()) return false;
   ++paintedFrames_;
   std::erase_if(runs_, [&](const RunBitmap& r) { return r.used + 30 < paintedFrames_; });

@@ -108,6 +108,7 @@ class LayerHost {
   std::uint64_t frame_ = 0;
   std::uint64_t seenSubtree_ = 0;
   std::uint64_t paintedFrames_ = 0;
+  std::uint64_t releasedAt_ = 0;  // the painted frame after which clear pages were last given back
   std::vector<RunBitmap> runs_;
   std::vector<QRect> damage_, vacated_;
   std::vector<std::string> keys_;

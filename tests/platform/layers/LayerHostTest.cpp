@@ -137,6 +137,22 @@ TEST_F(LayerHostTest, AFullScreenBackingTakesRoomOnlyWhereItDraws) {
   EXPECT_LE(residentRows(host), 30 + 4);
   EXPECT_LE(worstDifference(host, *moved), 2);
   EXPECT_TRUE(isClear(at(host.image(), 200, 820)));
+
+  // A narrow box crossing the screen clears behind it in parts narrower than a page: once
+  // the panel rests, the rows it left go back as well.
+  auto runner = box({700, 0, 40, 30}, Qt::red);
+  moved->addSublayer(runner);
+  for (int y = 0; y < 970; y += 30) {
+    Transaction::begin();
+    Transaction::setDisableActions(true);
+    runner->setFrame({700, double(y), 40, 30});
+    Transaction::commit();
+    host.update();
+  }
+  EXPECT_GT(residentRows(host), 500);
+  host.update();  // at rest
+  EXPECT_LE(residentRows(host), 30 + 30 + 8);
+  EXPECT_LE(worstDifference(host, *moved), 2);
 }
 
 TEST_F(LayerHostTest, ARepeatingDotRepaintsOnlyAboutItself) {
