@@ -161,7 +161,16 @@ void X11Panel::applyCursor(bool pointing) {
 }
 
 void X11Panel::applyAlpha(double alpha) {
-  if (QWindow* w = widget_->windowHandle()) w->setOpacity(alpha);
+  // Written on the window and sent at once: through Qt the last steps of a fade could wait
+  // in its connection's buffer until something else was sent (a pointer crossing the
+  // panel), leaving a panel faded back in shown at its faded value meanwhile.
+  if (xcb_connection_t* c = Connection::qt(); c && Connection::shared()) {
+    const std::uint32_t value = std::uint32_t(std::llround(std::clamp(alpha, 0.0, 1.0) * 0xffffffffu));
+    const xcb_atom_t opacity = Connection::shared()->atom("_NET_WM_WINDOW_OPACITY");
+    if (value == 0xffffffffu) xcb_delete_property(c, windowNumber(), opacity);
+    else xcb_change_property(c, XCB_PROP_MODE_REPLACE, windowNumber(), opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+  }
   if (Stacking* s = Stacking::shared()) s->setAlpha(windowNumber(), alpha);
   // A window at alpha 0 takes no clicks (and gets them back as it reappears); without a
   // compositor it is cut away whole. Other steps of a fade leave the shapes as they are.

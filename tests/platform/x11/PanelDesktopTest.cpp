@@ -200,6 +200,33 @@ TEST_F(PanelDesktop, AlphaAnimatesAndZeroAlphaTakesNoClicks) {
   EXPECT_TRUE(Desktop::waitFor([&] { return !xp.inputRects().empty(); }));
 }
 
+// The panel of a window that glides steps out and back: faded to nothing, moved with the
+// window, faded in again. What the compositor reads at the end is the alpha shown.
+TEST_F(PanelDesktop, AFadeOutMoveAndFadeInEndsFullyShown) {
+  auto panel = Panel::create(Desktop::upRect(100, 100, 300, 200), true, WindowLevel::normal);
+  panel->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), QColor(200, 40, 40, 230)); });
+  panel->orderFront();
+  const auto opacity = [&] {
+    return Desktop::sh("xprop -id " + std::to_string(panel->windowNumber()) + " _NET_WM_WINDOW_OPACITY");
+  };
+  const auto shown = [&] {  // no property, or the largest value, is fully shown
+    const std::string o = opacity();
+    return o.find("not found") != std::string::npos || o.find("4294967295") != std::string::npos;
+  };
+  ASSERT_TRUE(Desktop::waitFor(shown));
+  for (int round = 0; round < 3; ++round) {
+    bool out = false, in = false;
+    panel->animateAlpha(0, 0.1, Panel::Timing::easeIn, [&] { out = true; });
+    ASSERT_TRUE(Desktop::waitFor([&] { return out; }));
+    EXPECT_TRUE(Desktop::waitFor([&] { return opacity().find("= 0") != std::string::npos; })) << opacity();
+    panel->setFrame(Desktop::upRect(140 + 40 * round, 160, 300, 200));
+    panel->animateAlpha(1, 0.2, Panel::Timing::easeInEaseOut, [&] { in = true; });
+    ASSERT_TRUE(Desktop::waitFor([&] { return in; }));
+    Desktop::spin(0.3);
+    EXPECT_TRUE(shown()) << round << ": " << opacity();
+  }
+}
+
 // Fading changes what shows, not where clicks go: no step of a fade sets a shape, until a
 // clickable panel reaches alpha 0 and stops taking clicks.
 TEST_F(PanelDesktop, AFadeSetsNoInputShapeUntilClicksChange) {
