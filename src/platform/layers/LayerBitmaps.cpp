@@ -1,0 +1,312 @@
+#include "platform/layers/LayerRenderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <memory>
+
+#include "platform/OneThreadPaint.h"
+#include "platform/layers/Backing.h"
+#include "platform/layers/BlendOver.h"
+#include "platform/layers/Blur.h"
+#include "platform/layers/LayerCache.h"
+#include "platform/layers/LayerRendererDetail.h"
+#include "platform/layers/SmoothTurn.h"
+#include "platform/layers/SmoothUpscale.h"
+
+namespace bk {
+
+using namespace detail;
+
+namespace {
+// Buffers behind scratch bitmaps. One frame paints at a time (on whichever thread), so one
+// pool serves; a deque never moves a buffer being painted on.
+struct ScratchBuffer {
+  std::unique_ptr<uchar[]> data;
+  size_t bytes = 0;
+  std::chrono::steady_clock::time_point used;
+};
+std::deque<ScratchBuffer>& scratchPool() {
+  static std::deque<ScratchBuffer> pool;
+  return pool;
+}
+}  // namespace
+
+// Exactly the size asked for, over its slot's buffer: the buffer holds the largest area the
+// slot was asked for, not the widest request by the tallest.
+QImage LayerRenderer::scratch(int slot, QSize size) {
+  auto& pool = scratchPool();
+  if (pool.size() <= size_t(slot)) pool.resize(size_t(slot) + 1);
+  ScratchBuffer& b = pool[size_t(slot)];
+  const size_t need = size_t(size.width()) * size_t(size.height()) * 4;
+  if (b.bytes < need) {
+    b.data.reset();
+    b.data = std::make_unique_for_overwrite<uchar[]>(need);
+    b.bytes = need;
+  }
+  b.used = std::chrono::steady_clock::now();
+  return QImage(b.data.get(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+// A blur or a mask drawn now and then (a fog cleared, a window dressed) does not hold its
+// bitmap between times.
+void LayerRenderer::releaseIdleScratch() {
+  const auto stale = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+  for (ScratchBuffer& b : scratchPool())
+    if (b.data && b.used < stale) {
+      b.data.reset();
+      b.bytes = 0;
+    }
+  releaseKeptBlurUnusedSince(stale);
+}
+
+// The painter's antialiased transformed path costs three to five times what sampling the
+// bitmap here does, for pixels no eye tells apart. Every drawing of a tree samples scaled and
+// turned bitmaps this same way, so a host's frames and a fresh drawing agree. A bitmap laid
+// at its own size, a clip of a layer's own or a painter's, or a blend other than source over
+// goes through the painter.
+bool LayerRenderer::drawTurned(QPainter& q, const QTransform& toDevice, const QImage& image, const QRect& part) {
+  const auto format = image.format();
+  // The host's painter is clipped to the area drawn, clip_; any other must have no clip.
+  if (clipped_ != 0 || (&q != host_ && q.hasClipping()) || toDevice.type() < QTransform::TxScale ||
+      toDevice.type() >= QTransform::TxProject || q.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      q.viewTransformEnabled() || q.device()->devType() != QInternal::Image ||
+      (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32))
+    return false;
+  auto& device = *static_cast<QImage*>(q.device());
+  if (device.format() != QImage::Format_ARGB32_Premultiplied || device.devicePixelRatio() != 1) return false;
+  smoothTurnOver(device, clip_ & device.rect(), image, part, toDevice, q.opacity());
+  return true;
+}
+
+// The smallest rectangle holding every pixel of `image` that is not fully transparent.
+QRect LayerRenderer::paintedBounds(const QImage& image) {
+  int x0 = image.width(), x1 = -1, y0 = -1, y1 = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int first = 0, last = image.width() - 1;
+    while (first <= last && qAlpha(row[first]) == 0) ++first;
+    if (first > last) continue;
+    while (qAlpha(row[last]) == 0) --last;
+    x0 = std::min(x0, first), x1 = std::max(x1, last);
+    if (y0 < 0) y0 = y;
+    y1 = y;
+  }
+  return y0 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// A bitmap at the host's pixels onto the host. Every layer drawn next sets its own transform
+// and opacity, so the painter's state is set back by hand, not saved and restored. Straight
+// onto the host's image under the area's own clip, it is laid there without the painter.
+void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opacity) {
+  if (direct_ && clipped_ == 0 && q.device()->devType() == QInternal::Image &&
+      image.format() == QImage::Format_ARGB32_Premultiplied) {
+    auto& device = *static_cast<QImage*>(q.device());
+    if (device.format() == QImage::Format_ARGB32_Premultiplied) {
+      // Over cleared pixels a bitmap lands as it is, at its strength.
+      if (&q == uncleared_) {
+        uncleared_ = nullptr;
+        // The rows above and below the bitmap cleared as the host's backing is.
+        const QRect rows = area_ & QRect(area_.left(), at.y(), area_.width(), image.height());
+        if (rows.isEmpty()) return clearBacking(device, area_);
+        clearBacking(device, QRect(QPoint(area_.left(), area_.top()), QPoint(area_.right(), rows.top() - 1)));
+        clearBacking(device, QRect(QPoint(area_.left(), rows.bottom() + 1), area_.bottomRight()));
+        return copyOver(device, at, image, rows, opacity);
+      }
+      settle(q);
+      return blendOver(device, at, image, clip_, opacity);
+    }
+  }
+  settle(q);
+  q.resetTransform();
+  // Whole pixels: without smoothing the painter blends the bitmap straight, not span by span.
+  q.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  q.setOpacity(opacity);
+  q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  q.drawImage(at, image);
+  q.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D& w) {
+  const QImage& img = p.contents_;
+  const QRectF cr = p.contentsRect_;
+  const QRectF src(cr.x() * img.width(), (1 - cr.y() - cr.height()) * img.height(), cr.width() * img.width(),
+                   cr.height() * img.height());
+  const double cs = p.contentsScale_ > 0 ? p.contentsScale_ : 1;
+  const QSizeF natural(src.width() / cs, src.height() / cs);
+  const QRectF b = p.bounds_;
+  QRectF r = b;
+  auto place = [&](double fx, double fy) {  // 0: min edge, 0.5: middle, 1: max edge
+    r = QRectF(b.x() + (b.width() - natural.width()) * fx, b.y() + (b.height() - natural.height()) * fy,
+               natural.width(), natural.height());
+  };
+  switch (p.contentsGravity_) {
+    case ContentsGravity::Resize: break;
+    case ContentsGravity::ResizeAspect:
+    case ContentsGravity::ResizeAspectFill: {
+      if (natural.width() <= 0 || natural.height() <= 0) return;
+      const double sx = b.width() / natural.width(), sy = b.height() / natural.height();
+      const double s = p.contentsGravity_ == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+      const QSizeF size = natural * s;
+      r = QRectF(b.center().x() - size.width() / 2, b.center().y() - size.height() / 2, size.width(), size.height());
+      break;
+    }
+    case ContentsGravity::Center: place(0.5, 0.5); break;
+    case ContentsGravity::Top: place(0.5, 1); break;
+    case ContentsGravity::Bottom: place(0.5, 0); break;
+    case ContentsGravity::Left: place(0, 0.5); break;
+    case ContentsGravity::Right: place(1, 0.5); break;
+    case ContentsGravity::TopLeft: place(0, 1); break;
+    case ContentsGravity::TopRight: place(1, 1); break;
+    case ContentsGravity::BottomLeft: place(0, 0); break;
+    case ContentsGravity::BottomRight: place(1, 0); break;
+  }
+  const QTransform toDevice = QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * w.toQTransform();
+  if (toDevice.type() >= QTransform::TxScale && src.width() > 0 && src.height() > 0) {
+    const double kx = r.width() / src.width(), ky = r.height() / src.height();
+    const QTransform fromPixels(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky);
+    if (drawTurned(q, fromPixels * toDevice, img, src.toAlignedRect())) return;
+  }
+  q.setTransform(toDevice);
+  q.drawImage(r, img, src);
+  q.setTransform(w.toQTransform());
+}
+
+void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                               double opacity) {
+  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  const Indirect indirect(direct_);
+  const double sigma = std::max(0.0, p.shadowRadius_);
+  const double s = std::ceil(deviceScale(w) * 4) / 4;
+  // Soft shadows are drawn small and scaled up: the blur hides it and costs less.
+  const double down = std::clamp(std::floor(sigma * s / 2.5), 1.0, 16.0);
+  const double ps = s / down;
+  QRectF shape;
+  if (p.shadowPath_) {
+    shape = p.shadowPath_->boundingRect();
+  } else {
+    shape = extentIn(l, p, Transform3D(), t);
+  }
+  const double e = 3 * sigma + 1 / ps;
+  const QRectF area = shape.adjusted(-e, -e, e, e);
+  if (area.isEmpty()) return;
+  std::uint64_t key = 1469598103934665603ULL;
+  if (p.shadowPath_) {
+    key = hashMix(key, std::uint64_t(p.shadowPath_->elementCount()));
+    for (int i = 0; i < p.shadowPath_->elementCount(); ++i) {
+      const auto el = p.shadowPath_->elementAt(i);
+      key = hashMix(hashMix(key, el.x), el.y);
+    }
+  } else {
+    key = hashMix(key, l.subtreeVersion_);
+    if (!modelOnly_ && animatingBelow(l)) key = hashMix(key, t);  // the shape moves
+  }
+  key = hashMix(hashMix(hashMix(key, sigma), ps), std::uint64_t(p.shadowColor_.rgba()));
+  key = hashMix(hashMix(hashMix(key, area.x()), area.y()), hashMix(hashMix(key, area.width()), area.height()));
+  if (cache.shadowKey != key) {
+    const QSize size(int(std::ceil(area.width() * ps)), int(std::ceil(area.height() * ps)));
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
+    if (cache.shadow.size() != size) cache.shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    cache.shadow.fill(Qt::transparent);
+    paintInOneThread(size.height(), [&] {
+      {
+        QPainter g(&cache.shadow);
+        g.setRenderHint(QPainter::Antialiasing);
+        const Transform3D toImage = localToImage(area, ps);
+        if (p.shadowPath_) {
+          g.setTransform(toImage.toQTransform());
+          g.fillPath(*p.shadowPath_, Qt::black);
+        } else {
+          const QRect saved = clip_;
+          clip_ = QRect(QPoint(0, 0), size);
+          ++depth_;
+          drawBody(g, l, p, toImage, t, 1, false);
+          --depth_;
+          clip_ = saved;
+        }
+        g.end();
+      }
+      blurImage(cache.shadow, size, sigma * ps);
+      QPainter g(&cache.shadow);
+      g.setCompositionMode(QPainter::CompositionMode_SourceIn);
+      QColor c = p.shadowColor_;
+      g.fillRect(cache.shadow.rect(), c);
+    });
+    cache.shadowKey = key;
+    cache.shadowRect = area;
+  }
+  const QRectF a = cache.shadowRect;
+  const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) *
+                                   Transform3D::translation(a.x() + p.shadowOffset_.x(), a.bottom() + p.shadowOffset_.y());
+  const QTransform toDevice = (imageToLocal * w).toQTransform();
+  noteTurned(toDevice);
+  q.setOpacity(opacity * std::min(1.0, p.shadowOpacity_));
+  if (drawTurned(q, toDevice, cache.shadow, cache.shadow.rect())) return;
+  q.setTransform(toDevice);
+  q.drawImage(QPointF(0, 0), cache.shadow);
+}
+
+void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                                   double opacity) {
+  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  const Indirect indirect(direct_);
+  const double ps = p.rasterizationScale_ > 0 ? p.rasterizationScale_ : 1;
+  const QRectF area = extentIn(l, p, Transform3D(), t);
+  if (area.isEmpty()) return;
+  std::uint64_t key = hashMix(hashMix(l.subtreeVersion_, ps), hashMix(area.width(), area.height()));
+  key = hashMix(hashMix(key, area.x()), area.y());
+  if (!modelOnly_ && animatingBelow(l)) key = hashMix(key, t);
+  if (cache.rasterKey != key) {
+    const QSize size(int(std::ceil(area.width() * ps)), int(std::ceil(area.height() * ps)));
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
+    if (cache.raster.size() != size) cache.raster = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    cache.raster.fill(Qt::transparent);
+    paintInOneThread(size.height(), [&] {
+      QPainter g(&cache.raster);
+      g.setRenderHint(QPainter::Antialiasing);
+      g.setRenderHint(QPainter::SmoothPixmapTransform);
+      const QRect saved = clip_;
+      const int savedSign = frontSign_;
+      clip_ = QRect(QPoint(0, 0), size);
+      frontSign_ = -1;
+      ++depth_;
+      // The bitmap holds the layer at full opacity; its opacity applies when it is drawn.
+      drawBody(g, l, p, localToImage(area, ps), t, 1, true);
+      --depth_;
+      frontSign_ = savedSign;
+      clip_ = saved;
+    });
+    cache.rasterKey = key;
+    cache.rasterRect = area;
+  }
+  const QRectF a = cache.rasterRect;
+  const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) * Transform3D::translation(a.x(), a.bottom());
+  const QTransform m = (imageToLocal * w).toQTransform();
+  // Magnified upright onto whole pixels: scaled up here first, then composited unscaled.
+  const bool whole = std::abs(m.dx() - std::round(m.dx())) < 1e-3 && std::abs(m.dy() - std::round(m.dy())) < 1e-3;
+  if (m.type() == QTransform::TxScale && m.m11() >= 1 && m.m22() >= 1 && whole) {
+    const QRect placed = QRectF(m.dx(), m.dy(), cache.raster.width() * m.m11(), cache.raster.height() * m.m22())
+                             .toAlignedRect()
+                             .intersected(clip_);
+    if (placed.isEmpty()) return;
+    QImage big = scratch(depth_ * 2, placed.size());
+    smoothUpscale(cache.raster, QPointF(m.dx(), m.dy()), m.m11(), m.m22(), placed, big);
+    settle(q);
+    q.save();
+    q.resetTransform();
+    q.setOpacity(opacity);
+    q.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    q.drawImage(placed.topLeft(), big, QRect(QPoint(0, 0), placed.size()));
+    q.restore();
+    return;
+  }
+  settle(q);
+  noteTurned(m);
+  q.setOpacity(opacity);
+  if (drawTurned(q, m, cache.raster, cache.raster.rect())) return;
+  q.setTransform(m);
+  q.drawImage(QPointF(0, 0), cache.raster);
+}
+
+}  // namespace bk

@@ -1,0 +1,118 @@
+#include "platform/layers/LayerRenderer.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/OneThreadPaint.h"
+#include "platform/layers/GradientLayer.h"
+#include "platform/layers/LayerCache.h"
+#include "platform/layers/LayerRendererDetail.h"
+#include "platform/layers/ReplicatorLayer.h"
+
+namespace bk {
+
+using namespace detail;
+
+// A subtree that stayed still for two frames and is drawn again a second time, still and in
+// place, is drawn once, whole, into a bitmap at the host's pixels and composited from then on,
+// while it stays still and in place.
+bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                                        double alpha) {
+  // A lone rounded fill (a star, a dot) costs the rasteriser a curve each frame; its bitmap a copy.
+  const bool dot = l.sublayers_.empty() && p.contents_.isNull() && !l.drawsContent() && !l.isLive() &&
+                   p.backgroundColor_.alpha() > 0 && p.pattern_.isNull() && p.cornerRadius_ > 0 && p.borderWidth_ <= 0;
+  // A lone axial gradient fills at a table look-up a pixel, what compositing its bitmap
+  // costs, so it keeps none (a sky's night is as large as the sky).
+  // (Its type looked up last: this runs for every layer drawn in every area of a frame.)
+  const bool fill = l.sublayers_.empty() && !l.mask_ && p.contents_.isNull() && p.backgroundColor_.alpha() == 0 &&
+                    p.pattern_.isNull() && p.cornerRadius_ <= 0 && p.borderWidth_ <= 0 && p.shadowOpacity_ <= 0 &&
+                    p.filters_.empty() && [&] {
+                      const auto* gradient = dynamic_cast<const GradientLayer*>(&p);
+                      return gradient && gradient->type() == GradientType::Axial;
+                    }();
+  const bool shadowed = p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0;
+  // A bare holder of one layer (a photo turning on its peg) would keep the same pixels as
+  // that layer's own bitmap: it leaves the bitmap to that layer.
+  const bool holder = l.sublayers_.size() == 1 && !l.mask_ && p.contents_.isNull() && !l.drawsContent() &&
+                      p.backgroundColor_.alpha() == 0 && p.borderWidth_ <= 0 && !shadowed && p.filters_.empty() &&
+                      !p.masksToBounds_ && !p.shouldRasterize_ && p.opacity_ >= 1 &&
+                      p.compositingFilter_ == BlendMode::Normal && !l.drawsSublayersInContent() &&
+                      !dynamic_cast<const ReplicatorLayer*>(&l);
+  const bool worth = !fill && !holder &&
+                     (dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() || shadowed ||
+                      !p.filters_.empty() || l.mask_);
+  // A lone picture that only fades (a twinkling bulb) keeps its bitmap at full strength and
+  // is composited at its opacity of the moment. So does a group of layers, which fades as one.
+  const bool plain = !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
+                     p.compositingFilter_ == BlendMode::Normal;
+  const bool picture = dot || (l.sublayers_.empty() && !p.contents_.isNull() && !l.drawsContent() &&
+                               p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() && p.borderWidth_ <= 0);
+  const bool fades = plain && (picture || (!l.sublayers_.empty() && p.allowsGroupOpacity_)) &&
+                     std::none_of(l.animations_.begin(), l.animations_.end(), [](const auto& e) {
+                       return dynamic_cast<const Transition*>(e.animation.get()) != nullptr;
+                     });
+  const std::uint64_t since = fades ? l.lookSince_ : l.stillSince_;
+  const double baked = fades ? 1.0 : alpha;
+  if (!worth || l.blendsBelow_ || frame_ < since + 2) {
+    if (l.cache_ && !l.cache_->device.isNull()) l.cache_->device = QImage();
+    return false;
+  }
+  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  const bool valid = !cache.device.isNull() && cache.deviceSince == since && cache.deviceWorld == w &&
+                     cache.deviceAlpha == baked;
+  if (!valid) {
+    cache.device = QImage();
+    const bool again = cache.wantedSince == since + 1 && cache.wantedWorld == w && cache.wantedAlpha == baked;
+    if (!again) {
+      cache.wantedSince = since + 1;
+      cache.wantedFrame = frame_;
+      cache.wantedWorld = w;
+      cache.wantedAlpha = baked;
+      cache.wantedSpent = 0;
+    }
+    // Another area of the same frame is not a second redraw.
+    if (!again || cache.wantedFrame == frame_) return false;
+    const QRect r = l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
+    if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
+    if (p.shouldRasterize_ && w.toQTransform().type() >= QTransform::TxRotate) {
+      // Drawn straight, a turned layer kept as a bitmap of its own costs one turned draw of
+      // that bitmap over the area asked for, what making this one would cost over the whole
+      // of it: made once redraws at this turn have covered as much (a photo turning a step at
+      // a time is redrawn in slivers under twinkling lights, and steps again before that).
+      const QRect drawn = clip_ & r;
+      cache.wantedSpent += double(drawn.width()) * drawn.height();
+      if (cache.wantedSpent < double(r.width()) * r.height()) return false;
+    }
+    cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+    cache.device.fill(Qt::transparent);
+    paintInOneThread(r.height(), [&] {
+      QPainter g(&cache.device);
+      g.setRenderHint(QPainter::Antialiasing);
+      g.setRenderHint(QPainter::SmoothPixmapTransform);
+      const QRect savedClip = clip_;
+      clip_ = QRect(QPoint(0, 0), r.size());
+      direct_ = false;
+      drawPresented(g, l, p, w * Transform3D::translation(-r.x(), -r.y()), t, baked);
+      direct_ = true;
+      clip_ = savedClip;
+    });
+    cache.deviceRect = r;
+    cache.deviceSince = since;
+    cache.deviceWorld = w;
+    cache.deviceAlpha = baked;
+    // What lies inside is composited from this bitmap now: its own bitmaps are not needed.
+    releaseDeviceBelow(l);
+  }
+  blit(q, cache.deviceRect.topLeft(), cache.device, alpha / baked);
+  return true;
+}
+
+void LayerRenderer::releaseDeviceBelow(const Layer& l) {
+  for (const auto& c : l.sublayers_) {
+    if (c->cache_) c->cache_->device = QImage();
+    releaseDeviceBelow(*c);
+  }
+  if (l.mask_) releaseDeviceBelow(*l.mask_);
+}
+
+}  // namespace bk
