@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
-#include <linux/futex.h>
 #include <sched.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,7 +13,7 @@ namespace bk {
 
 namespace {
 // One task of the global pool that never ends while the application runs, waiting for
-// paints: handing it one is a futex wake and the reply another, with none of the pool's
+// paints: handing it one is a wake on an atomic and the reply another, with none of the pool's
 // queue, locks and condition variables between (which the painting thread and the caller
 // used to contend for at every hand-off). It runs in the pool, so the painter slices
 // nothing it draws; the pool gets a thread more, so others' slices lose none.
@@ -24,10 +22,6 @@ namespace {
 // layers and bitmaps the caller has just measured are still in cache, and a wake on the
 // same core needs no interrupt to another. The caller itself stays free to move.
 class Painter {
-  // The futex itself: a wait returns at a wake or when the state is no longer `seen`.
-  void wait(int seen) { syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0); }
-  void wake() { syscall(SYS_futex, &state_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
-
  public:
   static Painter& shared() {
     static Painter painter;
@@ -41,8 +35,8 @@ class Painter {
     work_ = &work;
     followCaller();
     state_.store(kPosted, std::memory_order_release);
-    wake();
-    for (int s; (s = state_.load(std::memory_order_acquire)) == kPosted;) wait(s);
+    state_.notify_one();
+    state_.wait(kPosted, std::memory_order_acquire);
     state_.store(kIdle, std::memory_order_relaxed);
     return true;
   }
@@ -52,8 +46,8 @@ class Painter {
     const std::lock_guard lock(mutex_);
     if (!running_) return;
     state_.store(kStop, std::memory_order_release);
-    wake();
-    for (int s; (s = state_.load(std::memory_order_acquire)) != kStopped;) wait(s);
+    state_.notify_one();
+    for (int s; (s = state_.load(std::memory_order_acquire)) != kStopped;) state_.wait(s, std::memory_order_acquire);
     state_.store(kIdle, std::memory_order_relaxed);
     running_ = false;
     pool_->setMaxThreadCount(pool_->maxThreadCount() - 1);
@@ -98,25 +92,24 @@ class Painter {
     // The pool thread is given back as it came, free to run anywhere it could.
     cpu_set_t allowed;
     const bool known = sched_getaffinity(0, sizeof(allowed), &allowed) == 0;
-    tid_.store(pid_t(syscall(SYS_gettid)), std::memory_order_release);
+    tid_.store(gettid(), std::memory_order_release);
     for (;;) {
       int s;
-      while ((s = state_.load(std::memory_order_acquire)) == kIdle || s == kDone) wait(s);
+      while ((s = state_.load(std::memory_order_acquire)) == kIdle || s == kDone) state_.wait(s, std::memory_order_acquire);
       if (s == kStop) break;
       (*work_)();
       state_.store(kDone, std::memory_order_release);
-      wake();
+      state_.notify_one();
     }
     tid_.store(0, std::memory_order_release);
     core_ = -1;
     if (known) sched_setaffinity(0, sizeof(allowed), &allowed);
     state_.store(kStopped, std::memory_order_release);
-    wake();
+    state_.notify_one();
   }
 
   std::mutex mutex_;  // one caller at a time
   std::atomic<int> state_{kIdle};
-  static_assert(sizeof(state_) == sizeof(int) && decltype(state_)::is_always_lock_free);
   const std::function<void()>* work_ = nullptr;
   std::atomic<pid_t> tid_{0};  // the painting thread, once it serves
   int core_ = -1;              // the core it is kept to
