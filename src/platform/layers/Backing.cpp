@@ -62,14 +62,16 @@ void clearBacking(const QImage& backing, const QRect& area) {
   // being put on screen) is not what makes the backing.
   auto* bits = const_cast<std::uint8_t*>(backing.constBits());
   const qsizetype line = backing.bytesPerLine();
-  if (r.left() == 0 && r.width() == backing.width() && line == qsizetype(r.width()) * 4) {
-    clearBytes(bits + r.top() * line, bits + (r.bottom() + 1) * line);  // whole rows: one run
+  // A clear of much of the panel (drawn whole again) gives its pages back; the areas an
+  // animation repaints each frame are written, or every frame would fault its pages back in.
+  const bool large = r.left() == 0 && r.width() == backing.width() && line == qsizetype(r.width()) * 4 &&
+                     r.height() * 4 >= backing.height();
+  if (large) {
+    clearBytes(bits + r.top() * line, bits + (r.bottom() + 1) * line);
     return;
   }
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    std::uint8_t* row = bits + y * line + r.left() * 4;
-    clearBytes(row, row + qsizetype(r.width()) * 4);
-  }
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    std::memset(bits + y * line + r.left() * 4, 0, std::size_t(r.width()) * 4);
 }
 
 void releaseClearPages(const QImage& backing) {

@@ -12,8 +12,8 @@ namespace bk {
 // A clear premultiplied bitmap of `pixels` whose pages are taken as they are written.
 QImage makeBacking(QSize pixels);
 
-// `area` of a bitmap made by makeBacking cleared; the whole pages within it go back to the
-// system, and read as clear again.
+// `area` of a bitmap made by makeBacking cleared; when it is much of the bitmap, the whole
+// pages within it go back to the system, and read as clear again.
 void clearBacking(const QImage& backing, const QRect& area);
 
 // The pages of a bitmap made by makeBacking that are held but wholly clear go back to the
