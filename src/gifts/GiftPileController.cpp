@@ -185,8 +185,9 @@ void GiftPileController::layout() {
       p->layer->removeFromSuperlayer();
   presents_.clear();
 
+  // Sizes from the files' headers: a layout decodes only pictures at sizes not yet held.
   const auto placed = gifts::layout(gifts, size, store_.giftPileSize(), [](const QString& art) -> std::optional<QSizeF> {
-    if (const auto picture = Art::picture(art)) return picture->deviceIndependentSize() / 2;
+    if (const auto points = Art::size(art)) return *points / 2;
     return std::nullopt;
   });
   Transaction::begin();
@@ -201,8 +202,9 @@ void GiftPileController::layout() {
     present->person = g.person;
     present->shape = at.shape;
     present->art = at.art;
-    if (const auto picture = Art::picture(at.art)) present->layer->setContents(*picture);
-    else present->layer->setContents(QImage());
+    // Held at the size it shows, and held by the present, so the next layout finds it.
+    present->picture = Art::picture(at.art, at.size);
+    present->layer->setContents(present->picture ? *present->picture : QImage());
     present->layer->setBounds(QRectF(QPointF(0, 0), at.size));
     present->layer->setPosition(at.position);
     present->layer->setZPosition(at.z);
@@ -321,8 +323,8 @@ void GiftPileController::openPresents() {
   for (std::size_t i = 0; i < presents_.size(); ++i) {
     const auto& present = presents_[i];
     Layer& layer = *present->layer;
-    const auto body = Art::picture(present->art + "_body");
-    const auto lidArt = Art::picture(present->art + "_lid");
+    const auto body = Art::picture(present->art + "_body", layer.bounds().size());
+    const auto lidArt = Art::picture(present->art + "_lid", layer.bounds().size());
     if (layer.contents().isNull() || !body || !lidArt) continue;
     const gifts::Lid& l = gifts::lid(present->shape);
     present->bow->setHidden(true);

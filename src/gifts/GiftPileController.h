@@ -51,6 +51,7 @@ class GiftPileController : public Decoration {
     QString art = "gift_plain_cube";
     std::optional<GiftStatus> status;
     std::shared_ptr<Layer> bow;
+    std::shared_ptr<const QImage> picture;  // what the layer shows, kept from one layout to the next
   };
 
   // For tests and the benchmark.

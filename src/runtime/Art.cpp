@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@ struct Caches {
   QHash<QString, std::weak_ptr<const QImage>> live;
   QCache<QString, Art::Image> pictures{static_cast<qsizetype>(Art::kCacheLimit)};
   QHash<QString, std::weak_ptr<const QImage>> livePictures;
+  QHash<QString, QSizeF> sizes;  // from the files' headers
   int reads = 0;
 };
 Caches& caches() {
@@ -59,17 +61,24 @@ double screensScale() {
   return scale;
 }
 
-// The picture's file at the screens' density, decoded; null (and said so) when there is none.
-QImage read(const QString& name) {
+// The picture's file at the screens' density and its pixels per point; empty when there is none.
+QString fileFor(const QString& name, qreal& ratio) {
   const Bundle& bundle = Bundle::appResources();
   const QString art = QStringLiteral("Art");
   QString file;
-  qreal ratio = 1;
+  ratio = 1;
   if (highDensity()) {
     file = bundle.resource(name + QStringLiteral("@2x"), QStringLiteral("png"), art);
     if (!file.isEmpty()) ratio = 2;
   }
   if (file.isEmpty()) file = bundle.resource(name, QStringLiteral("png"), art);
+  return file;
+}
+
+// The picture's file at the screens' density, decoded; null (and said so) when there is none.
+QImage read(const QString& name) {
+  qreal ratio = 1;
+  const QString file = fileFor(name, ratio);
   QImage image;
   if (!file.isEmpty()) {
     image.load(file, "PNG");
@@ -150,6 +159,23 @@ Art::Image Art::picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode f
   return made;
 }
 
+std::optional<QSizeF> Art::size(const QString& name) {
+  auto& c = caches();
+  if (const auto it = c.sizes.constFind(name); it != c.sizes.constEnd()) return *it;
+  QSizeF points;
+  if (Image kept = held(c.pictures, c.livePictures, name)) {
+    points = kept->deviceIndependentSize();
+  } else {
+    qreal ratio = 1;
+    const QString file = fileFor(name, ratio);
+    const QSize px = file.isEmpty() ? QSize() : QImageReader(file, "PNG").size();
+    if (!px.isValid() || px.isEmpty()) return std::nullopt;
+    points = QSizeF(px) / ratio;
+  }
+  c.sizes.insert(name, points);
+  return points;
+}
+
 bool Art::has(const QString& name) {
   if (caches().cache.contains(name)) return true;
   return !Bundle::appResources().resource(name, QStringLiteral("png"), QStringLiteral("Art")).isEmpty();
@@ -163,6 +189,7 @@ void Art::clearCaches() {
   c.live.clear();
   c.pictures.clear();
   c.livePictures.clear();
+  c.sizes.clear();
   c.reads = 0;
 }
 

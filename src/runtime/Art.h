@@ -3,6 +3,7 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace bk {
 
@@ -25,6 +26,9 @@ class Art {
   // `fit` Qt::IgnoreAspectRatio it is scaled to `drawn` (no larger than the file either
   // way), for pictures stretched to another aspect when drawn.
   static Image picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit = Qt::KeepAspectRatio);
+  // The picture's size in points, read from its file's header without decoding it; none
+  // when there is no such picture.
+  static std::optional<QSizeF> size(const QString& name);
   // Whether the picture exists, without loading it.
   static bool has(const QString& name);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gifts/GiftLook.h"
 #include "gifts/GiftPileController.h"
 #include "platform/WindowLevel.h"
@@ -77,6 +79,28 @@ TEST_F(GiftPileTest, ThePileStaysOnTheTreesScreenByItsEdges) {
     tree->setFrame(c.tree);
     RunLoop::advance(0.25);
     EXPECT_EQ(pile->panel()->frame(), c.pile) << c.tree.x() << "," << c.tree.y();
+  }
+}
+
+TEST_F(GiftPileTest, PresentsHoldTheirPicturesAtTheSizeTheyShowSoALayoutReadsNoFileAgain) {
+  std::vector<std::pair<QString, GiftStatus>> many;
+  for (int i = 0; i < 60; ++i) many.push_back({"Ann", GiftStatus(i % 3)});
+  store->giftPileShowAll.set(true);
+  gifts(many);
+  const auto turn = [&] {
+    auto list = store->gifts();
+    for (auto& g : list) g.status = GiftStatus((int(g.status) + 1) % 3);
+    store->gifts.set(list);
+    pile->refresh();
+  };
+  for (int i = 0; i < 3; ++i) turn();
+  const int read = Art::filesRead();
+  for (int i = 0; i < 3; ++i) turn();
+  EXPECT_EQ(Art::filesRead(), read);
+  for (const auto& p : pile->presents()) {
+    ASSERT_TRUE(p->picture);
+    EXPECT_EQ(p->layer->contents().cacheKey(), p->picture->cacheKey());
+    EXPECT_LE(p->picture->width(), std::ceil(p->layer->bounds().width()));
   }
 }
 

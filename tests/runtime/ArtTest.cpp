@@ -127,6 +127,19 @@ TEST_F(ArtTest, PictureAtItsDrawnSizeIsHeldReducedAndAloneOnce) {
   EXPECT_FALSE(Art::picture("nothing_here", QSizeF(10, 10)));
 }
 
+TEST_F(ArtTest, SizeComesFromTheFileWithoutDecodingIt) {
+  write("o_red", 400, 200);
+  EXPECT_EQ(Art::size("o_red"), QSizeF(400, 200));
+  EXPECT_EQ(Art::size("o_red"), QSizeF(400, 200));
+  EXPECT_EQ(Art::filesRead(), 0);
+  EXPECT_EQ(Art::size("nothing_here"), std::nullopt);
+  QFile broken(dir.filePath("Art/broken.png"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a png");
+  broken.close();
+  EXPECT_EQ(Art::size("broken"), std::nullopt);
+}
+
 TEST_F(ArtTest, PictureStretchedWhenDrawnIsHeldAtTheDrawnPixelsBothWays) {
   write("o_red", 400, 200);
   const auto stretched = [](QSizeF drawn) { return Art::picture("o_red", drawn, Qt::IgnoreAspectRatio); };
