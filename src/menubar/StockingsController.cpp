@@ -52,16 +52,14 @@ StockingsController::StockingsController(AdventStore& store, int displayIndex)
   ticker_ = std::make_unique<Pacer>([this](Timer&) { tick(); }, kFast, kSlow, kGrace);
   ticker_->follow(panel_);
   // Only a pointer moving by a stocking brushes it: one resting there lets the ticks slow.
-  ticker_->wakeNear([this] {
-    std::vector<QRectF> around;
-    for (const auto& rig : stockingRigs_) {
-      const auto state = swingStates_.find(rig->id);
-      const QPointF c = displayFrame_.topLeft() + rig->centre(state != swingStates_.end() ? state->second : Swing::State{});
-      const double r = 1.2 * rig->side;
-      around.push_back(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+  ticker_->wakeNear([this] { return reach(); }, 0);
+  // At rest no step runs: the pointer coming within reach starts them again.
+  observers_.push_back(Events::shared().pointerMoved.connect([this](QPointF p) {
+    if (!ticker_->isRunning() && reach_ && Pacer::pointerNear(p, reach_->zones(), 0)) {
+      startTicking();
+      ticker_->wake();
     }
-    return around;
-  }, 120);
+  }));
   view_ = std::make_unique<StockingsView>(*panel_, *this);
   observers_.push_back(Screens::shared().changed.connect([this] {
     fit();
@@ -87,7 +85,25 @@ double StockingsController::sideOf(const Stocking& stocking, StockingSize shared
 }
 
 bool StockingsController::isTicking() const { return ticker_->isRunning(); }
-bool StockingsController::isFast() const { return ticker_->isFast(); }
+bool StockingsController::isFast() const { return ticker_->isRunning() && ticker_->isFast(); }
+
+std::vector<QRectF> StockingsController::reach() const {
+  std::vector<QRectF> around;
+  for (const auto& rig : stockingRigs_) {
+    const auto state = swingStates_.find(rig->id);
+    const QPointF c = displayFrame_.topLeft() + rig->centre(state != swingStates_.end() ? state->second : Swing::State{});
+    const double r = 1.2 * rig->side + 120;
+    around.push_back(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+  }
+  return around;
+}
+
+void StockingsController::rest() {
+  if (ticker_->isRunning()) ticker_->stop();
+  if (stockingRigs_.empty()) return;
+  if (reach_) reach_->setZones(reach());
+  else reach_ = Events::shared().watchPointerWithin(reach());
+}
 
 // From the top of the work area (and the hooks' knobs just above it) down to the
 // lowest a swinging stocking of the largest size on the list can reach.
@@ -169,7 +185,9 @@ void StockingsController::layoutStockings() {
   LaidOut key{list, store_.stockingSize(), frame, visible, screen->scale, menuIconX};
   if (laidOut_ == key) {
     stepAside();
-    if (!stockingRigs_.empty()) startTicking();
+    // Resting stockings stay at rest: what moves them (the popover, a drag, the pointer)
+    // starts the steps itself.
+    if (!stockingRigs_.empty() && !reach_) startTicking();
     return;
   }
   // A tray that tells where its icon is only after launch moves the row at once: the
@@ -275,6 +293,7 @@ void StockingsController::stockingsPageChanged(const QVariant& shown) {
 
 void StockingsController::startTicking() {
   if (stockingRigs_.empty() || ticker_->isRunning()) return;
+  reach_.reset();  // running, the steps follow the pointer themselves
   lastTick_ = Clock::media();
   lastPointer_ = Events::shared().pointer();
   ticker_->start();
@@ -282,6 +301,7 @@ void StockingsController::startTicking() {
 
 void StockingsController::stopTicking() {
   if (ticker_->isRunning()) ticker_->stop();
+  reach_.reset();
 }
 
 void StockingsController::applySwing() {
@@ -393,6 +413,7 @@ void StockingsController::tick() {
   if (moved) applySwing();
 
   ticker_->note(moved || dragging_);
+  if (!ticker_->isFast()) rest();
 }
 
 }  // namespace bk

@@ -23,6 +23,7 @@
 #include "store/Notices.h"  // the page posts kStockingsPageShown with true as it shows, false as it leaves
 #include "menubar/StockingRig.h"
 #include "platform/Screens.h"
+#include "platform/Events.h"
 #include "platform/Signal.h"
 #include "store/Records.h"
 
@@ -96,6 +97,10 @@ class StockingsController : public Decoration {
   QRectF band(const QRectF& frame, const QRectF& visible) const;
   void setClickable(std::vector<QRect> area);
   std::optional<Screen> display() const;
+  // Around each stocking, as far as a passing pointer brushes it (screen points).
+  std::vector<QRectF> reach() const;
+  // Still with nothing to follow: no steps until the pointer comes within reach.
+  void rest();
 
   // What the last layout hung the stockings by.
   struct LaidOut {
@@ -125,6 +130,7 @@ class StockingsController : public Decoration {
   bool stockingsPageOpen_ = false;
   QRectF displayFrame_;  // the frame the local coordinates count from
   std::vector<QRect> clickArea_;
+  std::shared_ptr<Events::Reach> reach_;  // held while the stockings rest
   std::vector<Subscription> observers_;
 };
 

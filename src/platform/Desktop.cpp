@@ -59,6 +59,35 @@ std::shared_ptr<void> Events::watchPointer() {
   });
 }
 
+std::shared_ptr<Events::Reach> Events::watchPointerWithin(std::vector<QRectF> zones) {
+  std::weak_ptr<Events*> self = self_;
+  auto reach = std::shared_ptr<Reach>(new Reach, [self](Reach* r) {
+    delete r;
+    if (const auto e = self.lock()) {
+      std::erase_if((*e)->reaches_, [](const auto& w) { return w.expired(); });
+      (*e)->reachChanged();
+    }
+  });
+  reach->events_ = self;
+  reach->zones_ = std::move(zones);
+  reaches_.push_back(reach);
+  reachChanged();
+  return reach;
+}
+
+void Events::Reach::setZones(std::vector<QRectF> zones) {
+  if (zones == zones_) return;
+  zones_ = std::move(zones);
+  if (const auto e = events_.lock()) (*e)->reachChanged();
+}
+
+std::vector<QRectF> Events::reachZones() const {
+  std::vector<QRectF> all;
+  for (const auto& w : reaches_)
+    if (const auto r = w.lock()) all.insert(all.end(), r->zones().begin(), r->zones().end());
+  return all;
+}
+
 std::shared_ptr<void> Events::watchKeys() {
   if (++keyWatchers_ == 1) watchingKeysChanged(true);
   std::weak_ptr<Events*> self = self_;

@@ -1,8 +1,10 @@
 #pragma once
 #include <QPointF>
+#include <QRectF>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/Signal.h"
 
@@ -39,6 +41,23 @@ class Events {
   Signal<QPointF> pointerMoved;
   [[nodiscard]] std::shared_ptr<void> watchPointer();
   bool isWatchingPointer() const { return watchers_ > 0; }
+  // Pointer motion within reach only: while no full watch is held, pointerMoved is told
+  // of motion inside any reach's zones (global y-up points) and of the first motion that
+  // leaves them, and of nothing else, so a decoration that wakes only for a pointer near
+  // it costs nothing while the pointer moves elsewhere. A full watch tells of every motion.
+  class Reach {
+   public:
+    void setZones(std::vector<QRectF> zones);
+    const std::vector<QRectF>& zones() const { return zones_; }
+
+   private:
+    friend class Events;
+    std::weak_ptr<Events*> events_;
+    std::vector<QRectF> zones_;
+  };
+  [[nodiscard]] std::shared_ptr<Reach> watchPointerWithin(std::vector<QRectF> zones);
+  // Every zone of every reach held.
+  std::vector<QRectF> reachZones() const;
   // Seconds since a key last went down while a key watch was held; infinity before that.
   virtual double keyDownSeconds() { return std::numeric_limits<double>::infinity(); }
   [[nodiscard]] std::shared_ptr<void> watchKeys();
@@ -56,10 +75,13 @@ class Events {
   // The first watch was taken (true) or the last one dropped (false).
   virtual void watchingChanged(bool watching) {}
   virtual void watchingKeysChanged(bool watching) {}
+  // A reach was taken, dropped or given other zones.
+  virtual void reachChanged() {}
 
  private:
   int watchers_ = 0;
   int keyWatchers_ = 0;
+  std::vector<std::weak_ptr<Reach>> reaches_;
   std::shared_ptr<Events*> self_ = std::make_shared<Events*>(this);  // watches outliving us do nothing
 };
 

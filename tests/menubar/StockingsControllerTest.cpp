@@ -12,6 +12,7 @@
 #include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
 
 namespace bk {
 namespace {
@@ -116,26 +117,44 @@ TEST_F(StockingsTest, ThePanelSpansOnlyTheBandUnderTheTopPanelAndHooksHangFiveBe
   EXPECT_FALSE(o.isTicking());
 }
 
-TEST_F(StockingsTest, AtRestThePacerSlowsAfterItsGraceAndNothingIsDrawn) {
+TEST_F(StockingsTest, AtRestNothingStepsAndOnlyThePointerWithinReachWakesThem) {
   hang(3);
   StockingsController& o = overlay();
   o.refresh();
   ASSERT_TRUE(o.isTicking());
+  EXPECT_TRUE(events.reachZones().empty()) << "stepping, they follow the pointer themselves";
   run(1);
   EXPECT_TRUE(o.isFast());
   run(4);
-  EXPECT_FALSE(o.isFast());
+  EXPECT_FALSE(o.isTicking());
   auto& fake = fake::FakePanel::of(o.panel()->window());
   const int drawn = fake.displays;
   run(10);
   EXPECT_EQ(fake.displays, drawn);
-  // The pointer moving near wakes it.
-  events.pointerAt = onBody(0, 1) + QPointF(0, -150);
+  EXPECT_FALSE(events.isWatchingPointer()) << "no motion anywhere is asked for";
+  // Motion is asked for only around the stockings.
+  const QPointF near = onBody(0, 1) + QPointF(0, -150), far = {300, 300};
+  const auto within = [&](QPointF p) { return Pacer::pointerNear(p, events.reachZones(), 0); };
+  EXPECT_TRUE(within(near));
+  EXPECT_FALSE(within(far));
+  // Motion elsewhere (told while something else watches every motion) leaves them at rest.
+  events.pointerAt = far;
+  events.pointerMoved.send(events.pointerAt);
+  run(0.5);
+  EXPECT_FALSE(o.isTicking());
+  // A refresh with nothing changed leaves them at rest too.
+  o.refresh();
+  EXPECT_FALSE(o.isTicking());
+  events.pointerAt = near;
   events.pointerMoved.send(events.pointerAt);
   run(0.5);
   EXPECT_TRUE(o.isFast());
   run(5);
-  EXPECT_FALSE(o.isFast()) << "resting there";
+  EXPECT_FALSE(o.isTicking()) << "resting there";
+  // Hidden, they hold no reach.
+  store->opened.set({});
+  o.refresh();
+  EXPECT_TRUE(events.reachZones().empty());
 }
 
 TEST_F(StockingsTest, BrushingPastSwingsAStockingThatThenSettlesExactly) {

@@ -17,6 +17,9 @@ namespace {
 
 // How long a look after a raw motion waits for the motion event that carries its place.
 constexpr double kPlaceComes = 0.005;
+// How long after the last motion a warp is looked for: a pointer at rest is not asked
+// where it is over and over.
+constexpr double kWarpWatch = 5;
 
 }  // namespace
 
@@ -49,11 +52,41 @@ void X11Events::selectRaw() {
 void X11Events::watchingChanged(bool watching) {
   fresh_ = false;
   selectRaw();
+  reachChanged();  // a full watch reads every motion: the reach watch rests meanwhile
   if (watching) {
     announced_ = QPointF(std::numeric_limits<double>::quiet_NaN(), 0);
     motion();  // where the pointer is now counts as its first move
     lookForWarps();
   }
+}
+
+void X11Events::reachChanged() {
+  Connection* c = Connection::shared();
+  if (!c || !c->xinputOpcode()) return;
+  std::vector<QRect> zones;
+  if (!isWatchingPointer()) {
+    const double dpr = c->pixelRatio();
+    for (const QRectF& z : reachZones()) {
+      const QRectF r = Coords::toTopLeft(z);
+      zones.push_back(QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect());
+    }
+  }
+  if (zones.empty() && !reach_) return;
+  if (!reach_) {
+    reach_ = std::make_unique<ReachWatch>([this](double x, double y, std::uint16_t mask) { reachedAt(x, y, mask); });
+    if (!reach_->works()) return;
+  }
+  reach_->setZones(std::move(zones));
+}
+
+void X11Events::reachedAt(double rootX, double rootY, std::uint16_t mask) {
+  if (isWatchingPointer()) return;  // the full watch has told of it already
+  movedAt_ = inputAt_ = Clock::media();
+  take(rootX, rootY, mask);
+  lookedAt_ = movedAt_;
+  if (pointer_ == announced_) return;
+  announced_ = pointer_;
+  pointerMoved.send(pointer_);
 }
 
 void X11Events::lookForWarps() {
@@ -63,8 +96,10 @@ void X11Events::lookForWarps() {
     if (!alive.lock()) return;
     warpCheck_ = false;
     if (!isWatchingPointer()) return;
-    if (Clock::media() - movedAt_ >= 1.0 && !queryQueued_ && query()) announce();
-    lookForWarps();
+    const double still = Clock::media() - movedAt_;
+    if (still >= 1.0 && !queryQueued_ && query()) announce();
+    // At rest for long, the pointer is not asked after again until it moves.
+    if (still < kWarpWatch) lookForWarps();
   });
 }
 
@@ -145,6 +180,7 @@ void X11Events::movedTo(double rootX, double rootY, std::uint16_t mask) {
   movedAt_ = Clock::media();
   take(rootX, rootY, mask);
   motion();
+  lookForWarps();
 }
 
 void X11Events::readActive() {
@@ -171,7 +207,10 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
     if (ge->event_type == XCB_INPUT_RAW_MOTION) {
       movedAt_ = inputAt_ = Clock::media();
       fresh_ = false;
-      if (isWatchingPointer()) motion();
+      if (isWatchingPointer()) {
+        motion();
+        lookForWarps();
+      }
       return;
     }
     if (ge->event_type == XCB_INPUT_MOTION) {

@@ -6,6 +6,7 @@
 
 #include "platform/Events.h"
 #include "platform/RunLoop.h"
+#include "platform/x11/ReachWatch.h"
 
 namespace bk::x11 {
 
@@ -17,8 +18,10 @@ namespace bk::x11 {
 // by one pointer query. The
 // place is passed on at most 60 times a second and serves pointer() and pressedButtons()
 // until the pointer moves again. Whichever look finds the pointer moved tells every
-// pointerMoved reader. A warp makes no raw motion, so while the pointer is watched and no
-// motion came for a second, one query a second notices it. Idle time from the
+// pointerMoved reader. A warp makes no raw motion, so while the pointer is watched, a
+// second after motion stops and for a few seconds after, one query a second notices it.
+// While only reaches are held, motion is read on a thread of its own (ReachWatch) and
+// reaches the main thread only within them. Idle time from the
 // screen-saver extension (asked at most four times a second, input seen in between
 // counting at once), and the active window and workspace from the root's EWMH
 // properties. While keys are watched, raw key presses too, of which only the moment is
@@ -38,6 +41,8 @@ class X11Events final : public Events {
  private:
   void watchingChanged(bool watching) override;
   void watchingKeysChanged(bool watching) override;
+  void reachChanged() override;
+  void reachedAt(double rootX, double rootY, std::uint16_t mask);  // the reach watch's place
   void onEvent(const xcb_generic_event_t* e);
   void readActive();
   void selectRaw();
@@ -67,6 +72,7 @@ class X11Events final : public Events {
   double idleAskedAt_ = -1;
   double keyDownAt_ = -1;  // media time of the newest key press seen while watching; -1 none
   Subscription sub_;
+  std::unique_ptr<ReachWatch> reach_;
   // Steps put off to a later turn do nothing once this is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
