@@ -1,9 +1,12 @@
 #pragma once
 #include <QPoint>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Signal.h"
 
 namespace bk {
 
@@ -40,8 +43,22 @@ class Cursors {
   // Cursor pixels per point.
   virtual double pixelsPerPoint() { return 1; }
 
+  // Each change of the cursor shown while a watch is held, on a desktop that tells of
+  // them (tellsChanges()); elsewhere a reader looks again itself.
+  Signal<> changed;
+  [[nodiscard]] std::shared_ptr<void> watchChanges();
+  virtual bool tellsChanges() { return false; }
+
   static Cursors& shared();
   static void install(Cursors* cursors);  // not owned; nullptr: back to none
+
+ protected:
+  // The first watch was taken (true) or the last one dropped (false).
+  virtual void watchingChanged(bool watching) {}
+
+ private:
+  int watchers_ = 0;
+  std::shared_ptr<Cursors*> self_ = std::make_shared<Cursors*>(this);  // watches outliving us do nothing
 };
 
 }  // namespace bk

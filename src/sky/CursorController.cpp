@@ -153,6 +153,12 @@ void CursorController::start() {
     pointer_ = p;
     wakeUp();
   });
+  Cursors& cursors = Cursors::shared();
+  if (cursors.tellsChanges()) {
+    cursorWatch_ = cursors.watchChanges();
+    cursorChanged_ = cursors.changed.connect([this] { cursorStale_ = true; });
+    pointerIsArrow_ = checkPointer();
+  }
   const auto screens = Screens::shared().all();
   if (!screens.empty()) cover(screenWith(pointer_).value_or(screens.front().frame));
   panel_->orderFrontRegardless();
@@ -169,6 +175,9 @@ void CursorController::stop() {
   ticker_->stop();
   pointerMoved_.reset();
   pointerWatch_.reset();
+  cursorChanged_.reset();
+  cursorWatch_.reset();
+  cursorStale_ = false;
   for (const Crumb& c : crumbs_) c.layer->removeFromSuperlayer();
   crumbs_.clear();
   lastPointer_.reset();
@@ -222,8 +231,14 @@ void CursorController::step() {
   const bool onScreen = inside(screenFrame_, pointer);
   ++frameCount_;
   const QPointF local = pointer - screenFrame_.topLeft();
-  // The shape is examined at most every 12th step, and only while the pointer moves.
-  if (frameCount_ % 6 == 0 && (!lastChecked_ || length(pointer - *lastChecked_) > kStill)) {
+  // The shape is read again after the desktop tells of a change; where it cannot tell, at
+  // most every 12th step, and only while the pointer moves.
+  if (cursorWatch_.use_count() > 0) {  // a watch points at nothing: its count tells it is held
+    if (cursorStale_) {
+      cursorStale_ = false;
+      pointerIsArrow_ = checkPointer();
+    }
+  } else if (frameCount_ % 6 == 0 && (!lastChecked_ || length(pointer - *lastChecked_) > kStill)) {
     lastChecked_ = pointer;
     if (frameCount_ % 12 == 0) pointerIsArrow_ = checkPointer();
   }

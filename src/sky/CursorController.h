@@ -126,6 +126,10 @@ class CursorController final : public Decoration {
   QPointF pointer_;
   Subscription pointerMoved_;
   std::shared_ptr<void> pointerWatch_;
+  // Where the desktop tells of cursor changes, the shape is read only after one.
+  Subscription cursorChanged_;
+  std::shared_ptr<void> cursorWatch_;
+  bool cursorStale_ = false;
 };
 
 }  // namespace bk

@@ -266,6 +266,29 @@ TEST_F(CharmTest, PointerShapeHidesTheCharmAndIsReadOnlyWhileThePointerMoves) {
   }
 }
 
+TEST_F(CharmTest, WhereTheDesktopTellsOfCursorChangesTheShapeIsReadOnlyAfterOne) {
+  cursors.tells = true;
+  CursorController& c = shown();
+  EXPECT_EQ(cursors.reads, 1);  // as it shows
+  zigzag(40);
+  EXPECT_EQ(cursors.reads, 1) << "moving over one shape";
+  EXPECT_TRUE(c.pointerIsArrow());
+  CursorImage ibeam = arrow(1);
+  ibeam.width = 8;
+  cursors.shown = ibeam;
+  cursors.changed.send();
+  zigzag(1);
+  EXPECT_EQ(cursors.reads, 2);
+  EXPECT_FALSE(c.pointerIsArrow());
+  EXPECT_TRUE(c.isHidden());
+  // Hidden, it watches no more.
+  store->opened.set({});
+  c.refresh();
+  cursors.changed.send();
+  zigzag(1);
+  EXPECT_EQ(cursors.reads, 2);
+}
+
 TEST_F(CharmTest, WithoutATheme_TheArrowIsKnownByItsName) {
   cursors.themeArrows.clear();
   for (const auto& [name, isArrow] : std::vector<std::pair<std::string, bool>>{{"left_ptr", true}, {"xterm", false}}) {

@@ -17,11 +17,13 @@ class FakeCursors final : public Cursors {
   }
   std::optional<double> desktopSize() override { return size; }
   double pixelsPerPoint() override { return scale; }
+  bool tellsChanges() override { return tells; }
 
   std::optional<CursorImage> shown;
   std::vector<CursorImage> themeArrows;
   std::optional<double> size;
   double scale = 1;
+  bool tells = false;  // tells of changes (send `changed` after changing `shown`)
   int reads = 0, arrowLoads = 0;
 };
 

@@ -103,14 +103,42 @@ std::optional<std::string> resourceValue(const std::string& database, const std:
   return std::nullopt;
 }
 
+// XFixes answers only clients that said which version they speak.
+void X11Cursors::askVersion() {
+  Connection* c = Connection::shared();
+  if (versionAsked_ || !c) return;
+  versionAsked_ = true;
+  xcb_connection_t* x = c->xcb();
+  std::unique_ptr<xcb_xfixes_query_version_reply_t, Free> v(
+      xcb_xfixes_query_version_reply(x, xcb_xfixes_query_version(x, 5, 0), nullptr));
+  const auto* ext = xcb_get_extension_data(x, &xcb_xfixes_id);
+  xfixesEvents_ = v && v->major_version >= 2 && ext && ext->present ? ext->first_event : 0;
+}
+
+bool X11Cursors::tellsChanges() {
+  askVersion();
+  return xfixesEvents_ > 0;
+}
+
+void X11Cursors::watchingChanged(bool watching) {
+  Connection* c = Connection::shared();
+  if (!c || !tellsChanges()) return;
+  xcb_xfixes_select_cursor_input(c->xcb(), c->root(), watching ? XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR : 0);
+  c->flush();
+  if (!watching) {
+    events_.reset();
+    return;
+  }
+  events_ = c->event.connect([this](const xcb_generic_event_t* e) {
+    if ((e->response_type & 0x7f) == xfixesEvents_ + XCB_XFIXES_CURSOR_NOTIFY) changed.send();
+  });
+}
+
 std::optional<CursorImage> X11Cursors::current() {
   Connection* c = Connection::shared();
   if (!c) return std::nullopt;
   xcb_connection_t* x = c->xcb();
-  if (!versionAsked_) {
-    versionAsked_ = true;
-    std::free(xcb_xfixes_query_version_reply(x, xcb_xfixes_query_version(x, 5, 0), nullptr));
-  }
+  askVersion();
   std::unique_ptr<xcb_xfixes_get_cursor_image_and_name_reply_t, Free> r(
       xcb_xfixes_get_cursor_image_and_name_reply(x, xcb_xfixes_get_cursor_image_and_name(x), nullptr));
   if (!r) return std::nullopt;

@@ -5,15 +5,18 @@
 #include <vector>
 
 #include "platform/Cursors.h"
+#include "platform/Signal.h"
 
 namespace bk::x11 {
 
 // The shown cursor from the XFixes extension, and the cursor theme's arrow from the
 // theme's files (libXcursor), in the theme and size the desktop sets: XSETTINGS
 // ("Gtk/CursorThemeName", "Gtk/CursorThemeSize"), else the "Xcursor.theme" and
-// "Xcursor.size" resources, else the environment.
+// "Xcursor.size" resources, else the environment. Changes of the shown cursor come as
+// XFixes cursor events on the root while watched.
 class X11Cursors final : public Cursors {
  public:
+  bool tellsChanges() override;
   std::optional<CursorImage> current() override;
   std::vector<CursorImage> arrows() override;
   std::optional<double> desktopSize() override;
@@ -26,7 +29,11 @@ class X11Cursors final : public Cursors {
     bool operator==(const Wanted&) const = default;
   };
   Wanted wanted();
+  void askVersion();
+  void watchingChanged(bool watching) override;
   bool versionAsked_ = false;
+  int xfixesEvents_ = -1;  // the extension's first event; -1 until asked, 0 without it
+  Subscription events_;
   std::optional<Wanted> loadedFor_;
   std::vector<CursorImage> arrows_;
 };
