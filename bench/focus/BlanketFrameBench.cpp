@@ -1,9 +1,12 @@
 // Cost of the knitted blanket over a 1200 x 800 window on a 1600 x 1000 screen: one tick
 // of the cloth (two steps), and one whole tick while the pointer brushes it (the steps,
-// laying the squares out and, every other tick, drawing the areas that moved), with the
-// area drawn.
+// laying the squares out and, every other tick, drawing the areas that moved and putting
+// them on the panel's backing), with the area drawn. With BK_BLANKET_SHOT=<prefix> it
+// saves the backing a second into each case (<prefix>-<case>.png) and once the cloth
+// has come to rest after it (<prefix>-<case>-rest.png), to look at.
 #include <benchmark/benchmark.h>
 
+#include <QPainter>
 #include <cmath>
 
 #include "focus/BlanketController.h"
@@ -33,6 +36,7 @@ struct Blanket {
     view.setPattern("plaid", s);
     view.update(cloth.points);
     damage.clear();
+    backing.fill(Qt::transparent);
   }
   // The pointer sweeping to and fro across the middle of the blanket.
   void brush(double t) {
@@ -45,7 +49,19 @@ struct Blanket {
   BlanketController cloth;
   BlanketView view;
   std::vector<QRect> damage;
+  std::size_t shown = 0;  // damage already put on the backing
+  QImage backing{1600, 1000, QImage::Format_ARGB32_Premultiplied};
   QPointF spot{400, 500};
+  // What the panel does with each damaged area.
+  void show() {
+    QPainter g(&backing);
+    for (; shown < damage.size(); ++shown) {
+      g.save();
+      g.setClipRect(damage[shown]);
+      view.paint(g, damage[shown]);
+      g.restore();
+    }
+  }
 };
 
 void ClothTick(benchmark::State& state) {
@@ -60,10 +76,36 @@ void ClothTick(benchmark::State& state) {
 }
 BENCHMARK(ClothTick)->Unit(benchmark::kMillisecond);
 
+// The backing a second into case `which` of BrushedFrame and after the cloth has rested.
+void saveShots(const QString& prefix, long which) {
+  Blanket s;
+  double t = 0;
+  const auto tick = [&](bool moved) {
+    if (moved && which == 2) s.cloth.mouse = QPointF(800 + 100 * std::sin(t * 3), 500 + 30 * std::sin(t * 5));
+    else if (moved) s.brush(t);
+    s.cloth.step(1.0 / 120);
+    s.cloth.step(1.0 / 120);
+    s.view.update(s.cloth.points);
+    RunLoop::advance(1.0 / 60);
+    s.show();
+    t += 1.0 / 60;
+  };
+  const auto save = [&](const char* tail) { s.backing.save(prefix + "-" + QString::number(which) + tail + ".png"); };
+  for (int k = 0; k < 180; ++k) tick(which > 0);
+  if (which == 2) s.cloth.grab(QPointF(s.cloth.points[8 * 26 + 13].x, s.cloth.points[8 * 26 + 13].y));
+  for (int k = 0; k < 60; ++k) tick(true);
+  save("");
+  s.cloth.letGo();
+  for (int k = 0; k < 600; ++k) tick(false);
+  save("-rest");
+}
+
 // One tick of 1/60 s: the frame itself is drawn on every other tick. Arg 0: the first
 // second after the blanket is hung, as it falls into its folds; 1: brushed once it has
 // settled; 2: dragged by a point in its middle, which swings the whole cloth.
 void BrushedFrame(benchmark::State& state) {
+  if (const QByteArray shot = qgetenv("BK_BLANKET_SHOT"); !shot.isEmpty())
+    saveShots(QString::fromLocal8Bit(shot), long(state.range(0)));
   Blanket b;
   double t = 0, area = 0;
   long long ticks = 0;
@@ -74,6 +116,7 @@ void BrushedFrame(benchmark::State& state) {
     b.cloth.step(1.0 / 120);
     b.view.update(b.cloth.points);
     RunLoop::advance(1.0 / 60);
+    b.show();
     t += 1.0 / 60;
   };
   if (state.range(0) > 0) {
