@@ -27,13 +27,6 @@ constexpr int kCols = BlanketController::kColumns;
 constexpr double kMargin = 40;
 constexpr double kShadowScale = 0.125;  // the shadow is soft enough to be kept this small
 constexpr double kFrameInterval = 1.0 / 30;
-// While most of the cloth ripples, the knit is a blur of motion: it is drawn at this share
-// of the backing's pixels a side and scaled up, and drawn sharp again once it settles.
-constexpr double kRippleScale = 0.6;
-// The cloth ripples while this many squares move by over kRippleStep points an update.
-constexpr int kRipplingSquares = 120;
-constexpr double kRippleStep = 1.5;
-constexpr double kSharpenAfter = 0.3;
 const QColor kShadow = QColor::fromRgbF(0.04f, 0.05f, 0.12f);
 
 QColor rgb(double r, double g, double b, double a = 1) {
@@ -51,7 +44,6 @@ BlanketView::BlanketView(BlanketController& controller) : controller_(controller
 
 BlanketView::~BlanketView() {
   RunLoop::cancel(pendingFrame_);
-  RunLoop::cancel(sharpen_);
   if (holding_ && qGuiApp) QGuiApplication::restoreOverrideCursor();
 }
 
@@ -198,7 +190,6 @@ void BlanketView::bakeKnit() {
 
 void BlanketView::update(const std::vector<Point>& points) {
   if (points.size() < size_t(BlanketController::kRows * kCols)) return;
-  int movedSquares = 0;
   const auto at = [&](int r, int c) {
     const Point& p = points[size_t(r * kCols + c)];
     return QPointF(p.x, p.y);
@@ -212,7 +203,6 @@ void BlanketView::update(const std::vector<Point>& points) {
       // overlap with its neighbours hides the difference.
       const auto moved = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) > 0.5; };
       if (laidOut_ && !moved(q.a, old.a) && !moved(q.b, old.b) && !moved(q.c, old.c) && !moved(q.d, old.d)) continue;
-      if (length(q.a - old.a) > kRippleStep || length(q.d - old.d) > kRippleStep) ++movedSquares;
       // Squares on the edge carry the shadow, the thickness and the tassels with them;
       // inner ones only overlap their neighbours a little.
       const bool edge = r == 0 || c == 0 || c == kSquareColumns - 1 || r >= kSquareRows - 2;
@@ -229,10 +219,6 @@ void BlanketView::update(const std::vector<Point>& points) {
       shades_[i] = std::min(std::max(0.6 * squash, 0.0), 0.2) + 0.08 * std::max(tilt, 0.0);
       glints_[i] = std::min(std::max((squash <= 0 ? -0.15 * squash : 0) - 0.1 * tilt, 0.0), 0.06);
     }
-  if (laidOut_ && movedSquares >= kRipplingSquares) {
-    rippledAt_ = Clock::media();
-    sharpenLater();
-  }
   laidOut_ = true;
 
   outline_.clear();
@@ -271,25 +257,6 @@ void BlanketView::update(const std::vector<Point>& points) {
     shadowStale_ = shadowOutline_.size() != outline_.size() ||
                    std::abs(outline_[k].x() - shadowOutline_[k].x()) + std::abs(outline_[k].y() - shadowOutline_[k].y()) > 2;
   flush();
-}
-
-bool BlanketView::rippling() const { return rippledAt_ >= 0 && Clock::media() - rippledAt_ < kSharpenAfter; }
-
-void BlanketView::sharpenLater() {
-  if (sharpen_) return;
-  const double wait = std::max(rippledAt_ + kSharpenAfter - Clock::media(), 0.001);
-  sharpen_ = RunLoop::after(wait, [this] {
-    sharpen_ = 0;
-    if (rippling()) {
-      sharpenLater();
-      return;
-    }
-    rippledAt_ = -1;
-    if (drawScale_ != scale_) {
-      dirty(QRectF(QPointF(), size_), 0);
-      flush();
-    }
-  });
 }
 
 void BlanketView::makeShadow() {
@@ -431,8 +398,6 @@ void BlanketView::flush() {
     return;
   }
   lastFrame_ = now;
-  // A frame at another resolution is drawn whole.
-  if (!frame_.isNull() && drawScale_ != (rippling() ? scale_ * kRippleScale : scale_)) dirty(QRectF(QPointF(), size_), 0);
   // Runs of marked tiles along each row, a run joined to the same run in the row above.
   std::vector<QRect> areas;
   const int rows = int(tiles_.size()) / std::max(tileColumns_, 1);
@@ -472,11 +437,11 @@ void BlanketView::flush() {
 
 // The frame is drawn once here, however many pieces the window then asks for.
 void BlanketView::render(const std::vector<QRect>& areas) {
-  drawScale_ = rippling() ? scale_ * kRippleScale : scale_;
-  const QSize px = (QSizeF(size_) * drawScale_).toSize();
+  const QSize px = (QSizeF(size_) * scale_).toSize();
   if (px.isEmpty()) return;
   if (frame_.size() != px) {
     frame_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(scale_);
     frame_.fill(Qt::transparent);
   }
   if (shadowStale_) makeShadow();  // once a frame, not once a step
@@ -486,7 +451,6 @@ void BlanketView::render(const std::vector<QRect>& areas) {
   for (const QRect& r : areas) region += r;
   paintInOneThread(1000, [&] {
     QPainter g(&frame_);
-    g.scale(drawScale_, drawScale_);  // points to the frame's pixels
     g.setClipRegion(region);
     g.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : region) g.fillRect(r, Qt::transparent);
@@ -497,17 +461,9 @@ void BlanketView::render(const std::vector<QRect>& areas) {
 
 void BlanketView::paint(QPainter& g, const QRect& dirty) const {
   if (frame_.isNull()) return;
-  g.save();
   g.setCompositionMode(QPainter::CompositionMode_Source);
-  if (drawScale_ == scale_) {
-    g.drawImage(QRectF(dirty), frame_, QRectF(QPointF(dirty.topLeft()) * scale_, QSizeF(dirty.size()) * scale_));
-  } else {
-    // Scaled up whole under a clip, so neighbouring areas blend across their seams.
-    g.setClipRect(dirty, Qt::IntersectClip);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    g.drawImage(QRectF(QPointF(), size_), frame_);
-  }
-  g.restore();
+  g.drawImage(QRectF(dirty), frame_, QRectF(QPointF(dirty.topLeft()) * scale_, QSizeF(dirty.size()) * scale_));
+  g.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void BlanketView::draw(QPainter& g, const QRegion& dirty) const {

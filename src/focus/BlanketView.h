@@ -74,8 +74,6 @@ class BlanketView {
   void paintPicture(const QString& key, QSizeF size);
   void bakeKnit();
   void dirty(const QRectF& r, double margin = 40);
-  bool rippling() const;
-  void sharpenLater();
   void flush();
   void render(const std::vector<QRect>& areas);
   void draw(QPainter& g, const QRegion& dirty) const;
@@ -129,9 +127,6 @@ class BlanketView {
   double lastFrame_ = -1;
   std::uint64_t pendingFrame_ = 0;  // the run-loop task that draws changes held back
   double scale_ = 1;
-  double drawScale_ = 1;   // pixels a point of frame_: the backing's, or fewer while the cloth ripples
-  double rippledAt_ = -1;  // media time of the last update that moved most of the cloth
-  std::uint64_t sharpen_ = 0;  // the run-loop task that draws it sharp again
   DecorationPanel* panel_ = nullptr;
   Subscription mouse_;
   bool holding_ = false;

@@ -177,32 +177,5 @@ TEST_F(BlanketViewTest, StirsFarApartAreDrawnApartAndMatchTheWholeCloth) {
   EXPECT_LE(most, 2);
 }
 
-TEST_F(BlanketViewTest, AWholeClothSwingingIsDrawnCoarserAndSharpAgainOnceItSettles) {
-  const QImage sharp = render();
-  const auto sharpness = [](const QImage& image) {  // summed steps between neighbouring pixels
-    double sum = 0;
-    for (int y = 300; y < 500; ++y)
-      for (int x = 400; x < 1000; ++x) sum += std::abs(qRed(image.pixel(x, y)) - qRed(image.pixel(x + 1, y)));
-    return sum;
-  };
-  // Every point swings two points a frame, for a few frames, and back.
-  for (int k = 0; k < 6; ++k) {
-    for (auto& p : cloth->points) p.x += k % 2 ? -2 : 2;
-    redraw();
-  }
-  const QImage swinging = render();
-  EXPECT_LT(sharpness(swinging), 0.8 * sharpness(sharp));
-  // Still again: drawn sharp, as it was before it swung.
-  RunLoop::advance(0.5);
-  EXPECT_NEAR(sharpness(render()), sharpness(sharp), 0.01 * sharpness(sharp));
-  // A small stir stays sharp.
-  at(8, 12).x += 3;
-  redraw();
-  RunLoop::advance(0.5);
-  at(8, 12).x += 3;
-  redraw();
-  EXPECT_GT(sharpness(render()), 0.95 * sharpness(sharp));
-}
-
 }  // namespace
 }  // namespace bk
