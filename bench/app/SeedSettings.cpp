@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
        }},
       {"snow", [](bk::AdventStore& s) { s.opened.set({2}); }},
       {"fire", [](bk::AdventStore& s) { s.opened.set({16, 23}); }},
+      {"morning", [](bk::AdventStore& s) { s.opened.set({25}); }},  // with bench_morning_show
       {"gifts", [](bk::AdventStore& s) {
          s.opened.set({1, 20});
          fillGiftList(s);

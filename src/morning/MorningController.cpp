@@ -126,7 +126,7 @@ void MorningController::prepare() {
   makePanels(frame);
   veilPanel_->setFrame(frame);
   const bool clear = store_.morningClear();
-  stage_->layOutVeil(frame.size(), clear, !reduceMotion());
+  stage_->layOutVeil(frame.size(), scale_, clear, !reduceMotion());
   // The veil comes at once; the card's pictures, a moment's drawing each, follow one a
   // turn while it falls, so neither the veil nor any frame after it waits for all of them.
   compose();
@@ -170,7 +170,7 @@ void MorningController::begin() {
     screen_ = frame;
     scale_ = scale;
     veilPanel_->setFrame(frame);
-    stage_->layOutVeil(frame.size(), store_.morningClear(), !reduceMotion());
+    stage_->layOutVeil(frame.size(), scale_, store_.morningClear(), !reduceMotion());
   }
   panel_->setFrame(frame);
   const QSizeF size = frame.size();

@@ -98,13 +98,18 @@ const QImage& MorningStage::glowDot() {
   return dot;
 }
 
-QImage MorningStage::starryNight() {
-  QImage sky(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+QImage MorningStage::starryNight(QSize pixels) {
+  QImage sky(pixels, QImage::Format_ARGB32_Premultiplied);
   if (sky.isNull()) return sky;
   sky.fill(Qt::transparent);
   QPainter p(&sky);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
+  // The field of 1600 by 1000 filling the picture, its middle in the middle: the same
+  // stars in the same places as the field stretched over the screen, drawn sharp.
+  const double k = std::max(pixels.width() / 1600.0, pixels.height() / 1000.0);
+  p.translate((pixels.width() - 1600 * k) / 2, (pixels.height() - 1000 * k) / 2);
+  p.scale(k, k);
   std::uint64_t s = 25;
   auto draw = [&s] {
     s = s * 6364136223846793005ull + 1442695040888963407ull;
@@ -233,13 +238,16 @@ MorningStage::~MorningStage() = default;
 
 // Veil ------------------------------------------------------------------------------------
 
-void MorningStage::layOutVeil(QSizeF screen, bool starry, bool snow) {
+void MorningStage::layOutVeil(QSizeF screen, double scale, bool starry, bool snow) {
   const double w = screen.width(), h = screen.height();
   Transaction::withoutActions([&] {
     veil_->setFrame(QRectF(0, 0, w, h));
     if (starry) {
       veil_->setBackgroundColor(nightColour);
-      veil_->setContents(starryNight());
+      // At the screen's own pixels: the snow redraws the veil under it every frame, and a
+      // picture laid pixel for pixel costs a fraction of one stretched there.
+      veil_->setContents(starryNight((screen * scale).toSize()));
+      veil_->setContentsScale(scale);
     } else {
       QColor clear = nightColour;
       clear.setAlphaF(0);

@@ -5,11 +5,12 @@
 // from. The controller makes one for each show and decides when each step runs.
 //
 //   MorningStage stage;
-//   stage.layOutVeil({1600, 1000}, /*starry*/ true, /*snow*/ true);
+//   stage.layOutVeil({1600, 1000}, /*scale*/ 2, /*starry*/ true, /*snow*/ true);
 //   stage.buildEnvelope(420, {800, 480}, card, cover);   stage.envelopeIn();
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QSizeF>
 #include <QStringList>
 #include <array>
@@ -44,9 +45,10 @@ class MorningStage {
   MorningStage& operator=(const MorningStage&) = delete;
 
   // The 20 by 20 pixel glow dot of snow, sparks and climbers (made once), and the star
-  // field: 1600 by 1000 pixels, the same at every show and every launch.
+  // field: 1600 by 1000, the same at every show and every launch, filling a picture of
+  // `pixels` as it would fill it stretched.
   static const QImage& glowDot();
-  static QImage starryNight();
+  static QImage starryNight(QSize pixels = {1600, 1000});
   static std::vector<std::shared_ptr<EmitterCell>> flakes(double height);
   static std::vector<std::shared_ptr<EmitterCell>> sparks(const QColor& colour, double height);
   // "", "Ann", "Ann and Ben", "Ann, Ben and Cleo".
@@ -60,7 +62,8 @@ class MorningStage {
   // Veil -----------------------------------------------------------------------------
   const std::shared_ptr<Layer>& veil() const { return veil_; }
   const std::shared_ptr<EmitterLayer>& snowfall() const { return snowfall_; }
-  void layOutVeil(QSizeF screen, bool starry, bool snow);
+  // `scale`: the screen's backing scale, the veil's pixels a point.
+  void layOutVeil(QSizeF screen, double scale, bool starry, bool snow);
   // The show is ending: no more snow.
   void stopSnow();
 

@@ -406,5 +406,25 @@ TEST(MorningStage, TheStarFieldIsTheSameEveryTime) {
   EXPECT_LT(lit, 4000);
 }
 
+// The veil's stars are drawn at the screen's own pixels, where the field stretched over
+// the screen would put them: a star of the field at its middle stays at the screen's middle.
+TEST(MorningStage, TheStarFieldIsDrawnAtTheScreensPixels) {
+  MorningStage stage;
+  stage.layOutVeil({480, 240}, 2, true, false);
+  EXPECT_EQ(stage.veil()->contents().size(), QSize(960, 480));
+  EXPECT_EQ(stage.veil()->contentsScale(), 2);
+  // Twice the field's size: each star twice as far from the middle, as wide again.
+  const QImage field = MorningStage::starryNight(), twice = MorningStage::starryNight({3200, 2000});
+  int same = 0, lit = 0;
+  for (int y = 0; y < field.height(); y += 3)
+    for (int x = 0; x < field.width(); x += 3)
+      if (qAlpha(field.pixel(x, y)) > 100) {
+        ++lit;
+        same += qAlpha(twice.pixel(2 * x + 1, 2 * y + 1)) > 50;
+      }
+  EXPECT_GT(lit, 10);
+  EXPECT_GE(same, lit * 9 / 10);
+}
+
 }  // namespace
 }  // namespace bk
