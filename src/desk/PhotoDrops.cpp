@@ -1,8 +1,10 @@
 #include "desk/PhotoDrops.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QSysInfo>
 #include <QUrl>
@@ -14,6 +16,19 @@
 namespace bk {
 namespace {
 constexpr size_t kMostPhotos = 8;
+
+// The bytes of the first picture format the drag offers that a picture reader takes.
+QByteArray pictureBytes(const QMimeData& data) {
+  const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+  for (const QString& format : data.formats())
+    if (format.startsWith("image/") && readable.contains(format.toLatin1())) {
+      QByteArray bytes = data.data(format);
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::ReadOnly);
+      if (QImageReader(&buffer).canRead()) return bytes;  // its header only: no decoding here
+    }
+  return {};
+}
 
 QString makeDropFolder() {
   const QString path = QDir::temp().filePath("BrambleknotDrop-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
@@ -44,8 +59,9 @@ QStringList PhotoDrops::localFiles(const QMimeData& data) {
   for (const QUrl& url : data.urls()) {
     const QString host = url.host();
     const QString path = url.path(QUrl::FullyDecoded);
+    // A NUL ("%00") would cut the path short at the system call: another file.
     if (url.isValid() && url.isLocalFile() && (host.isEmpty() || host == "localhost" || host == here) &&
-        path.startsWith('/'))
+        path.startsWith('/') && !path.contains(QChar(0)))
       files << path;
   }
   return files;
@@ -75,12 +91,22 @@ bool PhotoDrops::perform(const QMimeData& data) {
     return true;
   }
 
+  // Picture data goes to the shelf as it came: decoding a large photo here would hold the
+  // main thread for seconds, so the shelf's worker does it, as for files.
   bool taken = false;
-  if (data.hasImage()) {
+  const QString dropped = QDir(folder).filePath("dropped");
+  if (const QByteArray bytes = pictureBytes(data); !bytes.isEmpty()) {
+    QFile file(dropped);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()) {
+      file.close();
+      store_.addPhotos({dropped});
+      taken = true;
+    }
+  } else if (data.hasImage()) {
+    // An image from this process is already decoded: it is stored without compression.
     const QImage image = qvariant_cast<QImage>(data.imageData());
-    const QString png = QDir(folder).filePath("dropped.png");
-    if (!image.isNull() && image.save(png, "PNG")) {
-      store_.addPhotos({png});
+    if (!image.isNull() && image.save(dropped, "PNG", 100)) {
+      store_.addPhotos({dropped});
       taken = true;
     }
   }

@@ -65,6 +65,9 @@ FocusCard focusCard(Date end, Date now, int minutes) {
   const double total = 60.0 * std::max(minutes, 1);
   double left = end - now;
   if (!std::isfinite(left) || left < 0) left = 0;
+  // No timer runs longer than it was set for, or than the longest the page offers: an end
+  // further off is a damaged file or a clock set back.
+  left = std::min(left, std::max(total, 3600.0));
   const double share = std::min(left / total, 1.0);
   if (left <= 0)
     return {true,  QObject::tr("Time for a break"), 20, QObject::tr("The fire has burnt out."), 1,

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "morning/CardSpread.h"
 #include "morning/CardFaces.h"
+#include "platform/AtomicWrite.h"
 #include "platform/Workspace.h"
 
 namespace bk {
@@ -77,8 +77,7 @@ std::optional<QString> Keepsake::sharePicture(const CardInfo& info) {
   if (!QDir().mkpath(folder)) return std::nullopt;
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QString path = QDir(folder).filePath(fileName(info) + QStringLiteral(".png"));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) return std::nullopt;
+  if (!writeAtomically(path, *data)) return std::nullopt;
   Workspace::shared().reveal(path);
   return path;
 }

@@ -13,11 +13,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "platform/AtomicWrite.h"
+#include "platform/BaseFolders.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
@@ -184,45 +186,6 @@ QString asideName(const QString& path) {
 
 std::string local(const QString& path) { return path.toStdString(); }
 
-// Temp file, fsync, rename, fsync of the folder: a crash leaves the old file or the new one.
-// On failure errno tells why. The folder is made when `makeFolder` says so.
-bool writeAtomically(const QString& path, const QByteArray& bytes, bool makeFolder = true) {
-  if (makeFolder) QDir().mkpath(QFileInfo(path).absolutePath());
-  const QByteArray tmp = (path + ".tmp-" + QString::number(getpid())).toLocal8Bit();
-  const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const auto fail = [&] {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(tmp.constData());
-    errno = error;
-    return false;
-  };
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail();
-    }
-    done += n;
-  }
-  if (::fsync(fd) != 0) return fail();
-  ::close(fd);
-  if (::rename(tmp.constData(), path.toLocal8Bit().constData()) != 0) {
-    const int error = errno;
-    ::unlink(tmp.constData());
-    errno = error;
-    return false;
-  }
-  const int dir = ::open(QFileInfo(path).absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 // The whole of a regular file, at most `limit` bytes; none with errno set otherwise
 // (EFBIG when larger, EINVAL when not a regular file). Never blocks on a pipe or device.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
@@ -296,6 +259,13 @@ Place locate(const QString& path) {
   return place;
 }
 
+// What tells one version of a file from another without reading it; none when there is no file.
+std::optional<Defaults::FileStamp> stampOf(const QString& file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return Defaults::FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 std::string whyUnreadable(int error) {
   if (error == EFBIG) return "is larger than 16 MB";
   if (error == EINVAL) return "is not a regular file";
@@ -328,8 +298,7 @@ std::unique_ptr<Defaults> Defaults::atPath(const QString& path) {
 }
 
 QString Defaults::standardPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         "/BrambleknotChristmas/defaults.json";
+  return configHome() + "/BrambleknotChristmas/defaults.json";
 }
 
 Defaults::~Defaults() {
@@ -372,6 +341,7 @@ void Defaults::load() {
   }
   if (contents->unreadable > 0 || contents->damaged) keepCopy(*bytes, *contents);
   values_ = std::move(contents->values);
+  stamp_ = stampOf(place.file);
 }
 
 void Defaults::leaveAlone(const std::string& what) {
@@ -383,7 +353,7 @@ void Defaults::leaveAlone(const std::string& what) {
 // A write killed half-way leaves its temporary file; one whose writer is gone is ours to clear.
 void Defaults::removeStaleTemporaries(const QString& file) const {
   const QFileInfo info(file);
-  const QString prefix = info.fileName() + ".tmp-";
+  const QString prefix = info.fileName() + temporarySuffix;
   QDir dir = info.absoluteDir();
   for (const QString& name : dir.entryList({prefix + "*"}, QDir::Files | QDir::Hidden | QDir::System)) {
     bool ok = false;
@@ -425,7 +395,7 @@ void Defaults::keepCopy(const QByteArray& bytes, const Contents& contents) {
   }
   if (kept.isEmpty()) {
     const QString aside = asideName(path_);
-    if (writeAtomically(aside, bytes, false)) keptCopy_ = kept = aside;
+    if (writeAtomically(aside, bytes)) keptCopy_ = kept = aside;
   }
   const std::string what =
       contents.damaged
@@ -450,7 +420,7 @@ std::optional<QString> Defaults::keepBeside(const std::string& name, const QByte
     if (const auto same = readRegularFile(file, maxFileSize); same && *same == bytes) return file;
     file = base + "-" + QString::number(n);
   }
-  if (!writeAtomically(file, bytes, false)) return std::nullopt;
+  if (!writeAtomically(file, bytes)) return std::nullopt;
   return file;
 }
 
@@ -490,18 +460,22 @@ std::int64_t Defaults::integer(const std::string& key) const {
   return 0;
 }
 
-double Defaults::number(const std::string& key) const {
+double Defaults::number(const std::string& key) const { return finiteNumber(key).value_or(0); }
+
+std::optional<double> Defaults::finiteNumber(const std::string& key) const {
   const auto* v = object(key);
-  if (!v) return 0;
-  if (auto d = v->get<double>()) return *d;
-  if (auto i = v->get<std::int64_t>()) return static_cast<double>(*i);
-  if (auto b = v->get<bool>()) return *b ? 1 : 0;
-  if (auto s = v->get<std::string>()) {
+  if (!v) return std::nullopt;
+  std::optional<double> n;
+  if (auto d = v->get<double>()) n = *d;
+  else if (auto i = v->get<std::int64_t>()) n = static_cast<double>(*i);
+  else if (auto b = v->get<bool>()) n = *b ? 1 : 0;
+  else if (auto s = v->get<std::string>()) {
     bool ok = false;
-    const double n = QString::fromStdString(*s).trimmed().toDouble(&ok);
-    return ok ? n : 0;
+    const double read = QString::fromStdString(*s).trimmed().toDouble(&ok);
+    if (ok) n = read;
   }
-  return 0;
+  if (n && !std::isfinite(*n)) return std::nullopt;  // "nan" or "inf" as text
+  return n;
 }
 
 std::optional<std::string> Defaults::string(const std::string& key) const {
@@ -542,21 +516,43 @@ std::optional<std::vector<std::string>> Defaults::stringArray(const std::string&
 
 void Defaults::set(const std::string& key, DefaultsValue value) {
   values_[key] = std::move(value);
+  changed_.insert(key);
   markDirty();
 }
 
 void Defaults::remove(const std::string& key) {
-  if (values_.erase(key)) markDirty();
+  if (values_.erase(key)) {
+    changed_.insert(key);
+    markDirty();
+  }
 }
 
 void Defaults::removeDomain() {
   values_.clear();
+  changed_.clear();
+  stamp_.reset();
   dirty_ = false;
   if (pendingFlush_) RunLoop::cancel(pendingFlush_);
   if (retry_) RunLoop::cancel(retry_);
   pendingFlush_ = retry_ = 0;
+  beside_.clear();
+  keptCopy_.reset();
   if (path_.isEmpty()) return;
-  if (const Place place = locate(path_); place.kind == Place::regular) QFile::remove(place.file);
+  // The path itself goes, a link included, never what a link leads to; so do the copies
+  // kept beside it, which hold the user's data too.
+  const QFileInfo info(path_);
+  const QString name = info.fileName();
+  static const QRegularExpression kept(QRegularExpression::anchoredPattern(
+      R"(\.(unreadable-[0-9]{8}-[0-9]{6}(-[0-9]+)?|[^/]+\.(tooLong|unreadable)(-[0-9]+)?))"));
+  QStringList doomed{name};
+  const QDir dir = info.absoluteDir();
+  for (const QString& other : dir.entryList({name + ".*"}, QDir::Files | QDir::System | QDir::Hidden))
+    if (kept.match(other.mid(name.size())).hasMatch()) doomed << other;
+  for (const QString& file : doomed) {
+    const QByteArray local = QFile::encodeName(dir.filePath(file));
+    struct stat st {};
+    if (::lstat(local.constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(local.constData());
+  }
 }
 
 void Defaults::markDirty() {
@@ -573,13 +569,11 @@ void Defaults::flush() {
   if (!dirty_) return;
   if (path_.isEmpty()) {
     dirty_ = false;
+    changed_.clear();
     ++writes_;
     return;
   }
   if (readOnly_) return;
-  QJsonObject values;
-  for (const auto& [k, v] : values_) values[QString::fromStdString(k)] = encode(v);
-  QJsonObject root{{"format", "brambleknot-defaults"}, {"version", 1}, {"values", values}};
   const Place place = locate(path_);
   if (place.kind == Place::other) {  // became something else while running
     readOnly_ = true;
@@ -588,8 +582,24 @@ void Defaults::flush() {
     return;
   }
   const QString& file = place.file;
-  if (writeAtomically(file, QJsonDocument(root).toJson(QJsonDocument::Indented), !place.viaLink)) {
+  mergeOutsideEdits(file);
+  QJsonObject values;
+  for (const auto& [k, v] : values_) values[QString::fromStdString(k)] = encode(v);
+  const QJsonObject root{{"format", "brambleknot-defaults"}, {"version", 1}, {"values", values}};
+  const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+  if (bytes.size() > maxFileSize) {
+    // The next start would refuse the file and begin as a first launch: the file as it is stays.
+    if (!failing_)
+      log("did not save settings to " + local(file) + ": they would take " + std::to_string(bytes.size() >> 20) +
+          " MB, more than a settings file may hold; the file keeps what it had");
+    failing_ = true;
+    return;
+  }
+  if (!place.viaLink) QDir().mkpath(QFileInfo(file).absolutePath());
+  if (writeAtomically(file, bytes)) {
     dirty_ = false;
+    changed_.clear();
+    stamp_ = stampOf(file);
     ++writes_;
     if (retry_) RunLoop::cancel(retry_);
     retry_ = 0;
@@ -608,6 +618,25 @@ void Defaults::flush() {
       flush();
     });
   }
+}
+
+// Another program may have written the file since this domain read or wrote it: its
+// values are taken, but for those this domain changed since, which win.
+void Defaults::mergeOutsideEdits(const QString& file) {
+  const auto now = stampOf(file);
+  if (!now || now == stamp_) return;
+  const auto bytes = readRegularFile(file, maxFileSize);
+  auto contents = bytes ? parse(*bytes) : std::nullopt;
+  if (!contents) return;  // nothing that reads: the file is written as this domain has it
+  std::map<std::string, DefaultsValue> merged = std::move(contents->values);
+  for (const std::string& key : changed_) {
+    if (const auto it = values_.find(key); it != values_.end()) merged[key] = it->second;
+    else merged.erase(key);
+  }
+  values_ = std::move(merged);
+  stamp_ = now;
+  log("the settings file " + local(file) + " was changed by another program; its values are kept but for the " +
+      std::to_string(changed_.size()) + " this application changed since");
 }
 
 }  // namespace bk

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,22 @@ namespace bk {
 
 // The application's settings domain: typed values by key, kept in one JSON file
 // with type tags. Writes are coalesced to one atomic file write per run-loop turn
-// and flushed when the object goes away. The in-memory form serves tests.
+// and flushed when the object goes away. A file another program changed since it was
+// read is read again before a write: the keys this domain changed since win, the others
+// take the file's values. The in-memory form serves tests.
 class Defaults {
  public:
   // A settings file larger than this is not loaded (it is kept aside).
   static constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 
   static std::unique_ptr<Defaults> inMemory();
+
+  // A version of the file as the system sees it (device, inode, size, modification time).
+  struct FileStamp {
+    std::uint64_t device, inode;
+    std::int64_t size, seconds, nanoseconds;
+    bool operator==(const FileStamp&) const = default;
+  };
   // Opens (and reads) the file; an unreadable file is set aside, never overwritten.
   // When it cannot be set aside the domain starts empty and never writes the file.
   // A symbolic link to a regular file is followed: writes go to its target and the link
@@ -52,7 +62,9 @@ class Defaults {
   // convert among themselves, other kinds read as absent.
   bool boolean(const std::string& key) const;
   std::int64_t integer(const std::string& key) const;
-  double number(const std::string& key) const;
+  double number(const std::string& key) const;  // 0 also for a reading that is not finite
+  // The number reading; none when absent, of no kind that converts, or not finite.
+  std::optional<double> finiteNumber(const std::string& key) const;
   std::optional<std::string> string(const std::string& key) const;
   std::optional<Data> data(const std::string& key) const;
   std::optional<Date> date(const std::string& key) const;
@@ -63,7 +75,8 @@ class Defaults {
 
   void set(const std::string& key, DefaultsValue value);
   void remove(const std::string& key);
-  // Forgets every key and deletes the file.
+  // Forgets every key and deletes the file (a link at the path, never its target) and the
+  // copies kept beside it.
   void removeDomain();
 
   // Writes pending changes now (also done on the next run-loop turn and at destruction).
@@ -96,9 +109,12 @@ class Defaults {
   void setAside(const QString& file, bool viaLink, const std::string& why);
   void keepCopy(const QByteArray& bytes, const Contents& contents);
   void leaveAlone(const std::string& what);
+  void mergeOutsideEdits(const QString& file);
 
   QString path_;  // empty: in memory
   std::map<std::string, DefaultsValue> values_;
+  std::set<std::string> changed_;   // keys set or removed since the file was last read or written
+  std::optional<FileStamp> stamp_;  // the file as last read or written
   bool dirty_ = false;
   bool readOnly_ = false;  // the file could be neither read nor set aside
   bool failing_ = false;   // the last write failed

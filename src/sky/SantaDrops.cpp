@@ -65,7 +65,9 @@ void SantaController::scheduleDrops(const std::array<QPointF, 4>& curve, double 
   if (showFlight_ && !morning) return;
   if (!morning) {
     auto& defaults = store_.defaults();
-    const std::int64_t runs = defaults.integer("santaPresentRuns") + 1;
+    // A count no flying reaches (or below zero) is a damaged file: counting starts again.
+    const std::int64_t stored = defaults.integer("santaPresentRuns");
+    const std::int64_t runs = (stored >= 0 && stored < 1'000'000'000 ? stored : 0) + 1;
     defaults.set("santaPresentRuns", runs);
     coalRun_ = runs % 3 == 0 && !christmasDay();
     flightPapers_.assign(papers.begin(), papers.end());

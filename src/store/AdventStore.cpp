@@ -82,12 +82,19 @@ void AdventStore::loadSpecial(Loader& loader) {
   startZone.value_ = loads::text(loader, "startZone", {});
   if (!isKnownZone(startZone.value_)) startZone.value_.clear();
 
-  focusMinutes.value_ = d.has("focusMinutes") ? static_cast<int>(std::clamp<std::int64_t>(d.integer("focusMinutes"), 0, INT32_MAX)) : 25;
+  // A timer longer than a day is no timer a page sets: damage, which loads as the default.
+  focusMinutes.value_ = 25;
+  if (const std::int64_t minutes = d.integer("focusMinutes"); d.has("focusMinutes") && minutes <= 24 * 60)
+    focusMinutes.value_ = static_cast<int>(std::max<std::int64_t>(minutes, 0));
+  else if (d.has("focusMinutes"))
+    loads::refuse(d, "focusMinutes", 25);
   const std::int64_t wrap = d.integer(d.has("wrapMinutes") ? "wrapMinutes" : "focusMinutes");
   wrapMinutes.value_ = (wrap == 15 || wrap == 25 || wrap == 45 || wrap == 60) ? static_cast<int>(wrap) : 25;
 
   if (d.has("lightsBulbScale")) {
-    lightsBulbScale.value_ = std::min(std::max(d.number("lightsBulbScale"), 0.7), 1.25);
+    const auto stored = d.finiteNumber("lightsBulbScale");
+    if (!stored) loads::refuse(d, "lightsBulbScale", 1.0);
+    lightsBulbScale.value_ = stored ? std::min(std::max(*stored, 0.7), 1.25) : 1.0;
   } else {
     lightsBulbScale.value_ = scale(loads::option(loader, "lightsSize", BulbSize::medium));
   }
@@ -109,8 +116,13 @@ void AdventStore::loadSpecial(Loader& loader) {
 
   if (auto trees = loads::recordList<SavedTree>(d, "savedTrees")) {
     bool cut = cutToLimit(*trees, *recordLimit("savedTrees"));
-    for (auto& tree : *trees) cut |= cutToLimit(tree.ornaments, ornamentLimit);
+    bool renewed = renewRepeatedIds(*trees);
+    for (auto& tree : *trees) {
+      cut |= cutToLimit(tree.ornaments, ornamentLimit);
+      renewed |= renewRepeatedIds(tree.ornaments);
+    }
     if (cut) loader.tooLong.emplace_back("savedTrees");
+    if (renewed) loader.renewed.emplace_back("savedTrees");
     savedTrees.value_ = std::move(*trees);
   } else {
     if (d.has("savedTrees")) loader.unreadable.emplace_back("savedTrees");
@@ -159,6 +171,11 @@ void AdventStore::keepAside(const Loader& loader) {
   };
   for (const auto& key : loader.unreadable) keep(key, ".unreadable", "could not be read and start empty");
   for (const auto& key : loader.tooLong) keep(key, ".tooLong", "held more than a list may hold and load cut short");
+  // After the keeping aside, which keeps the stored data as it was.
+  for (const auto& key : loader.renewed) {
+    log("the stored " + key + " held records with the same id; each repeat has a new id");
+    saveAsLoaded(key);
+  }
 }
 
 Photos AdventStore::cardPhotos() const {

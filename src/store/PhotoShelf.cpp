@@ -12,10 +12,10 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cmath>
 #include <map>
 
+#include "platform/AtomicWrite.h"
 #include "platform/Log.h"
 #include "store/AdventStore.h"
 #include "store/Json.h"
@@ -124,8 +124,11 @@ std::optional<PhotoItem> keepBytes(const QByteArray& bytes, const QString& dir) 
     p.drawImage(QRect(QPoint(0, 0), reduced.size()), source->image);
   }
   const QString file = json::uuidText(QUuid::createUuid()) + ".jpg";
-  QSaveFile out(QDir(dir).filePath(file));
-  if (!out.open(QIODevice::WriteOnly) || !reduced.save(&out, "JPEG", 85) || !out.commit()) return std::nullopt;
+  QByteArray jpeg;
+  QBuffer out(&jpeg);
+  if (!out.open(QIODevice::WriteOnly) || !reduced.save(&out, "JPEG", 85) ||
+      !writeAtomically(QDir(dir).filePath(file), jpeg))
+    return std::nullopt;
 
   const double ratio = static_cast<double>(source->upright.width()) / source->upright.height();
   const PhotoShape shape = ratio > 1.15 ? PhotoShape::wide : ratio < 0.87 ? PhotoShape::tall : PhotoShape::square;
@@ -168,16 +171,36 @@ std::optional<PhotoItem> PhotoShelf::keep(const QString& sourcePath) {
 
 void PhotoShelf::keepAll(const QStringList& sources, std::size_t most,
                          std::function<void(std::optional<PhotoItem>)> each) {
-  // Opened here, read on the worker: the caller may delete a source as soon as this returns.
-  std::vector<std::shared_ptr<OpenFile>> files;
-  for (const QString& path : sources) files.push_back(openRegular(path, kLargestSource, true));
+  // The first `most` that open are opened here, so the caller may delete those as soon as
+  // this returns; the others only on the worker, one at a time, and only while a photo
+  // is still missing: a drop of thousands of files must not run out of file handles.
+  struct Source {
+    std::shared_ptr<OpenFile> file;  // opened up front
+    QString later;                   // or to be opened on the worker when wanted
+  };
+  std::vector<Source> list;
+  list.reserve(static_cast<std::size_t>(sources.size()));
+  std::size_t opened = 0;
+  for (const QString& path : sources) {
+    if (opened == most) {
+      list.push_back({nullptr, path});
+      continue;
+    }
+    auto file = openRegular(path, kLargestSource, true);
+    if (file) ++opened;
+    list.push_back({std::move(file), {}});
+  }
   const auto dir = folder();
-  const auto work = [files = std::move(files), dir, most](const std::function<void(std::optional<PhotoItem>)>& report) {
+  auto work = [list = std::move(list), dir, most](const std::function<void(std::optional<PhotoItem>)>& report) mutable {
     std::size_t kept = 0;
-    for (const auto& file : files) {
+    for (auto& source : list) {
       std::optional<PhotoItem> item;
-      if (file && dir && kept < most)
-        if (const auto bytes = readAll(*file, kLargestSource)) item = keepBytes(*bytes, *dir);
+      auto file = std::move(source.file);  // closed when done with, and unread once no more are wanted
+      if (dir && kept < most) {
+        if (!file && !source.later.isEmpty()) file = openRegular(source.later, kLargestSource, true);
+        if (file)
+          if (const auto bytes = readAll(*file, kLargestSource)) item = keepBytes(*bytes, *dir);
+      }
       if (item) ++kept;
       report(std::move(item));
     }
@@ -186,7 +209,7 @@ void PhotoShelf::keepAll(const QStringList& sources, std::size_t most,
     work(each);
     return;
   }
-  keeper().start([work, each] {
+  keeper().start([work, each]() mutable {
     work([&](std::optional<PhotoItem> item) {
       if (QObject* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [each, item] { each(item); }, Qt::QueuedConnection);

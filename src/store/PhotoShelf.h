@@ -20,8 +20,9 @@ class PhotoShelf {
   // counts as its target), is no picture, does not decode whole, or nothing could be written.
   static std::optional<PhotoItem> keep(const QString& sourcePath);
   // keep() for each source, the slow part on a worker thread, one picture after another,
-  // stopping once `most` were kept. The sources are opened at once, so a caller may delete
-  // them on return. `each` runs on the main thread once per source, in order, with what
+  // stopping once `most` were kept: the sources after that are never opened. The first
+  // `most` sources that open are opened before the call returns, so a caller may delete
+  // those on return (a single source, for one). `each` runs on the main thread once per source, in order, with what
   // keeping it gave (none also for those left after the `most`-th). Without an application
   // object, all of it happens before the call returns.
   static void keepAll(const QStringList& sources, std::size_t most, std::function<void(std::optional<PhotoItem>)> each);

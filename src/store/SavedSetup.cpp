@@ -42,6 +42,12 @@ std::optional<SavedSetup> SavedSetup::fromJson(const QJsonObject& o) {
   if (!json::read(o, "id", s.id) || !json::read(o, "name", s.name) || !json::read(o, "days", s.days) ||
       !json::read(o, "off", s.off))
     return std::nullopt;
+  // Decoration ids, each once and ascending, as a setup is taken.
+  for (auto* ids : {&s.days, &s.off}) {
+    std::erase_if(*ids, [](int id) { return id < 1 || id > 25; });
+    std::sort(ids->begin(), ids->end());
+    ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+  }
   const auto v = o.value("values");
   if (!v.isObject()) return std::nullopt;
   const QJsonObject values = v.toObject();

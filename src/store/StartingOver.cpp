@@ -1,15 +1,15 @@
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
+#include "platform/BaseFolders.h"
 #include "store/AdventStore.h"
 
 namespace bk {
 
 std::optional<QString> AdventStore::dataFolder() {
-  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString base = dataHome();
   if (base.isEmpty() || !QDir::isAbsolutePath(base)) return std::nullopt;
-  return QDir::cleanPath(base) + "/BrambleknotChristmas";
+  return base + "/BrambleknotChristmas";
 }
 
 void AdventStore::closeAllDoors() {
@@ -28,7 +28,7 @@ void AdventStore::closeAllDoors() {
 // Only our own folder, a real one inside the user's data folder, is ever removed: never
 // the home folder, never through a link (removing the link's contents would reach elsewhere).
 bool AdventStore::mayErase(const QString& folder) {
-  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString base = dataHome();
   if (folder.isEmpty() || base.isEmpty() || !QDir::isAbsolutePath(folder)) return false;
   const QString clean = QDir::cleanPath(folder);
   const QFileInfo info(clean);

@@ -6,18 +6,54 @@
 namespace bk {
 
 std::optional<std::size_t> recordLimit(std::string_view key) {
+  // The card shows photos of the garland (a photo may be named twice); the wrapped
+  // applications are a choice among those on screen.
   static const std::map<std::string_view, std::size_t> limits{
-      {"ornaments", ornamentLimit}, {"savedTrees", 5}, {"photos", 8},
-      {"stockings", 10},            {"setups", 4},     {"extraWreaths", 3}, {"gifts", 100}};
+      {"ornaments", ornamentLimit}, {"savedTrees", 5},   {"photos", 8},          {"stockings", 10},
+      {"setups", 4},                {"extraWreaths", 3}, {"gifts", 100},         {"cardPhotoIDs", 16},
+      {"wrapChosen", 256}};
   const auto it = limits.find(key);
   return it == limits.end() ? std::nullopt : std::optional(it->second);
+}
+
+namespace {
+struct Range {
+  double low, high;
+};
+// What each number setting can use. Places on the desktop are X11 coordinates, which are
+// 16-bit; the snowman's measures are those its page offers.
+Range rangeOf(std::string_view key) {
+  static const Range place{-32768, 32767};
+  static const std::map<std::string_view, Range> ranges{{"snowmanScale", {0.25, 0.62}}, {"snowmanSnow", {0.35, 1.0}}};
+  const auto it = ranges.find(key);
+  return it == ranges.end() ? place : it->second;
+}
+
+double usable(const Defaults& d, const char* key, std::optional<double> value, double def) {
+  const Range range = rangeOf(key);
+  if (value && *value >= range.low && *value <= range.high) return *value;
+  loads::refuse(d, key, def);
+  return def;
+}
+}  // namespace
+
+void loads::refuse(const Defaults& d, const char* key, double def) {
+  const DefaultsValue* value = d.object(key);
+  const std::string text = value ? Defaults::encoded(*value).left(80).toStdString() : "nothing";
+  log(std::string("the stored ") + key + " " + text + " is no number it can use; it loads as " +
+      QString::number(def).toStdString());
+}
+
+double loads::number(Loader& l, const char* key, double def) {
+  if (!l.d.has(key)) return def;
+  return usable(l.d, key, l.d.finiteNumber(key), def);
 }
 
 double loads::numberOrDefault(Loader& l, const char* key, double def) {
   const auto* v = l.d.object(key);
   if (!v) return def;
-  if (const auto* d = v->get<double>()) return *d;
-  if (const auto* i = v->get<std::int64_t>()) return static_cast<double>(*i);
+  if (const auto* d = v->get<double>()) return usable(l.d, key, *d, def);
+  if (const auto* i = v->get<std::int64_t>()) return usable(l.d, key, static_cast<double>(*i), def);
   return def;
 }
 
@@ -29,21 +65,27 @@ OptionalDate loads::dateOrNone(Loader& l, const char* key, const OptionalDate&) 
   return d;
 }
 
+// Only decoration ids, each once: anything else in the list is dropped.
 DaySet loads::idSet(Loader& l, const char* key, const DaySet&) {
   const auto ids = l.d.integerArray(key);
   if (!ids) return {};
   DaySet set;
   for (auto id : *ids) {
     if (id < INT32_MIN || id > INT32_MAX) return {};
-    set.insert(static_cast<int>(id));
+    if (id >= 1 && id <= 25) set.insert(static_cast<int>(id));
   }
+  if (set.size() != ids->size())
+    log(std::string("the stored ") + key + " held " + std::to_string(ids->size() - set.size()) +
+        " entries that are no decoration id or repeat one; they are dropped");
   return set;
 }
 
 QStringList loads::textList(Loader& l, const char* key, const QStringList&) {
+  auto list = l.d.stringArray(key);
+  if (!list) return {};
+  if (const auto limit = recordLimit(key); limit && cutToLimit(*list, *limit)) l.tooLong.emplace_back(key);
   QStringList out;
-  if (const auto list = l.d.stringArray(key))
-    for (const auto& s : *list) out.push_back(QString::fromStdString(s));
+  for (const auto& s : *list) out.push_back(QString::fromStdString(s));
   return out;
 }
 
@@ -59,7 +101,8 @@ void saveValue(Defaults& d, const char* key, double v) {
 void saveValue(Defaults& d, const char* key, const DaySet& v) {
   DefaultsArray a;
   a.reserve(v.size());
-  for (int id : v) a.emplace_back(id);
+  for (int id : v)
+    if (id >= 1 && id <= 25) a.emplace_back(id);
   d.set(key, std::move(a));
 }
 
@@ -71,8 +114,10 @@ void saveValue(Defaults& d, const char* key, const TrimSet& v) {
 
 void saveValue(Defaults& d, const char* key, const QStringList& v) {
   DefaultsArray a;
-  a.reserve(v.size());
-  for (const auto& s : v) a.emplace_back(s.toStdString());
+  const auto n = static_cast<std::size_t>(v.size());
+  a.reserve(n);
+  for (const auto& s : v.first(static_cast<qsizetype>(std::min(n, recordLimit(key).value_or(n)))))
+    a.emplace_back(s.toStdString());
   d.set(key, std::move(a));
 }
 

@@ -38,7 +38,27 @@ struct Loader {
   const Defaults& d;
   std::vector<std::string> unreadable;
   std::vector<std::string> tooLong;
+  std::vector<std::string> renewed;  // lists where a record got a new id (then saved as loaded)
 };
+
+// Gives each record whose id an earlier one already has a new id: an edit addressed to
+// one must never reach the other. True when any changed.
+template <class T>
+bool renewRepeatedIds(std::vector<T>& list) {
+  if constexpr (requires(T r) { r.id = QUuid(); }) {
+    std::set<QUuid> seen;
+    bool renewed = false;
+    for (auto& r : list) {
+      if (seen.insert(r.id).second) continue;
+      r.id = QUuid::createUuid();
+      seen.insert(r.id);
+      renewed = true;
+    }
+    return renewed;
+  } else {
+    return false;
+  }
+}
 
 // The most records a stored list may hold, as the store's edits allow; none: no limit.
 std::optional<std::size_t> recordLimit(std::string_view key);
@@ -74,8 +94,12 @@ inline QString text(Loader& l, const char* key, const QString& def) {
   const auto s = l.d.string(key);
   return s ? QString::fromStdString(*s) : def;
 }
-inline double number(Loader& l, const char* key, double) { return l.d.number(key); }
+// A stored number its setting cannot use (not finite, or outside the setting's range) is
+// damage, not a choice: it loads as the default, with one log line.
+double number(Loader& l, const char* key, double def);
 double numberOrDefault(Loader& l, const char* key, double def);
+// The log line for a stored value under `key` that loads as `def` instead.
+void refuse(const Defaults& d, const char* key, double def);
 OptionalDate dateOrNone(Loader& l, const char* key, const OptionalDate&);
 DaySet idSet(Loader& l, const char* key, const DaySet&);
 QStringList textList(Loader& l, const char* key, const QStringList&);
@@ -94,6 +118,7 @@ template <class T>
 std::vector<T> records(Loader& l, const char* key, const std::vector<T>&) {
   if (auto list = recordList<T>(l.d, key)) {
     if (const auto limit = recordLimit(key); limit && cutToLimit(*list, *limit)) l.tooLong.emplace_back(key);
+    if (renewRepeatedIds(*list)) l.renewed.emplace_back(key);
     return std::move(*list);
   }
   if (l.d.has(key)) l.unreadable.emplace_back(key);
@@ -115,9 +140,14 @@ void saveValue(Defaults& d, const char* key, const OptionalDate& v);
 void saveValue(Defaults& d, const char* key, const OptionalId& v);
 void saveValue(Defaults& d, const char* key, const Snowman& v);
 void saveEncoded(Defaults& d, const char* key, const std::optional<QByteArray>& bytes);
+// A list is saved no longer than it may load.
 template <class T>
   requires requires(const T& r) { r.toJson(); }
 void saveValue(Defaults& d, const char* key, const std::vector<T>& v) {
+  if (const auto limit = recordLimit(key); limit && v.size() > *limit) {
+    saveEncoded(d, key, json::encodeList(std::vector<T>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(*limit))));
+    return;
+  }
   saveEncoded(d, key, json::encodeList(v));
 }
 
