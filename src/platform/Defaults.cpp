@@ -586,7 +586,10 @@ void Defaults::flush() {
   QJsonObject values;
   for (const auto& [k, v] : values_) values[QString::fromStdString(k)] = encode(v);
   const QJsonObject root{{"format", "brambleknot-defaults"}, {"version", 1}, {"values", values}};
-  const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+  // Laid out for a reader; without the layout when that would pass what loads (a long list
+  // of numbers takes several times its compact size).
+  QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+  if (bytes.size() > maxFileSize) bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
   if (bytes.size() > maxFileSize) {
     // The next start would refuse the file and begin as a first launch: the file as it is stays.
     if (!failing_)

@@ -52,7 +52,7 @@ void AdventStore::loadSpecial(Loader& loader) {
   const Defaults& d = defaults_;
 
   // Hide-all, with the repairs that keep it consistent with the hidden set.
-  const DaySet storedOpened = loads::idSet(loader, "opened", {});
+  const DaySet storedOpened = opened.value_;  // loaded by its table rule
   const DaySet storedHidden = loads::idSet(loader, "hidden", {});
   const bool storedFlag = d.boolean("hideEverything");
   hidden.value_ = storedHidden;
@@ -122,7 +122,7 @@ void AdventStore::loadSpecial(Loader& loader) {
       renewed |= renewRepeatedIds(tree.ornaments);
     }
     if (cut) loader.tooLong.emplace_back("savedTrees");
-    if (renewed) loader.renewed.emplace_back("savedTrees");
+    if (renewed) logRenewed(loader, "savedTrees");
     savedTrees.value_ = std::move(*trees);
   } else {
     if (d.has("savedTrees")) loader.unreadable.emplace_back("savedTrees");
@@ -172,10 +172,7 @@ void AdventStore::keepAside(const Loader& loader) {
   for (const auto& key : loader.unreadable) keep(key, ".unreadable", "could not be read and start empty");
   for (const auto& key : loader.tooLong) keep(key, ".tooLong", "held more than a list may hold and load cut short");
   // After the keeping aside, which keeps the stored data as it was.
-  for (const auto& key : loader.renewed) {
-    log("the stored " + key + " held records with the same id; each repeat has a new id");
-    saveAsLoaded(key);
-  }
+  for (const auto& key : loader.cleaned) saveAsLoaded(key);
 }
 
 Photos AdventStore::cardPhotos() const {

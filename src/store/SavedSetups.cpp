@@ -30,7 +30,7 @@ Setups loads::setupList(Loader& l, const char* key, const Setups&) {
   // What could not be read stays in the file beside the list, never overwritten by a save.
   if (!whole) l.unreadable.emplace_back(key);
   if (cutToLimit(list, kMostSetups)) l.tooLong.emplace_back(key);
-  if (renewRepeatedIds(list)) l.renewed.emplace_back(key);
+  if (renewRepeatedIds(list)) logRenewed(l, key);
   return list;
 }
 

@@ -44,6 +44,11 @@ void loads::refuse(const Defaults& d, const char* key, double def) {
       QString::number(def).toStdString());
 }
 
+void logRenewed(Loader& l, const char* key) {
+  log(std::string("the stored ") + key + " held records with the same id; each repeat has a new id");
+  l.cleaned.emplace_back(key);
+}
+
 double loads::number(Loader& l, const char* key, double def) {
   if (!l.d.has(key)) return def;
   return usable(l.d, key, l.d.finiteNumber(key), def);
@@ -74,9 +79,11 @@ DaySet loads::idSet(Loader& l, const char* key, const DaySet&) {
     if (id < INT32_MIN || id > INT32_MAX) return {};
     if (id >= 1 && id <= 25) set.insert(static_cast<int>(id));
   }
-  if (set.size() != ids->size())
+  if (set.size() != ids->size()) {
     log(std::string("the stored ") + key + " held " + std::to_string(ids->size() - set.size()) +
         " entries that are no decoration id or repeat one; they are dropped");
+    l.cleaned.emplace_back(key);
+  }
   return set;
 }
 

@@ -38,9 +38,11 @@ struct Loader {
   const Defaults& d;
   std::vector<std::string> unreadable;
   std::vector<std::string> tooLong;
-  std::vector<std::string> renewed;  // lists where a record got a new id (then saved as loaded)
+  std::vector<std::string> cleaned;  // loaded other than stored (and then saved as loaded)
 };
 
+// Notes (and logs) a list where renewRepeatedIds() gave a record a new id.
+void logRenewed(Loader& l, const char* key);
 // Gives each record whose id an earlier one already has a new id: an edit addressed to
 // one must never reach the other. True when any changed.
 template <class T>
@@ -118,7 +120,7 @@ template <class T>
 std::vector<T> records(Loader& l, const char* key, const std::vector<T>&) {
   if (auto list = recordList<T>(l.d, key)) {
     if (const auto limit = recordLimit(key); limit && cutToLimit(*list, *limit)) l.tooLong.emplace_back(key);
-    if (renewRepeatedIds(*list)) l.renewed.emplace_back(key);
+    if (renewRepeatedIds(*list)) logRenewed(l, key);
     return std::move(*list);
   }
   if (l.d.has(key)) l.unreadable.emplace_back(key);

@@ -1,5 +1,6 @@
 #include "desk/PhotoDrops.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
@@ -136,6 +137,27 @@ TEST_F(PhotoDropsTest, ImageDataIsKeptAsAJpegAndItsFolderIsGone) {
   EXPECT_EQ(store->photos().size(), 2u);
 }
 
+// Picture data from another program goes to the shelf as it came, to be decoded there;
+// data whose header no reader takes is refused without a trace.
+TEST_F(PhotoDropsTest, PictureBytesAreKeptAsTheyCame) {
+  QImage image(200, 300, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "JPEG"));
+  QMimeData data, garbage;
+  data.setData("text/plain", "a photo");
+  data.setData("image/jpeg", jpeg);
+  garbage.setData("image/png", "not a picture at all");
+  EXPECT_TRUE(drops->perform(data));
+  EXPECT_FALSE(drops->perform(garbage));
+  settle();
+  ASSERT_EQ(store->photos().size(), 1u);
+  EXPECT_EQ(store->photos()[0].shape, PhotoShape::tall);
+  EXPECT_TRUE(leftInTemp().isEmpty());
+}
+
 TEST_F(PhotoDropsTest, PromisedFilesAreKeptOneByOneAndCleanedUp) {
   auto good = std::make_shared<FakePromise>(true);
   auto bad = std::make_shared<FakePromise>(false);
@@ -164,6 +186,8 @@ TEST(PhotoDropAddresses, OnlyFilesOnThisMachineAreTakenTheirEscapesDecoded) {
        "file:g.png\r\n\x01\xff garbage",
        {}},
       {"https://example.org/d.png\nfile:///tmp/h.png\n", {"/tmp/h.png"}},
+      // A NUL would cut the path short at the system call, to another file.
+      {"file:///tmp/a.png%00.txt\r\nfile:///tmp/%00\r\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list.toStdString());

@@ -20,6 +20,7 @@ TEST_F(FocusPageTest, TheCardCountsDownAndThenOffersARelight) {
       {3600, 60, "60:00", 0, false},  {3599, 60, "59:59", 1.0 / 3600, false},
       {0.4, 25, "0:01", 1 - 0.4 / 1500, false},
       {1500, 15, "25:00", 0, false},  // more left than the setting: the bar stays empty
+      {3e11, 25, "60:00", 0, false},  // a stored end thousands of years off: no longer than any timer
       {0, 25, "Time for a break", 1, true},
       {-30, 25, "Time for a break", 1, true},
   };

@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
@@ -79,12 +81,44 @@ QStringList snapshot(const QString& folder) {
   return out;
 }
 
-// The input as the settings file on disk, in one of five forms chosen by its length: the
+// A settings file's text holding very long lists made of the input: its bytes as
+// decoration ids, its lines as texts, and records carrying its text, all sharing one id.
+QByteArray longLists(const QByteArray& bytes) {
+  const auto jsonText = [](const QByteArray& raw) {
+    return QJsonDocument(QJsonArray{QString::fromUtf8(raw)}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+  };
+  QByteArray ids, texts;
+  for (int i = 0; i < 100000; ++i)
+    ids += (i ? ",{\"int\":" : "{\"int\":") + QByteArray::number(static_cast<signed char>(bytes[i % bytes.size()])) + "}";
+  const QList<QByteArray> lines = bytes.split('\n');
+  for (int i = 0; i < 5000; ++i) texts += (i ? ",{\"string\":" : "{\"string\":") + jsonText(lines[i % lines.size()]) + "}";
+  const QByteArray text = jsonText(bytes.left(200));
+  const QByteArray id = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+  const auto records = [&](const QByteArray& record) {
+    QByteArray list = "[";
+    for (int i = 0; i < 2000; ++i) list += (i ? "," : "") + record;
+    return "{\"data\":\"" + (list + "]").toBase64() + "\"}";
+  };
+  QByteArray file = "{\"values\":{";
+  for (const char* key : {"opened", "hidden", "tipsSeen", "hiddenBeforeHideAll"})
+    file += "\"" + QByteArray(key) + "\":{\"array\":[" + ids + "]},";
+  for (const char* key : {"wrapChosen", "cardPhotoIDs"}) file += "\"" + QByteArray(key) + "\":{\"array\":[" + texts + "]},";
+  file += "\"gifts\":" + records("{\"id\":\"" + id + "\",\"person\":" + text + ",\"idea\":" + text + "}") + ",";
+  file += "\"stockings\":" + records("{\"id\":\"" + id + "\",\"name\":" + text + ",\"design\":\"st_classic\"}") + ",";
+  file += "\"ornaments\":" + records("{\"id\":\"" + id + "\",\"art\":" + text + ",\"x\":0.5,\"y\":0.5,\"onTree\":true}") + ",";
+  file += "\"setups\":" + records("{\"id\":\"" + id + "\",\"name\":" + text + ",\"days\":[" +
+                                   QByteArray::number(static_cast<signed char>(bytes[0])) + ",3,3],\"off\":[],\"values\":{}}");
+  return file + "}}";
+}
+
+// The input as the settings file on disk, in one of seven forms chosen by its length: the
 // file itself; a link to it elsewhere; the input repeated past the fuzzer's 64 KB inputs;
-// its values saved with a large value beside them; or a settings path leading to a folder,
-// a pipe or a link loop, with the input lying in the folder. Loaded (and by a store),
-// changed, saved and loaded again: what is written reads back the same, a link stays a
-// link, and a path that leads to no regular file is left exactly as it was.
+// its values saved with a large value beside them; a settings path leading to a folder,
+// a pipe or a link loop, with the input lying in the folder; the input repeated past the
+// load limit; or very long lists made of it. Loaded (and by a store), changed, saved and
+// loaded again: what is written reads back the same and never grows past what loads, a
+// link stays a link, a file too large to load is kept aside whole, and a path that leads
+// to no regular file is left exactly as it was.
 void tryFile(const QByteArray& bytes) {
   using namespace bk;
   // On a memory file system where there is one: every save syncs its file.
@@ -97,7 +131,7 @@ void tryFile(const QByteArray& bytes) {
     QFile f(p);
     if (f.open(QIODevice::WriteOnly)) f.write(b);
   };
-  const int form = static_cast<int>(bytes.size() % 5);
+  const int form = static_cast<int>(bytes.size() % 7);
   QByteArray text = bytes;
   if (form == 0) write(path, text);
   if (form == 1) {
@@ -139,6 +173,22 @@ void tryFile(const QByteArray& bytes) {
     return;
   }
 
+  if (form == 5) {
+    text = bytes.repeated(static_cast<qsizetype>(Defaults::maxFileSize / bytes.size() + 1));
+    write(path, text);
+    {
+      auto d = Defaults::atPath(path);
+      expect(d->all().empty() && d->keptCopy(), "a file past the load limit starts empty and is kept aside");
+      expect(fileBytes(*d->keptCopy()) == text, "the kept copy is the file whole");
+      AdventStore store(*d);
+      d->set("fuzz", 1);
+    }
+    expect(Defaults::atPath(path)->integer("fuzz") == 1, "the first save after it loads");
+    return;
+  }
+  if (form == 6) text = longLists(bytes);
+  if (form == 6) write(path, text);
+
   const auto parsed = Defaults::parse(text);
   std::map<std::string, DefaultsValue> loaded;
   {
@@ -152,7 +202,12 @@ void tryFile(const QByteArray& bytes) {
     loaded["fuzz"] = 1;
   }
   if (form == 1) expect(QFileInfo(path).isSymLink(), "a link stays a link");
-  expect(Defaults::atPath(path)->all() == loaded, "saved values read back the same");
+  expect(QFileInfo(path).size() <= Defaults::maxFileSize, "no save writes a file the loader refuses");
+  const auto again = Defaults::atPath(path);
+  expect(again->all() == loaded, "saved values read back the same");
+  if (form == 6)
+    for (const char* key : {"opened", "hidden", "tipsSeen"})
+      expect(!again->array(key) || again->array(key)->size() <= 25, "a set of decoration ids holds each at most once");
 }
 
 }  // namespace

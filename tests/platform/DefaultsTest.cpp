@@ -128,6 +128,78 @@ TEST_F(DefaultsTest, SaveLeavesNoTemporaryFileAndRemovingTheDomainDeletesIt) {
   EXPECT_FALSE(d->has("a"));
 }
 
+// Reset leaves none of the user's data behind (the copies kept beside the file hold it
+// too), and removes a link at the path, never the file it leads to.
+TEST_F(DefaultsTest, RemovingTheDomainTakesTheKeptCopiesAndNeverALinksTarget) {
+  writeFile(path(), R"({"values": {"a": {"int": 1}, "b": {"bool": "x"}}})");
+  auto d = Defaults::atPath(path());  // a bad value: a copy of the file is kept
+  ASSERT_TRUE(d->keptCopy());
+  ASSERT_TRUE(d->keepBeside("gifts.tooLong", "[150 ideas]"));
+  ASSERT_TRUE(d->keepBeside("gifts.tooLong", "[other ideas]"));  // "-2"
+  writeFile(path() + ".unreadable-20251130-235959-3", "older");
+  writeFile(path() + ".notes", "the user's own");
+  writeFile(dir.filePath("other.json.gifts.tooLong"), "another file's");
+  d->removeDomain();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            (QStringList{"defaults.json.notes", "other.json.gifts.tooLong"}));
+
+  QDir(dir.path()).mkdir("dotfiles");
+  const QString real = dir.filePath("dotfiles/defaults.json");
+  writeFile(real, R"({"values": {"a": {"int": 1}}})");
+  ASSERT_TRUE(QFile::link(real, path()));
+  Defaults::atPath(path())->removeDomain();
+  EXPECT_FALSE(QFileInfo(path()).isSymLink());
+  EXPECT_TRUE(QFile::exists(real));
+}
+
+// Another program's edits made while the application runs survive its next save; what
+// the application changed since wins.
+TEST_F(DefaultsTest, EditsMadeByAnotherProgramAreMergedBeforeASave) {
+  writeFile(path(), R"({"values": {"mine": {"int": 1}, "gone": {"int": 2}, "theirs": {"int": 3}}})");
+  auto d = Defaults::atPath(path());
+  d->set("mine", 10);
+  d->remove("gone");
+  writeFile(path(), R"({"values": {"mine": {"int": 5}, "gone": {"int": 6}, "theirs": {"int": 7}, "new": {"int": 8}}})");
+  d->flush();
+  const auto again = Defaults::atPath(path());
+  EXPECT_EQ(again->integer("mine"), 10);
+  EXPECT_FALSE(again->has("gone"));
+  EXPECT_EQ(again->integer("theirs"), 7);
+  EXPECT_EQ(again->integer("new"), 8);
+  EXPECT_EQ(d->integer("theirs"), 7);
+  EXPECT_TRUE(logged("changed by another program"));
+
+  // Unchanged since its own write, the file is not read again: a value only this domain
+  // holds is not taken for one another program removed.
+  logLines.clear();
+  d->set("later", 1);
+  d->flush();
+  EXPECT_EQ(Defaults::atPath(path())->integer("new"), 8);
+  EXPECT_FALSE(logged("changed by another program"));
+}
+
+// The loader refuses a file over its limit, so no save may write one.
+TEST_F(DefaultsTest, ASaveNeverWritesAFileTheLoaderWouldRefuse) {
+  auto d = Defaults::atPath(path());
+  d->set("a", 1);
+  d->flush();
+  d->set("huge", std::string(Defaults::maxFileSize, 'x'));
+  d->flush();
+  EXPECT_LE(QFileInfo(path()).size(), Defaults::maxFileSize);
+  EXPECT_EQ(Defaults::atPath(path())->integer("a"), 1);
+  EXPECT_TRUE(logged("more than a settings file may hold"));
+}
+
+TEST_F(DefaultsTest, NumbersWrittenAsTextThatAreNotFiniteReadAsZero) {
+  auto d = Defaults::inMemory();
+  for (const char* text : {"nan", "inf", "-inf", " NaN", "1e999"}) {
+    d->set("n", text);
+    EXPECT_EQ(d->number("n"), 0) << text;
+  }
+  d->set("n", " 2.5");
+  EXPECT_EQ(d->number("n"), 2.5);
+}
+
 TEST_F(DefaultsTest, StaleTemporaryFilesOfDeadWritersAreClearedAtLoad) {
   pid_t dead = 4000000;
   while (dead > 1 && (::kill(dead, 0) == 0 || errno != ESRCH)) --dead;

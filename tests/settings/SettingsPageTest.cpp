@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -42,7 +43,7 @@ TEST(LoginItemTest, TheEntryIsWrittenQuotedAndRemovedAndAFailureSaysWhy) {
   ASSERT_TRUE(item.isEnabled());
   QFile file(item.entryPath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(file.readAll().contains("Exec=\"/opt/my \\\\\"apps\\\\\"/\\\\$bk\\\\\\\\brambleknot 100%%\"\n"));
+  EXPECT_TRUE(file.readAll().contains("Exec=env \"/opt/my \\\\\"apps\\\\\"/\\\\$bk\\\\\\\\brambleknot 100%%\"\n"));
   EXPECT_FALSE(item.setEnabled(false));
   EXPECT_FALSE(item.isEnabled());
   EXPECT_FALSE(item.setEnabled(false));  // nothing to remove is no failure
@@ -55,6 +56,45 @@ TEST(LoginItemTest, TheEntryIsWrittenQuotedAndRemovedAndAFailureSaysWhy) {
   EXPECT_FALSE(blocked.isEnabled());
   EXPECT_FALSE(LoginItem::entry("relative/path"));
   EXPECT_FALSE(LoginItem::entry("/a\nb"));
+}
+
+// The switch shows what the desktop will do with the entry, and writing it replaces a
+// link instead of writing into whatever the link leads to.
+TEST(LoginItemTest, ALinkedEntryCountsAsTheDesktopReadsItAndIsReplacedNotWrittenThrough) {
+  QTemporaryDir home;
+  QDir(home.path()).mkpath("autostart");
+  LoginItem item("/usr/bin/brambleknot", home.path() + "/autostart");
+  const QString target = home.filePath("dotfiles.desktop");
+  const auto write = [](const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+  };
+  write(target, "[Desktop Entry]\nType=Application\nExec=/usr/bin/brambleknot\n");
+  ASSERT_TRUE(QFile::link(target, item.entryPath()));
+  EXPECT_TRUE(item.isEnabled());
+  for (const QByteArray off : {"Hidden=true", "X-GNOME-Autostart-enabled = false"}) {
+    write(target, "[Desktop Entry]\nType=Application\n" + off + "\n");
+    EXPECT_FALSE(item.isEnabled()) << off.toStdString();
+  }
+  write(target, "[Other]\nHidden=true\n[Desktop Entry]\nType=Application\n");
+  EXPECT_TRUE(item.isEnabled());
+
+  write(target, "the user's own");
+  EXPECT_FALSE(item.setEnabled(true));
+  EXPECT_FALSE(QFileInfo(item.entryPath()).isSymLink());
+  EXPECT_TRUE(item.isEnabled());
+  QFile kept(target);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "the user's own");
+  ASSERT_TRUE(QFile::remove(item.entryPath()) && QFile::link(target, item.entryPath()));
+  EXPECT_FALSE(item.setEnabled(false));
+  EXPECT_FALSE(QFileInfo(item.entryPath()).isSymLink());
+  EXPECT_TRUE(QFile::exists(target));
+
+  // The desktop looks for the program before it expands "%%": such a path goes through env.
+  EXPECT_TRUE(LoginItem::entry("/opt/100% sure/bk")->contains("\nExec=env \"/opt/100%% sure/bk\"\n"));
+  EXPECT_TRUE(LoginItem::entry("/opt/bk")->contains("\nExec=\"/opt/bk\"\n"));
 }
 
 class SettingsPageTest : public test::ComponentTest {

@@ -1,3 +1,4 @@
+#include <limits>
 #include <set>
 
 #include "SantaFixture.h"
@@ -44,6 +45,15 @@ TEST_F(SantaDropsTest, EveryThirdRunBringsCoalButNeverOnChristmasDay) {
   flyPast(*christmas);
   EXPECT_EQ(defaults->integer("santaPresentRuns"), 6);
   EXPECT_FALSE(christmas->coalRun());
+
+  // A count from a damaged file, at the end of its range or below zero, starts again.
+  for (const std::int64_t stored : {std::numeric_limits<std::int64_t>::max(), std::int64_t{-7}}) {
+    defaults->set("santaPresentRuns", stored);
+    auto again = santa();
+    again->refresh();
+    flyPast(*again);
+    EXPECT_EQ(defaults->integer("santaPresentRuns"), 1);
+  }
 }
 
 TEST_F(SantaDropsTest, GroundPresentsStandOnTopOfAnAlwaysShownBottomDockOrOnTheScreenBottom) {

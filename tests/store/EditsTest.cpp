@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QBuffer>
 #include <QFileInfo>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -156,6 +157,42 @@ TEST_F(EditsTest, AtMostEightPhotosAndRemovalDeletesTheFile) {
   EXPECT_EQ(s.photos().size(), 7u);
   EXPECT_EQ(photoFiles().size(), 7);
   EXPECT_FALSE(photoFiles().contains(first.file));
+}
+
+// A drop of thousands of files opens only those it reads: were every source opened
+// first, the file handles would run out before the first photo could be written.
+TEST_F(EditsTest, AHugeDropOpensOnlyTheFilesItReads) {
+  auto& s = load();
+  const QString text = home.filePath("notes.txt");
+  QFile(text).open(QIODevice::WriteOnly);
+  QStringList many{text};  // opened up front, but no picture: a later file takes its place
+  QStringList nine;
+  for (int i = 0; i < 9; ++i) nine << picture(120 + i, 80);
+  for (int i = 0; i < 3000; ++i) many << nine[i % 9];
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 512);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  s.addPhotos(many);
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  ASSERT_EQ(s.photos().size(), 8u);
+  EXPECT_EQ(photoFiles().size(), 8);
+  EXPECT_EQ(s.photos()[7].shape, PhotoShape::wide);
+}
+
+// The base-directory rules ignore a relative path: it would put the files under
+// whichever folder the application was started in.
+TEST_F(EditsTest, RelativeBaseFoldersAreIgnored) {
+  const QByteArray oldHome = qgetenv("HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", "config");
+  qputenv("XDG_DATA_HOME", "data");
+  EXPECT_EQ(Defaults::standardPath(), home.filePath(".config/BrambleknotChristmas/defaults.json"));
+  EXPECT_EQ(AdventStore::dataFolder(), home.filePath(".local/share/BrambleknotChristmas"));
+  qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+  EXPECT_EQ(AdventStore::dataFolder(), home.filePath("data/BrambleknotChristmas"));
+  qputenv("HOME", oldHome);
 }
 
 TEST_F(EditsTest, OnlyBarePhotoNamesAreEverTouched) {

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
+#include <map>
 
 #include "StoreTest.h"
 
@@ -304,6 +306,114 @@ TEST_F(LoadingTest, SavedTreesHoldAtMostFiftyOrnamentsEach) {
   EXPECT_TRUE(defaults->besideFiles().count("savedTrees.tooLong"));
   defaults->remove("savedTrees");
   EXPECT_EQ(load().savedTrees().at(0).ornaments.size(), 50u);  // from the legacy key, which stays as it is
+}
+
+// A number that is not finite, or that its setting cannot use, is damage: the default
+// loads instead, with one log line; a usable one loads as it is.
+TEST_F(LoadingTest, NumbersASettingCannotUseLoadAsTheirDefaults) {
+  struct Case {
+    const char* key;
+    DefaultsValue stored;
+    double loads;  // NAN: the default, with a log line
+  };
+  const auto read = [](AdventStore& s, std::string_view key) -> double {
+    if (key == "lightsBulbScale") return s.lightsBulbScale();
+    if (key == "countdownX") return s.countdownX();
+    if (key == "wreathHookX") return s.wreathHookX();
+    if (key == "wreathOffset") return s.wreathOffset();
+    if (key == "snowmanScale") return s.snowmanScale();
+    if (key == "snowmanSnow") return s.snowmanSnow();
+    return s.focusMinutes();
+  };
+  const std::map<std::string_view, double> defaultOf{{"lightsBulbScale", 1.0}, {"countdownX", 0},  {"wreathHookX", 0},
+                                                     {"wreathOffset", 0},       {"snowmanScale", 0.42}, {"snowmanSnow", 1.0},
+                                                     {"focusMinutes", 25}};
+  const std::vector<Case> cases{
+      {"lightsBulbScale", "nan", NAN},  {"lightsBulbScale", "inf", NAN},   {"lightsBulbScale", 1.1, 1.1},
+      {"countdownX", "nan", NAN},       {"countdownX", "-inf", NAN},       {"countdownX", 1e300, NAN},
+      {"countdownX", 1280.5, 1280.5},   {"countdownX", "-40", -40},        {"wreathHookX", "inf", NAN},
+      {"wreathOffset", -1e9, NAN},      {"snowmanScale", 40.0, NAN},       {"snowmanScale", 0.5, 0.5},
+      {"snowmanSnow", -1.0, NAN},       {"focusMinutes", 2000000000, NAN}, {"focusMinutes", 90, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + Defaults::encoded(c.stored).toStdString());
+    defaults = Defaults::inMemory();
+    defaults->set(c.key, c.stored);
+    logLines.clear();
+    const bool refused = std::isnan(c.loads);
+    EXPECT_EQ(read(load(), c.key), refused ? defaultOf.at(c.key) : c.loads);
+    EXPECT_EQ(logLines.size(), refused ? 1u : 0u);
+  }
+}
+
+// What loads holds what the store can use, and the first save writes a file no larger than
+// that: 400,000 entries under "opened" once grew to a file the next start refused.
+TEST_F(LoadingTest, AFileThatLoadsIsSavedSmallEnoughToLoadAgain) {
+  QTemporaryDir home;
+  const QString path = home.filePath("defaults.json");
+  QByteArray opened = R"({"values": {"wrapChosen": {"array": [)";
+  for (int i = 0; i < 1000; ++i) opened += QByteArray(i ? "," : "") + R"({"string": "App"})";
+  opened += R"(]}, "opened": {"array": [)";
+  for (int i = 0; i < 400000; ++i) opened += QByteArray(i ? "," : "") + "{\"int\":" + QByteArray::number(i % 30) + "}";
+  opened += "]}}}";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(opened);
+  }
+  defaults = Defaults::atPath(path);
+  auto& s = load();
+  DaySet expected;
+  for (int d = 1; d <= 25; ++d) expected.insert(d);
+  EXPECT_EQ(s.opened(), expected);
+  EXPECT_EQ(s.wrapChosen().size(), 256);
+  s.opened.set(s.opened());
+  RunLoop::drain();
+  store.reset();
+  defaults.reset();
+  EXPECT_LT(QFileInfo(path).size(), 100000);
+  defaults = Defaults::atPath(path);
+  EXPECT_EQ(load().opened(), expected);
+  EXPECT_EQ(store->wrapChosen().size(), 256);
+
+  // A saved setup's decoration ids, too, hold each of 1 to 25 at most once.
+  defaults = Defaults::inMemory();
+  defaults->set("setups", json(R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A","days":[3,1,3,0,99],"off":[3,3],"values":{}}])"));
+  ASSERT_EQ(load().setups().size(), 1u);
+  EXPECT_EQ(store->setups()[0].days, (std::vector<int>{1, 3}));
+  EXPECT_EQ(store->setups()[0].off, std::vector<int>{3});
+}
+
+// Two records with one id would answer for each other: the second gets an id of its own,
+// and the list is saved so.
+TEST_F(LoadingTest, RecordsSharingAnIdGetIdsOfTheirOwn) {
+  const QByteArray id = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+  const auto twice = [&](const QByteArray& record) { return Data{("[" + record + "," + record + "]").toStdString()}; };
+  const QByteArray ornament = R"({"id":")" + id + R"(","art":"o_red","x":0.5,"y":0.5,"onTree":true})";
+  defaults->set("stockings", twice(R"({"id":")" + id + R"(","name":"Ann","design":"st_classic"})"));
+  defaults->set("ornaments", twice(ornament));
+  defaults->set("gifts", twice(R"({"id":")" + id + R"(","person":"Ann","idea":"Tea"})"));
+  defaults->set("photos", twice(R"({"id":")" + id + R"(","file":")" + id + R"(.jpg","shape":"wide"})"));
+  defaults->set("setups", twice(R"({"id":")" + id + R"(","name":"A","days":[1],"off":[],"values":{}})"));
+  defaults->set("savedTrees", twice(R"({"id":")" + id + R"(","name":"T","ornaments":[)" + ornament + "," + ornament + "]}"));
+  auto& s = load();
+  const auto check = [&](const auto& list, const char* key) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(json::uuidText(list[0].id), id);
+    EXPECT_NE(list[1].id, list[0].id);
+    EXPECT_FALSE(list[1].id.isNull());
+    const auto saved = loads::recordList<typename std::decay_t<decltype(list)>::value_type>(*defaults, key);
+    EXPECT_EQ(saved, list);
+  };
+  check(s.stockings(), "stockings");
+  check(s.ornaments(), "ornaments");
+  check(s.gifts(), "gifts");
+  check(s.photos(), "photos");
+  check(s.savedTrees(), "savedTrees");
+  EXPECT_NE(s.savedTrees()[0].ornaments[1].id, s.savedTrees()[0].ornaments[0].id);
+  ASSERT_EQ(s.setups().size(), 2u);
+  EXPECT_NE(s.setups()[1].id, s.setups()[0].id);
 }
 
 TEST_F(LoadingTest, AZoneTheSystemDoesNotListLoadsAsAbsentAndIsNeverOpened) {
