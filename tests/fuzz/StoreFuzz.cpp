@@ -83,22 +83,22 @@ QStringList snapshot(const QString& folder) {
 
 // A settings file's text holding very long lists made of the input: its bytes as
 // decoration ids, its lines as texts, and records carrying its text, all sharing one id;
-// about 10 MB at most, within what loads.
+// about a megabyte, within what loads and quick under the sanitizers.
 QByteArray longLists(const QByteArray& bytes) {
   const auto jsonText = [](const QByteArray& raw) {
     return QJsonDocument(QJsonArray{QString::fromUtf8(raw)}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
   };
   QByteArray ids, texts;
-  for (int i = 0; i < 100000; ++i)
+  for (int i = 0; i < 5000; ++i)
     ids += (i ? ",{\"int\":" : "{\"int\":") + QByteArray::number(static_cast<signed char>(bytes[i % bytes.size()])) + "}";
   const QList<QByteArray> lines = bytes.split('\n');
-  for (int i = 0; i < 5000; ++i)
+  for (int i = 0; i < 1000; ++i)
     texts += (i ? ",{\"string\":" : "{\"string\":") + jsonText(lines[i % lines.size()].left(64)) + "}";
   const QByteArray text = jsonText(bytes.left(100));
   const QByteArray id = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
   const auto records = [&](const QByteArray& record) {
     QByteArray list = "[";
-    for (int i = 0; i < 1000; ++i) list += (i ? "," : "") + record;
+    for (int i = 0; i < 200; ++i) list += (i ? "," : "") + record;
     return "{\"data\":\"" + (list + "]").toBase64() + "\"}";
   };
   QByteArray file = "{\"values\":{";
