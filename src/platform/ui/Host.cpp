@@ -157,7 +157,7 @@ bool HostWidget::event(QEvent* e) {
     const QString tip = stage_.tooltipAt(toPoint(he->pos()));
     // Tooltips may come from data: always shown as plain text.
     if (tip.isEmpty()) QToolTip::hideText();
-    else QToolTip::showText(he->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), this);
+    else QToolTip::showText(he->globalPos(), tooltipText(tip), this);
     return true;
   }
   return QWidget::event(e);
@@ -291,6 +291,12 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
     if (!node->focus->get || node->focus->get() != in) node->focus->set(in);
   }
   return QWidget::eventFilter(watched, e);
+}
+
+QString tooltipText(const QString& tip) {
+  // Text that Qt would take for markup is escaped; plain text stays plain, so the tooltip
+  // keeps to one line as the desktop's own do.
+  return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap) : tip;
 }
 
 QImage renderImage(const View& v, Size size, double scale, const Environment& env) {

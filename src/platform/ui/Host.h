@@ -77,4 +77,7 @@ class HostWidget : public QWidget {
   bool heldWhileHidden_ = false;  // a rebuild waited while hidden
 };
 
+// A tooltip's text as Qt should show it: always as plain text, whatever it holds.
+QString tooltipText(const QString& tip);
+
 }  // namespace bk::ui

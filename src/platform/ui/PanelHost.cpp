@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Screens.h"
+#include "platform/ui/Host.h"
 
 namespace bk::ui {
 namespace {
@@ -102,7 +103,7 @@ void PanelHost::showTooltip(Point at, QPointF global) {
   const QString tip = stage_.tooltipAt(at);
   if (tip.isEmpty() || !panel_.isVisible()) return;
   const QPointF qt = Screens::flip(global, Screens::shared().primaryHeight());
-  QToolTip::showText(qt.toPoint(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
+  QToolTip::showText(qt.toPoint(), tooltipText(tip));
 }
 
 }  // namespace bk::ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QToolTip>
 
 #include "AppDesktopTest.h"
@@ -22,7 +23,8 @@ class MistletoeDesktopTest : public test::AppDesktopTest {
   }
   // Moves the pointer to a global y-up point as a mouse would (a warp alone makes no motion).
   static void pointTo(QPointF p) {
-    const QPointF down = Screens::flip(p, Screens::shared().primaryHeight());
+    // xdotool speaks in device pixels.
+    const QPointF down = Screens::flip(p, Screens::shared().primaryHeight()) * qApp->devicePixelRatio();
     Desktop::sh("xdotool mousemove " + std::to_string(int(down.x()) - 2) + " " + std::to_string(int(down.y())) +
                 " mousemove_relative 2 0");
   }
@@ -64,12 +66,14 @@ TEST_F(MistletoeDesktopTest, HangsUnderThePanelSendsHeartsAndOffersANoteThatOpen
   // Resting on the heart brings its tooltip.
   pointTo({f.center().x(), f.top() + f.height() - 68});
   EXPECT_TRUE(Desktop::waitFor([] { return QToolTip::isVisible() && QToolTip::text().contains("A little note for you"); }, 4));
+  Desktop::spin(0.5);  // painted
   Desktop::screenshot("mistletoe-note-tooltip");
   clickAt({f.center().x(), f.top() + f.height() - 68});  // the heart's middle, 68 points below the top
   Desktop::spin(3);
   Desktop::screenshot("mistletoe-note-open");
   pointTo({f.center().x(), f.top() + f.height() - 190});
   EXPECT_TRUE(Desktop::waitFor([] { return QToolTip::isVisible() && QToolTip::text().contains("Click to close"); }, 4));
+  Desktop::spin(0.5);
   Desktop::screenshot("mistletoe-note-open-tooltip");
   clickAt({f.center().x(), f.top() + f.height() - 190});  // on the envelope
   EXPECT_TRUE(Desktop::waitFor([] { return shownPanel("loveNote") == nullptr; }, 3));

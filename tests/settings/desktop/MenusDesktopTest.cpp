@@ -67,7 +67,8 @@ class MenusDesktopTest : public test::AppDesktopTest {
     return nullptr;
   }
   static void clickAt(QPoint global) {
-    Desktop::sh("xdotool mousemove " + std::to_string(global.x()) + " " + std::to_string(global.y()) + " click 1");
+    const QPoint px = (QPointF(global) * qApp->devicePixelRatio()).toPoint();  // xdotool speaks in device pixels
+    Desktop::sh("xdotool mousemove " + std::to_string(px.x()) + " " + std::to_string(px.y()) + " click 1");
     Desktop::spin(0.5);
   }
   // Clicks the view with this tooltip or accessibility label, or else the text drawn so.
@@ -133,6 +134,7 @@ TEST_F(MenusDesktopTest, TheSetupsMenusAndTheDisplayListOpenWholeOverTheirPages)
   ASSERT_TRUE(clickOn("Switch between your saved setups"));
   ASSERT_TRUE(Desktop::waitFor(menuOpen, 2));
   expectInside("the pill's menu");
+  Desktop::spin(0.5);  // painted
   Desktop::screenshot("setups-pill-menu");
   clickOutside("the pill's menu");
 
@@ -144,6 +146,7 @@ TEST_F(MenusDesktopTest, TheSetupsMenusAndTheDisplayListOpenWholeOverTheirPages)
   ASSERT_TRUE(clickOn("More for this setup"));
   ASSERT_TRUE(Desktop::waitFor(menuOpen, 2));
   expectInside("the row's menu");
+  Desktop::spin(0.5);  // painted
   Desktop::screenshot("setups-row-menu");
   clickOutside("the row's menu");
 
@@ -154,6 +157,7 @@ TEST_F(MenusDesktopTest, TheSetupsMenusAndTheDisplayListOpenWholeOverTheirPages)
   ASSERT_TRUE(clickOn("Show decorations on, Every display"));
   ASSERT_TRUE(Desktop::waitFor(menuOpen, 2));
   expectInside("the display list");
+  Desktop::spin(0.5);  // painted
   Desktop::screenshot("display-list");
   clickOutside("the display list");
   EXPECT_EQ(app->store().decorationDisplay(), "every");
