@@ -1,6 +1,7 @@
 # Sources that CI's merged builds (-DBK_UNITY=ON) compile alone: each defines a file-local
 # helper under a name another file of its library also uses, takes a whole namespace in
-# with "using namespace", or includes Xlib, whose macros break the files after it.
+# with "using namespace", includes Xlib, whose macros break the files after it, or gives a
+# class of its header a member of a file-local type (which GCC warns of once merged).
 function(bk_compile_alone)
   foreach(source
     desk/CountdownController.cpp
@@ -26,6 +27,7 @@ function(bk_compile_alone)
     morning/MorningPage.cpp
     morning/MorningStage.cpp
     morning/OpeningCard.cpp
+    platform/ui/DisplayList.cpp
     platform/x11/X11Cursors.cpp
     platform/x11/X11DockSource.cpp
     popover/OrnamentReveal.cpp

@@ -18,8 +18,12 @@ struct Desktop {
   static std::string sh(const std::string& command);
   // Window id of the xterm titled `title` ("bk-term-1").
   static std::uint32_t term(const std::string& title);
-  // Spins the Qt event loop until `done` holds or `seconds` pass; returns done().
+  // Spins the Qt event loop until `done` holds; returns done(). `seconds` is what it may
+  // take on a quiet machine: the wait gives up only after ten times that, and never before
+  // 20 seconds, so a busy machine slows a test down but does not fail it.
   static bool waitFor(const std::function<bool()>& done, double seconds = 3);
+  // Spins the Qt event loop for `seconds`: for letting time pass (a fade, a hold), or before
+  // checking that something stays as it is, never as a wait for something to happen.
   static void spin(double seconds);
   // Saves a screenshot as <test build folder>/shots/<name>.png and returns its path.
   static std::string screenshot(const std::string& name);

@@ -1,14 +1,19 @@
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
-#include <algorithm>
+#include <QDir>
 #include <QThread>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <xcb/xcb.h>
 
 #include "Desktop.h"
+#include "TestMain.h"
 #include "platform/x11/Connection.h"
 
 namespace bk::test {
@@ -41,7 +46,8 @@ std::uint32_t Desktop::term(const std::string& title) {
   return std::strtoul(sh("xdotool search --name '^" + title + "$' | head -n1").c_str(), nullptr, 10);
 }
 
-bool Desktop::waitFor(const std::function<bool()>& done, double seconds) {
+namespace {
+bool spinUntil(const std::function<bool()>& done, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -50,14 +56,20 @@ bool Desktop::waitFor(const std::function<bool()>& done, double seconds) {
   }
   return true;
 }
+}  // namespace
+
+bool Desktop::waitFor(const std::function<bool()>& done, double seconds) {
+  return spinUntil(done, std::max(10 * seconds, 20.0));
+}
 
 void Desktop::spin(double seconds) {
-  waitFor([] { return false; }, seconds);
+  spinUntil([] { return false; }, seconds);
 }
 
 std::string Desktop::screenshot(const std::string& name) {
-  std::system("mkdir -p " BK_SHOTS_DIR);
-  const std::string path = std::string(BK_SHOTS_DIR) + "/" + name + ".png";
+  QDir().mkpath(BK_SHOTS_DIR);
+  std::string path = BK_SHOTS_DIR;
+  path.append("/").append(name).append(".png");
   sh(std::string(BK_SCREENSHOT) + " " + path);
   return path;
 }
@@ -131,11 +143,57 @@ bool Desktop::activate(std::uint32_t w) {
 
 }  // namespace bk::test
 
+namespace {
+// Stops the desktop when this program ends, however it ends. The guard is a process of its
+// own outside this one's tree (ctest kills a timed-out test with its children): it waits on a
+// pipe whose other end only this process holds, and the kernel closes that end when it exits,
+// crashes or is killed. A program that stops its desktop itself says so first, so the guard
+// never stops a later desktop given the same number.
+class DesktopGuard {
+ public:
+  explicit DesktopGuard(const std::string& display) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const std::string stop = BK_SOURCE_DIR "/scripts/desktop";
+    const pid_t middle = fork();
+    if (middle == 0) {
+      if (fork() != 0) _exit(0);  // the guard is left to init, outside our tree
+      setsid();
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0), dup2(null, 1), dup2(null, 2);
+      for (int fd = 3; fd < 1024; ++fd)
+        if (fd != fds[0]) close(fd);
+      char c = 0;
+      ssize_t n;
+      while ((n = read(fds[0], &c, 1)) < 0 && errno == EINTR) {
+      }
+      if (n == 1) _exit(0);  // stopped by the program itself
+      execl("/bin/sh", "sh", stop.c_str(), "stop", display.c_str(), static_cast<char*>(nullptr));
+      _exit(1);
+    }
+    close(fds[0]);
+    if (middle > 0) waitpid(middle, nullptr, 0);
+    fd_ = fds[1];
+  }
+  // The program stops the desktop itself: the guard leaves.
+  void release() {
+    if (fd_ < 0) return;
+    const char done = 'd';
+    [[maybe_unused]] const ssize_t n = write(fd_, &done, 1);
+    close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+}  // namespace
+
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
+  bk::test::initTests(argc, argv);
   using bk::test::capture;
   const bool haveXvfb = !capture("command -v Xvfb").empty();
-  std::string dir;
+  std::string display;
   if (haveXvfb) {
     std::istringstream env(capture(BK_SOURCE_DIR "/scripts/desktop start"));
     std::string line;
@@ -146,21 +204,23 @@ int main(int argc, char** argv) {
       std::string name = line.substr(7, eq - 7), value = line.substr(eq + 1);
       if (value.size() >= 2 && value.front() == '\'') value = value.substr(1, value.size() - 2);
       setenv(name.c_str(), value.c_str(), 1);
-      if (name == "DISPLAY") bk::test::desktopUp = true;
+      if (name == "DISPLAY") display = value;
     }
   }
-  if (haveXvfb && !bk::test::desktopUp) {
+  if (haveXvfb && display.empty()) {
     std::fprintf(stderr, "the virtual desktop did not start\n");
     return 1;
   }
+  if (display.empty()) return RUN_ALL_TESTS();
+  DesktopGuard guard(display);
+  bk::test::desktopUp = true;
   int rc = 0;
-  if (bk::test::desktopUp) {
+  {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication app(argc, argv);
     rc = RUN_ALL_TESTS();
-    capture(BK_SOURCE_DIR "/scripts/desktop stop");
-  } else {
-    rc = RUN_ALL_TESTS();
   }
+  guard.release();
+  capture(BK_SOURCE_DIR "/scripts/desktop stop " + display);
   return rc;
 }

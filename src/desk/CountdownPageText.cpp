@@ -1,12 +1,12 @@
 // What the calendar's page says, and how it is set into its four text lines.
 #include <QFontMetricsF>
 #include <QLocale>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 
 #include "desk/CountdownController.h"
 #include "platform/Clock.h"
+#include "platform/Random.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/DecorationPanel.h"
@@ -126,7 +126,7 @@ void CountdownController::pickPeekMessage() {
   std::vector<QString> candidates;
   for (const QString& m : list)
     if (m != peekMessage_) candidates.push_back(m);
-  peekMessage_ = candidates.empty() ? list.front() : candidates[QRandomGenerator::global()->bounded(int(candidates.size()))];
+  peekMessage_ = candidates.empty() ? list.front() : candidates[qsizetype(randomIndex(std::size_t(candidates.size())))];
 }
 
 void CountdownController::setLine(TextLayer& line, const QString& text, double size, double kerning, double maxWidth,

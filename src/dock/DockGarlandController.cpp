@@ -1,6 +1,5 @@
 #include "dock/DockGarlandController.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -230,7 +229,7 @@ void DockGarlandController::layout() {
     for (int c = 0; c < 4; ++c)
       clumps_.push_back({i, uniform(), 0.5 + 0.42 * std::sqrt(uniform()), 0.08 + 0.09 * uniform()});
   for (int i = int(clumps_.size()) - 1; i > 0; --i)
-    std::swap(clumps_[i], clumps_[QRandomGenerator::global()->bounded(i + 1)]);
+    std::swap(clumps_[i], clumps_[randomIndex(i + 1)]);
   clumpsShown_ = -1;
 
   if (store_.dockGarlandLights()) {

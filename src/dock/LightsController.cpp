@@ -1,6 +1,5 @@
 #include "dock/LightsController.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 

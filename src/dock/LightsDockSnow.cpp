@@ -1,11 +1,11 @@
 // Snow settling on the Dock string while snow lies on the Dock: a clump on each bulb's
 // clip and one on the wire between neighbours, growing over the fill time, brushed off
 // by a quick pointer and growing back.
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 
 #include "dock/LightsController.h"
+#include "platform/Random.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Shadows.h"
@@ -50,7 +50,7 @@ void LightsController::drawDockSnow(double now) {
 
   if (snowSeeds_.size() != 2 * n) {
     snowSeeds_.clear();
-    for (std::size_t i = 0; i < 2 * n; ++i) snowSeeds_.push_back(QRandomGenerator::global()->generateDouble());
+    for (std::size_t i = 0; i < 2 * n; ++i) snowSeeds_.push_back(uniform());
   }
   QPainterPath path;
   std::vector<QPointF> spots;

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -388,10 +387,10 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
 }
 
 void SleighController::spray() {
-  if (QRandomGenerator::global()->bounded(3) != 0) return;
+  if (randomIndex(3) != 0) return;
   const double u = this->u();
   for (std::size_t i = 0; i < sleighs_.size(); ++i) {
-    if (i + 1 != sleighs_.size() && QRandomGenerator::global()->bounded(2) != 0) continue;
+    if (i + 1 != sleighs_.size() && randomIndex(2) != 0) continue;
     const Sleigh& sleigh = sleighs_[i];
     const QPointF start(sleigh.at.x() - 0.36 * u * heading_, trackY_ + sleigh.lift + 1);
     const double r = uniform(0.8, 1.8) * u / 140;

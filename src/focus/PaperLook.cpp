@@ -4,9 +4,9 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "focus/WrapController.h"
+#include "platform/Random.h"
 #include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "platform/WindowSource.h"
@@ -368,8 +368,7 @@ BowStyle WrapController::style(std::uint32_t window) {
   std::vector<BowStyle> candidates;
   for (BowStyle p : papers)
     if (uses[p] == least) candidates.push_back(p);
-  static std::mt19937 random{std::random_device{}()};
-  const BowStyle pick = candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(random)];
+  const BowStyle pick = candidates[randomIndex(candidates.size())];
   mixPapers_[window] = pick;
   return pick;
 }

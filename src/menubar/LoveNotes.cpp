@@ -1,6 +1,6 @@
 #include "menubar/LoveNotes.h"
 
-#include <QRandomGenerator>
+#include "platform/Random.h"
 
 namespace bk {
 
@@ -37,7 +37,7 @@ QString LoveNoteModel::pickNote() {
   for (const QString& note : notes())
     if (note != last_) candidates.push_back(note);
   QString picked = notes().front();
-  if (!candidates.empty()) picked = candidates[QRandomGenerator::global()->bounded(qsizetype(candidates.size()))];
+  if (!candidates.empty()) picked = candidates[qsizetype(randomIndex(std::size_t(candidates.size())))];
   last_ = picked;
   return picked;
 }

@@ -42,7 +42,8 @@ Bundle Bundle::firstOf(const QStringList& candidates) {
     if (QFileInfo(c).isDir()) return Bundle(QDir(c).canonicalPath());
   }
   // The program cannot run without its pictures and fonts.
-  log(std::string("unable to find bundle named ") + kName);
+  std::string message = "unable to find bundle named ";
+  log(message.append(kName));
   std::exit(EXIT_FAILURE);
 }
 

@@ -1,12 +1,12 @@
 #include "sky/AuroraController.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/Random.h"
 #include "platform/Screens.h"
 #include "platform/Wallpaper.h"
 #include "platform/Workspace.h"
@@ -200,7 +200,7 @@ void AuroraController::stirUnderPointer() {
 }
 
 void AuroraController::flareUp() {
-  const double gap = (150 + 180 * QRandomGenerator::global()->generateDouble()) * flareGapFactor(store_.auroraPace());
+  const double gap = uniform(150, 330) * flareGapFactor(store_.auroraPace());
   nextFlare_ = Clock::now() + gap;
   for (const auto* skies : {&backs_, &fronts_})
     for (const auto& sky : *skies) sky->flare->colour->addAnimation(surge(), "surge");

@@ -1,6 +1,5 @@
 // The charm's trail: crumbs, sparkles, flakes, stars, glints or needles by the charm.
 #include <QPainterPath>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +18,7 @@ namespace {
 
 template <class T>
 const T& anyOf(const std::vector<T>& list) {
-  return list[QRandomGenerator::global()->bounded(static_cast<quint32>(list.size()))];
+  return list[qsizetype(randomIndex(std::size_t(list.size())))];
 }
 
 QColor rgb(double r, double g, double b) { return QColor::fromRgbF(r, g, b); }

@@ -1,13 +1,13 @@
 #include "sky/SantaController.h"
 
 #include <QDateTime>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/Random.h"
 #include "platform/WindowLevel.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
@@ -90,7 +90,7 @@ SantaController::SantaController(AdventStore& store, int displayIndex)
       trail_(EmitterLayer::make()),
       banner_(std::make_unique<SantaBanner>()),
       team_(std::make_unique<ReindeerTeam>(banner_->banner)) {
-  random = [] { return QRandomGenerator::global()->generateDouble(); };
+  random = [] { return uniform(); };
   panel_ = DecorationPanel::make(QRectF(0, 0, 800, 600), true, WindowLevel::floating);
   panel_->displayIndex = displayIndex;
   panel_->staysWherePut = true;

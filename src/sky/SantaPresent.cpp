@@ -1,12 +1,12 @@
 #include "sky/SantaPresent.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/Events.h"
 #include "platform/Panel.h"
+#include "platform/Random.h"
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
@@ -140,7 +140,7 @@ void SantaPresent::open() {
     auto up = BasicAnimation::make("transform.translation.y");
     up->toValue = 1.1 * side;
     auto turn = BasicAnimation::make("transform.rotation.z");
-    turn->toValue = QRandomGenerator::global()->bounded(2) ? 0.7 : -0.7;
+    turn->toValue = randomIndex(2) ? 0.7 : -0.7;
     pop->animations = {up, turn};
     pop->duration = 0.6;
     pop->timingFunction = MediaTimingFunction::easeOut();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/Date.h"
+#include "platform/Random.h"
 #include "platform/Screens.h"
 #include "platform/Signal.h"
 #include "platform/WindowSource.h"
@@ -231,7 +232,7 @@ class SnowController : public Decoration {
   double haze_ = 0;
   // The Dock piles fade out and back in: where the fade started, from what, to what.
   double dockFadeAt_ = -1, dockFadeFrom_ = 1, dockTarget_ = 1;
-  std::mt19937 random_{std::random_device{}()};
+  std::mt19937 random_{randomBits()};
   Subscription clearObserver_;
 };
 

@@ -1,8 +1,8 @@
 #include "snow/SnowmanGestures.h"
 
-#include <QRandomGenerator>
 
 #include "platform/Clock.h"
+#include "platform/Random.h"
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "platform/layers/Animation.h"
@@ -92,7 +92,7 @@ void SnowmanGestures::live() {
   if (now < nextBlink_ || view_.building()) return;
   const SnowBall* head = view_.head();
   if (!head) return;
-  nextBlink_ = now + 3.5 + 4 * QRandomGenerator::global()->generateDouble();
+  nextBlink_ = now + 3.5 + uniform(0, 4);
   if (!reduceMotion()) blink(*head);
 }
 

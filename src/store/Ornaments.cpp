@@ -1,4 +1,3 @@
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -17,7 +16,7 @@ constexpr size_t maxSavedTrees = 5;
 
 template <class T>
 void shuffle(std::vector<T>& v) {
-  for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[QRandomGenerator::global()->bounded(static_cast<quint32>(i))]);
+  for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[randomIndex(i)]);
 }
 }  // namespace
 
@@ -132,7 +131,7 @@ void AdventStore::shuffleTree() {
   const int n = static_cast<int>(box.size());
   if (n == 0) return;
   const int low = std::max(6, 6 * n / 10);
-  const int k = n <= 6 ? n : low + static_cast<int>(QRandomGenerator::global()->bounded(n - low + 1));
+  const int k = n <= 6 ? n : low + static_cast<int>(randomIndex(std::size_t(n - low + 1)));
   std::vector<QString> picks(box.begin(), box.end());
   shuffle(picks);
   picks.resize(k);

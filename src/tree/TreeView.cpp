@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -45,7 +44,7 @@ constexpr double kRestAngle = 0.0008, kRestSpeed = 0.01;
 constexpr double kChangeRuns = 3;
 
 double clamp(double v, double limit) { return std::clamp(v, -limit, limit); }
-double randomSign() { return QRandomGenerator::global()->bounded(2) ? 1.0 : -1.0; }
+double randomSign() { return randomIndex(2) ? 1.0 : -1.0; }
 
 std::shared_ptr<Layer> snowLayer(QPointF anchor = {0.5, 0.5}) {
   auto l = Layer::make();

@@ -1,6 +1,5 @@
 // A wreath's motion: the pendulum swinging from its hook, the snow it gathers and sheds,
 // and the robin's visits.
-#include <QRandomGenerator>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -162,7 +161,7 @@ void WreathController::stepRobin(double now, QPointF pointerInWreath) {
     case RobinState::perched: {
       if (now >= robinNextFidget_) {
         robinNextFidget_ = now + uniform(1.2, 3.5);
-        switch (QRandomGenerator::global()->bounded(3)) {
+        switch (randomIndex(3)) {
           case 0: robinFacing_ = -robinFacing_; break;
           case 1: robinHopStart_ = now; break;
           default: robinPeckStart_ = now; break;

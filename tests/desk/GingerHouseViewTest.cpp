@@ -185,7 +185,9 @@ TEST_F(GingerHouseViewTest, KnocksBringVisitsInTurn) {
       const auto [kind, length] = c.visits[i];
       view->knock();
       EXPECT_EQ(view->lastVisit(), kind);
-      if (i == 2) EXPECT_EQ(view->dadPicture(), c.snowDad);
+      if (i == 2) {
+        EXPECT_EQ(view->dadPicture(), c.snowDad);
+      }
       EXPECT_FALSE(view->room()->isHidden());
       view->knock();  // ignored while it plays
       RunLoop::advance(length);

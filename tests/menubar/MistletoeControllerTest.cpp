@@ -40,7 +40,9 @@ TEST_F(MistletoeControllerTest, HangsCentredUnderTheTopPanelOrAtTheNotch) {
            Case{"notched second screen", MistletoeSize::medium, false, true, true, {2390, 947}, medium, 220},
        }) {
     SCOPED_TRACE(c.name);
-    std::vector<Screen> list{c.band ? screen("main", {0, 0, 1600, 1000}, 60) : screen("main", {0, 0, 1600, 1000}, 60, 0)};
+    std::vector<Screen> list;
+    list.reserve(2);
+    list.push_back(c.band ? screen("main", {0, 0, 1600, 1000}, 60) : screen("main", {0, 0, 1600, 1000}, 60, 0));
     if (c.notch) list.push_back(notched());
     screens.set(list);
     store->mistletoeSize.set(c.size);

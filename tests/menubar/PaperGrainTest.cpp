@@ -54,8 +54,12 @@ TEST(PaperGrainTest, TheOverlayTilesEvery128PointsAndOnlyDarkens) {
         EXPECT_LE(c.red(), paper.red() + 1);
         EXPECT_LE(c.green(), paper.green() + 1);
         marked |= c != paper;
-        if (x + 128 < 300) ASSERT_EQ(c, image.pixelColor(x + 128, y)) << x << "," << y;
-        if (y + 128 < 300) ASSERT_EQ(c, image.pixelColor(x, y + 128)) << x << "," << y;
+        if (x + 128 < 300) {
+          ASSERT_EQ(c, image.pixelColor(x + 128, y)) << x << "," << y;
+        }
+        if (y + 128 < 300) {
+          ASSERT_EQ(c, image.pixelColor(x, y + 128)) << x << "," << y;
+        }
       }
     EXPECT_TRUE(marked);
   }

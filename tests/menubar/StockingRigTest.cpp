@@ -69,7 +69,9 @@ TEST_F(StockingRigTest, WideNamesShrinkUntilTheyFitOrReachTheFloor) {
     if (start <= floor) EXPECT_EQ(plate->fontSize, start);  // never shrunk from at or below the floor
     else EXPECT_GE(plate->fontSize, floor);
     // It stopped at the first size that fits, or at the floor.
-    if (plate->fontSize < start) EXPECT_FALSE(fits(plate->fontSize + 0.5));
+    if (plate->fontSize < start) {
+      EXPECT_FALSE(fits(plate->fontSize + 0.5));
+    }
     EXPECT_TRUE(fits(plate->fontSize) || plate->fontSize == floor || plate->fontSize == start);
     EXPECT_GE(plate->width, 1.6 * h - 1e-9);
     EXPECT_LE(plate->width, 0.66 * s + 1e-9);

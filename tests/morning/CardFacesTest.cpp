@@ -73,7 +73,9 @@ TEST_F(CardFacesTest, FoilLetteringStandsWhereEachDesignPutsIt) {
   for (const auto& k : cases) {
     const auto rows = drawnRows(renderFace(CardFoilWords(c, k.design), kPageSize));
     ASSERT_EQ(rows.has_value(), k.centre.has_value()) << rawText(k.design).toStdString();
-    if (rows) EXPECT_NEAR((rows->first + rows->second) / 2, *k.centre, 8) << rawText(k.design).toStdString();
+    if (rows) {
+      EXPECT_NEAR((rows->first + rows->second) / 2, *k.centre, 8) << rawText(k.design).toStdString();
+    }
   }
   // The makers' cover: its lettering ends 44 points above the bottom edge.
   hidden << "card_cover_bk";

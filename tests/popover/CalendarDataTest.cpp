@@ -82,7 +82,9 @@ TEST(DayTips, EveryDecorationButTheTreeLightsHasOneToFourLines) {
   for (int day = 1; day <= 25; ++day) {
     const auto n = DayTips::all(day).size();
     withTips += n > 0;
-    if (day != 12) EXPECT_TRUE(n >= 1 && n <= 4) << day;
+    if (day != 12) {
+      EXPECT_TRUE(n >= 1 && n <= 4) << day;
+    }
   }
   EXPECT_EQ(withTips, 24);
   EXPECT_TRUE(DayTips::all(12).isEmpty());

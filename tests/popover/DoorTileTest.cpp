@@ -150,7 +150,9 @@ TEST_F(DoorTileTest, DoorTwentyFiveAsksToWaitOnlyWhileAnotherDoorIsReady) {
     settle();
     clickDoor(25);
     EXPECT_EQ(shows("last"), c.card) << c.opened;
-    if (c.card) EXPECT_EQ(lastDoorNote(*store), c.note);
+    if (c.card) {
+      EXPECT_EQ(lastDoorNote(*store), c.note);
+    }
     EXPECT_FALSE(store->opened().count(25));
   }
 }

@@ -225,7 +225,6 @@ TEST_F(PopoverContentTest, TheHeightFollowsTheShownPageDownAsWellAsUp) {
   start("2025-12-01T10:00:00");
   clickDoor(1);
   settle(2);
-  const double reveal = heights.back();
   click("see");
   settle(1);
   const double page = heights.back();

@@ -39,6 +39,7 @@ class RuntimeTest : public VirtualTimeTest {
     DockSource::install(nullptr);
     Events::install(nullptr);
     WindowSource::install(nullptr);
+    Workspace::shared().reportAppearance(std::nullopt, std::nullopt);  // unknown, as at start
     VirtualTimeTest::TearDown();
   }
   // A screen from its y-up frame and the bottom band its dock reserves.

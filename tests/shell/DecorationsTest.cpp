@@ -110,7 +110,9 @@ TEST_P(DecorationContract, ACopyComesWithASecondDisplayAndLeavesWithIt) {
   settle();
   EXPECT_GT(shown(0), 0);
   // A row without copies may still cover every display itself (the lights, the northern lights).
-  if (row().perDisplay) EXPECT_GT(shown(1), 0);
+  if (row().perDisplay) {
+    EXPECT_GT(shown(1), 0);
+  }
   setDisplays(1);
   settle();
   EXPECT_EQ(shown(1), 0);
@@ -156,7 +158,7 @@ class PointerPace : public DecorationContract {
     return {x, largest.center().y()};
   }
   // The corner of the screen furthest from `p`.
-  static QPointF farFrom(QPointF p) { return {p.x() < 720 ? 1438 : 2, p.y() < 450 ? 898 : 2}; }
+  static QPointF farFrom(QPointF p) { return {p.x() < 720 ? 1438.0 : 2.0, p.y() < 450 ? 898.0 : 2.0}; }
 };
 
 TEST_P(PointerPace, QuickOnlyWhileThePointerMovesBesideIt) {

@@ -252,7 +252,9 @@ TEST_F(MovablePieceTest, DefaultPlacesAvoidEachOtherAndTheDock) {
     const QRectF a = pieces()[i].panel(*made[i]).frame();
     SCOPED_TRACE(pieces()[i].name);
     EXPECT_TRUE(visible.contains(a)) << a.x() << "," << a.y() << " " << a.width() << "x" << a.height();
-    if (pieces()[i].door != Door::village) EXPECT_FALSE(a.intersects(riding));
+    if (pieces()[i].door != Door::village) {
+      EXPECT_FALSE(a.intersects(riding));
+    }
     for (size_t j = i + 1; j < made.size(); ++j)
       EXPECT_FALSE(a.intersects(pieces()[j].panel(*made[j]).frame())) << "and " << pieces()[j].name;
   }

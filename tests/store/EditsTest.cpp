@@ -252,13 +252,10 @@ TEST_F(EditsTest, StartingOverLeavesNothingBehind) {
   }
   ASSERT_TRUE(QFile::exists(path));
   ASSERT_TRUE(QDir(home.filePath("data/BrambleknotChristmas")).exists());
-  EXPECT_EXIT(
-      {
-        auto file = Defaults::atPath(path);
-        AdventStore::eraseEverything(*file);
-        std::_Exit(0);
-      },
-      testing::ExitedWithCode(0), "");
+  {
+    auto file = Defaults::atPath(path);
+    AdventStore::eraseEverything(*file);
+  }  // and nothing written back as the settings close
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_FALSE(QDir(home.filePath("data/BrambleknotChristmas")).exists());
 }

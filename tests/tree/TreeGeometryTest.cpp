@@ -113,7 +113,9 @@ TEST(TreeGeometryTest, BranchesAndDabsStayInsideTheirRanges) {
       EXPECT_LE(d.size, 0.1048) << at;
       EXPECT_GE(d.tilt, -0.424) << at;
       EXPECT_LE(d.tilt, 0.417) << at;
-      if (k > 0) EXPECT_GT(d.x, SnowDab::all()[at - 1].x) << at;
+      if (k > 0) {
+        EXPECT_GT(d.x, SnowDab::all()[at - 1].x) << at;
+      }
       rowY += d.y / n;
     }
     EXPECT_GT(rowY, lastRowY) << at;  // rows from the bottom up

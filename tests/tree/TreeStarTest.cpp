@@ -83,7 +83,9 @@ TEST_F(TreeStarTest, LoopsRunQuickOnlyWhileTheGlintFlashesSparksFlyOrThePartyCha
   int steps = 0, loops = 0;
   for (; steps < 152; ++steps, RunLoop::advance(0.05)) {
     const TreeView::LoopPace pace = view->loopPace();
-    if (view->starGlint()->presentation()->opacity() > 0) EXPECT_DOUBLE_EQ(pace.interval, kQuick) << steps;
+    if (view->starGlint()->presentation()->opacity() > 0) {
+      EXPECT_DOUBLE_EQ(pace.interval, kQuick) << steps;
+    }
     loops += pace.interval == kLoops;
     ASSERT_GT(pace.holds, 0);
     ASSERT_LT(pace.holds, 3.8);

@@ -371,7 +371,9 @@ TEST_F(GarlandFrostTest, MeltHoleFollowsThePointerWithinItsReach) {
     moveTo(c.pointer);
     frost->meltUnderPointer();
     EXPECT_EQ(pane.meltedAt.has_value(), c.open) << c.pointer.x();
-    if (c.open) EXPECT_EQ(*pane.meltedAt, c.pointer - QPointF(200, 300));
+    if (c.open) {
+      EXPECT_EQ(*pane.meltedAt, c.pointer - QPointF(200, 300));
+    }
   }
 }
 

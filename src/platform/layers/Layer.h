@@ -10,8 +10,8 @@
 // - Setting a property changes the model at once. It animates implicitly only
 //   inside a Transaction that asks for it:
 //       Transaction::animate(0.25, [&] { layer->setOpacity(0); });
-//   Wrap plain changes in Transaction::withoutActions(...) where the Parts say
-//   "implicit animations off" (outside a transaction nothing animates anyway).
+//   Wrap plain changes in Transaction::withoutActions(...) where they must not
+//   animate (outside a transaction nothing animates anyway).
 // - Explicit animations are copied when added under a key; a later one under the
 //   same key replaces it:
 //       auto a = BasicAnimation::make("transform.rotation.z");

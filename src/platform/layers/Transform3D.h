@@ -6,7 +6,7 @@ namespace bk {
 
 // A 4x4 homogeneous transform in Core Animation's convention: points are row
 // vectors, p' = p * M, so a * b applies a first, then b. The translation lives in
-// m41..m43 and the perspective entry of the Parts ("m34") in m34.
+// m41..m43 and the perspective entry (-1/eye distance) in m34.
 struct Transform3D {
   double m11 = 1, m12 = 0, m13 = 0, m14 = 0;
   double m21 = 0, m22 = 1, m23 = 0, m24 = 0;

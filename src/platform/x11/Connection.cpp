@@ -111,7 +111,7 @@ void Connection::selectOwnMotion(xcb_window_t w) {
 
 void Connection::selectRootEvents() {
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
-                             XCB_EVENT_MASK_STRUCTURE_NOTIFY | (motion_ ? XCB_EVENT_MASK_POINTER_MOTION : 0u);
+                             XCB_EVENT_MASK_STRUCTURE_NOTIFY | (motion_ ? std::uint32_t(XCB_EVENT_MASK_POINTER_MOTION) : 0u);
   xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(c_);
 }

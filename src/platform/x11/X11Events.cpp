@@ -42,8 +42,8 @@ void X11Events::selectRaw() {
     std::uint32_t mask;
   } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
          XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
-             (isWatchingPointer() ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : 0u) |
-             (isWatchingKeys() ? XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS : 0u)};
+             (isWatchingPointer() ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u) |
+             (isWatchingKeys() ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS) : 0u)};
   xcb_input_xi_select_events(c->xcb(), c->root(), 1, &mask.head);
   c->selectMotion(isWatchingPointer());
   c->flush();

@@ -48,17 +48,17 @@ TEST_F(BlanketDesktopTest, DropsOnTheFrontXtermLetsClicksByAndGoesOnAKey) {
 
   Notifications::post(kDropBlanket);
   ASSERT_TRUE(Desktop::waitFor([] { return blanket() != nullptr; }, 3));
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(terms[0]), blanket()->windowNumber()}); }));
   Desktop::spin(4.5);  // unrolled
   Desktop::screenshot("blanket-on-xterm");
-  EXPECT_TRUE(Desktop::stackedInOrder({Desktop::frameOf(terms[0]), blanket()->windowNumber()}));
 
   // Over the cloth the blanket takes the press; beside it the window below gets it.
   const QRectF covered = termRect(terms[0]);
   pointTo(covered.center());
-  EXPECT_FALSE(blanket()->ignoresMouseEvents());
+  EXPECT_TRUE(Desktop::waitFor([] { return !blanket()->ignoresMouseEvents(); }));
   const QRectF beside = termRect(terms[2]);
   pointTo(beside.bottomRight() - QPointF(20, 20));
-  EXPECT_TRUE(blanket()->ignoresMouseEvents());
+  ASSERT_TRUE(Desktop::waitFor([] { return blanket()->ignoresMouseEvents(); }));
   Desktop::sh("xdotool click 1");
   EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(terms[2]); }));
   ASSERT_TRUE(blanket());  // a click is no reason to go

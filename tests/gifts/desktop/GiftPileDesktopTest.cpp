@@ -63,9 +63,9 @@ TEST_F(GiftPileDesktopTest, ThePileFollowsTheTreeShowsTagsAndOpens) {
   Desktop::screenshot("gift-pile-tag");
 
   app->store().morningEncore.set(true);
+  EXPECT_TRUE(Desktop::waitFor([&] { return front->sublayers().size() > 1; }));  // body, glow and lid over the box
   Desktop::spin(1.2);
   Desktop::screenshot("gift-pile-opening");
-  EXPECT_GT(front->sublayers().size(), 1u);  // body, glow and lid over the box
   app->store().morningEncore.set(false);
   EXPECT_TRUE(Desktop::waitFor([&] { return front->sublayers().size() == 1; }, 10));  // the bow alone again
 }

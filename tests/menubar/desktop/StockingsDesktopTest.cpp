@@ -126,9 +126,10 @@ TEST_F(StockingsDesktopTest, ClicksBesideABodyReachTheWindowBelowAndADragReHangs
       << savedSpot(1);
   Desktop::spin(0.8);
   dragBy(1, -600);
-  Desktop::spin(1.5);
+  EXPECT_TRUE(Desktop::waitFor([&] { return std::abs(at(1, std::nullopt).x() - (width - 0.75 * 110 - 600)) <= 2; }))
+      << at(1, std::nullopt).x();
+  Desktop::spin(0.5);
   Desktop::screenshot("stockings-dragged");
-  EXPECT_NEAR(at(1, std::nullopt).x(), width - 0.75 * 110 - 600, 2);
   store().editingDay.set(std::nullopt);
   Stockings list = store().stockings();
   list[1].spot.reset();
@@ -139,9 +140,11 @@ TEST_F(StockingsDesktopTest, TheStockingsPageInThePopoverSendsStockingsUnderItAs
   const std::vector<double> home = hooks();
   clickTray();
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
-  Desktop::spin(0.5);
+  ASSERT_TRUE(Desktop::waitFor([&] {
+    const QRect f = app->popover()->frame();
+    return !f.isEmpty() && f.left() < home.back();
+  })) << "the popover stands clear of the stockings";
   const QRect popover = app->popover()->frame();
-  ASSERT_LT(popover.left(), home.back()) << "the popover stands clear of the stockings";
   // Door 9's open door opens the page.
   ui::HostWidget* host = nullptr;
   for (QWidget* w : QApplication::allWidgets())

@@ -39,11 +39,9 @@ TEST_F(KeepsakeDesktopTest, TheButtonsStandOverWindowsTakeClicksAndEscapeWithout
   panel.setFrame(frame);
   panel.show();
   ASSERT_TRUE(Desktop::waitFor([&] { return panel.isVisible(); }, 3));
-  Desktop::spin(0.3);
-  const QImage shot(QString::fromStdString(Desktop::screenshot("keepsake-buttons")));
   // Above the xterm; no window of the desktop is activated for it (the window manager
   // sees the keyboard leave its windows, so it names none active).
-  EXPECT_TRUE(Desktop::stackedInOrder({Desktop::frameOf(terms[0]), std::uint32_t(panel.host().winId())}));
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(terms[0]), std::uint32_t(panel.host().winId())}); }));
   const std::string now = Desktop::sh("xdotool getactivewindow");
   EXPECT_TRUE(now.empty() || now == active) << now;
 
@@ -58,9 +56,12 @@ TEST_F(KeepsakeDesktopTest, TheButtonsStandOverWindowsTakeClicksAndEscapeWithout
   ASSERT_EQ(row->children.size(), 4u);
   const ui::Rect image = panel.host().stage().absoluteFrame(row->children[0].get());
   // The filled image button shows in pine green on the screen.
-  const QColor shown = shot.pixelColor(top.x() + int(image.x + 10), top.y() + int(image.y + image.h / 2));
-  EXPECT_LT(std::abs(shown.red() - 46) + std::abs(shown.green() - 104) + std::abs(shown.blue() - 78), 40)
-      << shown.name().toStdString();
+  QColor shown;
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    const QImage shot(QString::fromStdString(Desktop::screenshot("keepsake-buttons")));
+    shown = shot.pixelColor(top.x() + int(image.x + 10), top.y() + int(image.y + image.h / 2));
+    return std::abs(shown.red() - 46) + std::abs(shown.green() - 104) + std::abs(shown.blue() - 78) < 40;
+  })) << shown.name().toStdString();
   Desktop::sh("xdotool mousemove " + std::to_string(top.x() + int(image.x + image.w / 2)) + " " +
               std::to_string(top.y() + int(image.y + image.h / 2)) + " click 1");
   EXPECT_TRUE(Desktop::waitFor([&] { return saves == 1; }, 3));

@@ -61,10 +61,12 @@ TEST_F(PanelAlpha, ZeroDurationAndDestroyedPanel) {
   panel->animateAlpha(0.25, 0, Panel::Timing::linear, [&] { done = true; });
   EXPECT_TRUE(done);
   EXPECT_EQ(panel->alpha(), 0.25);
+  const std::size_t idle = RunLoop::pending();
   panel->animateAlpha(1, 0.3, Panel::Timing::linear);
+  EXPECT_EQ(RunLoop::pending(), idle + 1);
   panel.reset();
-  RunLoop::advance(1);  // no step may touch the dead panel
-  SUCCEED();
+  EXPECT_EQ(RunLoop::pending(), idle);  // the dead panel's next step went with it
+  RunLoop::advance(1);
 }
 
 // A frame clock ticking at 60 a second: fades begun between its ticks (as by work that

@@ -170,7 +170,9 @@ TEST_F(Animations, SteppedKeyFramesTellHowLongTheirValueHolds) {
         const double lo = std::max(from, t - 5), hi = std::min(until, t + 5);
         EXPECT_EQ(valueAt(lo + w * (hi - lo)), v) << "t " << t;
       }
-      if (std::isfinite(until)) EXPECT_NE(valueAt(until + 1e-6), v) << "t " << t;
+      if (std::isfinite(until)) {
+        EXPECT_NE(valueAt(until + 1e-6), v) << "t " << t;
+      }
     }
   }
   // Gliding, or stepping on an eased clock: no span while it runs, the whole time around it

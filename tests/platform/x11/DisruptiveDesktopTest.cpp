@@ -25,13 +25,25 @@ namespace {
 using test::Desktop;
 
 
-// A screenshot taken over and over until `ok` holds of it (or five seconds pass).
+// A screenshot taken over and over until `ok` holds of it (or the wait gives up).
 QImage shotWhen(const std::string& name, const std::function<bool(const QImage&)>& ok) {
   QImage shot;
   Desktop::waitFor([&] {
     shot = QImage(QString::fromStdString(Desktop::screenshot(name)));
     return !shot.isNull() && ok(shot);
   }, 5);
+  return shot;
+}
+
+// A screenshot of `area` once the screen has settled: two in a row alike.
+QImage settledShot(const std::string& name, const QRect& area) {
+  QImage last, shot;
+  Desktop::waitFor([&] {
+    shot = QImage(QString::fromStdString(Desktop::screenshot(name))).copy(area);
+    const bool same = !last.isNull() && shot == last;
+    last = shot;
+    return same;
+  });
   return shot;
 }
 
@@ -246,13 +258,12 @@ TEST(DisruptiveDesktop, SharedMemoryShowsTheSamePixelsAsTheSocket) {
     std::vector<Panel::Piece> pieces;
     for (int k = 0; k < 6; ++k) pieces.push_back({&pictures[k], QPoint(k % 2 * 800, 560 - k / 2 * 280)});
     EXPECT_TRUE(panel->present(pieces));
-    Desktop::spin(0.5);
-    const QImage shot = QImage(QString::fromStdString(Desktop::screenshot(name))).copy(area);
+    const QImage shot = settledShot(name, area);
     panel->orderOut();
     return shot;
   };
   auto compare = [&](const std::string& name) {
-    const QImage desk = QImage(QString::fromStdString(Desktop::screenshot(name + "-desk"))).copy(area);
+    const QImage desk = settledShot(name + "-desk", area);
     const QImage shared = shoot(name + "-shm");
     qputenv("BK_NO_SHM", "1");
     ASSERT_EQ(x11::SharedPixels::shared(), nullptr);

@@ -75,7 +75,10 @@ TEST_F(EventsDesktop, EveryReaderHearsOfMovesWarpsWheelsAndKeys) {
   ASSERT_TRUE(Desktop::waitFor([&] { return !moves.empty() && moves.back() == QPointF(300, 700); }));
 
   Desktop::sh("xdotool mousemove_relative --sync 40 0");
-  for (int i = 0; i < 20; ++i) {  // no event loop here: the raw motion is read, then the poller asks
+  // No event loop here: the raw motion is read, then the poller asks (as reading the
+  // pointer does), until the reading is the fresh one.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (events.pointer() != QPointF(340, 700) && std::chrono::steady_clock::now() < end) {
     c->pump();
     events.pressedButtons();
     QThread::msleep(5);

@@ -71,7 +71,7 @@ TEST_F(PanelDesktop, ClickOnATransparentSpotReachesTheWindowBelow) {
 
   // Click-through as a whole: the disc no longer takes clicks.
   panel->setIgnoresMouseEvents(true);
-  Desktop::spin(0.1);
+  ASSERT_TRUE(Desktop::waitFor([&] { return xp.inputRects().empty(); }));
   Desktop::sh("xdotool mousemove --sync 252 203 click 1");
   EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(term1); }));
   EXPECT_EQ(downs, 1);

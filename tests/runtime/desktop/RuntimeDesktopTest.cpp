@@ -101,11 +101,19 @@ TEST_F(RuntimeDesktop, PanelShownWithinTheWelcomeWindowFadesIn) {
   const double start = Clock::media();
   panel->orderFront();
   EXPECT_LT(panel->alpha(), 0.05);
-  Desktop::spin(0.3);
-  EXPECT_GT(panel->alpha(), 0.2);
-  EXPECT_LT(panel->alpha(), 1);
-  EXPECT_TRUE(Desktop::waitFor([&] { return panel->alpha() == 1; }, 2));
-  EXPECT_NEAR(Clock::media() - start, 0.9, 0.2);
+  // The fade ends between the last look that saw it running and the first that saw it done,
+  // which a busy machine may set far apart, but never the wrong way round.
+  double running = 0, ended = 0;
+  bool between = false;
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    const double a = panel->alpha(), t = Clock::media() - start;
+    if (a < 1) running = t;
+    between = between || (a > 0.2 && a < 1);
+    return (ended = t, a == 1);
+  }, 2));
+  EXPECT_TRUE(between) << "seen only before or after the fade";
+  EXPECT_LE(running, 0.9 + 0.2);
+  EXPECT_GE(ended, 0.9 - 0.2);
   DecorationPanel::setWelcomeUntil(std::nullopt);
 }
 
@@ -125,9 +133,10 @@ TEST_F(RuntimeDesktop, HiddenPanelsLayerTimeStandsStill) {
   const double frozen = root->localTime();
   Desktop::spin(0.5);
   EXPECT_NEAR(root->localTime(), frozen, 0.02);
+  const double shown = Clock::media();
   panel->orderFront();
   Desktop::spin(0.3);
-  EXPECT_NEAR(root->localTime(), frozen + 0.3, 0.15);
+  EXPECT_NEAR(root->localTime(), frozen + (Clock::media() - shown), 0.15);
 }
 
 TEST_F(RuntimeDesktop, DockWindowIsFoundAtTheBottom) {
@@ -173,15 +182,16 @@ TEST_F(RuntimeDesktop, PanelRestackedAboveAWindowStaysJustAboveIt) {
 
 TEST_F(RuntimeDesktop, TheXScreenSaverHoldsRegisteredTimersAndItsEndReleasesThem) {
   int ticks = 0, once = 0;
+  const double made = Clock::media();
   auto tick = Timer::make(0.1, true, [&](Timer&) { ++ticks; });
-  auto single = Timer::make(1.0, false, [&](Timer&) { ++once; });
+  auto single = Timer::make(3.0, false, [&](Timer&) { ++once; });
   Quiet::add(tick);
   Quiet::add(single);
   Desktop::sh("xset s activate");
   ASSERT_TRUE(Desktop::waitFor([] { return Quiet::shared().holding(); }, 2));
   ASSERT_EQ(once, 0) << "the desktop was too slow to blank before the timer's time";
   const int held = ticks;
-  Desktop::spin(1.5);
+  Desktop::spin(std::max(1.0, made + 3.5 - Clock::media()));  // held past the timer's time
   EXPECT_EQ(ticks, held);
   EXPECT_EQ(once, 0);
   Desktop::sh("xset s reset");

@@ -67,9 +67,8 @@ TEST_F(ShellDesktopTest, TrayIconOpensThePopoverBelowItAndASecondClickClosesIt) 
   EXPECT_LT(icon.top(), 28);  // in the top panel
   click(trayIcon());
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
-  Desktop::spin(0.3);
+  EXPECT_TRUE(Desktop::waitFor([&] { return app->popover()->frame().width() == 460; }));
   EXPECT_GE(app->popover()->frame().top(), icon.bottom());
-  EXPECT_EQ(app->popover()->frame().width(), 460);
   Desktop::screenshot("popover-open");
   Desktop::spin(0.4);
   click(trayIcon());
@@ -124,21 +123,21 @@ TEST_F(ShellDesktopTest, TheLiftedTreeStaysUnderThePopoverAndGoesBackAmongTheWin
       if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
     return tree != nullptr;
   }, 6));
+  EXPECT_TRUE(Desktop::waitFor([&] { return tree->isLifted(); }));
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({tree->windowNumber(), popoverFrame()}); }))
+      << "the tree is drawn over the popover";
   Desktop::spin(1.5);  // past the welcome fade
-  EXPECT_TRUE(tree->isLifted());
-  EXPECT_TRUE(Desktop::stackedInOrder({tree->windowNumber(), popoverFrame()})) << "the tree is drawn over the popover";
   Desktop::screenshot("tree-under-popover");
 
   click(trayIcon());
   ASSERT_TRUE(Desktop::waitFor([] { return !app->popover()->isShown(); }));
-  Desktop::spin(0.5);
-  EXPECT_FALSE(tree->isLifted());
+  EXPECT_TRUE(Desktop::waitFor([&] { return !tree->isLifted(); }));
   const QRectF where = x11::Coords::toTopLeft(tree->frame());
   const std::uint32_t term = Desktop::term("bk-term-1");
   Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " " + std::to_string(int(where.x()) + 20) + " " +
               std::to_string(int(where.y()) + 20));
   ASSERT_TRUE(Desktop::activate(term));
-  EXPECT_TRUE(Desktop::stackedInOrder({tree->windowNumber(), Desktop::frameOf(term)}));
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({tree->windowNumber(), Desktop::frameOf(term)}); }));
   Desktop::screenshot("terminal-over-tree");
   store().hidden.set({});
   store().opened.set({});
@@ -151,13 +150,14 @@ TEST_F(ShellDesktopTest, APanelComingDownToLevelZeroGoesJustUnderTheActiveWindow
   auto panel = coloured(QRectF(250, 250, 300, 200), WindowLevel::normal);
   panel->orderFront();
   panel->lift(true, WindowLevel::normal);
-  Desktop::spin(0.3);
-  const auto stack = Desktop::stacking();
-  EXPECT_GT(Desktop::indexIn(stack, panel->windowNumber()), Desktop::indexIn(stack, Desktop::frameOf(term2)));
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    const auto stack = Desktop::stacking();
+    const std::size_t at = Desktop::indexIn(stack, panel->windowNumber());
+    return at < stack.size() && at > Desktop::indexIn(stack, Desktop::frameOf(term2));
+  }));
   ASSERT_TRUE(Desktop::activate(term1));
   panel->lift(false, WindowLevel::normal);
-  Desktop::spin(0.3);
-  EXPECT_TRUE(Desktop::justAbove(Desktop::frameOf(term1), panel->windowNumber()));
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::justAbove(Desktop::frameOf(term1), panel->windowNumber()); }));
   // From then on it stays among the windows: the next one activated comes over it.
   ASSERT_TRUE(Desktop::activate(term2));
   EXPECT_TRUE(Desktop::stackedInOrder({panel->windowNumber(), Desktop::frameOf(term2)}));
@@ -178,10 +178,9 @@ TEST_F(ShellDesktopTest, APanelComingDownWhileOurOwnWindowIsActiveStaysUnderTheW
   ASSERT_TRUE(Desktop::waitFor([&] { return own.isExposed(); }));
   ASSERT_TRUE(Desktop::activate(std::uint32_t(own.winId())));
   panel->lift(false, WindowLevel::normal);
-  Desktop::spin(0.3);
+  Desktop::spin(0.3);  // comes down while our window is still the active one
   own.hide();
-  Desktop::spin(0.3);
-  EXPECT_TRUE(Desktop::justAbove(Desktop::frameOf(term2), panel->windowNumber()));
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::justAbove(Desktop::frameOf(term2), panel->windowNumber()); }));
   panel->orderOut();
 }
 
@@ -224,9 +223,9 @@ TEST_F(ShellDesktopTest, HotKeyFlipsHideAllOnceADoorIsOpenAndNotWhenTurnedOff) {
   store().opened.set({1});
   Desktop::spin(0.2);
   press();
-  EXPECT_TRUE(store().hideEverything());
+  EXPECT_TRUE(Desktop::waitFor([] { return store().hideEverything(); }));
   press();
-  EXPECT_FALSE(store().hideEverything());
+  EXPECT_TRUE(Desktop::waitFor([] { return !store().hideEverything(); }));
   store().hideShortcut.set(false);
   Desktop::spin(0.2);
   press();
@@ -240,6 +239,7 @@ TEST_F(ShellDesktopTest, HoldingTheHotKeyTogglesOnce) {
   Desktop::spin(0.2);
   const bool before = store().hideEverything();
   Desktop::sh("xdotool keydown ctrl+alt+h sleep 2 keyup ctrl+alt+h");
+  EXPECT_TRUE(Desktop::waitFor([&] { return store().hideEverything() != before; }));
   Desktop::spin(0.5);
   EXPECT_EQ(store().hideEverything(), !before);
   if (store().hideEverything() != before) store().hideEverything.set(before);

@@ -37,10 +37,12 @@ TEST_F(AuroraDesktopTest, BackSkyUnderTheWindowsFrontSkyOverThemAndClicksGoThrou
   const auto terms = Desktop::placeTerms();
   ASSERT_TRUE(terms[0] && terms[2]);
   ASSERT_TRUE(Desktop::waitFor([] { return sky(AuroraController::level) && sky(WindowLevel::floating); }, 6));
-  Desktop::spin(1.2);  // past the welcome fade
   const auto back = sky(AuroraController::level), front = sky(WindowLevel::floating);
-  EXPECT_TRUE(Desktop::stackedInOrder({back->windowNumber(), Desktop::frameOf(terms[0]), front->windowNumber()}));
-  EXPECT_TRUE(Desktop::stackedInOrder({back->windowNumber(), Desktop::frameOf(terms[2]), front->windowNumber()}));
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({back->windowNumber(), Desktop::frameOf(terms[0]), front->windowNumber()}) &&
+           Desktop::stackedInOrder({back->windowNumber(), Desktop::frameOf(terms[2]), front->windowNumber()});
+  }));
+  Desktop::spin(1.2);  // past the welcome fade
   // Both skies let the pointer through: over an xterm it is on the xterm, beside it on neither sky.
   const std::uint32_t onTerm = windowAt(150, 150);
   EXPECT_TRUE(onTerm == terms[0] || onTerm == Desktop::frameOf(terms[0])) << onTerm;

@@ -113,13 +113,18 @@ TEST_F(CharmDesktopTest, EveryCharmHangsFromTheArrowAndShedsItsTrail) {
         }
         Desktop::spin(0.04);  // the last move drawn and composited
       }
-      ASSERT_TRUE(showing());
-      const QImage part = around("charm", pointer(), cell);
-      // Below the tail, where the charm hangs, something other than the desktop's grey.
+      ASSERT_TRUE(Desktop::waitFor(showing));
+      // Below the tail, where the charm hangs, something other than the desktop's grey, once
+      // the frame reaches the screen.
+      QImage part;
       bool drawn = false;
-      const QRgb grey = part.pixel(5, 5);
-      for (int y = 70; y < 140 && !drawn; ++y)
-        for (int x = 40; x < 110 && !drawn; ++x) drawn = part.pixel(x, y) != grey;
+      Desktop::waitFor([&] {
+        part = around("charm", pointer(), cell);
+        const QRgb grey = part.pixel(5, 5);
+        for (int y = 70; y < 140 && !drawn; ++y)
+          for (int x = 40; x < 110 && !drawn; ++x) drawn = part.pixel(x, y) != grey;
+        return drawn;
+      });
       EXPECT_TRUE(drawn) << style << " " << row;
       sheetPainter.drawImage(QPoint(style * cell.width(), row * cell.height()), part);
     }

@@ -55,7 +55,7 @@ TEST_F(TreeDesktopTest, EachTreePageLiftsTheTreeJustUnderThePopoverAndLeavingPut
   Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " " + std::to_string(int(where.x()) + 40) + " " +
               std::to_string(int(where.y()) + 60));
   ASSERT_TRUE(Desktop::activate(term));
-  EXPECT_TRUE(Desktop::stackedInOrder({tree()->windowNumber(), Desktop::frameOf(term)}));
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({tree()->windowNumber(), Desktop::frameOf(term)}); }));
   Desktop::screenshot("terminal-over-the-resting-tree");
 
   // Opened again on a tree page, it comes back up from under the terminal.

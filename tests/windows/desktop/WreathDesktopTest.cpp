@@ -92,8 +92,8 @@ TEST_F(WreathDesktopTest, HungWreathFollowsHidesWithItsWindowAndStaysWhenItClose
   ASSERT_TRUE(Desktop::waitFor([] { return store().wreathOwner() == "XTerm"; }))
       << store().wreathOwner().toStdString() << " term " << at(r.topLeft()) << " hook from " << at(before) << " to "
       << at(hookOf(*wreath(0)));
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(term), wreath(0)->windowNumber()}); }));
   Desktop::screenshot("wreath-hung-on-xterm");
-  EXPECT_TRUE(Desktop::stackedInOrder({Desktop::frameOf(term), wreath(0)->windowNumber()}));
 
   // Moved by the system: the wreath comes along.
   Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " 700 400");
@@ -142,7 +142,8 @@ TEST_F(WreathDesktopTest, ClicksOffTheRingReachTheWindowAndADragOnItMovesIt) {
   // A drag on the ring moves it (after the double-click interval).
   Desktop::spin(0.8);
   dragHookTo(1, hook + QPointF(200, 0));
-  EXPECT_NEAR(hookOf(*wreath(1)).x(), hook.x() + 200, 2);
+  EXPECT_TRUE(Desktop::waitFor([&] { return wreath(1) && std::abs(hookOf(*wreath(1)).x() - (hook.x() + 200)) <= 2; }))
+      << hookOf(*wreath(1)).x() << " for " << hook.x() + 200;
   Desktop::screenshot("wreath-dragged");
 }
 
