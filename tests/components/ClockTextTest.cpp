@@ -15,7 +15,9 @@ TEST(ClockTextTest, ShowsHoursAndMinutesWithoutSecondsInEveryLocale) {
     EXPECT_TRUE(text.contains(minutes)) << name << ": " << text.toStdString();
     // The locale's own short form, when it has no seconds, is kept as it is.
     const QString own = locale.toString(at, QLocale::ShortFormat);
-    if (!own.contains(seconds)) EXPECT_EQ(text, own) << name;
+    if (!own.contains(seconds)) {
+      EXPECT_EQ(text, own) << name;
+    }
   }
   EXPECT_EQ(hoursAndMinutes(at, QLocale::c()), "07:05");
   EXPECT_EQ(hoursAndMinutes(QTime(19, 30), QLocale(QLocale::English, QLocale::UnitedStates)).remove(QChar(0x202f)).remove(' '),
