@@ -45,23 +45,24 @@ TEST_F(KeepsakeDesktopTest, TheButtonsStandOverWindowsTakeClicksAndEscapeWithout
   const std::string now = Desktop::sh("xdotool getactivewindow");
   EXPECT_TRUE(now.empty() || now == active) << now;
 
-  // Escape reaches the buttons: it presses "Done".
-  Desktop::sh("xdotool key Escape");
-  EXPECT_TRUE(Desktop::waitFor([&] { return dones == 1; }, 3));
-
-  // A click on the first button saves the picture.
+  // The filled image button shows in pine green on the screen once the buttons have faded in.
   const QRect top = Screens::flip(frame, Screens::shared().primaryHeight()).toAlignedRect();
   ui::Node* row = panel.host().stage().root();
   while (row->children.size() == 1) row = row->children[0].get();
   ASSERT_EQ(row->children.size(), 4u);
   const ui::Rect image = panel.host().stage().absoluteFrame(row->children[0].get());
-  // The filled image button shows in pine green on the screen.
   QColor shown;
   EXPECT_TRUE(Desktop::waitFor([&] {
     const QImage shot(QString::fromStdString(Desktop::screenshot("keepsake-buttons")));
     shown = shot.pixelColor(top.x() + int(image.x + 10), top.y() + int(image.y + image.h / 2));
     return std::abs(shown.red() - 46) + std::abs(shown.green() - 104) + std::abs(shown.blue() - 78) < 40;
   })) << shown.name().toStdString();
+
+  // Escape reaches the buttons: it presses "Done".
+  Desktop::sh("xdotool key Escape");
+  EXPECT_TRUE(Desktop::waitFor([&] { return dones == 1; }, 3));
+
+  // A click on the first button saves the picture.
   Desktop::sh("xdotool mousemove " + std::to_string(top.x() + int(image.x + image.w / 2)) + " " +
               std::to_string(top.y() + int(image.y + image.h / 2)) + " click 1");
   EXPECT_TRUE(Desktop::waitFor([&] { return saves == 1; }, 3));
