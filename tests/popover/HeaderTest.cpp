@@ -112,8 +112,6 @@ TEST_F(HeaderTest, ShortLinesStayOnOneLineAtFullSizeInThePopover) {
   }
 }
 
-}  // namespace
-
 TEST_F(HeaderTest, TheCountdownMovesOnWhileOpenAndWaitsForTheOpeningWhileClosed) {
   start("2025-12-01T23:58:00", {1});
   // Closed: its half-minute ticks ask for no rebuild.
@@ -132,3 +130,5 @@ TEST_F(HeaderTest, TheCountdownMovesOnWhileOpenAndWaitsForTheOpeningWhileClosed)
   RunLoop::advance(30);
   EXPECT_FALSE(stage.dirty());
 }
+
+}  // namespace
