@@ -70,7 +70,9 @@ std::string Desktop::screenshot(const std::string& name) {
   QDir().mkpath(BK_SHOTS_DIR);
   std::string path = BK_SHOTS_DIR;
   path.append("/").append(name).append(".png");
-  sh(std::string(BK_SCREENSHOT) + " " + path);
+  std::string command = BK_SCREENSHOT;
+  command.append(" ").append(path);
+  sh(command);
   return path;
 }
 

@@ -42,13 +42,13 @@ struct Root {
 TEST(WallpaperDesktop, ThePublishedPictureLivesOnAndTheOneBeforeIsFreed) {
   BK_NEED_DESKTOP();
   Root x;
-  ASSERT_EQ(Desktop::sh(std::string(BK_WALLPAPER) + " dark; echo $?"), "0");
+  ASSERT_EQ(Desktop::sh(std::string(BK_WALLPAPER).append(" dark; echo $?")), "0");
   const auto first = x.pixmapIn("_XROOTPMAP_ID");
   ASSERT_TRUE(first);
   EXPECT_EQ(x.pixmapIn("ESETROOT_PMAP_ID"), first);
   EXPECT_TRUE(x.alive(*first));
 
-  ASSERT_EQ(Desktop::sh(std::string(BK_WALLPAPER) + " light; echo $?"), "0");
+  ASSERT_EQ(Desktop::sh(std::string(BK_WALLPAPER).append(" light; echo $?")), "0");
   const auto second = x.pixmapIn("_XROOTPMAP_ID");
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
