@@ -282,7 +282,9 @@ TEST(DisruptiveDesktop, SharedMemoryShowsTheSamePixelsAsTheSocket) {
 TEST(DisruptiveDesktop, VisibleFrameFollowsTheTopPanelGoing) {
   BK_NEED_DESKTOP();
   x11::X11Screens screens;
-  ASSERT_EQ(screens.all().at(0).visibleFrame, QRectF(0, 0, 1600, 972));
+  // A window manager brought back by the test before may still be taking the panel in.
+  ASSERT_TRUE(Desktop::waitFor([&] { return screens.all().at(0).visibleFrame == QRectF(0, 0, 1600, 972); }))
+      << "visible frame " << screens.all().at(0).visibleFrame.height();
   int changes = 0;
   auto sub = screens.changed.connect([&] { ++changes; });
   const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
@@ -295,6 +297,15 @@ TEST(DisruptiveDesktop, WithoutAWindowManagerARaisedPanelStaysOverTheWindowsAsTh
   BK_NEED_DESKTOP();
   x11::X11Panel::install();
   const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
+  // The window manager comes back for whoever comes next, however this test ends.
+  struct WindowManagerBack {
+    std::string dir;
+    ~WindowManagerBack() {
+      Desktop::sh("(cd " + dir + " && DISPLAY=$DISPLAY nohup openbox --sm-disable >/dev/null 2>&1 & echo $! > " + dir +
+                  "/openbox.pid)");
+      EXPECT_TRUE(Desktop::waitFor([] { return Desktop::sh("xprop -root _NET_CLIENT_LIST").find("#") != std::string::npos; }));
+    }
+  } back{dir};
   // The window manager goes, and with it its client list: the xterms are the root's own children.
   Desktop::sh("kill $(cat " + dir + "/openbox.pid)");
   ASSERT_TRUE(Desktop::waitFor([] { return Desktop::sh("xprop -root _NET_SUPPORTING_WM_CHECK").find("#") == std::string::npos ||
