@@ -194,8 +194,8 @@ class DesktopGuard {
 int main(int argc, char** argv) {
   // A desktop program's tests share one live desktop, and some stop and restart its compositor
   // or window manager: they run in the order written, even where the unit tests are shuffled.
-  unsetenv("GTEST_SHUFFLE");
   bk::test::initTests(argc, argv);
+  GTEST_FLAG_SET(shuffle, false);
   using bk::test::capture;
   const bool haveXvfb = !capture("command -v Xvfb").empty();
   std::string display;
