@@ -6,7 +6,7 @@
 
 #include "BenchDesk.h"
 #include "menubar/MistletoeController.h"
-#include "menubar/PaperGrain.h"
+#include "components/PaperGrain.h"
 #include "platform/RunLoop.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakePanel.h"

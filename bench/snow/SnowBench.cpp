@@ -110,7 +110,7 @@ struct Scene {
     store = std::make_unique<AdventStore>(*defaults);
     store->opened.set({2});
     store->snowAmount.set(blizzard ? SnowAmount::heavy : SnowAmount::steady);
-    snow = std::make_unique<SnowController>(*store, nullptr, 0);
+    snow = std::make_unique<SnowController>(*store, SnowPerches{}, 0);
     snow->seed(11);
     snow->refresh();
     if (!blizzard) {

@@ -88,7 +88,6 @@ class LightsController : public Decoration {
   const std::vector<std::shared_ptr<Bulb>>& dockBulbs() const { return dockBulbs_; }
   const std::shared_ptr<DecorationPanel>& dockPanel() const { return dockPanel_; }
   const std::shared_ptr<ShadowedShape>& dockWire() const { return dockWire_; }
-  const std::shared_ptr<ShadowedShape>& dockSnow() const { return dockSnow_; }
   const std::vector<QPointF>& clumpSpots() const { return clumpSpots_; }
   int clumpsDrawn() const { return clumpsDrawn_; }
   bool isRunning() const;

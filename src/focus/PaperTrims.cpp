@@ -182,8 +182,8 @@ void WrapController::readTrims(const std::set<std::uint32_t>& wrapped) {
     }
   }
   trimSlots_.sweep(trims_, [](std::uint32_t, const std::shared_ptr<Trim>& trim) { trim->panel->orderOut(); });
-  WindowDressing::trims.clear();
-  for (const auto& [w, trim] : trims_) WindowDressing::trims[w] = trim->panel->windowNumber();
+  WindowDressing::takeOffAll(WindowDressing::Dress::trim);
+  for (const auto& [w, trim] : trims_) WindowDressing::put(WindowDressing::Dress::trim, w, trim->panel->windowNumber());
 }
 
 }  // namespace bk

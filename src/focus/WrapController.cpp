@@ -88,12 +88,12 @@ void WrapController::stop() {
   clickWatcher_.reset();
   for (auto& [w, trim] : trims_) trim->panel->orderOut();
   trims_.clear();
-  WindowDressing::trims.clear();
+  WindowDressing::takeOffAll(WindowDressing::Dress::trim);
   for (auto& [w, pane] : panes_) orderOut(*pane);
   for (auto& pane : leaving_) orderOut(*pane);
   panes_.clear();
   leaving_.clear();
-  WindowDressing::wraps.clear();
+  WindowDressing::takeOffAll(WindowDressing::Dress::wrap);
   unwrapped_.clear();
   lastOnScreen_.reset();
   firstSeen_.clear();
@@ -114,8 +114,9 @@ std::shared_ptr<WrapController::Pane> WrapController::makePane(std::uint32_t win
 }
 
 void WrapController::stackAbove(DecorationPanel& panel, std::uint32_t window) {
-  const auto frost = WindowDressing::frost.find(window);
-  panel.order(Panel::Ordering::above, frost != WindowDressing::frost.end() ? frost->second : window);
+  const auto& frosted = WindowDressing::on(WindowDressing::Dress::frost);
+  const auto frost = frosted.find(window);
+  panel.order(Panel::Ordering::above, frost != frosted.end() ? frost->second : window);
 }
 
 bool WrapController::qualifies(const WindowInfo& w, std::int64_t self) {
@@ -127,7 +128,7 @@ void WrapController::readWindows() {
   if (!wrapping()) {
     for (auto& [w, pane] : panes_) takeOff(pane);
     panes_.clear();
-    WindowDressing::wraps.clear();
+    WindowDressing::takeOffAll(WindowDressing::Dress::wrap);
     unwrapped_.clear();
     lastOnScreen_.reset();
     firstSeen_.clear();
@@ -228,10 +229,10 @@ void WrapController::readWindows() {
     else orderOut(*pane);
   });
   lastOnScreen_ = onScreen;
-  WindowDressing::wraps.clear();
+  WindowDressing::takeOffAll(WindowDressing::Dress::wrap);
   std::set<std::uint32_t> wrapped;
   for (const auto& [w, pane] : panes_) {
-    WindowDressing::wraps[w] = pane->panel->windowNumber();
+    WindowDressing::put(WindowDressing::Dress::wrap, w, pane->panel->windowNumber());
     wrapped.insert(w);
   }
   readTrims(wrapped);

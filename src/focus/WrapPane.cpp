@@ -110,7 +110,7 @@ void WrapController::unwrap(std::uint32_t window) {
   broughtForward_ = {pane->pid, Clock::now() + 1.5};
   WindowSource::shared().activate(window);
   panes_.erase(it);
-  WindowDressing::wraps.erase(window);
+  WindowDressing::takeOff(WindowDressing::Dress::wrap, window);
   takeOff(pane);
 }
 

@@ -8,7 +8,7 @@
 
 #include "components/Palette.h"
 #include "menubar/LoveNotes.h"
-#include "menubar/PaperGrain.h"
+#include "components/PaperGrain.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "platform/layers/Blur.h"

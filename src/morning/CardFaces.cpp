@@ -2,7 +2,7 @@
 
 #include <QFontInfo>
 
-#include "menubar/PaperGrain.h"
+#include "components/PaperGrain.h"
 #include "platform/ui/Text.h"
 #include "runtime/Fonts.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "menubar/PaperGrain.h"
+#include "components/PaperGrain.h"
 #include "morning/CardFaces.h"
 #include "morning/Keepsake.h"
 #include "platform/Log.h"

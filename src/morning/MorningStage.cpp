@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "menubar/PaperGrain.h"
+#include "components/PaperGrain.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"

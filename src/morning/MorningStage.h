@@ -69,7 +69,6 @@ class MorningStage {
 
   // Stage ----------------------------------------------------------------------------
   const std::shared_ptr<Layer>& root() const { return root_; }
-  const std::array<std::shared_ptr<Layer>, 4>& climbers() const { return climbers_; }
   const std::array<std::shared_ptr<EmitterLayer>, 4>& bursts() const { return bursts_; }
   const std::shared_ptr<TextLayer>& greeting() const { return greeting_; }
   const std::shared_ptr<TextLayer>& namesLine() const { return namesLine_; }

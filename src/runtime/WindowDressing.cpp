@@ -33,6 +33,15 @@ std::map<std::uint32_t, double>& restackedAt() {
   static std::map<std::uint32_t, double> m;
   return m;
 }
+std::map<WindowDressing::Dress, std::map<std::uint32_t, std::uint32_t>>& dressed() {
+  static std::map<WindowDressing::Dress, std::map<std::uint32_t, std::uint32_t>> m;
+  return m;
+}
+std::map<std::uint32_t, double>& garlandRises() {
+  static std::map<std::uint32_t, double> m;
+  return m;
+}
+const std::map<std::uint32_t, std::uint32_t>& of(WindowDressing::Dress d) { return dressed()[d]; }
 std::optional<std::uint32_t> lookup(const std::map<std::uint32_t, std::uint32_t>& m, std::uint32_t w) {
   auto it = m.find(w);
   if (it == m.end()) return std::nullopt;
@@ -118,30 +127,42 @@ void WindowGlide::watch(std::function<void()> waker) {
 
 void WindowGlide::resetForTesting() { glide() = GlideState{}; }
 
-std::map<std::uint32_t, std::uint32_t> WindowDressing::wraps, WindowDressing::trims, WindowDressing::frost,
-    WindowDressing::garlandPanels, WindowDressing::wreaths, WindowDressing::drifts;
-std::map<std::uint32_t, double> WindowDressing::garland;
+void WindowDressing::put(Dress dress, std::uint32_t window, std::uint32_t panel) { dressed()[dress][window] = panel; }
+
+void WindowDressing::takeOff(Dress dress, std::uint32_t window) {
+  dressed()[dress].erase(window);
+  if (dress == Dress::garland) garlandRises().erase(window);
+}
+
+void WindowDressing::takeOffAll(Dress dress) {
+  dressed()[dress].clear();
+  if (dress == Dress::garland) garlandRises().clear();
+}
+
+const std::map<std::uint32_t, std::uint32_t>& WindowDressing::on(Dress dress) { return of(dress); }
+
+void WindowDressing::setGarlandRise(std::uint32_t window, double rise) { garlandRises()[window] = rise; }
 
 double WindowDressing::raise(std::uint32_t window) {
-  auto it = garland.find(window);
-  return it == garland.end() ? 0 : std::max(0.0, it->second);
+  auto it = garlandRises().find(window);
+  return it == garlandRises().end() ? 0 : std::max(0.0, it->second);
 }
 
 std::uint32_t WindowDressing::front(std::uint32_t window) {
-  for (const auto* m : {&wraps, &trims, &frost})
-    if (auto n = lookup(*m, window)) return *n;
+  for (Dress d : {Dress::wrap, Dress::trim, Dress::frost})
+    if (auto n = lookup(of(d), window)) return *n;
   return window;
 }
 
 std::uint32_t WindowDressing::below(Layer layer, std::uint32_t window) {
-  std::vector<const std::map<std::uint32_t, std::uint32_t>*> chain;
+  std::vector<Dress> chain;
   switch (layer) {
-    case Layer::wreath: chain = {&garlandPanels}; break;
-    case Layer::drift: chain = {&wreaths, &garlandPanels}; break;
-    case Layer::village: chain = {&drifts, &wreaths, &garlandPanels}; break;
+    case Layer::wreath: chain = {Dress::garland}; break;
+    case Layer::drift: chain = {Dress::wreath, Dress::garland}; break;
+    case Layer::village: chain = {Dress::drift, Dress::wreath, Dress::garland}; break;
   }
-  for (const auto* m : chain)
-    if (auto n = lookup(*m, window)) return *n;
+  for (Dress d : chain)
+    if (auto n = lookup(of(d), window)) return *n;
   return front(window);
 }
 
@@ -157,7 +178,7 @@ bool WindowDressing::mayRestack(const DecorationPanel& panel) {
 
 bool WindowDressing::underFrost(const std::vector<std::shared_ptr<DecorationPanel>>& panels, std::uint32_t window,
                                 const std::map<std::uint32_t, int>& place) {
-  const auto f = lookup(frost, window);
+  const auto f = lookup(of(Dress::frost), window);
   if (!f) return false;
   auto fp = place.find(*f);
   if (fp == place.end()) return false;
@@ -167,7 +188,7 @@ bool WindowDressing::underFrost(const std::vector<std::shared_ptr<DecorationPane
 bool WindowDressing::underPaper(const std::vector<std::shared_ptr<DecorationPanel>>& panels, std::uint32_t window,
                                 const std::map<std::uint32_t, int>& place) {
   const std::uint32_t b = front(window);
-  const std::uint32_t a = lookup(frost, window).value_or(window);
+  const std::uint32_t a = lookup(of(Dress::frost), window).value_or(window);
   if (b == a) return false;
   auto bp = place.find(b);
   if (bp == place.end()) return false;
@@ -175,8 +196,8 @@ bool WindowDressing::underPaper(const std::vector<std::shared_ptr<DecorationPane
 }
 
 void WindowDressing::resetForTesting() {
-  for (auto* m : {&wraps, &trims, &frost, &garlandPanels, &wreaths, &drifts}) m->clear();
-  garland.clear();
+  dressed().clear();
+  garlandRises().clear();
   restackedAt().clear();
 }
 

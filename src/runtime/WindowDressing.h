@@ -32,13 +32,21 @@ class WindowGlide {
 
 // Which decoration panels dress which window, so that decorations stack in a fixed order
 // on the same window: paper, trim or frost nearest, then the garland, a wreath, a snow
-// drift, the village. Keyed by the target window's number; each writer keeps its own.
+// drift, the village. Keyed by the target window's number; each kind of dress is written
+// by the one decoration that makes it.
 class WindowDressing {
  public:
+  enum class Dress { wrap, trim, frost, garland, wreath, drift };
   enum class Layer { wreath, drift, village };
 
-  static std::map<std::uint32_t, std::uint32_t> wraps, trims, frost, garlandPanels, wreaths, drifts;
-  static std::map<std::uint32_t, double> garland;  // how far the garland rises above the top
+  // `panel` (a window number) dresses `window`.
+  static void put(Dress dress, std::uint32_t window, std::uint32_t panel);
+  static void takeOff(Dress dress, std::uint32_t window);
+  static void takeOffAll(Dress dress);  // the garland's rises too
+  // Window to the panel dressing it.
+  static const std::map<std::uint32_t, std::uint32_t>& on(Dress dress);
+  // How far the garland on `window` rises above its top: snow and wreaths sit on it.
+  static void setGarlandRise(std::uint32_t window, double rise);
 
   static double raise(std::uint32_t window);
   static std::uint32_t front(std::uint32_t window);

@@ -47,7 +47,8 @@ Made single(const DecorationContext& c) {
 }
 
 Made snow(const DecorationContext& c) {
-  auto snow = std::make_unique<SnowController>(c.store, c.find<TreeWindowController>(Door::tree), c.displayIndex);
+  TreeWindowController* tree = c.find<TreeWindowController>(Door::tree);
+  auto snow = std::make_unique<SnowController>(c.store, tree ? tree->snowPerches() : SnowPerches{}, c.displayIndex);
   snow->fire = warmth(c);
   return snow;
 }

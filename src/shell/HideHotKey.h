@@ -14,7 +14,6 @@ class HideHotKey {
   // Grabs or lets go of the key as the store's setting says; a refused grab is tried
   // again on the next refresh.
   void refresh();
-  bool isRegistered() const { return static_cast<bool>(hotKey_); }
   // What a press does: flips hide-all once some door is open.
   void pressed();
 

@@ -251,10 +251,4 @@ void SantaPresent::pointerMoved() {
 
 bool SantaPresent::watching() { return static_cast<bool>(shared().moved); }
 
-std::size_t SantaPresent::liveCount() {
-  std::size_t n = 0;
-  for (const auto& w : shared().live) n += !w.expired();
-  return n;
-}
-
 }  // namespace bk

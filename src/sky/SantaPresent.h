@@ -49,7 +49,6 @@ class SantaPresent : public std::enable_shared_from_this<SantaPresent> {
   // The shared pointer watch (tests look at it).
   static void pointerMoved();
   static bool watching();
-  static std::size_t liveCount();
 
  private:
   SantaPresent(const QString& paper, double side, int level);

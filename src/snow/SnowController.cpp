@@ -19,8 +19,6 @@
 #include "store/AdventStore.h"
 #include "store/Door.h"
 #include "store/Notices.h"
-#include "tree/TreeView.h"
-#include "tree/TreeWindowController.h"
 
 namespace bk {
 namespace {
@@ -38,9 +36,9 @@ double SnowController::random(double a, double b) {
   return std::uniform_real_distribution<double>(a, std::nextafter(b, b + 1))(random_);
 }
 
-SnowController::SnowController(AdventStore& store, TreeWindowController* tree, int displayIndex)
-    : store_(store), tree_(tree), displayIndex_(displayIndex) {
-  perchSnow_.assign(TreeView::snowPerches().size(), 0);
+SnowController::SnowController(AdventStore& store, SnowPerches treePerches, int displayIndex)
+    : store_(store), treePerches_(std::move(treePerches)), displayIndex_(displayIndex) {
+  perchSnow_.assign(treePerches_.points.size(), 0);
   const auto screens = Displays::all();
   QRectF frame(0, 0, 1440, 900);
   if (displayIndex_ >= 0 && std::size_t(displayIndex_) < screens.size()) frame = screens[std::size_t(displayIndex_)].frame;

@@ -27,6 +27,7 @@
 #include "platform/Signal.h"
 #include "platform/WindowSource.h"
 #include "runtime/Decoration.h"
+#include "runtime/SnowPerches.h"
 #include "store/StoreOptions.h"
 
 namespace bk {
@@ -36,7 +37,6 @@ class DecorationPanel;
 class PileImage;
 class Pacer;
 class SnowCanvas;
-class TreeWindowController;
 
 class SnowController : public Decoration {
  public:
@@ -78,7 +78,7 @@ class SnowController : public Decoration {
   static constexpr std::int64_t dockKey = -1, bottomKey = -2;
   static int level();
 
-  SnowController(AdventStore& store, TreeWindowController* tree, int displayIndex);
+  SnowController(AdventStore& store, SnowPerches treePerches, int displayIndex);
   ~SnowController();
   SnowController(const SnowController&) = delete;
   SnowController& operator=(const SnowController&) = delete;
@@ -188,7 +188,7 @@ class SnowController : public Decoration {
   static double media();
 
   AdventStore& store_;
-  TreeWindowController* tree_;  // the tree of this display; both live as long as the process
+  SnowPerches treePerches_;  // of the tree of this display (none without one); both live as long as the process
   int displayIndex_;
   std::shared_ptr<DecorationPanel> panel_;
   std::unique_ptr<SnowCanvas> canvas_;

@@ -78,7 +78,7 @@ void SnowController::arrangeDrifts() {
       continue;
     }
     it->second->panel->orderOut();
-    WindowDressing::drifts.erase(it->first);
+    WindowDressing::takeOff(WindowDressing::Dress::drift, it->first);
     it = drifts_.erase(it);
   }
   const std::int64_t own = QCoreApplication::applicationPid();
@@ -89,8 +89,8 @@ void SnowController::arrangeDrifts() {
   for (const auto& [window, drift] : drifts_) {
     const auto& P = drift->panel;
     const std::uint32_t number = P->windowNumber();
-    if (number < 1) WindowDressing::drifts.erase(window);
-    else WindowDressing::drifts[window] = number;
+    if (number < 1) WindowDressing::takeOff(WindowDressing::Dress::drift, window);
+    else WindowDressing::put(WindowDressing::Dress::drift, window, number);
     WindowGlide::show({P}, !glidingWindows_.count(window));
 
     const std::uint32_t target = WindowDressing::below(WindowDressing::Layer::drift, window);
@@ -114,7 +114,7 @@ SnowController::~SnowController() {
 void SnowController::takeDownDrifts() {
   for (const auto& [window, drift] : drifts_) {
     drift->panel->orderOut();
-    WindowDressing::drifts.erase(window);
+    WindowDressing::takeOff(WindowDressing::Dress::drift, window);
   }
   drifts_.clear();
 }

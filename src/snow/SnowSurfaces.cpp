@@ -16,8 +16,6 @@
 #include "snow/SnowController.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
-#include "tree/TreeView.h"
-#include "tree/TreeWindowController.h"
 
 namespace bk {
 namespace {
@@ -152,7 +150,7 @@ std::optional<SnowController::Surface> SnowController::windowSurface(std::uint32
   s.cap = depthScale() * 12;
   s.heights.assign(std::size_t(std::max(1, int(std::ceil((s.right - s.left) / 4)))), 0.0);
   s.visible = std::move(spans);
-  s.rough = WindowDressing::garland.count(number) > 0;
+  s.rough = WindowDressing::on(WindowDressing::Dress::garland).count(number) > 0;
   return s;
 }
 
@@ -193,13 +191,13 @@ void SnowController::readBottom(std::map<std::int64_t, Surface>& out, const Scre
   out[dockKey] = flat(left, left + w, dockH - 6, ds * 20, {{left, left + w}});
 }
 
-bool SnowController::perchesShowing() const { return tree_ && store_.treeSnow() && store_.isShowing(Door::tree); }
+bool SnowController::perchesShowing() const { return treePerches_ && store_.treeSnow() && store_.isShowing(Door::tree); }
 
 std::vector<QPointF> SnowController::perchPoints() const {
   std::vector<QPointF> out;
-  if (!tree_) return out;
-  const QRectF F = tree_->panel->frame();
-  const auto& perches = TreeView::snowPerches();
+  if (!treePerches_) return out;
+  const QRectF F = treePerches_.frame();
+  const auto& perches = treePerches_.points;
   out.reserve(perches.size());
   for (const QPointF& p : perches)
     out.emplace_back(F.left() - screenFrame_.left() + p.x() * F.width(), F.top() - screenFrame_.top() + p.y() * F.height());
@@ -209,7 +207,7 @@ std::vector<QPointF> SnowController::perchPoints() const {
 const SnowController::Perches& SnowController::perchesNow() {
   static const Perches none;
   if (!perchesShowing()) return none;
-  const QRectF tree = tree_->panel->frame();
+  const QRectF tree = treePerches_.frame();
   if (perches_.tree == tree && perches_.screen == screenFrame_ && !perches_.points.empty()) return perches_;
   Perches& out = perches_;
   out = Perches{};
@@ -371,7 +369,7 @@ void SnowController::draw() {
   if ((treeChanged_ && tickCount_ % 3 == 0) || (treeGrew_ && tickCount_ % kTreeGrowthTicks == 0) ||
       (!isRunning() && (treeChanged_ || treeGrew_))) {
     treeChanged_ = treeGrew_ = false;
-    if (tree_) tree_->treeView().setSnow(perchSnow_);
+    if (treePerches_) treePerches_.settle(perchSnow_);
   }
   auto surface = [this](std::int64_t key) {
     auto it = surfaces_.find(key);

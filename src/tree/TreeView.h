@@ -112,7 +112,6 @@ class TreeView {
   std::optional<Motion> swing(const QUuid& id) const;
   const std::vector<Motion>& bends() const { return bends_; }
   bool isMoving() const;
-  const std::shared_ptr<Layer>& treeLayer() const { return treeLayer_; }
   const std::shared_ptr<Layer>& potLayer() const { return potLayer_; }
   const std::shared_ptr<Layer>& potBowLayer() const { return potBowLayer_; }
   const std::shared_ptr<Layer>& ribbonLayer() const { return ribbonLayer_; }

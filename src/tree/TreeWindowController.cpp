@@ -178,6 +178,11 @@ void TreeWindowController::handleMouse(const Panel::MouseEvent& e) {
   }
 }
 
+SnowPerches TreeWindowController::snowPerches() {
+  return {[this] { return panel->frame(); }, TreeView::snowPerches(),
+          [this](const std::vector<double>& amounts) { treeView_->setSnow(amounts); }};
+}
+
 std::optional<QImage> TreeWindowController::picture() const {
   const auto& root = treeView_->layer();
   if (!root) return std::nullopt;

@@ -10,6 +10,7 @@
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"
 #include "runtime/MovablePiece.h"
+#include "runtime/SnowPerches.h"
 #include "tree/TreeView.h"
 
 namespace bk {
@@ -36,6 +37,8 @@ class TreeWindowController : public Decoration {
 
   std::shared_ptr<DecorationPanel> panel;
   TreeView& treeView() { return *treeView_; }
+  // Where this display's snow settles on the tree.
+  SnowPerches snowPerches();
   int displayIndex() const { return displayIndex_; }
 
   // The controller of display 0, while it exists.

@@ -79,7 +79,7 @@ void FrostController::stop() {
   for (auto& [n, pane] : panes_) pane->panel->orderOut();
   panes_.clear();
   slots_.forget();
-  WindowDressing::frost.clear();
+  WindowDressing::takeOffAll(WindowDressing::Dress::frost);
   fogged_ = false;
   clickWatcher_.reset();
   pointerMoved_.reset();
@@ -153,11 +153,11 @@ void FrostController::readWindows() {
       if (order.strangerBetween(from, order.indexOf(n)) && WindowDressing::mayRestack(*pane.panel))
         pane.panel->order(Panel::Ordering::above, n);
     }
-    WindowDressing::frost[n] = pane.panel->windowNumber();
+    WindowDressing::put(WindowDressing::Dress::frost, n, pane.panel->windowNumber());
   }
   slots_.sweep(panes_, [](std::uint32_t n, const std::unique_ptr<Pane>& pane) {
     pane->panel->orderOut();
-    WindowDressing::frost.erase(n);
+    WindowDressing::takeOff(WindowDressing::Dress::frost, n);
   });
 }
 

@@ -72,8 +72,7 @@ void GarlandController::stop() {
   for (auto& [n, swag] : swags_) takeDown(*swag);
   swags_.clear();
   slots_.forget();
-  WindowDressing::garland.clear();
-  WindowDressing::garlandPanels.clear();
+  WindowDressing::takeOffAll(WindowDressing::Dress::garland);
 }
 
 void GarlandController::takeDown(Swag& swag) {
@@ -146,11 +145,10 @@ void GarlandController::readWindows() {
         p->order(Panel::Ordering::above, WindowDressing::front(n));
   }
   slots_.sweep(swags_, [this](std::uint32_t, const std::unique_ptr<Swag>& swag) { takeDown(*swag); });
-  WindowDressing::garland.clear();
-  WindowDressing::garlandPanels.clear();
+  WindowDressing::takeOffAll(WindowDressing::Dress::garland);
   for (const auto& [n, swag] : swags_) {
-    WindowDressing::garland[n] = swag->snowRaise;
-    WindowDressing::garlandPanels[n] = swag->left.panel->windowNumber();
+    WindowDressing::setGarlandRise(n, swag->snowRaise);
+    WindowDressing::put(WindowDressing::Dress::garland, n, swag->left.panel->windowNumber());
   }
 }
 

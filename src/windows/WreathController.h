@@ -101,7 +101,6 @@ class WreathController : public Decoration {
   double robinUntil() const { return robinUntil_; }
   double shrink() const { return shrink_; }
   bool inStrip() const { return inStrip_; }
-  double windowShare() const { return windowShare_; }
   bool dragging() const { return dragging_; }
   double d() const;
 

@@ -257,8 +257,8 @@ void WreathController::hangOff(std::uint32_t window) {
 
 void WreathController::markTop(std::uint32_t window) {
   auto it = onWindow.find(window);
-  if (it == onWindow.end() || it->second.empty()) WindowDressing::wreaths.erase(window);
-  else WindowDressing::wreaths[window] = it->second.rbegin()->second->windowNumber();
+  if (it == onWindow.end() || it->second.empty()) WindowDressing::takeOff(WindowDressing::Dress::wreath, window);
+  else WindowDressing::put(WindowDressing::Dress::wreath, window, it->second.rbegin()->second->windowNumber());
 }
 
 void WreathController::orderOnWindow(std::uint32_t window) {

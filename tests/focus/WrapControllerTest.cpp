@@ -267,12 +267,12 @@ TEST_F(WrapTest, WrappingEndsWithTheTimerAndThePanesComeOff) {
   store->startWrapTimer();
   begin();
   ASSERT_EQ(wrapped(), (std::set<std::uint32_t>{2}));
-  EXPECT_EQ(WindowDressing::wraps.count(2), 1u);
+  EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::wrap).count(2), 1u);
   store->wrapEnd.set(std::nullopt);
   read();
   EXPECT_TRUE(wrap->panes().empty());
   EXPECT_EQ(wrap->leaving().size(), 1u);
-  EXPECT_TRUE(WindowDressing::wraps.empty());
+  EXPECT_TRUE(WindowDressing::on(WindowDressing::Dress::wrap).empty());
 }
 
 TEST_F(WrapTest, TrimsBandTheWindowsLeftUnwrapped) {
@@ -283,7 +283,7 @@ TEST_F(WrapTest, TrimsBandTheWindowsLeftUnwrapped) {
   begin();
   EXPECT_EQ(wrap->trims().size(), 6u);
   EXPECT_EQ(wrap->trims().count(7), 0u);
-  EXPECT_EQ(WindowDressing::trims.size(), 6u);
+  EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::trim).size(), 6u);
   // A 400 x 300 window: five tiles along the top and bottom, four up the sides.
   const auto kept = wrap->trims().at(1);
   const auto& trim = *kept;
@@ -311,7 +311,7 @@ TEST_F(WrapTest, TrimsBandTheWindowsLeftUnwrapped) {
   store->wrapTrim.set(false);
   read();
   EXPECT_TRUE(wrap->trims().empty());
-  EXPECT_TRUE(WindowDressing::trims.empty());
+  EXPECT_TRUE(WindowDressing::on(WindowDressing::Dress::trim).empty());
   EXPECT_FALSE(trim.panel->isVisible());
 }
 

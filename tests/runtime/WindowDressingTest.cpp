@@ -77,17 +77,17 @@ TEST_F(WindowDressingTest, ShowFadesEachPanelOnce) {
 TEST_F(WindowDressingTest, StackingChains) {
   const std::uint32_t w = 50;
   EXPECT_EQ(WindowDressing::front(w), w);
-  WindowDressing::frost[w] = 61;
+  WindowDressing::put(WindowDressing::Dress::frost, w, 61);
   EXPECT_EQ(WindowDressing::front(w), 61u);
-  WindowDressing::wraps[w] = 62;
+  WindowDressing::put(WindowDressing::Dress::wrap, w, 62);
   EXPECT_EQ(WindowDressing::front(w), 62u);
-  WindowDressing::wreaths[w] = 63;
+  WindowDressing::put(WindowDressing::Dress::wreath, w, 63);
   EXPECT_EQ(WindowDressing::below(WindowDressing::Layer::village, w), 63u);
   EXPECT_EQ(WindowDressing::below(WindowDressing::Layer::wreath, w), 62u);
   EXPECT_EQ(WindowDressing::raise(w), 0);
-  WindowDressing::garland[w] = -4;
+  WindowDressing::setGarlandRise(w, -4);
   EXPECT_EQ(WindowDressing::raise(w), 0);
-  WindowDressing::garland[w] = 12;
+  WindowDressing::setGarlandRise(w, 12);
   EXPECT_EQ(WindowDressing::raise(w), 12);
 }
 
@@ -100,13 +100,13 @@ TEST_F(WindowDressingTest, RestackingIsRateLimitedAndBehindTestsReadTheOrder) {
   EXPECT_TRUE(WindowDressing::mayRestack(*p));
 
   const std::uint32_t w = 50;
-  WindowDressing::frost[w] = 61;
+  WindowDressing::put(WindowDressing::Dress::frost, w, 61);
   std::map<std::uint32_t, int> place{{61, 0}, {p->windowNumber(), 1}, {w, 2}};
   EXPECT_TRUE(WindowDressing::underFrost({p}, w, place));
   place = {{p->windowNumber(), 0}, {61, 1}, {w, 2}};
   EXPECT_FALSE(WindowDressing::underFrost({p}, w, place));
   EXPECT_FALSE(WindowDressing::underPaper({p}, w, place));  // no paper in front
-  WindowDressing::trims[w] = 64;
+  WindowDressing::put(WindowDressing::Dress::trim, w, 64);
   place[64] = 1;
   place[p->windowNumber()] = 3;
   EXPECT_TRUE(WindowDressing::underPaper({p}, w, place));

@@ -36,7 +36,7 @@ class SnowTest : public RuntimeTest {
     RuntimeTest::TearDown();
   }
   SnowController& makeSnow(int display = 0) {
-    snows.push_back(std::make_unique<SnowController>(*store, nullptr, display));
+    snows.push_back(std::make_unique<SnowController>(*store, SnowPerches{}, display));
     snows.back()->seed(7 + display);
     snows.back()->refresh();
     return *snows.back();

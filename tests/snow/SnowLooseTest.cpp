@@ -23,11 +23,11 @@ TEST_F(SnowLooseTest, AClosedWindowDropsItsSnowAndItsDrift) {
   s.pile(1, 5 / 3.0);  // 150 columns: 250 points in all
   RunLoop::advance(0.2);
   ASSERT_EQ(s.driftCount(), 1u);
-  ASSERT_EQ(WindowDressing::drifts.count(1), 1u);
+  ASSERT_EQ(WindowDressing::on(WindowDressing::Dress::drift).count(1), 1u);
   windows.windows.clear();
   settle();
   EXPECT_EQ(s.driftCount(), 0u);
-  EXPECT_EQ(WindowDressing::drifts.count(1), 0u);
+  EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::drift).count(1), 0u);
   EXPECT_NEAR(double(thrown(s)), 90, 3);
   EXPECT_EQ(s.carriedWindows(), 0u);
 }
@@ -105,7 +105,7 @@ TEST_F(SnowLooseTest, TheTreeGetsLandedSnowEveryTwoSecondsAndLosesBrushedSnowAtO
   store->opened.set({1, 2});
   store->snowAmount.set(SnowAmount::heavy);
   TreeWindowController tree(*store, 0);
-  SnowController s(*store, &tree, 0);
+  SnowController s(*store, tree.snowPerches(), 0);
   s.seed(7);
   s.refresh();
   const auto& shown = tree.treeView().perchAmounts();

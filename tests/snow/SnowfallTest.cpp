@@ -172,7 +172,7 @@ TEST_F(SnowfallTest, HidingTheSnowStopsItAndTakesEverythingDown) {
   EXPECT_FALSE(s.panel()->isVisible());
   EXPECT_EQ(s.driftCount(), 0u);
   EXPECT_TRUE(s.flakes().empty());
-  EXPECT_TRUE(WindowDressing::drifts.empty());
+  EXPECT_TRUE(WindowDressing::on(WindowDressing::Dress::drift).empty());
 }
 
 }  // namespace

@@ -111,8 +111,8 @@ TEST_F(GarlandFrostTest, DressesOnlyLargeEnoughVisibleMainWindowsOfOthers) {
     readBoth();
     EXPECT_EQ(garland->swags().count(7), c.dressed ? 1u : 0u);
     EXPECT_EQ(frost->panes().count(7), c.dressed ? 1u : 0u);
-    EXPECT_EQ(WindowDressing::frost.count(7), c.dressed ? 1u : 0u);
-    EXPECT_EQ(WindowDressing::garland.count(7), c.dressed ? 1u : 0u);
+    EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::frost).count(7), c.dressed ? 1u : 0u);
+    EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::garland).count(7), c.dressed ? 1u : 0u);
   }
 }
 
@@ -133,12 +133,12 @@ TEST_F(GarlandFrostTest, FrontWindowOrAllUpToTheLimit) {
   readBoth();
   EXPECT_EQ(garland->swags().count(8), 0u);
   EXPECT_EQ(frost->panes().count(8), 0u);
-  EXPECT_EQ(WindowDressing::frost.count(8), 0u);
-  EXPECT_EQ(WindowDressing::garlandPanels.count(8), 0u);
+  EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::frost).count(8), 0u);
+  EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::garland).count(8), 0u);
   garland->stop();
   frost->stop();
-  EXPECT_TRUE(WindowDressing::garland.empty());
-  EXPECT_TRUE(WindowDressing::frost.empty());
+  EXPECT_TRUE(WindowDressing::on(WindowDressing::Dress::garland).empty());
+  EXPECT_TRUE(WindowDressing::on(WindowDressing::Dress::frost).empty());
 }
 
 TEST_F(GarlandFrostTest, SwagOfASmallGarlandOnANarrowWindow) {

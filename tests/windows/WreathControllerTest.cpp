@@ -116,7 +116,7 @@ TEST_F(WreathTest, DropHangsInsideTheMarginsAndTolerance) {
   WreathController& w = *wreaths[0];
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " raise " << c.raise);
-    WindowDressing::garland[50] = c.raise;
+    WindowDressing::setGarlandRise(50, c.raise);
     dropAt(w, {c.x, 1000 - c.y});
     EXPECT_EQ(w.hostWindow().has_value(), c.hangs);
     if (c.hangs) {
@@ -230,24 +230,24 @@ TEST_F(WreathTest, WreathsStackOnTheirWindowInIndexOrder) {
   makeWreaths();
   refreshAll();
   addWindow(50, "xterm", {400, 300, 800, 400});
-  WindowDressing::garlandPanels[50] = 777;  // a garland's topmost panel on that window
+  WindowDressing::put(WindowDressing::Dress::garland, 50, 777);  // a garland's topmost panel on that window
   dropAt(*wreaths[0], {600, 700});
   dropAt(*wreaths[2], {900, 700});
   ASSERT_EQ(wreaths[2]->hostWindow(), 50u);
   refreshAll();
   EXPECT_EQ(fakeOf(*wreaths[0]).orderedAgainst, 777u);
   EXPECT_EQ(fakeOf(*wreaths[2]).orderedAgainst, wreaths[0]->panel()->windowNumber());
-  EXPECT_EQ(WindowDressing::wreaths[50], wreaths[2]->panel()->windowNumber());
+  EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::wreath).at(50), wreaths[2]->panel()->windowNumber());
   // Taken off its window, wreath 2 leaves the registry to wreath 0.
   WreathController::postTakeDown(2);
   EXPECT_FALSE(wreaths[2]->hostWindow());
-  EXPECT_EQ(WindowDressing::wreaths[50], wreaths[0]->panel()->windowNumber());
+  EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::wreath).at(50), wreaths[0]->panel()->windowNumber());
   dropAt(*wreaths[2], {900, 700});
   // Wreath 0 gone: wreath 2 goes straight above the garland.
   wreaths[0].reset();
   run(1);
   EXPECT_EQ(fakeOf(*wreaths[2]).orderedAgainst, 777u);
-  EXPECT_EQ(WindowDressing::wreaths[50], wreaths[2]->panel()->windowNumber());
+  EXPECT_EQ(WindowDressing::on(WindowDressing::Dress::wreath).at(50), wreaths[2]->panel()->windowNumber());
 }
 
 TEST_F(WreathTest, TakeDownFreesOnlyTheNamedHungWreath) {

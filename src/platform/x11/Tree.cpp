@@ -62,8 +62,6 @@ Tree* Tree::shared() {
 Tree::Tree(Connection* c) : c_(c) {
   static Subscription sub;  // the tree lives as long as the connection
   sub = c_->event.connect([this](const xcb_generic_event_t* e) { onEvent(e); });
-  auto desk = c_->cardinals(c_->root(), "_NET_CURRENT_DESKTOP");
-  if (!desk.empty()) currentDesktop_ = desk[0];
 }
 
 void Tree::onEvent(const xcb_generic_event_t* e) {
@@ -162,9 +160,6 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
         if (ev->atom == c_->atom("_NET_CLIENT_LIST")) {
           clientListStale_ = true;
           clientsChanged.send();
-        } else if (ev->atom == c_->atom("_NET_CURRENT_DESKTOP")) {
-          auto desk = c_->cardinals(c_->root(), "_NET_CURRENT_DESKTOP");
-          if (!desk.empty()) currentDesktop_ = desk[0];
         }
         return;
       }

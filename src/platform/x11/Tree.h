@@ -66,7 +66,6 @@ class Tree {
   void restacked(xcb_window_t w, xcb_window_t sibling);
   // Round trips made to read the stacking order or climb to a frame (benchmarks).
   std::size_t queries() const { return queries_; }
-  std::uint32_t currentDesktop() const { return currentDesktop_; }
 
   // Windows whose moves and resizes never restack anything (our panels): for them only a
   // changed sibling counts as a change of the stacking order.
@@ -98,7 +97,6 @@ class Tree {
   std::unordered_map<xcb_window_t, bool> own_;
   bool clientListStale_ = true;
   bool childrenLoaded_ = false;
-  std::uint32_t currentDesktop_ = 0;
   std::vector<xcb_atom_t> clientAtoms_;
 };
 

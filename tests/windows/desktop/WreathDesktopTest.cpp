@@ -158,18 +158,20 @@ TEST_F(WreathDesktopTest, ADressedWindowStacksFrostGarlandAndWreathInOrder) {
   ASSERT_TRUE(term && Desktop::activate(term));
   const QRectF r = termRect(term);
   dragHookTo(0, QPointF(r.x() + 150, r.y() - 10));
-  ASSERT_TRUE(Desktop::waitFor([] { return !WindowDressing::wreaths.empty(); }));
+  ASSERT_TRUE(Desktop::waitFor([] { return !WindowDressing::on(WindowDressing::Dress::wreath).empty(); }));
   std::uint32_t window = 0;
   auto dressed = [&] {
-    if (WindowDressing::wreaths.empty()) return false;
-    window = WindowDressing::wreaths.begin()->first;
-    const auto frost = WindowDressing::frost.find(window);
-    const auto garland = WindowDressing::garlandPanels.find(window);
-    if (frost == WindowDressing::frost.end() || garland == WindowDressing::garlandPanels.end()) return false;
+    if (WindowDressing::on(WindowDressing::Dress::wreath).empty()) return false;
+    window = WindowDressing::on(WindowDressing::Dress::wreath).begin()->first;
+    const auto& frosted = WindowDressing::on(WindowDressing::Dress::frost);
+    const auto& garlanded = WindowDressing::on(WindowDressing::Dress::garland);
+    const auto frost = frosted.find(window);
+    const auto garland = garlanded.find(window);
+    if (frost == frosted.end() || garland == garlanded.end()) return false;
     const auto s = Desktop::stacking();
     const std::size_t at = Desktop::indexIn(s, Desktop::frameOf(window)), f = Desktop::indexIn(s, frost->second),
                       g = Desktop::indexIn(s, garland->second),
-                      w = Desktop::indexIn(s, WindowDressing::wreaths.begin()->second);
+                      w = Desktop::indexIn(s, WindowDressing::on(WindowDressing::Dress::wreath).begin()->second);
     return w < s.size() && f == at + 1 && g == f + 3 && w == g + 1;
   };
   EXPECT_TRUE(Desktop::waitFor(dressed, 8)) << "window " << window;

@@ -1,4 +1,4 @@
-#include "menubar/PaperGrain.h"
+#include "components/PaperGrain.h"
 
 #include <gtest/gtest.h>
 
