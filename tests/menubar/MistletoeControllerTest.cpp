@@ -9,13 +9,13 @@
 namespace bk {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kTick = 1.0 / 60;
 
 class MistletoeControllerTest : public test::MistletoeTest {
  protected:
   // Steps the pacer `n` times at its fast rate.
   void ticks(int n) {
-    for (int i = 0; i < n; ++i) RunLoop::advance(kFrame);
+    for (int i = 0; i < n; ++i) RunLoop::advance(kTick);
   }
   double sprigScale() const { return mistletoe->view().sprig()->transform().toQTransform().m11(); }
 };
