@@ -19,13 +19,6 @@ Cursors& Cursors::shared() {
 
 void Cursors::install(Cursors* cursors) { installed = cursors; }
 
-std::shared_ptr<void> Cursors::watchChanges() {
-  if (++watchers_ == 1) watchingChanged(true);
-  std::weak_ptr<Cursors*> self = self_;
-  return std::shared_ptr<void>(nullptr, [self](void*) {
-    const auto c = self.lock();
-    if (c && --(*c)->watchers_ == 0) (*c)->watchingChanged(false);
-  });
-}
+std::shared_ptr<void> Cursors::watchChanges() { return watches_.take(); }
 
 }  // namespace bk

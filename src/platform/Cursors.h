@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Signal.h"
+#include "platform/WatchCount.h"
 
 namespace bk {
 
@@ -57,8 +58,7 @@ class Cursors {
   virtual void watchingChanged(bool watching) {}
 
  private:
-  int watchers_ = 0;
-  std::shared_ptr<Cursors*> self_ = std::make_shared<Cursors*>(this);  // watches outliving us do nothing
+  WatchCount watches_{[this](bool watching) { watchingChanged(watching); }};
 };
 
 }  // namespace bk

@@ -50,14 +50,7 @@ Events& Events::shared() {
 }
 void Events::install(Events* e) { events = e; }
 
-std::shared_ptr<void> Events::watchPointer() {
-  if (++watchers_ == 1) watchingChanged(true);
-  std::weak_ptr<Events*> self = self_;
-  return std::shared_ptr<void>(nullptr, [self](void*) {
-    const auto e = self.lock();
-    if (e && --(*e)->watchers_ == 0) (*e)->watchingChanged(false);
-  });
-}
+std::shared_ptr<void> Events::watchPointer() { return pointerWatches_.take(); }
 
 std::shared_ptr<Events::Reach> Events::watchPointerWithin(std::vector<QRectF> zones) {
   std::weak_ptr<Events*> self = self_;
@@ -88,13 +81,6 @@ std::vector<QRectF> Events::reachZones() const {
   return all;
 }
 
-std::shared_ptr<void> Events::watchKeys() {
-  if (++keyWatchers_ == 1) watchingKeysChanged(true);
-  std::weak_ptr<Events*> self = self_;
-  return std::shared_ptr<void>(nullptr, [self](void*) {
-    const auto e = self.lock();
-    if (e && --(*e)->keyWatchers_ == 0) (*e)->watchingKeysChanged(false);
-  });
-}
+std::shared_ptr<void> Events::watchKeys() { return keyWatches_.take(); }
 
 }  // namespace bk

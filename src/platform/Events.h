@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Signal.h"
+#include "platform/WatchCount.h"
 
 namespace bk {
 
@@ -40,7 +41,7 @@ class Events {
   // the one source every decoration that follows the pointer shares, instead of polling.
   Signal<QPointF> pointerMoved;
   [[nodiscard]] std::shared_ptr<void> watchPointer();
-  bool isWatchingPointer() const { return watchers_ > 0; }
+  bool isWatchingPointer() const { return pointerWatches_.any(); }
   // Pointer motion within reach only: while no full watch is held, pointerMoved is told
   // of motion inside any reach's zones (global y-up points) and of the first motion that
   // leaves them, and of nothing else, so a decoration that wakes only for a pointer near
@@ -63,7 +64,7 @@ class Events {
   [[nodiscard]] std::shared_ptr<void> watchKeys();
   // Each key press while a key watch is held: its server time (milliseconds), nothing else.
   Signal<std::uint32_t> keyDown;
-  bool isWatchingKeys() const { return keyWatchers_ > 0; }
+  bool isWatchingKeys() const { return keyWatches_.any(); }
   Signal<std::uint32_t> activeWindowChanged;
   Signal<> applicationActivated;              // the active window's process changed
   Signal<int> workspaceChanged;
@@ -79,8 +80,8 @@ class Events {
   virtual void reachChanged() {}
 
  private:
-  int watchers_ = 0;
-  int keyWatchers_ = 0;
+  WatchCount pointerWatches_{[this](bool watching) { watchingChanged(watching); }};
+  WatchCount keyWatches_{[this](bool watching) { watchingKeysChanged(watching); }};
   std::vector<std::weak_ptr<Reach>> reaches_;
   std::shared_ptr<Events*> self_ = std::make_shared<Events*>(this);  // watches outliving us do nothing
 };

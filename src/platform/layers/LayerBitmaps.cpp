@@ -31,6 +31,15 @@ std::deque<ScratchBuffer>& scratchPool() {
   static std::deque<ScratchBuffer> pool;
   return pool;
 }
+// `image` made ready to paint `area` into at `scale` pixels a point, clear; false (and
+// nothing drawn) for an area with no pixels or too large to hold.
+bool clearedFor(QImage& image, const QRectF& area, double scale) {
+  const QSize size(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+  if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return false;
+  if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return true;
+}
 }  // namespace
 
 // Exactly the size asked for, over its slot's buffer: the buffer holds the largest area the
@@ -205,10 +214,8 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
   key = hashMix(hashMix(hashMix(key, sigma), ps), std::uint64_t(p.shadowColor_.rgba()));
   key = hashMix(hashMix(hashMix(key, area.x()), area.y()), hashMix(hashMix(key, area.width()), area.height()));
   if (cache.shadowKey != key) {
-    const QSize size(int(std::ceil(area.width() * ps)), int(std::ceil(area.height() * ps)));
-    if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
-    if (cache.shadow.size() != size) cache.shadow = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    cache.shadow.fill(Qt::transparent);
+    if (!clearedFor(cache.shadow, area, ps)) return;
+    const QSize size = cache.shadow.size();
     paintInOneThread(size.height(), [&] {
       {
         QPainter g(&cache.shadow);
@@ -258,10 +265,8 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
   key = hashMix(hashMix(key, area.x()), area.y());
   if (!modelOnly_ && animatingBelow(l)) key = hashMix(key, t);
   if (cache.rasterKey != key) {
-    const QSize size(int(std::ceil(area.width() * ps)), int(std::ceil(area.height() * ps)));
-    if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return;
-    if (cache.raster.size() != size) cache.raster = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    cache.raster.fill(Qt::transparent);
+    if (!clearedFor(cache.raster, area, ps)) return;
+    const QSize size = cache.raster.size();
     paintInOneThread(size.height(), [&] {
       QPainter g(&cache.raster);
       g.setRenderHint(QPainter::Antialiasing);
