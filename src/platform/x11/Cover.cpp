@@ -187,10 +187,25 @@ void Cover::show(const QImage& source, const QRect& area, QImage& out, QPoint at
 
 std::vector<QRect> Cover::rects() const {
   std::vector<QRect> out;
-  RunMerger runs(out);
+  std::size_t band = 0;  // where the band being grown starts in `out`
   for (int y = 0; y < size_.height(); ++y) {
-    for (int x = 0; x < size_.width(); x += 64) addRuns(runs, read(y, x, std::min(64, size_.width() - x)), x);
-    runs.endRow(y);
+    const std::uint64_t* row = bits_.data() + std::size_t(y) * words_;
+    if (y > 0 && std::equal(row, row + words_, row - words_)) {
+      for (std::size_t i = band; i < out.size(); ++i) out[i].setHeight(out[i].height() + 1);
+      continue;
+    }
+    band = out.size();
+    for (int w = 0; w < words_; ++w) {
+      std::uint64_t bits = row[w];
+      while (bits) {
+        const int from = std::countr_zero(bits);
+        const int length = std::countr_one(bits >> from);
+        const int x = w * 64 + from;
+        if (out.size() > band && out.back().right() + 1 == x) out.back().setWidth(out.back().width() + length);
+        else out.emplace_back(x, y, length, 1);
+        bits = from + length >= 64 ? 0 : bits & (~0ull << (from + length));
+      }
+    }
   }
   return out;
 }

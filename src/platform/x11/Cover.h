@@ -27,7 +27,9 @@ class Cover {
   // allowed) as it shows: opaque in its own colour from kSolid on, else transparent. Those
   // pixels are the ones at `at` on in the cover; where that changed is added to `changes`.
   void show(const QImage& source, const QRect& area, QImage& out, QPoint at, Changes& changes);
-  // Every shown pixel, in rectangles.
+  // Every shown pixel, in rectangles banded as the server keeps a region: rows showing the
+  // same runs make one band, whose rectangles share its top and height and go left to right
+  // with gaps between them. The server takes such a list as it is, without sorting it.
   std::vector<QRect> rects() const;
 
  private:

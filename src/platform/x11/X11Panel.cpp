@@ -295,7 +295,7 @@ void X11Panel::applyInputShape() {
   if (!composited) {
     // The cut is set whole only when it is not what shows already; repaints keep it so.
     if (alpha() <= 0.01) set(XCB_SHAPE_SK_BOUNDING, {});
-    else if (!boundingIsCover_) set(XCB_SHAPE_SK_BOUNDING, drawn);
+    else if (!boundingIsCover_) shapeRects(XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, drawn, XCB_CLIP_ORDERING_YX_BANDED);
     boundingIsCover_ = alpha() > 0.01;
     boundingSet_ = true;
   } else if (boundingSet_) {
@@ -334,14 +334,17 @@ void X11Panel::inputRegionChanged() {
   shapeApplied_ = false;
   if (visible_) applyInputShape();
 }
-void X11Panel::shapeRects(std::uint8_t op, std::uint8_t kind, const std::vector<QRect>& rects) {
+void X11Panel::shapeRects(std::uint8_t op, std::uint8_t kind, const std::vector<QRect>& rects, std::uint8_t ordering) {
   std::vector<xcb_rectangle_t> xr;
   xr.reserve(rects.size());
   for (const QRect& r : rects)
     xr.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
                   static_cast<uint16_t>(r.height())});
-  xcb_shape_rectangles(Connection::qt(), op, kind, XCB_CLIP_ORDERING_UNSORTED, windowNumber(), 0, 0, xr.size(),
-                       xr.data());
+  for (std::size_t i = 0; i == 0 || i < xr.size(); i += kShapeRects) {
+    const std::size_t n = std::min(kShapeRects, xr.size() - i);
+    const std::uint8_t now = i > 0 && op == XCB_SHAPE_SO_SET ? std::uint8_t(XCB_SHAPE_SO_UNION) : op;
+    xcb_shape_rectangles(Connection::qt(), now, kind, ordering, windowNumber(), 0, 0, n, xr.data() + i);
+  }
 }
 
 }  // namespace bk::x11

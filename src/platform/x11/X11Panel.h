@@ -80,8 +80,13 @@ class X11Panel final : public Panel {
   void paint(QPainter& painter, const QRegion& dirty);
   void show();
   void applyInputShape();
-  // Sets, adds or takes away (`op`) the rectangles to the window's shape of this `kind`.
-  void shapeRects(std::uint8_t op, std::uint8_t kind, const std::vector<QRect>& rects);
+  // The most rectangles a shape request takes: it stays within the core protocol's request
+  // length, as a longer one (a big request) was seen to be lost at times.
+  static constexpr std::size_t kShapeRects = 32000;
+  // Sets, adds or takes away (`op`) the rectangles to the window's shape of this `kind`,
+  // listed in this X `ordering`, kShapeRects a request (a set then adds the rest).
+  void shapeRects(std::uint8_t op, std::uint8_t kind, const std::vector<QRect>& rects,
+                  std::uint8_t ordering = XCB_CLIP_ORDERING_UNSORTED);
   void scheduleInputShape();
   void compositorChanged();
   bool canPresent();
@@ -104,7 +109,8 @@ class X11Panel final : public Panel {
   // `area` of `source` staged as it shows, at `at` in the window, in bands the staging holds.
   void stageShown(const QImage& source, const QRect& area, QPoint at, Cover::Changes& changes);
   void putStaged(Cover::Changes& changes);
-  void growCut(const std::vector<QRect>& grown);
+  // The cut made to cover what `changes` grew, and set to the cover whole when it can be.
+  bool recut(const Cover::Changes& changes);
   void useQtStore();
   void update();  // the whole panel drawn again, the way it is drawn now
 

@@ -76,8 +76,8 @@ void X11Panel::stageShown(const QImage& source, const QRect& area, QPoint at, Co
 void X11Panel::putStaged(Cover::Changes& changes) {
   Staging& s = staging();
   const bool shaped = boundingIsCover_;
-  // Grown first: what the cut leaves out of a put is lost.
-  if (shaped && !changes.grown.empty()) growCut(changes.grown);
+  // Cut first: what the cut leaves out of a put is lost.
+  const bool whole = shaped && !changes.empty() && recut(changes);
   for (const Staging::Part& p : s.parts) {
     if (p.shared.data) {
       SharedPixels::shared()->put(windowNumber(), gc_, p.shared, p.size, p.at);
@@ -90,23 +90,33 @@ void X11Panel::putStaged(Cover::Changes& changes) {
   storeStale_ = true;
   s.parts.clear();
   s.used = 0;
-  if (shaped && !changes.shrunk.empty())
+  if (shaped && !whole && !changes.shrunk.empty())
     shapeRects(XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING, changes.shrunk);
   // Clicks follow what shows, at the input shape's own pace; a cut not yet set follows it too.
   if (!changes.empty() && (!shaped || (!ignores_ && !inputRegion()))) scheduleInputShape();
   changes = {};
 }
 
+// The cut is set whole, in one request: each reshape makes the server work out again what
+// every window below shows, so a frame that both grows and shrinks it pays that once. A
+// cover of more rectangles than a request holds is only grown here instead, and shrunk
+// once the pixels are put (false).
 // Growing the cut exposes what it newly covers, which the pixels put right after fill: the
-// window asks for no exposes while it grows, or every growth would wake us for nothing.
-// The three requests go together and the server takes a client's requests in runs, so no
-// other client's change comes between them in practice; the server is not held for them,
-// which would stall every other client each frame.
-void X11Panel::growCut(const std::vector<QRect>& grown) {
+// window asks for no exposes meanwhile, or every growth would wake us for nothing. The
+// requests go together and the server takes a client's requests in runs, so no other
+// client's change comes between them in practice; the server is not held for them, which
+// would stall every other client each frame.
+bool X11Panel::recut(const Cover::Changes& changes) {
+  const std::vector<QRect> all = cover_.rects();
+  const bool whole = all.size() <= kShapeRects;
+  if (!whole && changes.grown.empty()) return false;
   xcb_connection_t* c = Connection::qt();
+  const bool grows = !changes.grown.empty();
   const std::uint32_t quiet = eventMask_ & ~std::uint32_t(XCB_EVENT_MASK_EXPOSURE);
-  xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &quiet);
-  shapeRects(XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, grown);
-  xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &eventMask_);
+  if (grows) xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &quiet);
+  if (whole) shapeRects(XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, all, XCB_CLIP_ORDERING_YX_BANDED);
+  else shapeRects(XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, changes.grown);
+  if (grows) xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &eventMask_);
+  return whole;
 }
 }  // namespace bk::x11

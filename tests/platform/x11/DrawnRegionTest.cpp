@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <climits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -108,9 +109,28 @@ TEST_F(CoverTest, TheCutChangesOnlyWhereCoverageDid) {
   EXPECT_TRUE(changes.empty());
 }
 
+// Whether `rects` keep the X server's rule for a list said to be in bands: bands top to
+// bottom, not overlapping, each band's rectangles sharing its top and height and going left
+// to right, not touching.
+bool inBands(const std::vector<QRect>& rects) {
+  int top = INT_MIN, bottom = INT_MIN, right = INT_MIN;
+  for (const QRect& r : rects) {
+    if (r.top() < top) return false;
+    if (r.top() != top || r.bottom() != bottom) {
+      if (r.top() <= bottom) return false;
+      top = r.top();
+      bottom = r.bottom();
+      right = INT_MIN;
+    }
+    if (r.left() <= right + 1) return false;
+    right = r.right();
+  }
+  return true;
+}
+
 // Any mix of clear, faint, translucent and opaque pixels, over odd widths, all of them new
 // or a few among pixels shown as before: what shows is what the simple rule says, and the
-// cut always equals the pixels shown.
+// cut always equals the pixels shown, in the bands the server takes without sorting.
 TEST_F(CoverTest, MatchesTheRuleOnRandomPixels) {
   std::mt19937 random(7);
   auto scatter = [&](unsigned every) {  // one pixel in `every` drawn anew
@@ -146,6 +166,7 @@ TEST_F(CoverTest, MatchesTheRuleOnRandomPixels) {
     EXPECT_EQ(region(changes.grown), now.subtracted(covered));
     EXPECT_EQ(region(changes.shrunk), covered.subtracted(now));
     EXPECT_EQ(region(cover.rects()), now);
+    EXPECT_TRUE(inBands(cover.rects()));
     covered = now;
   }
 }
@@ -167,6 +188,22 @@ TEST(Cover, EveryAlphaAndChannelValueShowsAsTheRuleSays) {
         ASSERT_EQ(shown.pixel(c, a), expected) << pass << ": alpha " << a << ", channel " << c;
       }
   }
+}
+
+// Rows showing the same runs make one band; runs go on across the cover's 64-pixel words.
+TEST(Cover, TheCutIsListedInBandsOfRowsShowingTheSame) {
+  QImage frame(200, 20, QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::transparent);
+  QPainter g(&frame);
+  g.fillRect(QRect(2, 2, 10, 6), Qt::red);
+  g.fillRect(QRect(60, 5, 80, 6), Qt::red);
+  g.end();
+  x11::Cover cover;
+  cover.resize(frame.size());
+  x11::Cover::Changes changes;
+  cover.show(frame, frame.rect(), frame, QPoint(0, 0), changes);
+  EXPECT_EQ(cover.rects(), (std::vector<QRect>{QRect(2, 2, 10, 3), QRect(2, 5, 10, 3), QRect(60, 5, 80, 3),
+                                               QRect(60, 8, 80, 3)}));
 }
 
 TEST_F(CoverTest, AResizeKeepsTheSharedPart) {
