@@ -52,6 +52,7 @@ struct Blanket {
   std::size_t shown = 0;  // damage already put on the backing
   QImage backing{1600, 1000, QImage::Format_ARGB32_Premultiplied};
   QPointF spot{400, 500};
+  double t = 0;
   // What the panel does with each damaged area.
   void show() {
     QPainter g(&backing);
@@ -62,6 +63,20 @@ struct Blanket {
       g.restore();
     }
   }
+  // One tick of 1/60 s of case `which` of BrushedFrame, the pointer brushing (dragging, in
+  // case 2) if `moved`; the frame is drawn on every other tick.
+  void tick(long which, bool moved = true) {
+    if (moved && which == 2) cloth.mouse = QPointF(800 + 100 * std::sin(t * 3), 500 + 30 * std::sin(t * 5));
+    else if (moved) brush(t);
+    cloth.step(1.0 / 120);
+    cloth.step(1.0 / 120);
+    view.update(cloth.points);
+    RunLoop::advance(1.0 / 60);
+    show();
+    t += 1.0 / 60;
+  }
+  // Takes hold of the cloth by a point in its middle.
+  void grabMiddle() { cloth.grab(QPointF(cloth.points[8 * 26 + 13].x, cloth.points[8 * 26 + 13].y)); }
 };
 
 void ClothTick(benchmark::State& state) {
@@ -79,54 +94,34 @@ BENCHMARK(ClothTick)->Unit(benchmark::kMillisecond);
 // The backing a second into case `which` of BrushedFrame and after the cloth has rested.
 void saveShots(const QString& prefix, long which) {
   Blanket s;
-  double t = 0;
-  const auto tick = [&](bool moved) {
-    if (moved && which == 2) s.cloth.mouse = QPointF(800 + 100 * std::sin(t * 3), 500 + 30 * std::sin(t * 5));
-    else if (moved) s.brush(t);
-    s.cloth.step(1.0 / 120);
-    s.cloth.step(1.0 / 120);
-    s.view.update(s.cloth.points);
-    RunLoop::advance(1.0 / 60);
-    s.show();
-    t += 1.0 / 60;
-  };
   const auto save = [&](const char* tail) { s.backing.save(prefix + "-" + QString::number(which) + tail + ".png"); };
-  for (int k = 0; k < 180; ++k) tick(which > 0);
-  if (which == 2) s.cloth.grab(QPointF(s.cloth.points[8 * 26 + 13].x, s.cloth.points[8 * 26 + 13].y));
-  for (int k = 0; k < 60; ++k) tick(true);
+  for (int k = 0; k < 180; ++k) s.tick(which, which > 0);
+  if (which == 2) s.grabMiddle();
+  for (int k = 0; k < 60; ++k) s.tick(which);
   save("");
   s.cloth.letGo();
-  for (int k = 0; k < 600; ++k) tick(false);
+  for (int k = 0; k < 600; ++k) s.tick(which, false);
   save("-rest");
 }
 
-// One tick of 1/60 s: the frame itself is drawn on every other tick. Arg 0: the first
-// second after the blanket is hung, as it falls into its folds; 1: brushed once it has
-// settled; 2: dragged by a point in its middle, which swings the whole cloth.
+// One tick of 1/60 s a repetition. Arg 0: the first second after the blanket is hung, as it
+// falls into its folds; 1: brushed once it has settled; 2: dragged by a point in its middle,
+// which swings the whole cloth.
 void BrushedFrame(benchmark::State& state) {
   if (const QByteArray shot = qgetenv("BK_BLANKET_SHOT"); !shot.isEmpty())
     saveShots(QString::fromLocal8Bit(shot), long(state.range(0)));
   Blanket b;
-  double t = 0, area = 0;
+  const long which = long(state.range(0));
+  double area = 0;
   long long ticks = 0;
-  const auto tick = [&] {
-    if (state.range(0) == 2) b.cloth.mouse = QPointF(800 + 100 * std::sin(t * 3), 500 + 30 * std::sin(t * 5));
-    else b.brush(t);
-    b.cloth.step(1.0 / 120);
-    b.cloth.step(1.0 / 120);
-    b.view.update(b.cloth.points);
-    RunLoop::advance(1.0 / 60);
-    b.show();
-    t += 1.0 / 60;
-  };
-  if (state.range(0) > 0) {
-    for (int k = 0; k < 180; ++k) tick();
-    if (state.range(0) == 2) b.cloth.grab(QPointF(b.cloth.points[8 * 26 + 13].x, b.cloth.points[8 * 26 + 13].y));
-    for (int k = 0; k < 30; ++k) tick();
+  if (which > 0) {
+    for (int k = 0; k < 180; ++k) b.tick(which);
+    if (which == 2) b.grabMiddle();
+    for (int k = 0; k < 30; ++k) b.tick(which);
     b.damage.clear();
   }
   for (auto _ : state) {
-    tick();
+    b.tick(which);
     ++ticks;
   }
   for (const QRect& r : b.damage) area += double(r.width()) * r.height();
