@@ -204,6 +204,7 @@ std::shared_ptr<Layer> StockingRig::makeHook(double scale) {
   // Drawn once with its shadow; the swing only turns the bitmap.
   hook->setShouldRasterize(true);
   hook->setRasterizationScale(scale);
+  hook->setKeepsTurns(true);
   return hook;
 }
 
@@ -238,6 +239,7 @@ std::shared_ptr<StockingRig> StockingRig::make(const Stocking& stocking, QPointF
     string->setShadowOffset({0.5, -1});
     string->setShouldRasterize(true);
     string->setRasterizationScale(scale);
+    string->setKeepsTurns(true);
 
     rig->body = Layer::make();
     rig->body->setBounds(QRectF(0, 0, s, s));
@@ -252,6 +254,7 @@ std::shared_ptr<StockingRig> StockingRig::make(const Stocking& stocking, QPointF
     if (auto plate = makeNameLabel(stocking.name, stocking.design, s, scale)) face->addSublayer(plate);
     face->setShouldRasterize(true);
     face->setRasterizationScale(scale);
+    face->setKeepsTurns(true);
     rig->body->addSublayer(face);
 
     rig->container->addSublayer(string);

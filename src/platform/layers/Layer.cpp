@@ -303,6 +303,7 @@ void Layer::setShadowRadius(double r) { assign(shadowRadius_, r, "shadowRadius")
 void Layer::setShadowOffset(QPointF o) { assign(shadowOffset_, o, "shadowOffset"); }
 void Layer::setShouldRasterize(bool v) { assign(shouldRasterize_, v, "shouldRasterize"); }
 void Layer::setRasterizationScale(double s) { assign(rasterizationScale_, s, "rasterizationScale"); }
+void Layer::setKeepsTurns(bool v) { assign(keepsTurns_, v, "keepsTurns"); }
 
 void Layer::setContents(const QImage& image) {
   if (contents_.cacheKey() == image.cacheKey()) return;
@@ -510,6 +511,7 @@ void Layer::copyInto(Layer& o) const {
   o.shadowPath_ = shadowPath_;
   o.shouldRasterize_ = shouldRasterize_;
   o.rasterizationScale_ = rasterizationScale_;
+  o.keepsTurns_ = keepsTurns_;
   o.beginTime_ = beginTime_;
   o.speed_ = speed_;
   o.timeOffset_ = timeOffset_;

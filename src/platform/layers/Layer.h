@@ -169,6 +169,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void setShouldRasterize(bool v);
   double rasterizationScale() const { return rasterizationScale_; }
   void setRasterizationScale(double s);
+  // A rasterised layer that swings: its bitmap turned to angles in steps (finer the slower
+  // it turns, down to half a pixel at its rim) and laid on whole pixels, each turn kept a
+  // while, so a swing back and forth turns the bitmap again only now and then. At the angle
+  // it was first drawn at (its rest) it is turned exactly.
+  bool keepsTurns() const { return keepsTurns_; }
+  void setKeepsTurns(bool v);
 
   // Layer time: (parent time - beginTime) x speed + timeOffset.
   double beginTime() const { return beginTime_; }
@@ -310,6 +316,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::optional<QPainterPath> shadowPath_;
   bool shouldRasterize_ = false;
   double rasterizationScale_ = 1;
+  bool keepsTurns_ = false;
 
   double beginTime_ = 0;
   double speed_ = 1;

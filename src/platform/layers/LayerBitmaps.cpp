@@ -68,6 +68,8 @@ void LayerRenderer::releaseIdleScratch() {
       b.bytes = 0;
     }
   releaseKeptBlurUnusedSince(stale);
+  // A stocking brushed again every few seconds swings through the same turns.
+  releaseKeptTurnsUnusedSince(stale - std::chrono::seconds(8));
 }
 
 // The painter's antialiased transformed path costs three to five times what sampling the
@@ -308,6 +310,7 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
   }
   settle(q);
   noteTurned(m);
+  if (p.keepsTurns_ && drawKeptTurn(q, l, cache, m, opacity)) return;
   q.setOpacity(opacity);
   if (drawTurned(q, m, cache.raster, cache.raster.rect())) return;
   q.setTransform(m);

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/layers/Layer.h"
 
@@ -18,6 +19,12 @@ struct Layer::Cache {
   std::uint64_t rasterKey = 0;
   QImage raster;
   QRectF rasterRect;
+  // The turn the raster was last drawn at (see keepsTurns): its angle, and the kept step
+  // shown for it (in the finest steps), or none where it was turned exactly.
+  std::uint64_t turnKey = 0;  // the raster's key then
+  double turnAngle = 0;
+  double turnRest = 0;  // the angle it was first drawn at
+  std::optional<long> turnStep;
 
   std::uint64_t contentKey = 0;  // text and other drawn content
   QImage content;

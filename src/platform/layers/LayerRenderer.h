@@ -63,6 +63,8 @@ class LayerRenderer {
   static void releaseIdleScratch();
   // The smallest rectangle holding every pixel of `image` that is not fully transparent.
   static QRect paintedBounds(const QImage& image);
+  // What the turns kept for swinging layers (see Layer::keepsTurns) hold, in bytes.
+  static qsizetype keptTurnBytes();
 
  private:
   void drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
@@ -104,6 +106,9 @@ class LayerRenderer {
   }
   void drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
   void drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
+  // The layer's raster laid turned by `m` (its pixels to the device) from a kept turn; false,
+  // drawing nothing, where it is to be turned exactly.
+  bool drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cache, const QTransform& m, double opacity);
   void drawContents(QPainter& q, const Layer& p, const Transform3D& w);
   void noteTurned(const QTransform& m) { drewTurned_ |= direct_ && m.type() > QTransform::TxScale; }
   QRectF ownExtent(const Layer& l, const Layer& p) const;  // layer coordinates, shadow included

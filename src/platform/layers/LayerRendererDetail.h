@@ -43,5 +43,7 @@ inline Transform3D localToImage(const QRectF& area, double ps) {
 
 // Lets go of the kept blur if no frame has drawn it since `stale`.
 void releaseKeptBlurUnusedSince(std::chrono::steady_clock::time_point stale);
+// Lets go of the kept turns of rasters no frame has drawn since `stale`.
+void releaseKeptTurnsUnusedSince(std::chrono::steady_clock::time_point stale);
 
 }  // namespace bk::detail

@@ -18,6 +18,7 @@
 #include "platform/OneThreadPaint.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerHost.h"
+#include "platform/layers/LayerRenderer.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
 
@@ -507,6 +508,69 @@ TEST_F(LayerHostTest, ATurnedPictureIsKeptAtTheHostsPixelsOnlyOnceSliversAddUpTo
   run(100);
   EXPECT_GT(host.stillBitmapBytes(), 0);
   EXPECT_LT(host.stillBitmapBytes(), 2 * 4 * 120 * 120);  // one bitmap, not the holder's as well
+}
+
+// A picture swinging to and fro that keeps its turns: at rest it is the exact turn; swinging,
+// within a pixel of it, the areas of a frame (a twinkle over it) agreeing with a fresh drawing;
+// a second swing through the same angles makes no turn again.
+TEST_F(LayerHostTest, AKeptTurnSwingsWithinAPixelOfTheExactOneAndIsMadeOncePerStep) {
+  struct Swinging {
+    LayerHost host{QSize(300, 300), 1};
+    std::shared_ptr<Layer> root, holder;
+  };
+  Swinging kept, exact;
+  for (Swinging* each : {&kept, &exact}) {
+    Swinging& s = *each;
+    const bool keeps = each == &kept;
+    s.root = canvas(300, 300);
+    s.holder = Layer::make();
+    s.holder->setPosition({150, 250});
+    auto body = canvas(100, 120);
+    body->setAnchorPoint({0.5, 1});
+    body->setPosition({0, 0});
+    body->setShouldRasterize(true);
+    body->setKeepsTurns(keeps);
+    body->addSublayer(picture({0, 0, 100, 100}));
+    body->addSublayer(box({20, 20, 30, 60}, Qt::blue));
+    s.holder->addSublayer(body);
+    s.root->addSublayer(s.holder);
+    auto dot = box({140, 120, 12, 12}, Qt::red);
+    dot->addAnimation(twinkle(0.3, 0), "twinkle");
+    s.root->addSublayer(dot);
+    s.host.setRootLayer(s.root);
+  }
+  // Where the drawing's weight lies: its alpha-weighted middle, in pixels.
+  auto middle = [](const QImage& image) {
+    double x = 0, y = 0, w = 0;
+    for (int row = 0; row < image.height(); ++row)
+      for (int col = 0; col < image.width(); ++col)
+        if (const double a = qAlpha(image.pixel(col, row))) x += a * col, y += a * row, w += a;
+    return QPointF(x / w, y / w);
+  };
+  std::vector<double> angles;  // slow near the ends of the swing, fast through the middle
+  for (int frame = 1; frame <= 72; ++frame) angles.push_back(0.4 * std::sin(2 * M_PI * frame / 72));
+  auto swing = [&](const std::vector<double>& to) {
+    for (size_t frame = 0; frame < to.size(); ++frame) {
+      RunLoop::advance(1.0 / 60);
+      for (Swinging* s : {&kept, &exact}) {
+        Transaction::withoutActions([&] { s->holder->setValue("transform.rotation.z", to[frame]); });
+        s->host.update();
+      }
+      ASSERT_LE(worstDifference(kept.host, *kept.root), 2) << frame;
+      const QPointF off = middle(kept.host.image()) - middle(exact.host.image());
+      ASSERT_LT(std::hypot(off.x(), off.y()), 1.0) << frame;
+    }
+  };
+  RunLoop::advance(1.0 / 60);
+  kept.host.update(), exact.host.update();
+  EXPECT_EQ(largestDifference(kept.host.image(), exact.host.image()), 0);
+  swing(angles);
+  const qsizetype made = LayerRenderer::keptTurnBytes();
+  EXPECT_GT(made, 0);
+  swing(angles);
+  EXPECT_EQ(LayerRenderer::keptTurnBytes(), made);
+  swing({0.2, 0});  // back at rest: the exact turn again
+  EXPECT_EQ(largestDifference(kept.host.image(), exact.host.image()), 0);
 }
 
 // Once a group is composited from its own bitmap, the bitmaps its layers made while a twinkle
