@@ -55,9 +55,9 @@ QImage makeBacking(QSize pixels) {
                 unmap, new Mapping{at, bytes});
 }
 
-void clearBacking(const QImage& backing, const QRect& area) {
+bool clearBacking(const QImage& backing, const QRect& area, bool mayGiveBack) {
   const QRect r = area & backing.rect();
-  if (r.isEmpty()) return;
+  if (r.isEmpty()) return false;
   // Written through the shared data, as the painter would: a copy held elsewhere (a frame
   // being put on screen) is not what makes the backing.
   auto* bits = const_cast<std::uint8_t*>(backing.constBits());
@@ -66,12 +66,13 @@ void clearBacking(const QImage& backing, const QRect& area) {
   // animation repaints each frame are written, or every frame would fault its pages back in.
   const bool large = r.left() == 0 && r.width() == backing.width() && line == qsizetype(r.width()) * 4 &&
                      r.height() * 4 >= backing.height();
-  if (large) {
+  if (large && mayGiveBack) {
     clearBytes(bits + r.top() * line, bits + (r.bottom() + 1) * line);
-    return;
+    return true;
   }
   for (int y = r.top(); y <= r.bottom(); ++y)
     std::memset(bits + y * line + r.left() * 4, 0, std::size_t(r.width()) * 4);
+  return large;
 }
 
 void releaseClearPages(const QImage& backing) {

@@ -12,9 +12,10 @@ namespace bk {
 // A clear premultiplied bitmap of `pixels` whose pages are taken as they are written.
 QImage makeBacking(QSize pixels);
 
-// `area` of a bitmap made by makeBacking cleared; when it is much of the bitmap, the whole
-// pages within it go back to the system, and read as clear again.
-void clearBacking(const QImage& backing, const QRect& area);
+// `area` of a bitmap made by makeBacking cleared; when it is much of the bitmap and
+// `mayGiveBack`, the whole pages within it go back to the system, and read as clear again.
+// Returns whether it was much of the bitmap.
+bool clearBacking(const QImage& backing, const QRect& area, bool mayGiveBack = true);
 
 // The pages of a bitmap made by makeBacking that are held but wholly clear go back to the
 // system: what was drawn and cleared again in parts narrower than a page leaves them held.

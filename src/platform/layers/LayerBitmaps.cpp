@@ -120,9 +120,14 @@ void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opa
         uncleared_ = nullptr;
         // The rows above and below the bitmap cleared as the host's backing is.
         const QRect rows = area_ & QRect(area_.left(), at.y(), area_.width(), image.height());
-        if (rows.isEmpty()) return clearBacking(device, area_);
-        clearBacking(device, QRect(QPoint(area_.left(), area_.top()), QPoint(area_.right(), rows.top() - 1)));
-        clearBacking(device, QRect(QPoint(area_.left(), rows.bottom() + 1), area_.bottomRight()));
+        if (rows.isEmpty()) {
+          clearedMuch_ |= clearBacking(device, area_, givesPagesBack_);
+          return;
+        }
+        clearedMuch_ |= clearBacking(
+            device, QRect(QPoint(area_.left(), area_.top()), QPoint(area_.right(), rows.top() - 1)), givesPagesBack_);
+        clearedMuch_ |= clearBacking(device, QRect(QPoint(area_.left(), rows.bottom() + 1), area_.bottomRight()),
+                                     givesPagesBack_);
         return copyOver(device, at, image, rows, opacity);
       }
       settle(q);

@@ -90,6 +90,7 @@ void LayerHost::setRootLayer(std::shared_ptr<Layer> root) {
   if (root_) root_->host_ = this;
   runs_.clear();
   fullRepaint_ = true;
+  clearedMuchAt_ = 0;
 }
 
 long long LayerHost::runBitmapBytes() const {
@@ -120,6 +121,7 @@ void LayerHost::setSize(QSizeF size, double scale) {
   }
   runs_.clear();
   fullRepaint_ = true;
+  clearedMuchAt_ = 0;
 }
 
 Transform3D LayerHost::deviceTransform() const {
@@ -481,6 +483,7 @@ void LayerHost::paint(double t, const std::vector<QRect>& areas) {
   LayerRenderer& renderer = *renderer_;
   const Transform3D device = deviceTransform();
   QPainter q(&image_);
+  renderer.setGivesPagesBack(clearedMuchAt_ == 0 || clearedMuchAt_ + 1 != paintedFrames_);
   // Each area on its own, under a plain rectangular clip: the painter's fast paths (whole
   // bitmaps blitted, fills without spans) hold only under such a clip.
   for (const QRect& r : areas) {
@@ -497,6 +500,7 @@ void LayerHost::paint(double t, const std::vector<QRect>& areas) {
     renderer.drawArea(q, *root_, device, t);
   }
   paintedTurned_ = renderer.drewTurned();
+  if (renderer.clearedMuch()) clearedMuchAt_ = paintedFrames_;
 }
 
 std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> hosts, double mediaTime) {

@@ -109,6 +109,7 @@ class LayerHost {
   std::uint64_t seenSubtree_ = 0;
   std::uint64_t paintedFrames_ = 0;
   std::uint64_t releasedAt_ = 0;  // the painted frame after which clear pages were last given back
+  std::uint64_t clearedMuchAt_ = 0;  // the last painted frame that cleared much of the backing; 0: none
   std::vector<RunBitmap> runs_;
   std::vector<QRect> damage_, vacated_;
   std::vector<std::string> keys_;

@@ -192,7 +192,8 @@ void LayerRenderer::settle(QPainter& q) {
   if (&q != uncleared_) return;
   uncleared_ = nullptr;
   if (direct_ && q.device()->devType() == QInternal::Image) {
-    clearBacking(*static_cast<QImage*>(q.device()), area_);  // the host's: clear rows take no room
+    // The host's: clear rows take no room.
+    clearedMuch_ |= clearBacking(*static_cast<QImage*>(q.device()), area_, givesPagesBack_);
     return;
   }
   q.save();

@@ -55,6 +55,11 @@ class LayerRenderer {
   static double deviceScale(const Transform3D& world);
   static QRectF mapRect(const Transform3D& m, const QRectF& r);
   static QPainterPath roundedBounds(const Layer& p);
+  // Whether clearing much of the host's backing may give its pages back (not when the frame
+  // before cleared as much: a panel drawn whole frame after frame would fault every page in
+  // again each time), and whether this pass cleared as much.
+  void setGivesPagesBack(bool v) { givesPagesBack_ = v, clearedMuch_ = false; }
+  bool clearedMuch() const { return clearedMuch_; }
   // Whether this pass drew onto the host through a turned (rotated or sheared) transform:
   // Qt's painter slices such a drawing's many edge spans across the pool, unless it runs on
   // a pool thread, however few rows it covers.
@@ -122,6 +127,8 @@ class LayerRenderer {
   // Set while drawing straight onto a host's image (not into a bitmap of a layer).
   bool direct_ = false;
   bool drewTurned_ = false;
+  bool givesPagesBack_ = true;
+  bool clearedMuch_ = false;
   int clipped_ = 0;  // layers drawn inside whose bounds clip what they hold
   QRect area_;  // of the host's image, drawn on in this pass
   QPainter* uncleared_ = nullptr;  // the host's painter while the device area awaits its clearing

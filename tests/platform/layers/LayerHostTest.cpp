@@ -7,6 +7,7 @@
 #include <set>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QThread>
@@ -154,6 +155,30 @@ TEST_F(LayerHostTest, AFullScreenBackingTakesRoomOnlyWhereItDraws) {
   host.update();  // at rest
   EXPECT_LE(residentRows(host), 30 + 30 + 8);
   EXPECT_LE(worstDifference(host, *moved), 2);
+}
+
+// A full-screen panel drawn whole frame after frame (a show over the screen) keeps its
+// backing's pages: giving them back at each clear would fault every one in again.
+TEST_F(LayerHostTest, APanelDrawnWholeEachFrameKeepsItsPages) {
+  LayerHost host({1600, 1000}, 1);
+  auto root = canvas(1600, 1000);
+  auto cover = box({0, 0, 1600, 1000}, QColor(10, 20, 30, 200));
+  root->addSublayer(cover);
+  host.setRootLayer(root);
+  auto faults = [] {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
+  };
+  long before = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    if (frame == 2) before = faults();
+    Transaction::withoutActions([&] { cover->setBackgroundColor(QColor(10, 20, 30, 200 + frame % 2)); });
+    host.update();
+  }
+  const long pagesAFrame = 1600L * 1000 * 4 / sysconf(_SC_PAGESIZE);
+  EXPECT_LT(faults() - before, pagesAFrame);  // ten frames
+  EXPECT_LE(worstDifference(host, *root), 2);
 }
 
 TEST_F(LayerHostTest, ARepeatingDotRepaintsOnlyAboutItself) {
