@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "platform/Clock.h"
@@ -15,6 +16,9 @@ struct Queue {
   // (due media time, sequence) -> task: earliest first, FIFO among equals.
   std::map<std::pair<double, RunLoop::TaskId>, RunLoop::Task> tasks;
   std::map<RunLoop::TaskId, double> dueOf;
+  // (the latest media time it may run at: due time and tolerance, id)
+  std::set<std::pair<double, RunLoop::TaskId>> deadlines;
+  std::map<RunLoop::TaskId, double> deadlineOf;
   RunLoop::TaskId next = 1;
   std::unique_ptr<QTimer> timer;
 };
@@ -24,12 +28,20 @@ Queue& queue() {
   return *q;
 }
 
+void forget(RunLoop::TaskId id) {
+  auto& q = queue();
+  q.dueOf.erase(id);
+  const auto d = q.deadlineOf.find(id);
+  q.deadlines.erase({d->second, id});
+  q.deadlineOf.erase(d);
+}
+
 void runDue(double upTo) {
   auto& q = queue();
   while (!q.tasks.empty() && q.tasks.begin()->first.first <= upTo) {
     auto it = q.tasks.begin();
     auto task = std::move(it->second);
-    q.dueOf.erase(it->first.second);
+    forget(it->first.second);
     q.tasks.erase(it);
     task();
   }
@@ -51,7 +63,9 @@ void armRealTimer() {
     q.timer->stop();
     return;
   }
-  const double wait = q.tasks.begin()->first.first - Clock::media();
+  // Woken once some task may wait no longer, to run every task due by then: a task with
+  // room to wait shares the wake of one due after it, even of one queued after it.
+  const double wait = q.deadlines.begin()->first - Clock::media();
   const int ms = wait <= 0 ? 0 : static_cast<int>(std::ceil(wait * 1000));
   q.timer->start(ms);
 }
@@ -67,6 +81,10 @@ RunLoop::TaskId RunLoop::after(double seconds, Task task, double tolerance) {
   }
   q.tasks.emplace(std::make_pair(due, id), std::move(task));
   q.dueOf[id] = due;
+  const double deadline = std::max(due, Clock::media() + std::max(0.0, std::isfinite(seconds) ? seconds : 0.0) +
+                                            std::max(0.0, tolerance));
+  q.deadlines.emplace(deadline, id);
+  q.deadlineOf[id] = deadline;
   armRealTimer();
   return id;
 }
@@ -76,7 +94,7 @@ void RunLoop::cancel(TaskId id) {
   auto it = q.dueOf.find(id);
   if (it == q.dueOf.end()) return;
   q.tasks.erase({it->second, id});
-  q.dueOf.erase(it);
+  forget(id);
 }
 
 void RunLoop::advance(double seconds) {
@@ -94,6 +112,8 @@ void RunLoop::reset() {
   auto& q = queue();
   q.tasks.clear();
   q.dueOf.clear();
+  q.deadlines.clear();
+  q.deadlineOf.clear();
   if (q.timer) q.timer->stop();
 }
 

@@ -13,7 +13,8 @@ class RunLoop {
 
   // Runs `task` once `seconds` have passed (0: on the next turn of the loop). With a
   // tolerance it runs along with the first task already due within that much later, so
-  // the two share one wake.
+  // the two share one wake; with the real clock also with one queued later, due before
+  // the tolerance runs out.
   static TaskId after(double seconds, Task task, double tolerance = 0);
   // Runs `task` on the next turn, after the work of this turn.
   static TaskId nextTurn(Task task) { return after(0, std::move(task)); }

@@ -1,5 +1,7 @@
 #include "platform/RunLoop.h"
 
+#include <QCoreApplication>
+
 #include "TestSupport.h"
 
 namespace bk {
@@ -33,6 +35,24 @@ TEST_F(RunLoopTest, CancelledTaskNeverRuns) {
   RunLoop::advance(5);
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(RunLoop::pending(), 0u);
+}
+
+// With the real clock a task with room to wait runs in the wake of one due within it, even
+// of one queued after it: slow timers share the frame clock's wakes.
+TEST(RunLoopRealTime, ATaskWithRoomToWaitSharesTheWakeOfOneQueuedAfterIt) {
+  Clock::useReal();
+  int argc = 1;
+  char name[] = "platform_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const double t0 = Clock::media();
+  double ranA = -1, ranB = -1;
+  RunLoop::after(0.2, [&] { ranA = Clock::media() - t0; }, 0.5);
+  RunLoop::after(0.4, [&] { ranB = Clock::media() - t0; });
+  while ((ranA < 0 || ranB < 0) && Clock::media() - t0 < 20) app.processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_GE(ranA, 0.4 - 1e-3) << "ran in a wake of its own";
+  EXPECT_GE(ranB, ranA);
+  RunLoop::reset();
 }
 
 }  // namespace
