@@ -216,7 +216,7 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
     }
   } else {
     key = hashMix(key, l.subtreeVersion_);
-    if (!modelOnly_ && animatingBelow(l)) key = hashMix(key, t);  // the shape moves
+    if (!modelOnly_ && drawingAnimates(l)) key = hashMix(key, t);  // the shape moves
   }
   key = hashMix(hashMix(hashMix(key, sigma), ps), std::uint64_t(p.shadowColor_.rgba()));
   key = hashMix(hashMix(hashMix(key, area.x()), area.y()), hashMix(hashMix(key, area.width()), area.height()));
@@ -270,7 +270,7 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
   if (area.isEmpty()) return;
   std::uint64_t key = hashMix(hashMix(l.subtreeVersion_, ps), hashMix(area.width(), area.height()));
   key = hashMix(hashMix(key, area.x()), area.y());
-  if (!modelOnly_ && animatingBelow(l)) key = hashMix(key, t);
+  if (!modelOnly_ && drawingAnimates(l)) key = hashMix(key, t);
   if (cache.rasterKey != key) {
     if (!clearedFor(cache.raster, area, ps)) return;
     const QSize size = cache.raster.size();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <string>
 
 #include "platform/layers/Backing.h"
 #include "platform/layers/Blur.h"
@@ -159,6 +160,19 @@ QRectF LayerRenderer::extent(const Layer& l, const Transform3D& parentWorld, dou
 
 bool LayerRenderer::animatingBelow(const Layer& l) const {
   if (!l.animations_.empty() || l.isLive()) return true;
+  for (auto& c : l.sublayers_)
+    if (animatingBelow(*c)) return true;
+  return l.mask_ && animatingBelow(*l.mask_);
+}
+
+bool LayerRenderer::drawingAnimates(const Layer& l) const {
+  if (l.isLive()) return true;
+  std::vector<std::string> paths;
+  for (const auto& e : l.animations_) e.animation->keyPaths(paths);
+  const auto placing = [](const std::string& k) {
+    return k == "opacity" || k == "zPosition" || k.starts_with("position") || k.starts_with("transform");
+  };
+  if (!std::all_of(paths.begin(), paths.end(), placing)) return true;
   for (auto& c : l.sublayers_)
     if (animatingBelow(*c)) return true;
   return l.mask_ && animatingBelow(*l.mask_);

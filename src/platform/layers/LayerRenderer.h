@@ -120,6 +120,9 @@ class LayerRenderer {
   friend class LayerHost;
   QRectF extentIn(const Layer& l, const Layer& p, const Transform3D& w, double t);
   bool animatingBelow(const Layer& l) const;
+  // Whether what `l` draws in its own coordinates (its subtree, at full opacity) changes as
+  // time goes: its own animations of where it lies or how strongly it shows do not change it.
+  bool drawingAnimates(const Layer& l) const;
   static QImage scratch(int slot, QSize size);
 
   bool modelOnly_;
