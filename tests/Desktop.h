@@ -43,6 +43,23 @@ struct Desktop {
   // Activates a window and waits until it is the active one, letting our stacking manager
   // answer the raise as the event loop of a running application would.
   static bool activate(std::uint32_t window);
+  // Whether the desktop is whole: a window manager keeping its client list, a compositor, and
+  // the top panel's tray and a dock mapped. Every test starts on a whole desktop (it is
+  // waited for), so one that needs any of them finds it there.
+  static bool whole();
+  // Stops one of the desktop's programs ("xcompmgr", "tint2" or "openbox") and waits until it
+  // has gone; on leaving scope starts it again and waits until it is back at work, however
+  // the test ends, so no later test finds the desktop short of it.
+  class Without {
+   public:
+    explicit Without(std::string program);
+    ~Without();
+    Without(const Without&) = delete;
+    Without& operator=(const Without&) = delete;
+
+   private:
+    std::string program_;
+  };
 };
 
 #define BK_NEED_DESKTOP() \

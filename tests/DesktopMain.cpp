@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "Desktop.h"
@@ -143,6 +144,117 @@ bool Desktop::activate(std::uint32_t w) {
   return active;
 }
 
+namespace {
+xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(conn())).data->root; }
+
+xcb_atom_t atom(const char* name) {
+  auto* r = xcb_intern_atom_reply(conn(), xcb_intern_atom(conn(), 0, std::strlen(name), name), nullptr);
+  xcb_atom_t a = XCB_ATOM_NONE;
+  if (r) a = r->atom;
+  free(r);
+  return a;
+}
+
+bool owned(const char* selection) {
+  auto* r = xcb_get_selection_owner_reply(conn(), xcb_get_selection_owner(conn(), atom(selection)), nullptr);
+  const bool yes = r && r->owner != XCB_WINDOW_NONE;
+  free(r);
+  return yes;
+}
+
+// A property's 32-bit values (windows or atoms).
+std::vector<std::uint32_t> values(xcb_window_t w, const char* property) {
+  std::vector<std::uint32_t> out;
+  auto* r = xcb_get_property_reply(conn(), xcb_get_property(conn(), 0, w, atom(property), XCB_ATOM_ANY, 0, 1024), nullptr);
+  if (r && r->format == 32) {
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    out.assign(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  free(r);
+  return out;
+}
+
+bool viewable(xcb_window_t w) {
+  auto* r = xcb_get_window_attributes_reply(conn(), xcb_get_window_attributes(conn(), w), nullptr);
+  const bool yes = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+  free(r);
+  return yes;
+}
+
+// The window manager's check window is there only while it runs (the root keeps the
+// property after it has gone).
+bool windowManagerRuns() {
+  const auto check = values(root(), "_NET_SUPPORTING_WM_CHECK");
+  if (check.empty()) return false;
+  auto* r = xcb_get_window_attributes_reply(conn(), xcb_get_window_attributes(conn(), check[0]), nullptr);
+  const bool alive = r != nullptr;
+  free(r);
+  return alive;
+}
+
+bool dockMapped() {
+  const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+  for (const std::uint32_t w : values(root(), "_NET_CLIENT_LIST")) {
+    const auto types = values(w, "_NET_WM_WINDOW_TYPE");
+    if (std::find(types.begin(), types.end(), dock) != types.end() && viewable(w)) return true;
+  }
+  return false;
+}
+
+// What the desktop lacks, in words; empty when it is whole.
+std::string missing() {
+  std::string out;
+  if (!windowManagerRuns() || values(root(), "_NET_CLIENT_LIST").empty()) out += " window manager";
+  if (!owned("_NET_WM_CM_S0")) out += " compositor";
+  if (!owned("_NET_SYSTEM_TRAY_S0")) out += " tray";
+  if (!dockMapped()) out += " dock";
+  return out;
+}
+
+// How each program that tests stop is started (as scripts/desktop starts it), and how it
+// shows that it is at work.
+struct Program {
+  const char* name;
+  const char* command;
+  bool (*atWork)();
+};
+const Program programs[] = {
+    {"xcompmgr", "xcompmgr", [] { return owned("_NET_WM_CM_S0"); }},
+    {"tint2", "tint2 -c \"$XDG_CONFIG_HOME/tint2/tint2rc\"", [] { return owned("_NET_SYSTEM_TRAY_S0"); }},
+    {"openbox", "openbox --sm-disable",
+     [] { return windowManagerRuns() && !values(root(), "_NET_CLIENT_LIST").empty(); }},
+};
+
+const Program& program(const std::string& name) {
+  for (const Program& p : programs)
+    if (name == p.name) return p;
+  std::fprintf(stderr, "no way to stop and start %s\n", name.c_str());
+  std::abort();
+}
+
+std::string desktopDir() {
+  const char* dir = std::getenv("BK_DESKTOP_DIR");
+  return dir ? dir : "";
+}
+}  // namespace
+
+bool Desktop::whole() { return missing().empty(); }
+
+Desktop::Without::Without(std::string name) : program_(std::move(name)) {
+  const Program& p = program(program_);
+  sh("kill $(cat " + desktopDir() + "/" + p.name + ".pid)");
+  EXPECT_TRUE(waitFor([&] { return !p.atWork(); })) << p.name << " did not stop";
+}
+
+Desktop::Without::~Without() {
+  const Program& p = program(program_);
+  const std::string dir = desktopDir();
+  // Its pid is written where scripts/desktop stop looks for it.
+  sh("(cd " + dir + " && nohup " + p.command + " >>" + dir + "/" + p.name + ".log 2>&1 & echo $! > " + dir + "/" +
+     p.name + ".pid)");
+  EXPECT_TRUE(waitFor(p.atWork, 5)) << p.name << " did not come back";
+}
+
 }  // namespace bk::test
 
 namespace {
@@ -189,17 +301,27 @@ class DesktopGuard {
  private:
   int fd_ = -1;
 };
+
+// A program's tests share one desktop and run in any order: each starts once the desktop is
+// whole again (a compositor, panel or window manager a test stopped and started may still
+// be coming up, or the desktop may be fresh).
+class WholeDesktopFirst : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    if (!bk::test::Desktop::waitFor(bk::test::Desktop::whole, 5))
+      std::fprintf(stderr, "the desktop lacks its%s before %s.%s\n", bk::test::missing().c_str(), test.test_suite_name(),
+                   test.name());
+  }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A desktop program's tests share one live desktop, and some stop and restart its compositor
-  // or window manager: they run in the order written, even where the unit tests are shuffled.
   bk::test::initTests(argc, argv);
-  GTEST_FLAG_SET(shuffle, false);
   using bk::test::capture;
   const bool haveXvfb = !capture("command -v Xvfb").empty();
   std::string display;
-  if (haveXvfb) {
+  // A start that fails is tried once more: one was seen, now and then, to lose its new
+  // display while other desktops started and stopped beside it.
+  for (int attempt = 0; haveXvfb && display.empty() && attempt < 2; ++attempt) {
     std::istringstream env(capture(BK_SOURCE_DIR "/scripts/desktop start"));
     std::string line;
     while (std::getline(env, line)) {
@@ -219,6 +341,7 @@ int main(int argc, char** argv) {
   if (display.empty()) return RUN_ALL_TESTS();
   DesktopGuard guard(display);
   bk::test::desktopUp = true;
+  ::testing::UnitTest::GetInstance()->listeners().Append(new WholeDesktopFirst);
   int rc = 0;
   {
     setenv("QT_QPA_PLATFORM", "xcb", 1);

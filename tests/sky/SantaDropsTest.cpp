@@ -56,52 +56,51 @@ TEST_F(SantaDropsTest, EveryThirdRunBringsCoalButNeverOnChristmasDay) {
   }
 }
 
-TEST_F(SantaDropsTest, GroundPresentsStandOnTopOfAnAlwaysShownBottomDockOrOnTheScreenBottom) {
-  auto s = santa();
-  s->refresh();
-  flyPast(*s);
-  ASSERT_EQ(s->groundPresents().size(), 3u);
-  std::set<QString> papers;
-  for (const auto& p : s->groundPresents()) {
-    const QRectF f = p->panel->frame();
-    EXPECT_EQ(f.y(), 70 - 6);  // the box stands on the Dock's outline
-    EXPECT_GT(f.center().x(), 400);
-    EXPECT_LT(f.center().x(), 1200);
-    EXPECT_EQ(p->panel->level(), SantaController::dockLevel());
-    papers.insert(p->paper);
+TEST_F(SantaDropsTest, GroundPresentsStandOnAnAlwaysShownBottomDockApartInsideItsOutline) {
+  const struct {
+    const char* name;
+    QRectF outline;
+  } docks[] = {
+      {"wide", QRectF(400, 0, 800, 70)},
+      // Room for three boxes and the gaps between them, but not for their aim's spread.
+      {"short", QRectF(690, 0, 220, 70)},
+  };
+  for (const auto& d : docks) {
+    bottomDock(d.outline);
+    auto s = santa();
+    s->refresh();
+    flyPast(*s);
+    ASSERT_EQ(s->groundPresents().size(), 3u) << d.name;
+    std::vector<QRectF> boxes;
+    std::set<QString> papers;
+    for (const auto& p : s->groundPresents()) {
+      const QRectF f = p->panel->frame();
+      const double w = p->side * 431 / 408;
+      boxes.push_back(QRectF(f.center().x() - w / 2, f.y(), w, w));
+      EXPECT_EQ(f.y(), 70 - 6) << d.name;  // the box stands on the Dock's outline
+      EXPECT_GE(boxes.back().left(), d.outline.left() + 6 - 0.01) << d.name;
+      EXPECT_LE(boxes.back().right(), d.outline.right() - 6 + 0.01) << d.name;
+      EXPECT_EQ(p->panel->level(), SantaController::dockLevel()) << d.name;
+      papers.insert(p->paper);
+    }
+    EXPECT_EQ(papers.size(), 3u) << d.name;
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(boxes[i].intersects(boxes[j])) << d.name << " " << i << " " << j;
   }
-  EXPECT_EQ(papers.size(), 3u);
+}
 
+TEST_F(SantaDropsTest, GroundPresentsUnderAHidingDockStandOnTheScreenBottomAndFadeAwayAfterAMinute) {
   dock.prefs.autohide = true;
   dock.info->autohide = true;
   DockHiding::resetForTesting();
-  flyPast(*s);
-  ASSERT_EQ(s->groundPresents().size(), 6u);
-  for (size_t i = 3; i < 6; ++i) EXPECT_EQ(s->groundPresents()[i]->panel->frame().y(), -6);
-  // Ground presents fade away after a minute.
-  RunLoop::advance(60);
-  EXPECT_LE(s->groundPresents().size(), 3u);
-}
-
-TEST_F(SantaDropsTest, PresentsOnAShortDockStandApartWhereItHasRoom) {
-  // Room for three boxes and the gaps between them, but not for their aim's spread.
-  bottomDock(QRectF(690, 0, 220, 70));
   auto s = santa();
   s->refresh();
   flyPast(*s);
   ASSERT_EQ(s->groundPresents().size(), 3u);
-  std::vector<QRectF> boxes;
-  for (const auto& p : s->groundPresents()) {
-    const QRectF f = p->panel->frame();
-    const double w = p->side * 431 / 408;
-    boxes.push_back(QRectF(f.center().x() - w / 2, f.y(), w, w));
-    EXPECT_EQ(f.y(), 70 - 6);
-    EXPECT_GE(boxes.back().left(), 696 - 0.01);
-    EXPECT_LE(boxes.back().right(), 904 + 0.01);
-  }
-  for (size_t i = 0; i < boxes.size(); ++i)
-    for (size_t j = i + 1; j < boxes.size(); ++j)
-      EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+  for (const auto& p : s->groundPresents()) EXPECT_EQ(p->panel->frame().y(), -6);
+  RunLoop::advance(61.5);  // a minute after landing, then their fade
+  EXPECT_TRUE(s->groundPresents().empty());
 }
 
 TEST_F(SantaDropsTest, OneDropAimsAtTheTreeAndAFourthTakesTheOldestSlot) {

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -20,10 +19,6 @@ namespace {
 
 class FieldTest : public bk::test::UiTest {
  protected:
-  static void key(QObject* target, int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-    QKeyEvent e(QEvent::KeyPress, k, mods, text);
-    QApplication::sendEvent(target, &e);
-  }
   Binding<QString> bound(QString& s) { return {[&s] { return s; }, [&s](QString t) { s = t; }}; }
 };
 

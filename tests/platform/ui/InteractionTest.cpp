@@ -1,8 +1,6 @@
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -15,32 +13,7 @@ using bk::RunLoop;
 
 namespace {
 
-class InteractionTest : public bk::test::UiTest {
- protected:
-  static void click(QWidget& w, QPointF at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &release);
-  }
-  static void move(QWidget& w, QPointF at) {
-    QMouseEvent e(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &e);
-  }
-  static void key(QObject* target, int k) {
-    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
-    QApplication::sendEvent(target, &e);
-  }
-  // What the host draws (on transparency), at one point.
-  static QColor pixel(HostWidget& host, int x, int y) {
-    QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    host.stage().draw(p, 1, true);
-    p.end();
-    return img.pixelColor(x, y);
-  }
-};
+using InteractionTest = bk::test::UiTest;
 
 // A store flag with the store's change signal.
 struct Store {

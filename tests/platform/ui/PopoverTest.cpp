@@ -1,8 +1,5 @@
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "UiTest.h"
@@ -16,21 +13,6 @@ namespace {
 
 class PopoverTest : public bk::test::UiTest {
  protected:
-  static void click(QWidget& w, QPointF at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &release);
-    RunLoop::drain();
-  }
-  static QColor pixel(HostWidget& host, int x, int y) {
-    QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    host.stage().draw(p, 1, true);
-    p.end();
-    return img.pixelColor(x, y);
-  }
   // An open flag that rebuilds `stage` when written, as view state does.
   Binding<bool> openBinding() {
     return {[this] { return open; }, [this](bool v) {
@@ -67,20 +49,22 @@ TEST_F(PopoverTest, OpensOverThePageInsideItAndClosesOnAClickOutsideOrEscape) {
   EXPECT_EQ(pixel(host, 60, 50), QColor(0, 0, 255));  // drawn over the later red row
 
   click(host, {60, 50});
+  RunLoop::drain();
   EXPECT_EQ(picked, 1);
   EXPECT_EQ(under, 0);
   click(host, {150, 150});
+  RunLoop::drain();
   EXPECT_FALSE(open);
   EXPECT_EQ(under, 0);
   EXPECT_TRUE(host.stage().popoverFrames().empty());
   click(host, {150, 150});
+  RunLoop::drain();
   EXPECT_EQ(under, 1);
 
   open = true;
   host.stage().invalidate();
   RunLoop::drain();
-  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QApplication::sendEvent(&host, &esc);
+  key(&host, Qt::Key_Escape);
   EXPECT_FALSE(open);
 }
 

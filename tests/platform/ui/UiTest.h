@@ -1,7 +1,12 @@
 #pragma once
 #include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 
 #include "TestSupport.h"
+#include "platform/ui/Host.h"
 #include "platform/ui/Stage.h"
 
 namespace bk::test {
@@ -24,6 +29,29 @@ class UiTest : public VirtualTimeTest {
   void SetUp() override {
     ensureUiApp();
     VirtualTimeTest::SetUp();
+  }
+  static void click(QWidget& w, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &release);
+  }
+  static void move(QWidget& w, QPointF at) {
+    QMouseEvent e(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+  }
+  static void key(QObject* target, int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent e(QEvent::KeyPress, k, mods, text);
+    QApplication::sendEvent(target, &e);
+  }
+  // What the host draws (on transparency), at one point.
+  static QColor pixel(bk::ui::HostWidget& host, int x, int y) {
+    QImage img(host.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    host.stage().draw(p, 1, true);
+    p.end();
+    return img.pixelColor(x, y);
   }
 };
 

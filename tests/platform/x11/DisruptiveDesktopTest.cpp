@@ -8,6 +8,7 @@
 #include <QRadialGradient>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "Desktop.h"
 #include "platform/WindowLevel.h"
@@ -17,8 +18,7 @@
 #include "platform/x11/X11Panel.h"
 #include "platform/x11/X11Screens.h"
 
-// Tests that take parts of the desktop down; they run last, so no other test sees it
-// changed (plank, for one, lays itself out anew without a compositor).
+// Tests that take parts of the desktop down; each brings them back before it ends.
 namespace bk {
 namespace {
 
@@ -47,22 +47,27 @@ QImage settledShot(const std::string& name, const QRect& area) {
   return shot;
 }
 
-void stopCompositor(const std::string& dir) {
-  Desktop::sh("kill $(cat " + dir + "/xcompmgr.pid)");
-  ASSERT_TRUE(Desktop::waitFor([] { return !x11::CompositorWatch::shared()->compositing(); }));
-}
+// The compositor stopped until back() or the test's end, and CompositorWatch has heard.
+class NoCompositor {
+ public:
+  NoCompositor() : without_(std::in_place, "xcompmgr") {
+    EXPECT_TRUE(Desktop::waitFor([] { return !x11::CompositorWatch::shared()->compositing(); }));
+  }
+  void back() {
+    without_.reset();
+    EXPECT_TRUE(Desktop::waitFor([] { return x11::CompositorWatch::shared()->compositing(); }));
+  }
 
-// Restarts it for whoever comes next (stop takes it down by this pid).
-void startCompositor(const std::string& dir) {
-  Desktop::sh("(cd " + dir + " && DISPLAY=$DISPLAY nohup xcompmgr >/dev/null 2>&1 & echo $! > " + dir + "/xcompmgr.pid)");
-  ASSERT_TRUE(Desktop::waitFor([] { return x11::CompositorWatch::shared()->compositing(); }));
-}
+ private:
+  std::optional<Desktop::Without> without_;
+};
 
 TEST(DisruptiveDesktop, TheCompositorGoingAndComingUnderAShownPanelLeavesNoBlack) {
   BK_NEED_DESKTOP();
   x11::X11Panel::install();
   x11::CompositorWatch* watch = x11::CompositorWatch::shared();
-  ASSERT_TRUE(watch && watch->compositing());
+  ASSERT_TRUE(watch);
+  ASSERT_TRUE(Desktop::waitFor([&] { return watch->compositing(); }));
   const QRect area(700, 420, 300, 200);
   const QImage bare(QString::fromStdString(Desktop::screenshot("before-panel")));
   auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
@@ -72,7 +77,6 @@ TEST(DisruptiveDesktop, TheCompositorGoingAndComingUnderAShownPanelLeavesNoBlack
     g.drawEllipse(QPointF(150, 100), 60, 60);
   });
   panel->orderFront();
-  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
   auto corner = [&](const QImage& shot) { return shot.pixelColor(area.x() + 10, area.y() + 10); };
   auto disc = [&](const QImage& shot) { return shot.pixelColor(area.center()); };
   // Blended: the disc's colour over what lies beneath.
@@ -82,12 +86,12 @@ TEST(DisruptiveDesktop, TheCompositorGoingAndComingUnderAShownPanelLeavesNoBlack
   };
   EXPECT_TRUE(blended(shotWhen("panel-composited", blended)));
 
-  stopCompositor(dir);
+  NoCompositor noCompositor;
   // Without it: cut to the disc, which shows in its own colour (it is more than half opaque).
   auto solid = [&](const QImage& shot) { return corner(shot) == corner(bare) && std::abs(disc(shot).red() - 200) < 6; };
   EXPECT_TRUE(solid(shotWhen("compositor-gone-under-panel", solid))) << "black, or the colour darkened";
 
-  startCompositor(dir);
+  noCompositor.back();
   EXPECT_TRUE(blended(shotWhen("compositor-back-under-panel", blended)));
   panel->orderOut();
 }
@@ -97,12 +101,11 @@ TEST(DisruptiveDesktop, TheCompositorGoingAndComingUnderAShownPanelLeavesNoBlack
 TEST(DisruptiveDesktop, WithoutACompositorSoftPiecesShowNoDarkRims) {
   BK_NEED_DESKTOP();
   x11::X11Panel::install();
-  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
   const auto term = Desktop::term("bk-term-1");
   Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " 100 100 windowraise " + std::to_string(term));
   const QRect area(150, 150, 300, 200);
   const QImage bare = shotWhen("before-flakes", [](const QImage&) { return true; });
-  stopCompositor(dir);
+  NoCompositor noCompositor;
   auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
   panel->setPainter([](QPainter& g, const QRect&) {
     g.setPen(Qt::NoPen);
@@ -118,7 +121,7 @@ TEST(DisruptiveDesktop, WithoutACompositorSoftPiecesShowNoDarkRims) {
   const QImage shot = shotWhen("no-compositor-flakes", [&](const QImage& s) {
     return s.pixelColor(area.x() + 100, area.y() + 100) == QColor(Qt::white);
   });
-  startCompositor(dir);
+  noCompositor.back();
   ASSERT_EQ(shot.pixelColor(area.x() + 100, area.y() + 100), QColor(Qt::white));
   for (int x = area.x() + 40; x < area.x() + 260; ++x) {
     const QColor seen = shot.pixelColor(x, area.y() + 100), under = bare.pixelColor(x, area.y() + 100);
@@ -133,12 +136,11 @@ TEST(DisruptiveDesktop, WithoutACompositorSoftPiecesShowNoDarkRims) {
 TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem) {
   BK_NEED_DESKTOP();
   x11::X11Panel::install();
-  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
   const auto term = Desktop::term("bk-term-1");
   Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " 100 100 windowraise " + std::to_string(term));
   const QRect area(150, 150, 300, 200);
   const QImage bare = shotWhen("before-moving-disc", [](const QImage&) { return true; });
-  stopCompositor(dir);
+  NoCompositor noCompositor;
   double x = 80;
   auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), false,
                              WindowLevel::floating);
@@ -219,7 +221,7 @@ TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem
   ASSERT_NE(widget, nullptr);
   EXPECT_TRUE(!widget->backingStore() || widget->backingStore()->size().isEmpty());
   panel->orderOut();
-  startCompositor(dir);
+  noCompositor.back();
 }
 
 // Frames put through shared memory show the very pixels the socket's way shows, with a
@@ -230,7 +232,6 @@ TEST(DisruptiveDesktop, SharedMemoryShowsTheSamePixelsAsTheSocket) {
   BK_NEED_DESKTOP();
   x11::X11Panel::install();
   ASSERT_NE(x11::SharedPixels::shared(), nullptr) << "the virtual desktop offers MIT-SHM";
-  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
   const QRect area(0, 40, 1600, 880);  // clear of the panel's clock and the dock
   // Every alpha and many colours, different for each frame.
   auto pattern = [](QSize size, int frame) {
@@ -274,21 +275,20 @@ TEST(DisruptiveDesktop, SharedMemoryShowsTheSamePixelsAsTheSocket) {
     EXPECT_FALSE(shared == desk) << "nothing was put";
   };
   compare("composited");
-  stopCompositor(dir);
+  NoCompositor noCompositor;
   compare("bare");
-  startCompositor(dir);
+  noCompositor.back();
 }
 
 TEST(DisruptiveDesktop, VisibleFrameFollowsTheTopPanelGoing) {
   BK_NEED_DESKTOP();
   x11::X11Screens screens;
-  // A window manager brought back by the test before may still be taking the panel in.
+  // A panel or window manager another test brought back may still be settling.
   ASSERT_TRUE(Desktop::waitFor([&] { return screens.all().at(0).visibleFrame == QRectF(0, 0, 1600, 972); }))
       << "visible frame " << screens.all().at(0).visibleFrame.height();
   int changes = 0;
   auto sub = screens.changed.connect([&] { ++changes; });
-  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
-  Desktop::sh("kill $(cat " + dir + "/tint2.pid)");
+  Desktop::Without panel("tint2");
   ASSERT_TRUE(Desktop::waitFor([&] { return changes > 0; }));
   EXPECT_EQ(screens.all().at(0).visibleFrame, QRectF(0, 0, 1600, 1000));
 }
@@ -296,20 +296,9 @@ TEST(DisruptiveDesktop, VisibleFrameFollowsTheTopPanelGoing) {
 TEST(DisruptiveDesktop, WithoutAWindowManagerARaisedPanelStaysOverTheWindowsAsTheyAreRaised) {
   BK_NEED_DESKTOP();
   x11::X11Panel::install();
-  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
-  // The window manager comes back for whoever comes next, however this test ends.
-  struct WindowManagerBack {
-    std::string dir;
-    ~WindowManagerBack() {
-      Desktop::sh("(cd " + dir + " && DISPLAY=$DISPLAY nohup openbox --sm-disable >/dev/null 2>&1 & echo $! > " + dir +
-                  "/openbox.pid)");
-      EXPECT_TRUE(Desktop::waitFor([] { return Desktop::sh("xprop -root _NET_CLIENT_LIST").find("#") != std::string::npos; }));
-    }
-  } back{dir};
   // The window manager goes, and with it its client list: the xterms are the root's own children.
-  Desktop::sh("kill $(cat " + dir + "/openbox.pid)");
-  ASSERT_TRUE(Desktop::waitFor([] { return Desktop::sh("xprop -root _NET_SUPPORTING_WM_CHECK").find("#") == std::string::npos ||
-                                          Desktop::frameOf(Desktop::term("bk-term-1")) == Desktop::term("bk-term-1"); }, 5));
+  Desktop::Without windowManager("openbox");
+  ASSERT_TRUE(Desktop::waitFor([] { return Desktop::frameOf(Desktop::term("bk-term-1")) == Desktop::term("bk-term-1"); }, 5));
   Desktop::sh("xprop -root -remove _NET_CLIENT_LIST -remove _NET_CLIENT_LIST_STACKING");
   const auto terms = Desktop::placeTerms();
   auto panel = Panel::create(Desktop::upRect(150, 150, 300, 200), true, WindowLevel::floating);

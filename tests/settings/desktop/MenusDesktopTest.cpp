@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPaintEngine>
 #include <QWindow>
 
 #include "AppDesktopTest.h"
 #include "Desktop.h"
+#include "components/TextRecorder.h"
 #include "platform/ui/DisplayList.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
@@ -15,40 +15,6 @@ namespace bk {
 namespace {
 
 using test::Desktop;
-
-// Where a page draws each of its texts, in the page's points.
-class TextPlaces final : public QPaintDevice, QPaintEngine {
- public:
-  explicit TextPlaces(QSize size) : size_(size) {}
-  std::vector<std::pair<QString, QPointF>> texts;
-  QPaintEngine* paintEngine() const override { return const_cast<TextPlaces*>(this); }
-  bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
-  void updateState(const QPaintEngineState&) override {}
-  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-  void drawPath(const QPainterPath&) override {}
-  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-  void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    texts.emplace_back(item.text(), painter()->worldTransform().map(p));
-  }
-  Type type() const override { return QPaintEngine::User; }
-
- protected:
-  int metric(PaintDeviceMetric m) const override {
-    switch (m) {
-      case PdmWidth: return size_.width();
-      case PdmHeight: return size_.height();
-      case PdmDepth: return 32;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-      default: return 96;
-    }
-  }
-
- private:
-  QSize size_;
-};
 
 // The setups menus and the display list, opened with the mouse in the popover.
 class MenusDesktopTest : public test::AppDesktopTest {
@@ -89,17 +55,13 @@ class MenusDesktopTest : public test::AppDesktopTest {
     };
     find(stage.root());
     if (!at) {
-      TextPlaces places(host->size());
+      test::TextRecorder recorder(host->height(), host->width());
       {
         ui::Recorder groups;  // group effects (a menu's shadow) draw their texts straight through
-        QPainter p(&places);
+        QPainter p(&recorder);
         stage.draw(p, 1, true, std::nullopt, &groups);
       }
-      for (const auto& [text, point] : places.texts)
-        if (text == name) {
-          at = point + QPointF(4, -4);
-          break;
-        }
+      if (const qsizetype i = recorder.texts.indexOf(name); i >= 0) at = recorder.places[i] + QPointF(4, -4);
     }
     if (!at) return false;
     clickAt(host->mapToGlobal(at->toPoint()));

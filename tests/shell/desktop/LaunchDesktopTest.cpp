@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -113,18 +114,16 @@ TEST_F(LaunchDesktop, ASeasonLaunchedAndQuitUntouchedLeavesItsSettingsFileAsItWa
             QStringList{"defaults.json"});
 }
 
-// Last: it takes the tray away and starts another one.
 TEST_F(LaunchDesktop, WithoutATrayThePopoverOpensAtStartAndTheIconComesWithATray) {
-  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
-  Desktop::sh("kill $(cat " + dir + "/tint2.pid)");
+  std::optional<Desktop::Without> noTray(std::in_place, "tint2");
   ASSERT_TRUE(Desktop::waitFor([] { return Desktop::sh("xdotool search --class tint2").empty(); }, 5));
   QProcess& app = launch();
   ASSERT_TRUE(Desktop::waitFor([&] { return popoverShows(app); }, 10));
   Desktop::screenshot("no-tray");
   EXPECT_TRUE(QString::fromUtf8(app.readAllStandardError()).contains("no system tray"));
 
-  // A tray starting later takes the icon (stop takes this tint2 down by its pid).
-  Desktop::sh("(tint2 -c \"$XDG_CONFIG_HOME/tint2/tint2rc\" >/dev/null 2>&1 & echo $! > " + dir + "/tint2.pid)");
+  // A tray starting later takes the icon.
+  noTray.reset();
   std::uint32_t panel = 0;
   ASSERT_TRUE(Desktop::waitFor([&] {
     panel = std::strtoul(Desktop::sh("xdotool search --class tint2 | head -n1").c_str(), nullptr, 10);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QWindow>
 #include <cstdlib>
+#include <optional>
 
 #include "Desktop.h"
 #include "platform/Defaults.h"
@@ -40,6 +41,13 @@ class ShellDesktopTest : public ::testing::Test {
     BK_NEED_DESKTOP();
     if (app->popover()->isShown()) app->popover()->close();
     Desktop::spin(0.4);  // past the guard against a tray click reopening what it closed
+  }
+  // Doors a test opened close again, and what it hid shows, so the next one starts bare.
+  void TearDown() override {
+    if (!app) return;
+    store().editingDay.set(std::nullopt);
+    store().hideEverything.set(false);
+    store().opened.set({});
   }
   static void click(QPoint p) {
     Desktop::sh("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
@@ -262,7 +270,6 @@ TEST_F(ShellDesktopTest, AWindowFillingTheScreenPausesDecorationsUntilTheOptionI
   EXPECT_TRUE(Desktop::waitFor([] { return !store().pausedForFullScreen(); }, 2.5));
 }
 
-// Last: it takes the compositor away and starts another one.
 TEST_F(ShellDesktopTest, TheCompositorGoingAndComingUnderTheShownTreeLeavesNoBlackBox) {
   store().hideEverything.set(false);  // whatever a hot key test on a slow machine left
   store().openChecked(1);
@@ -280,7 +287,6 @@ TEST_F(ShellDesktopTest, TheCompositorGoingAndComingUnderTheShownTreeLeavesNoBla
               std::to_string(where.x() - 20) + " " + std::to_string(where.y() - 30));
   ASSERT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(term), tree->windowNumber()}); }));
   const QPoint corner = where.topLeft() + QPoint(6, 6);  // outside the tree's picture
-  const std::string dir = qEnvironmentVariable("BK_DESKTOP_DIR").toStdString();
   int seen = -1;
   // Screenshots until the corner shows the terminal's light colour (near `like`, or any
   // light one), for `seconds` at most; the last lightness seen.
@@ -294,10 +300,10 @@ TEST_F(ShellDesktopTest, TheCompositorGoingAndComingUnderTheShownTreeLeavesNoBla
   // The tree's first frame after the move may take a while on a loaded machine.
   const int before = lightWhen("tree-composited", -1, 15);
   EXPECT_GT(before, 150);
-  Desktop::sh("kill $(cat " + dir + "/xcompmgr.pid)");
+  std::optional<Desktop::Without> noCompositor(std::in_place, "xcompmgr");
   ASSERT_TRUE(Desktop::waitFor([] { return !x11::Connection::shared()->compositing(); }));
   EXPECT_NEAR(lightWhen("tree-compositor-gone", before), before, 12) << "a black box around the tree";
-  Desktop::sh("(cd " + dir + " && nohup xcompmgr >/dev/null 2>&1 & echo $! > " + dir + "/xcompmgr.pid)");
+  noCompositor.reset();
   ASSERT_TRUE(Desktop::waitFor([] { return x11::Connection::shared()->compositing(); }));
   EXPECT_NEAR(lightWhen("tree-compositor-back", before), before, 12);
 }

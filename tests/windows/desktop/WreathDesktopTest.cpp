@@ -30,6 +30,19 @@ class WreathDesktopTest : public test::AppDesktopTest {
     ASSERT_TRUE(Desktop::waitFor([] { return wreath(0) && wreath(1); }, 6));
     Desktop::spin(1.2);  // past the welcome fade
   }
+  // What a test changed goes back: a wreath it left hanging on a window goes onto the bare
+  // desktop, right of where the tests put their windows, so it covers nothing the next test
+  // clicks; the doors and window choices are as the suite set them.
+  void TearDown() override {
+    if (!app) return;
+    store().garlandWindows.set(BowWindows::front);
+    store().frostWindows.set(BowWindows::front);
+    store().opened.set({4});
+    for (int i = 0; i < 2; ++i) {
+      const QString owner = i == 0 ? store().wreathOwner() : store().slot(i).owner;
+      if (wreath(i) && !owner.isEmpty()) dragHookTo(i, QPointF(1150 + 250 * i, 200));
+    }
+  }
   static std::shared_ptr<DecorationPanel> wreath(int index) {
     return shownPanel(index == 0 ? "wreath" : "wreath" + std::to_string(index));
   }
@@ -178,7 +191,6 @@ TEST_F(WreathDesktopTest, ADressedWindowStacksFrostGarlandAndWreathInOrder) {
   Desktop::screenshot("dressed-window");
   Desktop::spin(1.5);  // several of the decorations' restack checks
   EXPECT_TRUE(dressed());
-  store().opened.set({4});
 }
 
 }  // namespace
