@@ -22,6 +22,7 @@ function(bk_precompile_everything)
   add_library(bk_test_pch STATIC ${PROJECT_BINARY_DIR}/pch/empty.cpp)
   target_link_libraries(bk_test_pch PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
   target_precompile_headers(bk_test_pch PRIVATE ${common} <gtest/gtest.h> <gmock/gmock.h>)
+  target_compile_options(bk_test_pch PRIVATE ${BK_TEST_OPTIMIZE})  # as the tests it serves
 
   bk_targets_under(${PROJECT_SOURCE_DIR} targets)
   foreach(t ${targets})

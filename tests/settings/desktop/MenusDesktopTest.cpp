@@ -10,6 +10,7 @@
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
 #include "shell/Popover.h"
+#include "shell/StatusItem.h"
 
 namespace bk {
 namespace {
@@ -88,6 +89,9 @@ class MenusDesktopTest : public test::AppDesktopTest {
 };
 
 TEST_F(MenusDesktopTest, TheSetupsMenusAndTheDisplayListOpenWholeOverTheirPages) {
+  // The popover hangs from the tray icon once the panel has taken it in (until then it stands
+  // in the middle of the screen, its foot below the bottom edge).
+  ASSERT_TRUE(Desktop::waitFor([] { return !app->statusItem()->geometry().isEmpty(); }, 5));
   app->showPopover();
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }, 3));
   ASSERT_NE(page(), nullptr);
