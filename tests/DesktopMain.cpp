@@ -319,9 +319,7 @@ int main(int argc, char** argv) {
   using bk::test::capture;
   const bool haveXvfb = !capture("command -v Xvfb").empty();
   std::string display;
-  // A start that fails is tried once more: one was seen, now and then, to lose its new
-  // display while other desktops started and stopped beside it.
-  for (int attempt = 0; haveXvfb && display.empty() && attempt < 2; ++attempt) {
+  if (haveXvfb) {
     std::istringstream env(capture(BK_SOURCE_DIR "/scripts/desktop start"));
     std::string line;
     while (std::getline(env, line)) {
