@@ -302,14 +302,18 @@ class DesktopGuard {
   int fd_ = -1;
 };
 
-// A program's tests share one desktop and run in any order: each starts once the desktop is
-// whole again (a compositor, panel or window manager a test stopped and started may still
-// be coming up, or the desktop may be fresh).
+// A program's tests share one desktop and run in any order: each suite (whose set-up may
+// start the application, which looks for the tray once) and each test starts once the
+// desktop is whole again (a compositor, panel or window manager a test stopped and started
+// may still be coming up, or the desktop may be fresh).
 class WholeDesktopFirst : public ::testing::EmptyTestEventListener {
+  void OnTestSuiteStart(const ::testing::TestSuite& suite) override { waitWhole(suite.name()); }
   void OnTestStart(const ::testing::TestInfo& test) override {
+    waitWhole(std::string(test.test_suite_name()) + "." + test.name());
+  }
+  static void waitWhole(const std::string& before) {
     if (!bk::test::Desktop::waitFor(bk::test::Desktop::whole, 5))
-      std::fprintf(stderr, "the desktop lacks its%s before %s.%s\n", bk::test::missing().c_str(), test.test_suite_name(),
-                   test.name());
+      std::fprintf(stderr, "the desktop lacks its%s before %s\n", bk::test::missing().c_str(), before.c_str());
   }
 };
 }  // namespace
