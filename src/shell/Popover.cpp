@@ -32,6 +32,15 @@ class PopoverWindow : public QWidget {
   }
 };
 
+namespace {
+// The area windows may use on the screen that holds a point.
+QRect availableAt(QPoint p) {
+  QScreen* screen = QGuiApplication::screenAt(p);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+}  // namespace
+
 Popover::Popover() : window_(std::make_unique<PopoverWindow>(this)) {}
 
 Popover::~Popover() = default;
@@ -48,10 +57,8 @@ void Popover::setContent(QWidget* content) {
 void Popover::setContentSize(QSize size) {
   size_ = size;
   window_->setFixedSize(size);
-  if (isShown()) {
-    const QPoint topLeft = window_->pos();
-    window_->move(topLeft);
-  }
+  // Grown while open, it keeps its place but never runs off its screen.
+  if (isShown()) window_->move(keptOn(window_->pos(), size, availableAt(window_->geometry().center())));
 }
 
 QSize Popover::contentSize() const { return size_; }
@@ -68,16 +75,17 @@ QPoint Popover::placement(QRect anchor, QPoint pointer, QSize size, QRect availa
   } else {
     y = anchor.bottom() + 1 + gap;
   }
-  x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width()));
-  y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()));
-  return {x, y};
+  return keptOn({x, y}, size, available);
+}
+
+QPoint Popover::keptOn(QPoint topLeft, QSize size, QRect available) {
+  return {std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() + 1 - size.width())),
+          std::clamp(topLeft.y(), available.top(), std::max(available.top(), available.bottom() + 1 - size.height()))};
 }
 
 void Popover::show(QRect anchor) {
   const QPoint pointer = QCursor::pos();
-  QScreen* screen = QGuiApplication::screenAt(anchor.isEmpty() ? pointer : anchor.center());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+  const QRect available = availableAt(anchor.isEmpty() ? pointer : anchor.center());
   window_->setFixedSize(size_);
   window_->move(placement(anchor, pointer, size_, available));
   // The window manager drops the state whenever the window is hidden: set again before each map.

@@ -45,6 +45,8 @@ class Popover {
   // Where the popover's top-left goes for an anchor (or the pointer), its size and
   // the available area of the screen.
   static QPoint placement(QRect anchor, QPoint pointer, QSize size, QRect available);
+  // The top left nearest to the one given that keeps a window of that size on the screen.
+  static QPoint keptOn(QPoint topLeft, QSize size, QRect available);
 
  private:
   friend class PopoverWindow;

@@ -19,6 +19,12 @@ TEST(PopoverTest, PlacementUnderTheIconAboveABottomTrayAtThePointerAndOnScreen) 
       {QRect(), QPoint(300, 400), QPoint(70, 404)},              // no tray geometry: at the pointer
   };
   for (const auto& c : cases) EXPECT_EQ(Popover::placement(c.anchor, c.pointer, size, screen), c.expected);
+
+  // Grown while open at the pointer, it moves up rather than run off the screen's foot.
+  EXPECT_EQ(Popover::keptOn({570, 371}, {460, 748}, screen), QPoint(570, 1080 - 748));
+  EXPECT_EQ(Popover::keptOn({570, 100}, {460, 748}, screen), QPoint(570, 100));
+  // Taller than the screen: its head stays in reach.
+  EXPECT_EQ(Popover::keptOn({570, 371}, {460, 1200}, screen), QPoint(570, 28));
 }
 
 }  // namespace
