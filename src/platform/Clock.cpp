@@ -44,8 +44,6 @@ void Clock::useReal() { state() = VirtualTime{}; }
 
 bool Clock::isVirtual() { return state().on; }
 
-void Clock::setZone(const QByteArray& zoneId) { state().zone = QTimeZone(zoneId); }
-
 void Clock::stepVirtualWall(double seconds) { state().wall += seconds; }
 
 void Clock::advanceVirtual(double seconds) {

@@ -17,7 +17,6 @@ class Clock {
   static void useVirtual(Date start, const QByteArray& zoneId = "UTC");
   static void useReal();
   static bool isVirtual();
-  static void setZone(const QByteArray& zoneId);
   // Virtual clock only: the wall clock jumps by `seconds` (a time server, the user
   // setting the date) while media time runs on undisturbed.
   static void stepVirtualWall(double seconds);

@@ -191,7 +191,6 @@ void AppDelegate::makeDecorationsOnceTheIconIsPlaced(QRect iconAtFirst, double w
 // The pages follow the desktop's light or dark scheme and its reduce-motion preference.
 void AppDelegate::followAppearance() {
   ui::Environment env;
-  env.store = store_.get();
   env.colorScheme = Workspace::shared().darkMode().value_or(false) ? ui::ColorScheme::dark : ui::ColorScheme::light;
   env.reduceMotion = bk::reduceMotion();
   popoverContent_->setEnvironment(env);
@@ -327,7 +326,7 @@ bool AppDelegate::onStatusItem(QPoint global) const {
 void AppDelegate::refresh() {
   ++refreshes_;
   DecorationPanel::setHiddenFromSharing(store_->hideFromSharing());
-  DecorationPanel::setWelcomeUntil(AdventStore::welcomeUntil);
+  DecorationPanel::setWelcomeUntil(store_->welcomeUntil());
   SeeThrough::shared().setMode(store_->seeThrough());
   bringBackWhatIsBeingChanged();
   if (hideHotKey_) hideHotKey_->refresh();

@@ -121,7 +121,7 @@ class AdventStore {
   void giveDock(DockDecoration winner);
 
   // --- Opening a door. The end of the fade-in window for newly shown decoration panels.
-  static inline OptionalDate welcomeUntil;
+  OptionalDate welcomeUntil() const { return welcomeUntil_; }
   void openChecked(int day);
   void open(int day, bool checked);
 
@@ -226,6 +226,7 @@ class AdventStore {
   Defaults& defaults_;
   bool adjustingHideAll_ = false;
   bool arrangingDock_ = false;
+  OptionalDate welcomeUntil_;
   std::shared_ptr<VersionFeed> feed_;
   // Tasks hold this weakly; it dies with the store.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -45,7 +45,7 @@ void AdventStore::open(int day, bool checked) {
   std::weak_ptr<int> alive = alive_;
   RunLoop::after(arrivalDelay, [this, alive, day] {
     if (alive.expired() || arriving() != day) return;
-    welcomeUntil = Clock::now() + welcomeWindow;
+    welcomeUntil_ = Clock::now() + welcomeWindow;
     if (day == Door::snowman) {
       snowmanDebut.set(true);
       snowmanBuilds.set(snowmanBuilds() + 1);

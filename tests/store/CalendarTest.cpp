@@ -102,7 +102,7 @@ TEST_F(CalendarTest, OpeningADoor) {
   EXPECT_FALSE(s.isShowing(1));
   RunLoop::advance(0.01);
   EXPECT_TRUE(s.isShowing(1));
-  EXPECT_EQ(AdventStore::welcomeUntil, Clock::now() + 1.5);
+  EXPECT_EQ(s.welcomeUntil(), Clock::now() + 1.5);
   RunLoop::advance(3.0);
   EXPECT_EQ(changes, 3);  // released, then two later announcements
 }

@@ -32,7 +32,6 @@ class LayerHost {
   LayerHost(const LayerHost&) = delete;
   LayerHost& operator=(const LayerHost&) = delete;
 
-  const std::shared_ptr<Layer>& rootLayer() const { return root_; }
   void setRootLayer(std::shared_ptr<Layer> root);
   void setSize(QSizeF sizeInPoints, double scale);
   QSizeF size() const { return size_; }

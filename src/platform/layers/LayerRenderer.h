@@ -23,8 +23,6 @@ class LayerRenderer {
   // allocate and free them all on every frame (on two threads, at that).
   void restart(double mediaTime);
 
-  // Only what falls inside `clip` (device pixels) needs drawing.
-  void setDeviceClip(const QRect& clip) { clip_ = clip; }
   // Drawing a host's frame: only `area` of the host's `image` needs drawing, and
   // subtrees still since before `frame` are composited from bitmaps kept on their layers.
   void setDeviceRegion(const QRect& area, const QRect& image, std::uint64_t frame);

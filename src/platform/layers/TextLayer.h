@@ -28,7 +28,6 @@ class TextLayer : public Layer {
   void setAlignmentMode(TextAlignment a);
   TruncationMode truncationMode() const { return truncation_; }
   void setTruncationMode(TruncationMode t);
-  bool isWrapped() const { return wrapped_; }
   void setWrapped(bool w);
 
  protected:

@@ -8,8 +8,6 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 
-class AdventStore;
-
 namespace bk::ui {
 
 class View;
@@ -24,7 +22,6 @@ struct Environment {
   ColorScheme colorScheme = ColorScheme::light;
   bool reduceMotion = false;
   bool enabled = true;
-  AdventStore* store = nullptr;          // the one store, for pages that read it
   std::function<void()> goBack;          // leaves a decoration page (unset: nothing)
   std::function<void(int)> openDay;      // opens a decoration's page by id (unset: nothing)
 

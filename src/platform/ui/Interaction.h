@@ -14,7 +14,6 @@ class TapNode : public Wrapper<TapNode> {
 class HoverNode : public Wrapper<HoverNode> {
  public:
   std::function<void(bool)> onHover;
-  std::function<void(std::optional<Point>)> onContinuous;
   bool hitsSelf(Point) const override { return true; }
 };
 

@@ -279,24 +279,17 @@ void Stage::pointerMoved(Point p) {
       now.push_back(hv->key);
       const bool entered = std::find(hovered_.begin(), hovered_.end(), hv->key) == hovered_.end();
       if (entered && hv->onHover) hv->onHover(true);
-      if (hv->onContinuous) hv->onContinuous(h.local);
     }
   for (std::uint64_t k : hovered_)
     if (std::find(now.begin(), now.end(), k) == now.end())
-      if (auto* hv = dynamic_cast<HoverNode*>(find(k))) {
-        if (hv->onHover) hv->onHover(false);
-        if (hv->onContinuous) hv->onContinuous(std::nullopt);
-      }
+      if (auto* hv = dynamic_cast<HoverNode*>(find(k)); hv && hv->onHover) hv->onHover(false);
   hovered_ = std::move(now);
 }
 
 void Stage::pointerLeft() {
   pointerInside_ = false;
   for (std::uint64_t k : hovered_)
-    if (auto* hv = dynamic_cast<HoverNode*>(find(k))) {
-      if (hv->onHover) hv->onHover(false);
-      if (hv->onContinuous) hv->onContinuous(std::nullopt);
-    }
+    if (auto* hv = dynamic_cast<HoverNode*>(find(k)); hv && hv->onHover) hv->onHover(false);
   hovered_.clear();
 }
 

@@ -196,11 +196,6 @@ View View::onHover(std::function<void(bool)> f) const {
   n->onHover = std::move(f);
   return View(n);
 }
-View View::onContinuousHover(std::function<void(std::optional<Point>)> f) const {
-  auto n = over<HoverNode>(*this);
-  n->onContinuous = std::move(f);
-  return View(n);
-}
 View View::gesture(DragGesture g) const {
   auto n = over<DragNode>(*this);
   n->gesture = std::move(g);

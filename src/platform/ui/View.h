@@ -168,7 +168,6 @@ class View {
   // Interaction.
   View onTap(std::function<void()> action, int count = 1) const;
   View onHover(std::function<void(bool)> f) const;
-  View onContinuousHover(std::function<void(std::optional<Point>)> f) const;
   View gesture(DragGesture g) const;
   View help(const QString& tooltip) const;
   View contentShape(const ShapeView& s) const;
@@ -275,12 +274,6 @@ View Divider();
 View Empty();
 View If(bool condition, const View& v);
 View Group(Children children);
-template <class Seq, class F>
-View ForEach(const Seq& items, F make) {
-  Children c;
-  for (const auto& item : items) c.push_back(make(item));
-  return Group(std::move(c));
-}
 
 View HStack(Children c);
 View HStack(double spacing, Children c);
