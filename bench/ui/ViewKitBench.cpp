@@ -128,6 +128,7 @@ BENCHMARK(BM_PageDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 #include "platform/ui/Canvas.h"
 #include "popover/PopoverContent.h"
 #include "popover/PopoverView.h"
+#include "shell/DecorationRegistry.h"
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
@@ -159,7 +160,8 @@ struct Popover {
     store->revealDay.set(std::nullopt);
     if (prepare) prepare(*store);
     bk::RunLoop::advance(5);
-    view = std::make_unique<bk::popover::PopoverView>(*store, [this](double h) { height = h; });
+    view = std::make_unique<bk::popover::PopoverView>(*store, bk::decorationDescriptors(),
+                                                      [this](double h) { height = h; });
     if (day) view->content().openSettings(day);
     Environment env;
     stage.setEnvironment(env);

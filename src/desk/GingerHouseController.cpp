@@ -4,7 +4,6 @@
 
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
@@ -57,7 +56,7 @@ void GingerHouseController::place() {
 }
 
 void GingerHouseController::refresh() {
-  if (store_.isShowing(Door::house) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+  if (store_.isShowing(Door::house) && displayPresent) {
     place();
     house_->sync();
     if (displayIndex_ == 0) panel->window().setInputRegion(house_->grips());

@@ -115,7 +115,7 @@ void PhotoGarlandController::place() {
 }
 
 void PhotoGarlandController::refresh() {
-  if (store_.isShowing(Door::photoGarland) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+  if (store_.isShowing(Door::photoGarland) && displayPresent) {
     place();
     garland_->sync();
     if (displayIndex_ == 0) panel->window().setInputRegion(garland_->grips());

@@ -55,12 +55,12 @@ ui::View grid(ui::Children tiles) {
 
 }  // namespace
 
-void addChosenPhotos(AdventStore& store) {
+void addChosenPhotos(AdventStore& store, const std::function<QStringList()>& choose) {
   store.bringBack({Door::photoGarland});
-  store.addPhotos(PhotoShelf::choose());
+  store.addPhotos(choose ? choose() : QStringList());
 }
 
-ui::Children PhotoGarlandPage(AdventStore& store) {
+ui::Children PhotoGarlandPage(AdventStore& store, std::function<QStringList()> choose) {
   using namespace ui;
   const ui::Binding<bool> showGarland = showing(store, Door::photoGarland);
   const auto& photos = store.photos();
@@ -68,7 +68,7 @@ ui::Children PhotoGarlandPage(AdventStore& store) {
   for (size_t i = 0; i < photos.size(); ++i)
     tiles.push_back(PhotoTile(photoBinding(store, photos[i].id), nameAt(store.photoYarn(), int(i))));
   if (store.photosComing() > 0) tiles.push_back(AddingPhotosTile(store.photosComing()));
-  else if (photos.size() < size_t(kMostPhotos)) tiles.push_back(AddPhotoTile([&store] { addChosenPhotos(store); }));
+  else if (photos.size() < size_t(kMostPhotos)) tiles.push_back(AddPhotoTile([&store, choose] { addChosenPhotos(store, choose); }));
 
   const auto yarns = capitalisedChoices<PhotoYarn>();
   const auto sizes = capitalisedChoices<PhotoSize>();

@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/Displays.h"
 #include "store/AdventStore.h"
 #include "store/Door.h"
 
@@ -63,7 +62,7 @@ void FireplaceController::place() {
 }
 
 void FireplaceController::refresh() {
-  if (store_.isShowing(Door::fire) && displayIndex_ >= 0 && displayIndex_ < int(Displays::all().size())) {
+  if (store_.isShowing(Door::fire) && displayPresent) {
     place();
     hearth_->sync();
     panel->orderFront();

@@ -30,7 +30,7 @@ class FireplaceController : public Decoration {
   void refresh() override;
   // Where snow and the snowman melt, in global coordinates: the panel's frame while the
   // fire shows and has not burnt out; none otherwise.
-  std::optional<QRectF> warmth() const;
+  std::optional<QRectF> warmth() const override;
   void tick();
   // The user moved the panel: display 0 saves its place.
   void windowMoved();

@@ -110,7 +110,7 @@ bool GiftPileController::isRunning() const { return ticker_ && ticker_->isRunnin
 bool GiftPileController::isFast() const { return ticker_ && ticker_->isFast(); }
 
 void GiftPileController::refresh() {
-  const bool wanted = store_.isShowing(Door::gifts) && std::size_t(displayIndex_) < Displays::all().size();
+  const bool wanted = store_.isShowing(Door::gifts) && displayPresent;
   if (!wanted) {
     if (ticker_ && ticker_->isRunning()) ticker_->stop();
     moved_ = {};

@@ -30,8 +30,6 @@ int currentYear() {
 
 }  // namespace
 
-std::function<std::optional<QImage>()> CardInfo::treePicture = [] { return std::optional<QImage>(); };
-
 QString title(CardDesign design) {
   switch (design) {
     case CardDesign::cottage: return QStringLiteral("Cottage");
@@ -50,17 +48,17 @@ void CardInfo::forgetTree() {
   treeTaken = -std::numeric_limits<double>::infinity();
 }
 
-std::optional<QImage> CardInfo::snapshot() {
+std::optional<QImage> CardInfo::snapshot(const TreePicture& tree) {
   const double now = Clock::media();
   if (now - treeTaken > kTreeReuse) {
-    lastTree = treePicture ? treePicture() : std::nullopt;
+    lastTree = tree ? tree() : std::nullopt;
     if (lastTree && lastTree->isNull()) lastTree.reset();
     treeTaken = now;
   }
   if (!lastTree) return std::nullopt;
-  QImage tree = *lastTree;
-  tree.setDevicePixelRatio(2);
-  return tree;
+  QImage kept = *lastTree;
+  kept.setDevicePixelRatio(2);
+  return kept;
 }
 
 std::vector<QImage> CardInfo::pictures(const Photos& photos) {
@@ -80,7 +78,7 @@ QString CardInfo::who(const AdventStore& store) {
   return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
 }
 
-CardInfo CardInfo::theirs(const AdventStore& store) {
+CardInfo CardInfo::theirs(const AdventStore& store, const TreePicture& tree) {
   CardInfo c;
   const QString greeting = trimmedSpaces(store.morningMessage());
   c.greeting = greeting.isEmpty() ? kMerryChristmas : firstCharacters(greeting, kGreetingLimit);
@@ -91,13 +89,13 @@ CardInfo CardInfo::theirs(const AdventStore& store) {
   c.signedBy = name.isEmpty() ? who(store) : firstCharacters(name, kSignatureLimit);
   c.coverName = c.signedBy.isEmpty() ? kMerryChristmas : c.signedBy;
   c.kind = Kind::theirs(store.cardDesign());
-  c.tree = snapshot();
+  c.tree = snapshot(tree);
   c.photos = pictures(store.cardPhotos());
   c.year = currentYear();
   return c;
 }
 
-CardInfo CardInfo::ours(const AdventStore& store) {
+CardInfo CardInfo::ours(const AdventStore& store, const TreePicture& tree) {
   CardInfo c;
   c.kind = Kind::ours();
   c.to = who(store);
@@ -105,7 +103,7 @@ CardInfo CardInfo::ours(const AdventStore& store) {
   c.message = QStringLiteral(
       "Twenty-five doors later, we think the best one is yours. Merry Christmas to you and everyone behind it.");
   c.signedBy = QStringLiteral("Brambleknot");
-  c.tree = snapshot();
+  c.tree = snapshot(tree);
   c.photos = pictures(store.photos());
   c.year = currentYear();
   return c;

@@ -2,7 +2,7 @@
 // The content of one greeting card, composed afresh from the store whenever a card is
 // shown, saved or filmed, and never stored. Everything that draws a card takes one.
 //
-//   CardInfo card = CardInfo::theirs(store);      // the user's own card
+//   CardInfo card = CardInfo::theirs(store, tree);  // the user's own card
 //   QImage cover = renderFace(CardCoverFace(card), kPageSize);
 #include <QImage>
 #include <QString>
@@ -48,12 +48,11 @@ struct CardInfo {
   std::vector<QImage> photos;  // at most four, for the polaroids
   int year = 0;
 
-  static CardInfo theirs(const AdventStore& store);
-  static CardInfo ours(const AdventStore& store);
+  // The desktop tree's current picture (a 2x bitmap), or none. Main thread only.
+  using TreePicture = std::function<std::optional<QImage>()>;
+  static CardInfo theirs(const AdventStore& store, const TreePicture& tree = {});
+  static CardInfo ours(const AdventStore& store, const TreePicture& tree = {});
 
-  // The desktop tree's current picture (a 2x bitmap), or none; nothing is installed at
-  // first. Main thread only.
-  static std::function<std::optional<QImage>()> treePicture;
   // Forgets the kept snapshot (tests).
   static void forgetTree();
 
@@ -63,7 +62,7 @@ struct CardInfo {
   static constexpr double kTreeReuse = 4;
 
  private:
-  static std::optional<QImage> snapshot();
+  static std::optional<QImage> snapshot(const TreePicture& tree);
   static std::vector<QImage> pictures(const Photos& photos);
   static QString who(const AdventStore& store);
 };

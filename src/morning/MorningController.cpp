@@ -141,7 +141,7 @@ void MorningController::prepare() {
 }
 
 void MorningController::compose() {
-  cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_) : CardInfo::ours(store_);
+  cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_, treePicture_) : CardInfo::ours(store_, treePicture_);
   drawing_ = {[this] {
                 coverImage_ = renderFace(CardCoverFace(*cardInfo_), kPageSize);
                 card_->fillCover(coverImage_);

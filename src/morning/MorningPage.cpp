@@ -141,8 +141,8 @@ void playCard(AdventStore& store, bool ours) {
 
 }  // namespace morning
 
-View MorningPage() {
-  return Component([](Ctx& c) {
+View MorningPage(CardInfo::TreePicture tree) {
+  return Component([tree](Ctx& c) {
     AdventStore& store = *storeOf(c);
     const bool dark = c.dark();
     // The user's pick of card lasts while the page shows; until then the present decides.
@@ -156,7 +156,7 @@ View MorningPage() {
       store.showYourCard.set(false);
     };
     const bool waiting = store.morningPlaying() || store.hidden().count(Door::morning);
-    const CardInfo card = ours ? CardInfo::ours(store) : CardInfo::theirs(store);
+    const CardInfo card = ours ? CardInfo::ours(store, tree) : CardInfo::theirs(store, tree);
 
     Children rows;
     rows.push_back(Segmented<bool>({{true, QObject::tr("From us")}, {false, QObject::tr("Yours")}}, showingOurs, 13)

@@ -2,14 +2,16 @@
 // The card maker behind door 25: the makers' card or the user's own, its cover, photos
 // and words, a preview, the Christmas-morning show played with it, and its picture and
 // video saved in Downloads.
+#include "morning/CardInfo.h"
 #include "platform/ui/View.h"
 
 namespace bk {
 
 class AdventStore;
 
-// The page as one view; reads the store (`StoreKey`) and `Environment::openDay`.
-ui::View MorningPage();
+// The page as one view; reads the store (`StoreKey`) and `Environment::openDay`. The
+// preview's card shows the desktop tree's picture from `tree`.
+ui::View MorningPage(CardInfo::TreePicture tree = {});
 
 namespace morning {
 // The signature's placeholder: the household of the last name, else the user's name, else "The Smiths".

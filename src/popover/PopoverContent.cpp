@@ -12,39 +12,14 @@
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/StoreEnvironment.h"
-#include "dock/DockGarlandPage.h"
-#include "dock/VillagePage.h"
-#include "dock/SleighPage.h"
-#include "sky/SantaPage.h"
-#include "sky/CursorPage.h"
-#include "desk/CountdownPage.h"
-#include "desk/GingerHousePage.h"
-#include "desk/PhotoGarlandPage.h"
-#include "dock/LightsPage.h"
-#include "focus/BlanketPage.h"
-#include "focus/FocusPage.h"
-#include "focus/WrapPage.h"
-#include "menubar/StockingsPage.h"
-#include "menubar/MistletoePage.h"
-#include "morning/MorningPage.h"
 #include "popover/DayTips.h"
 #include "popover/Look.h"
 #include "popover/OrnamentReveal.h"
 #include "popover/PopoverView.h"
 #include "runtime/Fonts.h"
-#include "snow/Page02Snow.h"
-#include "snow/SnowmanPage.h"
 #include "store/Door.h"
-#include "tree/Page01Tree.h"
-#include "tree/Page12TreeLights.h"
-#include "tree/Page24TreeTop.h"
-#include "windows/Page04Wreath.h"
-#include "windows/GarlandPage.h"
-#include "windows/FrostPage.h"
 #include "settings/SettingsPage.h"
 #include "settings/SetupPages.h"
-#include "sky/AuroraPage.h"
-#include "gifts/GiftListPage.h"
 #include "store/AdventStore.h"
 
 namespace bk::popover {
@@ -53,44 +28,11 @@ using W = Fonts::TextWeight;
 
 namespace {
 constexpr double kWidth = 460, kHomeWidth = 412;
-
-// The page of a decoration or of the settings whose own content is not built yet:
-// only its shared frame, with the way back.
-View PageOf(AdventStore& store, PopoverPage page, std::function<void()> back, bool dark, bool treeOpensOrnaments) {
-  if (page == PopoverPage::tree) return DayChrome(back, {Page01Tree(Palette::card(dark), treeOpensOrnaments)});
-  if (page == PopoverPage::treeLights) return DayChrome(back, {Page12TreeLights(Palette::card(dark))});
-  if (page == PopoverPage::treeTop) return DayChrome(back, {Page24TreeTop(Palette::card(dark))});
-  if (page == PopoverPage::snow) return DayChrome(back, SnowPage(store, Palette::card(dark)));
-  if (page == PopoverPage::snowman) return DayChrome(back, SnowmanPage(store, Palette::card(dark)));
-  if (page == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, SettingsPage(store, back));
-  if (page == PopoverPage::setups)
-    return PageChrome(QObject::tr("My setups"), QString(), back, SetupsPage(store, Palette::card(dark)));
-  if (page == PopoverPage::dockGarland) return DayChrome(back, DockGarlandPage(store));
-  if (page == PopoverPage::village) return DayChrome(back, VillagePage(store));
-  if (page == PopoverPage::sleighs) return DayChrome(back, SleighPage(store));
-  if (page == PopoverPage::santa) return DayChrome(back, SantaPage(store));
-  if (page == PopoverPage::lights) return DayChrome(back, LightsPage(store));
-  if (page == PopoverPage::focus) return DayChrome(back, FocusPage(store, Palette::card(dark)));
-  if (page == PopoverPage::wrap) return DayChrome(back, WrapPage(store, Palette::card(dark)));
-  if (page == PopoverPage::blanket) return DayChrome(back, BlanketPage(store, Palette::card(dark)));
-  if (page == PopoverPage::gingerHouse) return DayChrome(back, GingerHousePage(store));
-  if (page == PopoverPage::photos) return DayChrome(back, PhotoGarlandPage(store));
-  if (page == PopoverPage::countdown) return DayChrome(back, CountdownPage(store));
-  if (page == PopoverPage::wreath) return DayChrome(back, WreathPage(store));
-  if (page == PopoverPage::garland) return DayChrome(back, GarlandPage(store));
-  if (page == PopoverPage::frost) return DayChrome(back, FrostPage(store));
-  if (page == PopoverPage::stockings) return DayChrome(back, {StockingsPage(store, Palette::card(dark))});
-  if (page == PopoverPage::mistletoe) return DayChrome(back, MistletoePage(store, Palette::card(dark)));
-  if (page == PopoverPage::aurora) return DayChrome(back, AuroraPage(store));
-  if (page == PopoverPage::cursor) return DayChrome(back, CursorPage(store));
-  if (page == PopoverPage::gifts) return DayChrome(back, GiftListPage(store, Palette::card(dark)));
-  if (page == PopoverPage::morning) return DayChrome(back, {MorningPage()});
-  const int day = *dayFor(page);
-  return DayChrome(back, {DayHeader(day, QString::fromUtf8(AdventStore::days[day - 1].title), QString(), showing(store, day))});
-}
 }  // namespace
 
-PopoverContent::PopoverContent(AdventStore& store) : store_(store) {
+PopoverContent::PopoverContent(AdventStore& store, std::vector<const DecorationDescriptor*> decorations,
+                               PageServices services)
+    : store_(store), decorations_(std::move(decorations)), services_(std::move(services)) {
   shown_ = Notifications::observe(kPopoverShown, [this] { popoverShown(); });
   cardMaker_ = Notifications::observe(kShowCardMaker, [this] { showCardMaker(); });
 }
@@ -110,30 +52,45 @@ void PopoverContent::go(PopoverPage page) {
     page_ = page;
     announce();
   });
-  store_.editingDay.set(dayFor(page));
+  store_.editingDay.set(page.editing());
+}
+
+const DecorationDescriptor* PopoverContent::descriptor(int day) const {
+  for (const DecorationDescriptor* d : decorations_)
+    if (d->door == day) return d;
+  return nullptr;
 }
 
 bool PopoverContent::openSettings(int day) {
-  const auto page = pageFor(day);
-  if (!page) return false;
+  if (!descriptor(day)) return false;
   store_.defaults().set("clickedOpenDoor", true);
-  if (*page == PopoverPage::tree) treeOpensOrnaments_ = false;
-  go(*page);
+  if (day == Door::tree) treeOpensOrnaments_ = false;
+  go(PopoverPage::of(day));
   return true;
 }
 
 void PopoverContent::openOrnamentBox() {
   treeOpensOrnaments_ = true;
-  go(PopoverPage::tree);
+  go(PopoverPage::of(Door::tree));
 }
 
 void PopoverContent::popoverShown() {
-  store_.editingDay.set(dayFor(page_));
+  store_.editingDay.set(page_.editing());
   if (store_.opened().empty()) setWelcomePending(true);
 }
 
 void PopoverContent::showCardMaker() {
-  if (page_ != PopoverPage::morning) openSettings(Door::morning);
+  if (page_ != PopoverPage::of(Door::morning)) openSettings(Door::morning);
+}
+
+// The settings, the setups, or a decoration's page under the day's frame.
+View PopoverContent::page(std::function<void()> back, bool dark) const {
+  if (page_ == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, SettingsPage(store_, back));
+  if (page_ == PopoverPage::setups)
+    return PageChrome(QObject::tr("My setups"), QString(), back, SetupsPage(store_, Palette::card(dark)));
+  const DecorationDescriptor* d = descriptor(page_.day);
+  if (!d) return DayChrome(back, {});
+  return DayChrome(back, d->page(PageContext{store_, Palette::card(dark), treeOpensOrnaments_, services_}));
 }
 
 View PopoverContent::home() {
@@ -225,10 +182,10 @@ View PopoverContent::body() {
       }
       shown = home().overlay(card).transition(fromLeading);
     } else {
-      shown = PageOf(store, page, [this] { go(PopoverPage::home); }, dark, treeOpensOrnaments_).transition(fromTrailing);
+      shown = this->page([this] { go(PopoverPage::home); }, dark).transition(fromTrailing);
     }
     const auto ease = [](double d) { return Animation::easeInOut(d); };
-    const View stack = ZStack({shown.id(static_cast<int>(page))}, Alignment::top())
+    const View stack = ZStack({shown.id(page.key())}, Alignment::top())
         .font(Fonts::text(14, W::regular))
         .frame(kWidth, std::nullopt, Alignment::top())
         .background(Fill(Palette::body(dark)).allowsHitTesting(false))
@@ -243,7 +200,7 @@ View PopoverContent::body() {
         .environment([this, page](Environment& e) {
           e.set<DayTipsKey>(DayTipsSource{[](int day) { return DayTips::all(day); }, DayTipsCard});
           // Only the tree and Christmas-morning pages link to other decorations.
-          if (page == PopoverPage::tree || page == PopoverPage::morning)
+          if (page == PopoverPage::of(Door::tree) || page == PopoverPage::of(Door::morning))
             e.openDay = [this](int day) { openSettings(day); };
         });
     return withStore(stack, store);

@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/Signal.h"
 #include "platform/ui/View.h"
 #include "popover/PopoverPage.h"
+#include "runtime/DecorationDescriptor.h"
 
 namespace bk {
 class AdventStore;
@@ -12,23 +14,23 @@ class AdventStore;
 
 namespace bk::popover {
 
-// The popover's page model: which page is shown, the one mapping between decoration
-// ids and pages, and the store's page-being-edited value kept in step with it. It
-// lives as long as the popover's content, so the page survives closing the popover.
+// The popover's page model: which page is shown, and the store's page-being-edited value
+// kept in step with it. A decoration's page is built by its descriptor. It lives as long
+// as the popover's content, so the page survives closing the popover.
 class PopoverContent {
  public:
-  explicit PopoverContent(AdventStore& store);
+  PopoverContent(AdventStore& store, std::vector<const DecorationDescriptor*> decorations,
+                 PageServices services = {});
   PopoverContent(const PopoverContent&) = delete;
   PopoverContent& operator=(const PopoverContent&) = delete;
 
   PopoverPage page() const { return page_; }
   // Switches to a page with the page animation and sets the store's editing day.
   void go(PopoverPage page);
-  // Opens a decoration's page; false (and nothing changes) outside 1 to 25.
+  // Opens a decoration's page; false (and nothing changes) for an id no decoration has.
   bool openSettings(int day);
   // The tree page on its ornaments tab, from the home page's ornament stack.
   void openOrnamentBox();
-  static std::optional<int> day(PopoverPage page) { return dayFor(page); }
 
   bool treeOpensOrnaments() const { return treeOpensOrnaments_; }
   // A decoration page has been opened through the calendar (ends the home hint).
@@ -46,8 +48,12 @@ class PopoverContent {
   void showCardMaker();
   // The host rebuilds on the store's announcement; the model's own changes use it too.
   void announce();
+  const DecorationDescriptor* descriptor(int day) const;
+  ui::View page(std::function<void()> back, bool dark) const;
 
   AdventStore& store_;
+  std::vector<const DecorationDescriptor*> decorations_;
+  PageServices services_;
   PopoverPage page_ = PopoverPage::home;
   bool treeOpensOrnaments_ = false;
   bool welcomePending_ = false;

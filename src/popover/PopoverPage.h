@@ -3,17 +3,24 @@
 
 namespace bk::popover {
 
-// The pages of the popover, one shown at a time. The order is that of the decoration
-// ids except that the gift list (20) stands before ids 16 to 19.
-enum class PopoverPage {
-  home, tree, snow, cursor, wreath, stockings, countdown, sleighs, lights, blanket, mistletoe, garland,
-  treeLights, snowman, village, frost, gifts, focus, wrap, dockGarland, aurora, santa, photos, gingerHouse,
-  treeTop, morning, settings, setups
-};
+// The page the popover shows, one at a time: home, the settings, the saved setups, or
+// the page of one decoration (by its id).
+struct PopoverPage {
+  enum Kind { home, settings, setups, decoration };
+  Kind kind = home;
+  int day = 0;  // the decoration's id, on a decoration's page
 
-// The decoration id a page edits: none for home, settings and setups.
-std::optional<int> dayFor(PopoverPage page);
-// The page of a decoration id; none outside 1 to 25.
-std::optional<PopoverPage> pageFor(int day);
+  PopoverPage(Kind k = home) : kind(k) {}
+  static PopoverPage of(int day) {
+    PopoverPage p(decoration);
+    p.day = day;
+    return p;
+  }
+  // The decoration id the page edits: none for home, settings and setups.
+  std::optional<int> editing() const { return kind == decoration ? std::optional<int>(day) : std::nullopt; }
+  // One number for each page, to tell them apart in the page stack.
+  int key() const { return kind == decoration ? day : -static_cast<int>(kind); }
+  bool operator==(const PopoverPage&) const = default;
+};
 
 }  // namespace bk::popover

@@ -33,9 +33,10 @@ class HeightReport : public CustomLayout {
 
 }  // namespace
 
-PopoverView::PopoverView(AdventStore& store, std::function<void(double)> onHeight)
+PopoverView::PopoverView(AdventStore& store, std::vector<const DecorationDescriptor*> decorations,
+                         std::function<void(double)> onHeight, PageServices services)
     : store_(&store),
-      content_(std::make_shared<PopoverContent>(store)),
+      content_(std::make_shared<PopoverContent>(store, std::move(decorations), std::move(services))),
       onHeight_(std::make_shared<std::function<void(double)>>(std::move(onHeight))),
       reported_(std::make_shared<double>(-1)) {}
 

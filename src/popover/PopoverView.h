@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/View.h"
+#include "runtime/DecorationDescriptor.h"
 #include "store/Notices.h"
 
 namespace bk {
@@ -16,11 +18,13 @@ class PopoverContent;
 // The popover's root: the page stack in a scroll view, in the colour scheme of the
 // store's theme, reporting the content's natural height through `onHeight`. Created
 // once and kept for the life of the process; hand it to the popover's host widget as
-// its root (`host->setRoot(PopoverView(store, onHeight))`) with the store as the
-// environment's store and the host rebuilding on the store's announcements.
+// its root (`host->setRoot(PopoverView(store, decorations, onHeight))`) with the host
+// rebuilding on the store's announcements. `decorations` build their pages, with what
+// `services` lends them.
 class PopoverView {
  public:
-  PopoverView(AdventStore& store, std::function<void(double)> onHeight);
+  PopoverView(AdventStore& store, std::vector<const DecorationDescriptor*> decorations,
+              std::function<void(double)> onHeight, PageServices services = {});
   ui::View operator()() const;
   PopoverContent& content() const { return *content_; }
 

@@ -41,11 +41,9 @@
 #include "shell/SiteFeed.h"
 #include "shell/StatusItem.h"
 #include "store/AdventStore.h"
-#include "menubar/StockingsController.h"
 #include "settings/SettingsServices.h"
 #include "shell/StartingOver.h"
 #include "store/Door.h"
-#include "store/PhotoShelf.h"
 #include "store/Notices.h"
 
 namespace bk {
@@ -114,7 +112,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     return image ? *image : QImage();
   });
   store_->setVersionFeed(std::make_shared<SiteFeed>());
-  PhotoShelf::openPanel = runPhotoDialog;
   // Text fields are Qt line edits, which bring the edit shortcuts with them: no Edit menu.
   hideHotKey_ = std::make_unique<HideHotKey>(*store_);
   fullScreenWatcher_ = std::make_unique<FullScreenWatcher>(*store_);
@@ -126,9 +123,13 @@ void AppDelegate::applicationDidFinishLaunching() {
   popoverContent_->setAccessibleName(kTitle);
   followAppearance();
   appearanceWatcher_ = Workspace::shared().appearanceChanged.connect([this] { followAppearance(); });
-  popoverContent_->setRoot(popover::PopoverView(*store_, [this, alive = std::weak_ptr<bool>(alive_)](double h) {
-    if (alive.lock()) setPopoverHeight(h);
-  }));
+  popoverContent_->setRoot(popover::PopoverView(
+      *store_, decorationDescriptors(),
+      [this, alive = std::weak_ptr<bool>(alive_)](double h) {
+        if (alive.lock()) setPopoverHeight(h);
+      },
+      PageServices{[this](Door::Id door) { return decorations_ ? decorations_->find(door, 0) : nullptr; },
+                   runPhotoDialog}));
   popoverContent_->rebuildOn(store_->objectWillChange);
   popover_->setContent(popoverContent_);
   popover_->setContentSize(QSize(kPopoverWidth, 790));
@@ -273,16 +274,13 @@ void AppDelegate::menuShown() {
   DecorationPanel::setMenuWindow(menuWindow_);
   // Lifted decorations stay under the popover: the stacking manager knows its level.
   StackedWindows::set(menuWindow_->windowNumber(), menuWindow_->level());
-  forEachStocking([this](StockingsController& s) {
-    s.menuIconX = trayIconX();
-    s.setPopoverFrame(menuFrame());
-  });
+  if (decorations_) decorations_->followTray({trayIconX(), menuFrame(), true});
   store_->popoverOpen.set(true);
   Notifications::post(kPopoverShown);
 }
 
 void AppDelegate::menuClosing() {
-  forEachStocking([](StockingsController& s) { s.setPopoverFrame(std::nullopt); });
+  if (decorations_) decorations_->followTray({trayIconX(), std::nullopt, true});
   store_->editingDay.set(std::nullopt);
   store_->popoverOpen.set(false);
 }
@@ -291,13 +289,6 @@ void AppDelegate::openCardMaker() {
   showPopover();
   store_->showYourCard.set(true);
   Notifications::post(kShowCardMaker);
-}
-
-// The stockings hang clear of the tray icon and step aside from the shown popover.
-void AppDelegate::forEachStocking(const std::function<void(StockingsController&)>& tell) {
-  if (!decorations_) return;
-  for (const auto& m : decorations_->all())
-    if (m.row->door == Door::stockings) tell(static_cast<StockingsController&>(*m.decoration));
 }
 
 // The tray icon's middle, when the tray tells where the icon is.
@@ -332,8 +323,10 @@ void AppDelegate::refresh() {
   if (hideHotKey_) hideHotKey_->refresh();
   if (fullScreenWatcher_) fullScreenWatcher_->refresh();
   followDisplays();
-  forEachStocking([this](StockingsController& s) { s.menuIconX = trayIconX(); });
-  if (decorations_) decorations_->refresh();
+  if (decorations_) {
+    decorations_->followTray({trayIconX(), menuFrame(), false});
+    decorations_->refresh();
+  }
   // Christmas morning plays over everything of ours: the calendar that started it makes way.
   const bool morning = store_->morningPlaying();
   if (morning && !morningWasPlaying_ && popover_ && popover_->isShown()) popover_->close();
@@ -364,19 +357,12 @@ void AppDelegate::bringBackWhatIsBeingChanged() {
   SetupValues snapshot = settingsSnapshot();
   const auto editing = store_->editingDay();
   if (!lastSettings_.empty() && snapshot != lastSettings_ && editing) {
-    static const std::map<QString, int> companions = {{"treeRibbon", Door::ribbon},
-                                                      {"treeSnow", Door::snow},
-                                                      {"snowOnWreath", Door::snow},
-                                                      {"snowOnCountdown", Door::snow}};
-    std::vector<int> ids{*editing};
+    std::vector<QString> changed;
     for (const auto& [key, value] : snapshot) {
       auto old = lastSettings_.find(key);
-      if (old != lastSettings_.end() && old->second == value) continue;
-      if (auto c = companions.find(key); c != companions.end()) ids.push_back(c->second);
+      if (old == lastSettings_.end() || old->second != value) changed.push_back(key);
     }
-    const auto onTree = [](int d) { return d == Door::ribbon || d == Door::gifts || d == Door::star; };
-    if (std::any_of(ids.begin(), ids.end(), onTree)) ids.push_back(Door::tree);
-    for (const int id : ids)
+    for (const int id : doorsBroughtBack(decorationDescriptors(), *editing, changed))
       if (store_->hidden().count(id)) store_->hidden.edit([id](DaySet& s) { s.erase(id); });
   }
   lastSettings_ = std::move(snapshot);

@@ -22,7 +22,6 @@ class Popover;
 class StatusItem;
 class Timer;
 class Decorations;
-class StockingsController;
 namespace ui {
 class HostWidget;
 }
@@ -76,7 +75,6 @@ class AppDelegate {
   void menuClosing();
   bool popoverShouldClose(QPoint global) const;
   std::optional<double> trayIconX() const;
-  void forEachStocking(const std::function<void(StockingsController&)>& tell);
   bool onStatusItem(QPoint global) const;
   void scheduleRefresh();
   void bringBackWhatIsBeingChanged();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QRectF>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,38 +12,45 @@ namespace bk {
 
 class AdventStore;
 
-// Every decoration of the registry, made for display 0 at once and for each further
-// display the first time it is there (a copy then stays, hidden by its own refresh while
-// its display is gone).
+// Every described decoration, made for display 0 at once and for each further display the
+// first time it is there (a copy then stays, hidden while its display is gone).
 class Decorations {
  public:
   struct Made {
-    const DecorationRow* row;
+    const DecorationDescriptor* descriptor;
     int displayIndex;
     int piece;
     std::unique_ptr<Decoration> decoration;
   };
 
   Decorations(AdventStore& store, std::function<std::optional<QRectF>()> menuFrame,
-              const std::vector<DecorationRow>& rows = decorationRows());
+              const std::vector<const DecorationDescriptor*>& descriptors = decorationDescriptors());
   ~Decorations();
   Decorations(const Decorations&) = delete;
   Decorations& operator=(const Decorations&) = delete;
 
-  // Makes the copies the present displays lack, then refreshes every decoration row by
-  // row, display 0 first.
+  // Makes the copies the present displays lack, tells each copy whether its display is
+  // there, then refreshes every decoration in the descriptors' order, display 0 first.
   void refresh();
   const std::vector<Made>& all() const { return made_; }
+  // The first piece of a door's decoration on a display; null when there is none.
+  Decoration* find(Door::Id door, int displayIndex) const;
+  // Tells the decorations that keep clear of the tray icon and the popover where they are.
+  void followTray(const TrayPlace& tray) const;
 
  private:
   void makeDisplay(int displayIndex);
-  Decoration* find(Door::Id door, int displayIndex) const;
 
   AdventStore& store_;
   std::function<std::optional<QRectF>()> menuFrame_;
-  const std::vector<DecorationRow>& rows_;
+  const std::vector<const DecorationDescriptor*>& descriptors_;
   std::vector<Made> made_;  // in the order made
   int displays_ = 0;
 };
+
+// The doors to bring back when settings change while the page of `editing` is open: its
+// own, those whose descriptors name a changed key, and the doors these are part of.
+std::vector<int> doorsBroughtBack(const std::vector<const DecorationDescriptor*>& descriptors, int editing,
+                                  const std::vector<QString>& changedKeys);
 
 }  // namespace bk

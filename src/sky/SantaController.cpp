@@ -151,7 +151,7 @@ void SantaController::tick() {
 }
 
 void SantaController::refresh() {
-  const bool showing = store_.isShowing(Door::santa) && displayIndex_ < int(Displays::all().size());
+  const bool showing = store_.isShowing(Door::santa) && displayPresent;
   if (showing) {
     tendPresents();
     if (!ticker_) {

@@ -70,8 +70,7 @@ double SnowController::dockPileOpacity() const {
 }
 
 void SnowController::refresh() {
-  const bool exists = displayIndex_ >= 0 && std::size_t(displayIndex_) < Displays::all().size();
-  if (store_.isShowing(Door::snow) && exists) start();
+  if (store_.isShowing(Door::snow) && displayPresent) start();
   else stop();
 
   if (store_.blizzardStarts() != blizzardStartsSeen_) {

@@ -47,7 +47,7 @@ void SnowmanController::setFire(Rect fire) { yard_->fire = std::move(fire); }
 void SnowmanController::refresh() {
   place();
   const bool showing = store_.isShowing(Door::snowman);
-  if (showing && std::size_t(displayIndex_) < Displays::all().size()) panel_->orderFront();
+  if (showing && displayPresent) panel_->orderFront();
   else panel_->orderOut();
   yard_->setRunning(panel_->isVisible());
   const std::optional<bool> previous = wasShowing_;

@@ -217,9 +217,6 @@ void PhotoShelf::keepAll(const QStringList& sources, std::size_t most,
   });
 }
 
-std::function<QStringList()> PhotoShelf::openPanel;
-
-QStringList PhotoShelf::choose() { return openPanel ? openPanel() : QStringList(); }
 
 void PhotoShelf::remove(const QString& file) {
   cache().erase(file);

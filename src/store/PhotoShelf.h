@@ -30,10 +30,6 @@ class PhotoShelf {
   static void remove(const QString& file);
   // The picture of a kept photo, decoded once and cached.
   static std::optional<QImage> picture(const QString& file);
-  // The files the user picks in a modal open dialog, in its order; empty when cancelled.
-  static QStringList choose();
-  // The dialog choose() runs, provided by the application (tests put a fake in its place).
-  static std::function<QStringList()> openPanel;
   // Only a bare "<UUID>.jpg" names a kept photo; anything else could reach outside the folder.
   static bool isPhotoName(const QString& file);
 };

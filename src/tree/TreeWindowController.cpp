@@ -94,8 +94,7 @@ void TreeWindowController::refresh() {
   applySize();
   treeView_->setBackingScale(panel->window().backingScale());
   treeView_->sync();
-  const bool screenExists = displayIndex_ >= 0 && size_t(displayIndex_) < Displays::all().size();
-  if (store_.isShowing(Door::tree) && screenExists) {
+  if (store_.isShowing(Door::tree) && displayPresent) {
     const auto editing = store_.editingDay();
     const bool editingTree = editing && (*editing == Door::tree || *editing == Door::ribbon ||
                                          *editing == Door::gifts || *editing == Door::star);
@@ -183,7 +182,7 @@ SnowPerches TreeWindowController::snowPerches() {
           [this](const std::vector<double>& amounts) { treeView_->setSnow(amounts); }};
 }
 
-std::optional<QImage> TreeWindowController::picture() const {
+std::optional<QImage> TreeWindowController::likeness() const {
   const auto& root = treeView_->layer();
   if (!root) return std::nullopt;
   const QSizeF size = root->bounds().size();

@@ -28,7 +28,7 @@ class TreeWindowController : public Decoration {
 
   void refresh() override;
   // The tree at twice its point size, for the morning show and the greeting card.
-  std::optional<QImage> picture() const;
+  std::optional<QImage> likeness() const override;
   // The panel moved: the ornaments swing against the motion and display 0 saves its place.
   // Drags report at once; moves made by the runtime are seen at the next refresh.
   void windowMoved();
@@ -36,9 +36,10 @@ class TreeWindowController : public Decoration {
   void pointerMoved(QPointF p);
 
   std::shared_ptr<DecorationPanel> panel;
+  std::shared_ptr<DecorationPanel> standingWindow() const override { return panel; }
   TreeView& treeView() { return *treeView_; }
   // Where this display's snow settles on the tree.
-  SnowPerches snowPerches();
+  SnowPerches snowPerches() override;
   int displayIndex() const { return displayIndex_; }
 
   // The controller of display 0, while it exists.

@@ -237,8 +237,7 @@ void WreathController::layoutLayers() {
 }
 
 void WreathController::refresh() {
-  const bool show = store_.isShowing(Door::wreath) && index_ < store_.wreathCount() &&
-                    displayIndex_ < static_cast<int>(Displays::all().size());
+  const bool show = store_.isShowing(Door::wreath) && index_ < store_.wreathCount() && displayPresent;
   const Slot slot = slotValues();
   // Copies show only desktop wreaths.
   if (!show || (displayIndex_ > 0 && !slot.owner.isEmpty())) {

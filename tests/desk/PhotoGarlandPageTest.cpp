@@ -17,17 +17,17 @@ class PhotoGarlandPageTest : public test::ComponentTest {
   QByteArray oldData = qgetenv("XDG_DATA_HOME");
   QStringList chosen;
   int opened = 0;
+  // The photo dialog: counts its openings and picks `chosen`.
+  const std::function<QStringList()> choose = [this] {
+    ++opened;
+    return chosen;
+  };
   void SetUp() override {
     ComponentTest::SetUp();
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     store->opened.set({22});
-    PhotoShelf::openPanel = [this] {
-      ++opened;
-      return chosen;
-    };
   }
   void TearDown() override {
-    PhotoShelf::openPanel = {};
     qputenv("XDG_DATA_HOME", oldData);
     ComponentTest::TearDown();
   }
@@ -45,7 +45,7 @@ class PhotoGarlandPageTest : public test::ComponentTest {
     ASSERT_TRUE(test::waitUntil([this] { return store->photosComing() == 0; }));
   }
   QStringList texts() {
-    show([this] { return DayChrome([] {}, PhotoGarlandPage(*store)); }, {460, 1400});
+    show([this] { return DayChrome([] {}, PhotoGarlandPage(*store, choose)); }, {460, 1400});
     test::TextRecorder recorder(1400);
     {
       QPainter p(&recorder);
@@ -63,7 +63,7 @@ TEST_F(PhotoGarlandPageTest, TheCountAndTheAddTileFollowThePhotos) {
 
   // The pictures are read off the main thread; the page shows them coming.
   chosen = pictures(7);
-  addChosenPhotos(*store);
+  addChosenPhotos(*store, choose);
   t = texts();
   EXPECT_TRUE(t.contains("Adding…"));
   EXPECT_TRUE(t.contains("7 to go"));
@@ -75,7 +75,7 @@ TEST_F(PhotoGarlandPageTest, TheCountAndTheAddTileFollowThePhotos) {
   EXPECT_FALSE(t.contains("Adding…"));
 
   chosen = pictures(5);
-  addChosenPhotos(*store);
+  addChosenPhotos(*store, choose);
   settle();
   EXPECT_EQ(store->photos().size(), 8u);
   t = texts();
@@ -86,7 +86,7 @@ TEST_F(PhotoGarlandPageTest, TheCountAndTheAddTileFollowThePhotos) {
 TEST_F(PhotoGarlandPageTest, AddingBringsTheGarlandBackEvenWhenCancelled) {
   store->hidden.set({22});
   chosen = {};
-  addChosenPhotos(*store);
+  addChosenPhotos(*store, choose);
   EXPECT_EQ(opened, 1);
   EXPECT_FALSE(store->hidden().count(22));
   EXPECT_TRUE(store->photos().empty());

@@ -19,7 +19,6 @@ class CardInfoTest : public test::VirtualTimeTest {
     defaults = Defaults::inMemory();
     store = std::make_unique<AdventStore>(*defaults);
     CardInfo::forgetTree();
-    CardInfo::treePicture = [] { return std::optional<QImage>(); };
   }
   void TearDown() override {
     store.reset();
@@ -124,23 +123,23 @@ TEST_F(CardInfoTest, PhotosComeFromTheShelfInOrderSkippingLostFiles) {
 }
 
 TEST_F(CardInfoTest, TheTreeSnapshotIsKeptForFourSeconds) {
-  EXPECT_FALSE(CardInfo::theirs(*store).tree);  // no provider installed yet
+  EXPECT_FALSE(CardInfo::theirs(*store).tree);  // no tree to ask
   int asked = 0;
-  CardInfo::treePicture = [&] {
+  const CardInfo::TreePicture tree = [&] {
     ++asked;
     QImage tree(200, 280, QImage::Format_ARGB32_Premultiplied);
     tree.fill(QColor::fromHsv(asked * 40, 200, 200));
     return std::optional<QImage>(tree);
   };
   RunLoop::advance(5);
-  const CardInfo first = CardInfo::theirs(*store);
+  const CardInfo first = CardInfo::theirs(*store, tree);
   ASSERT_TRUE(first.tree);
   EXPECT_EQ(first.tree->deviceIndependentSize(), QSizeF(100, 140));
   RunLoop::advance(2);
-  EXPECT_EQ(CardInfo::ours(*store).tree->pixelColor(5, 5), first.tree->pixelColor(5, 5));
+  EXPECT_EQ(CardInfo::ours(*store, tree).tree->pixelColor(5, 5), first.tree->pixelColor(5, 5));
   EXPECT_EQ(asked, 1);
   RunLoop::advance(3);
-  EXPECT_NE(CardInfo::theirs(*store).tree->pixelColor(5, 5), first.tree->pixelColor(5, 5));
+  EXPECT_NE(CardInfo::theirs(*store, tree).tree->pixelColor(5, 5), first.tree->pixelColor(5, 5));
   EXPECT_EQ(asked, 2);
 }
 

@@ -5,7 +5,6 @@
 
 #include "popover/DayTips.h"
 #include "popover/DoorLayout.h"
-#include "popover/PopoverPage.h"
 #include "store/AdventStore.h"
 
 using namespace bk;
@@ -59,22 +58,6 @@ TEST(DoorLayout, DoorsCarryTheirDecorations) {
   // Door number -> decoration id behind it.
   for (auto [door, id] : {std::pair{1, 1}, {25, 25}, {9, 5}, {21, 4}, {3, 6}})
     EXPECT_EQ(bk::AdventStore::doorOrder[door - 1], id) << door;
-}
-
-TEST(PopoverPage, IdsAndPagesMapBothWays) {
-  using enum PopoverPage;
-  for (int day = 1; day <= 25; ++day) {
-    const auto page = pageFor(day);
-    ASSERT_TRUE(page) << day;
-    EXPECT_EQ(dayFor(*page), day);
-  }
-  for (PopoverPage p : {home, settings, setups}) EXPECT_EQ(dayFor(p), std::nullopt);
-  for (int day : {0, 26, -1}) EXPECT_EQ(pageFor(day), std::nullopt);
-  // The gift list stands before the ids 16 to 19 in the page order.
-  EXPECT_EQ(pageFor(20), gifts);
-  EXPECT_EQ(pageFor(16), focus);
-  EXPECT_LT(static_cast<int>(gifts), static_cast<int>(focus));
-  EXPECT_EQ(pageFor(18), dockGarland);
 }
 
 TEST(DayTips, EveryDecorationButTheTreeLightsHasOneToFourLines) {

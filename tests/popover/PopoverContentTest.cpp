@@ -26,11 +26,11 @@ TEST_F(PopoverContentTest, OpeningPagesKeepsTheEditingDayInStep) {
     bool opens;
     PopoverPage page;
   };
-  for (const Case& c : {Case{20, true, PopoverPage::gifts}, Case{0, false, PopoverPage::gifts},
-                        Case{26, false, PopoverPage::gifts}, Case{25, true, PopoverPage::morning}}) {
+  for (const Case& c : {Case{20, true, PopoverPage::of(Door::gifts)}, Case{0, false, PopoverPage::of(Door::gifts)},
+                        Case{26, false, PopoverPage::of(Door::gifts)}, Case{25, true, PopoverPage::of(Door::morning)}}) {
     EXPECT_EQ(content().openSettings(c.day), c.opens) << c.day;
     EXPECT_EQ(content().page(), c.page) << c.day;
-    EXPECT_EQ(store->editingDay(), dayFor(c.page));
+    EXPECT_EQ(store->editingDay(), c.page.editing());
   }
   content().go(PopoverPage::settings);
   EXPECT_EQ(store->editingDay(), std::nullopt);
@@ -41,7 +41,7 @@ TEST_F(PopoverContentTest, ReopeningThePopoverComesBackToThePageBeingEdited) {
   content().openSettings(6);
   store->editingDay.set(std::nullopt);  // the delegate, as the popover closes
   Notifications::post(kPopoverShown);
-  EXPECT_EQ(content().page(), PopoverPage::countdown);
+  EXPECT_EQ(content().page(), PopoverPage::of(Door::countdown));
   EXPECT_EQ(store->editingDay(), 6);
 }
 
@@ -49,7 +49,7 @@ TEST_F(PopoverContentTest, TheCardMakerRequestOpensChristmasMorningOnce) {
   start("2025-12-03T10:00:00", {1, 25});
   store->showYourCard.set(true);  // as the delegate sets it before asking
   Notifications::post(kShowCardMaker);
-  EXPECT_EQ(content().page(), PopoverPage::morning);
+  EXPECT_EQ(content().page(), PopoverPage::of(Door::morning));
   EXPECT_EQ(store->editingDay(), 25);
   settle(1);
   EXPECT_FALSE(store->showYourCard()) << "the morning page took the user's card";
@@ -62,7 +62,7 @@ TEST_F(PopoverContentTest, TheCardMakerRequestOpensChristmasMorningOnce) {
 TEST_F(PopoverContentTest, TheTreePageOpensOnTheTabItWasReachedFor) {
   start("2025-12-03T10:00:00", {1});
   content().openOrnamentBox();
-  EXPECT_EQ(content().page(), PopoverPage::tree);
+  EXPECT_EQ(content().page(), PopoverPage::of(Door::tree));
   EXPECT_TRUE(content().treeOpensOrnaments());
   EXPECT_EQ(store->editingDay(), 1);
   EXPECT_FALSE(content().clickedOpenDoor());  // the home hint stays
@@ -164,7 +164,7 @@ TEST_F(PopoverContentTest, TheRevealCardPutsAwayAndBringsBack) {
   click("see");
   settle(1);
   EXPECT_EQ(store->revealDay(), std::nullopt);
-  EXPECT_EQ(content().page(), PopoverPage::snow);
+  EXPECT_EQ(content().page(), PopoverPage::of(Door::snow));
   EXPECT_EQ(store->editingDay(), 2);
 }
 
@@ -313,7 +313,7 @@ TEST_F(PopoverHostTest, TheHostWidgetShowsItAndPassesOnTheHeight) {
   ui::HostWidget host;
   host.resize(460, 790);
   host.rebuildOn(store->objectWillChange);
-  host.setRoot(popover::PopoverView(*store, [&](double h) { reported.push_back(h); }));
+  host.setRoot(popover::PopoverView(*store, decorationDescriptors(), [&](double h) { reported.push_back(h); }));
   host.refresh();
   ASSERT_FALSE(reported.empty());
   EXPECT_GT(reported.back(), 400);

@@ -1,6 +1,7 @@
-// What every row of the registry must do, run over each row on its own: show while the
-// store shows its door, go when its door is hidden or everything is, and (for the rows
-// with copies) put a copy on a second display that leaves with it.
+// What every described decoration must do, run over each on its own: show while the
+// store shows its door, go when its door is hidden or everything is, and (for those with
+// copies) put a copy on a second display that leaves with it. And what the descriptors
+// say together: one for each door, and which doors a changed setting brings back.
 #include <unistd.h>
 
 #include "shell/Decorations.h"
@@ -8,13 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Notifications.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
 #include "runtime/RuntimeFixture.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
-#include "store/Notices.h"
 
 namespace bk::test {
 namespace {
@@ -42,23 +41,18 @@ class DecorationContract : public StoreTest, public testing::WithParamInterface<
     WindowGlide::resetForTesting();
     WindowDressing::resetForTesting();
     store->wrapWhen.set(WrapWhen::always);
-    rows = {decorationRows()[GetParam()]};
+    rows = {decorationDescriptors()[GetParam()]};
     decorations = std::make_unique<Decorations>(*store, [] { return std::nullopt; }, rows);
   }
   void TearDown() override {
     decorations.reset();
     StoreTest::TearDown();
   }
-  const DecorationRow& row() const { return rows.front(); }
+  const DecorationDescriptor& row() const { return *rows.front(); }
   void settle() {
     WindowList::resetForTesting();
     decorations->refresh();
-    // The blanket comes down only when asked.
-    if (row().door == Door::blanket) Notifications::post(kDropBlanket);
-    // Santa shows only while he flies: ask for a flight.
-    if (row().door == Door::santa) store->santaFlights.set(store->santaFlights() + 1);
-    // The morning show shows only while it plays: ask for one.
-    if (row().door == Door::morning) store->morningShows.set(store->morningShows() + 1);
+    if (row().ask) row().ask(*store);
     RunLoop::advance(3);
     decorations->refresh();
     RunLoop::advance(1);
@@ -80,7 +74,7 @@ class DecorationContract : public StoreTest, public testing::WithParamInterface<
     screens.set(list);
   }
 
-  std::vector<DecorationRow> rows;
+  std::vector<const DecorationDescriptor*> rows;
   std::unique_ptr<Decorations> decorations;
 };
 
@@ -119,10 +113,19 @@ TEST_P(DecorationContract, ACopyComesWithASecondDisplayAndLeavesWithIt) {
   EXPECT_GT(shown(0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRow, DecorationContract, testing::Range<std::size_t>(0, decorationRows().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                           return std::string(decorationRows()[info.param].name);
-                         });
+// The descriptors that make a decoration of their own, by their place in the list.
+std::vector<std::size_t> making() {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < decorationDescriptors().size(); ++i)
+    if (decorationDescriptors()[i]->make) found.push_back(i);
+  return found;
+}
+
+std::string nameOf(const testing::TestParamInfo<std::size_t>& info) {
+  return decorationDescriptors()[info.param]->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, DecorationContract, testing::ValuesIn(making()), nameOf);
 
 // A pointer resting beside a decoration moves nothing of it: the shared frame clock slows
 // down as with the pointer far away. A move beside it brings quick ticks back at once; one
@@ -188,8 +191,8 @@ TEST_P(PointerPace, QuickOnlyWhileThePointerMovesBesideIt) {
 
 std::vector<std::size_t> rowsOf(std::initializer_list<Door::Id> doors) {
   std::vector<std::size_t> found;
-  for (std::size_t i = 0; i < decorationRows().size(); ++i)
-    if (std::find(doors.begin(), doors.end(), decorationRows()[i].door) != doors.end()) found.push_back(i);
+  for (std::size_t i = 0; i < decorationDescriptors().size(); ++i)
+    if (std::find(doors.begin(), doors.end(), decorationDescriptors()[i]->door) != doors.end()) found.push_back(i);
   return found;
 }
 
@@ -197,9 +200,47 @@ INSTANTIATE_TEST_SUITE_P(NearThePointer, PointerPace,
                          testing::ValuesIn(rowsOf({Door::wreath, Door::lights, Door::mistletoe,
                                                    Door::windowGarland, Door::snowman, Door::frost,
                                                    Door::dockGarland, Door::northernLights, Door::gifts})),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                           return std::string(decorationRows()[info.param].name);
-                         });
+                         nameOf);
+
+// Every door has one descriptor with a page; a door that is part of another names one
+// that makes a decoration.
+TEST(DecorationDescriptors, OneForEachDoorWithItsPage) {
+  const auto& all = decorationDescriptors();
+  for (int door = 1; door <= 25; ++door) {
+    const auto count = std::count_if(all.begin(), all.end(), [door](const auto* d) { return d->door == door; });
+    EXPECT_EQ(count, 1) << door;
+  }
+  for (const DecorationDescriptor* d : all) {
+    EXPECT_TRUE(d->page) << d->name;
+    EXPECT_TRUE(d->make || d->partOf) << d->name << " is drawn by nothing";
+    if (!d->partOf) continue;
+    const auto whole = std::find_if(all.begin(), all.end(), [d](const auto* o) { return o->door == d->partOf; });
+    ASSERT_NE(whole, all.end()) << d->name;
+    EXPECT_TRUE((*whole)->make) << d->name;
+  }
+}
+
+TEST(DecorationDescriptors, AChangedSettingBringsBackItsDoorAndTheDoorItIsPartOf) {
+  struct Case {
+    int editing;
+    std::vector<QString> changed;
+    std::vector<int> back;
+  } cases[] = {
+      {Door::countdown, {"countdownSize"}, {Door::countdown}},
+      {Door::countdown, {"snowOnCountdown"}, {Door::countdown, Door::snow}},
+      {Door::wreath, {"snowOnWreath", "wreathCount"}, {Door::wreath, Door::snow}},
+      {Door::tree, {"treeRibbon", "treeSnow"}, {Door::tree, Door::ribbon, Door::snow, Door::tree}},
+      {Door::gifts, {}, {Door::gifts, Door::tree}},
+      {Door::star, {"treeStar"}, {Door::star, Door::tree}},
+  };
+  for (const Case& c : cases) {
+    auto back = doorsBroughtBack(decorationDescriptors(), c.editing, c.changed);
+    auto want = c.back;
+    std::sort(back.begin(), back.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(back, want) << c.editing;
+  }
+}
 
 }  // namespace
 }  // namespace bk::test

@@ -5,6 +5,7 @@
 #include "PageFixture.h"
 #include "popover/PopoverContent.h"
 #include "popover/PopoverView.h"
+#include "tree/TreeDescriptors.h"
 
 namespace bk {
 namespace {
@@ -14,7 +15,8 @@ class TreePagesInPopoverTest : public test::PageTest {
   void SetUp() override {
     PageTest::SetUp();
     store->opened.set({1, 12, 24});
-    view = std::make_unique<popover::PopoverView>(*store, [](double) {});
+    view = std::make_unique<popover::PopoverView>(
+        *store, std::vector{&treeDescriptor(), &ribbonDescriptor(), &starDescriptor()}, [](double) {});
     open([this] { return (*view)(); });
     settle(1);
   }

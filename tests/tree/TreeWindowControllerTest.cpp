@@ -102,11 +102,11 @@ TEST_F(TreeWindowControllerTest, ACopyWithoutItsDisplayIsOrderedOutAndComesBack)
 
 TEST_F(TreeWindowControllerTest, PictureIsTwiceThePointSize) {
   TreeWindowController tree(*store, 0);
-  auto image = tree.picture();
+  auto image = tree.likeness();
   ASSERT_TRUE(image);
   EXPECT_EQ(image->size(), QSize(600, 840));
   tree.treeView().setSize({1, 400});
-  EXPECT_FALSE(tree.picture());
+  EXPECT_FALSE(tree.likeness());
 }
 
 TEST_F(TreeWindowControllerTest, PointerOpensThePanelOverDrawnPixelsOnly) {

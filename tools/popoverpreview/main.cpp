@@ -15,6 +15,7 @@
 #include "popover/PopoverView.h"
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
+#include "shell/DecorationRegistry.h"
 #include "store/AdventStore.h"
 #include "store/Json.h"
 #include "store/PhotoShelf.h"
@@ -103,7 +104,7 @@ void render(const Scene& s, const QString& folder) {
   RunLoop::drain();
 
   double height = 0;
-  popover::PopoverView view(store, [&](double h) { height = h; });
+  popover::PopoverView view(store, decorationDescriptors(), [&](double h) { height = h; });
   if (s.welcome) view.content().setWelcomePending(true);
   ui::Environment env;
   env.colorScheme = s.dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
@@ -178,15 +179,15 @@ int main(int argc, char** argv) {
            Scene{"settings", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::settings},
            Scene{"settings-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::settings},
            Scene{"setups", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::setups, 4},
-           Scene{"gifts", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::gifts, 0, true},
-           Scene{"gifts-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::gifts, 0, true},
+           Scene{"gifts", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::of(Door::gifts), 0, true},
+           Scene{"gifts-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::of(Door::gifts), 0, true},
            Scene{"setups-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::setups, 3},
-           Scene{"morning", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false, popover::PopoverPage::morning},
-           Scene{"morning-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false, popover::PopoverPage::morning},
+           Scene{"morning", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false, popover::PopoverPage::of(Door::morning)},
+           Scene{"morning-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false, popover::PopoverPage::of(Door::morning)},
            Scene{"morning-yours", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false,
-                 popover::PopoverPage::morning, 0, false, true},
+                 popover::PopoverPage::of(Door::morning), 0, false, true},
            Scene{"morning-yours-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false,
-                 popover::PopoverPage::morning, 0, false, true},
+                 popover::PopoverPage::of(Door::morning), 0, false, true},
        })
     render(s, folder);
   return 0;

@@ -1,0 +1,47 @@
+#include "dock/DockDescriptors.h"
+
+#include "dock/DockGarlandController.h"
+#include "dock/DockGarlandPage.h"
+#include "dock/LightsController.h"
+#include "dock/LightsPage.h"
+#include "dock/SleighController.h"
+#include "dock/SleighPage.h"
+#include "dock/VillageController.h"
+#include "dock/VillagePage.h"
+
+namespace bk {
+
+const DecorationDescriptor& sleighsDescriptor() {
+  static const DecorationDescriptor d{.door = Door::sleighs,
+                                      .name = "sleighs",
+                                      .page = [](const PageContext& c) { return SleighPage(c.store); },
+                                      .make = makeOnce<SleighController>};
+  return d;
+}
+
+// They string along every display's dock themselves.
+const DecorationDescriptor& lightsDescriptor() {
+  static const DecorationDescriptor d{.door = Door::lights,
+                                      .name = "lights",
+                                      .page = [](const PageContext& c) { return LightsPage(c.store); },
+                                      .make = makeOnce<LightsController>};
+  return d;
+}
+
+const DecorationDescriptor& villageDescriptor() {
+  static const DecorationDescriptor d{.door = Door::village,
+                                      .name = "village",
+                                      .page = [](const PageContext& c) { return VillagePage(c.store); },
+                                      .make = makeOnce<VillageController>};
+  return d;
+}
+
+const DecorationDescriptor& dockGarlandDescriptor() {
+  static const DecorationDescriptor d{.door = Door::dockGarland,
+                                      .name = "dockGarland",
+                                      .page = [](const PageContext& c) { return DockGarlandPage(c.store); },
+                                      .make = makeOnce<DockGarlandController>};
+  return d;
+}
+
+}  // namespace bk

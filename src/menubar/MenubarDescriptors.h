@@ -1,0 +1,9 @@
+#pragma once
+#include "runtime/DecorationDescriptor.h"
+
+namespace bk {
+
+const DecorationDescriptor& stockingsDescriptor();
+const DecorationDescriptor& mistletoeDescriptor();
+
+}  // namespace bk

@@ -1,0 +1,47 @@
+#include "sky/SkyDescriptors.h"
+
+#include "sky/AuroraController.h"
+#include "sky/AuroraPage.h"
+#include "sky/CursorController.h"
+#include "sky/CursorPage.h"
+#include "sky/SantaController.h"
+#include "sky/SantaPage.h"
+#include "store/AdventStore.h"
+
+namespace bk {
+
+const DecorationDescriptor& charmDescriptor() {
+  static const DecorationDescriptor d{.door = Door::charm,
+                                      .name = "charm",
+                                      .page = [](const PageContext& c) { return CursorPage(c.store); },
+                                      .make = makeOnce<CursorController>};
+  return d;
+}
+
+// It covers every display itself.
+const DecorationDescriptor& northernLightsDescriptor() {
+  static const DecorationDescriptor d{.door = Door::northernLights,
+                                      .name = "northernLights",
+                                      .page = [](const PageContext& c) { return AuroraPage(c.store); },
+                                      .make = makeOnce<AuroraController>};
+  return d;
+}
+
+// His presents land beside the tree of his display; he shows only while he flies.
+const DecorationDescriptor& santaDescriptor() {
+  static const DecorationDescriptor d{
+      .door = Door::santa,
+      .name = "santa",
+      .page = [](const PageContext& c) { return SantaPage(c.store); },
+      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
+        auto santa = std::make_unique<SantaController>(c.store, c.displayIndex);
+        Decoration* tree = c.made(Door::tree);
+        santa->treeWindow = [tree] { return tree ? tree->standingWindow() : nullptr; };
+        return santa;
+      },
+      .perDisplay = true,
+      .ask = [](AdventStore& store) { store.santaFlights.set(store.santaFlights() + 1); }};
+  return d;
+}
+
+}  // namespace bk

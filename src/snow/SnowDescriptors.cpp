@@ -1,0 +1,52 @@
+#include "snow/SnowDescriptors.h"
+
+#include "snow/Page02Snow.h"
+#include "snow/SnowController.h"
+#include "snow/SnowmanController.h"
+#include "snow/SnowmanPage.h"
+
+namespace bk {
+namespace {
+
+// The warm rectangle of the fire on the same display.
+std::function<std::optional<QRectF>()> warmth(const DecorationContext& c) {
+  Decoration* fire = c.made(Door::fire);
+  return [fire]() -> std::optional<QRectF> { return fire ? fire->warmth() : std::nullopt; };
+}
+
+}  // namespace
+
+// It settles on the tree of its display and melts by its fire.
+const DecorationDescriptor& snowDescriptor() {
+  static const DecorationDescriptor d{
+      .door = Door::snow,
+      .name = "snow",
+      .page = [](const PageContext& c) { return SnowPage(c.store, c.card); },
+      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
+        Decoration* tree = c.made(Door::tree);
+        auto snow = std::make_unique<SnowController>(c.store, tree ? tree->snowPerches() : SnowPerches{}, c.displayIndex);
+        snow->fire = warmth(c);
+        return snow;
+      },
+      .perDisplay = true,
+      .broughtBackBy = {"treeSnow", "snowOnWreath", "snowOnCountdown"}};
+  return d;
+}
+
+// He melts by the fire of his display and steps aside from the popover.
+const DecorationDescriptor& snowmanDescriptor() {
+  static const DecorationDescriptor d{
+      .door = Door::snowman,
+      .name = "snowman",
+      .page = [](const PageContext& c) { return SnowmanPage(c.store, c.card); },
+      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
+        auto snowman = std::make_unique<SnowmanController>(c.store, c.displayIndex);
+        snowman->setFire(warmth(c));
+        snowman->menuFrame = c.menuFrame;
+        return snowman;
+      },
+      .perDisplay = true};
+  return d;
+}
+
+}  // namespace bk

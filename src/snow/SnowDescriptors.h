@@ -1,0 +1,9 @@
+#pragma once
+#include "runtime/DecorationDescriptor.h"
+
+namespace bk {
+
+const DecorationDescriptor& snowDescriptor();
+const DecorationDescriptor& snowmanDescriptor();
+
+}  // namespace bk

@@ -1,0 +1,42 @@
+#include "windows/WindowsDescriptors.h"
+
+#include "windows/FrostController.h"
+#include "windows/FrostPage.h"
+#include "windows/GarlandController.h"
+#include "windows/GarlandPage.h"
+#include "windows/Page04Wreath.h"
+#include "windows/WreathController.h"
+
+namespace bk {
+
+// Up to four wreaths on each display.
+const DecorationDescriptor& wreathDescriptor() {
+  static const DecorationDescriptor d{
+      .door = Door::wreath,
+      .name = "wreath",
+      .page = [](const PageContext& c) { return WreathPage(c.store); },
+      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
+        return std::make_unique<WreathController>(c.store, c.displayIndex, c.piece);
+      },
+      .perDisplay = true,
+      .pieces = 4};
+  return d;
+}
+
+const DecorationDescriptor& windowGarlandDescriptor() {
+  static const DecorationDescriptor d{.door = Door::windowGarland,
+                                      .name = "windowGarland",
+                                      .page = [](const PageContext& c) { return GarlandPage(c.store); },
+                                      .make = makeOnce<GarlandController>};
+  return d;
+}
+
+const DecorationDescriptor& frostDescriptor() {
+  static const DecorationDescriptor d{.door = Door::frost,
+                                      .name = "frost",
+                                      .page = [](const PageContext& c) { return FrostPage(c.store); },
+                                      .make = makeOnce<FrostController>};
+  return d;
+}
+
+}  // namespace bk
