@@ -116,6 +116,7 @@ TEST_F(FireplaceControllerTest, TicksOnlyWhileShown) {
 
 TEST_F(FireplaceControllerTest, ACopyForAGoneDisplayHides) {
   FireplaceController copy(*store, 1);
+  copy.displayPresent = false;
   copy.refresh();
   EXPECT_FALSE(copy.panel->isVisible());
   EXPECT_FALSE(copy.isTicking());

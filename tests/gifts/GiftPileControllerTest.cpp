@@ -205,13 +205,12 @@ TEST_F(GiftPileTest, AtRestNothingTicksUntilThePointerComesNear) {
   EXPECT_TRUE(pile->isRunning());
 }
 
-TEST_F(GiftPileTest, AFurtherDisplaysPileShowsOnlyWithThatDisplay) {
+// (That it shows only while its display is there is Decorations' part, tested for every decoration.)
+TEST_F(GiftPileTest, AFurtherDisplaysPileStandsByThatDisplaysTreeAndLetsClicksThrough) {
   GiftPileController side(*store, 1);
   auto sideTree = DecorationPanel::make(QRectF(2000, 100, 220, 308), true, WindowLevel::normal);
   side.treeWindow = [&] { return sideTree; };
   gifts({{"Ann", GiftStatus::idea}});
-  side.refresh();
-  EXPECT_FALSE(side.panel()->isVisible());
   screens.set({screen("main", {0, 0, 1600, 1000}, 60), screen("side", {1600, 0, 1280, 800})});
   defaults->set("decorationDisplay", "every");
   side.refresh();

@@ -63,7 +63,7 @@ class MorningPageTest : public test::ComponentTest {
     ComponentTest::SetUp();
     store->opened.set({25, 22});
   }
-  void showPage(std::function<View()> page = MorningPage) {
+  void showPage(std::function<View()> page = [] { return MorningPage(); }) {
     show([this, page] {
       return page().environment([this](Environment& e) { e.openDay = [this](int day) { openedDays.push_back(day); }; });
     }, {412, 1600});
@@ -301,7 +301,7 @@ TEST_F(MorningPageTest, WordsAreCutByCharactersWhenTypedOrPasted) {
   host.setEnvironment(env);
   host.resize(412, 1600);
   host.rebuildOn(store->objectWillChange);
-  host.setRoot(MorningPage);
+  host.setRoot([] { return MorningPage(); });
   RunLoop::drain();
   auto fields = host.findChildren<QLineEdit*>();
   ASSERT_EQ(fields.size(), 2);

@@ -126,6 +126,7 @@ TEST_F(SnowmanBuilding, APanelNotYetOnScreenIsWaitedForThenGivenUp) {
   EXPECT_TRUE(v.model().balls.empty());
   live(1.1);
   twoDisplays();
+  copy.displayPresent = true;
   copy.refresh();
   live(0.25);
   EXPECT_FALSE(v.awaitingBuild());
@@ -134,6 +135,7 @@ TEST_F(SnowmanBuilding, APanelNotYetOnScreenIsWaitedForThenGivenUp) {
 
   // Never seen: after twelve checks a quarter of a second apart he stands at once, saved.
   screens.set({screen("main", {0, 0, 1440, 900}, 60)});
+  copy.displayPresent = false;
   copy.refresh();
   const Snowman before = store->snowman();
   ask();

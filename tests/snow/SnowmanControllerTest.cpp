@@ -181,6 +181,7 @@ TEST_F(SnowmanPanel, ShowingAsksDisplayZeroForOneBuildAndHidingShowsFreshSnow) {
 
   // A display that went away hides its copy.
   screens.set({screen("main", {0, 0, 1440, 900}, 60)});
+  copy.displayPresent = false;
   copy.refresh();
   EXPECT_FALSE(copy.panel()->isVisible());
 }

@@ -29,6 +29,7 @@ class SnowmanTest : public RuntimeTest {
   SnowmanController& make(int display = 0) {
     controllers.push_back(std::make_unique<SnowmanController>(*store, display));
     controllers.back()->setFire([this]() { return warmth; });
+    controllers.back()->displayPresent = display < int(Displays::all().size());  // as the decorations tell it
     controllers.back()->refresh();
     return *controllers.back();
   }

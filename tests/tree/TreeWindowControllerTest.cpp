@@ -92,9 +92,11 @@ TEST_F(TreeWindowControllerTest, ACopyWithoutItsDisplayIsOrderedOutAndComesBack)
   Displays::useDefaults(defaults.get());
   TreeWindowController tree(*store, 0), copy(*store, 1);
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
+  copy.displayPresent = false;
   copy.refresh();
   EXPECT_FALSE(copy.panel->isVisible());
   screens.set({screen("main", {0, 0, 1440, 900}, 60), screen("side", {1440, 0, 1280, 800})});
+  copy.displayPresent = true;
   copy.refresh();
   EXPECT_TRUE(copy.panel->isVisible());
   Displays::useDefaults(nullptr);
