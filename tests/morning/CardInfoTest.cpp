@@ -23,7 +23,6 @@ class CardInfoTest : public test::VirtualTimeTest {
   void TearDown() override {
     store.reset();
     CardInfo::forgetTree();
-    CardInfo::treePicture = {};  // a test's provider may hold its locals: none outlives it
     qputenv("XDG_DATA_HOME", oldData);
     VirtualTimeTest::TearDown();
   }
