@@ -11,7 +11,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct PileDesk : DockDesk {
   std::shared_ptr<DecorationPanel> tree = DecorationPanel::make(QRectF(650, 70, 300, 420), false, WindowLevel::normal);
   GiftPileController pile{*store, 0};
   PileDesk() {
-    store->opened.set({Door::tree, Door::gifts});
+    store->opened.set({Day::tree, Day::gifts});
     std::vector<GiftItem> list;
     const char* people[] = {"Grandma", "Dad", "Mum", "Lily", "Sam", "Uncle Joe"};
     for (int i = 0; i < 60; ++i)

@@ -12,7 +12,7 @@
 #include "platform/fake/FakePanel.h"
 #include "platform/ui/PanelHost.h"
 #include "runtime/DecorationPanel.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ BENCHMARK(MakePaperGrain)->Unit(benchmark::kMillisecond);
 // The mistletoe grown on one screen, the user active.
 struct Desk : BenchDesk {
   Desk() {
-    store->opened.set({Door::mistletoe});
+    store->opened.set({Day::mistletoe});
     mistletoe = std::make_unique<MistletoeController>(*store);
     mistletoe->refresh();
     RunLoop::advance(3);

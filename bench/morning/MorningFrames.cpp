@@ -32,7 +32,7 @@
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
   auto defaults = Defaults::inMemory();
   {
     bk::AdventStore store(*defaults);
-    store.opened.set({Door::morning, Door::santa});
+    store.opened.set({Day::morning, Day::santa});
     store.lastName.set("Smith");
     MorningController show(store);
     store.morningShows.set(1);

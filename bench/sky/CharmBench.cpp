@@ -14,7 +14,7 @@
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 #include "sky/CursorController.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ struct Desk : BenchDesk {
     cursors.themeArrows = {arrow};
     cursors.shown = arrow;
     Cursors::install(&cursors);
-    store->opened.set({Door::charm});
+    store->opened.set({Day::cursor});
     events.pointerAt = {800, 500};
     charm = std::make_unique<CursorController>(*store);
     charm->refresh();

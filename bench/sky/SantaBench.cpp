@@ -10,7 +10,7 @@
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
 #include "sky/SantaController.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using namespace bk;
 void SantaFlightFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
   DockDesk desk;
-  desk.store->opened.set({Door::santa});
+  desk.store->opened.set({Day::santa});
   SantaController santa(*desk.store, 1);  // a further display's copy: the flight without drops
   desk.screens.set({Screen{"main", {0, 0, 1600, 1000}, {0, 70, 1600, 906}, 1, 0},
                     Screen{"side", {1600, 0, 1600, 1000}, {1600, 0, 1600, 976}, 1, 0}});

@@ -132,7 +132,7 @@ BENCHMARK(BM_PageDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/PhotoShelf.h"
 
 namespace {
@@ -241,7 +241,7 @@ void ownCard(bk::AdventStore& store) {
 // as a store change makes it: the makers' card, or the user's own with photos.
 void BM_MorningPage(benchmark::State& state) {
   const bool own = state.range(0) == 1;
-  Popover pop(bk::Door::morning, own ? ownCard : std::function<void(bk::AdventStore&)>());
+  Popover pop(bk::Day::morning, own ? ownCard : std::function<void(bk::AdventStore&)>());
   const double scale = state.range(1);
   {
     Canvas warm;
@@ -262,7 +262,7 @@ BENCHMARK(BM_MorningPage)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2}
 
 // A frame of the morning page where nothing changed.
 void BM_MorningIdleFrame(benchmark::State& state) {
-  Popover pop(bk::Door::morning, ownCard);
+  Popover pop(bk::Day::morning, ownCard);
   Canvas canvas;
   canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
   canvas.render(pop.stage);

@@ -9,7 +9,7 @@
 #include "components/StoreEnvironment.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -82,7 +82,7 @@ View TreeNeeded(Color cardColor, int day, const QString& message) {
                                    .frame(Frame().maxWidth(infinity), Alignment::leading()),
                                Rectangle().fill(Color::clear()).frame(4.0, 0.0),
                                Button(QObject::tr("Show the tree"), [store, day] {
-                                 if (store) store->bringBack({Door::tree, day});
+                                 if (store) store->bringBack({Day::tree, day});
                                }).buttonStyle(OutlineButtonStyle()),
                            })});
   });

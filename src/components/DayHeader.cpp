@@ -10,7 +10,7 @@
 #include "platform/RunLoop.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -19,7 +19,7 @@ using W = Fonts::TextWeight;
 
 namespace dayheader {
 
-bool isCloseUp(int day) { return day == Door::lights || day == Door::dockGarland; }
+bool isCloseUp(int day) { return day == Day::lights || day == Day::dockGarland; }
 
 QString pictureName(int day) {
   return QStringLiteral("door") + QString::number(day) + (isCloseUp(day) ? QStringLiteral("_icon") : QString());

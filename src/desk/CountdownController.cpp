@@ -20,7 +20,7 @@
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Notices.h"
 
 namespace bk {
@@ -172,14 +172,14 @@ void CountdownController::placePanel() {
 
 void CountdownController::refresh() {
   const auto screens = Displays::all();
-  if (!store_.isShowing(Door::countdown) || displayIndex_ < 0 || displayIndex_ >= int(screens.size())) {
+  if (!store_.isShowing(Day::countdown) || displayIndex_ < 0 || displayIndex_ >= int(screens.size())) {
     stop();
     return;
   }
   layoutIfNeeded();
   placePanel();
   const auto editing = store_.editingDay();
-  panel->lift((editing && *editing == Door::countdown) || store_.morningPlaying(), desktopLevel);
+  panel->lift((editing && *editing == Day::countdown) || store_.morningPlaying(), desktopLevel);
   panel->orderFront();
   start();
   view_->setTracking(displayIndex_ == 0);

@@ -12,7 +12,7 @@
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -62,14 +62,14 @@ ui::View CountdownPreview(const QString& number, const QString& phrase) {
 
 ui::Children CountdownPage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showCountdown = showing(store, Door::countdown);
+  const ui::Binding<bool> showCountdown = showing(store, Day::countdown);
   const std::vector<std::pair<CountdownTarget, QString>> targets{{CountdownTarget::eve, QObject::tr("Christmas Eve")},
                                                                  {CountdownTarget::day, QObject::tr("Christmas Day")}};
   const auto words = capitalisedChoices<CountdownWords>();
   const auto sizes = capitalisedChoices<CountdownSize>();
   const AdventStore::CountdownPage today = store.countdownPageToday(Clock::now());
   return {
-      DayHeader(Door::countdown, QObject::tr("Countdown"),
+      DayHeader(Day::countdown, QObject::tr("Countdown"),
                 QObject::tr("A tear-off calendar counting down to Christmas. Hover for a festive note."), showCountdown),
       SectionTitle(QObject::tr("What it says")),
       Rows({CountdownPreview(today.number, today.words),

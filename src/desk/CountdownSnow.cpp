@@ -12,7 +12,7 @@
 #include "runtime/Art.h"
 #include "runtime/ShortLived.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -68,7 +68,7 @@ void CountdownController::makeSnowBeds() {
 }
 
 void CountdownController::settleSnow(double seconds) {
-  if (store_.isShowing(Door::snow) && store_.snowOnCountdown()) {
+  if (store_.isShowing(Day::snow) && store_.snowOnCountdown()) {
     const double amount = store_.snowAmount() == SnowAmount::light ? 6 : store_.snowAmount() == SnowAmount::heavy ? 26 : 14;
     const double cap = store_.snowDepth() == SnowDepth::dusting ? 0.5 : store_.snowDepth() == SnowDepth::deep ? 2.4 : 1.25;
     const double rate = amount / 14 / 1800;  // steady snow: one level in 30 minutes

@@ -10,7 +10,7 @@
 namespace bk {
 
 const DecorationDescriptor& countdownDescriptor() {
-  static const DecorationDescriptor d{.door = Door::countdown,
+  static const DecorationDescriptor d{.day = Day::countdown,
                                       .name = "countdown",
                                       .page = [](const PageContext& c) { return CountdownPage(c.store); },
                                       .make = makeOnDisplay<CountdownController>,
@@ -18,9 +18,9 @@ const DecorationDescriptor& countdownDescriptor() {
   return d;
 }
 
-const DecorationDescriptor& houseDescriptor() {
-  static const DecorationDescriptor d{.door = Door::house,
-                                      .name = "house",
+const DecorationDescriptor& gingerHouseDescriptor() {
+  static const DecorationDescriptor d{.day = Day::gingerHouse,
+                                      .name = "gingerHouse",
                                       .page = [](const PageContext& c) { return GingerHousePage(c.store); },
                                       .make = makeOnDisplay<GingerHouseController>,
                                       .perDisplay = true};
@@ -28,7 +28,7 @@ const DecorationDescriptor& houseDescriptor() {
 }
 
 const DecorationDescriptor& photoGarlandDescriptor() {
-  static const DecorationDescriptor d{.door = Door::photoGarland,
+  static const DecorationDescriptor d{.day = Day::photoGarland,
                                       .name = "photoGarland",
                                       .page = [](const PageContext& c) { return PhotoGarlandPage(c.store, c.services.choosePhotos); },
                                       .make = makeOnDisplay<PhotoGarlandController>,

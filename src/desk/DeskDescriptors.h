@@ -4,7 +4,7 @@
 namespace bk {
 
 const DecorationDescriptor& countdownDescriptor();
-const DecorationDescriptor& houseDescriptor();
+const DecorationDescriptor& gingerHouseDescriptor();
 const DecorationDescriptor& photoGarlandDescriptor();
 
 }  // namespace bk

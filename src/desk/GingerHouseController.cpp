@@ -5,7 +5,7 @@
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -52,11 +52,11 @@ void GingerHouseController::place() {
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(frame.size());
   const auto editing = store_.editingDay();
-  panel->lift((editing && *editing == Door::house) || store_.morningPlaying(), WindowLevel::normal);
+  panel->lift((editing && *editing == Day::gingerHouse) || store_.morningPlaying(), WindowLevel::normal);
 }
 
 void GingerHouseController::refresh() {
-  if (store_.isShowing(Door::house) && displayPresent) {
+  if (store_.isShowing(Day::gingerHouse) && displayPresent) {
     place();
     house_->sync();
     if (displayIndex_ == 0) panel->window().setInputRegion(house_->grips());

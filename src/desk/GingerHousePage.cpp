@@ -13,7 +13,7 @@
 #include "components/Choices.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -41,7 +41,7 @@ ui::View roofThumb(AdventStore& store, HouseRoof roof) {
 
 ui::Children GingerHousePage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showHouse = showing(store, Door::house);
+  const ui::Binding<bool> showHouse = showing(store, Day::gingerHouse);
   const auto sizes = capitalisedChoices<HouseSize>();
   const std::vector<std::pair<HouseRoof, QString>> roofs{{HouseRoof::icing, QObject::tr("Icing")},
                                                          {HouseRoof::candy, QObject::tr("Candy")},
@@ -76,7 +76,7 @@ ui::Children GingerHousePage(AdventStore& store) {
   }
 
   return {
-      DayHeader(Door::house, QObject::tr("Gingerbread house"),
+      DayHeader(Day::gingerHouse, QObject::tr("Gingerbread house"),
                 QObject::tr("A gingerbread house to decorate, all your own."), showHouse),
       SectionTitle(QObject::tr("Look")),
       Rows({LabeledControl(QObject::tr("Size"), Segmented<HouseSize>(sizes, bind(store.houseSize), 13)),

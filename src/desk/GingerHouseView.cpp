@@ -20,7 +20,7 @@
 #include "runtime/Fonts.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -173,8 +173,8 @@ bool GingerHouseView::lightsOn() const {
   if (!store_.houseLightsAfterDark()) return true;
   if (AdventStore::isAfterDark(Clock::now())) return true;
   const auto editing = store_.editingDay();
-  if (editing && *editing == Door::house) return true;
-  if (store_.isShowing(Door::morning) && store_.morningLights()) return true;
+  if (editing && *editing == Day::gingerHouse) return true;
+  if (store_.isShowing(Day::morning) && store_.morningLights()) return true;
   return store_.morningParty();
 }
 

@@ -10,7 +10,7 @@
 #include "runtime/Displays.h"
 #include "runtime/Pacer.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -111,11 +111,11 @@ void PhotoGarlandController::place() {
   garland_->setSize(target.size());
   placed_ = true;
   const auto editing = store_.editingDay();
-  panel->lift((editing && *editing == Door::photoGarland) || store_.morningPlaying(), WindowLevel::normal);
+  panel->lift((editing && *editing == Day::photoGarland) || store_.morningPlaying(), WindowLevel::normal);
 }
 
 void PhotoGarlandController::refresh() {
-  if (store_.isShowing(Door::photoGarland) && displayPresent) {
+  if (store_.isShowing(Day::photoGarland) && displayPresent) {
     place();
     garland_->sync();
     if (displayIndex_ == 0) panel->window().setInputRegion(garland_->grips());

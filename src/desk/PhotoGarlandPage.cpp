@@ -13,7 +13,7 @@
 #include "components/Swatches.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/PhotoShelf.h"
 
 namespace bk {
@@ -56,13 +56,13 @@ ui::View grid(ui::Children tiles) {
 }  // namespace
 
 void addChosenPhotos(AdventStore& store, const std::function<QStringList()>& choose) {
-  store.bringBack({Door::photoGarland});
+  store.bringBack({Day::photoGarland});
   store.addPhotos(choose ? choose() : QStringList());
 }
 
 ui::Children PhotoGarlandPage(AdventStore& store, std::function<QStringList()> choose) {
   using namespace ui;
-  const ui::Binding<bool> showGarland = showing(store, Door::photoGarland);
+  const ui::Binding<bool> showGarland = showing(store, Day::photoGarland);
   const auto& photos = store.photos();
   Children tiles;
   for (size_t i = 0; i < photos.size(); ++i)
@@ -74,7 +74,7 @@ ui::Children PhotoGarlandPage(AdventStore& store, std::function<QStringList()> c
   const auto sizes = capitalisedChoices<PhotoSize>();
 
   return {
-      DayHeader(Door::photoGarland, QObject::tr("Photo garland"),
+      DayHeader(Day::photoGarland, QObject::tr("Photo garland"),
                 QObject::tr("Your photos, pegged up in knitted frames."), showGarland),
       HStack(VAlign::firstBaseline, 0,
              {SectionTitle(QObject::tr("On the string")), Spacer(),

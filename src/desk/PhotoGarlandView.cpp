@@ -16,7 +16,7 @@
 #include "runtime/DrawnPart.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/PhotoShelf.h"
 
 namespace bk {
@@ -313,7 +313,7 @@ void PhotoGarlandView::sync() {
     pins_->setPath(pins);
   });
 
-  const bool snowOn = store_.isShowing(Door::snow);
+  const bool snowOn = store_.isShowing(Day::snow);
   if (snowing_ != snowOn) {
     snowing_ = snowOn;
     const double over = snowOn ? 40 / settlingDivisor(store_.snowDepth()) : 12;

@@ -12,7 +12,7 @@
 namespace bk {
 
 const DecorationDescriptor& sleighsDescriptor() {
-  static const DecorationDescriptor d{.door = Door::sleighs,
+  static const DecorationDescriptor d{.day = Day::sleighs,
                                       .name = "sleighs",
                                       .page = [](const PageContext& c) { return SleighPage(c.store); },
                                       .make = makeOnce<SleighController>};
@@ -21,7 +21,7 @@ const DecorationDescriptor& sleighsDescriptor() {
 
 // They string along every display's dock themselves.
 const DecorationDescriptor& lightsDescriptor() {
-  static const DecorationDescriptor d{.door = Door::lights,
+  static const DecorationDescriptor d{.day = Day::lights,
                                       .name = "lights",
                                       .page = [](const PageContext& c) { return LightsPage(c.store); },
                                       .make = makeOnce<LightsController>};
@@ -29,7 +29,7 @@ const DecorationDescriptor& lightsDescriptor() {
 }
 
 const DecorationDescriptor& villageDescriptor() {
-  static const DecorationDescriptor d{.door = Door::village,
+  static const DecorationDescriptor d{.day = Day::village,
                                       .name = "village",
                                       .page = [](const PageContext& c) { return VillagePage(c.store); },
                                       .make = makeOnce<VillageController>};
@@ -37,7 +37,7 @@ const DecorationDescriptor& villageDescriptor() {
 }
 
 const DecorationDescriptor& dockGarlandDescriptor() {
-  static const DecorationDescriptor d{.door = Door::dockGarland,
+  static const DecorationDescriptor d{.day = Day::dockGarland,
                                       .name = "dockGarland",
                                       .page = [](const PageContext& c) { return DockGarlandPage(c.store); },
                                       .make = makeOnce<DockGarlandController>};

@@ -19,7 +19,7 @@
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Notices.h"
 
 namespace bk {
@@ -106,7 +106,7 @@ QString DockGarlandController::greenery() const {
 }
 
 void DockGarlandController::refresh() {
-  if (store_.isShowing(Door::dockGarland)) {
+  if (store_.isShowing(Day::dockGarland)) {
     if (!ticker_->isRunning()) ticker_->start();
     layout();
     return;

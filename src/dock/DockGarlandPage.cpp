@@ -8,12 +8,12 @@
 #include "components/Rows.h"
 #include "components/Segmented.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 ui::Children DockGarlandPage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showGarland = showing(store, Door::dockGarland);
+  const ui::Binding<bool> showGarland = showing(store, Day::dockGarland);
 
   const auto sizes = capitalisedChoices<DockGarlandSize>();
   Children garland{
@@ -43,7 +43,7 @@ ui::Children DockGarlandPage(AdventStore& store) {
   }
 
   return {
-      DayHeader(Door::dockGarland, QObject::tr("Dock garland"), QObject::tr("A garland along your Dock."), showGarland),
+      DayHeader(Day::dockGarland, QObject::tr("Dock garland"), QObject::tr("A garland along your Dock."), showGarland),
       SectionTitle(QObject::tr("The garland")),
       Rows(garland),
       SectionTitle(QObject::tr("Bows")),

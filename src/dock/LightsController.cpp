@@ -17,7 +17,7 @@
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Notices.h"
 
 namespace bk {
@@ -119,14 +119,14 @@ void LightsController::screenChanged() {
 }
 
 void LightsController::refresh() {
-  if (!store_.isShowing(Door::lights)) {
+  if (!store_.isShowing(Day::lights)) {
     stop();
     return;
   }
   layout();
   const auto editing = store_.editingDay();
   const int level = store_.morningPlaying() ? WindowLevel::status
-                    : store_.lightsAboveWindows() || (editing && *editing == Door::lights) ? WindowLevel::floating
+                    : store_.lightsAboveWindows() || (editing && *editing == Day::lights) ? WindowLevel::floating
                                                                                       : desktopLevel();
   for (const auto& top : tops_) {
     if (top->panel->level() != level) top->panel->window().setLevel(level);
@@ -178,7 +178,7 @@ void LightsController::layout() {
     layoutDock(outline);
   else
     layoutSideDock(*bar, DockGeometry::side() == DockGeometry::Side::left);
-  if (store_.lightsOnTop() && store_.isShowing(Door::lights))
+  if (store_.lightsOnTop() && store_.isShowing(Day::lights))
     for (const auto& top : tops_)
       if (!top->panel->isVisible()) top->panel->orderFront();
 }

@@ -9,7 +9,7 @@
 #include "components/Segmented.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -27,7 +27,7 @@ std::vector<double> shinePattern(LightMode mode) {
 
 ui::Children LightsPage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showLights = showing(store, Door::lights);
+  const ui::Binding<bool> showLights = showing(store, Day::lights);
   const BulbShape shape = store.lightsShape();
   const LightColours colours = store.lightsColours();
 
@@ -70,7 +70,7 @@ ui::Children LightsPage(AdventStore& store) {
                              QObject::tr("Without it, they stay put as icons grow.")));
 
   Children page{
-      DayHeader(Door::lights, QObject::tr("String lights"),
+      DayHeader(Day::lights, QObject::tr("String lights"),
                 QObject::tr("Lights you can style your way. They sway when your pointer brushes past."), showLights),
       SectionTitle(QObject::tr("Look")),
       look,

@@ -25,7 +25,7 @@
 #include "runtime/ShortLived.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -104,7 +104,7 @@ SleighController::~SleighController() = default;
 bool SleighController::isTicking() const { return ticker_->isRunning(); }
 
 void SleighController::refresh() {
-  if (store_.isShowing(Door::sleighs)) {
+  if (store_.isShowing(Day::sleighs)) {
     layout();
     panel_->orderFront();
     if (!ticker_->isRunning()) {

@@ -7,13 +7,13 @@
 #include "components/Rows.h"
 #include "components/Segmented.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
 ui::Children SleighPage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showSleighs = showing(store, Door::sleighs);
+  const ui::Binding<bool> showSleighs = showing(store, Day::sleighs);
   Children sleighs{
       LabeledControl(QObject::tr("Size"), Segmented(capitalisedChoices<SleighSize>(), bind(store.sleighSize), 13)),
       LabeledControl(QObject::tr("Speed"), Segmented(capitalisedChoices<SleighSpeed>(), bind(store.sleighSpeed), 13)),
@@ -22,7 +22,7 @@ ui::Children SleighPage(AdventStore& store) {
     sleighs.push_back(AccessRow(QObject::tr("Needs Accessibility access to ride on your Dock."),
                                 QObject::tr("Without it, they follow the Dock’s usual spot.")));
   return {
-      DayHeader(Door::sleighs, QObject::tr("Dock sleighs"),
+      DayHeader(Day::sleighs, QObject::tr("Dock sleighs"),
                 QObject::tr("Sleighs loaded with holiday treats ride along your Dock."), showSleighs),
       SectionTitle(QObject::tr("The sleighs")),
       Rows(sleighs),

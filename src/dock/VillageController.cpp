@@ -16,7 +16,7 @@
 #include "runtime/DockHiding.h"
 #include "runtime/Pacer.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -100,8 +100,8 @@ bool VillageController::isRunning() const { return ticker_->isRunning(); }
 
 VillagePlace VillageController::place() const {
   if (store_.villagePlace() != VillagePlace::dock) return VillagePlace::desktop;
-  if (store_.isShowing(Door::dockGarland)) return VillagePlace::desktop;
-  if (store_.isShowing(Door::lights) && store_.lightsOnDock()) return VillagePlace::desktop;
+  if (store_.isShowing(Day::dockGarland)) return VillagePlace::desktop;
+  if (store_.isShowing(Day::lights) && store_.lightsOnDock()) return VillagePlace::desktop;
   const auto screen = Displays::dock();
   if (!screen) return VillagePlace::desktop;
   const auto outline = DockGeometry::outline(*screen);
@@ -116,7 +116,7 @@ bool VillageController::onDock() const {
 
 void VillageController::refresh() {
   if (standing_ && *standing_ != place()) laidOut_.clear();
-  if (store_.isShowing(Door::village)) {
+  if (store_.isShowing(Day::village)) {
     if (!ticker_->isRunning()) ticker_->start();
     layout();
     settle();
@@ -133,7 +133,7 @@ void VillageController::settle() {
   panel_->setIgnoresMouseEvents(!desktop);
   if (desktop) {
     const auto editing = store_.editingDay();
-    panel_->lift((editing && *editing == Door::village) || store_.morningPlaying(), desktopLevel());
+    panel_->lift((editing && *editing == Day::village) || store_.morningPlaying(), desktopLevel());
   } else {
     panel_->lift(false, dockLevel());
   }

@@ -11,7 +11,7 @@
 #include "platform/layers/Transaction.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -92,7 +92,7 @@ void VillageController::stepSnow() {
   const double dt = lastSnowStep_ ? std::min(now - *lastSnowStep_, 1.0) : 0;
   lastSnowStep_ = now;
   const SnowDepth depth = store_.snowDepth();
-  if (store_.isShowing(Door::snow)) {
+  if (store_.isShowing(Day::snow)) {
     const double rate = depth == SnowDepth::deep ? 2.5 : 1;
     snowLevel_ = std::min(1.0, snowLevel_ + dt * rate / 90);
   } else {

@@ -9,7 +9,7 @@
 #include "runtime/DockGeometry.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -28,7 +28,7 @@ ui::View note(const QString& text, bool spaceBelow) {
 
 ui::Children VillagePage(AdventStore& store) {
   using namespace ui;
-  const ui::Binding<bool> showVillage = showing(store, Door::village);
+  const ui::Binding<bool> showVillage = showing(store, Day::village);
 
   // A window is never a place the village stands on, so it is not offered.
   const std::vector<std::pair<VillagePlace, QString>> places{{VillagePlace::dock, QObject::tr("On the Dock")},
@@ -55,7 +55,7 @@ ui::Children VillagePage(AdventStore& store) {
                                                               {VillageLights::always, QObject::tr("Always on")}};
 
   return {
-      DayHeader(Door::village, QObject::tr("Christmas village"),
+      DayHeader(Day::village, QObject::tr("Christmas village"),
                 QObject::tr("A snowy little town that lights up after dark, and gets more festive as Christmas comes."),
                 showVillage),
       SectionTitle(QObject::tr("Where it stands")),

@@ -18,7 +18,7 @@
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -79,7 +79,7 @@ QSizeF BlanketController::size() const {
 double BlanketController::interval() const { return ticker_ ? ticker_->interval() : 0; }
 
 void BlanketController::refresh() {
-  if (store_.isShowing(Door::blanket)) {
+  if (store_.isShowing(Day::blanket)) {
     if (!ticker_) {
       needsActivity = false;
       pace(Pace::waiting);
@@ -103,7 +103,7 @@ void BlanketController::stopTimer() {
 void BlanketController::dropRequested() {
   RunLoop::after(0.4, [self = std::weak_ptr<BlanketController*>(self_)] {
     const auto me = self.lock();
-    if (!me || !(*me)->store_.isShowing(Door::blanket)) return;
+    if (!me || !(*me)->store_.isShowing(Day::blanket)) return;
     if ((*me)->showing) (*me)->putAway();
     (*me)->settle();
   });

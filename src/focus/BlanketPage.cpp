@@ -14,7 +14,7 @@
 #include "platform/Notifications.h"
 #include "platform/RunLoop.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 std::vector<std::pair<BlanketPattern, QString>> blanketPatterns() {
@@ -33,7 +33,7 @@ ui::View blanketSwatch(BlanketPattern pattern) {
 }
 
 void unrollNow(AdventStore& store) {
-  store.bringBack({Door::blanket});
+  store.bringBack({Day::blanket});
   RunLoop::nextTurn([] { Notifications::post(kDropBlanket); });
 }
 
@@ -49,8 +49,8 @@ ui::Children BlanketPage(AdventStore& store, ui::Color cardColor) {
                                                            {BlanketWait::two, QObject::tr("2 min")},
                                                            {BlanketWait::five, QObject::tr("5 min")}};
   return {
-      DayHeader(Door::blanket, QObject::tr("Knitted blanket"),
-                QObject::tr("A cozy blanket for your window while you\u2019re away."), showing(store, Door::blanket)),
+      DayHeader(Day::blanket, QObject::tr("Knitted blanket"),
+                QObject::tr("A cozy blanket for your window while you\u2019re away."), showing(store, Day::blanket)),
       SectionTitle(QObject::tr("Pattern")),
       Rows({VStack(HAlign::center, 0, std::move(rows))}),
       SectionTitle(QObject::tr("When you step away")),

@@ -5,7 +5,7 @@
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 double FireplaceController::side(FireSize size) {
@@ -36,7 +36,7 @@ FireplaceController::FireplaceController(AdventStore& store, int displayIndex)
 FireplaceController::~FireplaceController() = default;
 
 std::optional<QRectF> FireplaceController::warmth() const {
-  if (!store_.isShowing(Door::fire)) return std::nullopt;
+  if (!store_.isShowing(Day::fireplace)) return std::nullopt;
   if (const auto end = store_.focusEnd(); end && *end <= Clock::now()) return std::nullopt;
   return panel->frame();
 }
@@ -57,12 +57,12 @@ void FireplaceController::place() {
       store_.fireGlow() ? QRect(0, 0, int(s), int(s))
                         : QRectF(QPointF(40 * k, 0), QPointF(360 * k, 390 * k)).toAlignedRect()});
   const auto editing = store_.editingDay();
-  const bool editingFire = editing && *editing == Door::fire;
+  const bool editingFire = editing && *editing == Day::fireplace;
   panel->lift(store_.fireOnTop() || editingFire || store_.morningPlaying(), WindowLevel::normal);
 }
 
 void FireplaceController::refresh() {
-  if (store_.isShowing(Door::fire) && displayPresent) {
+  if (store_.isShowing(Day::fireplace) && displayPresent) {
     place();
     hearth_->sync();
     panel->orderFront();

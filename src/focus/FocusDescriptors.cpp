@@ -13,7 +13,7 @@ namespace bk {
 
 // It comes down only when asked.
 const DecorationDescriptor& blanketDescriptor() {
-  static const DecorationDescriptor d{.door = Door::blanket,
+  static const DecorationDescriptor d{.day = Day::blanket,
                                       .name = "blanket",
                                       .page = [](const PageContext& c) { return BlanketPage(c.store, c.card); },
                                       .make = makeOnce<BlanketController>,
@@ -21,9 +21,9 @@ const DecorationDescriptor& blanketDescriptor() {
   return d;
 }
 
-const DecorationDescriptor& fireDescriptor() {
-  static const DecorationDescriptor d{.door = Door::fire,
-                                      .name = "fire",
+const DecorationDescriptor& fireplaceDescriptor() {
+  static const DecorationDescriptor d{.day = Day::fireplace,
+                                      .name = "fireplace",
                                       .page = [](const PageContext& c) { return FocusPage(c.store, c.card); },
                                       .make = makeOnDisplay<FireplaceController>,
                                       .perDisplay = true};
@@ -31,7 +31,7 @@ const DecorationDescriptor& fireDescriptor() {
 }
 
 const DecorationDescriptor& wrapDescriptor() {
-  static const DecorationDescriptor d{.door = Door::wrap,
+  static const DecorationDescriptor d{.day = Day::wrap,
                                       .name = "wrap",
                                       .page = [](const PageContext& c) { return WrapPage(c.store, c.card); },
                                       .make = makeOnce<WrapController>};

@@ -4,7 +4,7 @@
 namespace bk {
 
 const DecorationDescriptor& blanketDescriptor();
-const DecorationDescriptor& fireDescriptor();
+const DecorationDescriptor& fireplaceDescriptor();
 const DecorationDescriptor& wrapDescriptor();
 
 }  // namespace bk

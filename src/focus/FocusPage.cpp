@@ -16,7 +16,7 @@
 #include "platform/Clock.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -79,7 +79,7 @@ FocusCard focusCard(Date end, Date now, int minutes) {
 
 ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
-  const ui::Binding<bool> showFire = showing(store, Door::fire);
+  const ui::Binding<bool> showFire = showing(store, Day::fireplace);
   const auto sizes = capitalisedChoices<FireSize>();
   const std::vector<std::pair<int, QString>> minutes{{15, QObject::tr("15 min")},
                                                      {25, QObject::tr("25 min")},
@@ -88,7 +88,7 @@ ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
                                                      {0, QObject::tr("No limit")}};
 
   Children page{
-      DayHeader(Door::fire, QObject::tr("Cozy fire"),
+      DayHeader(Day::fireplace, QObject::tr("Cozy fire"),
                 QObject::tr("A crackling fire for your desktop. Set a focus timer and watch it burn down."), showFire),
       SectionTitle(QObject::tr("The fire")),
       Rows({LabeledControl(QObject::tr("Size"), Segmented<FireSize>(sizes, bind(store.fireSize), 13)),
@@ -107,7 +107,7 @@ ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
                          .padding(kTop, 6)
                    : Button(
                          [&store] {
-                           store.bringBack({Door::fire});
+                           store.bringBack({Day::fireplace});
                            store.startFocus();
                          },
                          Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))

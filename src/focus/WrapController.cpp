@@ -13,7 +13,7 @@
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -47,7 +47,7 @@ QString WrapController::lookKey() const {
          QLatin1Char('|') + rawText(store_.wrapTagArt()) + QLatin1Char('|') + store_.wrapTagText();
 }
 
-void WrapController::refresh() { store_.isShowing(Door::wrap) ? start() : stop(); }
+void WrapController::refresh() { store_.isShowing(Day::wrap) ? start() : stop(); }
 
 void WrapController::start() {
   if (!ticker_)

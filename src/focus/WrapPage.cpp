@@ -20,7 +20,7 @@
 #include "runtime/Fonts.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -83,7 +83,7 @@ QStringList toggled(const QStringList& chosen, const QString& name) {
 
 ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
-  const ui::Binding<bool> showWrap = showing(store, Door::wrap);
+  const ui::Binding<bool> showWrap = showing(store, Day::wrap);
   const std::vector<std::pair<BowStyle, QString>> papers{
       {BowStyle::classic, QObject::tr("Red")},     {BowStyle::holly, QObject::tr("Green")},
       {BowStyle::snowflake, QObject::tr("Kraft")}, {BowStyle::candy, QObject::tr("Candy")},
@@ -98,7 +98,7 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   const auto end = store.wrapEnd();
 
   Children page{
-      DayHeader(Door::wrap, QObject::tr("Wrapped windows"),
+      DayHeader(Day::wrap, QObject::tr("Wrapped windows"),
                 QObject::tr("Wrap your other apps in paper and a bow while you focus. Wrap them all, or pick which ones."),
                 showWrap),
       SectionTitle(QObject::tr("Paper")),
@@ -114,7 +114,7 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   if (focus && !end) {
     page.push_back(Button(
                        [&store] {
-                         store.bringBack({Door::wrap});
+                         store.bringBack({Day::wrap});
                          store.startWrapTimer();
                        },
                        Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))
@@ -151,7 +151,7 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   page.push_back(Rows(std::move(apps)));
   page.push_back(Button(
                      [&store] {
-                       store.bringBack({Door::wrap});
+                       store.bringBack({Day::wrap});
                        store.wrapPreviewUntil.set(Clock::now() + 8);
                      },
                      Text(QObject::tr("Preview the wrapping")).frame(Frame().maxWidth(infinity)))

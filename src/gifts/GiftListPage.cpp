@@ -14,7 +14,7 @@
 #include "gifts/GiftList.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 using namespace ui;
@@ -60,11 +60,11 @@ Children GiftListPage(AdventStore& store, Color cardColor) {
   const bool full = int(list.size()) >= gifts::kMaxItems;
   const QString fullLine = QObject::tr("Your list is full at ") + QString::number(gifts::kMaxItems) + QObject::tr(" gifts.");
 
-  Children page{DayHeader(Door::gifts, QObject::tr("Gift list and pile"),
+  Children page{DayHeader(Day::gifts, QObject::tr("Gift list and pile"),
                           QObject::tr("Plan gifts for everyone, with a present under your tree for each one."),
-                          showing(store, Door::gifts))};
-  if (store.hidden().contains(Door::tree))
-    page.push_back(TreeNeeded(cardColor, Door::gifts, QObject::tr("Turn on the tree to see the presents.")));
+                          showing(store, Day::gifts))};
+  if (store.hidden().contains(Day::tree))
+    page.push_back(TreeNeeded(cardColor, Day::gifts, QObject::tr("Turn on the tree to see the presents.")));
   page.push_back(HStack(VAlign::firstBaseline, 0,
                         {SectionTitle(QObject::tr("Your gift list")), Spacer(),
                          Text(gifts::progress(list)).font(Fonts::text(12, W::semibold)).foreground(Color::secondary())}));

@@ -22,7 +22,7 @@
 #include "runtime/Pacer.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Text.h"
 
 namespace bk {
@@ -110,7 +110,7 @@ bool GiftPileController::isRunning() const { return ticker_ && ticker_->isRunnin
 bool GiftPileController::isFast() const { return ticker_ && ticker_->isFast(); }
 
 void GiftPileController::refresh() {
-  const bool wanted = store_.isShowing(Door::gifts) && displayPresent;
+  const bool wanted = store_.isShowing(Day::gifts) && displayPresent;
   if (!wanted) {
     if (ticker_ && ticker_->isRunning()) ticker_->stop();
     moved_ = {};
@@ -130,8 +130,8 @@ void GiftPileController::refresh() {
   if (party && !partyWas_ && !reduceMotion()) openPresents();
   partyWas_ = party;
   const auto editing = store_.editingDay();
-  const bool lifted = editing ? (*editing == Door::tree || *editing == Door::ribbon || *editing == Door::gifts ||
-                                 *editing == Door::star)
+  const bool lifted = editing ? (*editing == Day::tree || *editing == Day::treeLights || *editing == Day::gifts ||
+                                 *editing == Day::treeTop)
                               : false;
   panel_->lift(lifted || store_.morningPlaying(), WindowLevel::normal);
   panel_->orderFront();

@@ -10,7 +10,7 @@ namespace bk {
 // They hang clear of the tray icon and step aside from the shown popover.
 const DecorationDescriptor& stockingsDescriptor() {
   static const DecorationDescriptor d{
-      .door = Door::stockings,
+      .day = Day::stockings,
       .name = "stockings",
       .page = [](const PageContext& c) -> ui::Children { return {StockingsPage(c.store, c.card)}; },
       .make = makeOnDisplay<StockingsController>,
@@ -24,7 +24,7 @@ const DecorationDescriptor& stockingsDescriptor() {
 }
 
 const DecorationDescriptor& mistletoeDescriptor() {
-  static const DecorationDescriptor d{.door = Door::mistletoe,
+  static const DecorationDescriptor d{.day = Day::mistletoe,
                                       .name = "mistletoe",
                                       .page = [](const PageContext& c) { return MistletoePage(c.store, c.card); },
                                       .make = makeOnce<MistletoeController>};

@@ -12,7 +12,7 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -83,7 +83,7 @@ bool MistletoeController::isFast() const { return ticker_->isFast(); }
 MistletoeView::Size MistletoeController::size() const { return {pictureHeight(store_.mistletoeSize())}; }
 
 void MistletoeController::refresh() {
-  if (!store_.isShowing(Door::mistletoe)) {
+  if (!store_.isShowing(Day::mistletoe)) {
     stop();
     hideNote();
     return;
@@ -116,7 +116,7 @@ void MistletoeController::layout() {
   const auto s = screen();
   if (!s) return;
   const MistletoeView::Size sz = size();
-  const bool lightsOnTop = store_.isShowing(Door::lights) && store_.lightsOnTop();
+  const bool lightsOnTop = store_.isShowing(Day::lights) && store_.lightsOnTop();
   const std::string key = (text(s->frame) + "-" + text(s->visibleFrame) + "-" + QString::number(sz.h) + "-" +
                            (lightsOnTop ? "true" : "false"))
                               .toStdString();
@@ -194,7 +194,7 @@ void MistletoeController::step() {
 // --- The love note -------------------------------------------------------------
 
 void MistletoeController::showHeart() {
-  if (!store_.isShowing(Door::mistletoe)) return;
+  if (!store_.isShowing(Day::mistletoe)) return;
   noteModel_.setMessage(std::nullopt);
   schedule_.offer(Clock::now());
   placeNote();

@@ -11,7 +11,7 @@
 #include "components/StoreBindings.h"
 #include "platform/Screens.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -26,7 +26,7 @@ ui::Children MistletoePage(AdventStore& store, ui::Color cardColor) {
                                                               {MistletoeSize::medium, QObject::tr("Medium")},
                                                               {MistletoeSize::large, QObject::tr("Large")}};
   Children page{
-      DayHeader(Door::mistletoe, QObject::tr("Notch mistletoe"), blurb, showing(store, Door::mistletoe)),
+      DayHeader(Day::mistletoe, QObject::tr("Notch mistletoe"), blurb, showing(store, Day::mistletoe)),
       SectionTitle(QObject::tr("The mistletoe")),
       Rows({LabeledControl(QObject::tr("Size"), Segmented<MistletoeSize>(sizes, bind(store.mistletoeSize), 13)),
             SwitchRow(QObject::tr("Hearts"), QObject::tr("When your pointer rests below"), {}, {}, {},
@@ -40,7 +40,7 @@ ui::Children MistletoePage(AdventStore& store, ui::Color cardColor) {
     page.push_back(HStack({ActionButton(QStringLiteral("heart"), QObject::tr("Show a love note reminder now"), cardColor,
                                         true, std::nullopt,
                                         [&store] {
-                                          store.bringBack({Door::mistletoe});
+                                          store.bringBack({Day::mistletoe});
                                           store.loveNoteNow.set(store.loveNoteNow() + 1);
                                         }),
                            Spacer()})

@@ -15,7 +15,7 @@
 #include "runtime/Displays.h"
 #include "runtime/Pacer.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -134,9 +134,9 @@ void StockingsController::refresh() {
   fit();
   Transaction::withoutActions([this] { layoutStockings(); });
   // Nothing hangs while the door is shut or hidden: no empty window stays up either.
-  if (store_.isShowing(Door::stockings) && display()) {
+  if (store_.isShowing(Day::stockings) && display()) {
     const auto editing = store_.editingDay();
-    panel_->lift((editing && *editing == Door::stockings) || store_.morningPlaying(), restingLevel());
+    panel_->lift((editing && *editing == Day::stockings) || store_.morningPlaying(), restingLevel());
     panel_->orderFront();
   } else {
     panel_->orderOut();
@@ -170,7 +170,7 @@ std::vector<double> StockingsController::homes(const std::vector<double>& sides,
 void StockingsController::layoutStockings() {
   if (dragging_) return;
   const auto screen = display();
-  if (!store_.isShowing(Door::stockings) || !screen) {
+  if (!store_.isShowing(Day::stockings) || !screen) {
     for (const auto& rig : stockingRigs_) rig->container->removeFromSuperlayer();
     stockingRigs_.clear();
     laidOut_.reset();

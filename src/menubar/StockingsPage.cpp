@@ -15,7 +15,7 @@
 #include "platform/RunLoop.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -119,10 +119,10 @@ View StockingsPage(AdventStore& store, Color) {
           .id("undo");
     };
 
-    Children page{DayHeader(Door::stockings, QObject::tr("Stockings"),
+    Children page{DayHeader(Day::stockings, QObject::tr("Stockings"),
                             QObject::tr("Stockings with your loved ones\u2019 names, hung from the menu bar."),
-                            showing(store, Door::stockings))};
-    if (!store.opened().count(Door::stockings)) page.push_back(Hints({QObject::tr("Door 9 brings the stockings.")}));
+                            showing(store, Day::stockings))};
+    if (!store.opened().count(Day::stockings)) page.push_back(Hints({QObject::tr("Door 9 brings the stockings.")}));
     page.push_back(HStack(VAlign::firstBaseline, 0, {
         SectionTitle(QObject::tr("Your stockings")),
         Spacer(),

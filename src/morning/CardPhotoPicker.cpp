@@ -7,7 +7,7 @@
 #include "components/StoreEnvironment.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Json.h"
 #include "store/PhotoShelf.h"
 
@@ -95,7 +95,7 @@ View CardNoPhotos() {
     const auto openDay = c.env().openDay;
     return HStack(VAlign::center, 6,
                   {Text(QObject::tr("None yet.")).font(Fonts::text(12, W::regular)).foreground(Color::secondary()),
-                   Button([openDay] { if (openDay) openDay(Door::photoGarland); },
+                   Button([openDay] { if (openDay) openDay(Day::photoGarland); },
                           Text(QObject::tr("Add some on door 23 ›"))
                               .font(Fonts::text(12, W::semibold))
                               .foreground(Palette::pine)

@@ -20,7 +20,7 @@
 #include "runtime/Displays.h"
 #include "runtime/DecorationPanel.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -50,7 +50,7 @@ void MorningController::refresh() {
   const int shows = store_.morningShows();
   if (shows == showsSeen_) return;
   showsSeen_ = shows;  // used up, whether it plays or not
-  if (!store_.isShowing(Door::morning) || playing_) return;
+  if (!store_.isShowing(Day::morning) || playing_) return;
   playing_ = true;
   later(0.05, &MorningController::prepare);
 }
@@ -206,7 +206,7 @@ void MorningController::begin() {
     later(Times::stillCard, &MorningController::cardOpenNow);
     return;
   }
-  if (store_.opened().contains(Door::santa)) store_.santaFlights.set(store_.santaFlights() + 1);
+  if (store_.opened().contains(Day::santa)) store_.santaFlights.set(store_.santaFlights() + 1);
   later(Times::greet, &MorningController::greet);
   for (int i = 0; i < 4; ++i) {
     const double at = MorningStage::sky[i].at;
@@ -336,7 +336,7 @@ void MorningController::closeKeepsake() {
   stage_->shutBursts();
   lower(store_.morningParty, false);
   later(0.6, &MorningController::hideShow);
-  if (store_.isShowing(Door::gifts) && !store_.gifts().empty() && !reduceMotion()) {
+  if (store_.isShowing(Day::gifts) && !store_.gifts().empty() && !reduceMotion()) {
     lower(store_.morningEncore, true);
     later(7.0, &MorningController::finish);
   } else {

@@ -9,17 +9,17 @@ namespace bk {
 // The card's little door opens on the first display's tree; the show plays only when asked.
 const DecorationDescriptor& morningDescriptor() {
   static const DecorationDescriptor d{
-      .door = Door::morning,
+      .day = Day::morning,
       .name = "morning",
       .page = [](const PageContext& c) -> ui::Children {
         auto made = c.services.made;
         return {MorningPage([made]() -> std::optional<QImage> {
-          Decoration* tree = made ? made(Door::tree) : nullptr;
+          Decoration* tree = made ? made(Day::tree) : nullptr;
           return tree ? tree->likeness() : std::nullopt;
         })};
       },
       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
-        Decoration* tree = c.made(Door::tree);
+        Decoration* tree = c.made(Day::tree);
         return std::make_unique<MorningController>(
             c.store, [tree]() -> std::optional<QImage> { return tree ? tree->likeness() : std::nullopt; });
       },

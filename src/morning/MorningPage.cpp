@@ -19,7 +19,7 @@
 #include "platform/Workspace.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Text.h"
 
 namespace bk {
@@ -134,7 +134,7 @@ Binding<QString> limited(Binding<QString> text, int limit) {
 }
 
 void playCard(AdventStore& store, bool ours) {
-  store.bringBack({Door::morning});
+  store.bringBack({Day::morning});
   store.playOwnCard.set(!ours);
   store.morningShows.set(store.morningShows() + 1);
 }
@@ -155,7 +155,7 @@ View MorningPage(CardInfo::TreePicture tree) {
       pickedOurs.set(false);
       store.showYourCard.set(false);
     };
-    const bool waiting = store.morningPlaying() || store.hidden().count(Door::morning);
+    const bool waiting = store.morningPlaying() || store.hidden().count(Day::morning);
     const CardInfo card = ours ? CardInfo::ours(store, tree) : CardInfo::theirs(store, tree);
 
     Children rows;
@@ -169,8 +169,8 @@ View MorningPage(CardInfo::TreePicture tree) {
     rows.push_back(bottomRow(card));
 
     return VStack(HAlign::leading, 14,
-                  {DayHeader(Door::morning, QObject::tr("Christmas morning"), QObject::tr("One last card to open."),
-                             showing(store, Door::morning)),
+                  {DayHeader(Day::morning, QObject::tr("Christmas morning"), QObject::tr("One last card to open."),
+                             showing(store, Day::morning)),
                    SectionTitle(QObject::tr("The card")), Rows(std::move(rows))});
   });
 }

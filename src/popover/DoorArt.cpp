@@ -7,7 +7,7 @@
 
 #include "popover/Look.h"
 #include "runtime/Fonts.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk::popover {
 using namespace ui;
@@ -233,7 +233,7 @@ View AjarDoor(int day, Color paint, bool dark, bool finished, double saturation,
   const auto shine = Gradient::linear({{Color::white(dark ? 0.16 : 0.35), 0}, {Color::white(0), 0.45},
                                        {Color::black(dark ? 0.28 : 0.14), 1}},
                                       UnitPoint::leading(), UnitPoint::trailing());
-  const double bright = dark && day != Door::tree && day != Door::morning ? 0.07 : 0;
+  const double bright = dark && day != Day::tree && day != Day::morning ? 0.07 : 0;
   const View leaf = ZStack({
       PathShape([](Rect r) { return ajarLeafPath(r, 1.5); }).fill(paint).brightness(bright),
       PathShape([](Rect r) { return ajarLeafPath(r, 1.5); }).fill(shine),

@@ -7,7 +7,7 @@
 #include "popover/Look.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk::popover {
 using namespace ui;
@@ -97,7 +97,7 @@ View WelcomeCard(AdventStore& store, std::function<void()> onOpen, std::function
         home.set(store.lastName());
         if (name.get().isEmpty()) nameFocused.set(true);
       });
-    const bool doorOneOpen = store.opened().count(Door::tree) > 0;
+    const bool doorOneOpen = store.opened().count(Day::tree) > 0;
     const View content = VStack(HAlign::center, 10, {
         Text(QObject::tr("You’re all set")).font(Fonts::heading(20)).foreground(onCard(dark)),
         Text(QObject::tr("Door 1 brings your tree. A new door opens every day.")).font(Fonts::text(12.5, W::regular))
@@ -138,7 +138,7 @@ View DoorGrid(AdventStore& store, double width, std::function<bool(int)> openSet
                  store,
                  [&store, welcome, fade] {
                    withAnimation(fade, [&] { welcome.set(false); });
-                   if (!store.opened().count(Door::tree)) store.open(Door::tree, false);
+                   if (!store.opened().count(Day::tree)) store.open(Day::tree, false);
                  },
                  [welcome, fade] { withAnimation(fade, [&] { welcome.set(false); }); })
                  .id("welcome");

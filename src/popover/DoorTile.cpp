@@ -8,7 +8,7 @@
 #include "popover/DoorGrid.h"
 #include "popover/Look.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk::popover {
 using namespace ui;
@@ -45,12 +45,12 @@ QTransform rattle(double progress, Size) {
 DoorState doorState(const AdventStore& s, int day) {
   if (isOpen(s, day)) return DoorState::open;
   if (s.isUnlocked(day)) return DoorState::ready;
-  if (day == Door::morning) return DoorState::lockedLast;
+  if (day == Day::morning) return DoorState::lockedLast;
   return DoorState::locked;
 }
 
 bool waitingForOthers(const AdventStore& s, int day) {
-  return day == Door::morning && !isOpen(s, Door::morning) && isOpen(s, Door::tree) && !s.allOthersOpen();
+  return day == Day::morning && !isOpen(s, Day::morning) && isOpen(s, Day::tree) && !s.allOthersOpen();
 }
 
 QString doorHint(const AdventStore& s, int day) {
@@ -96,17 +96,17 @@ View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings
     switch (doorState(store, day)) {
       case DoorState::open: {
         const bool all = store.hideEverything();
-        face = AjarDoor(day, paint, dark, isOpen(store, Door::morning), all ? 0.75 : 1,
+        face = AjarDoor(day, paint, dark, isOpen(store, Day::morning), all ? 0.75 : 1,
                         all ? 0.55 : store.hidden().count(day) ? 0.3 : 1)
                    .animation(Animation::easeInOut(0.25), all);
         break;
       }
       case DoorState::ready: {
-        const double opacity = day == Door::tree ? 1 : dark ? 0.55 : 0.8;
-        const double width = day == Door::tree ? 2.2 : day == Door::morning ? 1.8 : 1.2;
+        const double opacity = day == Day::tree ? 1 : dark ? 0.55 : 0.8;
+        const double width = day == Day::tree ? 2.2 : day == Day::morning ? 1.8 : 1.2;
         face = ZStack({ClosedDoor(door, paint, number, true, dark),
                        RoundedRectangle(9).strokeBorder(Brand::gold.opacity(opacity), width),
-                       If(day == Door::tree, StartHereTag())});
+                       If(day == Day::tree, StartHereTag())});
         break;
       }
       case DoorState::lockedLast:

@@ -11,7 +11,7 @@
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk::popover {
 using namespace ui;
@@ -36,10 +36,10 @@ QString untilMidnight(Date at, const QTimeZone& zone) {
 QString homeLine(const AdventStore& store, Date at) {
   const auto& opened = store.opened();
   if (store.hideEverything()) return QObject::tr("Everything is hidden for now.");
-  if (opened.count(Door::morning))
+  if (opened.count(Day::morning))
     return AdventStore::calendarDay(Clock::now()) == 25 ? QObject::tr("Merry Christmas! Every door is open.")
                                                         : QObject::tr("All 25 doors are open. Keep them up all season.");
-  if (!opened.count(Door::tree)) return QObject::tr("Open door 1 to begin.");
+  if (!opened.count(Day::tree)) return QObject::tr("Open door 1 to begin.");
   const int ready = store.doorsReady();
   if (opened.size() == 24 && ready == 1) return QObject::tr("The final door is ready.");
   if (ready == 1) return QObject::tr("A new door is ready.");

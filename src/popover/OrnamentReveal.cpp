@@ -7,7 +7,7 @@
 #include "popover/Look.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk::popover {
 using namespace ui;
@@ -39,8 +39,8 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
     auto close = [&store] { withAnimation(Animation::easeInOut(0.2), [&] { store.revealDay.set(std::nullopt); }); };
     auto see = [&store, day, close, onSee] {
       close();
-      if (day == Door::morning) {
-        store.bringBack({Door::morning});
+      if (day == Day::morning) {
+        store.bringBack({Day::morning});
         store.playOwnCard.set(false);
         store.morningShows.set(store.morningShows() + 1);
       } else {
@@ -52,7 +52,7 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
     if (!isHung) {
       if (int(store.ornaments().size()) < kTreeHolds)
         hang = Button(QObject::tr("Hang it"), [&store, ornament] {
-                 store.bringBack({Door::tree});
+                 store.bringBack({Day::tree});
                  store.hang(ornament);
                }).buttonStyle(OutlineButtonStyle()).id("hang");
       else
@@ -66,7 +66,7 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
 
     auto wide = [](View v) { return v.frame(Frame().maxWidth(infinity).minHeight(40)); };
     const View mainButton = If(hasSettings,
-        Button(see, wide(Text(day == Door::morning ? QObject::tr("Open it") : QObject::tr("See it"))
+        Button(see, wide(Text(day == Day::morning ? QObject::tr("Open it") : QObject::tr("See it"))
                               .font(Fonts::text(14, W::bold)).foreground(Palette::cream))
                         .background(RoundedRectangle(10).fill(dark ? Palette::pine : Palette::ink).allowsHitTesting(false))
                         .contentShape(RoundedRectangle(10)))
@@ -97,7 +97,7 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
                HStack(VAlign::center, 6, {
                    Text(hidden ? QObject::tr("Put away for now.") : QObject::tr("It's on your desktop now."))
                        .font(Fonts::text(13, W::regular)).foreground(Color::secondary()),
-                   If(day != Door::morning, Button([&store, day] { store.toggle(day); },
+                   If(day != Day::morning, Button([&store, day] { store.toggle(day); },
                                         Text(hidden ? QObject::tr("Put it up") : QObject::tr("Not now"))
                                             .font(Fonts::text(13, W::semibold)).foreground(Color::secondary()).underline())
                                      .id("toggle")),

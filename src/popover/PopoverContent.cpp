@@ -17,7 +17,7 @@
 #include "popover/OrnamentReveal.h"
 #include "popover/PopoverView.h"
 #include "runtime/Fonts.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "settings/SettingsPage.h"
 #include "settings/SetupPages.h"
 #include "store/AdventStore.h"
@@ -57,21 +57,21 @@ void PopoverContent::go(PopoverPage page) {
 
 const DecorationDescriptor* PopoverContent::descriptor(int day) const {
   for (const DecorationDescriptor* d : decorations_)
-    if (d->door == day) return d;
+    if (d->day == day) return d;
   return nullptr;
 }
 
 bool PopoverContent::openSettings(int day) {
   if (!descriptor(day)) return false;
   store_.defaults().set("clickedOpenDoor", true);
-  if (day == Door::tree) treeOpensOrnaments_ = false;
+  if (day == Day::tree) treeOpensOrnaments_ = false;
   go(PopoverPage::of(day));
   return true;
 }
 
 void PopoverContent::openOrnamentBox() {
   treeOpensOrnaments_ = true;
-  go(PopoverPage::of(Door::tree));
+  go(PopoverPage::of(Day::tree));
 }
 
 void PopoverContent::popoverShown() {
@@ -80,7 +80,7 @@ void PopoverContent::popoverShown() {
 }
 
 void PopoverContent::showCardMaker() {
-  if (page_ != PopoverPage::of(Door::morning)) openSettings(Door::morning);
+  if (page_ != PopoverPage::of(Day::morning)) openSettings(Day::morning);
 }
 
 // The settings, the setups, or a decoration's page under the day's frame.
@@ -147,7 +147,7 @@ View PopoverContent::home() {
       Binding<bool> hideAll{[&store] { return store.hideEverything(); }, [&store](bool on) { store.hideEverything.set(on); }};
       rows.push_back(VStack(HAlign::center, 0, {
           rule.padding(kTop, 16),
-          OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(Door::tree)),
+          OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(Day::tree)),
           rule,
           HStack(VAlign::center, 10, {
               SetupMenu(store, [this] { go(PopoverPage::setups); }),
@@ -200,7 +200,7 @@ View PopoverContent::body() {
         .environment([this, page](Environment& e) {
           e.set<DayTipsKey>(DayTipsSource{[](int day) { return DayTips::all(day); }, DayTipsCard});
           // Only the tree and Christmas-morning pages link to other decorations.
-          if (page == PopoverPage::of(Door::tree) || page == PopoverPage::of(Door::morning))
+          if (page == PopoverPage::of(Day::tree) || page == PopoverPage::of(Day::morning))
             e.openDay = [this](int day) { openSettings(day); };
         });
     return withStore(stack, store);

@@ -12,7 +12,7 @@
 
 #include "platform/ui/View.h"
 #include "runtime/Decoration.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -25,7 +25,7 @@ struct DecorationContext {
   int piece = 0;         // which of its pieces on that display
   // A decoration of the same display made before it (the tree the snow settles on, the
   // fire that warms the snow and the snowman); null when there is none.
-  std::function<Decoration*(Door::Id)> made;
+  std::function<Decoration*(Day::Id)> made;
   // The popover's frame, y up; none while it is closed.
   std::function<std::optional<QRectF>()> menuFrame;
 };
@@ -33,7 +33,7 @@ struct DecorationContext {
 // What the application lends the settings pages.
 struct PageServices {
   // The first display's decoration of a door; null when there is none (yet).
-  std::function<Decoration*(Door::Id)> made;
+  std::function<Decoration*(Day::Id)> made;
   // The modal dialog in which the user picks photos: the files in its order, empty when
   // cancelled (unset: nothing is picked).
   std::function<QStringList()> choosePhotos;
@@ -55,7 +55,7 @@ struct TrayPlace {
 };
 
 struct DecorationDescriptor {
-  Door::Id door;
+  Day::Id day;
   const char* name;
   // Its page's content, shown under the day's frame with the way back.
   ui::Children (*page)(const PageContext&);

@@ -43,7 +43,7 @@
 #include "store/AdventStore.h"
 #include "settings/SettingsServices.h"
 #include "shell/StartingOver.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Notices.h"
 
 namespace bk {
@@ -128,7 +128,7 @@ void AppDelegate::applicationDidFinishLaunching() {
       [this, alive = std::weak_ptr<bool>(alive_)](double h) {
         if (alive.lock()) setPopoverHeight(h);
       },
-      PageServices{[this](Door::Id door) { return decorations_ ? decorations_->find(door, 0) : nullptr; },
+      PageServices{[this](Day::Id door) { return decorations_ ? decorations_->find(door, 0) : nullptr; },
                    runPhotoDialog}));
   popoverContent_->rebuildOn(store_->objectWillChange);
   popover_->setContent(popoverContent_);
@@ -397,7 +397,7 @@ void AppDelegate::followCopies() {
 AppDelegate::StatusPicture AppDelegate::statusPictureFor(const AdventStore& store, bool darkPanel) {
   const bool hideAll = store.hideEverything();
   if (store.doorsReady() > 0 && !hideAll) return {darkPanel ? "menubar_color_dark" : "menubar_color_light", false};
-  if (store.opened().count(Door::morning) && !hideAll)
+  if (store.opened().count(Day::morning) && !hideAll)
     return {darkPanel ? "menubar_gold_dark" : "menubar_gold_light", false};
   return {"menubar_outline", true};
 }

@@ -15,13 +15,13 @@ namespace bk {
 
 const std::vector<const DecorationDescriptor*>& decorationDescriptors() {
   static const std::vector<const DecorationDescriptor*> all{
-      &treeDescriptor(),      &stockingsDescriptor(),     &countdownDescriptor(),      &blanketDescriptor(),
-      &mistletoeDescriptor(), &houseDescriptor(),         &photoGarlandDescriptor(),   &fireDescriptor(),
-      &wrapDescriptor(),      &snowDescriptor(),          &snowmanDescriptor(),        &charmDescriptor(),
-      &dockGarlandDescriptor(), &villageDescriptor(),     &sleighsDescriptor(),        &lightsDescriptor(),
-      &santaDescriptor(),     &giftsDescriptor(),         &wreathDescriptor(),         &windowGarlandDescriptor(),
-      &frostDescriptor(),     &northernLightsDescriptor(), &morningDescriptor(),       &ribbonDescriptor(),
-      &starDescriptor(),
+      &treeDescriptor(),          &stockingsDescriptor(),     &countdownDescriptor(),     &blanketDescriptor(),
+      &mistletoeDescriptor(),     &gingerHouseDescriptor(),   &photoGarlandDescriptor(),  &fireplaceDescriptor(),
+      &wrapDescriptor(),          &snowDescriptor(),          &snowmanDescriptor(),       &cursorDescriptor(),
+      &dockGarlandDescriptor(),   &villageDescriptor(),       &sleighsDescriptor(),       &lightsDescriptor(),
+      &santaDescriptor(),         &giftsDescriptor(),         &wreathDescriptor(),        &garlandDescriptor(),
+      &frostDescriptor(),         &auroraDescriptor(),        &morningDescriptor(),       &treeLightsDescriptor(),
+      &treeTopDescriptor(),
   };
   return all;
 }

@@ -22,7 +22,7 @@ void Decorations::makeDisplay(int displayIndex) {
     if (!d->make || (displayIndex > 0 && !d->perDisplay)) continue;
     for (int piece = 0; piece < d->pieces; ++piece) {
       const DecorationContext context{store_, displayIndex, piece,
-                                      [this, displayIndex](Door::Id door) { return find(door, displayIndex); },
+                                      [this, displayIndex](Day::Id door) { return find(door, displayIndex); },
                                       menuFrame_};
       made_.push_back(Made{d, displayIndex, piece, d->make(context)});
     }
@@ -30,9 +30,9 @@ void Decorations::makeDisplay(int displayIndex) {
   displays_ = displayIndex + 1;
 }
 
-Decoration* Decorations::find(Door::Id door, int displayIndex) const {
+Decoration* Decorations::find(Day::Id door, int displayIndex) const {
   for (const Made& m : made_)
-    if (m.descriptor->door == door && m.displayIndex == displayIndex) return m.decoration.get();
+    if (m.descriptor->day == door && m.displayIndex == displayIndex) return m.decoration.get();
   return nullptr;
 }
 
@@ -58,11 +58,11 @@ std::vector<int> doorsBroughtBack(const std::vector<const DecorationDescriptor*>
   for (const DecorationDescriptor* d : descriptors)
     for (const char* key : d->broughtBackBy)
       if (std::find(changedKeys.begin(), changedKeys.end(), QString::fromLatin1(key)) != changedKeys.end())
-        doors.push_back(d->door);
+        doors.push_back(d->day);
   const std::size_t named = doors.size();
   for (std::size_t i = 0; i < named; ++i)
     for (const DecorationDescriptor* d : descriptors)
-      if (d->door == doors[i] && d->partOf) doors.push_back(d->partOf);
+      if (d->day == doors[i] && d->partOf) doors.push_back(d->partOf);
   return doors;
 }
 

@@ -34,7 +34,7 @@ class Decorations {
   void refresh();
   const std::vector<Made>& all() const { return made_; }
   // The first piece of a door's decoration on a display; null when there is none.
-  Decoration* find(Door::Id door, int displayIndex) const;
+  Decoration* find(Day::Id door, int displayIndex) const;
   // Tells the decorations that keep clear of the tray icon and the popover where they are.
   void followTray(const TrayPlace& tray) const;
 

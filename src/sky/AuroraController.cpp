@@ -21,7 +21,7 @@
 #include "sky/AuroraSky.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -68,7 +68,7 @@ std::vector<QRectF> AuroraController::shownFrames() const {
 }
 
 void AuroraController::refresh() {
-  if (!store_.isShowing(Door::northernLights)) {
+  if (!store_.isShowing(Day::aurora)) {
     if (ticker_ && ticker_->isRunning()) ticker_->stop();
     if (duskCheck_) duskCheck_->invalidate();
     orderOut();
@@ -94,7 +94,7 @@ void AuroraController::refresh() {
     if (!ticker_->isRunning()) ticker_->start();
   }
   const auto editingDay = store_.editingDay();
-  const bool editing = editingDay && *editingDay == Door::northernLights;
+  const bool editing = editingDay && *editingDay == Day::aurora;
   if (!editing && store_.auroraAfterDark()) {
     const int hour = toDateTime(Clock::now(), Clock::zone()).time().hour();
     if (hour >= 8 && hour <= 15) {

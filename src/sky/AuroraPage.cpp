@@ -10,7 +10,7 @@
 #include "components/StoreBindings.h"
 #include "components/Swatches.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 ui::Children AuroraPage(AdventStore& store) {
@@ -18,9 +18,9 @@ ui::Children AuroraPage(AdventStore& store) {
   const std::vector<std::pair<AuroraReach, QString>> reaches{
       {AuroraReach::low, QObject::tr("A little")}, {AuroraReach::half, QObject::tr("Half")}, {AuroraReach::high, QObject::tr("Most")}};
   return {
-      DayHeader(Door::northernLights, QObject::tr("Northern lights"),
+      DayHeader(Day::aurora, QObject::tr("Northern lights"),
                 QObject::tr("Northern lights over your desktop and windows, in the colors you like."),
-                showing(store, Door::northernLights)),
+                showing(store, Day::aurora)),
       SectionTitle(QObject::tr("Look")),
       Rows({
           LabeledControl(QObject::tr("Colors"),

@@ -16,7 +16,7 @@
 #include "runtime/Shadows.h"
 #include "sky/CookieOutline.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -117,7 +117,7 @@ double CursorController::swingLength() const {
 }
 
 void CursorController::refresh() {
-  if (!store_.isShowing(Door::charm)) {
+  if (!store_.isShowing(Day::cursor)) {
     stop();
     return;
   }

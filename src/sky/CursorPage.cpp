@@ -10,7 +10,7 @@
 #include "components/Segmented.h"
 #include "components/StoreBindings.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -45,8 +45,8 @@ ui::Children CursorPage(AdventStore& store) {
   using namespace ui;
   const auto [trailTitle, trailNote] = trailWords(store.cursorStyle());
   return {
-      DayHeader(Door::charm, QObject::tr("Pointer charm"), QObject::tr("A little charm swinging from your pointer."),
-                showing(store, Door::charm)),
+      DayHeader(Day::cursor, QObject::tr("Pointer charm"), QObject::tr("A little charm swinging from your pointer."),
+                showing(store, Day::cursor)),
       SectionTitle(QObject::tr("Look")),
       Rows({
           LabeledControl(QObject::tr("Charm"),

@@ -23,7 +23,7 @@
 #include "sky/SantaBanner.h"
 #include "sky/SantaPresent.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -151,7 +151,7 @@ void SantaController::tick() {
 }
 
 void SantaController::refresh() {
-  const bool showing = store_.isShowing(Door::santa) && displayPresent;
+  const bool showing = store_.isShowing(Day::santa) && displayPresent;
   if (showing) {
     tendPresents();
     if (!ticker_) {
@@ -166,7 +166,7 @@ void SantaController::refresh() {
     if (store_.santaFlights() != flightsSeen_) {
       flightsSeen_ = store_.santaFlights();
       fly();
-    } else if (!wasShowing_ && store_.editingDay() == Door::santa) {
+    } else if (!wasShowing_ && store_.editingDay() == Day::santa) {
       fly();
     }
     wasShowing_ = true;
@@ -197,7 +197,7 @@ void SantaController::fly() {
   if (!store_.santaFlying()) store_.santaFlying.set(true);
 
   int level = WindowLevel::desktopIcon + 1;
-  if (store_.editingDay() == Door::santa || store_.morningPlaying()) level = 102;
+  if (store_.editingDay() == Day::santa || store_.morningPlaying()) level = 102;
   else if (store_.santaInFront()) level = WindowLevel::floating;
   panel_->lift(false, level);
 
@@ -312,7 +312,7 @@ void SantaController::clearPresents() {
 void SantaController::tendPresents() {
   if (treePresents_.empty()) return;
   const auto tree = treeWindow ? treeWindow() : nullptr;
-  if (store_.isShowing(Door::gifts) || !tree) {
+  if (store_.isShowing(Day::gifts) || !tree) {
     for (const auto& p : std::vector(treePresents_)) p->remove();
     return;
   }

@@ -26,7 +26,7 @@
 #include "sky/SantaController.h"
 #include "sky/SantaPresent.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -77,7 +77,7 @@ void SantaController::scheduleDrops(const std::array<QPointF, 4>& curve, double 
     const std::vector<double> across{W / 3, W / 2, 2 * W / 3};
     const auto tree = treeWindow ? treeWindow() : nullptr;
     const auto screens = Displays::all();
-    if (!coalRun_ && store_.isShowing(Door::tree) && !store_.isShowing(Door::gifts) && tree && tree->isVisible() &&
+    if (!coalRun_ && store_.isShowing(Day::tree) && !store_.isShowing(Day::gifts) && tree && tree->isVisible() &&
         !screens.empty() && tree->frame().intersects(screens[0].frame)) {
       const double d = tree->frame().center().x() - screens[0].frame.x();
       int best = 0;
@@ -131,7 +131,7 @@ void SantaController::dropPresent(int number) {
   drop->side = 40 * unit * (drop->festive ? 0.8 + 0.25 * random() : 1);
 
   const auto tree = treeWindow ? treeWindow() : nullptr;
-  if (treeDrop_ && number == *treeDrop_ && !coal && store_.isShowing(Door::tree) && tree && tree->isVisible()) {
+  if (treeDrop_ && number == *treeDrop_ && !coal && store_.isShowing(Day::tree) && tree && tree->isVisible()) {
     const QRectF t = tree->frame();
     const double size = std::clamp(0.16 * t.width(), 32.0, 84.0);
     const double y = t.y() + 0.012 * t.height();

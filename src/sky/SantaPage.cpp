@@ -15,7 +15,7 @@
 #include "runtime/Fonts.h"
 #include "sky/SantaController.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 using namespace ui;
@@ -31,14 +31,14 @@ Children SantaPage(AdventStore& store) {
   const bool flying = store.santaFlying();
   auto fly = Button(
       [&store] {
-        store.bringBack({Door::santa});
+        store.bringBack({Day::santa});
         store.santaFlights.set(store.santaFlights() + 1);
       },
       Text(flying ? QObject::tr("On his way\u2026") : QObject::tr("Fly past now")).frame(Frame().maxWidth(infinity)));
   return {
-      DayHeader(Door::santa, QObject::tr("Santa flyby"),
+      DayHeader(Day::santa, QObject::tr("Santa flyby"),
                 QObject::tr("Santa flies across your screen with a message, dropping presents along the way."),
-                showing(store, Door::santa)),
+                showing(store, Day::santa)),
       SectionTitle(QObject::tr("Santa")),
       Rows({
           HStack(VAlign::top, 12,

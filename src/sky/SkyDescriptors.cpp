@@ -10,18 +10,18 @@
 
 namespace bk {
 
-const DecorationDescriptor& charmDescriptor() {
-  static const DecorationDescriptor d{.door = Door::charm,
-                                      .name = "charm",
+const DecorationDescriptor& cursorDescriptor() {
+  static const DecorationDescriptor d{.day = Day::cursor,
+                                      .name = "cursor",
                                       .page = [](const PageContext& c) { return CursorPage(c.store); },
                                       .make = makeOnce<CursorController>};
   return d;
 }
 
 // It covers every display itself.
-const DecorationDescriptor& northernLightsDescriptor() {
-  static const DecorationDescriptor d{.door = Door::northernLights,
-                                      .name = "northernLights",
+const DecorationDescriptor& auroraDescriptor() {
+  static const DecorationDescriptor d{.day = Day::aurora,
+                                      .name = "aurora",
                                       .page = [](const PageContext& c) { return AuroraPage(c.store); },
                                       .make = makeOnce<AuroraController>};
   return d;
@@ -30,12 +30,12 @@ const DecorationDescriptor& northernLightsDescriptor() {
 // His presents land beside the tree of his display; he shows only while he flies.
 const DecorationDescriptor& santaDescriptor() {
   static const DecorationDescriptor d{
-      .door = Door::santa,
+      .day = Day::santa,
       .name = "santa",
       .page = [](const PageContext& c) { return SantaPage(c.store); },
       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
         auto santa = std::make_unique<SantaController>(c.store, c.displayIndex);
-        Decoration* tree = c.made(Door::tree);
+        Decoration* tree = c.made(Day::tree);
         santa->treeWindow = [tree] { return tree ? tree->standingWindow() : nullptr; };
         return santa;
       },

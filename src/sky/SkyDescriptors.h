@@ -3,8 +3,8 @@
 
 namespace bk {
 
-const DecorationDescriptor& charmDescriptor();
-const DecorationDescriptor& northernLightsDescriptor();
+const DecorationDescriptor& cursorDescriptor();
+const DecorationDescriptor& auroraDescriptor();
 const DecorationDescriptor& santaDescriptor();
 
 }  // namespace bk

@@ -17,7 +17,7 @@
 #include "runtime/DockGeometry.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Notices.h"
 
 namespace bk {
@@ -45,7 +45,7 @@ QString nextBlizzardLine(BlizzardTime time, Date now) {
 }
 
 Children SnowPage(AdventStore& store, Color cardColor) {
-  Binding<bool> showSnow = showing(store, Door::snow);
+  Binding<bool> showSnow = showing(store, Day::snow);
   const bool dockAtBottom = DockGeometry::side() == DockGeometry::Side::bottom;
 
   Children whereRows{
@@ -66,7 +66,7 @@ Children SnowPage(AdventStore& store, Color cardColor) {
         if (blizzardOn) {
           store.blizzardStops.set(store.blizzardStops() + 1);
         } else {
-          store.bringBack({Door::snow});
+          store.bringBack({Day::snow});
           store.blizzardStarts.set(store.blizzardStarts() + 1);
         }
       },
@@ -77,7 +77,7 @@ Children SnowPage(AdventStore& store, Color cardColor) {
                                                                 : QObject::tr("Start a blizzard"));
 
   Children children{
-      DayHeader(Door::snow, QObject::tr("Falling snow"),
+      DayHeader(Day::snow, QObject::tr("Falling snow"),
                 QObject::tr("Snow that settles on your windows, your Dock and the bottom of your screen."), showSnow),
       SectionTitle(QObject::tr("Snowfall")),
       Rows({
@@ -114,15 +114,15 @@ Children SnowPage(AdventStore& store, Color cardColor) {
   };
 
   const auto& opened = store.opened();
-  if (opened.count(Door::tree) || opened.count(Door::wreath) || opened.count(Door::countdown)) {
+  if (opened.count(Day::tree) || opened.count(Day::wreath) || opened.count(Day::countdown)) {
     Children others;
-    if (opened.count(Door::tree))
+    if (opened.count(Day::tree))
       others.push_back(SwitchRow(QObject::tr("Tree"), QObject::tr("Settles on the branches"), QObject::tr("Day 1"), {},
                                  {}, bound(store.treeSnow)));
-    if (opened.count(Door::wreath))
+    if (opened.count(Day::wreath))
       others.push_back(SwitchRow(QObject::tr("Wreath"), QObject::tr("Settles along the top"), QObject::tr("Day 21"), {},
                                  {}, bound(store.snowOnWreath)));
-    if (opened.count(Door::countdown))
+    if (opened.count(Day::countdown))
       others.push_back(SwitchRow(QObject::tr("Countdown"), QObject::tr("Settles along the top"), QObject::tr("Day 3"),
                                  {}, {}, bound(store.snowOnCountdown)));
     children.push_back(SectionTitle(QObject::tr("On your other decorations")));

@@ -17,7 +17,7 @@
 #include "runtime/Pacer.h"
 #include "snow/SnowCanvas.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Notices.h"
 
 namespace bk {
@@ -70,7 +70,7 @@ double SnowController::dockPileOpacity() const {
 }
 
 void SnowController::refresh() {
-  if (store_.isShowing(Door::snow) && displayPresent) start();
+  if (store_.isShowing(Day::snow) && displayPresent) start();
   else stop();
 
   if (store_.blizzardStarts() != blizzardStartsSeen_) {

@@ -10,7 +10,7 @@ namespace {
 
 // The warm rectangle of the fire on the same display.
 std::function<std::optional<QRectF>()> warmth(const DecorationContext& c) {
-  Decoration* fire = c.made(Door::fire);
+  Decoration* fire = c.made(Day::fireplace);
   return [fire]() -> std::optional<QRectF> { return fire ? fire->warmth() : std::nullopt; };
 }
 
@@ -19,11 +19,11 @@ std::function<std::optional<QRectF>()> warmth(const DecorationContext& c) {
 // It settles on the tree of its display and melts by its fire.
 const DecorationDescriptor& snowDescriptor() {
   static const DecorationDescriptor d{
-      .door = Door::snow,
+      .day = Day::snow,
       .name = "snow",
       .page = [](const PageContext& c) { return SnowPage(c.store, c.card); },
       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
-        Decoration* tree = c.made(Door::tree);
+        Decoration* tree = c.made(Day::tree);
         auto snow = std::make_unique<SnowController>(c.store, tree ? tree->snowPerches() : SnowPerches{}, c.displayIndex);
         snow->fire = warmth(c);
         return snow;
@@ -36,7 +36,7 @@ const DecorationDescriptor& snowDescriptor() {
 // He melts by the fire of his display and steps aside from the popover.
 const DecorationDescriptor& snowmanDescriptor() {
   static const DecorationDescriptor d{
-      .door = Door::snowman,
+      .day = Day::snowman,
       .name = "snowman",
       .page = [](const PageContext& c) { return SnowmanPage(c.store, c.card); },
       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {

@@ -15,7 +15,7 @@
 #include "snow/SnowCanvas.h"
 #include "snow/SnowController.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -186,12 +186,12 @@ void SnowController::readBottom(std::map<std::int64_t, Surface>& out, const Scre
     w = exact->width() + 8;
     left = exact->left() - screen.frame.left() - 4;
   }
-  const bool garland = store_.opened().count(Door::dockGarland) && !store_.hidden().count(Door::dockGarland);
+  const bool garland = store_.opened().count(Day::dockGarland) && !store_.hidden().count(Day::dockGarland);
   if (garland || store_.dockDecorationOn(AdventStore::DockDecoration::lights)) return;
   out[dockKey] = flat(left, left + w, dockH - 6, ds * 20, {{left, left + w}});
 }
 
-bool SnowController::perchesShowing() const { return treePerches_ && store_.treeSnow() && store_.isShowing(Door::tree); }
+bool SnowController::perchesShowing() const { return treePerches_ && store_.treeSnow() && store_.isShowing(Day::tree); }
 
 std::vector<QPointF> SnowController::perchPoints() const {
   std::vector<QPointF> out;

@@ -9,7 +9,7 @@
 #include "runtime/Timer.h"
 #include "snow/SnowmanLayout.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -46,7 +46,7 @@ void SnowmanController::setFire(Rect fire) { yard_->fire = std::move(fire); }
 
 void SnowmanController::refresh() {
   place();
-  const bool showing = store_.isShowing(Door::snowman);
+  const bool showing = store_.isShowing(Day::snowman);
   if (showing && displayPresent) panel_->orderFront();
   else panel_->orderOut();
   yard_->setRunning(panel_->isVisible());
@@ -60,7 +60,7 @@ void SnowmanController::refresh() {
 }
 
 void SnowmanController::check() {
-  if (store_.isShowing(Door::snowman)) place();
+  if (store_.isShowing(Day::snowman)) place();
 }
 
 void SnowmanController::setFrame(const QRectF& frame) {
@@ -100,7 +100,7 @@ void SnowmanController::place() {
   }
 
   const auto editing = store_.editingDay();
-  const bool editingHim = editing && *editing == Door::snowman;
+  const bool editingHim = editing && *editing == Day::snowman;
   panel_->lift(editingHim || store_.morningPlaying() || store_.snowmanDebut(), WindowLevel::normal);
   panel_->staysWherePut = false;
   QPointF origin = panel_->frame().topLeft();  // y up: the bottom-left corner

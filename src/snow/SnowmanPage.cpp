@@ -11,7 +11,7 @@
 #include "components/StoreBindings.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 using namespace ui;
@@ -55,8 +55,8 @@ Children SnowmanPage(AdventStore& store, Color cardColor) {
   const auto scarf = [](SnowmanScarf s, const QString& label) { return std::tuple{s, label, art(s)}; };
   const auto hat = [](SnowmanHat h, const QString& label) { return std::tuple{h, label, art(h)}; };
   return {
-      DayHeader(Door::snowman, QObject::tr("Snowman"), QObject::tr("A friendly snowman for your desktop."),
-                showing(store, Door::snowman)),
+      DayHeader(Day::snowman, QObject::tr("Snowman"), QObject::tr("A friendly snowman for your desktop."),
+                showing(store, Day::snowman)),
       SectionTitle(QObject::tr("Look")),
       Rows(std::move(look)),
       SectionTitle(QObject::tr("What it wears")),
@@ -77,7 +77,7 @@ Children SnowmanPage(AdventStore& store, Color cardColor) {
       HStack(VAlign::center, 0, {
                  ActionButton("arrow.counterclockwise", QObject::tr("Build it again"), cardColor, true, std::nullopt,
                               [&store] {
-                                store.bringBack({Door::snowman});
+                                store.bringBack({Day::snowman});
                                 store.buildSnowman();
                               }),
                  Spacer(),

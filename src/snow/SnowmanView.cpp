@@ -18,7 +18,7 @@
 #include "snow/SnowmanGestures.h"
 #include "snow/SnowmanLayout.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -410,7 +410,7 @@ void SnowmanView::live() {
     const SnowDepth depth = store_.snowDepth();
     const double cap = depth == SnowDepth::dusting ? 0.4 : depth == SnowDepth::medium ? 0.7 : 1.0;
     const double rate = depth == SnowDepth::dusting ? 1 : depth == SnowDepth::medium ? 2 : 5;
-    const bool snowing = store_.isShowing(Door::snow);
+    const bool snowing = store_.isShowing(Day::snow);
     if (snowing && snowOn_ <= cap) snowOn_ = std::min(snowOn_ + dt * rate / 90, cap);
     else snowOn_ = std::max(snowOn_ - dt / 90, snowing ? cap : 0.0);
   }

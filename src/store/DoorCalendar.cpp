@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -51,16 +51,16 @@ int AdventStore::othersShut() const {
 bool AdventStore::isUnlocked(int day) const {
   if (day < 1 || day > 25) return false;
   if (opened().count(day)) return true;
-  if (day != Door::tree && !opened().count(Door::tree)) return false;
-  if (day == Door::morning) return allOthersOpen();
+  if (day != Day::tree && !opened().count(Day::tree)) return false;
+  if (day == Day::morning) return allOthersOpen();
   return static_cast<int>(opened().size()) < std::min(daysOwned(), 25);
 }
 
 int AdventStore::doorsReady() const {
   const int allowed = std::min(daysOwned(), 25);
   const int open = static_cast<int>(opened().size());
-  if (!opened().count(Door::tree)) return open < allowed ? 1 : 0;
-  if (allOthersOpen()) return opened().count(Door::morning) ? 0 : 1;
+  if (!opened().count(Day::tree)) return open < allowed ? 1 : 0;
+  if (allOthersOpen()) return opened().count(Day::morning) ? 0 : 1;
   return std::min(othersShut(), std::max(0, allowed - open));
 }
 

@@ -1,6 +1,6 @@
 #include "platform/Clock.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/PhotoShelf.h"
 
 namespace bk {
@@ -47,7 +47,7 @@ void AdventStore::startWrapTimer() {
 }
 
 void AdventStore::buildSnowman() {
-  if (isShowing(Door::snowman)) snowmanBuilds.set(snowmanBuilds() + 1);
+  if (isShowing(Day::snowman)) snowmanBuilds.set(snowmanBuilds() + 1);
   else snowman.set(Snowman::built());
 }
 

@@ -1,5 +1,5 @@
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -51,9 +51,9 @@ void AdventStore::hiddenChanged(const DaySet& old) {
   std::set_difference(old.begin(), old.end(), hidden().begin(), hidden().end(),
                       std::inserter(shownNow, shownNow.end()));
   // Putting up the tree's lights or star puts up the tree they dress.
-  const bool treeTrimShown = shownNow.count(Door::ribbon) || shownNow.count(Door::star);
-  if (!adjustingHideAll_ && treeTrimShown && hidden().count(Door::tree) && opened().count(Door::tree))
-    hidden.edit([](DaySet& h) { h.erase(Door::tree); });
+  const bool treeTrimShown = shownNow.count(Day::treeLights) || shownNow.count(Day::treeTop);
+  if (!adjustingHideAll_ && treeTrimShown && hidden().count(Day::tree) && opened().count(Day::tree))
+    hidden.edit([](DaySet& h) { h.erase(Day::tree); });
   // (Saved by the property itself before this runs; a nested run has saved the latest value.)
 
   using enum DockDecoration;
@@ -109,7 +109,7 @@ void AdventStore::giveDock(DockDecoration winner) {
         if (lightsOnDock()) lightsOnDock.set(false);
         break;
       case village:
-        if (villagePlace() == VillagePlace::dock) hidden.edit([](DaySet& h) { h.insert(Door::village); });
+        if (villagePlace() == VillagePlace::dock) hidden.edit([](DaySet& h) { h.insert(Day::village); });
         break;
       case sleighs:
       case garland:

@@ -1,7 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -15,7 +15,7 @@ void AdventStore::openChecked(int day) {
 }
 
 void AdventStore::open(int day, bool checked) {
-  if (checked ? (day == Door::morning && !allOthersOpen()) : !isUnlocked(day)) return;
+  if (checked ? (day == Day::morning && !allOthersOpen()) : !isUnlocked(day)) return;
   if (opened().count(day)) return;
   opened.edit([day](DaySet& o) { o.insert(day); });
   const QString art = QString::fromLatin1(ornamentArt[((day - 1) % 25 + 25) % 25]);
@@ -46,7 +46,7 @@ void AdventStore::open(int day, bool checked) {
   RunLoop::after(arrivalDelay, [this, alive, day] {
     if (alive.expired() || arriving() != day) return;
     welcomeUntil_ = Clock::now() + welcomeWindow;
-    if (day == Door::snowman) {
+    if (day == Day::snowman) {
       snowmanDebut.set(true);
       snowmanBuilds.set(snowmanBuilds() + 1);
       RunLoop::after(snowmanDebutLength, [this, alive] {

@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Text.h"
 
 namespace bk {
@@ -155,7 +155,7 @@ void AdventStore::shuffleTree() {
 }
 
 void AdventStore::shuffleIfNewDay() {
-  if (!dailyShuffle() || !opened().count(Door::tree)) return;
+  if (!dailyShuffle() || !opened().count(Day::tree)) return;
   const QString today = dayStamp(Clock::now());
   if (today == lastShuffleDay()) return;
   lastShuffleDay.set(today);
@@ -163,10 +163,10 @@ void AdventStore::shuffleIfNewDay() {
 }
 
 bool AdventStore::showsTreeRibbon() const {
-  return opened().count(Door::ribbon) && !hidden().count(Door::ribbon) && treeRibbon();
+  return opened().count(Day::treeLights) && !hidden().count(Day::treeLights) && treeRibbon();
 }
 bool AdventStore::showsTreeStar() const {
-  return opened().count(Door::star) && !hidden().count(Door::star) && treeStar();
+  return opened().count(Day::treeTop) && !hidden().count(Day::treeTop) && treeStar();
 }
 
 bool AdventStore::canSaveTree() const { return savedTrees().size() < maxSavedTrees && !ornaments().empty(); }

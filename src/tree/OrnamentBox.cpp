@@ -11,7 +11,7 @@
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/Page01Tree.h"
 #include "tree/TreePages.h"
 
@@ -142,7 +142,7 @@ View OrnamentBoxSection(AdventStore& store, Color cardColor, State<std::optional
                           .id("took-down"));
   } else {
     auto shuffle = [&store] {
-      store.bringBack({Door::tree});
+      store.bringBack({Day::tree});
       store.shuffleTree();
     };
     auto takeAllDown = [&store, offers] {

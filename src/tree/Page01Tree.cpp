@@ -11,7 +11,7 @@
 #include "platform/RunLoop.h"
 #include "store/AdventStore.h"
 #include "runtime/Fonts.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/TreePages.h"
 
 namespace bk {
@@ -61,7 +61,7 @@ View linkRow(const std::function<void(int)>& openDay, const QString& title, cons
 }
 
 View treeTab(AdventStore& store, const std::function<void(int)>& openDay) {
-  const bool lights = store.opened().count(Door::ribbon), star = store.opened().count(Door::star);
+  const bool lights = store.opened().count(Day::treeLights), star = store.opened().count(Day::treeTop);
   const bool also = lights || star;
   std::vector<std::pair<TreeSize, QString>> sizes{
       {TreeSize::small, QObject::tr("Small")}, {TreeSize::medium, QObject::tr("Medium")}, {TreeSize::large, QObject::tr("Large")}};
@@ -112,10 +112,10 @@ View Page01Tree(Color cardColor, bool opensOrnaments) {
     auto tab = c.state<treepage::Tab>(treepage::Tab::tree);
     const treepage::Offers offers(c.state<std::optional<treepage::Undo>>(std::nullopt));
 
-    Children page{DayHeader(Door::tree, QObject::tr("Christmas tree"),
+    Children page{DayHeader(Day::tree, QObject::tr("Christmas tree"),
                             QObject::tr("A little tree for your desktop. Each door you open adds a new ornament."),
-                            showing(store, Door::tree))};
-    if (!store.opened().count(Door::tree)) {
+                            showing(store, Day::tree))};
+    if (!store.opened().count(Day::tree)) {
       page.push_back(Hints({QObject::tr("Door 1 brings the tree.")}).id("closed"));
       return pageStack(std::move(page));
     }

@@ -13,7 +13,7 @@
 #include "components/StoreBindings.h"
 #include "components/StoreEnvironment.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/TreePages.h"
 #include "tree/TreeView.h"
 
@@ -34,9 +34,9 @@ std::vector<double> shinePattern(TreeLightShine shine) {
 View Page12TreeLights(Color cardColor) {
   return Component([cardColor](Ctx& c) {
     AdventStore& store = *storeOf(c);
-    Children page{DayHeader(Door::ribbon, QObject::tr("Lights and ribbon"), QObject::tr("Lights and a ribbon for your tree, styled your way."),
-                            showing(store, Door::ribbon))};
-    if (store.hidden().count(Door::tree))
+    Children page{DayHeader(Day::treeLights, QObject::tr("Lights and ribbon"), QObject::tr("Lights and a ribbon for your tree, styled your way."),
+                            showing(store, Day::treeLights))};
+    if (store.hidden().count(Day::tree))
       page.push_back(TreeNeeded(cardColor, 12, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
 
     const std::vector<std::pair<TreeLightColours, QString>> colours{

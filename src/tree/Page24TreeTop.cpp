@@ -13,7 +13,7 @@
 #include "components/StoreEnvironment.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/TreePages.h"
 
 namespace bk {
@@ -32,7 +32,7 @@ View starRow(AdventStore& store) {
   const View action =
       on ? Button(QObject::tr("Remove"), [&store] { store.treeStar.set(false); }).buttonStyle(OutlineButtonStyle())
          : Button(QObject::tr("Place the star"), [&store] {
-             store.bringBack({Door::star, Door::tree});
+             store.bringBack({Day::treeTop, Day::tree});
              store.treeStar.set(true);
            }).buttonStyle(FestiveButtonStyle());
   return HStack(VAlign::center, 12, {
@@ -75,10 +75,10 @@ View Page24TreeTop(Color cardColor) {
   return Component([cardColor](Ctx& c) {
     AdventStore& store = *storeOf(c);
     auto newName = c.state<QString>(QString());
-    Children page{DayHeader(Door::star, QObject::tr("Star and name ornaments"),
+    Children page{DayHeader(Day::treeTop, QObject::tr("Star and name ornaments"),
                             QObject::tr("A star for the top, and ornaments with your names."),
-                            showing(store, Door::star))};
-    if (store.hidden().count(Door::tree))
+                            showing(store, Day::treeTop))};
+    if (store.hidden().count(Day::tree))
       page.push_back(TreeNeeded(cardColor, 24, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
 
     const std::vector<std::pair<StarColour, QString>> colours{{StarColour::gold, QObject::tr("Gold")},
@@ -105,7 +105,7 @@ View Page24TreeTop(Color cardColor) {
     Children rows;
     if (int(names.size()) < kNameLimit && int(store.ornaments().size()) < kTreeLimit) {
       auto hang = [&store, newName] {
-        store.bringBack({Door::star, Door::tree});
+        store.bringBack({Day::treeTop, Day::tree});
         store.hangName(newName.get());
         newName.set(QString());
       };

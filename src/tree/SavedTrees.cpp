@@ -9,7 +9,7 @@
 #include "components/Palette.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/Page01Tree.h"
 #include "tree/TreePages.h"
 
@@ -94,7 +94,7 @@ void putOn(AdventStore& store, const Offers& offers, const QUuid& id) {
   if (!at) return;
   const QString name = store.savedTrees()[*at].name;
   const Ornaments kept = store.ornaments();
-  store.bringBack({Door::tree});
+  store.bringBack({Day::tree});
   store.useTree(id);
   offers.offer(Place::putOn(id), name + QObject::tr(" is on the tree"), [&store, kept] { store.ornaments.set(kept); });
 }

@@ -9,7 +9,7 @@ namespace bk {
 
 const DecorationDescriptor& treeDescriptor() {
   static const DecorationDescriptor d{
-      .door = Door::tree,
+      .day = Day::tree,
       .name = "tree",
       .page = [](const PageContext& c) -> ui::Children { return {Page01Tree(c.card, c.opensOrnaments)}; },
       .make = makeOnDisplay<TreeWindowController>,
@@ -17,22 +17,22 @@ const DecorationDescriptor& treeDescriptor() {
   return d;
 }
 
-const DecorationDescriptor& ribbonDescriptor() {
+const DecorationDescriptor& treeLightsDescriptor() {
   static const DecorationDescriptor d{
-      .door = Door::ribbon,
-      .name = "ribbon",
+      .day = Day::treeLights,
+      .name = "treeLights",
       .page = [](const PageContext& c) -> ui::Children { return {Page12TreeLights(c.card)}; },
       .broughtBackBy = {"treeRibbon"},
-      .partOf = Door::tree};
+      .partOf = Day::tree};
   return d;
 }
 
-const DecorationDescriptor& starDescriptor() {
+const DecorationDescriptor& treeTopDescriptor() {
   static const DecorationDescriptor d{
-      .door = Door::star,
-      .name = "star",
+      .day = Day::treeTop,
+      .name = "treeTop",
       .page = [](const PageContext& c) -> ui::Children { return {Page24TreeTop(c.card)}; },
-      .partOf = Door::tree};
+      .partOf = Day::tree};
   return d;
 }
 

@@ -4,7 +4,7 @@
 namespace bk {
 
 const DecorationDescriptor& treeDescriptor();
-const DecorationDescriptor& ribbonDescriptor();  // drawn by the tree
-const DecorationDescriptor& starDescriptor();    // drawn by the tree
+const DecorationDescriptor& treeLightsDescriptor();  // drawn by the tree
+const DecorationDescriptor& treeTopDescriptor();     // drawn by the tree
 
 }  // namespace bk

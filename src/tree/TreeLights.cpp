@@ -13,7 +13,7 @@
 #include "runtime/StepLoop.h"
 #include "store/AdventStore.h"
 #include "store/Dates.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/TreeGeometry.h"
 #include "tree/TreeView.h"
 
@@ -175,7 +175,7 @@ void TreeView::layoutLights() {
 }
 
 void TreeView::updateLights() {
-  const bool showing = store_.isShowing(Door::ribbon);
+  const bool showing = store_.isShowing(Day::treeLights);
   lightsLayer_->setHidden(!showing);
   wireLayer_->setHidden(!showing);
   if (!showing) return;
@@ -185,8 +185,8 @@ void TreeView::updateLights() {
   const int hour = toDateTime(Clock::now(), Clock::zone()).time().hour();
   if (store_.treeLightsAfterDark() && hour >= 8 && hour <= 15) {
     const auto editing = store_.editingDay();
-    lit = store_.morningParty() || (editing && *editing == Door::ribbon) ||
-          (store_.isShowing(Door::morning) && store_.morningLights());
+    lit = store_.morningParty() || (editing && *editing == Day::treeLights) ||
+          (store_.isShowing(Day::morning) && store_.morningLights());
   }
   const bool party = store_.morningParty() && !reduceMotion();
   const TreeLightShine shine =

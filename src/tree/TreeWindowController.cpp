@@ -12,7 +12,7 @@
 #include "runtime/Quiet.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/TreeGeometry.h"
 
 namespace bk {
@@ -94,10 +94,10 @@ void TreeWindowController::refresh() {
   applySize();
   treeView_->setBackingScale(panel->window().backingScale());
   treeView_->sync();
-  if (store_.isShowing(Door::tree) && displayPresent) {
+  if (store_.isShowing(Day::tree) && displayPresent) {
     const auto editing = store_.editingDay();
-    const bool editingTree = editing && (*editing == Door::tree || *editing == Door::ribbon ||
-                                         *editing == Door::gifts || *editing == Door::star);
+    const bool editingTree = editing && (*editing == Day::tree || *editing == Day::treeLights ||
+                                         *editing == Day::gifts || *editing == Day::treeTop);
     const bool lifted = editingTree || store_.morningPlaying();
     panel->lift(lifted, WindowLevel::normal);
     panel->orderFront();

@@ -14,7 +14,7 @@
 #include "runtime/WindowList.h"
 #include "runtime/WindowOrder.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "windows/FrostPane.h"
 
 namespace bk {
@@ -46,7 +46,7 @@ FrostController::~FrostController() { stop(); }
 
 bool FrostController::isRunning() const { return ticker_->isRunning(); }
 
-void FrostController::refresh() { store_.isShowing(Door::frost) ? start() : stop(); }
+void FrostController::refresh() { store_.isShowing(Day::frost) ? start() : stop(); }
 
 void FrostController::start() {
   if (!ticker_->isRunning()) ticker_->start();

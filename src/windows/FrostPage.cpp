@@ -9,13 +9,13 @@
 #include "components/StoreBindings.h"
 #include "components/Swatches.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
 ui::Children FrostPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showFrost = showing(store, Door::frost);
+  const Binding<bool> showFrost = showing(store, Day::frost);
   const auto amounts = capitalisedChoices<FrostAmount>();
   const std::vector<std::pair<FrostFog, QString>> fogs{{FrostFog::off, QObject::tr("Never")},
                                                        {FrostFog::halfMinute, QObject::tr("30 sec")},
@@ -25,7 +25,7 @@ ui::Children FrostPage(AdventStore& store) {
   const std::vector<std::pair<BowWindows, QString>> windows{{BowWindows::front, QObject::tr("Front window")},
                                                             {BowWindows::all, QObject::tr("All windows")}};
   return {
-      DayHeader(Door::frost, QObject::tr("Window frost"),
+      DayHeader(Day::frost, QObject::tr("Window frost"),
                 QObject::tr("Frost in the corners of your windows, or over the whole screen when you step away."),
                 showFrost),
       SectionTitle(QObject::tr("The frost")),

@@ -19,7 +19,7 @@
 #include "runtime/WindowList.h"
 #include "runtime/WindowOrder.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Notices.h"
 #include "windows/GarlandSwag.h"
 
@@ -48,7 +48,7 @@ GarlandController::~GarlandController() { stop(); }
 
 bool GarlandController::isRunning() const { return ticker_->isRunning(); }
 
-void GarlandController::refresh() { store_.isShowing(Door::windowGarland) ? start() : stop(); }
+void GarlandController::refresh() { store_.isShowing(Day::garland) ? start() : stop(); }
 
 void GarlandController::start() {
   if (ticker_->isRunning()) return;

@@ -7,18 +7,18 @@
 #include "components/Segmented.h"
 #include "components/StoreBindings.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
 ui::Children GarlandPage(AdventStore& store) {
   using namespace ui;
-  const Binding<bool> showGarland = showing(store, Door::windowGarland);
+  const Binding<bool> showGarland = showing(store, Day::garland);
   const auto sizes = capitalisedChoices<GarlandSize>();
   const std::vector<std::pair<BowWindows, QString>> windows{{BowWindows::front, QObject::tr("Front window")},
                                                             {BowWindows::all, QObject::tr("All windows")}};
   return {
-      DayHeader(Door::windowGarland, QObject::tr("Window garland"),
+      DayHeader(Day::garland, QObject::tr("Window garland"),
                 QObject::tr("A garland along the top of your windows."), showGarland),
       SectionTitle(QObject::tr("The garland")),
       Rows({

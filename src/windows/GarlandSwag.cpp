@@ -19,7 +19,7 @@
 #include "runtime/Shadows.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 
@@ -300,7 +300,7 @@ void GarlandController::twinkle(double now) {
 }
 
 void GarlandController::dust(Swag& s, double dt) {
-  const bool snowing = store_.isShowing(Door::snow) && store_.snowOnWindows();
+  const bool snowing = store_.isShowing(Day::snow) && store_.snowOnWindows();
   if (!snowing && s.dust <= 0 && s.dustDrawn <= 0) return;
   const SnowDepth depth = store_.snowDepth();
   const double k = depth == SnowDepth::dusting ? 1.0 : depth == SnowDepth::medium ? 1.15 : 1.35;

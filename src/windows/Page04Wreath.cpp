@@ -14,7 +14,7 @@
 #include "components/Segmented.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "windows/WreathController.h"
 #include "windows/WreathPictures.h"
 
@@ -199,7 +199,7 @@ View WreathTile(AdventStore& store, int index, bool chosen, std::function<void()
 Children WreathPage(AdventStore& store) {
   const int count = std::clamp(store.wreathCount(), 1, 4);
   const int editing = std::clamp(store.editingWreath(), 0, count - 1);
-  const ui::Binding<bool> showWreath = showing(store, Door::wreath);
+  const ui::Binding<bool> showWreath = showing(store, Day::wreath);
 
   Children tiles;
   for (int i = 0; i < count; ++i) {
@@ -242,7 +242,7 @@ Children WreathPage(AdventStore& store) {
   for (int i = 0; i < count; ++i) where.push_back(whereRow(store, i, count).id(i));
 
   return {
-      DayHeader(Door::wreath, QObject::tr("Wreath"),
+      DayHeader(Day::wreath, QObject::tr("Wreath"),
                 QObject::tr("Decorate a wreath your way and hang it on any window or your desktop."), showWreath),
       SectionTitle(count < 2 ? QObject::tr("Your wreath") : QObject::tr("Your wreaths")),
       Rows({VStack(HAlign::leading, 8, tileBlock).padding(kVertical, 8)}),

@@ -12,7 +12,7 @@ namespace bk {
 // Up to four wreaths on each display.
 const DecorationDescriptor& wreathDescriptor() {
   static const DecorationDescriptor d{
-      .door = Door::wreath,
+      .day = Day::wreath,
       .name = "wreath",
       .page = [](const PageContext& c) { return WreathPage(c.store); },
       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
@@ -23,16 +23,16 @@ const DecorationDescriptor& wreathDescriptor() {
   return d;
 }
 
-const DecorationDescriptor& windowGarlandDescriptor() {
-  static const DecorationDescriptor d{.door = Door::windowGarland,
-                                      .name = "windowGarland",
+const DecorationDescriptor& garlandDescriptor() {
+  static const DecorationDescriptor d{.day = Day::garland,
+                                      .name = "garland",
                                       .page = [](const PageContext& c) { return GarlandPage(c.store); },
                                       .make = makeOnce<GarlandController>};
   return d;
 }
 
 const DecorationDescriptor& frostDescriptor() {
-  static const DecorationDescriptor d{.door = Door::frost,
+  static const DecorationDescriptor d{.day = Day::frost,
                                       .name = "frost",
                                       .page = [](const PageContext& c) { return FrostPage(c.store); },
                                       .make = makeOnce<FrostController>};

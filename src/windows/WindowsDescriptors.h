@@ -4,7 +4,7 @@
 namespace bk {
 
 const DecorationDescriptor& wreathDescriptor();
-const DecorationDescriptor& windowGarlandDescriptor();
+const DecorationDescriptor& garlandDescriptor();
 const DecorationDescriptor& frostDescriptor();
 
 }  // namespace bk

@@ -19,7 +19,7 @@
 #include "runtime/Shadows.h"
 #include "runtime/WindowDressing.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "store/Notices.h"
 #include "windows/WreathPictures.h"
 
@@ -237,7 +237,7 @@ void WreathController::layoutLayers() {
 }
 
 void WreathController::refresh() {
-  const bool show = store_.isShowing(Door::wreath) && index_ < store_.wreathCount() && displayPresent;
+  const bool show = store_.isShowing(Day::wreath) && index_ < store_.wreathCount() && displayPresent;
   const Slot slot = slotValues();
   // Copies show only desktop wreaths.
   if (!show || (displayIndex_ > 0 && !slot.owner.isEmpty())) {
@@ -268,7 +268,7 @@ void WreathController::refresh() {
   start();
   const auto editing = store_.editingDay();
   const bool morning = store_.morningPlaying();
-  if (editing && *editing == Door::wreath) {
+  if (editing && *editing == Day::wreath) {
     if (!liftedForSettings_ && !dragging_) {
       liftedForSettings_ = true;
       panel_->lift(morning, WindowLevel::floating);

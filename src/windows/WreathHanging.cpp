@@ -18,7 +18,7 @@
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "windows/WreathController.h"
 
 namespace bk {
@@ -156,7 +156,7 @@ void WreathController::endDrag() {
   }
   if (!hung) setFree(hook_);
   const auto editing = store_.editingDay();
-  liftedForSettings_ = (editing && *editing == Door::wreath) || store_.morningPlaying();
+  liftedForSettings_ = (editing && *editing == Day::wreath) || store_.morningPlaying();
   if (liftedForSettings_) panel_->lift(store_.morningPlaying(), WindowLevel::floating);
   placePanel();
 }

@@ -12,7 +12,7 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/ShortLived.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "windows/WreathController.h"
 
 namespace bk {
@@ -73,7 +73,7 @@ void WreathController::swing(double dt) {
 }
 
 void WreathController::stepSnow(double s) {
-  if (store_.isShowing(Door::snow) && store_.snowOnWreath()) {
+  if (store_.isShowing(Day::snow) && store_.snowOnWreath()) {
     const double rate = weight(store_.snowAmount()) / 14 / 1800;
     snowLevel_ = std::min(snowLevel_ + rate * s, cap(store_.snowDepth()));
     if (std::abs(spin_) > 1.4 || (dragging_ && std::hypot(hookVelocity_.x(), hookVelocity_.y()) > 500)) {

@@ -10,7 +10,7 @@
 #include "gifts/GiftListPage.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -19,7 +19,7 @@ class GiftListPageTest : public test::ComponentTest {
  protected:
   void SetUp() override {
     ComponentTest::SetUp();
-    store->opened.set({Door::gifts, Door::tree});
+    store->opened.set({Day::gifts, Day::tree});
   }
   void showPage(bool dark = false) {
     show([this] { return DayChrome([] {}, GiftListPage(*store, ui::Color::white())); }, {460, 3000}, dark);
@@ -201,7 +201,7 @@ TEST_F(GiftListPageTest, ShowMorePresentsFromTwentyOneRealGifts) {
 }
 
 TEST_F(GiftListPageTest, TheTreeNeededCardWhileTheTreeIsHidden) {
-  store->hidden.set({Door::tree});
+  store->hidden.set({Day::tree});
   showPage();
   EXPECT_TRUE(shows("Turn on the tree to see the presents."));
 }

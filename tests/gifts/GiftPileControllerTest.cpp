@@ -10,7 +10,7 @@
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/RuntimeFixture.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -20,7 +20,7 @@ class GiftPileTest : public test::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
-    store->opened.set({Door::tree, Door::gifts});
+    store->opened.set({Day::tree, Day::gifts});
     tree = DecorationPanel::make(QRectF(500, 100, 300, 420), false, WindowLevel::normal);
     tree->orderFront();
     pile = std::make_unique<GiftPileController>(*store, 0);
@@ -222,7 +222,7 @@ TEST_F(GiftPileTest, AFurtherDisplaysPileStandsByThatDisplaysTreeAndLetsClicksTh
 TEST_F(GiftPileTest, HiddenPileLeavesAndStopsItsPacer) {
   gifts({{"Ann", GiftStatus::idea}});
   EXPECT_TRUE(pile->isRunning());
-  store->hidden.set({Door::gifts});
+  store->hidden.set({Day::gifts});
   pile->refresh();
   EXPECT_FALSE(pile->panel()->isVisible());
   EXPECT_FALSE(pile->isRunning());

@@ -131,7 +131,7 @@ TEST_F(LoveNoteReminderTest, RemindersOffOrTheMistletoeHiddenEndTheNote) {
   RunLoop::advance(0.3);
   EXPECT_TRUE(offered());
 
-  store->hidden.set({Door::mistletoe});
+  store->hidden.set({Day::mistletoe});
   mistletoe->refresh();
   RunLoop::advance(1);
   EXPECT_TRUE(away());
@@ -140,7 +140,7 @@ TEST_F(LoveNoteReminderTest, RemindersOffOrTheMistletoeHiddenEndTheNote) {
 
 TEST_F(LoveNoteReminderTest, ANoteAskedForWhileHiddenComesAtTheFirstShowingRefresh) {
   grownIn();
-  store->hidden.set({Door::mistletoe});
+  store->hidden.set({Day::mistletoe});
   askForNote();
   RunLoop::advance(1);
   EXPECT_FALSE(mistletoe->schedule().isShowing());

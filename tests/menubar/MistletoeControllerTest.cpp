@@ -46,7 +46,7 @@ TEST_F(MistletoeControllerTest, HangsCentredUnderTheTopPanelOrAtTheNotch) {
     if (c.notch) list.push_back(notched());
     screens.set(list);
     store->mistletoeSize.set(c.size);
-    store->opened.set(c.lights ? DaySet{Door::tree, Door::mistletoe, Door::lights} : DaySet{Door::tree, Door::mistletoe});
+    store->opened.set(c.lights ? DaySet{Day::tree, Day::mistletoe, Day::lights} : DaySet{Day::tree, Day::mistletoe});
     make().refresh();
     EXPECT_EQ(mistletoe->hook(), c.hook);
     const QRectF frame = mistletoe->panel()->frame();
@@ -59,7 +59,7 @@ TEST_F(MistletoeControllerTest, HangsCentredUnderTheTopPanelOrAtTheNotch) {
     EXPECT_TRUE(mistletoe->panel()->ignoresMouseEvents());
   }
   // The lights showing elsewhere: no drop.
-  store->opened.set({Door::tree, Door::mistletoe, Door::lights});
+  store->opened.set({Day::tree, Day::mistletoe, Day::lights});
   store->lightsOnTop.set(false);
   store->mistletoeSize.set(MistletoeSize::medium);
   screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
@@ -84,7 +84,7 @@ TEST_F(MistletoeControllerTest, GrowsOutOfTheHookOverTwoSecondsWithAnOvershoot) 
   // A refresh while it shows leaves it grown; coming back after hiding regrows it.
   mistletoe->refresh();
   EXPECT_EQ(mistletoe->grown(), 1);
-  store->hidden.set({Door::mistletoe});
+  store->hidden.set({Day::mistletoe});
   mistletoe->refresh();
   EXPECT_FALSE(mistletoe->panel()->isVisible());
   EXPECT_FALSE(mistletoe->isRunning());
@@ -97,7 +97,7 @@ TEST_F(MistletoeControllerTest, SwaysWhenBrushedWithinItsLimitsAndComesToRest) {
   grownIn();
   const QPointF hook = mistletoe->hook();
   // Restarted with the pointer in the push zone and moving: the first step never pushes.
-  store->hidden.set({Door::mistletoe});
+  store->hidden.set({Day::mistletoe});
   mistletoe->refresh();
   store->hidden.set({});
   mistletoe->refresh();
@@ -161,7 +161,7 @@ TEST_F(MistletoeControllerTest, ItsLevelFollowsTheStoreAtEveryRefresh) {
   mistletoe->refresh();
   EXPECT_EQ(mistletoe->panel()->level(), WindowLevel::status);
   store->morningPlaying.set(false);
-  store->editingDay.set(Door::mistletoe);
+  store->editingDay.set(Day::mistletoe);
   mistletoe->refresh();
   EXPECT_EQ(mistletoe->panel()->level(), MistletoeController::desktopLevel);
 }

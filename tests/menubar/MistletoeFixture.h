@@ -5,7 +5,7 @@
 #include "platform/RunLoop.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/RuntimeFixture.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk::test {
 
@@ -14,7 +14,7 @@ class MistletoeTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
-    store->opened.set({Door::tree, Door::mistletoe});
+    store->opened.set({Day::tree, Day::mistletoe});
     events.pointerAt = {40, 40};
   }
   void TearDown() override {

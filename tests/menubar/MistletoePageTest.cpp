@@ -75,10 +75,10 @@ TEST_F(MistletoePageTest, EachControlWritesItsSettingAndTheButtonBringsANote) {
   clickLabel("Love note reminders");
   EXPECT_TRUE(has("Show a love note reminder now"));
   // Pressed while the mistletoe is down: it comes back and offers a note in the same refresh.
-  store->hidden.set({Door::mistletoe});
+  store->hidden.set({Day::mistletoe});
   mistletoe->refresh();
   clickLabel("Show a love note reminder now");
-  EXPECT_FALSE(store->hidden().count(Door::mistletoe));
+  EXPECT_FALSE(store->hidden().count(Day::mistletoe));
   mistletoe->refresh();
   EXPECT_TRUE(mistletoe->panel()->isVisible());
   EXPECT_TRUE(mistletoe->schedule().isShowing());

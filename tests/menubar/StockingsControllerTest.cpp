@@ -321,7 +321,7 @@ TEST_F(StockingsTest, TheRowMovesBesideTheTrayIconAtOnceWhenTheIconIsFirstKnownA
 TEST_F(StockingsTest, ItIsLiftedWhileItsPageIsEdited) {
   hang(1);
   StockingsController& o = overlay();
-  store->editingDay.set(Door::stockings);
+  store->editingDay.set(Day::stockings);
   o.refresh();
   EXPECT_TRUE(o.panel()->isLifted());
   store->editingDay.set(std::nullopt);

@@ -11,7 +11,7 @@
 #include "runtime/Fonts.h"
 #include "runtime/RuntimeFixture.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk::test {
 
@@ -25,7 +25,7 @@ class StockingsTest : public RuntimeTest {
     Displays::useDefaults(defaults.get());
     screens.set({screen("main", {0, 0, 1440, 900}, 0)});
     store = std::make_unique<AdventStore>(*defaults);
-    store->opened.set({Door::stockings});
+    store->opened.set({Day::stockings});
     events.pointerAt = {700, 300};
   }
   void TearDown() override {

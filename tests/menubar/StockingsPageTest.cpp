@@ -5,7 +5,7 @@
 #include "menubar/StockingsController.h"
 #include "menubar/StockingsPage.h"
 #include "platform/Notifications.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/PageFixture.h"
 
 namespace bk {
@@ -18,7 +18,7 @@ class StockingsPageTest : public test::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    store->opened.set({Door::stockings});
+    store->opened.set({Day::stockings});
     shown = Notifications::observe(kStockingsPageShown, [this](const QVariant& v) { posts.push_back(v); });
   }
   void openPage(bool dark = false) {
@@ -206,9 +206,9 @@ TEST_F(StockingsPageTest, ThePageTellsTheOverlaysWhenItShowsAndLeavesAndTheSwitc
   EXPECT_FALSE(says("Door 9 brings the stockings."));
   ui::Rect sw = frameOfFirst<ui::ToggleNode>();
   click({sw.x + sw.w / 2, sw.y + sw.h / 2});
-  EXPECT_TRUE(store->hidden().count(Door::stockings));
+  EXPECT_TRUE(store->hidden().count(Day::stockings));
   click({sw.x + sw.w / 2, sw.y + sw.h / 2});
-  EXPECT_FALSE(store->hidden().count(Door::stockings));
+  EXPECT_FALSE(store->hidden().count(Day::stockings));
   stage.setRoot([] { return ui::Empty(); });
   stage.rebuild();
   EXPECT_EQ(posts.back(), QVariant(false));

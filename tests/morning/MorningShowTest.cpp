@@ -17,7 +17,7 @@
 #include "platform/ui/Host.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/RuntimeFixture.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -32,7 +32,7 @@ class MorningShowTest : public test::StoreTest {
     screens.set({screen("main", {0, 0, 480, 300}, 30)});
     events.pointerAt = QPointF(240, 150);
     events.active = 77;  // the user's window, which has the keyboard
-    store->opened.set({Door::morning});
+    store->opened.set({Day::morning});
     show = std::make_unique<MorningController>(*store);
   }
   void TearDown() override {
@@ -68,7 +68,7 @@ TEST_F(MorningShowTest, RequestsAreUsedUpNeverQueued) {
   EXPECT_FALSE(store->morningPlaying());
 
   // While the door is hidden a request is used up: showing it again plays nothing.
-  store->hidden.set({Door::morning});
+  store->hidden.set({Day::morning});
   request();
   store->hidden.set({});
   show->refresh();
@@ -140,7 +140,7 @@ TEST_F(MorningShowTest, TheVeilComesBeforeTheCardsPicturesAreDrawn) {
 }
 
 TEST_F(MorningShowTest, TheTimetableRaisesAndLowersTheFlags) {
-  store->opened.set({Door::morning, Door::santa});
+  store->opened.set({Day::morning, Day::santa});
   store->presentOpened.set(false);
   request();
   RunLoop::advance(1.05);  // the stage is up: time 0 of the timetable
@@ -258,7 +258,7 @@ TEST_F(MorningShowTest, CloseDuringTheEnvelopeCancelsTheRest) {
   int makers = 0;
   auto sub = Notifications::observe("BrambleknotOpenCardMaker", [&] { ++makers; });
   store->gifts.set({GiftItem{}});
-  store->opened.set({Door::morning, Door::gifts});
+  store->opened.set({Day::morning, Day::gifts});
   playTo(8.5);
   show->stopShow();
   EXPECT_EQ(show->closePanel(), nullptr);
@@ -298,7 +298,7 @@ TEST_F(MorningShowTest, DoneOpensThePresentsWhenThePileShowsGifts) {
   for (const auto& c : cases) {
     if (c.gifts) store->gifts.set({GiftItem{}});
     else store->gifts.set({});
-    store->opened.set(c.pileOpen ? DaySet{Door::morning, Door::gifts} : DaySet{Door::morning});
+    store->opened.set(c.pileOpen ? DaySet{Day::morning, Day::gifts} : DaySet{Day::morning});
     playTo(Times::offerKeep + 0.1);
     ASSERT_NE(show->cardPanel(), nullptr);
     show->closeKeepsake();
@@ -333,7 +333,7 @@ TEST_F(MorningShowTest, MakeYourOwnCardStopsTheShowAndAsksForTheMaker) {
 
 TEST_F(MorningShowTest, ReducedMotionShowsTheOpenCardWithoutSnowFireworksOrSanta) {
   reduceMotion(true);
-  store->opened.set({Door::morning, Door::santa});
+  store->opened.set({Day::morning, Day::santa});
   playTo(0);
   EXPECT_EQ(show->stage().snowfall()->birthRate(), 0);
   EXPECT_EQ(store->santaFlights(), 0);

@@ -62,7 +62,7 @@ TEST_F(DoorTileTest, ClickingAReadyDoorOpensItAndShowsTheRevealCard) {
 TEST_F(DoorTileTest, ClickingAnOpenDoorGoesToItsPageWithoutHidingIt) {
   start("2025-12-03T10:00:00", {1, 6});
   clickDoor(3);
-  EXPECT_EQ(content().page(), PopoverPage::of(Door::countdown));
+  EXPECT_EQ(content().page(), PopoverPage::of(Day::countdown));
   EXPECT_EQ(store->editingDay(), 6);
   EXPECT_TRUE(store->hidden().empty());
   EXPECT_TRUE(defaults->boolean("clickedOpenDoor"));

@@ -26,8 +26,8 @@ TEST_F(PopoverContentTest, OpeningPagesKeepsTheEditingDayInStep) {
     bool opens;
     PopoverPage page;
   };
-  for (const Case& c : {Case{20, true, PopoverPage::of(Door::gifts)}, Case{0, false, PopoverPage::of(Door::gifts)},
-                        Case{26, false, PopoverPage::of(Door::gifts)}, Case{25, true, PopoverPage::of(Door::morning)}}) {
+  for (const Case& c : {Case{20, true, PopoverPage::of(Day::gifts)}, Case{0, false, PopoverPage::of(Day::gifts)},
+                        Case{26, false, PopoverPage::of(Day::gifts)}, Case{25, true, PopoverPage::of(Day::morning)}}) {
     EXPECT_EQ(content().openSettings(c.day), c.opens) << c.day;
     EXPECT_EQ(content().page(), c.page) << c.day;
     EXPECT_EQ(store->editingDay(), c.page.editing());
@@ -41,7 +41,7 @@ TEST_F(PopoverContentTest, ReopeningThePopoverComesBackToThePageBeingEdited) {
   content().openSettings(6);
   store->editingDay.set(std::nullopt);  // the delegate, as the popover closes
   Notifications::post(kPopoverShown);
-  EXPECT_EQ(content().page(), PopoverPage::of(Door::countdown));
+  EXPECT_EQ(content().page(), PopoverPage::of(Day::countdown));
   EXPECT_EQ(store->editingDay(), 6);
 }
 
@@ -49,7 +49,7 @@ TEST_F(PopoverContentTest, TheCardMakerRequestOpensChristmasMorningOnce) {
   start("2025-12-03T10:00:00", {1, 25});
   store->showYourCard.set(true);  // as the delegate sets it before asking
   Notifications::post(kShowCardMaker);
-  EXPECT_EQ(content().page(), PopoverPage::of(Door::morning));
+  EXPECT_EQ(content().page(), PopoverPage::of(Day::morning));
   EXPECT_EQ(store->editingDay(), 25);
   settle(1);
   EXPECT_FALSE(store->showYourCard()) << "the morning page took the user's card";
@@ -62,7 +62,7 @@ TEST_F(PopoverContentTest, TheCardMakerRequestOpensChristmasMorningOnce) {
 TEST_F(PopoverContentTest, TheTreePageOpensOnTheTabItWasReachedFor) {
   start("2025-12-03T10:00:00", {1});
   content().openOrnamentBox();
-  EXPECT_EQ(content().page(), PopoverPage::of(Door::tree));
+  EXPECT_EQ(content().page(), PopoverPage::of(Day::tree));
   EXPECT_TRUE(content().treeOpensOrnaments());
   EXPECT_EQ(store->editingDay(), 1);
   EXPECT_FALSE(content().clickedOpenDoor());  // the home hint stays
@@ -164,7 +164,7 @@ TEST_F(PopoverContentTest, TheRevealCardPutsAwayAndBringsBack) {
   click("see");
   settle(1);
   EXPECT_EQ(store->revealDay(), std::nullopt);
-  EXPECT_EQ(content().page(), PopoverPage::of(Door::snow));
+  EXPECT_EQ(content().page(), PopoverPage::of(Day::snow));
   EXPECT_EQ(store->editingDay(), 2);
 }
 

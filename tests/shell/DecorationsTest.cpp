@@ -81,15 +81,15 @@ class DecorationContract : public StoreTest, public testing::WithParamInterface<
 TEST_P(DecorationContract, ShowsAndHidesWithItsDoor) {
   settle();
   EXPECT_EQ(shown(0), 0) << "closed door";
-  store->opened.set({row().door});
+  store->opened.set({row().day});
   settle();
   EXPECT_GT(shown(0), 0) << "opened";
   // A Christmas-morning show, once begun, plays to its end whatever is hidden meanwhile.
-  if (row().door == Door::morning) return;
-  store->hidden.edit([&](DaySet& s) { s.insert(row().door); });
+  if (row().day == Day::morning) return;
+  store->hidden.edit([&](DaySet& s) { s.insert(row().day); });
   settle();
   EXPECT_EQ(shown(0), 0) << "hidden";
-  store->hidden.edit([&](DaySet& s) { s.erase(row().door); });
+  store->hidden.edit([&](DaySet& s) { s.erase(row().day); });
   settle();
   EXPECT_GT(shown(0), 0) << "shown again";
   store->hideEverything.set(true);
@@ -98,7 +98,7 @@ TEST_P(DecorationContract, ShowsAndHidesWithItsDoor) {
 }
 
 TEST_P(DecorationContract, ACopyComesWithASecondDisplayAndLeavesWithIt) {
-  store->opened.set({row().door});
+  store->opened.set({row().day});
   defaults->set("decorationDisplay", std::string("every"));
   setDisplays(2);
   settle();
@@ -166,7 +166,7 @@ class PointerPace : public DecorationContract {
 
 TEST_P(PointerPace, QuickOnlyWhileThePointerMovesBesideIt) {
   store->wreathRobin.set(false);  // a visit keeps the wreath quick whatever the pointer does
-  store->opened.set({row().door});
+  store->opened.set({row().day});
   settle();
   const QPointF at = beside(), away = farFrom(at);
   moveTo(away);
@@ -189,17 +189,17 @@ TEST_P(PointerPace, QuickOnlyWhileThePointerMovesBesideIt) {
   EXPECT_EQ(pace(), before) << "moving far away";
 }
 
-std::vector<std::size_t> rowsOf(std::initializer_list<Door::Id> doors) {
+std::vector<std::size_t> rowsOf(std::initializer_list<Day::Id> doors) {
   std::vector<std::size_t> found;
   for (std::size_t i = 0; i < decorationDescriptors().size(); ++i)
-    if (std::find(doors.begin(), doors.end(), decorationDescriptors()[i]->door) != doors.end()) found.push_back(i);
+    if (std::find(doors.begin(), doors.end(), decorationDescriptors()[i]->day) != doors.end()) found.push_back(i);
   return found;
 }
 
 INSTANTIATE_TEST_SUITE_P(NearThePointer, PointerPace,
-                         testing::ValuesIn(rowsOf({Door::wreath, Door::lights, Door::mistletoe,
-                                                   Door::windowGarland, Door::snowman, Door::frost,
-                                                   Door::dockGarland, Door::northernLights, Door::gifts})),
+                         testing::ValuesIn(rowsOf({Day::wreath, Day::lights, Day::mistletoe,
+                                                   Day::garland, Day::snowman, Day::frost,
+                                                   Day::dockGarland, Day::aurora, Day::gifts})),
                          nameOf);
 
 // Every door has one descriptor with a page; a door that is part of another names one
@@ -207,14 +207,14 @@ INSTANTIATE_TEST_SUITE_P(NearThePointer, PointerPace,
 TEST(DecorationDescriptors, OneForEachDoorWithItsPage) {
   const auto& all = decorationDescriptors();
   for (int door = 1; door <= 25; ++door) {
-    const auto count = std::count_if(all.begin(), all.end(), [door](const auto* d) { return d->door == door; });
+    const auto count = std::count_if(all.begin(), all.end(), [door](const auto* d) { return d->day == door; });
     EXPECT_EQ(count, 1) << door;
   }
   for (const DecorationDescriptor* d : all) {
     EXPECT_TRUE(d->page) << d->name;
     EXPECT_TRUE(d->make || d->partOf) << d->name << " is drawn by nothing";
     if (!d->partOf) continue;
-    const auto whole = std::find_if(all.begin(), all.end(), [d](const auto* o) { return o->door == d->partOf; });
+    const auto whole = std::find_if(all.begin(), all.end(), [d](const auto* o) { return o->day == d->partOf; });
     ASSERT_NE(whole, all.end()) << d->name;
     EXPECT_TRUE((*whole)->make) << d->name;
   }
@@ -226,12 +226,12 @@ TEST(DecorationDescriptors, AChangedSettingBringsBackItsDoorAndTheDoorItIsPartOf
     std::vector<QString> changed;
     std::vector<int> back;
   } cases[] = {
-      {Door::countdown, {"countdownSize"}, {Door::countdown}},
-      {Door::countdown, {"snowOnCountdown"}, {Door::countdown, Door::snow}},
-      {Door::wreath, {"snowOnWreath", "wreathCount"}, {Door::wreath, Door::snow}},
-      {Door::tree, {"treeRibbon", "treeSnow"}, {Door::tree, Door::ribbon, Door::snow, Door::tree}},
-      {Door::gifts, {}, {Door::gifts, Door::tree}},
-      {Door::star, {"treeStar"}, {Door::star, Door::tree}},
+      {Day::countdown, {"countdownSize"}, {Day::countdown}},
+      {Day::countdown, {"snowOnCountdown"}, {Day::countdown, Day::snow}},
+      {Day::wreath, {"snowOnWreath", "wreathCount"}, {Day::wreath, Day::snow}},
+      {Day::tree, {"treeRibbon", "treeSnow"}, {Day::tree, Day::treeLights, Day::snow, Day::tree}},
+      {Day::gifts, {}, {Day::gifts, Day::tree}},
+      {Day::treeTop, {"treeStar"}, {Day::treeTop, Day::tree}},
   };
   for (const Case& c : cases) {
     auto back = doorsBroughtBack(decorationDescriptors(), c.editing, c.changed);

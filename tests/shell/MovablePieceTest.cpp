@@ -15,7 +15,7 @@
 #include "runtime/RuntimeFixture.h"
 #include "snow/SnowmanController.h"
 #include "snow/SnowmanLayout.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/TreeWindowController.h"
 
 namespace bk::test {
@@ -27,7 +27,7 @@ using Mouse = Panel::MouseEvent;
 // picks it up, and its stored place: two keys holding `place(frame)`.
 struct Piece {
   const char* name;
-  Door::Id door;
+  Day::Id day;
   std::function<std::unique_ptr<Decoration>(AdventStore&, int display)> make;
   std::function<DecorationPanel&(Decoration&)> panel;
   std::function<QPointF(Decoration&)> grip;
@@ -46,10 +46,10 @@ QPointF middle(DecorationPanel& p) { return QPointF(p.frame().width() / 2, p.fra
 
 const std::vector<Piece>& pieces() {
   static const std::vector<Piece> list{
-      {"tree", Door::tree, [](AdventStore& s, int d) { return std::make_unique<TreeWindowController>(s, d); },
+      {"tree", Day::tree, [](AdventStore& s, int d) { return std::make_unique<TreeWindowController>(s, d); },
        [](Decoration& d) -> DecorationPanel& { return *as<TreeWindowController>(d).panel; },
        [](Decoration& d) { return middle(*as<TreeWindowController>(d).panel); }, "treeOriginX", "treeOriginY"},
-      {"snowman", Door::snowman, [](AdventStore& s, int d) { return std::make_unique<SnowmanController>(s, d); },
+      {"snowman", Day::snowman, [](AdventStore& s, int d) { return std::make_unique<SnowmanController>(s, d); },
        [](Decoration& d) -> DecorationPanel& { return *as<SnowmanController>(d).panel(); },
        [](Decoration& d) {
          auto& c = as<SnowmanController>(d);
@@ -57,21 +57,21 @@ const std::vector<Piece>& pieces() {
          return SnowmanLayout(0.42).toView({body.x, body.y});  // the default scale
        },
        "snowmanOriginX", "snowmanOriginY"},
-      {"fire", Door::fire, [](AdventStore& s, int d) { return std::make_unique<FireplaceController>(s, d); },
+      {"fire", Day::fireplace, [](AdventStore& s, int d) { return std::make_unique<FireplaceController>(s, d); },
        [](Decoration& d) -> DecorationPanel& { return *as<FireplaceController>(d).panel; },
        [](Decoration& d) { return middle(*as<FireplaceController>(d).panel); }, "fireOriginX", "fireOriginY"},
-      {"house", Door::house, [](AdventStore& s, int d) { return std::make_unique<GingerHouseController>(s, d); },
+      {"house", Day::gingerHouse, [](AdventStore& s, int d) { return std::make_unique<GingerHouseController>(s, d); },
        [](Decoration& d) -> DecorationPanel& { return *as<GingerHouseController>(d).panel; },
        [](Decoration&) { return QPointF(12, 12); }, "houseOriginX", "houseOriginY"},
-      {"village", Door::village, [](AdventStore& s, int) { return std::make_unique<VillageController>(s); },
+      {"village", Day::village, [](AdventStore& s, int) { return std::make_unique<VillageController>(s); },
        [](Decoration& d) -> DecorationPanel& { return *as<VillageController>(d).panel(); },
        [](Decoration& d) { return middle(*as<VillageController>(d).panel()); }, "villageOriginX", "villageOriginY",
        [](const QRectF& f) { return f.topLeft(); }, false,
        [](AdventStore& s) { s.villagePlace.set(VillagePlace::desktop); }},
-      {"countdown", Door::countdown, [](AdventStore& s, int d) { return std::make_unique<CountdownController>(s, d); },
+      {"countdown", Day::countdown, [](AdventStore& s, int d) { return std::make_unique<CountdownController>(s, d); },
        [](Decoration& d) -> DecorationPanel& { return *as<CountdownController>(d).panel; },
        [](Decoration& d) { return middle(*as<CountdownController>(d).panel); }, "countdownX", "countdownY"},
-      {"photoGarland", Door::photoGarland,
+      {"photoGarland", Day::photoGarland,
        [](AdventStore& s, int d) { return std::make_unique<PhotoGarlandController>(s, d); },
        [](Decoration& d) -> DecorationPanel& { return *as<PhotoGarlandController>(d).panel; },
        [](Decoration& d) { return middle(*as<PhotoGarlandController>(d).panel); }, "garlandMidX", "garlandTop",
@@ -100,7 +100,7 @@ class MovablePieceTest : public RuntimeTest {
     defaults = from ? std::move(from) : Defaults::inMemory();
     Displays::useDefaults(defaults.get());
     store = std::make_unique<AdventStore>(*defaults);
-    store->opened.set({p.door});
+    store->opened.set({p.day});
     p.setUp(*store);
   }
   void twoDisplays() {
@@ -233,14 +233,14 @@ TEST_F(MovablePieceTest, DefaultPlacesAvoidEachOtherAndTheDock) {
   Displays::useDefaults(defaults.get());
   store = std::make_unique<AdventStore>(*defaults);
   DaySet doors;
-  for (const Piece& p : pieces()) doors.insert(p.door);
+  for (const Piece& p : pieces()) doors.insert(p.day);
   store->opened.set(doors);
   for (const Piece& p : pieces()) p.setUp(*store);
   // Made and refreshed in door order, as the application does.
   for (const Piece& p : pieces()) made.push_back(p.make(*store, 0));
   std::vector<size_t> order(made.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [](size_t a, size_t b) { return pieces()[a].door < pieces()[b].door; });
+  std::sort(order.begin(), order.end(), [](size_t a, size_t b) { return pieces()[a].day < pieces()[b].day; });
   for (int pass = 0; pass < 3; ++pass) {
     for (const size_t i : order) made[i]->refresh();
     RunLoop::advance(6);
@@ -252,7 +252,7 @@ TEST_F(MovablePieceTest, DefaultPlacesAvoidEachOtherAndTheDock) {
     const QRectF a = pieces()[i].panel(*made[i]).frame();
     SCOPED_TRACE(pieces()[i].name);
     EXPECT_TRUE(visible.contains(a)) << a.x() << "," << a.y() << " " << a.width() << "x" << a.height();
-    if (pieces()[i].door != Door::village) {
+    if (pieces()[i].day != Day::village) {
       EXPECT_FALSE(a.intersects(riding));
     }
     for (size_t j = i + 1; j < made.size(); ++j)
@@ -271,7 +271,7 @@ TEST_F(MovablePieceTest, APieceAtItsDefaultPlaceStepsOffADockFoundLater) {
   defaults->set(house.keyX, 700.0);
   defaults->set(house.keyY, 10.0);
   store = std::make_unique<AdventStore>(*defaults);
-  store->opened.set({fire.door, house.door});
+  store->opened.set({fire.day, house.day});
   made.push_back(fire.make(*store, 0));
   made.push_back(house.make(*store, 0));
   for (auto& d : made) d->refresh();

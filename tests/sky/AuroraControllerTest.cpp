@@ -8,7 +8,7 @@
 #include "runtime/RuntimeFixture.h"
 #include "sky/AuroraController.h"
 #include "sky/AuroraSky.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -18,7 +18,7 @@ class AuroraControllerTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    store->opened.set({Door::northernLights});
+    store->opened.set({Day::aurora});
     lights = std::make_unique<AuroraController>(*store);
   }
   void TearDown() override {
@@ -68,7 +68,7 @@ TEST_F(AuroraControllerTest, BackSkiesCoverTheTopOfEveryDisplayJustAboveTheWallp
   EXPECT_EQ(lights->backs().size(), 1u);
   EXPECT_EQ(lights->fronts().size(), 1u);
 
-  store->hidden.set({Door::northernLights});
+  store->hidden.set({Day::aurora});
   lights->refresh();
   EXPECT_FALSE(anyShown());
   EXPECT_FALSE(lights->ticker()->isRunning());
@@ -116,7 +116,7 @@ TEST_F(AuroraControllerTest, AfterDarkPausesByDayUnlessThePageIsOpen) {
   lights->refresh();  // 10:00
   EXPECT_FALSE(anyShown());
   EXPECT_TRUE(lights->ticker()->isRunning());
-  store->editingDay.set(Door::northernLights);
+  store->editingDay.set(Day::aurora);
   lights->refresh();
   EXPECT_TRUE(shown(lights->backs()));
   EXPECT_TRUE(lights->backs()[0]->panel->isLifted());
@@ -139,7 +139,7 @@ TEST_F(AuroraControllerTest, AfterDarkPausesByDayUnlessThePageIsOpen) {
 
 TEST_F(AuroraControllerTest, WhileThePageIsOpenOnlyTheBackSkyShowsLifted) {
   store->auroraOverWindows.set(true);
-  store->editingDay.set(Door::northernLights);
+  store->editingDay.set(Day::aurora);
   lights->refresh();
   EXPECT_TRUE(lights->backs()[0]->panel->isLifted());
   EXPECT_EQ(lights->backs()[0]->panel->level(), WindowLevel::status);
@@ -223,7 +223,7 @@ TEST_F(AuroraControllerTest, APointerRestingOverTheSkyLetsTheLoopSlowAndAMoveOve
   lights->refresh();
   run(0.5);
   EXPECT_EQ(lights->stirred(), 0);
-  store->hidden.set({Door::northernLights});
+  store->hidden.set({Day::aurora});
   lights->refresh();
   events.pointerAt = {1300, 800};
   store->hidden.set({});

@@ -6,7 +6,7 @@
 #include "components/ComponentTest.h"
 #include "components/TextRecorder.h"
 #include "platform/ui/Interaction.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -15,7 +15,7 @@ class AuroraPageTest : public test::ComponentTest {
  protected:
   void SetUp() override {
     ComponentTest::SetUp();
-    store->opened.set({Door::snow, Door::stockings, Door::northernLights});
+    store->opened.set({Day::snow, Day::stockings, Day::aurora});
   }
   void showPage() {
     show([this] { return DayChrome([] {}, AuroraPage(*store)); }, {460, 1600});
@@ -76,14 +76,14 @@ TEST_F(AuroraPageTest, ChoicesAndSwitchesWriteTheStore) {
 }
 
 TEST_F(AuroraPageTest, TheHeaderSwitchTakesTheLightsDownAndPutsThemUp) {
-  store->hidden.set({Door::snow});
+  store->hidden.set({Day::snow});
   showPage();
   const ui::Rect toggle = frameOfFirst<ui::ToggleNode>();
   click({toggle.x + toggle.w / 2, toggle.y + toggle.h / 2});
-  EXPECT_EQ(store->hidden(), (std::set<int>{Door::snow, Door::northernLights}));
+  EXPECT_EQ(store->hidden(), (std::set<int>{Day::snow, Day::aurora}));
   showPage();
   click({toggle.x + toggle.w / 2, toggle.y + toggle.h / 2});
-  EXPECT_EQ(store->hidden(), (std::set<int>{Door::snow}));
+  EXPECT_EQ(store->hidden(), (std::set<int>{Day::snow}));
 }
 
 }  // namespace

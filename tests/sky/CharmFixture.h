@@ -7,7 +7,7 @@
 #include "platform/fake/FakeCursors.h"
 #include "runtime/RuntimeFixture.h"
 #include "sky/CursorController.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk::test {
 
@@ -19,7 +19,7 @@ class CharmTest : public StoreTest {
     cursors.themeArrows = {arrow(1), arrow(2)};
     cursors.shown = cursors.themeArrows[0];
     Cursors::install(&cursors);
-    store->opened.set({Door::charm});
+    store->opened.set({Day::cursor});
     events.pointerAt = {500, 500};
   }
   void TearDown() override {

@@ -60,7 +60,7 @@ TEST_F(CharmTest, PendulumStaysOnItsCircleWithinItsClampAndSpeedLimit) {
         SCOPED_TRACE(std::string(path.name) + " " + rawText(style).toStdString() + " " + rawText(size).toStdString());
         // A fresh hanging at the path's start: the pendulum starts straight down.
         events.pointerAt = path.at(0) - c.tail();
-        store->hidden.set({Door::charm});
+        store->hidden.set({Day::cursor});
         c.refresh();
         store->hidden.set({});
         c.refresh();
@@ -123,7 +123,7 @@ TEST_F(CharmTest, PanelCoversThePointersScreenAtLevelThousandAndNeverTakesClicks
   EXPECT_EQ(c.panel()->level(), 1000);
   EXPECT_TRUE(c.panel()->ignoresMouseEvents());
   EXPECT_TRUE(c.panel()->isVisible());
-  store->editingDay.set(Door::charm);
+  store->editingDay.set(Day::cursor);
   c.refresh();
   EXPECT_EQ(c.panel()->level(), 1000);  // never lifted below the popover
   EXPECT_FALSE(c.panel()->isLifted());
@@ -331,7 +331,7 @@ TEST_F(CharmTest, HidingStopsEverythingAtOnceAndShowingStartsAfresh) {
   CursorController& c = shown();
   zigzag(40, 160);
   ASSERT_FALSE(c.crumbs().empty());
-  store->hidden.set({Door::charm});
+  store->hidden.set({Day::cursor});
   c.refresh();
   EXPECT_TRUE(c.crumbs().empty());
   EXPECT_EQ(c.root()->sublayers().size(), 1u);  // the group alone

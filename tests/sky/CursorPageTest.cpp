@@ -4,7 +4,7 @@
 
 #include "components/TextRecorder.h"
 #include "sky/CursorPage.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/PageFixture.h"
 
 namespace bk {
@@ -14,7 +14,7 @@ class CursorPageTest : public test::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    store->opened.set({Door::charm});
+    store->opened.set({Day::cursor});
     open([this] { return ui::VStack(CursorPage(*store)); });
   }
   // Drawn as text (section titles in capitals) or read aloud.
@@ -77,9 +77,9 @@ TEST_F(CursorPageTest, EveryChoiceIsStoredAtOnceAndTheTrailRowFollowsTheCharm) {
 TEST_F(CursorPageTest, TheHeaderSwitchTakesTheCharmDownAndPutsItUp) {
   const ui::Rect sw = frameOfFirst<ui::ToggleNode>();
   click({sw.x + sw.w / 2, sw.y + sw.h / 2});
-  EXPECT_TRUE(store->hidden().count(Door::charm));
+  EXPECT_TRUE(store->hidden().count(Day::cursor));
   click({sw.x + sw.w / 2, sw.y + sw.h / 2});
-  EXPECT_FALSE(store->hidden().count(Door::charm));
+  EXPECT_FALSE(store->hidden().count(Day::cursor));
 }
 
 }  // namespace

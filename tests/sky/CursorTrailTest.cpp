@@ -89,7 +89,7 @@ TEST_F(CharmTest, EachCharmShedsItsOwnPiecesColoursAndMotion) {
         EXPECT_GE(cr.velocity.x(), 12 - 6);
         EXPECT_LE(cr.velocity.x(), 35 + 6);
       }
-      store->hidden.set({Door::charm});  // stopping clears the trail
+      store->hidden.set({Day::cursor});  // stopping clears the trail
       c.refresh();
       store->hidden.set({});
       c.refresh();

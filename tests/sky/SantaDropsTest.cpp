@@ -104,7 +104,7 @@ TEST_F(SantaDropsTest, GroundPresentsUnderAHidingDockStandOnTheScreenBottomAndFa
 }
 
 TEST_F(SantaDropsTest, OneDropAimsAtTheTreeAndAFourthTakesTheOldestSlot) {
-  store->opened.set({Door::tree, Door::santa});
+  store->opened.set({Day::tree, Day::santa});
   const auto t = tree({1200, 100});
   auto s = santa();
   s->treeWindow = [t] { return t; };
@@ -139,7 +139,7 @@ TEST_F(SantaDropsTest, OneDropAimsAtTheTreeAndAFourthTakesTheOldestSlot) {
   t->orderFront();
   s->refresh();
   EXPECT_TRUE(newest.panel->isVisible());
-  store->opened.set({Door::tree, Door::santa, Door::gifts});
+  store->opened.set({Day::tree, Day::santa, Day::gifts});
   s->refresh();
   EXPECT_TRUE(s->treePresents().empty());
 }
@@ -168,7 +168,7 @@ TEST_F(SantaDropsTest, HidingTakesAwayPresentsByTheTreeAndOnTheGround) {
   flyPast(*s);
   ASSERT_EQ(s->groundPresents().size(), 3u);
   auto first = std::weak_ptr<SantaPresent>(s->groundPresents()[0]);
-  store->hidden.set({Door::santa});
+  store->hidden.set({Day::santa});
   s->refresh();
   EXPECT_TRUE(s->groundPresents().empty());
   EXPECT_TRUE(first.expired());

@@ -10,7 +10,7 @@
 #include "runtime/DecorationPanel.h"
 #include "runtime/RuntimeFixture.h"
 #include "sky/SantaController.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk::test {
 
@@ -21,7 +21,7 @@ class SantaTest : public StoreTest {
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
     dock.prefs.autohide = false;
     bottomDock(QRectF(400, 0, 800, 70));
-    store->opened.set({Door::santa});
+    store->opened.set({Day::santa});
   }
   void bottomDock(const QRectF& outline) {
     dock.info = DockInfo{outline.adjusted(6, 5, -6, -5), std::nullopt, DockInfo::Side::bottom, 60, false, "main"};

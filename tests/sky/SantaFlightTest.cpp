@@ -50,7 +50,7 @@ TEST_F(SantaTest, FliesOnceAtEachDueTimeAndOnceForDueTimesMissedWhileHidden) {
   EXPECT_EQ(s->nextFlight(), utc("2025-12-01T12:00:00Z"));
 
   // Hidden for two due times: one flight at the first tick after showing again.
-  store->hidden.set({Door::santa});
+  store->hidden.set({Day::santa});
   s->refresh();
   EXPECT_FALSE(s->flying());
   EXPECT_FALSE(s->isTicking());
@@ -103,7 +103,7 @@ TEST_F(SantaTest, FlightLevelFollowsThePageTheShowAndInFront) {
       {false, false, false, WindowLevel::desktopIcon + 1},
   };
   for (const auto& c : cases) {
-    store->editingDay.set(c.editing ? std::optional<int>(Door::santa) : std::nullopt);
+    store->editingDay.set(c.editing ? std::optional<int>(Day::santa) : std::nullopt);
     store->morningPlaying.set(c.morning);
     store->santaInFront.set(c.inFront);
     twoScreens();
@@ -235,7 +235,7 @@ TEST_F(SantaTest, HidingDuringAFlightEndsItButAMorningShowFlightGoesOn) {
   auto s = santa();
   s->refresh();
   fly(*s);
-  store->hidden.set({Door::santa});
+  store->hidden.set({Day::santa});
   s->refresh();
   EXPECT_FALSE(s->flying());
   EXPECT_EQ(s->fallingDrops(), 0u);

@@ -5,7 +5,7 @@
 #include "components/TextRecorder.h"
 #include "platform/ui/Interaction.h"
 #include "sky/SantaPage.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -14,7 +14,7 @@ class SantaPageTest : public test::ComponentTest {
  protected:
   void SetUp() override {
     ComponentTest::SetUp();
-    store->opened.set({Door::santa});
+    store->opened.set({Day::santa});
     showPage();
   }
   void showPage() {
@@ -58,14 +58,14 @@ TEST_F(SantaPageTest, LabelsAndChoices) {
 }
 
 TEST_F(SantaPageTest, FlyPastNowSwitchesSantaOnAndAsksForAFlightThenWaitsForTheLanding) {
-  store->hidden.set({Door::santa});
+  store->hidden.set({Day::santa});
   showPage();
   auto* button = flyButton();
   ASSERT_NE(button, nullptr);
   const auto f = stage.absoluteFrame(button);
   click({f.x + f.w / 2, f.y + f.h / 2});
   EXPECT_EQ(store->santaFlights(), 1);
-  EXPECT_FALSE(store->hidden().count(Door::santa));
+  EXPECT_FALSE(store->hidden().count(Day::santa));
 
   store->santaFlying.set(true);
   showPage();

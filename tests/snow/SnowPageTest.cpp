@@ -2,7 +2,7 @@
 
 #include "SnowFixture.h"
 #include "snow/Page02Snow.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "tree/PageFixture.h"
 
 namespace bk::test {
@@ -33,9 +33,9 @@ TEST_F(SnowPageViewTest, RowsForWhereItSettlesAndTheOtherDecorationsOpened) {
     DaySet opened;
     bool tree, wreath, countdown;
   } cases[] = {
-      {{Door::snow}, false, false, false},
-      {{Door::tree, Door::snow}, true, false, false},
-      {{Door::snow, Door::wreath, Door::countdown}, false, true, true},
+      {{Day::snow}, false, false, false},
+      {{Day::tree, Day::snow}, true, false, false},
+      {{Day::snow, Day::wreath, Day::countdown}, false, true, true},
   };
   for (const Case& c : cases) {
     store->opened.set(c.opened);
@@ -51,13 +51,13 @@ TEST_F(SnowPageViewTest, RowsForWhereItSettlesAndTheOtherDecorationsOpened) {
 }
 
 TEST_F(SnowPageViewTest, TheBlizzardButtonStartsAndStops) {
-  store->opened.set({Door::snow});
-  store->hidden.set({Door::snow});
+  store->opened.set({Day::snow});
+  store->hidden.set({Day::snow});
   snowPage();
   ASSERT_TRUE(hasLabel("Start a blizzard"));
   clickLabel("Start a blizzard");
   EXPECT_EQ(store->blizzardStarts(), 1);
-  EXPECT_FALSE(store->hidden().count(Door::snow));  // a hidden snow comes back for it
+  EXPECT_FALSE(store->hidden().count(Day::snow));  // a hidden snow comes back for it
   store->blizzardOn.set(true);
   refresh();
   ASSERT_TRUE(hasLabel("Stop the blizzard"));

@@ -16,7 +16,7 @@ class TreePagesInPopoverTest : public test::PageTest {
     PageTest::SetUp();
     store->opened.set({1, 12, 24});
     view = std::make_unique<popover::PopoverView>(
-        *store, std::vector{&treeDescriptor(), &ribbonDescriptor(), &starDescriptor()}, [](double) {});
+        *store, std::vector{&treeDescriptor(), &treeLightsDescriptor(), &treeTopDescriptor()}, [](double) {});
     open([this] { return (*view)(); });
     settle(1);
   }

@@ -179,15 +179,15 @@ int main(int argc, char** argv) {
            Scene{"settings", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::settings},
            Scene{"settings-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::settings},
            Scene{"setups", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::setups, 4},
-           Scene{"gifts", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::of(Door::gifts), 0, true},
-           Scene{"gifts-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::of(Door::gifts), 0, true},
+           Scene{"gifts", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::of(Day::gifts), 0, true},
+           Scene{"gifts-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::of(Day::gifts), 0, true},
            Scene{"setups-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::setups, 3},
-           Scene{"morning", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false, popover::PopoverPage::of(Door::morning)},
-           Scene{"morning-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false, popover::PopoverPage::of(Door::morning)},
+           Scene{"morning", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false, popover::PopoverPage::of(Day::morning)},
+           Scene{"morning-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false, popover::PopoverPage::of(Day::morning)},
            Scene{"morning-yours", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false,
-                 popover::PopoverPage::of(Door::morning), 0, false, true},
+                 popover::PopoverPage::of(Day::morning), 0, false, true},
            Scene{"morning-yours-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false,
-                 popover::PopoverPage::of(Door::morning), 0, false, true},
+                 popover::PopoverPage::of(Day::morning), 0, false, true},
        })
     render(s, folder);
   return 0;

@@ -24,7 +24,7 @@
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "store/Door.h"
+#include "store/Day.h"
 #include "../PagePicture.h"
 
 using namespace bk;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   bool ok = save(stockingSheet(), out.filePath("stockings.png"));
   auto defaults = Defaults::inMemory();
   bk::AdventStore store(*defaults);
-  store.opened.set({Door::stockings});
+  store.opened.set({Day::stockings});
   store.stockings.set({{QUuid::createUuid(), "Christoph", "st_classic", std::nullopt, std::nullopt},
                        {QUuid::createUuid(), "Mia", "st_evergreen", std::nullopt, StockingSize::small},
                        {QUuid::createUuid(), "Grandpa", "st_nordic", 0.2, StockingSize::large},

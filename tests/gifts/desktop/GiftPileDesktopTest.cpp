@@ -4,7 +4,7 @@
 #include "Desktop.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -21,7 +21,7 @@ class GiftPileDesktopTest : public test::AppDesktopTest {
     for (int i = 0; i < 24; ++i)
       list.push_back({QUuid::createUuid(), people[i % 3], QString("Gift %1").arg(i), GiftStatus(i % 3), QUuid::createUuid()});
     app->store().gifts.set(list);
-    app->store().opened.set({Door::tree, Door::gifts});
+    app->store().opened.set({Day::tree, Day::gifts});
   }
   static std::shared_ptr<DecorationPanel> withRole(CardRole role) {
     for (const auto& p : DecorationPanel::all())

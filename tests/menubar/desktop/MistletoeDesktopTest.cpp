@@ -7,7 +7,7 @@
 #include "Desktop.h"
 #include "platform/Screens.h"
 #include "platform/layers/Layer.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -19,7 +19,7 @@ class MistletoeDesktopTest : public test::AppDesktopTest {
   static void SetUpTestSuite() {
     AppDesktopTest::SetUpTestSuite();
     if (!app) return;
-    app->store().opened.set({Door::mistletoe});
+    app->store().opened.set({Day::mistletoe});
   }
   // Moves the pointer to a global y-up point as a mouse would (a warp alone makes no motion).
   static void pointTo(QPointF p) {

@@ -15,7 +15,7 @@
 #include "shell/StatusItem.h"
 #include "platform/layers/Layer.h"
 #include "platform/x11/Connection.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -35,7 +35,7 @@ class StockingsDesktopTest : public test::AppDesktopTest {
     Stockings list;
     for (size_t i = 0; i < 5; ++i)
       list.push_back(Stocking{QUuid::createUuid(), names[i], StockingDesign::all()[i].id, std::nullopt, sizes[i]});
-    store().opened.set({Door::stockings});
+    store().opened.set({Day::stockings});
     store().stockings.set(list);
   }
   void SetUp() override {
@@ -90,7 +90,7 @@ class StockingsDesktopTest : public test::AppDesktopTest {
 };
 
 TEST_F(StockingsDesktopTest, ClicksBesideABodyReachTheWindowBelowAndADragReHangsItSaved) {
-  store().editingDay.set(Door::stockings);  // lifted over the windows
+  store().editingDay.set(Day::stockings);  // lifted over the windows
   ASSERT_TRUE(Desktop::waitFor([] { return panel() && panel()->isLifted(); }));
   // The pointer brushing fast past one sets it swinging.
   pointTo(at(2, QPointF(0.3, 0.4)) - QPointF(60, 0));

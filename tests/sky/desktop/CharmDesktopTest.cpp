@@ -8,7 +8,7 @@
 #include "Desktop.h"
 #include "platform/Cursors.h"
 #include "platform/layers/Layer.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -21,7 +21,7 @@ class CharmDesktopTest : public test::AppDesktopTest {
   static void SetUpTestSuite() {
     AppDesktopTest::SetUpTestSuite();
     if (!app) return;
-    app->store().opened.set({Door::charm});
+    app->store().opened.set({Day::cursor});
   }
   static std::shared_ptr<DecorationPanel> charmPanel() {
     for (const auto& p : DecorationPanel::all())

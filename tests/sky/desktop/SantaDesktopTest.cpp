@@ -4,7 +4,7 @@
 #include "Desktop.h"
 #include "runtime/DecorationPanel.h"
 #include "sky/SantaController.h"
-#include "store/Door.h"
+#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -17,7 +17,7 @@ class SantaDesktopTest : public test::AppDesktopTest {
   static void SetUpTestSuite() {
     AppDesktopTest::SetUpTestSuite();
     if (!app) return;
-    app->store().opened.set({Door::tree, Door::santa});
+    app->store().opened.set({Day::tree, Day::santa});
   }
   // Landed presents of side 40 on the Dock or the screen bottom: 96 by 112 panels at the
   // Dock decorations' level.

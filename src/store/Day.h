@@ -5,11 +5,11 @@ namespace bk {
 // The id of each of the 25 decorations: the number the calendar, the hidden and opened
 // sets, `editingDay` and the pages use. The door a decoration hides behind is
 // `AdventStore::doorNumber(id)`, which differs.
-namespace Door {
+namespace Day {
 enum Id : int {
   tree = 1,
   snow = 2,
-  charm = 3,
+  cursor = 3,
   wreath = 4,
   stockings = 5,
   countdown = 6,
@@ -17,22 +17,22 @@ enum Id : int {
   lights = 8,
   blanket = 9,
   mistletoe = 10,
-  windowGarland = 11,
-  ribbon = 12,
+  garland = 11,
+  treeLights = 12,
   snowman = 13,
   village = 14,
   frost = 15,
-  fire = 16,
+  fireplace = 16,
   wrap = 17,
   dockGarland = 18,
-  northernLights = 19,
+  aurora = 19,
   gifts = 20,
   santa = 21,
   photoGarland = 22,
-  house = 23,
-  star = 24,
+  gingerHouse = 23,
+  treeTop = 24,
   morning = 25,
 };
-}  // namespace Door
+}  // namespace Day
 
 }  // namespace bk
