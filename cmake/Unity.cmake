@@ -35,17 +35,17 @@ function(bk_compile_alone)
     sky/CursorTrail.cpp
     sky/SantaPage.cpp
     sky/SantaPresent.cpp
-    snow/Page02Snow.cpp
     snow/SnowCanvas.cpp
     snow/SnowDrifts.cpp
+    snow/SnowPage.cpp
     snow/SnowmanPage.cpp
     snow/SnowmanPose.cpp
     snow/SnowmanView.cpp
     store/Hiding.cpp
     tree/OrnamentBox.cpp
-    tree/Page01Tree.cpp
-    tree/Page12TreeLights.cpp
     tree/TreeLights.cpp
+    tree/TreeLightsPage.cpp
+    tree/TreePage.cpp
     tree/TreeStar.cpp
     tree/TreeView.cpp
     tree/TreeWindowController.cpp

@@ -3,7 +3,7 @@
 #include "focus/BlanketController.h"
 #include "focus/BlanketPage.h"
 #include "focus/FireplaceController.h"
-#include "focus/FocusPage.h"
+#include "focus/FireplacePage.h"
 #include "focus/WrapController.h"
 #include "focus/WrapPage.h"
 #include "platform/Notifications.h"
@@ -24,7 +24,7 @@ const DecorationDescriptor& blanketDescriptor() {
 const DecorationDescriptor& fireplaceDescriptor() {
   static const DecorationDescriptor d{.day = Day::fireplace,
                                       .name = "fireplace",
-                                      .page = [](const PageContext& c) { return FocusPage(c.store, c.card); },
+                                      .page = [](const PageContext& c) { return FireplacePage(c.store, c.card); },
                                       .make = makeOnDisplay<FireplaceController>,
                                       .perDisplay = true};
   return d;

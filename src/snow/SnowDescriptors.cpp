@@ -1,6 +1,6 @@
 #include "snow/SnowDescriptors.h"
 
-#include "snow/Page02Snow.h"
+#include "snow/SnowPage.h"
 #include "snow/SnowController.h"
 #include "snow/SnowmanController.h"
 #include "snow/SnowmanPage.h"

@@ -10,7 +10,7 @@
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
-#include "tree/Page01Tree.h"
+#include "tree/TreePage.h"
 #include "tree/TreePages.h"
 
 namespace bk::treepage {

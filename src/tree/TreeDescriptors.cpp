@@ -1,8 +1,8 @@
 #include "tree/TreeDescriptors.h"
 
-#include "tree/Page01Tree.h"
-#include "tree/Page12TreeLights.h"
-#include "tree/Page24TreeTop.h"
+#include "tree/TreePage.h"
+#include "tree/TreeLightsPage.h"
+#include "tree/TreeTopPage.h"
 #include "tree/TreeWindowController.h"
 
 namespace bk {
@@ -11,7 +11,7 @@ const DecorationDescriptor& treeDescriptor() {
   static const DecorationDescriptor d{
       .day = Day::tree,
       .name = "tree",
-      .page = [](const PageContext& c) -> ui::Children { return {Page01Tree(c.card, c.opensOrnaments)}; },
+      .page = [](const PageContext& c) -> ui::Children { return {TreePage(c.card, c.opensOrnaments)}; },
       .make = makeOnDisplay<TreeWindowController>,
       .perDisplay = true};
   return d;
@@ -21,7 +21,7 @@ const DecorationDescriptor& treeLightsDescriptor() {
   static const DecorationDescriptor d{
       .day = Day::treeLights,
       .name = "treeLights",
-      .page = [](const PageContext& c) -> ui::Children { return {Page12TreeLights(c.card)}; },
+      .page = [](const PageContext& c) -> ui::Children { return {TreeLightsPage(c.card)}; },
       .broughtBackBy = {"treeRibbon"},
       .partOf = Day::tree};
   return d;
@@ -31,7 +31,7 @@ const DecorationDescriptor& treeTopDescriptor() {
   static const DecorationDescriptor d{
       .day = Day::treeTop,
       .name = "treeTop",
-      .page = [](const PageContext& c) -> ui::Children { return {Page24TreeTop(c.card)}; },
+      .page = [](const PageContext& c) -> ui::Children { return {TreeTopPage(c.card)}; },
       .partOf = Day::tree};
   return d;
 }

@@ -4,7 +4,7 @@
 #include "windows/FrostPage.h"
 #include "windows/GarlandController.h"
 #include "windows/GarlandPage.h"
-#include "windows/Page04Wreath.h"
+#include "windows/WreathPage.h"
 #include "windows/WreathController.h"
 
 namespace bk {

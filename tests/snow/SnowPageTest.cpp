@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SnowFixture.h"
-#include "snow/Page02Snow.h"
+#include "snow/SnowPage.h"
 #include "store/Day.h"
 #include "tree/PageFixture.h"
 

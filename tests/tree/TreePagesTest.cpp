@@ -2,9 +2,9 @@
 
 #include "PageFixture.h"
 #include "components/Palette.h"
-#include "tree/Page01Tree.h"
-#include "tree/Page12TreeLights.h"
-#include "tree/Page24TreeTop.h"
+#include "tree/TreePage.h"
+#include "tree/TreeLightsPage.h"
+#include "tree/TreeTopPage.h"
 
 namespace bk {
 namespace {
@@ -16,7 +16,7 @@ using treepage::Undo;
 class TreePagesTest : public test::PageTest {
  protected:
   void treePage(bool opensOrnaments = false) {
-    open([opensOrnaments] { return Page01Tree(ui::Color::white(), opensOrnaments); });
+    open([opensOrnaments] { return TreePage(ui::Color::white(), opensOrnaments); });
   }
   // The first button inside the view with this id (the "Undo" of a strip).
   void clickButtonIn(const QString& id) {
@@ -311,7 +311,7 @@ class LightsPageTest : public TreePagesTest {
   void SetUp() override {
     TreePagesTest::SetUp();
     store->opened.set({1, 12});
-    open([] { return Page12TreeLights(ui::Color::white()); });
+    open([] { return TreeLightsPage(ui::Color::white()); });
   }
 };
 
@@ -358,7 +358,7 @@ class StarPageTest : public TreePagesTest {
   void SetUp() override {
     TreePagesTest::SetUp();
     store->opened.set({1, 2, 24});  // snow stays up, so hiding these is not hiding everything
-    open([] { return Page24TreeTop(ui::Color::white()); });
+    open([] { return TreeTopPage(ui::Color::white()); });
   }
   void type(const QString& text) {
     auto* f = field("name-field");

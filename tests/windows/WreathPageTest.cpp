@@ -6,7 +6,7 @@
 #include "components/ComponentTest.h"
 #include "components/TextRecorder.h"
 #include "platform/Notifications.h"
-#include "windows/Page04Wreath.h"
+#include "windows/WreathPage.h"
 
 namespace bk {
 namespace {

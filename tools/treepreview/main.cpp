@@ -25,9 +25,9 @@
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "../PagePicture.h"
-#include "tree/Page01Tree.h"
-#include "tree/Page12TreeLights.h"
-#include "tree/Page24TreeTop.h"
+#include "tree/TreePage.h"
+#include "tree/TreeLightsPage.h"
+#include "tree/TreeTopPage.h"
 #include "tree/TreeGeometry.h"
 #include "tree/TreeView.h"
 #include "tree/TreeWindowController.h"
@@ -115,11 +115,11 @@ int shots(const QString& folder) {
     QString click;
   };
   const Shot pages[] = {
-      {"tree", [](ui::Color c) { return Page01Tree(c, false); }, {}},
-      {"ornaments", [](ui::Color c) { return Page01Tree(c, true); }, {}},
-      {"close-up", [](ui::Color c) { return Page01Tree(c, true); }, QStringLiteral(", a closer look")},
-      {"lights", [](ui::Color c) { return Page12TreeLights(c); }, {}},
-      {"star", [](ui::Color c) { return Page24TreeTop(c); }, {}},
+      {"tree", [](ui::Color c) { return TreePage(c, false); }, {}},
+      {"ornaments", [](ui::Color c) { return TreePage(c, true); }, {}},
+      {"close-up", [](ui::Color c) { return TreePage(c, true); }, QStringLiteral(", a closer look")},
+      {"lights", [](ui::Color c) { return TreeLightsPage(c); }, {}},
+      {"star", [](ui::Color c) { return TreeTopPage(c); }, {}},
   };
   for (const auto& [name, page, click] : pages) {
     for (bool dark : {false, true}) {

@@ -1,4 +1,4 @@
-#include "windows/Page04Wreath.h"
+#include "windows/WreathPage.h"
 
 #include <QObject>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "tree/Page01Tree.h"
+#include "tree/TreePage.h"
 
 #include <QObject>
 
@@ -104,7 +104,7 @@ View treeTab(AdventStore& store, const std::function<void(int)>& openDay) {
 
 }  // namespace
 
-View Page01Tree(Color cardColor, bool opensOrnaments) {
+View TreePage(Color cardColor, bool opensOrnaments) {
   return Component([cardColor, opensOrnaments](Ctx& c) {
     AdventStore& store = *storeOf(c);
     const auto openDay = c.env().openDay;

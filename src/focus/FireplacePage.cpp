@@ -1,4 +1,4 @@
-#include "focus/FocusPage.h"
+#include "focus/FireplacePage.h"
 
 #include <QObject>
 #include <algorithm>
@@ -77,7 +77,7 @@ FocusCard focusCard(Date end, Date now, int minutes) {
           QObject::tr("until your break"), 1 - share, QObject::tr("Stop the timer")};
 }
 
-ui::Children FocusPage(AdventStore& store, ui::Color cardColor) {
+ui::Children FireplacePage(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
   const ui::Binding<bool> showFire = showing(store, Day::fireplace);
   const auto sizes = capitalisedChoices<FireSize>();

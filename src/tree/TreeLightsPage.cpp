@@ -1,4 +1,4 @@
-#include "tree/Page12TreeLights.h"
+#include "tree/TreeLightsPage.h"
 
 #include <QObject>
 #include <QStringList>
@@ -31,7 +31,7 @@ std::vector<double> shinePattern(TreeLightShine shine) {
   return {1, 1, 1, 1};
 }
 
-View Page12TreeLights(Color cardColor) {
+View TreeLightsPage(Color cardColor) {
   return Component([cardColor](Ctx& c) {
     AdventStore& store = *storeOf(c);
     Children page{DayHeader(Day::treeLights, QObject::tr("Lights and ribbon"), QObject::tr("Lights and a ribbon for your tree, styled your way."),

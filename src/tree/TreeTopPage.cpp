@@ -1,4 +1,4 @@
-#include "tree/Page24TreeTop.h"
+#include "tree/TreeTopPage.h"
 
 #include <QObject>
 
@@ -71,7 +71,7 @@ QString trimmedName(const QString& text) {
   return text.mid(from, to - from);
 }
 
-View Page24TreeTop(Color cardColor) {
+View TreeTopPage(Color cardColor) {
   return Component([cardColor](Ctx& c) {
     AdventStore& store = *storeOf(c);
     auto newName = c.state<QString>(QString());

@@ -70,6 +70,6 @@ ui::View SavedTreesSection(AdventStore& store, ui::Color cardColor, const Offers
 
 // The page of decoration 1. `opensOrnaments` turns it to the Ornaments tab as it appears.
 // Reads the store and `openDay` from the environment.
-ui::View Page01Tree(ui::Color cardColor, bool opensOrnaments);
+ui::View TreePage(ui::Color cardColor, bool opensOrnaments);
 
 }  // namespace bk

@@ -1,4 +1,4 @@
-#include "snow/Page02Snow.h"
+#include "snow/SnowPage.h"
 
 #include <QDateTime>
 #include <QObject>

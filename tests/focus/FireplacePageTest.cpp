@@ -1,13 +1,13 @@
-#include "focus/FocusPage.h"
+#include "focus/FireplacePage.h"
 
 #include "FocusFixture.h"
 
 namespace bk {
 namespace {
 
-class FocusPageTest : public test::FocusTest {};
+class FireplacePageTest : public test::FocusTest {};
 
-TEST_F(FocusPageTest, TheCardCountsDownAndThenOffersARelight) {
+TEST_F(FireplacePageTest, TheCardCountsDownAndThenOffersARelight) {
   struct Case {
     double left;
     int minutes;
@@ -39,7 +39,7 @@ TEST_F(FocusPageTest, TheCardCountsDownAndThenOffersARelight) {
   EXPECT_FALSE(focusCard(Date{1e300}, now, 25).big.contains('-'));  // no wrapped-round count
 }
 
-TEST_F(FocusPageTest, FocusAndWrapTimersEndEachOther) {
+TEST_F(FireplacePageTest, FocusAndWrapTimersEndEachOther) {
   store->startWrapTimer();
   store->startFocus();
   EXPECT_FALSE(store->wrapEnd());

@@ -7,7 +7,7 @@ namespace bk {
 
 // The page of decoration 24: the star on top of the tree and the name ornaments.
 // Reads the store and the colour scheme from the environment.
-ui::View Page24TreeTop(ui::Color cardColor);
+ui::View TreeTopPage(ui::Color cardColor);
 
 // The text with horizontal white space (spaces and tabs, not line breaks) trimmed from both ends.
 QString trimmedName(const QString& text);

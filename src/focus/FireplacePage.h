@@ -22,6 +22,6 @@ struct FocusCard {
 };
 FocusCard focusCard(Date end, Date now, int minutes);
 
-ui::Children FocusPage(AdventStore& store, ui::Color cardColor);
+ui::Children FireplacePage(AdventStore& store, ui::Color cardColor);
 
 }  // namespace bk

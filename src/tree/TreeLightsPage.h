@@ -8,7 +8,7 @@ namespace bk {
 
 // The page of decoration 12: the tree lights' colours, amount, pattern and speed, and
 // the ribbon around the tree. Reads the store from the environment.
-ui::View Page12TreeLights(ui::Color cardColor);
+ui::View TreeLightsPage(ui::Color cardColor);
 
 // The four dot brightnesses that picture a shine pattern.
 std::vector<double> shinePattern(TreeLightShine shine);
