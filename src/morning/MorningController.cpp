@@ -21,6 +21,7 @@
 #include "runtime/DecorationPanel.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
+#include "store/Notices.h"
 
 namespace bk {
 
@@ -366,7 +367,7 @@ void MorningController::makeOwnCard() {
   stopShow();
   std::weak_ptr<bool> alive = alive_;
   RunLoop::after(0.5, [alive] {
-    if (alive.lock()) Notifications::post("BrambleknotOpenCardMaker");
+    if (alive.lock()) Notifications::post(kOpenCardMaker);
   });
 }
 
