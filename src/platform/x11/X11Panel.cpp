@@ -67,6 +67,7 @@ void X11Panel::compositorChanged() {
   shapeApplied_ = false;
   // Without a compositor the window is cut to nothing until the whole repaint grows it.
   boundingIsCover_ = false;
+  dropOutline();
   if (cut()) {
     fitCover();
     cover_.clear();
@@ -95,6 +96,7 @@ void X11Panel::setFrame(const QRectF& frame) {
   frame_ = frame;
   widget_->setGeometry(Coords::toTopLeft(frame_).toAlignedRect());
   if (resized) {
+    dropOutline();
     buffer_ = QImage();
     drawn_ = QRegion();
     drawnKnown_ = false;
@@ -114,6 +116,7 @@ void X11Panel::setIgnoresMouseEvents(bool ignore) {
   if (ignore == ignores_) return;
   ignores_ = ignore;
   shapeApplied_ = false;
+  dropOutline();
   if (!ignore) update();  // a clickable panel shapes its input from what it draws
   if (visible_) applyInputShape();
 }
@@ -184,6 +187,7 @@ void X11Panel::applyAlpha(double alpha) {
 
 void X11Panel::paint(QPainter& g, const QRegion& dirty) {
   if (!painter_) return;
+  dropOutline();  // Qt's store is painted from the painter, which may draw anywhere
   Connection* own = Connection::shared();
   // A panel taking clicks in a region of its own has no need of what it drew either.
   const double scale = widget_->devicePixelRatioF();

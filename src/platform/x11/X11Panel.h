@@ -9,6 +9,7 @@
 
 #include "platform/Panel.h"
 #include "platform/x11/Cover.h"
+#include "platform/x11/Outline.h"
 
 namespace bk::x11 {
 
@@ -111,6 +112,17 @@ class X11Panel final : public Panel {
   void putStaged(Cover::Changes& changes);
   // The cut made to cover what `changes` grew, and set to the cover whole when it can be.
   bool recut(const Cover::Changes& changes);
+  // With a compositor, a click-through panel shown from its whole backing keeps its
+  // window's bounding shape to the tiles it draws in (see Outline): the tiles under `areas`
+  // read from `backing`, the shape grown or set anew. Returns the tiles newly in the shape,
+  // to be put whole with the frame.
+  std::vector<QRect> outline(const QImage& backing, const std::vector<QRect>& areas, const QRect& limit);
+  // The tiles under `areas` (device pixels), which a painter draws in, join the outline.
+  // Returns those newly in it, to be drawn too.
+  std::vector<QRect> outlineOver(const std::vector<QRect>& areas);
+  void setOutline(bool grows);
+  void dropOutline();  // the window whole again; its exposes repaint what was out of it
+  void scheduleTrim();
   void useQtStore();
   void update();  // the whole panel drawn again, the way it is drawn now
 
@@ -133,6 +145,9 @@ class X11Panel final : public Panel {
   Cover cover_;                // ... to these pixels
   bool boundingIsCover_ = false;  // the cut on the server is cover_ as it stands
   double shapedAt_ = -1;
+  Outline outline_;
+  bool outlined_ = false;      // the window's bounding shape is outline_
+  bool trimPending_ = false;
   Subscription compositor_;
   enum class Direct { unknown, yes, no } direct_ = Direct::unknown;  // puts straight into the window
   std::uint32_t gc_ = 0;

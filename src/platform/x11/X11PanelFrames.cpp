@@ -148,6 +148,8 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
   // A panel shaped to what it drew reads where it drew from the backing itself.
   const bool shaped = !ignores_ && !inputRegion();
   if (shaped && backing.size() != limit.size()) return false;
+  const std::vector<QRect> added = outline(backing, devicePixels, limit);
+  for (const QRect& r : added) put(backing, r, r.topLeft());
   bool reshape = false;
   for (const QRect& area : devicePixels) {
     const QRect r = area & limit;
@@ -188,6 +190,7 @@ bool X11Panel::present(const std::vector<Piece>& pieces) {
   const bool bare = cut();
   Cover::Changes changes;
   if (bare) fitCover();
+  else dropOutline();  // a panel drawn in pieces has no whole backing to read its tiles from
   for (std::size_t i = 0; i < pieces.size();) {
     std::size_t end = i + 1;
     while (end < pieces.size() && pieces[end].image == pieces[i].image) ++end;
@@ -260,8 +263,15 @@ void X11Panel::setNeedsDisplay(const QRect& dirty) {
 void X11Panel::repaintPending() {
   const QRegion dirty = std::exchange(pending_, QRegion());
   if (dirty.isEmpty()) return;
+  const double dpr = widget_->devicePixelRatioF();
+  const auto pixelsOf = [dpr](const QRect& r) {
+    return QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect();
+  };
   if (!visible_) {
     storeStale_ = true;  // drawn whole when shown again
+    std::vector<QRect> px;
+    for (const QRect& r : dirty) px.push_back(pixelsOf(r));
+    outlineOver(px);  // ... its exposes reaching what changed meanwhile
     return;
   }
   if (!canPresent()) {
@@ -270,7 +280,6 @@ void X11Panel::repaintPending() {
     return;
   }
   if (!painter_) return;
-  const double dpr = widget_->devicePixelRatioF();
   const QRect window = windowPixels();
   const bool bare = cut();
   // Shaped to what it drew: paints into its own copy (without a compositor, what shows is kept instead).
@@ -288,6 +297,22 @@ void X11Panel::repaintPending() {
     reshape = true;
     areas = QRect(QPoint(0, 0), widget_->size());  // a new copy is drawn whole
   }
+  // A click-through panel drawn whole (its first expose) starts its outline from what is drawn.
+  const QRect points(QPoint(0, 0), widget_->size());
+  const bool outlineFrom = !bare && !outlined_ && ignores_ && !boundingSet_ && QRegion(points).subtracted(areas).isEmpty();
+  if (outlineFrom) {
+    outline_.reset(window.size());
+  } else if (outlined_) {
+    std::vector<QRect> px;
+    for (const QRect& r : areas) px.push_back(pixelsOf(r));
+    for (const QRect& t : outlineOver(px)) areas += QRectF(QPointF(t.topLeft()) / dpr, QSizeF(t.size()) / dpr).toAlignedRect();
+  }
+  const bool noting = outlineFrom || outlined_;
+  if (outlined_) {
+    QRegion px;
+    for (const QRect& r : areas) px += pixelsOf(r);
+    outline_.clearWithin(px);  // as the parts painted show
+  }
   // Painted a band at a time (each fitting a shared segment), so a whole-window repaint (an
   // expose) leaves no full-screen scratch bitmap behind.
   constexpr double kScratchBytes = SharedPixels::kBytes;
@@ -299,7 +324,7 @@ void X11Panel::repaintPending() {
   }
   static std::vector<std::uint8_t> scratch;
   for (const QRect& r : parts) {
-    const QRect pixels = QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect() & window;
+    const QRect pixels = pixelsOf(r) & window;
     if (pixels.isEmpty()) continue;
     QImage part;  // painted where it lies (a copy of buffer_ would detach from it)
     SharedPixels::Block shared;  // ... in memory the server reads from, when it can
@@ -325,6 +350,7 @@ void X11Panel::repaintPending() {
       b.setCompositionMode(QPainter::CompositionMode_SourceOver);
       painter_(b, r);
     });
+    if (noting) outline_.note(part, part.rect(), pixels.topLeft());
     if (bare) {
       cover_.show(part, part.rect(), part, pixels.topLeft(), changes);
     } else if (keeps) {
@@ -343,6 +369,11 @@ void X11Panel::repaintPending() {
     }
   }
   if (bare) putStaged(changes);
+  if (outlineFrom) {
+    outline_.grow();
+    setOutline(false);  // only shrinks the window, which shows it all now
+  }
+  if (outlined_ && outline_.slack()) scheduleTrim();
   xcb_flush(Connection::qt());
   if (bare) return;
   if (keeps ? reshape || !shapeApplied_ : boundingSet_) scheduleInputShape();
