@@ -335,6 +335,13 @@ bool X11Panel::takesDropAt(QPointF at) const {
 void X11Panel::dropTargetChanged() { widget_->setAcceptDrops(dropTarget() != nullptr); }
 
 void X11Panel::inputRegionChanged() {
+  if (outlined_) {
+    markInput();
+    const double dpr = widget_->devicePixelRatioF();
+    const std::vector<QRect> added = outline_.grow();
+    if (!added.empty()) setOutline(true);
+    for (const QRect& t : added) setNeedsDisplay(QRectF(QPointF(t.topLeft()) / dpr, QSizeF(t.size()) / dpr).toAlignedRect());
+  }
   shapeApplied_ = false;
   if (visible_) applyInputShape();
 }

@@ -297,9 +297,9 @@ void X11Panel::repaintPending() {
     reshape = true;
     areas = QRect(QPoint(0, 0), widget_->size());  // a new copy is drawn whole
   }
-  // A click-through panel drawn whole (its first expose) starts its outline from what is drawn.
+  // A panel drawn whole (its first expose) starts its outline from what is drawn.
   const QRect points(QPoint(0, 0), widget_->size());
-  const bool outlineFrom = !bare && !outlined_ && ignores_ && !boundingSet_ && QRegion(points).subtracted(areas).isEmpty();
+  const bool outlineFrom = !bare && !outlined_ && !boundingSet_ && QRegion(points).subtracted(areas).isEmpty();
   if (outlineFrom) {
     outline_.reset(window.size());
   } else if (outlined_) {
@@ -350,7 +350,7 @@ void X11Panel::repaintPending() {
       b.setCompositionMode(QPainter::CompositionMode_SourceOver);
       painter_(b, r);
     });
-    if (noting) outline_.note(part, part.rect(), pixels.topLeft());
+    if (noting) outline_.note(keeps ? buffer_ : part, keeps ? pixels : part.rect(), pixels.topLeft());
     if (bare) {
       cover_.show(part, part.rect(), part, pixels.topLeft(), changes);
     } else if (keeps) {
@@ -370,6 +370,7 @@ void X11Panel::repaintPending() {
   }
   if (bare) putStaged(changes);
   if (outlineFrom) {
+    markInput();
     outline_.grow();
     setOutline(false);  // only shrinks the window, which shows it all now
   }

@@ -16,8 +16,8 @@ constexpr int kTrimAfterMs = 1000;
 }  // namespace
 
 std::vector<QRect> X11Panel::outline(const QImage& backing, const std::vector<QRect>& areas, const QRect& limit) {
-  // Qt's store answers exposes at a fractional scale; a panel taking clicks is shaped to them.
-  if (!ignores_ || boundingSet_ || widget_->updatesEnabled() || backing.size() != limit.size()) {
+  // Qt's store answers exposes at a fractional scale.
+  if (boundingSet_ || widget_->updatesEnabled() || backing.size() != limit.size()) {
     dropOutline();
     return {};
   }
@@ -29,6 +29,7 @@ std::vector<QRect> X11Panel::outline(const QImage& backing, const std::vector<QR
   } else {
     for (const QRect& r : areas) outline_.read(backing, r);
   }
+  markInput();
   std::vector<QRect> added = outline_.grow();
   if (fresh || !added.empty()) setOutline(!fresh);
   if (outline_.slack()) scheduleTrim();
@@ -39,9 +40,18 @@ std::vector<QRect> X11Panel::outline(const QImage& backing, const std::vector<QR
 std::vector<QRect> X11Panel::outlineOver(const std::vector<QRect>& areas) {
   if (!outlined_) return {};
   for (const QRect& r : areas) outline_.mark(r);
+  markInput();
   std::vector<QRect> added = outline_.grow();
   if (!added.empty()) setOutline(true);
   return added;
+}
+
+// Clicks reach a window only within its shape: a region of its own where the panel takes
+// them counts as drawn in.
+void X11Panel::markInput() {
+  if (ignores_ || !inputRegion()) return;
+  const double dpr = widget_->devicePixelRatioF();
+  for (const QRect& r : *inputRegion()) outline_.mark(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
 }
 
 // Growing the shape exposes what it newly covers, which the pixels put or painted right

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <xcb/shape.h>
+
 #include "Desktop.h"
 #include "platform/WindowLevel.h"
 #include "platform/x11/Connection.h"
@@ -432,6 +434,94 @@ TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
   ASSERT_NE(widget, nullptr);
   EXPECT_TRUE(!widget->backingStore() || widget->backingStore()->size().isEmpty());
   shown->orderOut();
+}
+
+// The window's bounding shape, as rectangles (the whole window when it has none).
+std::vector<QRect> boundingShape(std::uint32_t window) {
+  xcb_connection_t* c = x11::Connection::qt();
+  std::vector<QRect> out;
+  xcb_shape_query_extents_reply_t* e = xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, window), nullptr);
+  const bool shaped = e && e->bounding_shaped;
+  free(e);
+  if (!shaped) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (g) out.emplace_back(0, 0, g->width, g->height);
+    free(g);
+    return out;
+  }
+  xcb_shape_get_rectangles_reply_t* r =
+      xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+  if (!r) return out;
+  const xcb_rectangle_t* rs = xcb_shape_get_rectangles_rectangles(r);
+  for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r); ++i)
+    out.emplace_back(rs[i].x, rs[i].y, rs[i].width, rs[i].height);
+  free(r);
+  return out;
+}
+
+TEST_F(PanelDesktop, ACompositedPanelIsShapedToWhereItDrawsAndTakesClicks) {
+  ASSERT_TRUE(x11::Connection::shared()->compositing());
+  const QRect area(100, 100, 1200, 700);
+  QImage backing(area.size(), QImage::Format_ARGB32_Premultiplied);
+  backing.fill(Qt::transparent);
+  QPainter(&backing).fillRect(QRect(40, 40, 30, 30), QColor(220, 20, 20));
+  auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
+  panel->setPainter([&](QPainter& g, const QRect& dirty) {
+    g.resetTransform();
+    g.drawImage(dirty, backing, dirty);
+  });
+  panel->orderFront();
+  auto red = [](QColor c) { return c.red() > 180 && c.green() < 60; };
+  auto shows = [&](QPoint at) {
+    return Desktop::waitFor([&] {
+      return red(QImage(QString::fromStdString(Desktop::screenshot("outline"))).pixelColor(area.topLeft() + at));
+    }, 5);
+  };
+  auto covers = [&](const QRect& r) {
+    QRegion shape;
+    for (const QRect& s : boundingShape(panel->windowNumber())) shape += s;
+    return QRegion(r).subtracted(shape).isEmpty();
+  };
+  auto shapeArea = [&] {
+    long n = 0;
+    for (const QRect& s : boundingShape(panel->windowNumber())) n += long(s.width()) * s.height();
+    return n;
+  };
+  // Drawn whole at first (its expose), then a frame presented: the window keeps to the square's tiles.
+  ASSERT_TRUE(shows(QPoint(55, 55)));
+  ASSERT_TRUE(panel->present(backing, {backing.rect()}));
+  EXPECT_TRUE(Desktop::waitFor([&] { return shapeArea() > 0 && shapeArea() <= 64 * 64 * 4; }));
+  EXPECT_TRUE(covers(QRect(40, 40, 30, 30)));
+  // Moved far off in one frame: shown there at once, its old place cleared; the shape
+  // keeps the old tiles a while and then lets them go.
+  backing.fill(Qt::transparent);
+  QPainter(&backing).fillRect(QRect(900, 500, 30, 30), QColor(220, 20, 20));
+  ASSERT_TRUE(panel->present(backing, {QRect(40, 40, 30, 30), QRect(900, 500, 30, 30)}));
+  EXPECT_TRUE(shows(QPoint(915, 515)));
+  EXPECT_FALSE(red(QImage(QString::fromStdString(Desktop::screenshot("outline-moved"))).pixelColor(area.topLeft() + QPoint(55, 55))));
+  EXPECT_TRUE(covers(QRect(900, 500, 30, 30)));
+  EXPECT_TRUE(Desktop::waitFor([&] { return !covers(QRect(40, 40, 30, 30)); }, 5));
+  EXPECT_LE(shapeArea(), 64 * 64 * 4);
+  // Drawn through the painter in part (as a hidden panel's frames are): shown too.
+  QPainter(&backing).fillRect(QRect(500, 300, 20, 20), QColor(220, 20, 20));
+  panel->setNeedsDisplay(QRect(500, 300, 20, 20));
+  EXPECT_TRUE(shows(QPoint(510, 310)));
+
+  // A panel taking clicks in a region of its own, away from what it draws: clicks reach it there.
+  panel->setIgnoresMouseEvents(false);
+  int downs = 0;
+  auto sub = panel->mouse.connect([&](const Panel::MouseEvent& m) {
+    if (m.type == Panel::MouseEvent::Type::down) ++downs;
+  });
+  ASSERT_TRUE(panel->present(backing, {backing.rect()}));
+  EXPECT_TRUE(Desktop::waitFor([&] { return shapeArea() < long(area.width()) * area.height() / 4; }));
+  panel->setInputRegion(std::vector<QRect>{QRect(300, 600, 40, 40)});
+  auto& xp = static_cast<x11::X11Panel&>(*panel);
+  ASSERT_TRUE(Desktop::waitFor([&] { return xp.inputRects().size() == 1; }));
+  Desktop::sh("xdotool mousemove --sync " + std::to_string(area.x() + 320) + " " + std::to_string(area.y() + 620) + " click 1");
+  EXPECT_TRUE(Desktop::waitFor([&] { return downs == 1; }));
+  EXPECT_TRUE(covers(QRect(300, 600, 40, 40)));
+  panel->orderOut();
 }
 
 }  // namespace
