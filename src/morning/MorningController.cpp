@@ -143,11 +143,14 @@ void MorningController::prepare() {
 
 void MorningController::compose() {
   cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_, treePicture_) : CardInfo::ours(store_, treePicture_);
-  drawing_ = {[this] {
-                coverImage_ = renderFace(CardCoverFace(*cardInfo_), kPageSize);
+  // The faces are drawn at the pixels they show at on the show's screen.
+  const double scale = OpeningCard::faceScale(screen_.size(), scale_);
+  drawing_ = {[this, scale] {
+                coverImage_ = renderFace(CardCoverFace(*cardInfo_), kPageSize, scale);
                 card_->fillCover(coverImage_);
               },
-              [this] { card_->fillMessage(*cardInfo_); }, [this] { card_->fillRoom(*cardInfo_); }};
+              [this, scale] { card_->fillMessage(*cardInfo_, scale); },
+              [this, scale] { card_->fillRoom(*cardInfo_, scale); }};
   later(kFirstPicture, &MorningController::drawNext);
 }
 

@@ -29,6 +29,18 @@ std::shared_ptr<BasicAnimation> basic(const char* path, LayerValue from, LayerVa
 
 constexpr double kDoorOpen = -1.9;
 
+// Opaque within its rim: a face drawn at a fraction of a pixel over its size has a part-covered
+// last row and column, and the page under it the same.
+bool opaque(const QImage& image) {
+  if (image.width() < 3 || image.height() < 3 || image.format() != QImage::Format_ARGB32_Premultiplied) return false;
+  for (int y = 1; y + 1 < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 1; x + 1 < image.width(); ++x)
+      if (qAlpha(row[x]) != 255) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 OpeningCard::OpeningCard() {
@@ -69,17 +81,31 @@ QSizeF OpeningCard::pageSize(QSizeF screen) {
   return {h / 1.4, h};
 }
 
+double OpeningCard::faceScale(QSizeF screen, double screenScale) {
+  const double scale = pageSize(screen).width() / kPageSize.w * screenScale;
+  return scale > 0 ? scale : 2;
+}
+
 void OpeningCard::fillCover(const QImage& cover) {
+  coverHides_ = opaque(cover);
   Transaction::withoutActions([&] { coverFront_->setContents(cover); });
 }
 
-void OpeningCard::fillMessage(const CardInfo& info) {
-  Transaction::withoutActions([&] { rightPage_->setContents(renderFace(CardMessagePage(info), kPageSize)); });
+void OpeningCard::fillMessage(const CardInfo& info, double scale) {
+  message_ = renderFace(CardMessagePage(info), kPageSize, scale);
+  Transaction::withoutActions([&] { rightPage_->setContents(message_); });
 }
 
-void OpeningCard::fillRoom(const CardInfo& info) {
+void OpeningCard::showPage(bool shown) {
   Transaction::withoutActions([&] {
-    room_->setContents(renderFace(CardRoom(info), kDoorSize));
+    rightPage_->setContents(shown ? message_ : QImage());
+    pageShade_->setHidden(!shown);
+  });
+}
+
+void OpeningCard::fillRoom(const CardInfo& info, double scale) {
+  Transaction::withoutActions([&] {
+    room_->setContents(renderFace(CardRoom(info), kDoorSize, scale));
     porch_->setContents(art("card_porch"));
   });
 }
@@ -118,6 +144,8 @@ void OpeningCard::build(QSizeF screen) {
     pageShade_->setEndPoint(QPointF(0.6, 0.5));
     pageShade_->removeAllAnimations();
     pageShade_->setOpacity(1);
+    pageShade_->setHidden(false);
+    rightPage_->setContents(message_);
 
     cover_->removeAllAnimations();
     cover_->setBounds(page);
@@ -175,6 +203,8 @@ void OpeningCard::build(QSizeF screen) {
 }
 
 void OpeningCard::forward(QPointF from, double s0) {
+  // Closed, an opaque cover hides the page: only its shadow shows until the cover opens.
+  if (coverHides_) showPage(false);
   Transaction::withoutActions([&] {
     base_->setPosition(centre_);
     base_->setTransform(Transform3D::identity());
@@ -200,6 +230,7 @@ void OpeningCard::forward(QPointF from, double s0) {
 void OpeningCard::openCover() {
   const MediaTimingFunction c(0.55, 0.05, 0.3, 1);
   const double x = centre_.x(), half = 0.5 * pageSize_.width();
+  showPage(true);
   Transaction::withoutActions([&] {
     cover_->setTransform(Transform3D::rotation(-M_PI, 0, 1, 0));
     base_->setPosition(QPointF(x + half, base_->position().y()));
@@ -230,6 +261,7 @@ void OpeningCard::openDoor() {
 }
 
 void OpeningCard::openNow() {
+  showPage(true);
   Transaction::withoutActions([&] {
     cover_->setTransform(Transform3D::rotation(-M_PI, 0, 1, 0));
     base_->setPosition(QPointF(centre_.x() + 0.5 * pageSize_.width(), centre_.y()));

@@ -34,12 +34,17 @@ class OpeningCard {
   QSizeF pageSize() const { return pageSize_; }
   QPointF centre() const { return centre_; }
 
-  // Draws the pages of `info` into the card; `cover` is the rendered cover (null: the
-  // cover shows nothing). The pictures are the costly part: done before the card is needed,
-  // each on its own (a moment apiece) so the show can draw them between its frames.
+  // The pixels a point of the card's faces takes on a screen of `screenScale` pixels a point:
+  // faces drawn so are laid as they are, not resampled every frame.
+  static double faceScale(QSizeF screen, double screenScale);
+
+  // Draws the pages of `info` into the card at `scale` pixels a point of the faces; `cover` is
+  // the rendered cover (null: the cover shows nothing). The pictures are the costly part:
+  // done before the card is needed, each on its own (a moment apiece) so the show can draw
+  // them between its frames.
   void fillCover(const QImage& cover);
-  void fillMessage(const CardInfo& info);
-  void fillRoom(const CardInfo& info);
+  void fillMessage(const CardInfo& info, double scale = 2);
+  void fillRoom(const CardInfo& info, double scale = 2);
   // Lays the card out closed and hidden for a screen.
   void build(QSizeF screen);
   // From the envelope's card (its centre on the stage, its scale to a full page) to the
@@ -63,6 +68,11 @@ class OpeningCard {
   std::shared_ptr<TransformLayer> base_, cover_;
   std::shared_ptr<Layer> rightPage_, coverFront_, coverShade_, coverBack_, room_, porch_, door_, doorShade_;
   std::shared_ptr<GradientLayer> pageShade_, shimmer_;
+  // The page's picture is left out while an opaque cover lies closed over it.
+  void showPage(bool shown);
+
+  QImage message_;
+  bool coverHides_ = false;
   QSizeF pageSize_{360, 504};
   QPointF centre_;
 };

@@ -139,6 +139,27 @@ TEST_F(MorningShowTest, TheVeilComesBeforeTheCardsPicturesAreDrawn) {
   }
 }
 
+// While an opaque cover lies closed over the page, the page's picture is left out (its
+// shadow still falls); it is there once the cover opens. A cover with a clear part never
+// hides the page.
+TEST_F(MorningShowTest, AClosedOpaqueCoverLeavesThePageUndrawn) {
+  const CardInfo info = CardInfo::ours(*store);
+  QImage cover(180, 252, QImage::Format_ARGB32_Premultiplied);
+  for (bool clearPart : {false, true}) {
+    cover.fill(QColor(150, 30, 40));
+    if (clearPart) cover.setPixel(90, 120, 0);
+    OpeningCard card;
+    card.fillCover(cover);
+    card.fillMessage(info, 0.5);
+    card.build({480, 300});
+    card.forward({240, 150}, 0.3);
+    EXPECT_EQ(card.rightPage()->contents().isNull(), !clearPart) << clearPart;
+    EXPECT_GT(card.rightPage()->shadowOpacity(), 0);
+    card.openCover();
+    EXPECT_FALSE(card.rightPage()->contents().isNull()) << clearPart;
+  }
+}
+
 TEST_F(MorningShowTest, TheTimetableRaisesAndLowersTheFlags) {
   store->opened.set({Day::morning, Day::santa});
   store->presentOpened.set(false);

@@ -88,6 +88,8 @@ void GradientLayer::drawContent(QPainter& q, const Layer& presentation, double, 
   const QRectF b = p.bounds();
   auto unit = [&](QPointF u) { return QPointF(b.x() + u.x() * b.width(), b.y() + u.y() * b.height()); };
   const QGradientStops stops = stopsFor(p.colors_, p.locations_);
+  // A shine waiting beyond the layer's edge leaves only clear stops within it.
+  if (std::all_of(stops.begin(), stops.end(), [](const QGradientStop& s) { return s.second.alpha() == 0; })) return;
   QBrush brush;
   if (p.type_ == GradientType::Radial) {
     QRadialGradient g(QPointF(0, 0), 1);

@@ -91,6 +91,37 @@ bool LayerRenderer::drawTurned(QPainter& q, const QTransform& toDevice, const QI
   return true;
 }
 
+// A shadow is drawn small and blurred; turning it in depth costs the painter's projective
+// path each frame. Under a blur this wide a shadow tapered by a few pixels and a straight one
+// look alike, so one facing the viewer, or nearly, is magnified upright: a pass a row.
+bool LayerRenderer::drawUpright(QPainter& q, const QTransform& toDevice, const QImage& image, double blur) {
+  if (clipped_ != 0 || (&q != host_ && q.hasClipping()) || q.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      q.viewTransformEnabled() || q.device()->devType() != QInternal::Image ||
+      image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull())
+    return false;
+  auto& device = *static_cast<QImage*>(q.device());
+  if (device.format() != QImage::Format_ARGB32_Premultiplied || device.devicePixelRatio() != 1) return false;
+  const double w = image.width(), h = image.height();
+  const QPointF corners[4] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
+  QPointF at[4];
+  for (int i = 0; i < 4; ++i) {
+    const QPointF c = corners[i];
+    if (toDevice.m13() * c.x() + toDevice.m23() * c.y() + toDevice.m33() <= 1e-9) return false;
+    at[i] = toDevice.map(c);
+  }
+  const QRectF flat(QPointF((at[0].x() + at[2].x()) / 2, (at[0].y() + at[1].y()) / 2),
+                    QPointF((at[1].x() + at[3].x()) / 2, (at[2].y() + at[3].y()) / 2));
+  const double sx = flat.width() / w, sy = flat.height() / h;
+  if (!(sx >= 1 && sy >= 1)) return false;  // mirrored or made smaller: the turned path draws it
+  const QPointF placed[4] = {flat.topLeft(), flat.topRight(), flat.bottomLeft(), flat.bottomRight()};
+  for (int i = 0; i < 4; ++i)
+    if (std::abs(at[i].x() - placed[i].x()) > 0.5 * blur || std::abs(at[i].y() - placed[i].y()) > 0.5 * blur)
+      return false;
+  const QRect target = flat.toAlignedRect() & clip_ & device.rect();
+  if (!target.isEmpty()) smoothUpscaleOver(image, flat.topLeft(), sx, sy, target, device, q.opacity());
+  return true;
+}
+
 // The smallest rectangle holding every pixel of `image` that is not fully transparent.
 QRect LayerRenderer::paintedBounds(const QImage& image) {
   int x0 = image.width(), x1 = -1, y0 = -1, y1 = -1;
@@ -181,8 +212,17 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
   const QTransform toDevice = QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * w.toQTransform();
   if (toDevice.type() >= QTransform::TxScale && src.width() > 0 && src.height() > 0) {
     const double kx = r.width() / src.width(), ky = r.height() / src.height();
-    const QTransform fromPixels(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky);
-    if (drawTurned(q, fromPixels * toDevice, img, src.toAlignedRect())) return;
+    const QTransform m = QTransform(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky) * toDevice;
+    // A picture drawn for the pixels it shows at, within half a pixel across, is laid as it is
+    // on whole pixels, as one at exactly its own size is.
+    if (m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() > 0 && std::abs(m.m11() - 1) * src.width() <= 0.5 &&
+        std::abs(m.m22() - 1) * src.height() <= 0.5 && src.toAlignedRect() == img.rect() &&
+        q.compositionMode() == QPainter::CompositionMode_SourceOver) {
+      blit(q, m.map(src.topLeft()).toPoint(), img, q.opacity());
+      q.setTransform(w.toQTransform());
+      return;
+    }
+    if (drawTurned(q, m, img, src.toAlignedRect())) return;
   }
   q.setTransform(toDevice);
   q.drawImage(r, img, src);
@@ -254,8 +294,9 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
   const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) *
                                    Transform3D::translation(a.x() + p.shadowOffset_.x(), a.bottom() + p.shadowOffset_.y());
   const QTransform toDevice = (imageToLocal * w).toQTransform();
-  noteTurned(toDevice);
   q.setOpacity(opacity * std::min(1.0, p.shadowOpacity_));
+  if (drawUpright(q, toDevice, cache.shadow, sigma * s)) return;
+  noteTurned(toDevice);
   if (drawTurned(q, toDevice, cache.shadow, cache.shadow.rect())) return;
   q.setTransform(toDevice);
   q.drawImage(QPointF(0, 0), cache.shadow);

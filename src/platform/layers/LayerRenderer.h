@@ -101,6 +101,10 @@ class LayerRenderer {
   // painter's device) at the painter's opacity straight onto the image; false, drawing
   // nothing, where the painter must draw it.
   bool drawTurned(QPainter& q, const QTransform& toDevice, const QImage& image, const QRect& part);
+  // A soft bitmap (a shadow, clear at its rim) that `toDevice` lays upright, or so nearly that
+  // no corner strays more than half of `blur` device pixels, laid flat and magnified over the
+  // rectangle its corners land about; false, drawing nothing, otherwise.
+  bool drawUpright(QPainter& q, const QTransform& toDevice, const QImage& image, double blur);
   // Clears the device area if `q` is about to draw the first pixels on it.
   void settle(QPainter& q);
   // The presentation drawn this pass: a layer held where it was last painted shows that time.

@@ -114,7 +114,13 @@ Transform3D Transform3D::flattened() const {
   return r;
 }
 
-QTransform Transform3D::toQTransform() const { return QTransform(m11, m12, m14, m21, m22, m24, m41, m42, m44); }
+QTransform Transform3D::toQTransform() const {
+  // A layer flat to the eye under a perspective keeps a uniform depth: divided out, the
+  // painter sees the plain scale it is and draws it by its quick upright paths.
+  if (m14 == 0 && m24 == 0 && m44 > 0 && m44 != 1)
+    return QTransform(m11 / m44, m12 / m44, 0, m21 / m44, m22 / m44, 0, m41 / m44, m42 / m44, 1);
+  return QTransform(m11, m12, m14, m21, m22, m24, m41, m42, m44);
+}
 
 QPointF Transform3D::map(QPointF p) const {
   const double x = p.x(), y = p.y();

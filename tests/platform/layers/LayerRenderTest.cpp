@@ -120,6 +120,50 @@ TEST_F(Render, ShadowFallsBelowAndIsCachedByShape) {
   EXPECT_TRUE(isClear(at(img, 37, 14)));
 }
 
+// A soft shadow facing the viewer is laid flat and magnified; mirrored, the same shadow is
+// turned through the general path: mirrored back, the two agree to a few levels, at one
+// scale and magnified.
+TEST_F(Render, AShadowLaidUprightMatchesTheTurnedOne) {
+  for (double scale : {1.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    const auto draw = [&](bool mirrored) {
+      auto root = canvas(160, 120);
+      auto card = Layer::make();
+      card->setFrame({40, 30, 80, 60});
+      card->setShadowOpacity(0.8);
+      card->setShadowRadius(9);
+      card->setShadowOffset({0, -6});
+      QPainterPath outline;
+      outline.addRoundedRect(QRectF(0, 0, 80, 60), 4, 4);
+      card->setShadowPath(outline);
+      if (mirrored) card->setTransform(Transform3D::scale(-1, 1, 1));
+      root->addSublayer(card);
+      return renderImage(*root, scale);
+    };
+    const QImage upright = draw(false), turned = draw(true).mirrored(true, false);
+    EXPECT_GT(QColor::fromRgba(upright.pixel(upright.width() / 2, upright.height() / 2)).alpha(), 150);
+    EXPECT_LE(largestDifference(upright, turned), 3);
+  }
+}
+
+// A picture drawn for about the pixels it shows at (within half a pixel across), here on a
+// card flat to the eye under a perspective, is laid pixel for pixel, not resampled.
+TEST_F(Render, APictureWithinHalfAPixelOfItsSizeIsLaidAsItIs) {
+  QImage picture(101, 61, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgba((x * 37) % 256, (y * 53) % 256, 90, 255));
+  auto root = canvas(160, 120);
+  root->setSublayerTransform(Transform3D::perspective(-1.0 / 500));
+  auto card = Layer::make();
+  card->setFrame({30, 20, 100.7, 60.8});
+  card->setZPosition(1);  // a step nearer: magnified by 0.2 %
+  card->setContents(picture);
+  root->addSublayer(card);
+  const QImage img = renderImage(*root, 1);
+  const QRect placed(30, img.height() - 20 - 61, 101, 61);
+  EXPECT_EQ(img.copy(placed), picture);
+}
+
 TEST_F(Render, AxialAndRadialGradients) {
   auto g = GradientLayer::make();
   g->setFrame({0, 0, 40, 40});
