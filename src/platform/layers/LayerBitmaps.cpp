@@ -215,7 +215,7 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
     const QTransform m = QTransform(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky) * toDevice;
     // A picture drawn for the pixels it shows at, within half a pixel across, is laid as it is
     // on whole pixels, as one at exactly its own size is.
-    if (m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() > 0 && std::abs(m.m11() - 1) * src.width() <= 0.5 &&
+    if (clipped_ == 0 && m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() > 0 && std::abs(m.m11() - 1) * src.width() <= 0.5 &&
         std::abs(m.m22() - 1) * src.height() <= 0.5 && src.toAlignedRect() == img.rect() &&
         q.compositionMode() == QPainter::CompositionMode_SourceOver) {
       blit(q, m.map(src.topLeft()).toPoint(), img, q.opacity());
