@@ -210,7 +210,7 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
     case ContentsGravity::BottomRight: place(1, 0); break;
   }
   const QTransform toDevice = QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * w.toQTransform();
-  if (toDevice.type() >= QTransform::TxScale && src.width() > 0 && src.height() > 0) {
+  if (src.width() > 0 && src.height() > 0) {
     const double kx = r.width() / src.width(), ky = r.height() / src.height();
     const QTransform m = QTransform(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky) * toDevice;
     // A picture drawn for the pixels it shows at, within half a pixel across, is laid as it is
@@ -222,7 +222,7 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
       q.setTransform(w.toQTransform());
       return;
     }
-    if (drawTurned(q, m, img, src.toAlignedRect())) return;
+    if (toDevice.type() >= QTransform::TxScale && drawTurned(q, m, img, src.toAlignedRect())) return;
   }
   q.setTransform(toDevice);
   q.drawImage(r, img, src);

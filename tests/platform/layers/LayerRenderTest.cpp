@@ -152,16 +152,18 @@ TEST_F(Render, APictureWithinHalfAPixelOfItsSizeIsLaidAsItIs) {
   QImage picture(101, 61, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgba((x * 37) % 256, (y * 53) % 256, 90, 255));
-  auto root = canvas(160, 120);
-  root->setSublayerTransform(Transform3D::perspective(-1.0 / 500));
-  auto card = Layer::make();
-  card->setFrame({30, 20, 100.7, 60.8});
-  card->setZPosition(1);  // a step nearer: magnified by 0.2 %
-  card->setContents(picture);
-  root->addSublayer(card);
-  const QImage img = renderImage(*root, 1);
-  const QRect placed(30, img.height() - 20 - 61, 101, 61);
-  EXPECT_EQ(img.copy(placed), picture);
+  for (double z : {0.0, 1.0}) {  // in the plane, and a step nearer: magnified by 0.2 %
+    auto root = canvas(160, 120);
+    root->setSublayerTransform(Transform3D::perspective(-1.0 / 500));
+    auto card = Layer::make();
+    card->setFrame({30, 20, 100.7, 60.8});
+    card->setZPosition(z);
+    card->setContents(picture);
+    root->addSublayer(card);
+    const QImage img = renderImage(*root, 1);
+    const QRect placed(30, img.height() - 20 - 61, 101, 61);
+    EXPECT_EQ(img.copy(placed), picture) << z;
+  }
 }
 
 TEST_F(Render, AxialAndRadialGradients) {
