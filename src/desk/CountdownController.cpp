@@ -26,11 +26,18 @@
 namespace bk {
 namespace {
 
+// A layer for a picture of the whole square, shown once it is laid out (showAt).
 std::shared_ptr<Layer> pictureLayer(const char* name) {
   auto layer = Layer::make();
-  if (const Art::Image picture = Art::picture(QString::fromLatin1(name))) layer->setContents(*picture);
+  layer->setName(name);
   layer->setContentsGravity(ContentsGravity::Resize);
   return layer;
+}
+
+// The picture held at the side it is drawn at, not its larger file.
+void showAt(Layer& layer, double side) {
+  const Art::Image picture = Art::picture(QString::fromStdString(layer.name()), QSizeF(side, side));
+  layer.setContents(picture ? *picture : QImage());
 }
 
 std::shared_ptr<TextLayer> textLayer(QColor colour) {
@@ -129,6 +136,7 @@ void CountdownController::layoutIfNeeded() {
     page_->setBounds(QRectF(0, 0, p.width(), p.height()));
     page_->setPosition({p.center().x(), p.bottom()});
     pageArt_->setFrame(QRectF(-p.x(), -p.y(), s, s));
+    for (const auto& layer : {stand_, pages_, pageArt_, binding_, greens_}) showAt(*layer, s);
     for (SnowBed& bed : snowBeds_) {
       for (const auto& layer : {bed.layer, std::shared_ptr<Layer>(bed.shade), bed.dust, std::shared_ptr<Layer>(bed.dustMask)})
         layer->setFrame(QRectF(0, 0, s, s));

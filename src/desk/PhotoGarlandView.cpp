@@ -180,7 +180,10 @@ std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QStr
   photo->setName("photo");
   photo->setMasksToBounds(true);
   photo->setContentsGravity(ContentsGravity::ResizeAspectFill);
-  const auto picture = item.file.isEmpty() ? std::nullopt : PhotoShelf::picture(item.file);
+  // Decoded at the size it is drawn at (at least that of a high-density screen, which the
+  // garland may move to), not the larger kept file.
+  const int cover = int(std::ceil(side * std::max(2.0, scale_)));
+  const auto picture = item.file.isEmpty() ? std::nullopt : PhotoShelf::picture(item.file, QSize(cover, cover));
   if (picture) photo->setContents(*picture);
   else photo->setBackgroundColor(kPlaceholder);
   auto frame = Layer::make();

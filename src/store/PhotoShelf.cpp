@@ -92,7 +92,7 @@ struct Decoded {
 
 // The picture in `bytes`, turned upright, and decoded no larger than `longest` on its
 // long side (a JPEG decodes straight at the smaller size); none when it does not decode whole.
-std::optional<Decoded> decode(const QByteArray& bytes, int longest) {
+std::optional<Decoded> decode(const QByteArray& bytes, int longest, QSize cover = QSize()) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -101,12 +101,16 @@ std::optional<Decoded> decode(const QByteArray& bytes, int longest) {
   const QSize stored = reader.size();
   if (!stored.isValid() || stored.width() < 1 || stored.height() < 1 || cutShort(bytes, reader.format()))
     return std::nullopt;
-  const double scale = std::min(double(longest) / std::max(stored.width(), stored.height()), 1.0);
+  double scale = std::min(double(longest) / std::max(stored.width(), stored.height()), 1.0);
+  // Upright, the picture is to cover `cover` (its sides swap with a quarter turn).
+  const bool quarter = reader.transformation() & QImageIOHandler::TransformationRotate90;
+  const QSize upright = quarter ? stored.transposed() : stored;
+  if (cover.isValid() && !cover.isEmpty())
+    scale = std::min(scale, std::max(double(cover.width()) / upright.width(), double(cover.height()) / upright.height()));
   const QSize reduced(std::max(static_cast<int>(std::lround(stored.width() * scale)), 1),
                       std::max(static_cast<int>(std::lround(stored.height() * scale)), 1));
   if (reduced != stored) reader.setScaledSize(reduced);
-  const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-  Decoded d{reader.read(), turned ? stored.transposed() : stored};
+  Decoded d{reader.read(), upright};
   if (d.image.isNull()) return std::nullopt;
   return d;
 }
@@ -232,6 +236,16 @@ std::optional<QImage> PhotoShelf::picture(const QString& file) {
   const auto decoded = bytes ? decode(*bytes, 900) : std::nullopt;
   if (!decoded) return std::nullopt;
   cache()[file] = decoded->image;
+  return decoded->image;
+}
+
+std::optional<QImage> PhotoShelf::picture(const QString& file, QSize cover) {
+  if (const auto it = cache().find(file); it != cache().end()) return it->second;
+  const auto path = pathOf(file);
+  if (!path) return std::nullopt;
+  const auto bytes = readRegular(*path, kLargestKept, false);
+  const auto decoded = bytes ? decode(*bytes, 900, cover) : std::nullopt;
+  if (!decoded) return std::nullopt;
   return decoded->image;
 }
 

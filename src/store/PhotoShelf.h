@@ -30,6 +30,10 @@ class PhotoShelf {
   static void remove(const QString& file);
   // The picture of a kept photo, decoded once and cached.
   static std::optional<QImage> picture(const QString& file);
+  // The picture decoded just large enough to cover `cover` pixels (aspect kept), for a place
+  // showing it small: not cached, so the larger picture is not held for it (the cached one
+  // when it is at hand).
+  static std::optional<QImage> picture(const QString& file, QSize cover);
   // Only a bare "<UUID>.jpg" names a kept photo; anything else could reach outside the folder.
   static bool isPhotoName(const QString& file);
 };

@@ -99,6 +99,14 @@ TEST_F(EditsTest, PhotosAreKeptUprightWholeAndThroughLinks) {
   const auto big = PhotoShelf::keep(home.filePath("big.jpg"));
   ASSERT_TRUE(big);
   EXPECT_EQ(QImage(QDir(*PhotoShelf::folder()).filePath(big->file)).size(), QSize(900, 600));
+  // Shown small, it is decoded just large enough to cover the place, never larger than kept;
+  // once the whole one is cached, that is shared.
+  EXPECT_EQ(PhotoShelf::picture(big->file, QSize(200, 200))->size(), QSize(300, 200));
+  EXPECT_EQ(PhotoShelf::picture(big->file, QSize(120, 300))->size(), QSize(450, 300));
+  EXPECT_EQ(PhotoShelf::picture(big->file, QSize(2000, 2000))->size(), QSize(900, 600));
+  EXPECT_EQ(PhotoShelf::picture(portrait->file, QSize(100, 100))->size(), QSize(100, 200));
+  const QImage whole = *PhotoShelf::picture(big->file);
+  EXPECT_EQ(PhotoShelf::picture(big->file, QSize(200, 200))->cacheKey(), whole.cacheKey());
 
   // A picture cut short gives nothing rather than a grey slab.
   QImage noise(600, 400, QImage::Format_RGB32);
