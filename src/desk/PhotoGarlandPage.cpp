@@ -19,7 +19,7 @@
 namespace bk {
 namespace {
 
-constexpr int kMostPhotos = 8;
+constexpr int kMostGarlandPhotos = 8;
 constexpr int kColumns = 4;
 
 // One photo's record by id; a photo just taken down reads as a blank and ignores writes.
@@ -68,7 +68,8 @@ ui::Children PhotoGarlandPage(AdventStore& store, std::function<QStringList()> c
   for (size_t i = 0; i < photos.size(); ++i)
     tiles.push_back(PhotoTile(photoBinding(store, photos[i].id), nameAt(store.photoYarn(), int(i))));
   if (store.photosComing() > 0) tiles.push_back(AddingPhotosTile(store.photosComing()));
-  else if (photos.size() < size_t(kMostPhotos)) tiles.push_back(AddPhotoTile([&store, choose] { addChosenPhotos(store, choose); }));
+  else if (photos.size() < size_t(kMostGarlandPhotos))
+    tiles.push_back(AddPhotoTile([&store, choose] { addChosenPhotos(store, choose); }));
 
   const auto yarns = capitalisedChoices<PhotoYarn>();
   const auto sizes = capitalisedChoices<PhotoSize>();
@@ -78,7 +79,7 @@ ui::Children PhotoGarlandPage(AdventStore& store, std::function<QStringList()> c
                 QObject::tr("Your photos, pegged up in knitted frames."), showGarland),
       HStack(VAlign::firstBaseline, 0,
              {SectionTitle(QObject::tr("On the string")), Spacer(),
-              Text(QObject::tr("%1 of %2").arg(photos.size()).arg(kMostPhotos))
+              Text(QObject::tr("%1 of %2").arg(photos.size()).arg(kMostGarlandPhotos))
                   .font(Fonts::text(12, Fonts::TextWeight::semibold))
                   .foreground(Color::secondary())}),
       Rows({grid(std::move(tiles))}),

@@ -17,11 +17,11 @@
 namespace bk {
 namespace {
 
-constexpr double kSlice = 6;
+constexpr double kDrapeSlice = 6;
 constexpr std::size_t kDustRun = 16;  // slices a dusting shape covers, about 100 points
 constexpr double kBowAspect = 250.0 / 320, kTailAspect = 480.0 / 192, kKnot = 0.584;
 
-long long roundHalfUp(double v) { return static_cast<long long>(std::floor(v + 0.5)); }
+long long drapeRoundHalfUp(double v) { return static_cast<long long>(std::floor(v + 0.5)); }
 
 // Share of the clumps shown once full, seconds to full, and clump size factor.
 struct Depth {
@@ -74,7 +74,7 @@ void DockGarlandController::reshape() {
 
   {
     Still still;
-    const double w = kSlice * k;
+    const double w = kDrapeSlice * k;
     for (std::size_t i = 0; i < slices_.size(); ++i) {
       const double x = map(sliceRest_[i]);
       slices_[i]->setFrame(QRectF(x - px, surface(x + w / 2) - py - 0.32 * t, w + 0.6, t));
@@ -136,14 +136,14 @@ void DockGarlandController::layoutSide(const QRectF& bar, bool left) {
     const double length = bar.height();
 
     const auto greeneryArt = Art::picture(greenery());
-    const int n = static_cast<int>(std::max<long long>(1, roundHalfUp(3 * t / kSlice)));
-    for (double m = 0; m < length; m += kSlice) {
+    const int n = static_cast<int>(std::max<long long>(1, drapeRoundHalfUp(3 * t / kDrapeSlice)));
+    for (double m = 0; m < length; m += kDrapeSlice) {
       const int i = static_cast<int>(slices_.size());
       auto slice = Layer::make();
       if (greeneryArt) slice->setContents(*greeneryArt);
       slice->setContentsGravity(ContentsGravity::Resize);
       slice->setContentsRect(QRectF(double(i % n) / n, 0, 1.0 / n, 1));
-      slice->setBounds(QRectF(0, 0, kSlice + 0.6, t));
+      slice->setBounds(QRectF(0, 0, kDrapeSlice + 0.6, t));
       const QPointF at(cx, left ? top - (m + 3) : bottom + m + 3);
       slice->setPosition(at);
       slice->setTransform(Transform3D::rotation(rotation, 0, 0, 1));
@@ -174,7 +174,7 @@ void DockGarlandController::layoutSide(const QRectF& bar, bool left) {
       case DockGarlandBows::off: break;
       case DockGarlandBows::ends: offsets = {0, length}; break;
       case DockGarlandBows::along: {
-        const long long count = std::max<long long>(1, roundHalfUp(length / 230));
+        const long long count = std::max<long long>(1, drapeRoundHalfUp(length / 230));
         for (long long j = 0; j <= count; ++j) offsets.push_back(length * double(j) / double(count));
         break;
       }
@@ -212,7 +212,7 @@ void DockGarlandController::reshapeSide() {
     const double y = pMinY + rest.y();
     slices_[i]->setPosition(place(rest));
     const double stretch = std::max((shape.shift(y + 3) - shape.shift(y - 3)) / 6, 1.0);
-    slices_[i]->setBounds(QRectF(0, 0, stretch * kSlice + 0.6, t));
+    slices_[i]->setBounds(QRectF(0, 0, stretch * kDrapeSlice + 0.6, t));
   }
   for (std::size_t j = 0; j < bulbs_.size() && j < sideRest_[1].size(); ++j) bulbs_[j]->setPosition(place(sideRest_[1][j]));
   for (std::size_t j = 0; j < bows_.size() && j < sideRest_[2].size(); ++j) bows_[j]->setPosition(place(sideRest_[2][j]));

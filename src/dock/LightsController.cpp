@@ -23,10 +23,10 @@
 namespace bk {
 namespace {
 
-std::string text(const QRectF& r) {
+std::string lightsKeyText(const QRectF& r) {
   return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
-std::string text(const std::optional<QRectF>& r) { return r ? text(*r) : "none"; }
+std::string lightsKeyText(const std::optional<QRectF>& r) { return r ? lightsKeyText(*r) : "none"; }
 
 // Halves away from zero, and a count under 4 becomes 3.
 int atLeastThree(double v) {
@@ -158,11 +158,11 @@ void LightsController::layout() {
   const auto [flat, outline, bar] = DockGeometry::rest(*screen);
   dockFlat_ = flat;
   const auto screens = Displays::all();
-  std::string key = text(bar) + "|";
+  std::string key = lightsKeyText(bar) + "|";
   for (std::size_t i = 0; i < screens.size(); ++i)
-    key += (i ? ";" : "") + text(screens[i].frame) + "," + text(screens[i].visibleFrame);
-  key += "|" + text(screen->frame) + "," + text(screen->visibleFrame) + "|" + text(outline) + "|" +
-         std::string(rawValue(store_.lightsColours())) + "|" + std::string(rawValue(store_.lightsShape())) + "|" +
+    key += (i ? ";" : "") + lightsKeyText(screens[i].frame) + "," + lightsKeyText(screens[i].visibleFrame);
+  key += "|" + lightsKeyText(screen->frame) + "," + lightsKeyText(screen->visibleFrame) + "|" + lightsKeyText(outline) +
+         "|" + std::string(rawValue(store_.lightsColours())) + "|" + std::string(rawValue(store_.lightsShape())) + "|" +
          QString::asprintf("%.2f", store_.lightsBulbScale()).toStdString() + "|" +
          std::to_string(DockGeometry::widestReach());
   if (key == laidOut_) return;

@@ -25,7 +25,7 @@ namespace {
 // hall (7) always stay.
 constexpr int kDropOrder[] = {12, 0, 2, 10, 8, 11, 3, 5, 9, 4, 6};
 
-std::string text(const QRectF& r) {
+std::string villageKeyText(const QRectF& r) {
   return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
@@ -174,7 +174,7 @@ void VillageController::layout() {
   if (!screen && where != VillagePlace::dock) screen = Displays::dock();
   if (!screen) return;
   const auto outline = DockGeometry::outline(*screen);
-  const std::string key = text(screen->frame) + "|" + (outline ? text(*outline) : "none") + "|" +
+  const std::string key = villageKeyText(screen->frame) + "|" + (outline ? villageKeyText(*outline) : "none") + "|" +
                           std::string(rawValue(where)) + "|" + std::string(rawValue(store_.villageSize()));
   if (key == laidOut_) return;
   laidOut_ = key;

@@ -39,7 +39,7 @@ std::vector<std::pair<QString, std::uint32_t>> runningApps() {
 }
 
 // The running timer's card, drawn again every second while it shows.
-ui::View TimerCard(AdventStore& store, ui::Color cardColor) {
+ui::View WrapTimerCard(AdventStore& store, ui::Color cardColor) {
   using namespace ui;
   return Component([&store, cardColor](Ctx& c) {
     const WrapCard card = wrapCard(store.wrapEnd().value_or(Clock::now()), Clock::now());
@@ -122,7 +122,7 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
     if (const auto fire = store.focusEnd(); fire && *fire > Clock::now())
       page.push_back(Hints({QObject::tr("Starting this stops the fire\u2019s timer.")}));
   } else if (focus) {
-    page.push_back(TimerCard(store, cardColor));
+    page.push_back(WrapTimerCard(store, cardColor));
   }
   page.push_back(SectionTitle(QObject::tr("Which apps")));
   Children apps{Segmented<WrapApps>(which, bind(store.wrapApps), 13).padding(kTop, 8)};

@@ -27,28 +27,28 @@ class StillDesktop final : public Events {
   std::int64_t activePid() override { return 0; }
   int workspace() override { return 0; }
 };
-WindowSource* windows = nullptr;
-DockSource* docks = nullptr;
-Events* events = nullptr;
+WindowSource* installedWindows = nullptr;
+DockSource* installedDocks = nullptr;
+Events* installedEvents = nullptr;
 }  // namespace
 
 WindowSource& WindowSource::shared() {
   static NoWindows none;
-  return windows ? *windows : none;
+  return installedWindows ? *installedWindows : none;
 }
-void WindowSource::install(WindowSource* source) { windows = source; }
+void WindowSource::install(WindowSource* source) { installedWindows = source; }
 
 DockSource& DockSource::shared() {
   static NoDock none;
-  return docks ? *docks : none;
+  return installedDocks ? *installedDocks : none;
 }
-void DockSource::install(DockSource* source) { docks = source; }
+void DockSource::install(DockSource* source) { installedDocks = source; }
 
 Events& Events::shared() {
   static StillDesktop none;
-  return events ? *events : none;
+  return installedEvents ? *installedEvents : none;
 }
-void Events::install(Events* e) { events = e; }
+void Events::install(Events* e) { installedEvents = e; }
 
 std::shared_ptr<void> Events::watchPointer() { return pointerWatches_.take(); }
 

@@ -9,7 +9,7 @@
 namespace bk {
 
 namespace {
-Panel::Factory& factory() {
+Panel::Factory& panelFactory() {
   static Panel::Factory f;
   return f;
 }
@@ -52,10 +52,10 @@ struct Panel::Animation {
 };
 
 std::unique_ptr<Panel> Panel::create(const QRectF& frame, bool clickThrough, int level) {
-  return factory() ? factory()(frame, clickThrough, level) : nullptr;
+  return panelFactory() ? panelFactory()(frame, clickThrough, level) : nullptr;
 }
 
-void Panel::setFactory(Factory f) { factory() = std::move(f); }
+void Panel::setFactory(Factory f) { panelFactory() = std::move(f); }
 
 Panel::Panel() = default;
 

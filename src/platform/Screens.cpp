@@ -7,15 +7,15 @@ class NoScreens final : public Screens {
  public:
   std::vector<Screen> all() const override { return {}; }
 };
-Screens* installed = nullptr;
+Screens* installedScreens = nullptr;
 }  // namespace
 
 Screens& Screens::shared() {
   static NoScreens none;
-  return installed ? *installed : none;
+  return installedScreens ? *installedScreens : none;
 }
 
-void Screens::install(Screens* screens) { installed = screens; }
+void Screens::install(Screens* screens) { installedScreens = screens; }
 
 double Screens::primaryHeight() const {
   const auto list = all();

@@ -16,7 +16,7 @@ using W = Fonts::TextWeight;
 namespace {
 constexpr int kTreeHolds = 50;
 
-int doorOf(int day) {
+int doorNumber(int day) {
   const auto& order = AdventStore::doorOrder;
   const auto it = std::find(order.begin(), order.end(), day);
   return it == order.end() ? day : int(it - order.begin()) + 1;
@@ -84,7 +84,7 @@ View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function
                    Button(close, BackLabel()),
                    Spacer(),
                }),
-               Text(QObject::tr("DAY ") + QString::number(doorOf(day))).font(Fonts::text(11, W::bold)).tracking(0.6)
+               Text(QObject::tr("DAY ") + QString::number(doorNumber(day))).font(Fonts::text(11, W::bold)).tracking(0.6)
                    .foreground(Brand::gold).padding(kTop, 10),
                Text(title).font(Fonts::heading(26)).multilineTextAlignment(TextAlignment::center)
                    .fixedSize(false, true).padding(kTop, 2),

@@ -18,7 +18,7 @@ struct Entry {
   std::weak_ptr<DecorationPanel> panel;
   std::function<bool()> onDock;
 };
-struct State {
+struct HidingState {
   std::vector<Entry> entries;
   std::shared_ptr<Timer> watcher;
   bool watchingFast = false;
@@ -28,23 +28,23 @@ struct State {
 };
 // Lives for the process like the run loop its watcher is queued on: destroyed at exit,
 // the watcher would reach into a run loop that is already gone.
-State& state() {
-  static State* s = new State();
+HidingState& hidingState() {
+  static HidingState* s = new HidingState();
   return *s;
 }
 bool onDock(const Entry& e) { return !e.onDock || e.onDock(); }
 }  // namespace
 
 void DockHiding::add(const std::shared_ptr<DecorationPanel>& panel, std::function<bool()> onDockTest) {
-  state().entries.push_back({panel, std::move(onDockTest)});
-  if (!state().watcher) schedule(autohides());
+  hidingState().entries.push_back({panel, std::move(onDockTest)});
+  if (!hidingState().watcher) schedule(autohides());
 }
 
 void DockHiding::watch() {
-  if (!state().watcher) schedule(autohides());
+  if (!hidingState().watcher) schedule(autohides());
 }
 
-bool DockHiding::steppedAside() { return state().steppedAside; }
+bool DockHiding::steppedAside() { return hidingState().steppedAside; }
 
 bool DockHiding::autohides() {
   auto& d = dock::state();
@@ -67,7 +67,7 @@ bool DockHiding::autohides() {
 }
 
 void DockHiding::schedule(bool fast) {
-  auto& s = state();
+  auto& s = hidingState();
   if (s.watcher) s.watcher->invalidate();
   s.watchingFast = fast;
   s.watcher = Timer::make(fast ? 0.1 : 2, true, [](Timer&) { RunLoop::nextTurn([] { look(); }); });
@@ -75,7 +75,7 @@ void DockHiding::schedule(bool fast) {
 }
 
 void DockHiding::look() {
-  auto& s = state();
+  auto& s = hidingState();
   std::erase_if(s.entries, [](const Entry& e) { return e.panel.expired(); });
   const bool hides = autohides();
   if (hides != s.watchingFast) {
@@ -115,7 +115,7 @@ void DockHiding::look() {
 }
 
 bool DockHiding::dockIsUp() {
-  auto& s = state();
+  auto& s = hidingState();
   const auto screens = Screens::shared().all();
   if (screens.empty()) return false;
   const QRectF primary = screens.front().frame;
@@ -136,9 +136,9 @@ bool DockHiding::dockIsUp() {
 }
 
 void DockHiding::resetForTesting() {
-  auto& s = state();
+  auto& s = hidingState();
   if (s.watcher) s.watcher->invalidate();
-  s = State{};
+  s = HidingState{};
 }
 
 }  // namespace bk

@@ -29,7 +29,7 @@ Shared& shared() {
   return *s;
 }
 
-void setPicture(Layer& layer, const QString& name) {
+void setPresentPicture(Layer& layer, const QString& name) {
   if (const auto art = Art::picture(name)) layer.setContents(*art);
   layer.setContentsGravity(ContentsGravity::Resize);
 }
@@ -74,10 +74,10 @@ SantaPresent::SantaPresent(const QString& paper, double side, int level)
   box->setFrame(QRectF(x0, 6, w, h));
   lid->setFrame(QRectF(x0, 6, w, h));
   if (paper == "coal") {
-    setPicture(*box, "flyby_coal");
+    setPresentPicture(*box, "flyby_coal");
   } else {
-    setPicture(*box, "gift_" + paper + "_cube_body");
-    setPicture(*lid, "gift_" + paper + "_cube_lid");
+    setPresentPicture(*box, "gift_" + paper + "_cube_body");
+    setPresentPicture(*lid, "gift_" + paper + "_cube_lid");
   }
   sparkles->setFrame(content);
   sparkles->setEmitterShape(EmitterShape::Circle);

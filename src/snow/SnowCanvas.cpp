@@ -23,7 +23,7 @@ constexpr int kTile = 32;  // device pixels
 // Two marked areas are drawn as one box round both when it is at most this many pixels
 // larger than the two: about what a piece of its own costs to draw and put on screen.
 constexpr qint64 kPieceCost = 400;
-constexpr int kReach = 4;  // how far below a box a mark may start and still join it
+constexpr int kJoinReach = 4;  // how far below a box a mark may start and still join it
 constexpr std::size_t kBatch = 1 << 16;  // pixels composed before they are put on screen
 constexpr int kShelf = 256;  // the least width of the picture the marked areas are composed into
 
@@ -170,7 +170,7 @@ void SnowCanvas::mergeMarks() {
   merged.clear();
   open.clear();
   for (QRect r : marks_) {
-    std::erase_if(open, [&](std::size_t i) { return merged[i].bottom() + kReach < r.top(); });
+    std::erase_if(open, [&](std::size_t i) { return merged[i].bottom() + kJoinReach < r.top(); });
     for (bool joined = true; joined;) {
       joined = false;
       for (std::size_t k = 0; k < open.size(); ++k) {

@@ -3,7 +3,7 @@
 
 namespace bk {
 namespace {
-DaySet allDays() {
+DaySet everyDay() {
   DaySet all;
   for (int d = 1; d <= 25; ++d) all.insert(d);
   return all;
@@ -64,7 +64,7 @@ void AdventStore::hiddenChanged(const DaySet& old) {
     }
   }
 
-  if (hideEverything() && !adjustingHideAll_ && hidden() != allDays()) {
+  if (hideEverything() && !adjustingHideAll_ && hidden() != everyDay()) {
     // Hide-all ends by itself: what came back shows, the rest stays hidden.
     adjustingHideAll_ = true;
     defaults_.remove("hiddenBeforeHideAll");
@@ -76,7 +76,7 @@ void AdventStore::hiddenChanged(const DaySet& old) {
     // The last shown decoration went: that is hiding everything.
     adjustingHideAll_ = true;
     defaults_.remove("hiddenBeforeHideAll");
-    hidden.set(allDays());
+    hidden.set(everyDay());
     hideEverything.set(true);
     adjustingHideAll_ = false;
   }
@@ -87,7 +87,7 @@ void AdventStore::hideEverythingChanged(const bool& old) {
   adjustingHideAll_ = true;
   if (hideEverything()) {
     saveValue(defaults_, "hiddenBeforeHideAll", hidden());
-    hidden.set(allDays());
+    hidden.set(everyDay());
   } else {
     hidden.set(hiddenBeforeHideAll().value_or(DaySet{}));
     defaults_.remove("hiddenBeforeHideAll");

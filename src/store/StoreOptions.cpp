@@ -5,7 +5,7 @@
 
 namespace bk {
 namespace {
-QString raw(auto option) { return rawText(option); }
+QString optionText(auto option) { return rawText(option); }
 
 // The moment on `day` whose clock reads `hour`:00:00; across a forward jump the first moment after it.
 std::optional<QDateTime> atHour(QDate day, int hour, const QTimeZone& zone) {
@@ -21,14 +21,14 @@ std::optional<QDateTime> atHour(QDate day, int hour, const QTimeZone& zone) {
 }  // namespace
 
 QString art(CursorStyle style) {
-  return style == CursorStyle::man ? QStringLiteral("gingercharm") : "charm_" + raw(style);
+  return style == CursorStyle::man ? QStringLiteral("gingercharm") : "charm_" + optionText(style);
 }
 
-QString art(PotColour colour) { return "pot_" + raw(colour); }
+QString art(PotColour colour) { return "pot_" + optionText(colour); }
 
 std::optional<QString> art(PotRibbon ribbon) {
   if (ribbon == PotRibbon::plain) return std::nullopt;
-  return "potbow_" + raw(ribbon);
+  return "potbow_" + optionText(ribbon);
 }
 
 QString art(BowTagArt tag) {

@@ -29,7 +29,7 @@ namespace {
 // The resting pace is the twinkle's step: at rest each step draws in its own wake. The
 // corners draw the swing 30 times a second, so it is stepped as often and moved there in
 // sixtieths of a second (the same motion as stepping it 60 times a second).
-constexpr double kFast = 1.0 / 30, kSlow = GarlandController::kTwinkleStep, kGrace = 4;
+constexpr double kGarlandFast = 1.0 / 30, kGarlandSlow = GarlandController::kTwinkleStep, kGarlandGrace = 4;
 constexpr double kSwingStep = 1.0 / 60;
 // Snow settles and melts by the clock; a late or first step adds no more than this.
 constexpr double kLongestDustStep = 0.5;
@@ -37,7 +37,7 @@ constexpr double kLongestDustStep = 0.5;
 
 GarlandController::GarlandController(AdventStore& store)
     : store_(store), alive_(std::make_shared<GarlandController*>(this)) {
-  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kFast, kSlow, kGrace);
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kGarlandFast, kGarlandSlow, kGarlandGrace);
   clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   WindowGlide::watch([alive = std::weak_ptr<GarlandController*>(alive_)] {
     if (auto self = alive.lock(); self && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();

@@ -25,7 +25,7 @@ namespace bk {
 
 namespace {
 
-std::shared_ptr<Layer> picture(const char* name) {
+std::shared_ptr<Layer> swagPicture(const char* name) {
   auto layer = Layer::make();
   if (const auto art = Art::picture(name)) layer->setContents(*art);
   layer->setContentsGravity(ContentsGravity::Resize);
@@ -69,11 +69,11 @@ GarlandController::Swag::Swag()
       lightsB(Layer::make()),
       leftEnd(Layer::make()),
       rightEnd(Layer::make()),
-      leftBow(picture("garland_bow")),
-      rightBow(picture("garland_bow")),
+      leftBow(swagPicture("garland_bow")),
+      rightBow(swagPicture("garland_bow")),
       dusting(ShadowedShape::make()),
       specks(ReplicatorLayer::make()),
-      speckTile(picture("garland_dust")) {
+      speckTile(swagPicture("garland_dust")) {
   const auto [end, share] = endPicture();
   endShare = share;
   for (const auto& e : {leftEnd, rightEnd}) {
@@ -157,7 +157,7 @@ void twinkleRow(Layer& row, double lag, long step) {
 void hangLights(Layer& row, int count, double y, double lag, double u, long step) {
   auto bulbs = row.sublayers();
   for (std::size_t k = static_cast<std::size_t>(count); k < bulbs.size(); ++k) bulbs[k]->removeFromSuperlayer();
-  for (int k = static_cast<int>(bulbs.size()); k < count; ++k) row.addSublayer(picture("garland_light"));
+  for (int k = static_cast<int>(bulbs.size()); k < count; ++k) row.addSublayer(swagPicture("garland_light"));
   bulbs = row.sublayers();
   for (std::size_t k = 0; k < bulbs.size(); ++k) {
     bulbs[k]->setBounds(QRectF(0, 0, 0.42 * u, 0.42 * u));

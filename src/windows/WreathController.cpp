@@ -27,7 +27,7 @@ namespace bk {
 namespace {
 
 // Ticks at the pacer rate every decoration shares; the swing is smooth at 30 a second.
-constexpr double kFast = 1.0 / 30, kSlow = 0.2, kGrace = 4;
+constexpr double kWreathFast = 1.0 / 30, kWreathSlow = 0.2, kWreathGrace = 4;
 
 int takeDownIndex = 0;
 
@@ -92,7 +92,7 @@ WreathController::WreathController(AdventStore& store, int displayIndex, int ind
   panel_->displayIndex = displayIndex_;
   if (displayIndex_ > 0) panel_->setIgnoresMouseEvents(true);
   panel_->mirrorKey = index_ == 0 ? std::string("wreath") : "wreath" + std::to_string(index_);
-  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kFast, kSlow, kGrace);
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kWreathFast, kWreathSlow, kWreathGrace);
   // Only a pointer moving near pushes the wreath or stirs the robin.
   ticker_->wakeNear([this] { return std::vector<QRectF>{panel_->frame()}; }, 140);
   // While hung, the wreath hurries along with clicks and switches that may move its window.
@@ -100,7 +100,7 @@ WreathController::WreathController(AdventStore& store, int displayIndex, int ind
     if (auto self = alive.lock(); self && (*self)->hostWindow_ && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();
   });
   build();
-  panel_->setContentLayer(root_, kFast);
+  panel_->setContentLayer(root_, kWreathFast);
   observers_.push_back(Notifications::observe(kTakeDownWreath, [this] { takeDown(takeDownIndex); }));
   observers_.push_back(Notifications::observe(kWreathsMoved, [this] { placesMoved(); }));
   observers_.push_back(Notifications::observe(kClearSnow, [this] { clearSnow(); }));

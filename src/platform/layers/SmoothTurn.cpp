@@ -9,7 +9,7 @@
 namespace bk {
 namespace {
 
-constexpr std::uint64_t kLanes = 0x00ff00ff00ff00ffULL;
+constexpr std::uint64_t kLaneMask = 0x00ff00ff00ff00ffULL;
 
 // A pixel's four bytes spread one to each 16-bit lane, so that a lane can hold a byte
 // times a weight up to 256.
@@ -23,7 +23,7 @@ inline std::uint32_t gather(std::uint64_t e) {
 
 // Spread pixels `a` and `b` mixed, `f` 256ths of the way to `b`, rounded.
 inline std::uint64_t mix(std::uint64_t a, std::uint64_t b, std::uint32_t f) {
-  return ((a * (256 - f) + b * f + 0x0080008000800080ULL) >> 8) & kLanes;
+  return ((a * (256 - f) + b * f + 0x0080008000800080ULL) >> 8) & kLaneMask;
 }
 
 // The source's pixels within the part, a texel beyond its edge taking the edge's.

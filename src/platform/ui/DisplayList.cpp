@@ -84,6 +84,11 @@ double penReach(const QPen& p) {
   return p.joinStyle() == Qt::MiterJoin ? w * std::max(1.0, p.miterLimit()) : w;
 }
 
+}  // namespace
+
+// Named, not file-local: Recorder::Device holds a HashEngine.
+namespace recording {
+
 struct Group {
   std::uint64_t effect;
   double reach;       // in points of the root
@@ -180,12 +185,12 @@ class HashEngine : public QPaintEngine {
   std::vector<Group> groups;
 };
 
-}  // namespace
+}  // namespace recording
 
 class Recorder::Device : public QPaintDevice {
  public:
   QPaintEngine* paintEngine() const override { return &engine; }
-  mutable HashEngine engine;
+  mutable recording::HashEngine engine;
 
  protected:
   int metric(PaintDeviceMetric m) const override {

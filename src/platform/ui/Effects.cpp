@@ -273,7 +273,7 @@ class ClipNode : public Wrapper<ClipNode> {
 };
 
 template <class T>
-std::shared_ptr<T> over(const View& v) {
+std::shared_ptr<T> effectOver(const View& v) {
   auto n = std::make_shared<T>();
   n->children.push_back(v.node());
   return n;
@@ -303,29 +303,29 @@ QImage renderOffscreen(Node& n, QPainter& p, Renderer& r, double margin, QPointF
 }
 
 View View::opacity(double o) const {
-  auto n = over<OpacityNode>(*this);
+  auto n = effectOver<OpacityNode>(*this);
   n->model = {o};
   return View(n);
 }
 View View::offset(double x, double y) const {
-  auto n = over<OffsetNode>(*this);
+  auto n = effectOver<OffsetNode>(*this);
   n->model = {x, y};
   return View(n);
 }
 View View::zIndex(double z) const {
-  auto n = over<ZIndexNode>(*this);
+  auto n = effectOver<ZIndexNode>(*this);
   n->z = z;
   return View(n);
 }
 View View::scaleEffect(double sx, double sy, UnitPoint anchor) const {
-  auto n = over<TransformNode>(*this);
+  auto n = effectOver<TransformNode>(*this);
   n->kind = TransformNode::scale;
   n->anchor = anchor;
   n->model = {sx, sy};
   return View(n);
 }
 View View::rotationEffect(double degrees, UnitPoint anchor) const {
-  auto n = over<TransformNode>(*this);
+  auto n = effectOver<TransformNode>(*this);
   n->kind = TransformNode::rotate;
   n->anchor = anchor;
   n->model = {degrees};
@@ -333,7 +333,7 @@ View View::rotationEffect(double degrees, UnitPoint anchor) const {
 }
 View View::rotation3DEffect(double degrees, double ax, double ay, double az, UnitPoint anchor, double anchorZ,
                             double perspective) const {
-  auto n = over<TransformNode>(*this);
+  auto n = effectOver<TransformNode>(*this);
   n->kind = TransformNode::rotate3d;
   n->anchor = anchor;
   n->ax = ax;
@@ -345,33 +345,33 @@ View View::rotation3DEffect(double degrees, double ax, double ay, double az, Uni
   return View(n);
 }
 View View::geometryEffect(double value, std::function<QTransform(double, Size)> effect) const {
-  auto n = over<TransformNode>(*this);
+  auto n = effectOver<TransformNode>(*this);
   n->kind = TransformNode::custom;
   n->effect = std::move(effect);
   n->model = {value};
   return View(n);
 }
 View View::saturation(double s) const {
-  auto n = over<EffectNode>(*this);
+  auto n = effectOver<EffectNode>(*this);
   n->kind = EffectNode::saturation;
   n->model = {s};
   return View(n);
 }
 View View::brightness(double b) const {
-  auto n = over<EffectNode>(*this);
+  auto n = effectOver<EffectNode>(*this);
   n->kind = EffectNode::brightness;
   n->model = {b};
   return View(n);
 }
 View View::blur(double radius) const {
-  auto n = over<EffectNode>(*this);
+  auto n = effectOver<EffectNode>(*this);
   n->kind = EffectNode::blur;
   n->radius = radius;
   n->model = {radius};
   return View(n);
 }
 View View::shadow(Color c, double radius, double x, double y) const {
-  auto n = over<EffectNode>(*this);
+  auto n = effectOver<EffectNode>(*this);
   n->kind = EffectNode::shadow;
   n->color = c;
   n->radius = radius;
@@ -380,19 +380,19 @@ View View::shadow(Color c, double radius, double x, double y) const {
   return View(n);
 }
 View View::mask(const View& m, Alignment a) const {
-  auto n = over<EffectNode>(*this);
+  auto n = effectOver<EffectNode>(*this);
   n->kind = EffectNode::mask;
   n->maskNode = m.node();
   n->maskAlign = a;
   return View(n);
 }
 View View::clipShape(const ShapeView& s) const {
-  auto n = over<EffectNode>(*this);
+  auto n = effectOver<EffectNode>(*this);
   n->kind = EffectNode::clipShape;
   n->clipPath = [s](Rect r) { return s.path(r); };
   return View(n);
 }
-View View::clipped() const { return View(over<ClipNode>(*this)); }
+View View::clipped() const { return View(effectOver<ClipNode>(*this)); }
 View View::cornerRadius(double r) const { return clipShape(RoundedRectangle(r, false)); }
 
 }  // namespace bk::ui

@@ -19,7 +19,7 @@ namespace bk::x11 {
 
 namespace {
 
-constexpr int kLargest = 256;
+constexpr int kLargestCursor = 256;
 
 struct Free {
   void operator()(void* p) const { std::free(p); }
@@ -73,7 +73,8 @@ std::optional<CursorImage> cursorFromReply(const void* reply, std::size_t bytes)
   if (!reply || bytes < sizeof(Reply)) return std::nullopt;
   Reply head;
   std::memcpy(&head, reply, sizeof head);
-  if (head.width == 0 || head.height == 0 || head.width > kLargest || head.height > kLargest) return std::nullopt;
+  if (head.width == 0 || head.height == 0 || head.width > kLargestCursor || head.height > kLargestCursor)
+    return std::nullopt;
   // What the header announces must lie inside what arrived: the picture, then the name.
   const std::size_t count = std::size_t(head.width) * head.height;
   const std::size_t body = bytes - sizeof(Reply);
@@ -177,7 +178,7 @@ std::vector<CursorImage> X11Cursors::arrows() {
   for (int size : sizes) {
     XcursorImage* x = XcursorLibraryLoadImage("left_ptr", w.theme.empty() ? nullptr : w.theme.c_str(), size);
     if (!x) continue;
-    if (x->width > 0 && x->height > 0 && x->width <= kLargest && x->height <= kLargest) {
+    if (x->width > 0 && x->height > 0 && x->width <= kLargestCursor && x->height <= kLargestCursor) {
       const bool known = std::any_of(arrows_.begin(), arrows_.end(),
                                      [&](const CursorImage& a) { return a.nominalSize == int(x->size); });
       if (!known) arrows_.push_back(fromXcursor(*x));
