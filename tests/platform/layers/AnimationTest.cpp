@@ -3,7 +3,6 @@
 #include <random>
 
 #include "LayerTestSupport.h"
-#include "platform/layers/LayerHost.h"
 #include "platform/layers/Transaction.h"
 
 namespace bk::test {
@@ -494,29 +493,6 @@ TEST_F(Animations, ModelOnlyRenderingIgnoresRunningAnimations) {
   l->addAnimation(a, "hide");
   EXPECT_TRUE(isRed(at(renderImage(*root, 1), 10, 10)));
   EXPECT_TRUE(isClear(at(live(*root), 10, 10)));
-}
-
-TEST_F(Animations, HostKeepsPaintingOnlyWhileSomethingMoves) {
-  LayerHost host({50, 50}, 1);
-  auto root = canvas(50, 50);
-  auto l = box({0, 0, 10, 10}, Qt::red);
-  root->addSublayer(l);
-  host.setRootLayer(root);
-  host.update();
-  auto a = BasicAnimation::make("position.x");
-  a->fromValue = 5.0, a->toValue = 45.0, a->duration = 1;
-  l->addAnimation(a, "move");
-  host.update();
-  EXPECT_TRUE(host.isAnimating());
-  RunLoop::advance(0.5);
-  const QRect r = host.update().boundingRect();
-  EXPECT_TRUE(r.contains(QPoint(25, 45)));
-  EXPECT_LT(r.width(), 40);  // from where it was to where it is, not the whole width
-  RunLoop::advance(1);
-  host.update();
-  host.update();
-  EXPECT_FALSE(host.isAnimating());
-  EXPECT_TRUE(host.update().isEmpty());
 }
 
 }  // namespace

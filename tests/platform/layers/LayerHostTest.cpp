@@ -680,7 +680,7 @@ TEST_F(LayerHostTest, AGroupDrawnFromItsBitmapKeepsNoneOfItsLayers) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
-TEST_F(LayerHostTest, NothingChangedDrawsNothingAndAWaitingAnimationIsForeseen) {
+TEST_F(LayerHostTest, NothingChangedDrawsNothingAMoveIsPaintedWhileItLastsAndAWaitingOneIsForeseen) {
   LayerHost host({100, 100}, 1);
   auto root = canvas(100, 100);
   auto dot = box({10, 10, 10, 10}, Qt::red);
@@ -701,6 +701,23 @@ TEST_F(LayerHostTest, NothingChangedDrawsNothingAndAWaitingAnimationIsForeseen) 
   host.update();
   dot->setOpacity(0.5);
   EXPECT_EQ(told, 2);
+
+  // A move is painted while it lasts, only where it passes, and not after it.
+  host.update();
+  auto move = BasicAnimation::make("position.x");
+  move->fromValue = 10.0, move->toValue = 90.0, move->duration = 1;
+  dot->addAnimation(move, "move");
+  host.update();
+  EXPECT_TRUE(host.isAnimating());
+  RunLoop::advance(0.5);
+  const QRect r = host.update().boundingRect();
+  EXPECT_TRUE(r.contains(QPoint(50, 70)));
+  EXPECT_LT(r.width(), 80);  // from where it was to where it is, not the whole width
+  RunLoop::advance(1);
+  host.update();
+  host.update();
+  EXPECT_FALSE(host.isAnimating());
+  EXPECT_TRUE(host.update().isEmpty());
 
   dot->addAnimation(movingLater(*dot, 10, 2), "later");
   host.update();
