@@ -1,11 +1,11 @@
 #include "platform/layers/LayerRenderer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <deque>
 #include <memory>
 
+#include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/layers/Backing.h"
 #include "platform/layers/BlendOver.h"
@@ -25,7 +25,7 @@ namespace {
 struct ScratchBuffer {
   std::unique_ptr<uchar[]> data;
   size_t bytes = 0;
-  std::chrono::steady_clock::time_point used;
+  double used = 0;  // media time
 };
 std::deque<ScratchBuffer>& scratchPool() {
   static std::deque<ScratchBuffer> pool;
@@ -54,14 +54,14 @@ QImage LayerRenderer::scratch(int slot, QSize size) {
     b.data = std::make_unique_for_overwrite<uchar[]>(need);
     b.bytes = need;
   }
-  b.used = std::chrono::steady_clock::now();
+  b.used = Clock::media();
   return QImage(b.data.get(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
 }
 
 // A blur or a mask drawn now and then (a fog cleared, a window dressed) does not hold its
 // bitmap between times.
 void LayerRenderer::releaseIdleScratch() {
-  const auto stale = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+  const double stale = Clock::media() - 2;
   for (ScratchBuffer& b : scratchPool())
     if (b.data && b.used < stale) {
       b.data.reset();
@@ -69,7 +69,7 @@ void LayerRenderer::releaseIdleScratch() {
     }
   releaseKeptBlurUnusedSince(stale);
   // A stocking brushed again every few seconds swings through the same turns.
-  releaseKeptTurnsUnusedSince(stale - std::chrono::seconds(8));
+  releaseKeptTurnsUnusedSince(stale - 8);
 }
 
 // The painter's antialiased transformed path costs three to five times what sampling the

@@ -1,8 +1,8 @@
 #include "platform/layers/LayerRenderer.h"
 
-#include <chrono>
 #include <cmath>
 
+#include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/layers/Blur.h"
 #include "platform/layers/LayerRendererDetail.h"
@@ -19,7 +19,7 @@ struct KeptBlur {
   BlurPasses passes;
   QRect area;  // device pixels, from the layer's whole-pixel position
   QImage image;
-  std::chrono::steady_clock::time_point used;
+  double used = 0;  // media time
 };
 KeptBlur& keptBlur() {
   static KeptBlur kept;
@@ -83,7 +83,7 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
       blurImage(kept.image, area.size(), passes);
     });
   }
-  kept.used = std::chrono::steady_clock::now();
+  kept.used = Clock::media();
   // Put where the group lies now, the part of a pixel included.
   const QRect at = kept.area.translated(spot);
   const QRect shown = at.intersected(clip_.adjusted(-1, -1, 0, 0));
@@ -98,7 +98,7 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
   return true;
 }
 
-void detail::releaseKeptBlurUnusedSince(std::chrono::steady_clock::time_point stale) {
+void detail::releaseKeptBlurUnusedSince(double stale) {
   if (KeptBlur& kept = keptBlur(); !kept.image.isNull() && kept.used < stale) kept = KeptBlur();
 }
 

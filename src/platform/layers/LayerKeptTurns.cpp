@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRenderer.h"
 #include "platform/layers/LayerRendererDetail.h"
@@ -19,7 +19,7 @@ struct KeptTurn {
   long step = 0;       // the angle, in the layer's finest steps
   QImage image;        // the raster turned, trimmed to what it paints
   QPointF fromCentre;  // the image's top left from the turned raster's centre, in pixels
-  std::chrono::steady_clock::time_point used;
+  double used = 0;  // media time
 };
 std::vector<KeptTurn>& keptTurns() {
   static std::vector<KeptTurn> kept;
@@ -92,7 +92,7 @@ bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cach
     kept.push_back(std::move(made));
     it = kept.end() - 1;
   }
-  it->used = std::chrono::steady_clock::now();
+  it->used = Clock::media();
   if (it->image.isNull()) return true;
   const QPointF centre = m.map(QPointF(raster.width() / 2.0, raster.height() / 2.0));
   const QPointF at = centre + it->fromCentre;
@@ -106,7 +106,7 @@ qsizetype LayerRenderer::keptTurnBytes() {
   return bytes;
 }
 
-void detail::releaseKeptTurnsUnusedSince(std::chrono::steady_clock::time_point stale) {
+void detail::releaseKeptTurnsUnusedSince(double stale) {
   std::erase_if(keptTurns(), [&](const KeptTurn& k) { return k.used < stale; });
 }
 

@@ -2,7 +2,6 @@
 // Shared by the files of LayerRenderer, and by nothing else.
 #include <QPainter>
 #include <QTransform>
-#include <chrono>
 
 #include "platform/layers/Layer.h"
 
@@ -41,9 +40,9 @@ inline Transform3D localToImage(const QRectF& area, double ps) {
   return Transform3D::translation(-area.x(), -area.y() - area.height()) * Transform3D::scale(ps, -ps);
 }
 
-// Lets go of the kept blur if no frame has drawn it since `stale`.
-void releaseKeptBlurUnusedSince(std::chrono::steady_clock::time_point stale);
-// Lets go of the kept turns of rasters no frame has drawn since `stale`.
-void releaseKeptTurnsUnusedSince(std::chrono::steady_clock::time_point stale);
+// Lets go of the kept blur if no frame has drawn it since `stale` (media time).
+void releaseKeptBlurUnusedSince(double stale);
+// Lets go of the kept turns of rasters no frame has drawn since `stale` (media time).
+void releaseKeptTurnsUnusedSince(double stale);
 
 }  // namespace bk::detail
