@@ -17,7 +17,8 @@ inline QImage flake() {
   p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
   for (int i = 0; i < 3; ++i) {
     const double a = i * M_PI / 3;
-    p.drawLine(QPointF(12 - 9 * std::cos(a), 12 - 9 * std::sin(a)), QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
+    p.drawLine(QPointF(12 - 9 * std::cos(a), 12 - 9 * std::sin(a)),
+               QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
   }
   return img;
 }

@@ -131,8 +131,9 @@ QRectF Desktop::upRect(int x, int y, int w, int h) { return x11::Coords::fromTop
 std::array<std::uint32_t, 3> Desktop::placeTerms() {
   std::array<std::uint32_t, 3> terms{term("bk-term-1"), term("bk-term-2"), term("bk-term-3")};
   for (int i = 0; i < 3; ++i)
-    if (terms[i]) sh("xdotool windowmove " + std::to_string(terms[i]) + " " + std::to_string(100 + 200 * i) + " " +
-                     std::to_string(100 + 100 * i));
+    if (terms[i])
+      sh("xdotool windowmove " + std::to_string(terms[i]) + " " + std::to_string(100 + 200 * i) + " " +
+         std::to_string(100 + 100 * i));
   spin(0.2);
   return terms;
 }
@@ -165,7 +166,8 @@ bool owned(const char* selection) {
 // A property's 32-bit values (windows or atoms).
 std::vector<std::uint32_t> values(xcb_window_t w, const char* property) {
   std::vector<std::uint32_t> out;
-  auto* r = xcb_get_property_reply(conn(), xcb_get_property(conn(), 0, w, atom(property), XCB_ATOM_ANY, 0, 1024), nullptr);
+  auto* r =
+      xcb_get_property_reply(conn(), xcb_get_property(conn(), 0, w, atom(property), XCB_ATOM_ANY, 0, 1024), nullptr);
   if (r && r->format == 32) {
     const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
     out.assign(v, v + xcb_get_property_value_length(r) / 4);

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QThread>
 #include <algorithm>
 #include <cstdlib>

@@ -47,7 +47,9 @@ inline QImage pagePicture(AdventStore& store, const std::function<ui::View(ui::C
   stage.setEnvironment(env);
   const ui::Color card = Palette::card(dark);
   stage.setRoot([&] {
-    return DayChrome([] {}, {page(card)}).frame(460.0, std::nullopt, ui::Alignment::top()).background(Palette::body(dark));
+    return DayChrome([] {}, {page(card)})
+        .frame(460.0, std::nullopt, ui::Alignment::top())
+        .background(Palette::body(dark));
   });
   stage.rebuild();
   ui::Size size = stage.measure({460.0, std::nullopt});

@@ -38,7 +38,9 @@ void fillGiftList(bk::AdventStore& store) {
   const char* people[] = {"Grandma", "Dad", "Mum", "Lily", "Sam", "Uncle Joe"};
   std::vector<bk::GiftItem> list;
   for (int i = 0; i < 60; ++i) {
-    const auto status = i % 3 == 0 ? bk::GiftStatus::wrapped : i % 3 == 1 ? bk::GiftStatus::bought : bk::GiftStatus::idea;
+    const auto status = i % 3 == 0   ? bk::GiftStatus::wrapped
+                        : i % 3 == 1 ? bk::GiftStatus::bought
+                                     : bk::GiftStatus::idea;
     list.push_back({QUuid::createUuid(), people[i % 6], QString("Gift %1").arg(i + 1), status,
                     QUuid::createUuidV5(QUuid(), QString::fromLatin1(people[i % 6]))});
   }
@@ -47,9 +49,9 @@ void fillGiftList(bk::AdventStore& store) {
 }
 
 void dressTree(bk::AdventStore& store) {
-  const char* arts[] = {"o_red",  "o_bell",   "o_candy",  "o_pinecone", "o_robin",    "o_snowman", "o_mitten",
-                        "o_heart", "o_house", "o_blue",   "o_mint",     "o_plaid",    "o_icicle",  "o_moon",
-                        "o_drop", "o_gingerman", "o_cocoa", "o_present", "o_stocking", "o_felttree"};
+  const char* arts[] = {"o_red",   "o_bell",      "o_candy", "o_pinecone", "o_robin",    "o_snowman", "o_mitten",
+                        "o_heart", "o_house",     "o_blue",  "o_mint",     "o_plaid",    "o_icicle",  "o_moon",
+                        "o_drop",  "o_gingerman", "o_cocoa", "o_present",  "o_stocking", "o_felttree"};
   for (const char* a : arts) store.hang(QString::fromLatin1(a));
   store.treeStar.set(true);
   store.treeLightAmount.set(bk::TreeLightAmount::lots);
@@ -86,24 +88,31 @@ int main(int argc, char** argv) {
   QTemporaryDir scratch;
   const std::map<std::string, std::function<void(bk::AdventStore&)>> states = {
       {"none", [](bk::AdventStore&) {}},
-      {"tree", [](bk::AdventStore& s) {
+      {"tree",
+       [](bk::AdventStore& s) {
          s.opened.set({1, 12, 24});  // the tree, its lights and its star
          dressTree(s);
        }},
       {"snow", [](bk::AdventStore& s) { s.opened.set({2}); }},
-      {"fire", [](bk::AdventStore& s) { s.opened.set({16, 23}); }},
+      {"fire",
+       [](bk::AdventStore& s) {
+         s.opened.set({16, 23});
+       }},
       {"morning", [](bk::AdventStore& s) { s.opened.set({25}); }},  // with bench_morning_show
-      {"gifts", [](bk::AdventStore& s) {
+      {"gifts",
+       [](bk::AdventStore& s) {
          s.opened.set({1, 20});
          fillGiftList(s);
        }},
-      {"garlandfrost", [](bk::AdventStore& s) {
+      {"garlandfrost",
+       [](bk::AdventStore& s) {
          s.opened.set({11, 15});
          s.garlandWindows.set(bk::BowWindows::all);
          s.frostWindows.set(bk::BowWindows::all);
          s.frostFog.set(bk::FrostFog::halfMinute);
        }},
-      {"dressed", [](bk::AdventStore& s) {
+      {"dressed",
+       [](bk::AdventStore& s) {
          s.opened.set({4, 11, 15});
          s.garlandWindows.set(bk::BowWindows::all);
          s.frostWindows.set(bk::BowWindows::all);
@@ -111,21 +120,25 @@ int main(int argc, char** argv) {
          s.setWreathWindow(QStringLiteral("XTerm"), 140, 0);
          s.setWreathWindow(QStringLiteral("XTerm"), 360, 1);
        }},
-      {"village", [](bk::AdventStore& s) {
+      {"village",
+       [](bk::AdventStore& s) {
          s.opened.set({14});
          s.villagePlace.set(bk::VillagePlace::dock);
          s.villageSize.set(bk::VillageSize::large);
        }},
-      {"wrap", [](bk::AdventStore& s) {
+      {"wrap",
+       [](bk::AdventStore& s) {
          s.opened.set({17});
          s.wrapWhen.set(bk::WrapWhen::always);
        }},
-      {"photos", [&](bk::AdventStore& s) {
+      {"photos",
+       [&](bk::AdventStore& s) {
          s.opened.set({22});
          s.photoSize.set(bk::PhotoSize::large);
          s.addPhotos(photos(scratch));
        }},
-      {"all", [&](bk::AdventStore& s) {
+      {"all",
+       [&](bk::AdventStore& s) {
          bk::DaySet every;
          for (int door = 1; door <= 25; ++door) every.insert(door);
          s.opened.set(every);
@@ -137,7 +150,9 @@ int main(int argc, char** argv) {
   };
   const auto state = argc == 3 ? states.find(argv[2]) : states.end();
   if (state == states.end()) {
-    std::fprintf(stderr, "usage: bk-seed-settings <file> none|tree|snow|fire|gifts|garlandfrost|dressed|village|wrap|photos|all\n");
+    std::fprintf(
+        stderr,
+        "usage: bk-seed-settings <file> none|tree|snow|fire|gifts|garlandfrost|dressed|village|wrap|photos|all\n");
     return 2;
   }
   auto defaults = bk::Defaults::atPath(QString::fromLocal8Bit(argv[1]));

@@ -5,7 +5,6 @@
 // painted and how much of the panel that is.
 #include <benchmark/benchmark.h>
 
-
 #include "BenchDesk.h"
 #include "PaintTally.h"
 #include "desk/CountdownController.h"
@@ -106,7 +105,10 @@ void HoverFrame(benchmark::State& state) {
   for (auto _ : state) {
     switch (++step % 30) {
       case 1: c.hover(true); break;
-      case 10: c.beginDrag({200, 700}); c.endDrag({200, 700}); break;
+      case 10:
+        c.beginDrag({200, 700});
+        c.endDrag({200, 700});
+        break;
       case 29: c.hover(false); break;
       default: break;
     }

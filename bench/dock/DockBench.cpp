@@ -8,9 +8,9 @@
 #include "dock/DockGarlandController.h"
 #include "dock/LightsController.h"
 #include "dock/SleighController.h"
+#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
-#include "platform/fake/FakePanel.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
 
@@ -133,7 +133,12 @@ void BM_TopStringSecond(benchmark::State& state) {
   RunLoop::advance(10);  // the still parts drawn and kept, the pace settled
   for (auto _ : state) RunLoop::advance(1);
 }
-BENCHMARK(BM_TopStringSecond)->MeasureProcessCPUTime()->ArgNames({"near"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TopStringSecond)
+    ->MeasureProcessCPUTime()
+    ->ArgNames({"near"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 // Frames of the sleighs riding along the Dock at their panel's 20 a second, the pointer
 // away: the CPU per frame and the pixels it repaints.

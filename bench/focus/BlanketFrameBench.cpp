@@ -66,8 +66,10 @@ struct Blanket {
   // One tick of 1/60 s of case `which` of BrushedFrame, the pointer brushing (dragging, in
   // case 2) if `moved`; the frame is drawn on every other tick.
   void tick(long which, bool moved = true) {
-    if (moved && which == 2) cloth.mouse = QPointF(800 + 100 * std::sin(t * 3), 500 + 30 * std::sin(t * 5));
-    else if (moved) brush(t);
+    if (moved && which == 2)
+      cloth.mouse = QPointF(800 + 100 * std::sin(t * 3), 500 + 30 * std::sin(t * 5));
+    else if (moved)
+      brush(t);
     cloth.step(1.0 / 120);
     cloth.step(1.0 / 120);
     view.update(cloth.points);

@@ -4,7 +4,6 @@
 // much of the panel that is.
 #include <benchmark/benchmark.h>
 
-
 #include "PaintTally.h"
 #include "desk/GingerHouseView.h"
 #include "focus/FireplaceView.h"

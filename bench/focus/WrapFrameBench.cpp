@@ -2,7 +2,6 @@
 // frames a second, and of one read of the window list with six panes and their trims.
 #include <benchmark/benchmark.h>
 
-
 #include "BenchDesk.h"
 #include "focus/WrapController.h"
 #include "platform/Events.h"

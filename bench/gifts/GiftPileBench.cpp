@@ -4,8 +4,8 @@
 // BK_GIFTS_SHOT=<file.png> it saves the pile 1.2 s into the opening, at 2x, to look at.
 #include <benchmark/benchmark.h>
 
-#include "dock/DockDesk.h"
 #include "PaintTally.h"
+#include "dock/DockDesk.h"
 #include "gifts/GiftPileController.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
@@ -25,8 +25,8 @@ struct PileDesk : DockDesk {
     std::vector<GiftItem> list;
     const char* people[] = {"Grandma", "Dad", "Mum", "Lily", "Sam", "Uncle Joe"};
     for (int i = 0; i < 60; ++i)
-      list.push_back({QUuid::createUuid(), people[i % 6], QString("Gift %1").arg(i + 1), GiftStatus(i % 3),
-                      QUuid::createUuid()});
+      list.push_back(
+          {QUuid::createUuid(), people[i % 6], QString("Gift %1").arg(i + 1), GiftStatus(i % 3), QUuid::createUuid()});
     store->gifts.set(list);
     store->giftPileShowAll.set(true);
     tree->orderFront();

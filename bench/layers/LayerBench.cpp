@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SnowEmitter.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "platform/layers/Animation.h"
@@ -15,7 +16,6 @@
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/SmoothTurn.h"
-#include "SnowEmitter.h"
 
 namespace {
 
@@ -153,7 +153,8 @@ void BM_TurnedSprite(benchmark::State& state) {
     }
   QImage device(300, 300, QImage::Format_ARGB32_Premultiplied);
   device.fill(QColor(20, 60, 30, 200));
-  const QTransform toDevice = QTransform().translate(150.3, 140.6).rotate(double(state.range(0))).scale(0.7, 0.7).translate(-48, -32);
+  const QTransform toDevice =
+      QTransform().translate(150.3, 140.6).rotate(double(state.range(0))).scale(0.7, 0.7).translate(-48, -32);
   for (auto _ : state) smoothTurnOver(device, device.rect(), sprite, sprite.rect(), toDevice, 1);
   benchmark::DoNotOptimize(device.constBits());
 }

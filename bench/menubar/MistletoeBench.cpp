@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchDesk.h"
-#include "menubar/MistletoeController.h"
 #include "components/PaperGrain.h"
+#include "menubar/MistletoeController.h"
 #include "platform/RunLoop.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakePanel.h"

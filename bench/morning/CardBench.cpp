@@ -35,7 +35,8 @@ CardInfo fullCard() {
   CardInfo c;
   c.kind = CardInfo::Kind::theirs(CardDesign::cottage);
   c.greeting = "Merry Christmas";
-  c.message = QString("Wishing you a cozy, merry Christmas and a bright New Year. We miss you all and hope to see you soon.");
+  c.message =
+      QString("Wishing you a cozy, merry Christmas and a bright New Year. We miss you all and hope to see you soon.");
   c.signedBy = c.coverName = "The Hendersons";
   c.year = 2025;
   QImage tree(600, 840, QImage::Format_ARGB32_Premultiplied);
@@ -91,9 +92,12 @@ void BM_WholeVideo(benchmark::State& state) {
     auto shared = std::make_shared<const CardVideo::Faces>(*faces);
     before = peakKilobytes();
     bool done = false, ok = false;
-    VideoWriter::write(dir.filePath(QString("v%1.mp4").arg(n++)), {},
-                       [shared](int i) { return CardVideo::frame(i / 30.0, *shared); },
-                       [&](bool success, const QString&) { done = true; ok = success; });
+    VideoWriter::write(
+        dir.filePath(QString("v%1.mp4").arg(n++)), {}, [shared](int i) { return CardVideo::frame(i / 30.0, *shared); },
+        [&](bool success, const QString&) {
+          done = true;
+          ok = success;
+        });
     QElapsedTimer turn;
     turn.start();
     while (!done) {
@@ -104,8 +108,8 @@ void BM_WholeVideo(benchmark::State& state) {
     }
     if (!ok) state.SkipWithError("the video failed");
   }
-  state.counters["ms_per_frame"] =
-      benchmark::Counter(CardVideo::kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_frame"] = benchmark::Counter(
+      CardVideo::kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["faces_ms"] = facesMs;
   state.counters["longest_main_turn_ms"] = longestTurn;
   state.counters["peak_MB"] = peakKilobytes() / 1024.0;

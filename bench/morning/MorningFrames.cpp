@@ -21,7 +21,6 @@
 
 #include "morning/MorningController.h"
 #include "morning/MorningStage.h"
-#include "runtime/DecorationPanel.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
@@ -30,6 +29,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/ui/View.h"
 #include "runtime/Art.h"
+#include "runtime/DecorationPanel.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
@@ -73,10 +73,12 @@ QImage shot(MorningController& show, QSizeF size, double scale) {
   desk.setColorAt(0, QColor(70, 110, 150));
   desk.setColorAt(1, QColor(150, 170, 140));
   p.fillRect(out.rect(), desk);
-  p.fillRect(QRectF(out.width() * 0.1, out.height() * 0.15, out.width() * 0.45, out.height() * 0.5), QColor(236, 236, 236));
+  p.fillRect(QRectF(out.width() * 0.1, out.height() * 0.15, out.width() * 0.45, out.height() * 0.5),
+             QColor(236, 236, 236));
   RenderOptions live;
   live.modelOnly = false;
-  for (const auto& layer : {show.stage().veil(), show.stage().root()}) p.drawImage(0, 0, renderImage(*layer, scale, live));
+  for (const auto& layer : {show.stage().veil(), show.stage().root()})
+    p.drawImage(0, 0, renderImage(*layer, scale, live));
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SnowEmitter.h"
 #include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/EmitterLayer.h"
@@ -17,7 +18,6 @@
 #include "runtime/Pacer.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
-#include "SnowEmitter.h"
 
 namespace {
 using namespace bk;

@@ -21,7 +21,8 @@ namespace {
 // A panel that keeps what it was asked to repaint and paints it on request.
 class BenchPanel final : public Panel {
  public:
-  BenchPanel(const QRectF& frame, bool clickThrough, int level) : frame_(frame), level_(level), ignores_(clickThrough) {}
+  BenchPanel(const QRectF& frame, bool clickThrough, int level)
+      : frame_(frame), level_(level), ignores_(clickThrough) {}
   QRectF frame() const override { return frame_; }
   void setFrame(const QRectF& f) override { frame_ = f; }
   int level() const override { return level_; }
@@ -48,7 +49,8 @@ class BenchPanel final : public Panel {
   // One repaint of the damaged area, as the window system would ask for it.
   long long paint() {
     if (dirty_.isEmpty() || !painter_) return 0;
-    if (image_.size() != frame_.size().toSize()) image_ = QImage(frame_.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image_.size() != frame_.size().toSize())
+      image_ = QImage(frame_.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     QPainter g(&image_);
     g.setClipRegion(dirty_);
     painter_(g, dirty_.boundingRect());

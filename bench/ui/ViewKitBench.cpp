@@ -1,8 +1,8 @@
 // A settings page of 60 switch rows at the popover's width: build (mount the
 // description), lay out and draw, as a store change makes the page do.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
 #include "platform/ui/Stage.h"
 
@@ -14,18 +14,29 @@ const Color pine(0.18, 0.408, 0.306);
 
 View row(int i, bool on) {
   const Font text = Font::custom("Nunito", 14, Weight::semibold);
-  return HStack(10, {
-                        Symbol(i % 3 ? "snowflake" : "sparkles").font(Font::system(13, Weight::medium)).foreground(Color::secondary()).frame(20.0, std::nullopt),
-                        VStack(HAlign::leading, 1, {
-                                                       HStack(6, {Text("Setting number " + QString::number(i)).font(text),
-                                                                  If(i % 4 == 0, Text("DAY 9").font(Font::custom("Nunito", 9.5, Weight::bold)).tracking(0.4)
-                                                                                     .padding(EdgeInsets{1.5, 5, 1.5, 5}).background(RoundedRectangle(5).fill(Color(0.808, 0.627, 0.275, 0.22))))}),
-                                                       If(i % 2 == 0, Text("A note under the title that can wrap onto a second line when it is long enough")
-                                                                          .font(Font::custom("Nunito", 11)).foreground(Color::secondary())),
-                                                   }),
-                        Spacer(),
-                        Toggle("Setting", Binding<bool>::constant(on)).tint(pine),
-                    })
+  return HStack(10,
+                {
+                    Symbol(i % 3 ? "snowflake" : "sparkles")
+                        .font(Font::system(13, Weight::medium))
+                        .foreground(Color::secondary())
+                        .frame(20.0, std::nullopt),
+                    VStack(HAlign::leading, 1,
+                           {
+                               HStack(6, {Text("Setting number " + QString::number(i)).font(text),
+                                          If(i % 4 == 0, Text("DAY 9")
+                                                             .font(Font::custom("Nunito", 9.5, Weight::bold))
+                                                             .tracking(0.4)
+                                                             .padding(EdgeInsets{1.5, 5, 1.5, 5})
+                                                             .background(RoundedRectangle(5).fill(
+                                                                 Color(0.808, 0.627, 0.275, 0.22))))}),
+                               If(i % 2 == 0,
+                                  Text("A note under the title that can wrap onto a second line when it is long enough")
+                                      .font(Font::custom("Nunito", 11))
+                                      .foreground(Color::secondary())),
+                           }),
+                    Spacer(),
+                    Toggle("Setting", Binding<bool>::constant(on)).tint(pine),
+                })
       .frame(Frame().minHeight(30))
       .padding(kTop, 7)
       .overlay(Rectangle().fill(Color::secondary().opacity(0.22)).frame(std::nullopt, 1.0), Alignment::top());
@@ -128,9 +139,9 @@ BENCHMARK(BM_PageDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 #include "platform/ui/Canvas.h"
 #include "popover/PopoverContent.h"
 #include "popover/PopoverView.h"
-#include "shell/DecorationRegistry.h"
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
+#include "shell/DecorationRegistry.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
 #include "store/PhotoShelf.h"

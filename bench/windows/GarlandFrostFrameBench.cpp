@@ -4,7 +4,6 @@
 // and the fog clearing away (a click: 2.2 s of fading, sinking and blurring, per frame).
 #include <benchmark/benchmark.h>
 
-
 #include "BenchDesk.h"
 #include "PaintTally.h"
 #include "platform/RunLoop.h"

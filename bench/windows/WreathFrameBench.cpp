@@ -4,7 +4,6 @@
 // sits on it, hopping, pecking and turning. Per frame, the CPU time and the pixels painted.
 #include <benchmark/benchmark.h>
 
-
 #include "BenchDesk.h"
 #include "PaintTally.h"
 #include "platform/RunLoop.h"
@@ -29,7 +28,7 @@ void WreathSwingingFrame(benchmark::State& state) {
   store.wreathTrims.set({WreathTrim::berries, WreathTrim::goldLeaf, WreathTrim::ribbon, WreathTrim::pinecones});
   WreathController wreath(store, 0, 0);
   wreath.refresh();
-  wreath.wreathLayer()->setRasterizationScale(scale);  // the fake panel has no backing scale
+  wreath.wreathLayer()->setRasterizationScale(scale);     // the fake panel has no backing scale
   for (int i = 0; i < 20 * 60; ++i) RunLoop::advance(1);  // twenty minutes of snow
   LayerHost host(wreath.panel()->frame().size(), scale);
   host.setRootLayer(wreath.root());

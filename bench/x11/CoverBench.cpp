@@ -83,7 +83,8 @@ void GlowFading(benchmark::State& state) {
     benchmark::DoNotOptimize(changes);
     k ^= 1;
   }
-  state.counters["px_per_s"] = benchmark::Counter(400.0 * 400 * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["px_per_s"] =
+      benchmark::Counter(400.0 * 400 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(GlowFading)->Unit(benchmark::kMicrosecond);
 

@@ -45,16 +45,20 @@ View gap(double w) { return Rectangle().fill(Color::clear()).frame(w, 0.0); }
 }  // namespace
 
 View AccessRow(const QString& need, const QString& without) {
-  return withHairline(HStack(VAlign::center, 10, {
-                                 VStack(HAlign::leading, 1, {
-                                     Text(need).font(Fonts::text(12, W::regular)).foreground(Color::primary().opacity(0.85)),
-                                     Text(without).font(Fonts::text(11, W::regular)).foreground(Color::secondary()),
-                                 }).frame(Frame().maxWidth(infinity), Alignment::leading()),
-                                 gap(6),
-                                 Button(QObject::tr("Allow"), [] { PermissionsCard::ask(); }).buttonStyle(OutlineButtonStyle()),
-                             })
-                          .frame(Frame().minHeight(30))
-                          .padding(kTop, 7));
+  return withHairline(
+      HStack(VAlign::center, 10,
+             {
+                 VStack(HAlign::leading, 1,
+                        {
+                            Text(need).font(Fonts::text(12, W::regular)).foreground(Color::primary().opacity(0.85)),
+                            Text(without).font(Fonts::text(11, W::regular)).foreground(Color::secondary()),
+                        })
+                     .frame(Frame().maxWidth(infinity), Alignment::leading()),
+                 gap(6),
+                 Button(QObject::tr("Allow"), [] { PermissionsCard::ask(); }).buttonStyle(OutlineButtonStyle()),
+             })
+          .frame(Frame().minHeight(30))
+          .padding(kTop, 7));
 }
 
 void PermissionsCard::ask() {}

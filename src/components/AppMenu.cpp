@@ -18,18 +18,19 @@ View AppMenuRow(const QString& title, const std::optional<QString>& symbol, bool
     auto hovering = c.state<bool>(false);
     const Color red = c.dark() ? Brand::redOnDark : Brand::red;
     // An invisible circle keeps the column's width, so every title starts at the same place.
-    View mark = checked   ? Symbol("checkmark").foreground(Palette::pine)
-                : symbol  ? Symbol(*symbol).foreground(destructive ? red : Color::secondary())
-                          : Symbol("circle").opacity(0);
-    View label = HStack(VAlign::center, 8, {
-                     mark.font(Font::system(11, Weight::bold)).frame(14.0, std::nullopt),
-                     // The title keeps to the leading side; the rest of the row stays empty.
-                     Text(title)
-                         .font(Fonts::text(13, checked ? W::bold : W::semibold))
-                         .lineLimit(1)
-                         .foreground(destructive ? red : Color::primary())
-                         .frame(Frame().maxWidth(infinity), Alignment::leading()),
-                 })
+    View mark = checked  ? Symbol("checkmark").foreground(Palette::pine)
+                : symbol ? Symbol(*symbol).foreground(destructive ? red : Color::secondary())
+                         : Symbol("circle").opacity(0);
+    View label = HStack(VAlign::center, 8,
+                        {
+                            mark.font(Font::system(11, Weight::bold)).frame(14.0, std::nullopt),
+                            // The title keeps to the leading side; the rest of the row stays empty.
+                            Text(title)
+                                .font(Fonts::text(13, checked ? W::bold : W::semibold))
+                                .lineLimit(1)
+                                .foreground(destructive ? red : Color::primary())
+                                .frame(Frame().maxWidth(infinity), Alignment::leading()),
+                        })
                      .padding(kHorizontal, 10)
                      .frame(Frame().maxWidth(infinity).minHeight(30), Alignment::leading())
                      .background(RoundedRectangle(8).fill(Color::primary().opacity(hovering.get() ? 0.07 : 0)))

@@ -43,10 +43,8 @@ View swatchRow(const std::vector<QString>& captions, const std::vector<std::opti
                      .frame(Frame().maxWidth(infinity))
                      .padding(kHorizontal, 2)
                      .contentShape(Rectangle());
-    cells.push_back(Button([pick, i] { pick(i); }, label)
-                        .accessibilityLabel(captions[i])
-                        .accessibilitySelected(chosen[i])
-                        .id(i));
+    cells.push_back(
+        Button([pick, i] { pick(i); }, label).accessibilityLabel(captions[i]).accessibilitySelected(chosen[i]).id(i));
   }
   return HStack(VAlign::center, 0, std::move(cells));
 }
@@ -61,10 +59,8 @@ View pictureChoiceRow(const std::vector<QString>& captions, const std::vector<QS
                        .padding(6)
                        .overlay(RoundedRectangle(10).stroke(Brand::gold, 2).opacity(chosen[i] ? 1 : 0));
     View label = VStack(HAlign::center, 4, {picture, caption(captions[i], chosen[i])}).contentShape(Rectangle());
-    cells.push_back(Button([pick, i] { pick(i); }, label)
-                        .accessibilityLabel(captions[i])
-                        .accessibilitySelected(chosen[i])
-                        .id(i));
+    cells.push_back(
+        Button([pick, i] { pick(i); }, label).accessibilityLabel(captions[i]).accessibilitySelected(chosen[i]).id(i));
   }
   return HStack(VAlign::center, 6, std::move(cells));
 }
@@ -74,17 +70,20 @@ View pictureChoiceRow(const std::vector<QString>& captions, const std::vector<QS
 View TreeNeeded(Color cardColor, int day, const QString& message) {
   return Component([=](Ctx& c) {
     AdventStore* store = storeOf(c);
-    return Card(cardColor, {HStack(VAlign::center, 10, {
-                               Text(message)
-                                   .font(Fonts::text(13, W::regular))
-                                   .foreground(Color::secondary())
-                                   .fixedSize(false, true)
-                                   .frame(Frame().maxWidth(infinity), Alignment::leading()),
-                               Rectangle().fill(Color::clear()).frame(4.0, 0.0),
-                               Button(QObject::tr("Show the tree"), [store, day] {
-                                 if (store) store->bringBack({Day::tree, day});
-                               }).buttonStyle(OutlineButtonStyle()),
-                           })});
+    return Card(cardColor, {HStack(VAlign::center, 10,
+                                   {
+                                       Text(message)
+                                           .font(Fonts::text(13, W::regular))
+                                           .foreground(Color::secondary())
+                                           .fixedSize(false, true)
+                                           .frame(Frame().maxWidth(infinity), Alignment::leading()),
+                                       Rectangle().fill(Color::clear()).frame(4.0, 0.0),
+                                       Button(QObject::tr("Show the tree"),
+                                              [store, day] {
+                                                if (store) store->bringBack({Day::tree, day});
+                                              })
+                                           .buttonStyle(OutlineButtonStyle()),
+                                   })});
   });
 }
 

@@ -20,7 +20,8 @@ ui::View pictureChoiceRow(const std::vector<QString>& captions, const std::vecto
 // A row of round colour dots, each with its caption; an option without colour is a
 // crossed-out circle. The chosen one wears a gold ring.
 template <class T>
-ui::View Swatches(const std::vector<std::tuple<T, QString, std::optional<ui::Color>>>& options, ui::Binding<T> selection) {
+ui::View Swatches(const std::vector<std::tuple<T, QString, std::optional<ui::Color>>>& options,
+                  ui::Binding<T> selection) {
   std::vector<QString> captions;
   std::vector<std::optional<ui::Color>> colors;
   std::vector<bool> chosen;
@@ -30,7 +31,8 @@ ui::View Swatches(const std::vector<std::tuple<T, QString, std::optional<ui::Col
     colors.push_back(color);
     chosen.push_back(value == current);
   }
-  return detail::swatchRow(captions, colors, chosen, [options, selection](int i) { selection.set(std::get<0>(options[i])); });
+  return detail::swatchRow(captions, colors, chosen,
+                           [options, selection](int i) { selection.set(std::get<0>(options[i])); });
 }
 
 // A row of small pictures (art names), each with its caption; the chosen one framed in gold.

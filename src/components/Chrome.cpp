@@ -12,7 +12,8 @@ using namespace ui;
 using W = Fonts::TextWeight;
 
 View BackLabel() {
-  return HStack(VAlign::center, 4, {
+  return HStack(VAlign::center, 4,
+                {
                     Symbol("chevron.left").font(Font::system(12, Weight::semibold)),
                     Text(QObject::tr("All doors")).font(Fonts::text(13, W::semibold)),
                 })
@@ -84,15 +85,13 @@ View Hints(const QStringList& lines) {
                           .fixedSize(false, true)
                           .id(int(i)));
     if (folds)
-      stack.push_back(Button(
-                          [showingAll] {
-                            withAnimation(Animation::easeInOut(0.2), [&] { showingAll.set(!showingAll.get()); });
-                          },
-                          Text(showingAll.get() ? QObject::tr("Fewer tips") : QObject::tr("More tips"))
-                              .font(Fonts::text(12, W::semibold))
-                              .foreground(Color::secondary())
-                              .underline())
-                          .padding(kTop, 2));
+      stack.push_back(
+          Button([showingAll] { withAnimation(Animation::easeInOut(0.2), [&] { showingAll.set(!showingAll.get()); }); },
+                 Text(showingAll.get() ? QObject::tr("Fewer tips") : QObject::tr("More tips"))
+                     .font(Fonts::text(12, W::semibold))
+                     .foreground(Color::secondary())
+                     .underline())
+              .padding(kTop, 2));
     return VStack(HAlign::leading, 4, std::move(stack))
         .frame(Frame().maxWidth(infinity), Alignment::leading())
         .padding(EdgeInsets{2, 4, 0, 0});
@@ -100,7 +99,9 @@ View Hints(const QStringList& lines) {
 }
 
 View withHairline(const View& row) {
-  return row.overlay(Rectangle().fill(Color::secondary().opacity(0.22)).frame(std::nullopt, 1.0).allowsHitTesting(false), Alignment::top());
+  return row.overlay(
+      Rectangle().fill(Color::secondary().opacity(0.22)).frame(std::nullopt, 1.0).allowsHitTesting(false),
+      Alignment::top());
 }
 
 }  // namespace bk

@@ -58,16 +58,17 @@ View DayHeader(int day, const QString& title, const QString& blurb, Binding<bool
     Children top{Button(leave, BackLabel()), Spacer()};
     if (hasTips) {
       const bool open = showTips.get();
-      top.push_back(Button([showTips] { withAnimation(Animation::easeOut(0.2), [&] { showTips.set(!showTips.get()); }); },
-                           Text("?")
-                               .font(Fonts::text(13, W::bold))
-                               .foreground(open ? Palette::pine : Color::secondary())
-                               .frame(24.0, 24.0)
-                               .background(Circle().fill(Palette::card(dark)))
-                               .overlay(Circle().strokeBorder(open ? Palette::pine.opacity(0.6) : Palette::line(dark), 0.75)))
-                        .help(QObject::tr("How it works"))
-                        .accessibilityLabel(QObject::tr("How %1 works").arg(title))
-                        .padding(kTrailing, 4));
+      top.push_back(
+          Button([showTips] { withAnimation(Animation::easeOut(0.2), [&] { showTips.set(!showTips.get()); }); },
+                 Text("?")
+                     .font(Fonts::text(13, W::bold))
+                     .foreground(open ? Palette::pine : Color::secondary())
+                     .frame(24.0, 24.0)
+                     .background(Circle().fill(Palette::card(dark)))
+                     .overlay(Circle().strokeBorder(open ? Palette::pine.opacity(0.6) : Palette::line(dark), 0.75)))
+              .help(QObject::tr("How it works"))
+              .accessibilityLabel(QObject::tr("How %1 works").arg(title))
+              .padding(kTrailing, 4));
     }
     top.push_back(Text(on ? QObject::tr("On") : QObject::tr("Off"))
                       .font(Fonts::text(12.5, W::semibold))
@@ -76,26 +77,32 @@ View DayHeader(int day, const QString& title, const QString& blurb, Binding<bool
                       .onTap([isOn] { withoutAnimation([&] { isOn.set(!isOn.get()); }); }));
     top.push_back(Toggle(QObject::tr("Show %1").arg(title), isOn).tint(Palette::pine));
 
-    View identity = HStack(VAlign::center, 14, {
-        ArtImage(dayheader::pictureName(day))
-            .padding(7)
-            .frame(68.0, 68.0)
-            .background(RoundedRectangle(12).fill(Palette::card(dark)))
-            .overlay(RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75).allowsHitTesting(false)),
-        VStack(HAlign::leading, 2, {
-            Text(QObject::tr("DAY %1").arg(dayheader::doorNumber(day)))
-                .font(Fonts::text(11, W::bold))
-                .tracking(0.6)
-                .foreground(Brand::gold),
-            Text(title).font(DisplayFont(22)).foreground(Color::primary()),
-            Text(blurb).font(Fonts::text(13, W::regular)).foreground(Color::secondary()).fixedSize(false, true),
-        }).frame(Frame().maxWidth(infinity), Alignment::leading()),
-    });
+    View identity = HStack(
+        VAlign::center, 14,
+        {
+            ArtImage(dayheader::pictureName(day))
+                .padding(7)
+                .frame(68.0, 68.0)
+                .background(RoundedRectangle(12).fill(Palette::card(dark)))
+                .overlay(RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75).allowsHitTesting(false)),
+            VStack(
+                HAlign::leading, 2,
+                {
+                    Text(QObject::tr("DAY %1").arg(dayheader::doorNumber(day)))
+                        .font(Fonts::text(11, W::bold))
+                        .tracking(0.6)
+                        .foreground(Brand::gold),
+                    Text(title).font(DisplayFont(22)).foreground(Color::primary()),
+                    Text(blurb).font(Fonts::text(13, W::regular)).foreground(Color::secondary()).fixedSize(false, true),
+                })
+                .frame(Frame().maxWidth(infinity), Alignment::leading()),
+        });
 
     Children parts{HStack(std::move(top)), identity};
     if (showTips.get() && source.card)
-      parts.push_back(source.card(tips, [showTips] { withAnimation(Animation::easeOut(0.2), [&] { showTips.set(false); }); })
-                          .transition(Transition::fade()));
+      parts.push_back(
+          source.card(tips, [showTips] { withAnimation(Animation::easeOut(0.2), [&] { showTips.set(false); }); })
+              .transition(Transition::fade()));
     return VStack(HAlign::leading, 12, std::move(parts)).padding(kBottom, 2).onAppear([store, day] {
       if (store && !store->tipsSeen().count(day)) store->tipsSeen.edit([day](DaySet& seen) { seen.insert(day); });
     });

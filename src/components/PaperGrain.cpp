@@ -69,7 +69,8 @@ ui::View PaperGrainOverlay() {
     const QImage* grain = PaperGrain::image();
     if (!grain) return;
     QBrush tile(*grain);
-    tile.setTransform(QTransform::fromScale(PaperGrain::kTile / PaperGrain::kPixels, PaperGrain::kTile / PaperGrain::kPixels));
+    tile.setTransform(
+        QTransform::fromScale(PaperGrain::kTile / PaperGrain::kPixels, PaperGrain::kTile / PaperGrain::kPixels));
     p.setCompositionMode(QPainter::CompositionMode_Multiply);
     p.setOpacity(p.opacity() * 0.9);
     p.fillRect(QRectF(0, 0, size.w, size.h), tile);

@@ -13,8 +13,8 @@ namespace bk {
 
 class PaperGrain {
  public:
-  static constexpr int kPixels = 256;     // the bitmap's side
-  static constexpr double kTile = 128;   // the side of one tile in points (the bitmap at scale 2)
+  static constexpr int kPixels = 256;   // the bitmap's side
+  static constexpr double kTile = 128;  // the side of one tile in points (the bitmap at scale 2)
 
   // The texture: premultiplied RGBA, transparent between the marks. Made on the first
   // read; every read returns the same picture. Null only when the bitmap could not be made.

@@ -17,8 +17,9 @@ namespace {
 
 View print(const PhotoItem& item, const QString& yarn) {
   const auto image = PhotoShelf::picture(item.file);
-  View content = image ? View(Image(*image).resizable().scaledToFill())
-                       : ZStack({Fill(Color::secondary().opacity(0.15)), Symbol("photo").foreground(Color::secondary())});
+  View content = image
+                     ? View(Image(*image).resizable().scaledToFill())
+                     : ZStack({Fill(Color::secondary().opacity(0.15)), Symbol("photo").foreground(Color::secondary())});
   return content.frame(58.0, 58.0)
       .clipShape(RoundedRectangle(4))
       .padding(4)
@@ -29,7 +30,8 @@ View print(const PhotoItem& item, const QString& yarn) {
 View shapeButton(Binding<PhotoItem> photo, PhotoShape shape) {
   const bool chosen = photo.get().shape == shape;
   static const char* const symbols[] = {"square", "rectangle", "rectangle.portrait"};
-  static const char* const names[] = {QT_TRANSLATE_NOOP("PhotoTile", "Square frame"), QT_TRANSLATE_NOOP("PhotoTile", "Wide frame"),
+  static const char* const names[] = {QT_TRANSLATE_NOOP("PhotoTile", "Square frame"),
+                                      QT_TRANSLATE_NOOP("PhotoTile", "Wide frame"),
                                       QT_TRANSLATE_NOOP("PhotoTile", "Tall frame")};
   const int i = int(shape);
   const QString symbol = QString::fromLatin1(symbols[i]) + (chosen ? ".fill" : "");
@@ -61,15 +63,20 @@ View PhotoTile(Binding<PhotoItem> photo, const QString& yarn) {
                       [store, photo] {
                         if (store) store->removePhoto(photo.get().id);
                       },
-                      Symbol("xmark.circle.fill").font(Font::system(15)).foreground(Color::white()).symbolColors(Color::white(), Color::black(0.55)))
+                      Symbol("xmark.circle.fill")
+                          .font(Font::system(15))
+                          .foreground(Color::white())
+                          .symbolColors(Color::white(), Color::black(0.55)))
                       .offset(5, -5)
                       .help(takeDown)
                       .accessibilityLabel(takeDown);
-    return VStack(HAlign::center, 4, {
-        print(item, yarn).overlay(remove, Alignment::topTrailing()),
-        HStack(VAlign::center, 2, {shapeButton(photo, PhotoShape::square), shapeButton(photo, PhotoShape::wide),
-                                   shapeButton(photo, PhotoShape::tall)}),
-    });
+    return VStack(HAlign::center, 4,
+                  {
+                      print(item, yarn).overlay(remove, Alignment::topTrailing()),
+                      HStack(VAlign::center, 2,
+                             {shapeButton(photo, PhotoShape::square), shapeButton(photo, PhotoShape::wide),
+                              shapeButton(photo, PhotoShape::tall)}),
+                  });
   });
 }
 

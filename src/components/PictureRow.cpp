@@ -16,23 +16,22 @@ namespace {
 const Color nightBlue(0.133, 0.188, 0.302);
 const Color bulbGlow(1, 0.86, 0.6, 0.8);
 
-View bulb(BulbShape shape, const QString& word, double w, double h) {
-  return ArtImage(art(shape, word)).frame(w, h);
-}
+View bulb(BulbShape shape, const QString& word, double w, double h) { return ArtImage(art(shape, word)).frame(w, h); }
 
 }  // namespace
 
 View PictureRowItem(const QString& label, bool chosen, std::function<void()> action, const View& picture) {
   View ring = RoundedRectangle(11).strokeBorder(Brand::gold, 2).opacity(chosen ? 1 : 0);
-  View cell = VStack(HAlign::center, 3, {
-                  picture.padding(3).overlay(ring),
-                  Text(label)
-                      .font(Fonts::text(11, chosen ? W::bold : W::regular))
-                      .foreground(chosen ? Color::primary() : Color::secondary())
-                      .lineLimit(1)
-                      .minimumScaleFactor(0.8)
-                      .frame(std::nullopt, 15.0),
-              })
+  View cell = VStack(HAlign::center, 3,
+                     {
+                         picture.padding(3).overlay(ring),
+                         Text(label)
+                             .font(Fonts::text(11, chosen ? W::bold : W::regular))
+                             .foreground(chosen ? Color::primary() : Color::secondary())
+                             .lineLimit(1)
+                             .minimumScaleFactor(0.8)
+                             .frame(std::nullopt, 15.0),
+                     })
                   .frame(Frame().maxWidth(infinity))
                   .contentShape(Rectangle());
   return Button(std::move(action), cell).accessibilityLabel(label).accessibilitySelected(chosen);
@@ -56,7 +55,9 @@ View PaperSwatch(BowStyle style) {
                      ? VStack(0, {HStack(0, {tile("paper_classic"), tile("paper_holly"), tile("paper_blue")}),
                                   HStack(0, {tile("paper_snowflake"), tile("paper_candy")})})
                      : Tiled(QStringLiteral("paper_") + rawText(style), 0.15);
-  return content.frame(36.0, 36.0).clipShape(RoundedRectangle(8)).overlay(RoundedRectangle(8).strokeBorder(Color::black(0.08), 1).allowsHitTesting(false));
+  return content.frame(36.0, 36.0)
+      .clipShape(RoundedRectangle(8))
+      .overlay(RoundedRectangle(8).strokeBorder(Color::black(0.08), 1).allowsHitTesting(false));
 }
 
 QStringList lightSwatchBulbs(const QStringList& palette) {
@@ -87,16 +88,22 @@ View BulbSizeControl(Binding<double> scale, BulbShape shape, LightColours colour
   const QStringList palette = bulbPalette(colours);
   const double s = scale.get(), k = 1.4 * s;
   Children preview;
-  for (int i = 0; i < palette.size(); ++i) preview.push_back(bulb(shape, palette[i], 9 * k, 15.75 * k).shadow(bulbGlow, 3).id(i));
+  for (int i = 0; i < palette.size(); ++i)
+    preview.push_back(bulb(shape, palette[i], 9 * k, 15.75 * k).shadow(bulbGlow, 3).id(i));
   Binding<double> stepped{scale.get, [scale](double v) { scale.set(bulbScaleStep(v)); }};
-  return VStack(HAlign::center, 3, {
+  return VStack(HAlign::center, 3,
+                {
                     HStack(VAlign::center, 8 * s, std::move(preview))
                         .frame(Frame().maxWidth(infinity).minHeight(32).maxHeight(32))
                         .background(RoundedRectangle(8).fill(nightBlue))
                         .padding(3),
-                    HStack(VAlign::center, 8, {
+                    HStack(VAlign::center, 8,
+                           {
                                bulb(shape, palette[0], 7.2, 12.6),
-                               Slider(stepped, 0.7, 1.25).controlSize(ControlSize::mini).tint(Palette::pine).accessibilityLabel("Bulb size"),
+                               Slider(stepped, 0.7, 1.25)
+                                   .controlSize(ControlSize::mini)
+                                   .tint(Palette::pine)
+                                   .accessibilityLabel("Bulb size"),
                                bulb(shape, palette[0], 12.15, 21.2625),
                            })
                         .frame(std::nullopt, 22.0)
@@ -108,8 +115,11 @@ View BulbSizeControl(Binding<double> scale, BulbShape shape, LightColours colour
 View ShineSwatch(const std::vector<double>& pattern) {
   return Component([pattern](Ctx& c) {
     Children dots;
-    for (int i = 0; i < int(pattern.size()); ++i) dots.push_back(Circle().fill(Brand::gold.opacity(pattern[i])).frame(6.0, 6.0).id(i));
-    return HStack(VAlign::center, 4, std::move(dots)).frame(44.0, 32.0).background(RoundedRectangle(8).fill(Palette::tile(c.dark())));
+    for (int i = 0; i < int(pattern.size()); ++i)
+      dots.push_back(Circle().fill(Brand::gold.opacity(pattern[i])).frame(6.0, 6.0).id(i));
+    return HStack(VAlign::center, 4, std::move(dots))
+        .frame(44.0, 32.0)
+        .background(RoundedRectangle(8).fill(Palette::tile(c.dark())));
   });
 }
 

@@ -26,9 +26,10 @@ ui::View PictureRow(const std::vector<std::pair<T, QString>>& options, ui::Bindi
   const T current = selection.get();
   for (int i = 0; i < int(options.size()); ++i) {
     const T value = options[i].first;
-    items.push_back(PictureRowItem(options[i].second, value == current, [selection, value] { selection.set(value); },
-                                   picture(value))
-                        .id(i));
+    items.push_back(
+        PictureRowItem(
+            options[i].second, value == current, [selection, value] { selection.set(value); }, picture(value))
+            .id(i));
   }
   return detail::pictureRow(std::move(items));
 }

@@ -23,8 +23,9 @@ View Rows(Children content) {
         .frame(Frame().maxWidth(infinity), Alignment::leading())
         .background(RoundedRectangle(12).fill(panel).allowsHitTesting(false))
         // The first row's hairline lies at the top padding; a strip of panel colour hides it.
-        .overlay(Rectangle().fill(panel).frame(std::nullopt, 1.5).padding(EdgeInsets{4, 1, 0, 1}).allowsHitTesting(false),
-                 Alignment::top())
+        .overlay(
+            Rectangle().fill(panel).frame(std::nullopt, 1.5).padding(EdgeInsets{4, 1, 0, 1}).allowsHitTesting(false),
+            Alignment::top())
         .overlay(RoundedRectangle(12).strokeBorder(Palette::line(c.dark()), 0.75).allowsHitTesting(false));
   });
 }
@@ -83,7 +84,10 @@ View KeyCaps(const QStringList& keys, double size) {
                          .frame(Frame().minWidth(size + 7).minHeight(size + 7))
                          .background(RoundedRectangle(4).fill(Color::primary().opacity(fillAlpha)))
                          .overlay(RoundedRectangle(4).strokeBorder(Color::primary().opacity(0.18), 0.75))
-                         .overlay(RoundedRectangle(4).fill(Color::primary().opacity(0.12)).frame(std::nullopt, 1.5).padding(kHorizontal, 2),
+                         .overlay(RoundedRectangle(4)
+                                      .fill(Color::primary().opacity(0.12))
+                                      .frame(std::nullopt, 1.5)
+                                      .padding(kHorizontal, 2),
                                   Alignment::bottom())
                          .fixedSize()
                          .id(i));
@@ -106,10 +110,11 @@ View DayTag(const QString& text) {
 }
 
 View LabeledControl(const QString& title, const View& control) {
-  return withHairline(VStack(HAlign::leading, 7, {
-                                                    Text(title).font(Fonts::text(14, W::semibold)).lineLimit(1),
-                                                    control.frame(Frame().maxWidth(infinity), Alignment::leading()),
-                                                })
+  return withHairline(VStack(HAlign::leading, 7,
+                             {
+                                 Text(title).font(Fonts::text(14, W::semibold)).lineLimit(1),
+                                 control.frame(Frame().maxWidth(infinity), Alignment::leading()),
+                             })
                           .fixedSize(false, true)
                           .padding(kBottom, 3)
                           .frame(Frame().minHeight(30))

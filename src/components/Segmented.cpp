@@ -20,32 +20,33 @@ namespace {
 View segment(const QString& label, bool chosen, bool dark, std::function<void()> pick, double size) {
   const Color fill = chosen ? (dark ? Palette::nightChosen : Palette::ink) : Color::clear();
   const Color edge = chosen && dark ? Palette::nightChosenLine : Color::clear();
-  return Button(std::move(pick),
-                Text(label)
-                    .font(Fonts::text(size, Fonts::TextWeight::bold))
-                    .lineLimit(1)
-                    .fixedSize()
-                    .foreground(chosen ? Palette::cream : Color::secondary())
-                    .padding(kHorizontal, size < 12.5 ? 6 : 10)
-                    .frame(Frame().maxWidth(infinity).minHeight(30))
-                    .background(RoundedRectangle(8).fill(fill))
-                    .overlay(RoundedRectangle(8).strokeBorder(edge, 1))
-                    .contentShape(RoundedRectangle(9)))
+  return Button(std::move(pick), Text(label)
+                                     .font(Fonts::text(size, Fonts::TextWeight::bold))
+                                     .lineLimit(1)
+                                     .fixedSize()
+                                     .foreground(chosen ? Palette::cream : Color::secondary())
+                                     .padding(kHorizontal, size < 12.5 ? 6 : 10)
+                                     .frame(Frame().maxWidth(infinity).minHeight(30))
+                                     .background(RoundedRectangle(8).fill(fill))
+                                     .overlay(RoundedRectangle(8).strokeBorder(edge, 1))
+                                     .contentShape(RoundedRectangle(9)))
       .accessibilityLabel(label)
       .accessibilitySelected(chosen);
 }
 
 }  // namespace
 
-View segmentedPicker(const std::vector<QString>& labels, const std::vector<bool>& chosen,
-                     std::function<void(int)> pick, double largest) {
+View segmentedPicker(const std::vector<QString>& labels, const std::vector<bool>& chosen, std::function<void(int)> pick,
+                     double largest) {
   return Component([=](Ctx& c) {
     const bool dark = c.dark();
     Children rows;
     for (double size : segmentedSizes(largest)) {
       Children segments;
       for (int i = 0; i < int(labels.size()); ++i)
-        segments.push_back(segment(labels[i], chosen[i], dark, [pick, i] { pick(i); }, size).id(i));
+        segments.push_back(segment(
+                               labels[i], chosen[i], dark, [pick, i] { pick(i); }, size)
+                               .id(i));
       rows.push_back(HStack(VAlign::center, 4, std::move(segments)));
     }
     return ViewThatFits(std::move(rows), true, false)

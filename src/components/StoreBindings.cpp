@@ -8,8 +8,10 @@ ui::Binding<bool> showing(AdventStore& store, int day) {
   return {[&store, day] { return !store.hidden().count(day); },
           [&store, day](bool on) {
             auto hidden = store.hidden();
-            if (on) hidden.erase(day);
-            else hidden.insert(day);
+            if (on)
+              hidden.erase(day);
+            else
+              hidden.insert(day);
             store.hidden.set(hidden);
           }};
 }

@@ -19,10 +19,12 @@ View FrostSwatch(FrostAmount amount) {
   const double s = frostCorner(amount);
   const View corner = ArtImage(QStringLiteral("frost_corner")).frame(s, s);
   return ZStack({
-                    RoundedRectangle(8).fill(Gradient::linear(
-                        Gradient::spread({Color(0.62, 0.71, 0.82), Color(0.45, 0.55, 0.70)}), UnitPoint::top(), UnitPoint::bottom())),
+                    RoundedRectangle(8).fill(
+                        Gradient::linear(Gradient::spread({Color(0.62, 0.71, 0.82), Color(0.45, 0.55, 0.70)}),
+                                         UnitPoint::top(), UnitPoint::bottom())),
                     corner.frame(Frame().maxWidth(infinity).maxHeight(infinity), Alignment::topLeading()),
-                    corner.rotationEffect(180).frame(Frame().maxWidth(infinity).maxHeight(infinity), Alignment::bottomTrailing()),
+                    corner.rotationEffect(180).frame(Frame().maxWidth(infinity).maxHeight(infinity),
+                                                     Alignment::bottomTrailing()),
                 })
       .frame(46.0, 34.0)
       .clipShape(RoundedRectangle(8));
@@ -37,10 +39,11 @@ std::vector<Color> auroraGlow(AuroraColours colours) {
 
 View AuroraSwatch(AuroraColours colours) {
   const bool across = colours == AuroraColours::spectrum;
-  const Gradient glow = Gradient::linear(Gradient::spread(auroraGlow(colours)), across ? UnitPoint::leading() : UnitPoint::bottom(),
-                                         across ? UnitPoint::trailing() : UnitPoint::top());
-  const Gradient rise =
-      Gradient::linear(Gradient::spread({Color::clear(), Color::white(), Color::white(0.4)}), UnitPoint::bottom(), UnitPoint::top());
+  const Gradient glow =
+      Gradient::linear(Gradient::spread(auroraGlow(colours)), across ? UnitPoint::leading() : UnitPoint::bottom(),
+                       across ? UnitPoint::trailing() : UnitPoint::top());
+  const Gradient rise = Gradient::linear(Gradient::spread({Color::clear(), Color::white(), Color::white(0.4)}),
+                                         UnitPoint::bottom(), UnitPoint::top());
   return ZStack({
                     RoundedRectangle(8).fill(Color(0.07, 0.10, 0.20)),
                     RoundedRectangle(8).fill(glow).opacity(0.75).mask(Fill(rise)),

@@ -8,8 +8,8 @@
 #include "platform/Clock.h"
 #include "platform/Notifications.h"
 #include "platform/Screens.h"
-#include "platform/layers/Layer.h"
 #include "platform/layers/GradientLayer.h"
+#include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/layers/Transaction.h"
@@ -138,7 +138,8 @@ void CountdownController::layoutIfNeeded() {
     pageArt_->setFrame(QRectF(-p.x(), -p.y(), s, s));
     for (const auto& layer : {stand_, pages_, pageArt_, binding_, greens_}) showAt(*layer, s);
     for (SnowBed& bed : snowBeds_) {
-      for (const auto& layer : {bed.layer, std::shared_ptr<Layer>(bed.shade), bed.dust, std::shared_ptr<Layer>(bed.dustMask)})
+      for (const auto& layer :
+           {bed.layer, std::shared_ptr<Layer>(bed.shade), bed.dust, std::shared_ptr<Layer>(bed.dustMask)})
         layer->setFrame(QRectF(0, 0, s, s));
       bed.drawnLevel = -1;
     }
@@ -297,8 +298,10 @@ void CountdownController::updatePage(bool animated) {
     if (animated) tearOff();
   } else if (shownPage_->number != fresh.number) {
     const bool hours = shownPage_->words.contains("hour") && fresh.words.contains("hour");
-    if (animated && hours) fade = true;
-    else if (animated) tearOff();
+    if (animated && hours)
+      fade = true;
+    else if (animated)
+      tearOff();
   } else {
     fade = animated;
   }

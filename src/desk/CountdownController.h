@@ -41,8 +41,9 @@ class CountdownController : public Decoration {
 
   // One heap of snow: on the ledge of the stand (0) or the top of the binding (1).
   struct SnowBed {
-    std::vector<QPointF> corners;  // canvas points, y down: outer lower left, upper left, upper right, outer lower right
-    double height = 0;             // heap height in canvas units at level 1
+    std::vector<QPointF>
+        corners;        // canvas points, y down: outer lower left, upper left, upper right, outer lower right
+    double height = 0;  // heap height in canvas units at level 1
     double seed = 0;
     double lean = 0;
     QPointF leanCentre;

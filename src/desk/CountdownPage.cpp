@@ -3,11 +3,11 @@
 #include <QLocale>
 #include <QObject>
 
-#include "components/StoreBindings.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "platform/Clock.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
@@ -30,30 +30,29 @@ QString dateLine() {
 
 ui::View CountdownPreview(const QString& number, const QString& phrase) {
   using namespace ui;
-  const View page =
-      VStack(HAlign::center, 0,
-             {Text(dateLine())
-                  .font(Fonts::text(7.5, Fonts::TextWeight::bold))
-                  .tracking(0.5)
-                  .foreground(kPaper)
-                  .lineLimit(1)
-                  .minimumScaleFactor(0.7)
-                  .padding(kVertical, 3)
-                  .frame(Frame().maxWidth(infinity))
-                  .background(kRed),
-              Text(number).font(Fonts::heading(28)).foreground(kRed).padding(kTop, 2),
-              Text(phrase)
-                  .font(Fonts::text(7.5, Fonts::TextWeight::bold))
-                  .foreground(kBrown)
-                  .multilineTextAlignment(TextAlignment::center)
-                  .lineLimit(2)
-                  .minimumScaleFactor(0.8)
-                  .padding(kHorizontal, 4)
-                  .padding(kBottom, 5)})
-          .frame(72, std::nullopt)
-          .background(kPaper)
-          .clipShape(RoundedRectangle(6))
-          .shadow(Color(0, 0, 0).opacity(0.15), 3, 0, 1);
+  const View page = VStack(HAlign::center, 0,
+                           {Text(dateLine())
+                                .font(Fonts::text(7.5, Fonts::TextWeight::bold))
+                                .tracking(0.5)
+                                .foreground(kPaper)
+                                .lineLimit(1)
+                                .minimumScaleFactor(0.7)
+                                .padding(kVertical, 3)
+                                .frame(Frame().maxWidth(infinity))
+                                .background(kRed),
+                            Text(number).font(Fonts::heading(28)).foreground(kRed).padding(kTop, 2),
+                            Text(phrase)
+                                .font(Fonts::text(7.5, Fonts::TextWeight::bold))
+                                .foreground(kBrown)
+                                .multilineTextAlignment(TextAlignment::center)
+                                .lineLimit(2)
+                                .minimumScaleFactor(0.8)
+                                .padding(kHorizontal, 4)
+                                .padding(kBottom, 5)})
+                        .frame(72, std::nullopt)
+                        .background(kPaper)
+                        .clipShape(RoundedRectangle(6))
+                        .shadow(Color(0, 0, 0).opacity(0.15), 3, 0, 1);
   return page.accessibilityElement(AccessibilityChildren::ignore)
       .accessibilityLabel(QObject::tr("Today it says ") + number + " " + phrase)
       .frame(Frame().maxWidth(infinity))
@@ -70,10 +69,12 @@ ui::Children CountdownPage(AdventStore& store) {
   const AdventStore::CountdownPage today = store.countdownPageToday(Clock::now());
   return {
       DayHeader(Day::countdown, QObject::tr("Countdown"),
-                QObject::tr("A tear-off calendar counting down to Christmas. Hover for a festive note."), showCountdown),
+                QObject::tr("A tear-off calendar counting down to Christmas. Hover for a festive note."),
+                showCountdown),
       SectionTitle(QObject::tr("What it says")),
       Rows({CountdownPreview(today.number, today.words),
-            LabeledControl(QObject::tr("Count to"), Segmented<CountdownTarget>(targets, bind(store.countdownTarget), 13)),
+            LabeledControl(QObject::tr("Count to"),
+                           Segmented<CountdownTarget>(targets, bind(store.countdownTarget), 13)),
             LabeledControl(QObject::tr("Count in"), Segmented<CountdownWords>(words, bind(store.countdownWords), 13)),
             LabeledControl(QObject::tr("Size"), Segmented<CountdownSize>(sizes, bind(store.countdownSize), 13))}),
   };

@@ -29,7 +29,8 @@ QString monthDayPattern(const QLocale& locale) {
   static const QString pattern = [&locale] {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale where(locale.name().toUtf8().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(where, status));
     if (U_FAILURE(status) || !generator) return QStringLiteral("MMMM d");
     const icu::UnicodeString best = generator->getBestPattern(icu::UnicodeString("MMMMd"), status);
     if (U_FAILURE(status) || best.isEmpty()) return QStringLiteral("MMMM d");
@@ -73,10 +74,10 @@ const std::vector<QString>& CountdownController::soonMessages() {
 }
 
 const std::vector<QString>& CountdownController::seasonMessages() {
-  static const std::vector<QString> list{
-      "Cocoa weather",        "Warm socks on",    "Snow on the way",  "Lights twinkling",
-      "Cozy nights ahead",    "Time to bake cookies", "Sweater season", "The fire's crackling",
-      "Make it merry",        "Wrap something kind",  "Carols on repeat", "Hang the mistletoe"};
+  static const std::vector<QString> list{"Cocoa weather",       "Warm socks on",        "Snow on the way",
+                                         "Lights twinkling",    "Cozy nights ahead",    "Time to bake cookies",
+                                         "Sweater season",      "The fire's crackling", "Make it merry",
+                                         "Wrap something kind", "Carols on repeat",     "Hang the mistletoe"};
   return list;
 }
 
@@ -160,8 +161,10 @@ void CountdownController::write(const Page& page, bool easing) {
     if (note) setLine(*peek_, *peekMessage_, 13 * k, 0, 150 * k, {200, 143});
     peek_->setOpacity(p);
   };
-  if (easing) Transaction::animate(0.25, body, MediaTimingFunction::easeInEaseOut());
-  else Transaction::withoutActions(body);
+  if (easing)
+    Transaction::animate(0.25, body, MediaTimingFunction::easeInEaseOut());
+  else
+    Transaction::withoutActions(body);
 }
 
 }  // namespace bk

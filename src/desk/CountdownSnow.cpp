@@ -17,7 +17,9 @@
 namespace bk {
 namespace {
 
-double wave(double a) { return 0.5 + 0.28 * std::sin(a) + 0.14 * std::sin(2.3 * a + 1.1) + 0.08 * std::sin(5.1 * a + 0.4); }
+double wave(double a) {
+  return 0.5 + 0.28 * std::sin(a) + 0.14 * std::sin(2.3 * a + 1.1) + 0.08 * std::sin(5.1 * a + 0.4);
+}
 
 // A path through the points, smoothed by quadratic curves through their midpoints.
 QPainterPath smooth(const std::vector<QPointF>& points) {
@@ -69,8 +71,12 @@ void CountdownController::makeSnowBeds() {
 
 void CountdownController::settleSnow(double seconds) {
   if (store_.isShowing(Day::snow) && store_.snowOnCountdown()) {
-    const double amount = store_.snowAmount() == SnowAmount::light ? 6 : store_.snowAmount() == SnowAmount::heavy ? 26 : 14;
-    const double cap = store_.snowDepth() == SnowDepth::dusting ? 0.5 : store_.snowDepth() == SnowDepth::deep ? 2.4 : 1.25;
+    const double amount = store_.snowAmount() == SnowAmount::light   ? 6
+                          : store_.snowAmount() == SnowAmount::heavy ? 26
+                                                                     : 14;
+    const double cap = store_.snowDepth() == SnowDepth::dusting ? 0.5
+                       : store_.snowDepth() == SnowDepth::deep  ? 2.4
+                                                                : 1.25;
     const double rate = amount / 14 / 1800;  // steady snow: one level in 30 minutes
     snowBeds_[0].level = std::min(snowBeds_[0].level + 1.15 * rate * seconds, cap);
     snowBeds_[1].level = std::min(snowBeds_[1].level + rate * seconds, cap);
@@ -108,9 +114,8 @@ std::pair<QPainterPath, QPainterPath> CountdownController::snowShape(const SnowB
   const auto& c = bed.corners;
   const double level = bed.level, heap = bed.height * level, r = std::min(3 * level, 4.0), s = bed.seed;
   const QPointF m01 = (c[0] + c[1]) / 2, m23 = (c[2] + c[3]) / 2;
-  std::vector<QPointF> upper{{c[0].x() - 1, c[0].y() + r / 2},
-                             {m01.x() - 0.5, m01.y() - heap / 4},
-                             {c[1].x() + 2, c[1].y() - 0.4 * heap}};
+  std::vector<QPointF> upper{
+      {c[0].x() - 1, c[0].y() + r / 2}, {m01.x() - 0.5, m01.y() - heap / 4}, {c[1].x() + 2, c[1].y() - 0.4 * heap}};
   for (int i = 1; i <= 15; ++i) {
     const double t = i / 16.0, a = 9 * t + s;
     const double crest = (0.45 + 0.55 * std::pow(std::sin(M_PI * t), 0.55)) * (0.6 + 0.55 * wave(a)) * heap;
@@ -122,7 +127,8 @@ std::pair<QPainterPath, QPainterPath> CountdownController::snowShape(const SnowB
   std::vector<QPointF> fringe;
   for (int i = 16; i >= 0; --i) {
     const double t = i / 16.0, a = 9 * t + s + 3.7;
-    fringe.emplace_back(c[0].x() + (c[3].x() - c[0].x()) * t, c[0].y() + (c[3].y() - c[0].y()) * t + (0.3 + 0.9 * wave(a)) * r);
+    fringe.emplace_back(c[0].x() + (c[3].x() - c[0].x()) * t,
+                        c[0].y() + (c[3].y() - c[0].y()) * t + (0.3 + 0.9 * wave(a)) * r);
   }
   const double k = scale();
   const QPointF centre(bed.leanCentre.x() * k, (kDesign - bed.leanCentre.y()) * k);

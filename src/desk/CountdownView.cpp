@@ -40,9 +40,7 @@ void CountdownView::mouse(const Panel::MouseEvent& e) {
       if (pressing_) controller_.endDrag(e.global);
       pressing_ = false;
       break;
-    case Panel::MouseEvent::Type::moved:
-      mouseMoved(e.global);
-      break;
+    case Panel::MouseEvent::Type::moved: mouseMoved(e.global); break;
   }
 }
 

@@ -28,11 +28,12 @@ const DecorationDescriptor& gingerHouseDescriptor() {
 }
 
 const DecorationDescriptor& photoGarlandDescriptor() {
-  static const DecorationDescriptor d{.day = Day::photoGarland,
-                                      .name = "photoGarland",
-                                      .page = [](const PageContext& c) { return PhotoGarlandPage(c.store, c.services.choosePhotos); },
-                                      .make = makeOnDisplay<PhotoGarlandController>,
-                                      .perDisplay = true};
+  static const DecorationDescriptor d{
+      .day = Day::photoGarland,
+      .name = "photoGarland",
+      .page = [](const PageContext& c) { return PhotoGarlandPage(c.store, c.services.choosePhotos); },
+      .make = makeOnDisplay<PhotoGarlandController>,
+      .perDisplay = true};
   return d;
 }
 

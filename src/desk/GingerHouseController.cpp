@@ -92,8 +92,7 @@ void GingerHouseController::handleMouse(const Panel::MouseEvent& e) {
       if (!piece_->isPressed()) break;
       if (!piece_->release() && !dragging_ && onDoor_) house_->knock();
       break;
-    case Panel::MouseEvent::Type::moved:
-      break;
+    case Panel::MouseEvent::Type::moved: break;
   }
 }
 

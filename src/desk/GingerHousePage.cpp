@@ -2,15 +2,15 @@
 
 #include <QObject>
 
-#include "components/StoreBindings.h"
 #include "components/ArtImage.h"
+#include "components/Choices.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Palette.h"
 #include "components/PictureRow.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
-#include "components/Choices.h"
+#include "components/StoreBindings.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"

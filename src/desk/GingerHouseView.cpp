@@ -138,10 +138,9 @@ GingerHouseView::GingerHouseView(AdventStore& store)
     sign_->setShadowRadius(0.6);
     sign_->setShadowOffset({0, -0.8});
     keepDrawnWithShadow(*sign_);
-    const std::shared_ptr<Layer> backToFront[] = {smoke_,     base_,     lit_,   lights_[1], lights_[2], room_,
-                                                  caneRoom_,  hinge_,    roof_,  plaque_,    sign_,      gumdrops_,
-                                                  canes_,     leftCane_, caneYard_, mints_,  dad_,       mom_,
-                                                  baby_};
+    const std::shared_ptr<Layer> backToFront[] = {smoke_,    base_,  lit_,    lights_[1], lights_[2], room_,  caneRoom_,
+                                                  hinge_,    roof_,  plaque_, sign_,      gumdrops_,  canes_, leftCane_,
+                                                  caneYard_, mints_, dad_,    mom_,       baby_};
     for (const auto& l : backToFront) root_->addSublayer(l);
   });
   dadPicture_ = QStringLiteral("ginger_dad");
@@ -159,8 +158,9 @@ void GingerHouseView::setSize(QSizeF size) {
 
 QString GingerHouseView::plaqueName(const QString& name) {
   // Spaces and tabs go from both ends; line breaks stay, as the name was typed.
-  auto blank = [](QChar c) { return c.isSpace() && c != '\n' && c != '\r' && c != QChar::LineSeparator &&
-                                    c != QChar::ParagraphSeparator; };
+  auto blank = [](QChar c) {
+    return c.isSpace() && c != '\n' && c != '\r' && c != QChar::LineSeparator && c != QChar::ParagraphSeparator;
+  };
   qsizetype from = 0, to = name.size();
   while (from < to && blank(name[from])) ++from;
   while (to > from && blank(name[to - 1])) --to;
@@ -487,8 +487,7 @@ void GingerHouseView::swing(const GingerVisit::DoorTrack& track, double length, 
 }
 
 void GingerHouseView::playReduced(double k) {
-  hinge_->addAnimation(keyframes("opacity", {1.0, 0.0, 0.0, 1.0}, {0, 0.12, 0.88, 1}, kReducedLength / 1000),
-                       "visit");
+  hinge_->addAnimation(keyframes("opacity", {1.0, 0.0, 0.0, 1.0}, {0, 0.12, 0.88, 1}, kReducedLength / 1000), "visit");
   const std::pair<Layer*, std::pair<QSizeF, const GingerVisit::Track*>> family[] = {
       {dad_.get(), {kDad, &GingerVisit::dad()}},
       {mom_.get(), {kMom, &GingerVisit::mom()}},
@@ -506,8 +505,7 @@ void GingerHouseView::playReduced(double k) {
       layer->setPosition({0, 0});
       layer->setTransform(GingerVisit::pose(*standing, k));
     });
-    layer->addAnimation(keyframes("opacity", {0.0, 1.0, 1.0, 0.0}, {0, 0.15, 0.85, 1}, kReducedLength / 1000),
-                        "visit");
+    layer->addAnimation(keyframes("opacity", {0.0, 1.0, 1.0, 0.0}, {0, 0.15, 0.85, 1}, kReducedLength / 1000), "visit");
   }
 }
 

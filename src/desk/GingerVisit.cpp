@@ -32,8 +32,8 @@ MediaTimingFunction timing(Ease ease) {
 }
 
 DoorTrack door(double closingAt, double length, const DoorTrack& between) {
-  DoorTrack t{{0, 0, E::easeInOut},  {80, -5, E::easeInOut}, {160, 0, E::easeInOut},
-              {240, -5, E::easeInOut}, {320, 0, E::open},     {840, -112, E::easeInOut}};
+  DoorTrack t{{0, 0, E::easeInOut},    {80, -5, E::easeInOut}, {160, 0, E::easeInOut},
+              {240, -5, E::easeInOut}, {320, 0, E::open},      {840, -112, E::easeInOut}};
   t.insert(t.end(), between.begin(), between.end());
   const double c = closingAt;
   t.insert(t.end(), {{c, -112, E::settle},
@@ -148,16 +148,16 @@ const Track& caneMom() {
 
 const Track& cane() {
   static const Track t{
-      {0, 74.2, 332.2, 0, 1, 1, E::linear},        {4680, 74.2, 332.2, 0, 1, 1, E::easeOut},
-      {4900, 90, 330, -10, 1, 1, E::easeInOut},    {5200, 114, 331, -12, 1, 1, E::easeInOut},
-      {5500, 136, 324, 30, 1, 1, E::easeInOut},    {5800, 148, 302, 78, 1, 1, E::easeInOut},
-      {6080, 154, 300, 80, 1, 1, E::easeInOut},    {6450, 168, 300, 80, 1, 1, E::tug},
-      {6720, 172, 300, 79, 1, 1, E::easeInOut},    {6950, 188, 300, 80, 1, 1, E::tug},
-      {7400, 232, 300, 80, 1, 1, E::easeInOut},    {7700, 240, 300, 80, 1, 1, E::linear},
-      {9740, 245, 296, 80, 1, 1, E::easeOut},      {9950, 205, 296, 80, 1, 1, E::easeInOut},
-      {10300, 142, 302, 80, 1, 1, E::easeInOut},   {10500, 136, 318, 30, 1, 1, E::easeInOut},
-      {10650, 158, 330, -8, 1, 1, E::easeInOut},   {10950, 122, 331, -10, 1, 1, E::easeInOut},
-      {11100, 90, 331, -14, 1, 1, E::easeInOut},   {11250, 74.2, 332.2, 5, 1, 1, E::easeInOut},
+      {0, 74.2, 332.2, 0, 1, 1, E::linear},         {4680, 74.2, 332.2, 0, 1, 1, E::easeOut},
+      {4900, 90, 330, -10, 1, 1, E::easeInOut},     {5200, 114, 331, -12, 1, 1, E::easeInOut},
+      {5500, 136, 324, 30, 1, 1, E::easeInOut},     {5800, 148, 302, 78, 1, 1, E::easeInOut},
+      {6080, 154, 300, 80, 1, 1, E::easeInOut},     {6450, 168, 300, 80, 1, 1, E::tug},
+      {6720, 172, 300, 79, 1, 1, E::easeInOut},     {6950, 188, 300, 80, 1, 1, E::tug},
+      {7400, 232, 300, 80, 1, 1, E::easeInOut},     {7700, 240, 300, 80, 1, 1, E::linear},
+      {9740, 245, 296, 80, 1, 1, E::easeOut},       {9950, 205, 296, 80, 1, 1, E::easeInOut},
+      {10300, 142, 302, 80, 1, 1, E::easeInOut},    {10500, 136, 318, 30, 1, 1, E::easeInOut},
+      {10650, 158, 330, -8, 1, 1, E::easeInOut},    {10950, 122, 331, -10, 1, 1, E::easeInOut},
+      {11100, 90, 331, -14, 1, 1, E::easeInOut},    {11250, 74.2, 332.2, 5, 1, 1, E::easeInOut},
       {11370, 74.2, 332.2, -2, 1, 1, E::easeInOut}, {11500, 74.2, 332.2, 0, 1, 1, E::linear},
       {14000, 74.2, 332.2, 0, 1, 1, E::linear},
   };

@@ -31,7 +31,8 @@ QByteArray pictureBytes(const QMimeData& data) {
 }
 
 QString makeDropFolder() {
-  const QString path = QDir::temp().filePath("BrambleknotDrop-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+  const QString path =
+      QDir::temp().filePath("BrambleknotDrop-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
   QDir().mkpath(path);
   return path;
 }

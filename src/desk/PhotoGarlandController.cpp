@@ -71,7 +71,8 @@ void PhotoGarlandController::place() {
   if (!placed_) {
     if (defaults.has("garlandMidX")) {
       mid = defaults.number("garlandMidX");
-      if (defaults.has("garlandTop")) top = defaults.number("garlandTop");
+      if (defaults.has("garlandTop"))
+        top = defaults.number("garlandTop");
       else if (displayIndex_ < int(screens.size())) {
         const QRectF v = screens[size_t(displayIndex_)].visibleFrame;
         top = v.y() + v.height() - kDefaultDrop;
@@ -96,9 +97,8 @@ void PhotoGarlandController::place() {
       const QRectF v = on->visibleFrame;
       // The string's ends come to lie 2 points above the work area's top: hooked on the top panel.
       top = v.y() + v.height() + 0.19 * b + 8;
-      x = v.width() > want.width()
-              ? std::min(std::max(mid, v.left() + want.width() / 2), v.right() - want.width() / 2)
-              : v.center().x();
+      x = v.width() > want.width() ? std::min(std::max(mid, v.left() + want.width() / 2), v.right() - want.width() / 2)
+                                   : v.center().x();
     }
   } else if (placed_ && defaults.has("garlandTop") && defaults.number("garlandTop") != top) {
     top = defaults.number("garlandTop");

@@ -49,7 +49,7 @@ class PhotoGarlandController : public Decoration {
   // Display 0 keeps its centre, "garlandMidX", and its top edge, "garlandTop", unless it
   // hangs from the top panel.
   std::optional<MovablePiece> piece_;
-  bool slide_ = false;  // the press only slides it sideways along the top
+  bool slide_ = false;                 // the press only slides it sideways along the top
   std::unique_ptr<PhotoDrops> drops_;  // display 0 only
   std::unique_ptr<Pacer> sway_;        // steps the sway while it shows, at swayEvery_
   double swayEvery_ = 0;

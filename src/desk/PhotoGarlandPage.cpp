@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QUuid>
 
-#include "components/StoreBindings.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/PhotoTile.h"
 #include "components/PictureRow.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "components/Swatches.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
@@ -67,7 +67,8 @@ ui::Children PhotoGarlandPage(AdventStore& store, std::function<QStringList()> c
   Children tiles;
   for (size_t i = 0; i < photos.size(); ++i)
     tiles.push_back(PhotoTile(photoBinding(store, photos[i].id), nameAt(store.photoYarn(), int(i))));
-  if (store.photosComing() > 0) tiles.push_back(AddingPhotosTile(store.photosComing()));
+  if (store.photosComing() > 0)
+    tiles.push_back(AddingPhotosTile(store.photosComing()));
   else if (photos.size() < size_t(kMostGarlandPhotos))
     tiles.push_back(AddPhotoTile([&store, choose] { addChosenPhotos(store, choose); }));
 
@@ -84,16 +85,16 @@ ui::Children PhotoGarlandPage(AdventStore& store, std::function<QStringList()> c
                   .foreground(Color::secondary())}),
       Rows({grid(std::move(tiles))}),
       SectionTitle(QObject::tr("Look")),
-      Rows({LabeledControl(QObject::tr("Yarn"),
-                           PictureRow<PhotoYarn>(yarns, bind(store.photoYarn),
-                                                 [](const PhotoYarn& y) { return YarnSwatch(y); })),
-            LabeledControl(QObject::tr("Size"), Segmented<PhotoSize>(sizes, bind(store.photoSize), 13)),
-            SwitchRow(QObject::tr("Fairy lights"), QObject::tr("Tiny warm lights along the string"), {}, {}, {},
-                      bind(store.photoLights)),
-            SwitchRow(QObject::tr("Sway"), QObject::tr("Swings when your pointer brushes it"), {}, {}, {},
-                      bind(store.photoSway)),
-            SwitchRow(QObject::tr("Hang from the menu bar"), QObject::tr("Slides along the top of the screen"), {}, {},
-                      {}, bind(store.photoOnMenuBar))}),
+      Rows(
+          {LabeledControl(QObject::tr("Yarn"), PictureRow<PhotoYarn>(yarns, bind(store.photoYarn),
+                                                                     [](const PhotoYarn& y) { return YarnSwatch(y); })),
+           LabeledControl(QObject::tr("Size"), Segmented<PhotoSize>(sizes, bind(store.photoSize), 13)),
+           SwitchRow(QObject::tr("Fairy lights"), QObject::tr("Tiny warm lights along the string"), {}, {}, {},
+                     bind(store.photoLights)),
+           SwitchRow(QObject::tr("Sway"), QObject::tr("Swings when your pointer brushes it"), {}, {}, {},
+                     bind(store.photoSway)),
+           SwitchRow(QObject::tr("Hang from the menu bar"), QObject::tr("Slides along the top of the screen"), {}, {},
+                     {}, bind(store.photoOnMenuBar))}),
   };
 }
 

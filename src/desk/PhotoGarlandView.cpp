@@ -184,8 +184,10 @@ std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QStr
   // garland may move to), not the larger kept file.
   const int cover = int(std::ceil(side * std::max(2.0, scale_)));
   const auto picture = item.file.isEmpty() ? std::nullopt : PhotoShelf::picture(item.file, QSize(cover, cover));
-  if (picture) photo->setContents(*picture);
-  else photo->setBackgroundColor(kPlaceholder);
+  if (picture)
+    photo->setContents(*picture);
+  else
+    photo->setBackgroundColor(kPlaceholder);
   auto frame = Layer::make();
   frame->setName("frame");
   frame->setContentsGravity(ContentsGravity::ResizeAspect);
@@ -303,8 +305,8 @@ void PhotoGarlandView::sync() {
     }
     const double band = store_.photoLights() ? std::max(2.75 * std::max(0.024 * b, 3.5), 6.0) : 6.0;
     for (size_t i = 0; i + 1 < points.size(); ++i)
-      grips_.push_back(down(QRectF(points[i], points[i + 1]).normalized().adjusted(-band, -band, band, band))
-                           .toAlignedRect());
+      grips_.push_back(
+          down(QRectF(points[i], points[i + 1]).normalized().adjusted(-band, -band, band, band)).toAlignedRect());
 
     QPainterPath line(points.front());
     for (size_t i = 1; i < points.size(); ++i) line.lineTo(points[i]);
@@ -389,10 +391,10 @@ double PhotoGarlandView::frameInterval() const {
 void PhotoGarlandView::layLights(const std::vector<QPointF>& points, double b, const QString& look) {
   const bool reduced = reduceMotion();
   const QSizeF size = root_->bounds().size();
-  const QString key = !store_.photoLights() ? QString()
-                                            : look + "|" + QString::number(size.width()) + "x" +
-                                                  QString::number(size.height()) + "|" + QString::number(b) + "|" +
-                                                  (reduced ? "reduced" : "moving");
+  const QString key = !store_.photoLights()
+                          ? QString()
+                          : look + "|" + QString::number(size.width()) + "x" + QString::number(size.height()) + "|" +
+                                QString::number(b) + "|" + (reduced ? "reduced" : "moving");
   if (key == litFor_) return;
   litFor_ = key;
   for (const auto& s : strands_) s->removeFromSuperlayer();

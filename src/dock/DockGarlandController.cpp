@@ -172,12 +172,11 @@ void DockGarlandController::layout() {
   const auto [flat, outline, bar] = DockGeometry::rest(*screen);
   dockFlat_ = flat;
   const auto flag = [](bool on) { return on ? "true" : "false"; };
-  const std::string key = text(bar) + "|" + text(screen->frame) + "|" + text(outline) + "|" +
-                          std::string(rawValue(store_.dockGarlandSize())) + "|" +
-                          std::string(rawValue(store_.dockGarlandBows())) + "|" +
-                          std::string(rawValue(store_.dockGarlandBowColour())) + "|" +
-                          flag(store_.dockGarlandBerries()) + "|" + flag(store_.dockGarlandLights()) + "|" +
-                          flag(store_.dockGarlandEnds());
+  const std::string key =
+      text(bar) + "|" + text(screen->frame) + "|" + text(outline) + "|" +
+      std::string(rawValue(store_.dockGarlandSize())) + "|" + std::string(rawValue(store_.dockGarlandBows())) + "|" +
+      std::string(rawValue(store_.dockGarlandBowColour())) + "|" + flag(store_.dockGarlandBerries()) + "|" +
+      flag(store_.dockGarlandLights()) + "|" + flag(store_.dockGarlandEnds());
   if (key == laidOut_) return;
   laidOut_ = key;
   shapeKey_.clear();
@@ -228,8 +227,7 @@ void DockGarlandController::layout() {
   for (int i = 0; i < int(slices_.size()); ++i)
     for (int c = 0; c < 4; ++c)
       clumps_.push_back({i, uniform(), 0.5 + 0.42 * std::sqrt(uniform()), 0.08 + 0.09 * uniform()});
-  for (int i = int(clumps_.size()) - 1; i > 0; --i)
-    std::swap(clumps_[i], clumps_[randomIndex(i + 1)]);
+  for (int i = int(clumps_.size()) - 1; i > 0; --i) std::swap(clumps_[i], clumps_[randomIndex(i + 1)]);
   clumpsShown_ = -1;
 
   if (store_.dockGarlandLights()) {

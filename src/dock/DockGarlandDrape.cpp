@@ -214,8 +214,10 @@ void DockGarlandController::reshapeSide() {
     const double stretch = std::max((shape.shift(y + 3) - shape.shift(y - 3)) / 6, 1.0);
     slices_[i]->setBounds(QRectF(0, 0, stretch * kDrapeSlice + 0.6, t));
   }
-  for (std::size_t j = 0; j < bulbs_.size() && j < sideRest_[1].size(); ++j) bulbs_[j]->setPosition(place(sideRest_[1][j]));
-  for (std::size_t j = 0; j < bows_.size() && j < sideRest_[2].size(); ++j) bows_[j]->setPosition(place(sideRest_[2][j]));
+  for (std::size_t j = 0; j < bulbs_.size() && j < sideRest_[1].size(); ++j)
+    bulbs_[j]->setPosition(place(sideRest_[1][j]));
+  for (std::size_t j = 0; j < bows_.size() && j < sideRest_[2].size(); ++j)
+    bows_[j]->setPosition(place(sideRest_[2][j]));
 }
 
 void DockGarlandController::stepDusting(double now) {

@@ -1,12 +1,12 @@
 #include "dock/DockGarlandPage.h"
 
-#include "components/StoreBindings.h"
 #include "components/AccessPermission.h"
-#include "components/Chrome.h"
 #include "components/Choices.h"
+#include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
 
@@ -30,12 +30,10 @@ ui::Children DockGarlandPage(AdventStore& store) {
                                 QObject::tr("Without it, it stays put as icons grow.")));
 
   const bool bowsOff = store.dockGarlandBows() == DockGarlandBows::off;
-  const std::vector<std::pair<DockGarlandBows, QString>> bowChoices{
-      {DockGarlandBows::off, QObject::tr("None")},
-      {DockGarlandBows::ends, QObject::tr("At the ends")},
-      {DockGarlandBows::along, QObject::tr("All along")}};
-  Children bows{Segmented(bowChoices, bind(store.dockGarlandBows), 13)
-                    .padding(bowsOff ? kTop | kBottom : kTop, 8)};
+  const std::vector<std::pair<DockGarlandBows, QString>> bowChoices{{DockGarlandBows::off, QObject::tr("None")},
+                                                                    {DockGarlandBows::ends, QObject::tr("At the ends")},
+                                                                    {DockGarlandBows::along, QObject::tr("All along")}};
+  Children bows{Segmented(bowChoices, bind(store.dockGarlandBows), 13).padding(bowsOff ? kTop | kBottom : kTop, 8)};
   if (!bowsOff) {
     std::vector<std::tuple<BowColor, QString, std::optional<Color>>> colours;
     for (BowColor c : allCases<BowColor>()) colours.emplace_back(c, capitalised(rawText(c)), swatch(c));

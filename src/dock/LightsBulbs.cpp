@@ -17,15 +17,20 @@
 
 namespace bk {
 namespace {
-constexpr double kDrop = 11.7;   // from the hanging point down the bulb's axis to its glow, per size
-constexpr double kReach = 18.2;  // how near the pointer must come to the glow point to drag it, per size
+constexpr double kDrop = 11.7;      // from the hanging point down the bulb's axis to its glow, per size
+constexpr double kReach = 18.2;     // how near the pointer must come to the glow point to drag it, per size
 constexpr double kShineStep = 0.1;  // seconds a twinkling or steady brightness is held
 
 }  // namespace
 
 LightsController::Bulb::Bulb(const QString& colour, int order, BulbShape shape)
-    : holder(Layer::make()), glass(Layer::make()), glow(Layer::make()), colour(colour),
-      pace(uniform(0.35, 0.9)), phase(uniform(0, 2 * M_PI)), order(order) {
+    : holder(Layer::make()),
+      glass(Layer::make()),
+      glow(Layer::make()),
+      colour(colour),
+      pace(uniform(0.35, 0.9)),
+      phase(uniform(0, 2 * M_PI)),
+      order(order) {
   if (const auto picture = Art::picture(art(shape, colour))) glass->setContents(*picture);
   glass->setContentsGravity(ContentsGravity::ResizeAspect);
   if (const auto art = Art::picture("glow_" + colour)) glow->setContents(*art);

@@ -64,7 +64,8 @@ QStringList LightsController::palette(LightColours colours) {
 }
 
 LightsController::TopString::TopString(int level)
-    : panel(DecorationPanel::make(QRectF(0, 0, 400, 80), true, level)), root(Layer::make()),
+    : panel(DecorationPanel::make(QRectF(0, 0, 400, 80), true, level)),
+      root(Layer::make()),
       wire(ShadowedShape::make()) {
   panel->pausesWhenHidden = true;
   // The shine is redrawn at most 20 times a second.
@@ -75,8 +76,12 @@ LightsController::TopString::TopString(int level)
 }
 
 LightsController::LightsController(AdventStore& store)
-    : store_(store), dockRoot_(Layer::make()), dockWire_(ShadowedShape::make()),
-      dockWireTwist_(ShadowedShape::make()), dockClips_(ShapeLayer::make()), dockSnow_(ShadowedShape::make()) {
+    : store_(store),
+      dockRoot_(Layer::make()),
+      dockWire_(ShadowedShape::make()),
+      dockWireTwist_(ShadowedShape::make()),
+      dockClips_(ShapeLayer::make()),
+      dockSnow_(ShadowedShape::make()) {
   dockPanel_ = DecorationPanel::make(QRectF(0, 0, 400, 120), true, dockLevel());
   dockPanel_->pausesWhenHidden = true;
   DockHiding::add(dockPanel_);
@@ -125,9 +130,9 @@ void LightsController::refresh() {
   }
   layout();
   const auto editing = store_.editingDay();
-  const int level = store_.morningPlaying() ? WindowLevel::status
+  const int level = store_.morningPlaying()                                               ? WindowLevel::status
                     : store_.lightsAboveWindows() || (editing && *editing == Day::lights) ? WindowLevel::floating
-                                                                                      : desktopLevel();
+                                                                                          : desktopLevel();
   for (const auto& top : tops_) {
     if (top->panel->level() != level) top->panel->window().setLevel(level);
     if (store_.lightsOnTop())
@@ -323,12 +328,12 @@ void LightsController::step(Timer&) {
   // A pointer resting near still strings, the Dock's among them, has nothing to move: the
   // pacer keeps the ticks quick while it stirs near them, and a swing or bounce near it
   // keeps them so until it settles.
-  const bool swinging = std::any_of(all.begin(), all.end(), [](const auto& b) {
-                          return b->swing != 0 || b->spin != 0;
-                        }) || std::any_of(tops_.begin(), tops_.end(), [](const auto& top) {
-                          return std::any_of(top->swags.begin(), top->swags.end(),
-                                             [](const Swag& s) { return s.bounce != 0 || s.bounceSpeed != 0; });
-                        });
+  const bool swinging =
+      std::any_of(all.begin(), all.end(), [](const auto& b) { return b->swing != 0 || b->spin != 0; }) ||
+      std::any_of(tops_.begin(), tops_.end(), [](const auto& top) {
+        return std::any_of(top->swags.begin(), top->swags.end(),
+                           [](const Swag& s) { return s.bounce != 0 || s.bounceSpeed != 0; });
+      });
   ticker_->note(party || (near && swinging));
 }
 

@@ -38,16 +38,16 @@ class LightsController : public Decoration {
 
     std::shared_ptr<Layer> holder, glass, glow;
     QString colour;
-    int swag = -1;          // its swag on a screen-top string; -1 on the Dock string
-    double along = 0;       // place within its swag, 0 ... 1
-    QPointF anchor;         // where it hangs from the wire, panel points
-    double rest = 0;        // resting tilt, radians
-    double swing = 0;       // turn away from the resting tilt
-    double spin = 0;        // radians per second
-    double pace;            // speed of its shimmer
+    int swag = -1;     // its swag on a screen-top string; -1 on the Dock string
+    double along = 0;  // place within its swag, 0 ... 1
+    QPointF anchor;    // where it hangs from the wire, panel points
+    double rest = 0;   // resting tilt, radians
+    double swing = 0;  // turn away from the resting tilt
+    double spin = 0;   // radians per second
+    double pace;       // speed of its shimmer
     double glowScale = 1;
     double size = 1;
-    double phase;           // offset of its shimmer
+    double phase;  // offset of its shimmer
     int order;
   };
 
@@ -158,7 +158,7 @@ class LightsController : public Decoration {
   int clumpsDrawn_ = 0;
   static constexpr double bulbWidth = 13, bulbScale = 1.8;
   static constexpr double frameInterval = 1.0 / 20;  // the panels' drawing, at most
-  static constexpr double paceGrace = 5;  // seconds the fast pace outlasts what made it fast
+  static constexpr double paceGrace = 5;             // seconds the fast pace outlasts what made it fast
   Subscription screens_, clearSnow_;
 };
 

@@ -63,8 +63,8 @@ void LightsController::layoutDock(const std::optional<QRectF>& outline) {
   if (dockPanel_->frame() != frame) dockPanel_->setFrame(frame);
   Transaction::withoutActions([&] {
     dockRoot_->setFrame(QRectF(QPointF(0, 0), frame.size()));
-    for (ShapeLayer* strand : {static_cast<ShapeLayer*>(dockWire_.get()), static_cast<ShapeLayer*>(dockWireTwist_.get()),
-                               dockClips_.get()}) {
+    for (ShapeLayer* strand : {static_cast<ShapeLayer*>(dockWire_.get()),
+                               static_cast<ShapeLayer*>(dockWireTwist_.get()), dockClips_.get()}) {
       strand->setFrame(dockRoot_->bounds());
     }
     dockWire_->setLineWidth(1.5);
@@ -154,8 +154,8 @@ void LightsController::reshapeDock() {
     smooth[i].setY(sum / double(to - from + 1));
   }
 
-  std::string key = std::to_string(static_cast<long long>(left)) + "|" +
-                    std::to_string(static_cast<long long>(right)) + "|";
+  std::string key =
+      std::to_string(static_cast<long long>(left)) + "|" + std::to_string(static_cast<long long>(right)) + "|";
   for (std::size_t i = 0; i < smooth.size(); ++i) key += (i ? "," : "") + std::to_string(std::lround(smooth[i].y()));
   if (key == dockShapeKey_) return;
   dockShapeKey_ = std::move(key);
@@ -194,8 +194,8 @@ void LightsController::layoutSideDock(const QRectF& bar, bool left) {
   if (dockPanel_->frame() != frame) dockPanel_->setFrame(frame);
   Transaction::withoutActions([&] {
     dockRoot_->setFrame(QRectF(QPointF(0, 0), frame.size()));
-    for (ShapeLayer* strand : {static_cast<ShapeLayer*>(dockWire_.get()), static_cast<ShapeLayer*>(dockWireTwist_.get()),
-                               dockClips_.get()}) {
+    for (ShapeLayer* strand : {static_cast<ShapeLayer*>(dockWire_.get()),
+                               static_cast<ShapeLayer*>(dockWireTwist_.get()), dockClips_.get()}) {
       strand->setFrame(dockRoot_->bounds());
     }
     dockWire_->setLineWidth(1.5);

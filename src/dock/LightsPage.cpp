@@ -1,12 +1,12 @@
 #include "dock/LightsPage.h"
 
-#include "components/StoreBindings.h"
 #include "components/AccessPermission.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/PictureRow.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
@@ -40,21 +40,20 @@ ui::Children LightsPage(AdventStore& store) {
 
   const View look = Rows({
       HStack(VAlign::top, 10,
-             {LabeledControl(QObject::tr("Colors"),
-                             PictureRow<LightColours>(colourChoices, bind(store.lightsColours),
-                                                      [shape](const LightColours& c) {
-                                                        return LightSwatch(bulbPalette(c), shape);
-                                                      })),
+             {LabeledControl(QObject::tr("Colors"), PictureRow<LightColours>(colourChoices, bind(store.lightsColours),
+                                                                             [shape](const LightColours& c) {
+                                                                               return LightSwatch(bulbPalette(c),
+                                                                                                  shape);
+                                                                             })),
               LabeledControl(QObject::tr("How they shine"),
-                             PictureRow<LightMode>(modes, bind(store.lightsMode), [](const LightMode& m) {
-                               return ShineSwatch(shinePattern(m));
-                             }))}),
+                             PictureRow<LightMode>(modes, bind(store.lightsMode),
+                                                   [](const LightMode& m) { return ShineSwatch(shinePattern(m)); }))}),
       HStack(VAlign::top, 10,
-             {LabeledControl(QObject::tr("Bulb shape"),
-                             PictureRow<BulbShape>(shapes, bind(store.lightsShape),
-                                                   [colours](const BulbShape& s) {
-                                                     return LightSwatch(bulbPalette(colours), s);
-                                                   })),
+             {LabeledControl(QObject::tr("Bulb shape"), PictureRow<BulbShape>(shapes, bind(store.lightsShape),
+                                                                              [colours](const BulbShape& s) {
+                                                                                return LightSwatch(bulbPalette(colours),
+                                                                                                   s);
+                                                                              })),
               LabeledControl(QObject::tr("Bulb size"), BulbSizeControl(bind(store.lightsBulbScale), shape, colours))}),
   });
 
@@ -77,8 +76,7 @@ ui::Children LightsPage(AdventStore& store) {
       SectionTitle(QObject::tr("Where they hang")),
       Rows(hang),
   };
-  if (!store.lightsOnTop() && !store.lightsOnDock())
-  {
+  if (!store.lightsOnTop() && !store.lightsOnDock()) {
     const QString note = QObject::tr("Choose where they hang.");
     page.push_back(Text(note)
                        .font(Fonts::text(12.5, Fonts::TextWeight::regular))

@@ -66,8 +66,7 @@ double SleighController::cruise(SleighSize size, SleighSpeed speed) {
 
 double SleighController::u() const { return unit(store_.sleighSize()); }
 
-SleighController::SleighController(AdventStore& store)
-    : store_(store), root_(Layer::make()) {
+SleighController::SleighController(AdventStore& store) : store_(store), root_(Layer::make()) {
   panel_ = DecorationPanel::make(QRectF(0, 0, 400, 200), true, level());
   DockHiding::add(panel_);
   // The train steps at 60 a second for an even pace, but an endless ride is drawn at

@@ -31,12 +31,12 @@ class SleighController : public Decoration {
  public:
   struct Sleigh {
     std::shared_ptr<Layer> layer;
-    double facing = 1;      // horizontal scale: +1 as drawn (right), -1 mirrored
+    double facing = 1;  // horizontal scale: +1 as drawn (right), -1 mirrored
     double turnTarget = 1;
-    double turnDelay = 0;   // seconds before it starts turning
-    double lift = 0;        // extra height over magnified icons
-    QPointF at;             // the middle of its box, panel points, where it was put
-    QImage picture;         // as drawn
+    double turnDelay = 0;  // seconds before it starts turning
+    double lift = 0;       // extra height over magnified icons
+    QPointF at;            // the middle of its box, panel points, where it was put
+    QImage picture;        // as drawn
     // A bitmap already turned and leant at the panel's pixels, cut to the pixels it covers;
     // `corner` is where the cut lies in the sleigh's whole box (device pixels, y down).
     struct Sprite {

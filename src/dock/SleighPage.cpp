@@ -1,11 +1,11 @@
 #include "dock/SleighPage.h"
 
-#include "components/StoreBindings.h"
 #include "components/AccessPermission.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
 

@@ -18,8 +18,7 @@ const std::map<QString, VillageBuilding>& VillageArt::buildings() {
     const QString home = "home", attic = "attic";
     std::map<QString, VillageBuilding> m;
     for (auto b : {
-             building("village_cottage_red", {66, 84}, {{{0, 4, 38, 38}, home}, {{28, 4, 38, 38}, home}},
-                      {{47.5, 65}}),
+             building("village_cottage_red", {66, 84}, {{{0, 4, 38, 38}, home}, {{28, 4, 38, 38}, home}}, {{47.5, 65}}),
              building("village_house_blue", {54, 112},
                       {{{-2, 34, 37, 40}, home},
                        {{19, 34, 37, 40}, home},

@@ -35,10 +35,11 @@ int VillageController::dockLevel() { return WindowLevel::dock + 1; }
 int VillageController::desktopLevel() { return WindowLevel::desktopIcon + 1; }
 
 const std::vector<QString>& VillageController::street() {
-  static const std::vector<QString> all{
-      "village_fir_cluster", "village_cottage_red", "village_fir_small",  "village_house_blue", "village_toy_shop",
-      "lamp",                "village_town_tree",   "village_town_hall",  "lamp",               "village_bakery",
-      "village_fir_tall",    "village_cottage_yellow", "village_fir_cluster"};
+  static const std::vector<QString> all{"village_fir_cluster", "village_cottage_red", "village_fir_small",
+                                        "village_house_blue",  "village_toy_shop",    "lamp",
+                                        "village_town_tree",   "village_town_hall",   "lamp",
+                                        "village_bakery",      "village_fir_tall",    "village_cottage_yellow",
+                                        "village_fir_cluster"};
   return all;
 }
 
@@ -193,8 +194,8 @@ void VillageController::layout() {
   minuteHand_.reset();
 
   double k = scale(store_.villageSize());
-  const double available = onTheDock ? (outline ? outline->width() - 16 : 584) - 8 * k
-                                     : 0.6 * screen->visibleFrame.width();
+  const double available =
+      onTheDock ? (outline ? outline->width() - 16 : 584) - 8 * k : 0.6 * screen->visibleFrame.width();
   const Fit fitted = fit(available, k);
   kept_ = fitted.kept;
   k = fitted.scale;

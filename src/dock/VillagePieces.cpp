@@ -14,19 +14,17 @@
 namespace bk {
 namespace {
 
-constexpr int kDusk = 970;       // 16:10
-constexpr int kMorning = 1860;   // 07:00 the next day
+constexpr int kDusk = 970;      // 16:10
+constexpr int kMorning = 1860;  // 07:00 the next day
 
 const std::set<QString>& snowyPieces() {
-  static const std::set<QString> names{"village_cottage_red", "village_house_blue",    "village_toy_shop",
-                                       "village_town_hall",   "village_bakery",        "village_cottage_yellow",
+  static const std::set<QString> names{"village_cottage_red", "village_house_blue", "village_toy_shop",
+                                       "village_town_hall",   "village_bakery",     "village_cottage_yellow",
                                        "village_lamp"};
   return names;
 }
 
-bool hasRoofLights(const QString& name) {
-  return name != "village_lamp" && snowyPieces().count(name) > 0;
-}
+bool hasRoofLights(const QString& name) { return name != "village_lamp" && snowyPieces().count(name) > 0; }
 
 bool isTree(const QString& name) {
   return name == "village_fir_small" || name == "village_fir_tall" || name == "village_fir_cluster" ||
@@ -114,9 +112,9 @@ std::shared_ptr<Layer> VillageController::makePiece(const QString& name, double 
     return container;
   }
   if (name == "village_town_tree") {
-    for (const auto& [picName, z, glows] : {std::tuple{"village_town_tree_lit", 2.0, true},
-                                            std::tuple{"village_town_tree_star", 4.6, false},
-                                            std::tuple{"village_town_tree_star_lit", 4.7, true}}) {
+    for (const auto& [picName, z, glows] :
+         {std::tuple{"village_town_tree_lit", 2.0, true}, std::tuple{"village_town_tree_star", 4.6, false},
+          std::tuple{"village_town_tree_star_lit", 4.7, true}}) {
       auto layer = picture(picName, bounds, z, glows ? 0 : 1);
       container->addSublayer(layer);
       if (glows) lights_.push_back({layer, kDusk, kMorning, {}});

@@ -132,8 +132,10 @@ void BlanketController::step(double dt) {
   for (int c = 0; c < kColumns; ++c) {
     Point& p = points[size_t(c)];
     if (!p.onEdge) continue;
-    if (p.y < top - 3) p.onEdge = false;
-    else p.y = top;
+    if (p.y < top - 3)
+      p.onEdge = false;
+    else
+      p.y = top;
   }
 
   const double now = Clock::media();

@@ -30,7 +30,7 @@ class BlanketController : public Decoration {
     double x = 0, y = 0;    // panel points, y down from the top left of the covered window's screen
     double px = 0, py = 0;  // one step earlier
     int row = 0;
-    bool onEdge = false;    // resting on the covered window's top edge
+    bool onEdge = false;  // resting on the covered window's top edge
   };
   struct Stick {
     int a = 0, b = 0;

@@ -11,7 +11,8 @@ namespace bk {
 const std::array<BlanketDesign::FlakeShape, 4> BlanketDesign::flakeShapes{{
     {{"....#....", ".#..#..#.", "..#.#.#..", "...###...", "#########", "...###...", "..#.#.#..", ".#..#..#.",
       "....#...."},
-     900, 5},
+     900,
+     5},
     {{"..#..", "#.#.#", ".###.", "#####", ".###.", "#.#.#", "..#.."}, 500, 4},
     {{".#.", "###", ".#."}, 260, 3},
     {{"#"}, 120, 2},
@@ -20,10 +21,15 @@ const std::array<BlanketDesign::FlakeShape, 4> BlanketDesign::flakeShapes{{
 int BlanketDesign::edge(int c, int r) const { return std::min({c, cols - 1 - c, r, rows - 1 - r}); }
 
 BlanketDesign::Kind BlanketDesign::kindOf(QStringView pattern) {
-  static constexpr std::pair<std::u16string_view, Kind> names[] = {
-      {u"plaid", Kind::plaid},           {u"pineplaid", Kind::pinePlaid},     {u"creamplaid", Kind::creamPlaid},
-      {u"candy", Kind::candy},           {u"cable", Kind::cable},             {u"snowfall", Kind::snowfall},
-      {u"uglyclassic", Kind::uglyClassic}, {u"uglylights", Kind::uglyLights}, {u"uglyparty", Kind::uglyParty}};
+  static constexpr std::pair<std::u16string_view, Kind> names[] = {{u"plaid", Kind::plaid},
+                                                                   {u"pineplaid", Kind::pinePlaid},
+                                                                   {u"creamplaid", Kind::creamPlaid},
+                                                                   {u"candy", Kind::candy},
+                                                                   {u"cable", Kind::cable},
+                                                                   {u"snowfall", Kind::snowfall},
+                                                                   {u"uglyclassic", Kind::uglyClassic},
+                                                                   {u"uglylights", Kind::uglyLights},
+                                                                   {u"uglyparty", Kind::uglyParty}};
   for (const auto& [name, kind] : names)
     if (std::size_t(pattern.size()) == name.size() && pattern == QStringView(name.data(), qsizetype(name.size())))
       return kind;

@@ -47,8 +47,8 @@ struct BlanketDesign {
   };
 
   // The cable motif, 8 stitches by 6 rows: "#" a shadowed stitch.
-  static constexpr std::array<std::string_view, 6> cableRope{
-      "#.#..#.#", "#.#..#.#", "#.#..#.#", "#..##..#", "#..##..#", "#..##..#"};
+  static constexpr std::array<std::string_view, 6> cableRope{"#.#..#.#", "#.#..#.#", "#.#..#.#",
+                                                             "#..##..#", "#..##..#", "#..##..#"};
   static const std::array<FlakeShape, 4> flakeShapes;
 
   // Knuth's MMIX linear congruential step; each draw gives u in [0, 1).

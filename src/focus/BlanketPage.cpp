@@ -18,10 +18,14 @@
 
 namespace bk {
 std::vector<std::pair<BlanketPattern, QString>> blanketPatterns() {
-  return {{BlanketPattern::plaid, QObject::tr("Red plaid")},         {BlanketPattern::pinePlaid, QObject::tr("Green plaid")},
-          {BlanketPattern::creamPlaid, QObject::tr("Red & cream")},  {BlanketPattern::candy, QObject::tr("Candy stripe")},
-          {BlanketPattern::cable, QObject::tr("Cable")},             {BlanketPattern::snowfall, QObject::tr("Snowfall")},
-          {BlanketPattern::uglySweater, QObject::tr("Ugly sweater")}, {BlanketPattern::tangledLights, QObject::tr("Tangled lights")},
+  return {{BlanketPattern::plaid, QObject::tr("Red plaid")},
+          {BlanketPattern::pinePlaid, QObject::tr("Green plaid")},
+          {BlanketPattern::creamPlaid, QObject::tr("Red & cream")},
+          {BlanketPattern::candy, QObject::tr("Candy stripe")},
+          {BlanketPattern::cable, QObject::tr("Cable")},
+          {BlanketPattern::snowfall, QObject::tr("Snowfall")},
+          {BlanketPattern::uglySweater, QObject::tr("Ugly sweater")},
+          {BlanketPattern::tangledLights, QObject::tr("Tangled lights")},
           {BlanketPattern::officeParty, QObject::tr("Office party")}};
 }
 

@@ -13,8 +13,8 @@
 #include "focus/KnitPainter.h"
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
-#include "platform/RunLoop.h"
 #include "platform/Panel.h"
+#include "platform/RunLoop.h"
 #include "platform/layers/Blur.h"
 #include "runtime/DecorationPanel.h"
 
@@ -153,30 +153,30 @@ void BlanketView::bakeKnit() {
           QRectF(c * cw, r * ch, cw, ch).adjusted(-0.03 * cw, -0.03 * ch, 0.03 * cw, 0.03 * ch);
     }
   {
-  QPainter g(&knit_);
-  for (int r = 0; r < kSquareRows; ++r) {
-    // A band per row, edge to edge with the next, so no stitch is shaded twice.
-    const int top = int(std::lround(r * ch)), bottom = int(std::lround((r + 1) * ch));
-    const QRect band(0, top, knit_.width(), bottom - top);
-    // Ribs line up with the waves of the hanging cloth, deeper lower down.
-    const double depth = 0.45 + 0.55 * (r + 0.5) / 16;
-    QLinearGradient rib(0, 0, knit_.width(), 0);
-    for (int k = 0; k <= 2 * kSquareColumns; ++k) {
-      const double u = 0.5 * k;
-      const double D = 0.7 * std::sin(0.8 * u + 1.3) + 0.3 * std::sin(1.9 * u + 0.4);
-      rib.setColorAt(u / kSquareColumns, D < 0 ? rgb(0, 0, 0, -0.42 * D * depth) : rgb(1, 1, 1, 0.13 * D * depth));
+    QPainter g(&knit_);
+    for (int r = 0; r < kSquareRows; ++r) {
+      // A band per row, edge to edge with the next, so no stitch is shaded twice.
+      const int top = int(std::lround(r * ch)), bottom = int(std::lround((r + 1) * ch));
+      const QRect band(0, top, knit_.width(), bottom - top);
+      // Ribs line up with the waves of the hanging cloth, deeper lower down.
+      const double depth = 0.45 + 0.55 * (r + 0.5) / 16;
+      QLinearGradient rib(0, 0, knit_.width(), 0);
+      for (int k = 0; k <= 2 * kSquareColumns; ++k) {
+        const double u = 0.5 * k;
+        const double D = 0.7 * std::sin(0.8 * u + 1.3) + 0.3 * std::sin(1.9 * u + 0.4);
+        rib.setColorAt(u / kSquareColumns, D < 0 ? rgb(0, 0, 0, -0.42 * D * depth) : rgb(1, 1, 1, 0.13 * D * depth));
+      }
+      g.fillRect(band, rib);
+      if (r == 0) {
+        QLinearGradient fold(0, band.top(), 0, band.bottom() + 1);
+        fold.setColorAt(0, rgb(1, 1, 1, 0.22));
+        fold.setColorAt(0.2, rgb(1, 1, 1, 0.04));
+        fold.setColorAt(0.32, rgb(0, 0, 0, 0));
+        fold.setColorAt(0.5, rgb(0, 0, 0, 0.22));
+        fold.setColorAt(1, rgb(0, 0, 0, 0));
+        g.fillRect(band, fold);
+      }
     }
-    g.fillRect(band, rib);
-    if (r == 0) {
-      QLinearGradient fold(0, band.top(), 0, band.bottom() + 1);
-      fold.setColorAt(0, rgb(1, 1, 1, 0.22));
-      fold.setColorAt(0.2, rgb(1, 1, 1, 0.04));
-      fold.setColorAt(0.32, rgb(0, 0, 0, 0));
-      fold.setColorAt(0.5, rgb(0, 0, 0, 0.22));
-      fold.setColorAt(1, rgb(0, 0, 0, 0));
-      g.fillRect(band, fold);
-    }
-  }
   }
   // A knit without holes is stored without alpha: the painter then copies its squares
   // instead of blending them, the costliest part of a frame while the cloth moves.
@@ -233,7 +233,8 @@ void BlanketView::update(const std::vector<Point>& points) {
     x0 = std::max(x0, at(r, 0).x()), x1 = std::min(x1, at(r, kCols - 1).x());
   for (int c = 0; c < kCols; ++c)
     y0 = std::max(y0, at(0, c).y()), y1 = std::min(y1, at(BlanketController::kRows - 1, c).y());
-  inner_ = x0 + 12 < x1 - 12 && y0 + 12 < y1 - 12 ? QRectF(QPointF(x0 + 12, y0 + 12), QPointF(x1 - 12, y1 - 12)) : QRectF();
+  inner_ =
+      x0 + 12 < x1 - 12 && y0 + 12 < y1 - 12 ? QRectF(QPointF(x0 + 12, y0 + 12), QPointF(x1 - 12, y1 - 12)) : QRectF();
 
   tasselsLight_ = QPainterPath();
   tasselsDark_ = QPainterPath();
@@ -254,14 +255,16 @@ void BlanketView::update(const std::vector<Point>& points) {
     }
   // The blurred shadow is soft enough that a cloth moved by a point or two keeps it.
   for (qsizetype k = 0; k < outline_.size() && !shadowStale_; ++k)
-    shadowStale_ = shadowOutline_.size() != outline_.size() ||
-                   std::abs(outline_[k].x() - shadowOutline_[k].x()) + std::abs(outline_[k].y() - shadowOutline_[k].y()) > 2;
+    shadowStale_ =
+        shadowOutline_.size() != outline_.size() ||
+        std::abs(outline_[k].x() - shadowOutline_[k].x()) + std::abs(outline_[k].y() - shadowOutline_[k].y()) > 2;
   flush();
 }
 
 void BlanketView::makeShadow() {
   const QRectF box = outline_.boundingRect().adjusted(-40, -40, 40, 40);  // room for the blur to fade out
-  const QSize px(std::max(1, int(std::ceil(box.width() * kShadowScale))), std::max(1, int(std::ceil(box.height() * kShadowScale))));
+  const QSize px(std::max(1, int(std::ceil(box.width() * kShadowScale))),
+                 std::max(1, int(std::ceil(box.height() * kShadowScale))));
   shadow_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
   shadow_.fill(Qt::transparent);
   {
@@ -334,7 +337,8 @@ void BlanketView::unroll(double shown, double above) {
   const double knitBefore = knitOpacity_;
   knitOpacity_ = above > 1 ? 0 : 1;
   if (knitBefore != knitOpacity_ || shown != shown_) {
-    const double from = rollTop_ + std::max(std::min(shown_, shown), 6.0), to = rollTop_ + std::max(std::max(shown_, shown), 6.0);
+    const double from = rollTop_ + std::max(std::min(shown_, shown), 6.0),
+                 to = rollTop_ + std::max(std::max(shown_, shown), 6.0);
     const QRectF cloth = outline_.boundingRect();
     dirty(knitBefore != knitOpacity_ ? cloth : QRectF(cloth.left(), from, cloth.width(), to - from));
   }

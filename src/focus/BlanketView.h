@@ -84,8 +84,8 @@ class BlanketView {
 
   BlanketController& controller_;
   QSizeF size_;
-  QImage picture_;        // the knit as painted, dropped after the unrolling
-  QImage knit_;           // the squares' bitmap: the knit with the ribs and the top fold worked in
+  QImage picture_;                        // the knit as painted, dropped after the unrolling
+  QImage knit_;                           // the squares' bitmap: the knit with the ribs and the top fold worked in
   std::array<QRectF, kSquares> cells_{};  // each square's part of `knit_`, overlap included
   std::array<Quad, kSquares> quads_{};
   std::array<bool, kSquares> turned_{};
@@ -103,7 +103,7 @@ class BlanketView {
   std::array<Tassel, 3 * (BlanketController::kColumns - 1)> tassels_{};
   std::array<QImage, 18> tasselSprites_;  // nine curls, dark then light
   double tasselSpriteScale_ = 0;
-  QImage shadow_;         // the drop shadow, small and blurred, scaled up when drawn
+  QImage shadow_;  // the drop shadow, small and blurred, scaled up when drawn
   QRectF shadowRect_;
   QPolygonF shadowOutline_;  // the outline the shadow was made for
   bool shadowStale_ = false;

@@ -44,18 +44,17 @@ std::optional<QRectF> FireplaceController::warmth() const {
 void FireplaceController::place() {
   const double s = side(store_.fireSize());
   // y up: the corner is the bottom-left one
-  const QPointF corner = piece_->place(QSizeF(s, s), [s](const QRectF& visible) {
-    return QPointF(visible.center().x() - s / 2, visible.top() + 24);
-  });
+  const QPointF corner = piece_->place(
+      QSizeF(s, s), [s](const QRectF& visible) { return QPointF(visible.center().x() - s / 2, visible.top() + 24); });
   const QRectF frame(corner, QSizeF(s, s));
   if (panel->frame() != frame) panel->setFrame(frame);
   hearth_->setSize(frame.size());
   // Clicks are taken over the glow, or without it over the logs and flames: a region of
   // its own spares the panel from working out, every frame, where the flicker has drawn.
   const double k = s / 400;
-  panel->window().setInputRegion(std::vector<QRect>{
-      store_.fireGlow() ? QRect(0, 0, int(s), int(s))
-                        : QRectF(QPointF(40 * k, 0), QPointF(360 * k, 390 * k)).toAlignedRect()});
+  panel->window().setInputRegion(
+      std::vector<QRect>{store_.fireGlow() ? QRect(0, 0, int(s), int(s))
+                                           : QRectF(QPointF(40 * k, 0), QPointF(360 * k, 390 * k)).toAlignedRect()});
   const auto editing = store_.editingDay();
   const bool editingFire = editing && *editing == Day::fireplace;
   panel->lift(store_.fireOnTop() || editingFire || store_.morningPlaying(), WindowLevel::normal);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "components/StoreBindings.h"
 #include "components/ButtonStyles.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
@@ -12,6 +11,7 @@
 #include "components/Palette.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "focus/FireplaceController.h"
 #include "platform/Clock.h"
 #include "runtime/Fonts.h"
@@ -42,9 +42,7 @@ ui::View TimerCard(AdventStore& store, ui::Color cardColor) {
   return Component([&store, cardColor](Ctx& c) {
     const auto end = store.focusEnd();
     const FocusCard card = focusCard(end.value_or(Clock::now()), Clock::now(), store.focusMinutes());
-    const View big = Text(card.big)
-                         .font(Fonts::heading(card.bigSize))
-                         .monospacedDigit();
+    const View big = Text(card.big).font(Fonts::heading(card.bigSize)).monospacedDigit();
     const View body =
         VStack(HAlign::center, 10,
                {big,
@@ -70,11 +68,12 @@ FocusCard focusCard(Date end, Date now, int minutes) {
   left = std::min(left, std::max(total, 3600.0));
   const double share = std::min(left / total, 1.0);
   if (left <= 0)
-    return {true,  QObject::tr("Time for a break"), 20, QObject::tr("The fire has burnt out."), 1,
-            QObject::tr("Relight the fire")};
+    return {true, QObject::tr("Time for a break"), 20, QObject::tr("The fire has burnt out."),
+            1,    QObject::tr("Relight the fire")};
   const auto s = static_cast<long long>(std::ceil(std::min(left, 1e12)));  // a whole number only when it fits one
-  return {false, QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')), 34,
-          QObject::tr("until your break"), 1 - share, QObject::tr("Stop the timer")};
+  return {false,     QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0')),
+          34,        QObject::tr("until your break"),
+          1 - share, QObject::tr("Stop the timer")};
 }
 
 ui::Children FireplacePage(AdventStore& store, ui::Color cardColor) {
@@ -100,21 +99,20 @@ ui::Children FireplacePage(AdventStore& store, ui::Color cardColor) {
     page.push_back(TimerCard(store, cardColor));
     return page;
   }
-  View start = store.focusMinutes() < 1
-                   ? Text(QObject::tr("No timer: it just keeps burning."))
-                         .font(Fonts::text(12, Fonts::TextWeight::regular))
-                         .foreground(Color::secondary())
-                         .padding(kTop, 6)
-                   : Button(
-                         [&store] {
-                           store.bringBack({Day::fireplace});
-                           store.startFocus();
-                         },
-                         Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))
-                         .buttonStyle(FestiveButtonStyle())
-                         .padding(kTop, 8);
-  page.push_back(Rows({LabeledControl(QObject::tr("How long"), Segmented<int>(minutes, bind(store.focusMinutes), 13)),
-                       start}));
+  View start = store.focusMinutes() < 1 ? Text(QObject::tr("No timer: it just keeps burning."))
+                                              .font(Fonts::text(12, Fonts::TextWeight::regular))
+                                              .foreground(Color::secondary())
+                                              .padding(kTop, 6)
+                                        : Button(
+                                              [&store] {
+                                                store.bringBack({Day::fireplace});
+                                                store.startFocus();
+                                              },
+                                              Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))
+                                              .buttonStyle(FestiveButtonStyle())
+                                              .padding(kTop, 8);
+  page.push_back(
+      Rows({LabeledControl(QObject::tr("How long"), Segmented<int>(minutes, bind(store.focusMinutes), 13)), start}));
   if (const auto wrap = store.wrapEnd(); wrap && *wrap > Clock::now())
     page.push_back(Hints({QObject::tr("Starting this stops the wrapped windows\u2019 timer.")}));
   return page;

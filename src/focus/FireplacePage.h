@@ -13,11 +13,11 @@ class AdventStore;
 // What the timer card shows for an end date at a moment.
 struct FocusCard {
   bool burntOut;
-  QString big;      // "24:59" or "Time for a break"
+  QString big;  // "24:59" or "Time for a break"
   double bigSize;
-  QString under;    // the line under it
-  double filled;    // the bar, 0 to 1
-  QString button;   // stops the timer or relights the fire
+  QString under;   // the line under it
+  double filled;   // the bar, 0 to 1
+  QString button;  // stops the timer or relights the fire
   bool operator==(const FocusCard&) const = default;
 };
 FocusCard focusCard(Date end, Date now, int minutes);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Clock.h"
 #include "focus/FlameLoop.h"
+#include "platform/Clock.h"
 #include "platform/Workspace.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
@@ -124,11 +124,10 @@ void FireplaceView::sync() {
     const QRectF box(QPointF(std::floor(room.left()), std::floor(room.top())),
                      QPointF(std::ceil(room.right()), std::ceil(room.bottom())));
     flames_->setFrame(box);
-    flames_->setFlames({pictureImage("fire_flame1", drawn), pictureImage("fire_flame2", drawn),
-                        pictureImage("fire_flame3", drawn)},
-                       QRectF(kFlamesPart.x() / 700, kFlamesPart.y() / 700, kFlamesPart.width() / 700,
-                              kFlamesPart.height() / 700),
-                       placed.translated(-box.topLeft()), QPointF(200 * k, 96 * k) - box.topLeft());
+    flames_->setFlames(
+        {pictureImage("fire_flame1", drawn), pictureImage("fire_flame2", drawn), pictureImage("fire_flame3", drawn)},
+        QRectF(kFlamesPart.x() / 700, kFlamesPart.y() / 700, kFlamesPart.width() / 700, kFlamesPart.height() / 700),
+        placed.translated(-box.topLeft()), QPointF(200 * k, 96 * k) - box.topLeft());
     char_->setFrame(logs_->bounds());
     charShape_->setContentsRect(logs_->contentsRect());
     charShape_->setFrame(char_->bounds());
@@ -166,11 +165,11 @@ void FireplaceView::burn() {
   // moves the flames a fraction of a pixel a second) is set at once, so a still fire
   // with its motion reduced draws nothing between ticks.
   const double side = root_->bounds().width();
-  const double seen = std::max({std::abs(std::min(6 * d, 1.0) - fire_->opacity()) * 255,
-                                std::abs(0.62 * (1 - d) - char_->opacity()) * 255,
-                                std::abs(std::max(d, 0.01) - std::get<double>(fire_->value("transform.scale.y"))) * side,
-                                std::abs(std::max(0.0, 1 - std::abs(d - 0.2) / 0.2) - embers_->opacity()) * 255,
-                                std::abs((glow ? 0.8 * d : 0) - innerGlow_->opacity()) * 255});
+  const double seen = std::max(
+      {std::abs(std::min(6 * d, 1.0) - fire_->opacity()) * 255, std::abs(0.62 * (1 - d) - char_->opacity()) * 255,
+       std::abs(std::max(d, 0.01) - std::get<double>(fire_->value("transform.scale.y"))) * side,
+       std::abs(std::max(0.0, 1 - std::abs(d - 0.2) / 0.2) - embers_->opacity()) * 255,
+       std::abs((glow ? 0.8 * d : 0) - innerGlow_->opacity()) * 255});
   const auto look = [&] {
     fire_->setOpacity(std::min(6 * d, 1.0));
     fire_->setTransform(Transform3D::scale(0.5 + 0.5 * d, std::max(d, 0.01)));

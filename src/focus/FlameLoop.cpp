@@ -88,9 +88,8 @@ FlameLoop::Frame FlameLoop::render(int index, double scale, const QRectF& b) con
     g.setRenderHint(QPainter::SmoothPixmapTransform);
     g.setRenderHint(QPainter::Antialiasing);
     // The layer's coordinates (y up) onto the frame's pixels (y down).
-    const QTransform toPixels =
-        QTransform::fromTranslate(-b.x(), -b.y()) * QTransform::fromScale(scale, -scale) *
-        QTransform::fromTranslate(0, b.height() * scale);
+    const QTransform toPixels = QTransform::fromTranslate(-b.x(), -b.y()) * QTransform::fromScale(scale, -scale) *
+                                QTransform::fromTranslate(0, b.height() * scale);
     const double phase = double(index) / kFrames;
     const QPointF c = look_->pivot;
     const QRectF r = look_->placed;
@@ -148,8 +147,8 @@ void FlameLoop::drawContent(QPainter& q, const Layer& p, double scale, double la
   const Frame& f = frame(frameIndex(layerTime), made, b);
   if (f.image.width() <= 1 && f.image.height() <= 1) return;
   const QTransform w = q.transform();
-  const QTransform fromFrame = QTransform::fromScale(1 / made, -1 / made) *
-                               QTransform::fromTranslate(b.x(), b.y() + b.height()) * w;
+  const QTransform fromFrame =
+      QTransform::fromScale(1 / made, -1 / made) * QTransform::fromTranslate(b.x(), b.y() + b.height()) * w;
   q.save();
   if (fromFrame.type() <= QTransform::TxTranslate) {
     // At the frame's own size: copied whole pixels, not filtered.

@@ -36,14 +36,18 @@ std::shared_ptr<Layer> picture(const QString& name) {
 }
 
 void setPicture(Layer& layer, const QString& name) {
-  if (auto image = Art::picture(name)) layer.setContents(*image);
-  else layer.setContents(QImage());
+  if (auto image = Art::picture(name))
+    layer.setContents(*image);
+  else
+    layer.setContents(QImage());
 }
 
 void setPattern(Layer& layer, const QString& name, QSizeF tile) {
   // The layer engine keeps one scaled tile per picture and size, shared by every pane.
-  if (auto image = Art::picture(name)) layer.setBackgroundPattern(*image, tile);
-  else layer.setBackgroundColor(Qt::transparent);
+  if (auto image = Art::picture(name))
+    layer.setBackgroundPattern(*image, tile);
+  else
+    layer.setBackgroundColor(Qt::transparent);
 }
 
 std::shared_ptr<GradientLayer> gradient(std::vector<QColor> colours, QPointF from, QPointF to) {
@@ -58,9 +62,7 @@ QColor white(double a) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(a))
 QColor black(double a) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(a)); }
 
 // Mirrors about the layer's own centre: corner 0 as drawn, 1 left-right, 2 top-bottom, 3 both.
-Transform3D mirror(int corner) {
-  return Transform3D::scale(corner % 2 == 1 ? -1 : 1, corner >= 2 ? -1 : 1);
-}
+Transform3D mirror(int corner) { return Transform3D::scale(corner % 2 == 1 ? -1 : 1, corner >= 2 ? -1 : 1); }
 
 QPointF cornerPosition(int corner, QSizeF size, double w, double h) {
   const double x = corner % 2 == 0 ? size.width() / 2 : w - size.width() / 2;

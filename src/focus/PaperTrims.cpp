@@ -1,8 +1,8 @@
 // The band of paper along the inside edge of every window left unwrapped: four strips of
 // tiled paper mitred at the corners, faded out while the window is moved by the system.
+#include <unistd.h>
 #include <QPainterPath>
 #include <cmath>
-#include <unistd.h>
 
 #include "focus/WrapController.h"
 #include "platform/Clock.h"
@@ -63,8 +63,8 @@ WrapController::Trim::Trim()
       paper->addSublayer(edges.back());
     }
     band->setFillRule(FillRule::EvenOdd);
-    for (auto [line, colour] : {std::pair{inner, QColor::fromRgbF(0, 0, 0, 0.22f)},
-                                std::pair{outer, QColor::fromRgbF(1, 1, 1, 0.28f)}}) {
+    for (auto [line, colour] :
+         {std::pair{inner, QColor::fromRgbF(0, 0, 0, 0.22f)}, std::pair{outer, QColor::fromRgbF(1, 1, 1, 0.28f)}}) {
       line->setFillColor(Qt::transparent);
       line->setStrokeColor(colour);
       line->setLineWidth(1);
@@ -93,17 +93,20 @@ void WrapController::layoutTrim(Trim& trim, const QRectF& rect, BowStyle style) 
         polygon({{0, 0}, {kBand, kBand}, {kBand, h - kBand}, {0, h}}),
         polygon({{w, 0}, {w, h}, {w - kBand, h - kBand}, {w - kBand, kBand}}),
     };
-    const QRectF tiles[4] = {{0, h - kBand, kTile, kBand}, {0, 0, kTile, kBand}, {0, 0, kBand, kTile},
-                             {w - kBand, 0, kBand, kTile}};
+    const QRectF tiles[4] = {
+        {0, h - kBand, kTile, kBand}, {0, 0, kTile, kBand}, {0, 0, kBand, kTile}, {w - kBand, 0, kBand, kTile}};
     for (size_t i = 0; i < 4; ++i) {
       const bool horizontal = i < 2;
       const auto& image = horizontal ? across : side;
       trim.edges[i]->setFrame(all);
-      if (image) trim.tiles[i]->setContents(*image);
-      else trim.tiles[i]->setContents(QImage());
+      if (image)
+        trim.tiles[i]->setContents(*image);
+      else
+        trim.tiles[i]->setContents(QImage());
       trim.tiles[i]->setFrame(tiles[i]);
       trim.edges[i]->setInstanceCount(std::max(1, static_cast<int>(std::ceil((horizontal ? w : h) / kTile))));
-      trim.edges[i]->setInstanceTransform(horizontal ? Transform3D::translation(kTile, 0) : Transform3D::translation(0, kTile));
+      trim.edges[i]->setInstanceTransform(horizontal ? Transform3D::translation(kTile, 0)
+                                                     : Transform3D::translation(0, kTile));
       trim.mitres[i]->setFrame(all);
       trim.mitres[i]->setPath(mitres[i]);
     }

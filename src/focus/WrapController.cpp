@@ -43,15 +43,15 @@ bool WrapController::wants(const QString& app, std::int64_t pid, std::optional<s
 }
 
 QString WrapController::lookKey() const {
-  return rawText(store_.wrapStyle()) + QLatin1Char('|') + (store_.wrapTag() ? QStringLiteral("true") : QStringLiteral("false")) +
-         QLatin1Char('|') + rawText(store_.wrapTagArt()) + QLatin1Char('|') + store_.wrapTagText();
+  return rawText(store_.wrapStyle()) + QLatin1Char('|') +
+         (store_.wrapTag() ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('|') +
+         rawText(store_.wrapTagArt()) + QLatin1Char('|') + store_.wrapTagText();
 }
 
 void WrapController::refresh() { store_.isShowing(Day::wrap) ? start() : stop(); }
 
 void WrapController::start() {
-  if (!ticker_)
-    ticker_ = std::make_unique<Pacer>([this](Timer& t) { step(t); }, 1.0 / 30, 0.2, 4);
+  if (!ticker_) ticker_ = std::make_unique<Pacer>([this](Timer& t) { step(t); }, 1.0 / 30, 0.2, 4);
   if (!ticker_->isRunning()) ticker_->start();
   if (watchers_.empty()) {
     auto changed = [this](bool space) {
@@ -66,12 +66,13 @@ void WrapController::start() {
     watchers_.push_back(Events::shared().workspaceChanged.connect([changed](int) { changed(true); }));
   }
   if (!clickWatcher_) {
-    clickWatcher_ = Events::shared().click.connect([self = std::weak_ptr<WrapController*>(self_)](const Events::Click& c) {
-      auto me = self.lock();
-      if (!me || c.button != 1 || !(*me)->isRunning()) return;
-      (*me)->hurry();
-      (*me)->ticker_->wake();
-    });
+    clickWatcher_ =
+        Events::shared().click.connect([self = std::weak_ptr<WrapController*>(self_)](const Events::Click& c) {
+          auto me = self.lock();
+          if (!me || c.button != 1 || !(*me)->isRunning()) return;
+          (*me)->hurry();
+          (*me)->ticker_->wake();
+        });
   }
   readWindows();
 }
@@ -182,9 +183,7 @@ void WrapController::readWindows() {
   for (const WindowInfo& w : list) {
     if (paneSlots_.full(limit)) break;
     if (!qualifies(w, self)) continue;
-    if (unwrapped_.count(w.number) ||
-        !wants(w.owner, w.pid, lastFront_, top, chosen, showAll, apps))
-      continue;
+    if (unwrapped_.count(w.number) || !wants(w.owner, w.pid, lastFront_, top, chosen, showAll, apps)) continue;
     paneSlots_.take(w.number);
     const auto seenAt = firstSeen_.find(w.number);
     const double age = seenAt == firstSeen_.end() ? 0 : now - seenAt->second;
@@ -215,8 +214,10 @@ void WrapController::readWindows() {
     WindowGlide::show({pane->panel}, !gliding);
     if (fresh) {
       stackAbove(*pane->panel, w.number);
-      if (age < 4 || spaceAge < 3) fadeIn(*pane);
-      else putOn(*pane);
+      if (age < 4 || spaceAge < 3)
+        fadeIn(*pane);
+      else
+        putOn(*pane);
     } else if ((WindowDressing::underFrost({pane->panel}, w.number, place) ||
                 (!buttonDown && isOutOfPlace(*pane->panel, w.number, place, ours))) &&
                WindowDressing::mayRestack(*pane->panel)) {
@@ -225,8 +226,10 @@ void WrapController::readWindows() {
   }
 
   paneSlots_.sweep(panes_, [&](std::uint32_t w, const std::shared_ptr<Pane>& pane) {
-    if (onScreen.count(w)) slipOff(pane);
-    else orderOut(*pane);
+    if (onScreen.count(w))
+      slipOff(pane);
+    else
+      orderOut(*pane);
   });
   lastOnScreen_ = onScreen;
   WindowDressing::takeOffAll(WindowDressing::Dress::wrap);

@@ -122,8 +122,8 @@ class WrapController : public Decoration {
   // The window's own icon, read from the desktop, at most `pixels` wide; null without one.
   static QImage windowIcon(std::uint32_t window, int pixels);
   BowStyle style(std::uint32_t window);
-  static bool isOutOfPlace(const DecorationPanel& panel, std::uint32_t target, const std::map<std::uint32_t, int>& place,
-                           const std::vector<bool>& ours);
+  static bool isOutOfPlace(const DecorationPanel& panel, std::uint32_t target,
+                           const std::map<std::uint32_t, int>& place, const std::vector<bool>& ours);
 
   // Trims of the qualifying windows not in `wrapped`, while the trim setting is on.
   void readTrims(const std::set<std::uint32_t>& wrapped);

@@ -1,11 +1,10 @@
 #include "focus/WrapPage.h"
 
+#include <unistd.h>
 #include <QObject>
 #include <algorithm>
 #include <cmath>
-#include <unistd.h>
 
-#include "components/StoreBindings.h"
 #include "components/ButtonStyles.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
@@ -14,6 +13,7 @@
 #include "components/PictureRow.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "focus/WrapController.h"
 #include "platform/Clock.h"
 #include "platform/WindowSource.h"
@@ -76,8 +76,10 @@ QStringList wrapApps(const QStringList& running, const QStringList& chosen) {
 
 QStringList toggled(const QStringList& chosen, const QString& name) {
   QStringList out = chosen;
-  if (out.contains(name)) out.removeAll(name);
-  else out.push_back(name);
+  if (out.contains(name))
+    out.removeAll(name);
+  else
+    out.push_back(name);
   return out;
 }
 
@@ -90,21 +92,24 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
       {BowStyle::blue, QObject::tr("Blue")},       {BowStyle::mix, QObject::tr("Mix")}};
   const std::vector<std::pair<WrapWhen, QString>> whens{{WrapWhen::focus, QObject::tr("During a focus timer")},
                                                         {WrapWhen::always, QObject::tr("All the time")}};
-  const std::vector<std::pair<int, QString>> minutes{
-      {15, QObject::tr("15 min")}, {25, QObject::tr("25 min")}, {45, QObject::tr("45 min")}, {60, QObject::tr("1 hour")}};
+  const std::vector<std::pair<int, QString>> minutes{{15, QObject::tr("15 min")},
+                                                     {25, QObject::tr("25 min")},
+                                                     {45, QObject::tr("45 min")},
+                                                     {60, QObject::tr("1 hour")}};
   const std::vector<std::pair<WrapApps, QString>> which{{WrapApps::others, QObject::tr("Every other app")},
                                                         {WrapApps::chosen, QObject::tr("Chosen apps")}};
   const bool focus = store.wrapWhen() == WrapWhen::focus;
   const auto end = store.wrapEnd();
 
   Children page{
-      DayHeader(Day::wrap, QObject::tr("Wrapped windows"),
-                QObject::tr("Wrap your other apps in paper and a bow while you focus. Wrap them all, or pick which ones."),
-                showWrap),
+      DayHeader(
+          Day::wrap, QObject::tr("Wrapped windows"),
+          QObject::tr("Wrap your other apps in paper and a bow while you focus. Wrap them all, or pick which ones."),
+          showWrap),
       SectionTitle(QObject::tr("Paper")),
       Rows({PictureRow<BowStyle>(papers, bind(store.wrapStyle), [](const BowStyle& s) { return PaperSwatch(s); }),
-            SwitchRow(QObject::tr("Paper trim when unwrapped"), QObject::tr("A thin band of paper around each window"), {},
-                      {}, {}, bind(store.wrapTrim))}),
+            SwitchRow(QObject::tr("Paper trim when unwrapped"), QObject::tr("A thin band of paper around each window"),
+                      {}, {}, {}, bind(store.wrapTrim))}),
       SectionTitle(QObject::tr("When")),
   };
   Children when{LabeledControl(QObject::tr("Wrap them"), Segmented<WrapWhen>(whens, bind(store.wrapWhen), 13))};

@@ -20,8 +20,10 @@ template <class F>
 void edit(AdventStore& store, F&& change, bool animated = true) {
   gifts::List list = store.gifts();
   change(list);
-  if (animated) withAnimation(kEase, [&] { store.gifts.set(std::move(list)); });
-  else store.gifts.set(std::move(list));
+  if (animated)
+    withAnimation(kEase, [&] { store.gifts.set(std::move(list)); });
+  else
+    store.gifts.set(std::move(list));
 }
 
 View hairline() {
@@ -51,37 +53,43 @@ View GiftPersonCard(AdventStore& store, const QUuid& personID, Color cardColor) 
 
     Binding<QString> nameBinding{[&store, personID] { return gifts::nameOf(store.gifts(), personID); },
                                  [&store, personID](QString v) {
-                                   edit(store, [&](gifts::List& l) { gifts::rename(l, personID, v); }, false);
+                                   edit(
+                                       store, [&](gifts::List& l) { gifts::rename(l, personID, v); }, false);
                                  }};
-    View trash = askingRemove.get()
-        ? HStack(8, {Button([&store, personID] {
-                       edit(store, [&](gifts::List& l) { gifts::removePerson(l, personID); });
-                     },
-                            Text(QObject::tr("Remove")).font(Fonts::text(11.5, W::bold)).foreground(Brand::red)),
-                     Button([askingRemove] { withAnimation(kEase, [&] { askingRemove.set(false); }); },
-                            Text(QObject::tr("Keep")).font(Fonts::text(11.5, W::semibold)).foreground(Color::secondary()))})
-        : Button([askingRemove] { withAnimation(kEase, [&] { askingRemove.set(true); }); },
-                 Symbol("trash")
-                     .font(Font::system(10.5, Weight::semibold))
-                     .foreground(Color::secondary())
-                     .frame(22, 22)
-                     .contentShape(Rectangle()))
-              .help(QObject::tr("Take ") + orThem(name) + QObject::tr(" and their gifts off the list"))
-              .accessibilityLabel(QObject::tr("Remove ") + name);
+    View trash =
+        askingRemove.get()
+            ? HStack(
+                  8,
+                  {Button(
+                       [&store, personID] { edit(store, [&](gifts::List& l) { gifts::removePerson(l, personID); }); },
+                       Text(QObject::tr("Remove")).font(Fonts::text(11.5, W::bold)).foreground(Brand::red)),
+                   Button(
+                       [askingRemove] { withAnimation(kEase, [&] { askingRemove.set(false); }); },
+                       Text(QObject::tr("Keep")).font(Fonts::text(11.5, W::semibold)).foreground(Color::secondary()))})
+            : Button([askingRemove] { withAnimation(kEase, [&] { askingRemove.set(true); }); },
+                     Symbol("trash")
+                         .font(Font::system(10.5, Weight::semibold))
+                         .foreground(Color::secondary())
+                         .frame(22, 22)
+                         .contentShape(Rectangle()))
+                  .help(QObject::tr("Take ") + orThem(name) + QObject::tr(" and their gifts off the list"))
+                  .accessibilityLabel(QObject::tr("Remove ") + name);
     const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
-    Children rows{HStack(VAlign::center, 8,
-                         {Text(initial)
-                              .font(Fonts::text(11, W::bold))
-                              .foreground(Color::primary())
-                              .frame(22, 22)
-                              .background(Circle().fill(Color::secondary().opacity(0.22))),
-                          TextField(QObject::tr("Name"), nameBinding)
-                              .maxLength(gifts::kNameLength, nameBinding)
-                              .font(Fonts::text(14, W::bold))
-                              .fixedSize(true, false),
-                          Text(gifts::summary(list, personID)).font(Fonts::text(11.5, W::semibold)).foreground(Color::secondary()),
-                          Spacer(0), trash})
-                      .padding(kBottom, 4)};
+    Children rows{
+        HStack(
+            VAlign::center, 8,
+            {Text(initial)
+                 .font(Fonts::text(11, W::bold))
+                 .foreground(Color::primary())
+                 .frame(22, 22)
+                 .background(Circle().fill(Color::secondary().opacity(0.22))),
+             TextField(QObject::tr("Name"), nameBinding)
+                 .maxLength(gifts::kNameLength, nameBinding)
+                 .font(Fonts::text(14, W::bold))
+                 .fixedSize(true, false),
+             Text(gifts::summary(list, personID)).font(Fonts::text(11.5, W::semibold)).foreground(Color::secondary()),
+             Spacer(0), trash})
+            .padding(kBottom, 4)};
     for (const auto& g : gifts::giftsOf(list, personID)) rows.push_back(GiftLine(store, g.id).id(g.id.toString()));
     const auto add = [&store, personID, newGift, adding] {
       bool added = false;
@@ -90,14 +98,15 @@ View GiftPersonCard(AdventStore& store, const QUuid& personID, Color cardColor) 
       newGift.set({});
       adding.set(true);
     };
-    rows.push_back(cardRow({Symbol("plus").font(Font::system(10, Weight::bold)).foreground(Color::secondary()).frame(16, std::nullopt),
-                            TextField(QObject::tr("Add a gift for ") + orThem(name), newGift.binding())
-                                .maxLength(gifts::kIdeaLength, newGift.binding())
-                                .font(Fonts::text(13, W::regular))
-                                .focused(adding.binding())
-                                .onSubmit(add)
-                                .disabled(full)},
-                           32));
+    rows.push_back(cardRow(
+        {Symbol("plus").font(Font::system(10, Weight::bold)).foreground(Color::secondary()).frame(16, std::nullopt),
+         TextField(QObject::tr("Add a gift for ") + orThem(name), newGift.binding())
+             .maxLength(gifts::kIdeaLength, newGift.binding())
+             .font(Fonts::text(13, W::regular))
+             .focused(adding.binding())
+             .onSubmit(add)
+             .disabled(full)},
+        32));
     return VStack(HAlign::leading, 0, rows)
         .padding(kHorizontal, 12)
         .padding(kVertical, 10)
@@ -117,9 +126,13 @@ View GiftLine(AdventStore& store, const QUuid& id) {
                             if (g.id == id) return g.idea;
                           return QString();
                         },
-                        [&store, id](QString v) { edit(store, [&](gifts::List& l) { gifts::setIdea(l, id, v); }, false); }};
-  Binding<GiftStatus> status{[gift] { return gift.status; },
-                             [&store, id](GiftStatus s) { edit(store, [&](gifts::List& l) { gifts::setStatus(l, id, s); }); }};
+                        [&store, id](QString v) {
+                          edit(
+                              store, [&](gifts::List& l) { gifts::setIdea(l, id, v); }, false);
+                        }};
+  Binding<GiftStatus> status{
+      [gift] { return gift.status; },
+      [&store, id](GiftStatus s) { edit(store, [&](gifts::List& l) { gifts::setStatus(l, id, s); }); }};
   return cardRow({Symbol(wrapped ? "checkmark.circle.fill" : "gift")
                       .font(Font::system(11, Weight::semibold))
                       .foreground(wrapped ? Palette::pine : Color::secondary())

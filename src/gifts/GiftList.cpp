@@ -56,7 +56,8 @@ List giftsOf(const List& list, const QUuid& personID) {
 QString summary(const List& list, const QUuid& personID) {
   const List g = giftsOf(list, personID);
   if (g.empty()) return QObject::tr("No gifts yet");
-  const auto wrapped = std::count_if(g.begin(), g.end(), [](const GiftItem& i) { return i.status == GiftStatus::wrapped; });
+  const auto wrapped =
+      std::count_if(g.begin(), g.end(), [](const GiftItem& i) { return i.status == GiftStatus::wrapped; });
   return QString::number(wrapped) + QObject::tr(" of ") + QString::number(g.size()) + QObject::tr(" wrapped");
 }
 
@@ -75,9 +76,8 @@ QString giftName(const QString& typed) {
 bool addPerson(List& list, const QString& typed) {
   const QString name = giftName(typed);
   if (name.isEmpty() || int(list.size()) >= kMaxItems) return false;
-  const bool taken = std::any_of(list.begin(), list.end(), [&](const GiftItem& g) {
-    return g.person.compare(name, Qt::CaseInsensitive) == 0;
-  });
+  const bool taken = std::any_of(list.begin(), list.end(),
+                                 [&](const GiftItem& g) { return g.person.compare(name, Qt::CaseInsensitive) == 0; });
   if (!taken) list.push_back({QUuid::createUuid(), name, QString(), GiftStatus::idea, QUuid::createUuid()});
   return true;
 }

@@ -25,7 +25,8 @@ namespace {
 // Pine for the wrapped share of the written gifts, gold for the bought share.
 View ProgressBar(const gifts::List& list) {
   const double n = std::max<std::size_t>(1, gifts::written(list).size());
-  const double wrapped = gifts::count(list, GiftStatus::wrapped) / n, bought = gifts::count(list, GiftStatus::bought) / n;
+  const double wrapped = gifts::count(list, GiftStatus::wrapped) / n,
+               bought = gifts::count(list, GiftStatus::bought) / n;
   return Component([=](Ctx& c) {
     const auto scheme = c.dark() ? ColorScheme::dark : ColorScheme::light;
     const QColor track = Color::secondary().opacity(0.15).qcolor(scheme);
@@ -58,16 +59,18 @@ Children GiftListPage(AdventStore& store, Color cardColor) {
   const auto people = gifts::people(list);
   const auto real = gifts::real(list).size();
   const bool full = int(list.size()) >= gifts::kMaxItems;
-  const QString fullLine = QObject::tr("Your list is full at ") + QString::number(gifts::kMaxItems) + QObject::tr(" gifts.");
+  const QString fullLine =
+      QObject::tr("Your list is full at ") + QString::number(gifts::kMaxItems) + QObject::tr(" gifts.");
 
   Children page{DayHeader(Day::gifts, QObject::tr("Gift list and pile"),
                           QObject::tr("Plan gifts for everyone, with a present under your tree for each one."),
                           showing(store, Day::gifts))};
   if (store.hidden().contains(Day::tree))
     page.push_back(TreeNeeded(cardColor, Day::gifts, QObject::tr("Turn on the tree to see the presents.")));
-  page.push_back(HStack(VAlign::firstBaseline, 0,
-                        {SectionTitle(QObject::tr("Your gift list")), Spacer(),
-                         Text(gifts::progress(list)).font(Fonts::text(12, W::semibold)).foreground(Color::secondary())}));
+  page.push_back(
+      HStack(VAlign::firstBaseline, 0,
+             {SectionTitle(QObject::tr("Your gift list")), Spacer(),
+              Text(gifts::progress(list)).font(Fonts::text(12, W::semibold)).foreground(Color::secondary())}));
   if (!gifts::written(list).empty()) page.push_back(ProgressBar(list));
   Children cards;
   for (const auto& person : people)
@@ -87,8 +90,8 @@ Children GiftListPage(AdventStore& store, Color cardColor) {
   };
   if (real > std::size_t(gifts::kPileCap))
     rows.push_back(SwitchRow(QObject::tr("Show more presents"),
-                             QString::number(real) + QObject::tr(" gifts: up to ") + QString::number(gifts::kPileCapAll) +
-                                 QObject::tr(" show, further back"),
+                             QString::number(real) + QObject::tr(" gifts: up to ") +
+                                 QString::number(gifts::kPileCapAll) + QObject::tr(" show, further back"),
                              {}, {}, {}, bind(store.giftPileShowAll)));
   page.push_back(Rows(rows));
   // Leaving the page (or closing the popover) lets go of people whose name was erased.

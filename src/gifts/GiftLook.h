@@ -23,13 +23,13 @@ struct Spot {
 };
 
 struct Lid {
-  double wide;                   // the box picture's width in its own units
-  std::array<QPointF, 4> top;    // the lid's top face, from the picture's bottom left
+  double wide;                 // the box picture's width in its own units
+  std::array<QPointF, 4> top;  // the lid's top face, from the picture's bottom left
 };
 
 inline const std::array<QString, 3> kShapes{"cube", "tall", "wide"};
-inline const std::array<QString, 9> kPapers{"classic", "holly", "snowflake", "candy", "plum",
-                                            "evergreen", "midnight", "frost", "peppermint"};
+inline const std::array<QString, 9> kPapers{"classic",   "holly",    "snowflake", "candy",     "plum",
+                                            "evergreen", "midnight", "frost",     "peppermint"};
 
 // The look number: h = h * 31 + each character of the upper-case identifier text, in
 // wrapping 64-bit arithmetic, read as signed; its magnitude (the one value without one,
@@ -50,9 +50,9 @@ std::vector<GiftItem> shown(const std::vector<GiftItem>& list, bool showAll);
 // One present laid out in a pile `width` by `height` (the tree is width / 1.5 wide).
 struct Placed {
   QString art, shape;
-  QSizeF size;        // the layer's bounds
-  QPointF position;   // its bottom centre, pile coordinates (y up)
-  double z = 0;       // 0 for the back-most
+  QSizeF size;       // the layer's bounds
+  QPointF position;  // its bottom centre, pile coordinates (y up)
+  double z = 0;      // 0 for the back-most
   double up = 0;
 };
 // `natural` gives a picture's natural size (half its size in points), or none when missing.

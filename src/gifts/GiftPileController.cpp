@@ -186,10 +186,11 @@ void GiftPileController::layout() {
   presents_.clear();
 
   // Sizes from the files' headers: a layout decodes only pictures at sizes not yet held.
-  const auto placed = gifts::layout(gifts, size, store_.giftPileSize(), [](const QString& art) -> std::optional<QSizeF> {
-    if (const auto points = Art::size(art)) return *points / 2;
-    return std::nullopt;
-  });
+  const auto placed =
+      gifts::layout(gifts, size, store_.giftPileSize(), [](const QString& art) -> std::optional<QSizeF> {
+        if (const auto points = Art::size(art)) return *points / 2;
+        return std::nullopt;
+      });
   Transaction::begin();
   Transaction::setDisableActions(true);
   root_->setFrame(QRectF(QPointF(0, 0), size));
@@ -360,7 +361,8 @@ void GiftPileController::openPresents() {
     layer.addSublayer(lid);
 
     const double d = double(i) * 0.14;
-    lid->addAnimation(keyframes("transform.translation.y", {0, 0.34 * h, 0.88 * 0.34 * h, 0.34 * h, 0}, t0 + d), "rise");
+    lid->addAnimation(keyframes("transform.translation.y", {0, 0.34 * h, 0.88 * 0.34 * h, 0.34 * h, 0}, t0 + d),
+                      "rise");
     lid->addAnimation(keyframes("transform.rotation.z", {0, 0.24, 0.19, 0.24, 0}, t0 + d), "tip");
     glow->addAnimation(keyframes("opacity", {0, 1, 1, 1, 0}, t0 + d), "shine");
 
@@ -374,8 +376,8 @@ void GiftPileController::openPresents() {
     sparks->setZPosition(100);
     const double Y = 0.75 * B.width();
     std::vector<std::shared_ptr<EmitterCell>> cells;
-    for (const QColor& colour : {QColor::fromRgbF(1, 0.82, 0.36, 1), QColor::fromRgbF(0.95, 0.3, 0.26, 1),
-                                 QColor::fromRgbF(1, 1, 1, 1)}) {
+    for (const QColor& colour :
+         {QColor::fromRgbF(1, 0.82, 0.36, 1), QColor::fromRgbF(0.95, 0.3, 0.26, 1), QColor::fromRgbF(1, 1, 1, 1)}) {
       auto cell = EmitterCell::make();
       cell->contents = spark;
       cell->color = colour;

@@ -7,18 +7,17 @@ namespace bk {
 
 // The presents stand under the tree of their display and follow it.
 const DecorationDescriptor& giftsDescriptor() {
-  static const DecorationDescriptor d{
-      .day = Day::gifts,
-      .name = "gifts",
-      .page = [](const PageContext& c) { return GiftListPage(c.store, c.card); },
-      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
-        auto pile = std::make_unique<GiftPileController>(c.store, c.displayIndex);
-        Decoration* tree = c.made(Day::tree);
-        pile->treeWindow = [tree] { return tree ? tree->standingWindow() : nullptr; };
-        return pile;
-      },
-      .perDisplay = true,
-      .partOf = Day::tree};
+  static const DecorationDescriptor d{.day = Day::gifts,
+                                      .name = "gifts",
+                                      .page = [](const PageContext& c) { return GiftListPage(c.store, c.card); },
+                                      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
+                                        auto pile = std::make_unique<GiftPileController>(c.store, c.displayIndex);
+                                        Decoration* tree = c.made(Day::tree);
+                                        pile->treeWindow = [tree] { return tree ? tree->standingWindow() : nullptr; };
+                                        return pile;
+                                      },
+                                      .perDisplay = true,
+                                      .partOf = Day::tree};
   return d;
 }
 

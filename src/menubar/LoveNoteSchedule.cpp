@@ -4,9 +4,7 @@
 
 namespace bk {
 namespace {
-double within(const double (&range)[2]) {
-  return uniform(range[0], range[1]);
-}
+double within(const double (&range)[2]) { return uniform(range[0], range[1]); }
 }  // namespace
 
 LoveNoteSchedule::LoveNoteSchedule(Date now) : next_(now + within(kFirstAfter)) {}

@@ -15,10 +15,10 @@ class LoveNoteSchedule {
  public:
   static constexpr double kFirstAfter[2] = {180, 300};
   static constexpr double kNextAfter[2] = {5400, 10800};
-  static constexpr double kLeavesAfter = 600;  // an offered note nobody opens
-  static constexpr double kClosesAfter = 14;   // an open note
-  static constexpr double kActiveWithin = 120; // seconds since the last input that count as present
-  static constexpr double kRetryAfter = 300;   // a due note while the user is away
+  static constexpr double kLeavesAfter = 600;   // an offered note nobody opens
+  static constexpr double kClosesAfter = 14;    // an open note
+  static constexpr double kActiveWithin = 120;  // seconds since the last input that count as present
+  static constexpr double kRetryAfter = 300;    // a due note while the user is away
 
   enum class Step { none, offer, leave };
 

@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "components/Palette.h"
-#include "menubar/LoveNotes.h"
 #include "components/PaperGrain.h"
+#include "menubar/LoveNotes.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "platform/layers/Blur.h"
@@ -51,7 +51,8 @@ QImage glow(const QImage& heart, double radius) {
   QPainter p(&image);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QSizeF fitted = heart.deviceIndependentSize().scaled(kHeart * kScale, kHeart * kScale, Qt::KeepAspectRatio);
-  p.drawImage(QRectF(QPointF((image.width() - fitted.width()) / 2, (image.height() - fitted.height()) / 2), fitted), heart);
+  p.drawImage(QRectF(QPointF((image.width() - fitted.width()) / 2, (image.height() - fitted.height()) / 2), fitted),
+              heart);
   p.setCompositionMode(QPainter::CompositionMode_SourceIn);
   p.fillRect(image.rect(), kGlow.qcolor());
   p.end();
@@ -162,29 +163,30 @@ View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::funct
                            .contentShape(Rectangle())
                            .onTap(onOpen)
                            .help(QObject::tr("A little note for you"))
-                           .onAppear([bob] { withAnimation(ui::Animation::easeInOut(1.5).repeatForever(true), [&] { bob.set(true); }); })
+                           .onAppear([bob] {
+                             withAnimation(ui::Animation::easeInOut(1.5).repeatForever(true), [&] { bob.set(true); });
+                           })
                            .onDisappear([bob] { withoutAnimation([&] { bob.set(false); }); })
                            .padding(kTop, 40)
                            .id("heart")
                            .transition(Transition::fade()));
     } else {
-      const View card =
-          VStack(HAlign::center, 5,
-                 {picture(heart, 12),
-                  Text(*model.message())
-                      .font(Fonts::text(13, W::semibold))
-                      .foreground(Palette::ink)
-                      .multilineTextAlignment(TextAlignment::center)
-                      .fixedSize(false, true),
-                  Text(QObject::tr("From the mistletoe"))
-                      .font(Fonts::text(9.5, W::semibold))
-                      .foreground(Palette::berryDark.opacity(0.7))})
-              .padding(EdgeInsets{10, 12, 10, 12})
-              .frame(kW - 18, kH - 12)
-              .background(RoundedRectangle(6).fill(Palette::cream))
-              .overlay(PaperGrainOverlay().opacity(0.6).clipShape(RoundedRectangle(6)))
-              .shadow(Color::black(0.12), 2, 0, 1)
-              .offset(0, cardUp.get() ? -kCardRise : 4);
+      const View card = VStack(HAlign::center, 5,
+                               {picture(heart, 12),
+                                Text(*model.message())
+                                    .font(Fonts::text(13, W::semibold))
+                                    .foreground(Palette::ink)
+                                    .multilineTextAlignment(TextAlignment::center)
+                                    .fixedSize(false, true),
+                                Text(QObject::tr("From the mistletoe"))
+                                    .font(Fonts::text(9.5, W::semibold))
+                                    .foreground(Palette::berryDark.opacity(0.7))})
+                            .padding(EdgeInsets{10, 12, 10, 12})
+                            .frame(kW - 18, kH - 12)
+                            .background(RoundedRectangle(6).fill(Palette::cream))
+                            .overlay(PaperGrainOverlay().opacity(0.6).clipShape(RoundedRectangle(6)))
+                            .shadow(Color::black(0.12), 2, 0, 1)
+                            .offset(0, cardUp.get() ? -kCardRise : 4);
       const View seal = ZStack({Circle().fill(kSeal).shadow(Color::black(0.25), 1.5, 0, 1),
                                 stamp ? Image(*stamp).resizable().scaledToFit().frame(11.0, 11.0) : Empty()})
                             .frame(24.0, 24.0)
@@ -196,12 +198,18 @@ View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::funct
           // The envelope's drop shadow falls from its back, which never changes, so it is
           // blurred once; the card casts its own.
           ZStack({grained(RoundedRectangle(7), kPaper).shadow(Color::black(0.28), 12, 0, 6),
-                  flap().fill(kLining).frame(kW, 0.62 * kH).scaleEffect(1, -1, UnitPoint::top())
-                      .frame(kW, kH, Alignment::top()).opacity(flapOpen.get() ? 1 : 0),
-                  card,
-                  grained(pocket(), kPocket).shadow(Color::black(0.08), 1, 0, -1),
-                  grained(flap(), kFlap).shadow(Color::black(0.12), 1.5, 0, 1)
-                      .frame(kW, 0.62 * kH).frame(kW, kH, Alignment::top()).opacity(flapOpen.get() ? 0 : 1),
+                  flap()
+                      .fill(kLining)
+                      .frame(kW, 0.62 * kH)
+                      .scaleEffect(1, -1, UnitPoint::top())
+                      .frame(kW, kH, Alignment::top())
+                      .opacity(flapOpen.get() ? 1 : 0),
+                  card, grained(pocket(), kPocket).shadow(Color::black(0.08), 1, 0, -1),
+                  grained(flap(), kFlap)
+                      .shadow(Color::black(0.12), 1.5, 0, 1)
+                      .frame(kW, 0.62 * kH)
+                      .frame(kW, kH, Alignment::top())
+                      .opacity(flapOpen.get() ? 0 : 1),
                   seal})
               .frame(kW, kH)
               .allowsHitTesting(false)

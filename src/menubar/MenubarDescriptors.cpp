@@ -15,11 +15,12 @@ const DecorationDescriptor& stockingsDescriptor() {
       .page = [](const PageContext& c) -> ui::Children { return {StockingsPage(c.store, c.card)}; },
       .make = makeOnDisplay<StockingsController>,
       .perDisplay = true,
-      .followTray = [](Decoration& d, const TrayPlace& tray) {
-        auto& stockings = static_cast<StockingsController&>(d);
-        stockings.menuIconX = tray.iconX;
-        if (tray.popoverMoved) stockings.setPopoverFrame(tray.popover);
-      }};
+      .followTray =
+          [](Decoration& d, const TrayPlace& tray) {
+            auto& stockings = static_cast<StockingsController&>(d);
+            stockings.menuIconX = tray.iconX;
+            if (tray.popoverMoved) stockings.setPopoverFrame(tray.popover);
+          }};
   return d;
 }
 

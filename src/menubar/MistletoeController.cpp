@@ -49,16 +49,19 @@ MistletoeController::MistletoeController(AdventStore& store)
   panel_->setContentLayer(view_.root());
   ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 60, 0.2, 4);
   // Only a moving pointer pushes the sprig.
-  ticker_->wakeNear([this] {
-    const double m = 1.6 * size().h;
-    return std::vector<QRectF>{panel_->frame().adjusted(-m, -m, m, m)};
-  }, 0);
+  ticker_->wakeNear(
+      [this] {
+        const double m = 1.6 * size().h;
+        return std::vector<QRectF>{panel_->frame().adjusted(-m, -m, m, m)};
+      },
+      0);
 
   notePanel_ = DecorationPanel::make(QRectF(0, 0, kNoteSide, kNoteSide), false, 4);
   notePanel_->staysWherePut = true;
   notePanel_->mirrorKey = "loveNote";
   // Made once: the view looks its pictures up and prepares their glows when it is made.
-  const ui::View note = LoveNoteView(noteModel_, [this] { openNote(); }, [this] { hideNote(); });
+  const ui::View note = LoveNoteView(
+      noteModel_, [this] { openNote(); }, [this] { hideNote(); });
   noteHost_ = std::make_unique<ui::PanelHost>(notePanel_->window(), [note] { return note; });
   // The swing and the hearts' reminders are for someone looking: the step rests while
   // neither the sprig nor its note can be seen, and a due reminder is caught up after.
@@ -165,10 +168,12 @@ void MistletoeController::step() {
   }
 
   if (store_.mistletoeNotes() && grown_ >= 1) {
-    const auto due = schedule_.check(Clock::now(), noteModel_.message().has_value(),
-                                     [] { return Events::shared().idleSeconds(); });
-    if (due == LoveNoteSchedule::Step::offer) showHeart();
-    else if (due == LoveNoteSchedule::Step::leave) hideNote();
+    const auto due =
+        schedule_.check(Clock::now(), noteModel_.message().has_value(), [] { return Events::shared().idleSeconds(); });
+    if (due == LoveNoteSchedule::Step::offer)
+      showHeart();
+    else if (due == LoveNoteSchedule::Step::leave)
+      hideNote();
   }
 
   const bool inHeartZone = std::abs(dx) < 0.4 * h && dy > 0.25 * h && dy < 1.5 * h;

@@ -21,10 +21,11 @@ ui::Children MistletoePage(AdventStore& store, ui::Color cardColor) {
   const bool notch = std::any_of(screens.begin(), screens.end(), [](const Screen& s) { return s.safeAreaTop > 0; });
   const QString blurb =
       notch ? QObject::tr("Mistletoe hanging from your notch, with gentle reminders to show your loved ones some love.")
-            : QObject::tr("Mistletoe hanging from your menu bar, with gentle reminders to show your loved ones some love.");
+            : QObject::tr(
+                  "Mistletoe hanging from your menu bar, with gentle reminders to show your loved ones some love.");
   const std::vector<std::pair<MistletoeSize, QString>> sizes{{MistletoeSize::small, QObject::tr("Small")},
-                                                              {MistletoeSize::medium, QObject::tr("Medium")},
-                                                              {MistletoeSize::large, QObject::tr("Large")}};
+                                                             {MistletoeSize::medium, QObject::tr("Medium")},
+                                                             {MistletoeSize::large, QObject::tr("Large")}};
   Children page{
       DayHeader(Day::mistletoe, QObject::tr("Notch mistletoe"), blurb, showing(store, Day::mistletoe)),
       SectionTitle(QObject::tr("The mistletoe")),
@@ -37,8 +38,8 @@ ui::Children MistletoePage(AdventStore& store, ui::Color cardColor) {
                       bind(store.mistletoeAboveWindows))}),
   };
   if (store.mistletoeNotes())
-    page.push_back(HStack({ActionButton(QStringLiteral("heart"), QObject::tr("Show a love note reminder now"), cardColor,
-                                        true, std::nullopt,
+    page.push_back(HStack({ActionButton(QStringLiteral("heart"), QObject::tr("Show a love note reminder now"),
+                                        cardColor, true, std::nullopt,
                                         [&store] {
                                           store.bringBack({Day::mistletoe});
                                           store.loveNoteNow.set(store.loveNoteNow() + 1);

@@ -28,8 +28,7 @@ void show(Layer& layer, const char* name, QSizeF drawn) {
 }  // namespace
 
 MistletoeView::MistletoeView()
-    : root_(Layer::make()), sprig_(Layer::make()), back_(picture()),
-      front_(picture()), twine_(Layer::make()) {
+    : root_(Layer::make()), sprig_(Layer::make()), back_(picture()), front_(picture()), twine_(Layer::make()) {
   twine_->setBackgroundColor(QColor::fromRgbF(0.48f, 0.35f, 0.20f, 1));
   twine_->setCornerRadius(1);
   root_->addSublayer(twine_);

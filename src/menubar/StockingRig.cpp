@@ -24,7 +24,9 @@ constexpr double kGravity = 1800, kAccelerationClamp = 6000, kUpperDamping = 1.4
 constexpr double kSpring = 70, kLowerDamping = 5, kRestPhi = -0.27, kCoupling = 0.35;
 constexpr double kPushRadius = 0.38, kPushSpeed = 15, kPushClamp = 4, kRest = 0.002;
 
-QColor rgb(double r, double g, double b, double a = 1) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+QColor rgb(double r, double g, double b, double a = 1) {
+  return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
 
 // A rotation by `a` radians, counter-clockwise with y up.
 QPointF rotated(QPointF p, double a) {
@@ -305,8 +307,10 @@ bool StockingRig::step(Swing::State& st, double dt, double vx, QPointF pointer, 
   st.phi += dt * st.phiVelocity;
   if (dragged) return true;
   if (std::abs(st.omega) <= kRest && std::abs(st.theta) <= kRest && std::abs(st.phiVelocity) <= kRest) {
-    if (std::abs(st.phi - kRestPhi) <= kRest) st = Swing::State{};
-    else moved = true;
+    if (std::abs(st.phi - kRestPhi) <= kRest)
+      st = Swing::State{};
+    else
+      moved = true;
   } else {
     moved = true;
   }

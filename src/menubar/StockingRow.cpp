@@ -33,13 +33,14 @@ View designButton(const QString& design, bool dark, bool hovering, bool choosing
                          .background(Circle().fill(dark ? Palette::pine : Palette::ink))
                          .overlay(Circle().strokeBorder(Palette::tile(dark), 1.5))
                          .offset(5, 4);
-  const View face = ArtImage(design)
-                        .padding(3)
-                        .frame(32.0, 38.0)
-                        .background(RoundedRectangle(8).fill(Palette::tile(dark)))
-                        .overlay(RoundedRectangle(8).strokeBorder(Brand::gold, 1.5).opacity(hovering || choosing ? 1 : 0))
-                        .overlay(badge, Alignment::bottomTrailing())
-                        .contentShape(RoundedRectangle(8));
+  const View face =
+      ArtImage(design)
+          .padding(3)
+          .frame(32.0, 38.0)
+          .background(RoundedRectangle(8).fill(Palette::tile(dark)))
+          .overlay(RoundedRectangle(8).strokeBorder(Brand::gold, 1.5).opacity(hovering || choosing ? 1 : 0))
+          .overlay(badge, Alignment::bottomTrailing())
+          .contentShape(RoundedRectangle(8));
   return Button(std::move(toggle), face)
       .buttonStyle(PressableStyle())
       .onHover(std::move(hover))
@@ -69,7 +70,9 @@ View MiniSizeSwitch(Binding<StockingSize> selection) {
                           .accessibilitySelected(selected)
                           .id(rawText(size)));
     }
-    return HStack(VAlign::center, 2, std::move(cells)).padding(2).background(RoundedRectangle(8).fill(Palette::tile(dark)));
+    return HStack(VAlign::center, 2, std::move(cells))
+        .padding(2)
+        .background(RoundedRectangle(8).fill(Palette::tile(dark)));
   });
 }
 
@@ -121,28 +124,32 @@ View StockingRow(AdventStore& store, Binding<Stocking> stocking, bool takesCurso
                                   stocking.set(s);
                                 }};
 
-    const View line = HStack(VAlign::center, 10, {
-        designButton(current.design, dark, hovering.get(), choosing.get(),
-                     [choosing] { withAnimation(Animation::easeOut(0.15), [&] { choosing.set(!choosing.get()); }); },
-                     [hovering](bool in) { hovering.set(in); }),
-        TextField(QObject::tr("Name"), name)
-            .font(Fonts::heading(15))
-            .maxLength(kStockingNameLength, name)
-            .focused(naming.binding())
-            .frame(Frame().maxWidth(infinity), Alignment::leading()),
-        MiniSizeSwitch(size),
-        Button([naming, onRemove] {
-                 naming.set(false);
-                 onRemove();
-               },
-               Symbol(QStringLiteral("xmark"))
-                   .font(Font::system(11, Weight::semibold))
-                   .frame(22.0, 28.0)
-                   .contentShape(Rectangle()))
-            .foreground(Color::secondary())
-            .help(QObject::tr("Remove this stocking"))
-            .accessibilityLabel(QObject::tr("Remove this stocking")),
-    });
+    const View line =
+        HStack(VAlign::center, 10,
+               {
+                   designButton(
+                       current.design, dark, hovering.get(), choosing.get(),
+                       [choosing] { withAnimation(Animation::easeOut(0.15), [&] { choosing.set(!choosing.get()); }); },
+                       [hovering](bool in) { hovering.set(in); }),
+                   TextField(QObject::tr("Name"), name)
+                       .font(Fonts::heading(15))
+                       .maxLength(kStockingNameLength, name)
+                       .focused(naming.binding())
+                       .frame(Frame().maxWidth(infinity), Alignment::leading()),
+                   MiniSizeSwitch(size),
+                   Button(
+                       [naming, onRemove] {
+                         naming.set(false);
+                         onRemove();
+                       },
+                       Symbol(QStringLiteral("xmark"))
+                           .font(Font::system(11, Weight::semibold))
+                           .frame(22.0, 28.0)
+                           .contentShape(Rectangle()))
+                       .foreground(Color::secondary())
+                       .help(QObject::tr("Remove this stocking"))
+                       .accessibilityLabel(QObject::tr("Remove this stocking")),
+               });
     Children parts{line};
     if (choosing.get()) parts.push_back(StockingDesignPicker(design).padding(kBottom, 4));
     return withHairline(VStack(HAlign::leading, 8, std::move(parts))

@@ -65,9 +65,8 @@ StockingsController::StockingsController(AdventStore& store, int displayIndex)
     fit();
     Transaction::withoutActions([this] { layoutStockings(); });
   }));
-  observers_.push_back(Notifications::observe(kStockingsPageShown, [this](const QVariant& shown) {
-    stockingsPageChanged(shown);
-  }));
+  observers_.push_back(
+      Notifications::observe(kStockingsPageShown, [this](const QVariant& shown) { stockingsPageChanged(shown); }));
   fit();
   Transaction::withoutActions([this] { layoutStockings(); });
 }
@@ -91,7 +90,8 @@ std::vector<QRectF> StockingsController::reach() const {
   std::vector<QRectF> around;
   for (const auto& rig : stockingRigs_) {
     const auto state = swingStates_.find(rig->id);
-    const QPointF c = displayFrame_.topLeft() + rig->centre(state != swingStates_.end() ? state->second : Swing::State{});
+    const QPointF c =
+        displayFrame_.topLeft() + rig->centre(state != swingStates_.end() ? state->second : Swing::State{});
     const double r = 1.2 * rig->side + 120;
     around.push_back(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
   }
@@ -101,8 +101,10 @@ std::vector<QRectF> StockingsController::reach() const {
 void StockingsController::rest() {
   if (ticker_->isRunning()) ticker_->stop();
   if (stockingRigs_.empty()) return;
-  if (reach_) reach_->setZones(reach());
-  else reach_ = Events::shared().watchPointerWithin(reach());
+  if (reach_)
+    reach_->setZones(reach());
+  else
+    reach_ = Events::shared().watchPointerWithin(reach());
 }
 
 // From the top of the work area (and the hooks' knobs just above it) down to the

@@ -19,12 +19,12 @@
 #include <optional>
 #include <vector>
 
+#include "menubar/StockingRig.h"
+#include "platform/Events.h"
+#include "platform/Screens.h"
+#include "platform/Signal.h"
 #include "runtime/Decoration.h"
 #include "store/Notices.h"  // the page posts kStockingsPageShown with true as it shows, false as it leaves
-#include "menubar/StockingRig.h"
-#include "platform/Screens.h"
-#include "platform/Events.h"
-#include "platform/Signal.h"
 #include "store/Records.h"
 
 namespace bk {
@@ -34,7 +34,6 @@ class DecorationPanel;
 class Layer;
 class Pacer;
 class StockingsView;
-
 
 class StockingsController : public Decoration {
  public:

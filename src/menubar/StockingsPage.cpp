@@ -3,8 +3,8 @@
 #include <QObject>
 #include <algorithm>
 
-#include "components/Buttons.h"
 #include "components/ButtonStyles.h"
+#include "components/Buttons.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
@@ -123,35 +123,36 @@ View StockingsPage(AdventStore& store, Color) {
                             QObject::tr("Stockings with your loved ones\u2019 names, hung from the menu bar."),
                             showing(store, Day::stockings))};
     if (!store.opened().count(Day::stockings)) page.push_back(Hints({QObject::tr("Door 9 brings the stockings.")}));
-    page.push_back(HStack(VAlign::firstBaseline, 0, {
-        SectionTitle(QObject::tr("Your stockings")),
-        Spacer(),
-        Text(QString::number(count) + QObject::tr(" of ") + QString::number(kMostStockings))
-            .font(Fonts::text(12, W::semibold))
-            .foreground(Color::secondary()),
-    }));
+    page.push_back(HStack(VAlign::firstBaseline, 0,
+                          {
+                              SectionTitle(QObject::tr("Your stockings")),
+                              Spacer(),
+                              Text(QString::number(count) + QObject::tr(" of ") + QString::number(kMostStockings))
+                                  .font(Fonts::text(12, W::semibold))
+                                  .foreground(Color::secondary()),
+                          }));
     const auto& pending = removed.get();
     if (count > 0 || pending) {
       Children rows;
       if (pending && !pending->after) rows.push_back(undoRow(*pending));
       for (const Stocking& s : list) {
         const QUuid id = s.id;
-        rows.push_back(StockingRow(store, binding(store, s), justAdded.get() == id, [remove, id] { remove(id); })
-                           .id(id.toString()));
+        rows.push_back(StockingRow(store, binding(store, s), justAdded.get() == id, [remove, id] {
+                         remove(id);
+                       }).id(id.toString()));
         if (pending && pending->after == id) rows.push_back(undoRow(*pending));
       }
       page.push_back(Rows(std::move(rows)));
     }
-    const View actions =
-        count < kMostStockings
-            ? Button(add, Text(QObject::tr("Add stocking")))
-                  .buttonStyle(SolidButtonStyle())
-                  .accessibilityLabel(QObject::tr("Add stocking"))
-            : Text(QString::number(kMostStockings) + QObject::tr(" of ") + QString::number(kMostStockings) +
-                   QObject::tr(". Remove one to add another."))
-                  .font(Fonts::text(12.5, W::regular))
-                  .foreground(Color::secondary())
-                  .padding(kLeading, 4);
+    const View actions = count < kMostStockings
+                             ? Button(add, Text(QObject::tr("Add stocking")))
+                                   .buttonStyle(SolidButtonStyle())
+                                   .accessibilityLabel(QObject::tr("Add stocking"))
+                             : Text(QString::number(kMostStockings) + QObject::tr(" of ") +
+                                    QString::number(kMostStockings) + QObject::tr(". Remove one to add another."))
+                                   .font(Fonts::text(12.5, W::regular))
+                                   .foreground(Color::secondary())
+                                   .padding(kLeading, 4);
     // One block whatever it holds, so its coming and going are the page's own.
     page.push_back(VStack(HAlign::leading, 0, {actions})
                        .frame(Frame().maxWidth(infinity), Alignment::leading())

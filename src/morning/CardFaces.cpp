@@ -46,9 +46,7 @@ Paint CardInk::foil() {
                           UnitPoint::topLeading(), UnitPoint::bottomTrailing());
 }
 
-View ArtFill(const QString& name) {
-  return Image(name).resizable().interpolation(true);
-}
+View ArtFill(const QString& name) { return Image(name).resizable().interpolation(true); }
 
 View CardFoilWords(const CardInfo& info, CardDesign design) {
   double y = 0;
@@ -59,14 +57,13 @@ View CardFoilWords(const CardInfo& info, CardDesign design) {
     case CardDesign::window:
     case CardDesign::workshop: return Empty();
   }
-  const View words =
-      VStack(HAlign::center, 2,
-             {foilShadow(scriptLine(info.coverName, 42, CardInk::foil())).padding(kHorizontal, 44),
-              foilShadow(Text(QStringLiteral("CHRISTMAS ") + QString::number(info.year))
-                             .font(Fonts::text(9.5, W::semibold))
-                             .tracking(3)
-                             .foreground(CardInk::foil()))})
-          .frame(kPageSize.w, std::nullopt);
+  const View words = VStack(HAlign::center, 2,
+                            {foilShadow(scriptLine(info.coverName, 42, CardInk::foil())).padding(kHorizontal, 44),
+                             foilShadow(Text(QStringLiteral("CHRISTMAS ") + QString::number(info.year))
+                                            .font(Fonts::text(9.5, W::semibold))
+                                            .tracking(3)
+                                            .foreground(CardInk::foil()))})
+                         .frame(kPageSize.w, std::nullopt);
   // The column's centre stands at the design's height; a frame of twice that height
   // centred from the top puts it there.
   return words.frame(kPageSize.w, 2 * y).frame(kPageSize.w, kPageSize.h, Alignment::top());
@@ -91,25 +88,24 @@ View CardCoverFace(const CardInfo& info) {
 View CardRoom(const CardInfo& info) {
   const View tree = info.tree ? View(Image(*info.tree).resizable().interpolation(true).scaledToFit())
                               : View(Image(QStringLiteral("door1")).resizable().interpolation(true).scaledToFit());
-  return ZStack(
-             {Fill(Gradient::linear(Gradient::spread({Color(0.98, 0.80, 0.50), Color(0.86, 0.52, 0.27)}),
-                                    UnitPoint::top(), UnitPoint::bottom())),
-              Fill(Gradient::radial({{Color(1.0, 0.9, 0.6, 0.9), 0}, {Color(1.0, 0.9, 0.6, 0), 1}}, UnitPoint{0.5, 0.7},
-                                    0, 0.6 * kDoorSize.h)),
-              Fill(Gradient::linear(Gradient::spread({Color(0.55, 0.32, 0.18), Color(0.38, 0.21, 0.12)}),
-                                    UnitPoint::top(), UnitPoint::bottom()))
-                  .frame(kDoorSize.w, 0.2 * kDoorSize.h),
-              tree.frame(0.96 * kDoorSize.w, 0.86 * kDoorSize.h, Alignment::bottom())
-                  .shadow(Color(1.0, 0.85, 0.5, 0.8), 14)
-                  .padding(kBottom, 0.06 * kDoorSize.h)},
-             Alignment::bottom())
+  return ZStack({Fill(Gradient::linear(Gradient::spread({Color(0.98, 0.80, 0.50), Color(0.86, 0.52, 0.27)}),
+                                       UnitPoint::top(), UnitPoint::bottom())),
+                 Fill(Gradient::radial({{Color(1.0, 0.9, 0.6, 0.9), 0}, {Color(1.0, 0.9, 0.6, 0), 1}},
+                                       UnitPoint{0.5, 0.7}, 0, 0.6 * kDoorSize.h)),
+                 Fill(Gradient::linear(Gradient::spread({Color(0.55, 0.32, 0.18), Color(0.38, 0.21, 0.12)}),
+                                       UnitPoint::top(), UnitPoint::bottom()))
+                     .frame(kDoorSize.w, 0.2 * kDoorSize.h),
+                 tree.frame(0.96 * kDoorSize.w, 0.86 * kDoorSize.h, Alignment::bottom())
+                     .shadow(Color(1.0, 0.85, 0.5, 0.8), 14)
+                     .padding(kBottom, 0.06 * kDoorSize.h)},
+                Alignment::bottom())
       .frame(kDoorSize.w, kDoorSize.h)
       .clipped();
 }
 
 View CardDoorFace(bool back) {
-  const View face = ArtFill(back ? QStringLiteral("card_door_back") : QStringLiteral("card_door"))
-                        .frame(kDoorSize.w, kDoorSize.h);
+  const View face =
+      ArtFill(back ? QStringLiteral("card_door_back") : QStringLiteral("card_door")).frame(kDoorSize.w, kDoorSize.h);
   // The back is seen from behind once the door has swung open, so it is mirrored.
   return back ? face.scaleEffect(-1, 1) : face;
 }
@@ -128,7 +124,10 @@ View CardPolaroid(const QImage& photo) {
   const View picture = Image(photo).resizable().interpolation(true).scaledToFill().frame(84, 72).clipped();
   return ZStack({Rectangle().fill(Color::white()).frame(94, 95).shadow(Color::black(0.25), 3, 0, 2),
                  picture.padding(EdgeInsets{5, 5, 18, 5}),
-                 Rectangle().fill(Color(0.94, 0.89, 0.75, 0.85)).frame(38, 13).offset(0, -6 - 13.0 / 2)
+                 Rectangle()
+                     .fill(Color(0.94, 0.89, 0.75, 0.85))
+                     .frame(38, 13)
+                     .offset(0, -6 - 13.0 / 2)
                      .frame(94, 95, Alignment::top())},
                 Alignment::top())
       .frame(94, 95);
@@ -137,8 +136,8 @@ View CardPolaroid(const QImage& photo) {
 View CardMadeWith(double size) {
   Children row;
   if (!picture(QStringLiteral("bk_mark")).isNull())
-    row.push_back(Image(QStringLiteral("bk_mark")).resizable().interpolation(true).scaledToFit().frame(std::nullopt,
-                                                                                                     1.6 * size));
+    row.push_back(
+        Image(QStringLiteral("bk_mark")).resizable().interpolation(true).scaledToFit().frame(std::nullopt, 1.6 * size));
   row.push_back(Text(QStringLiteral("Made with Brambleknot"))
                     .font(Fonts::text(size, W::semibold))
                     .tracking(0.07 * size)
@@ -155,10 +154,11 @@ View CardMessagePage(const CardInfo& info) {
   if (ours && !info.to.isEmpty()) column.push_back(scriptLine(info.to, 34, CardInk::brown));
   column.push_back(messageLines(info.message, kPageSize.w - 2 * 38).padding(kTop, 4));
   if (!info.signedBy.isEmpty())
-    column.push_back(
-        scriptLine((ours ? QStringLiteral("with love, ") : QStringLiteral("love, ")) + info.signedBy, 28, CardInk::brown)
-            .padding(kTop, 6));
-  column.push_back(Symbol(QStringLiteral("star.fill")).font(Font::system(12)).foreground(CardInk::foil()).padding(kTop, 8));
+    column.push_back(scriptLine((ours ? QStringLiteral("with love, ") : QStringLiteral("love, ")) + info.signedBy, 28,
+                                CardInk::brown)
+                         .padding(kTop, 6));
+  column.push_back(
+      Symbol(QStringLiteral("star.fill")).font(Font::system(12)).foreground(CardInk::foil()).padding(kTop, 8));
   column.push_back(Spacer());
   const double margin = photos == 0 ? 0 : photos <= 2 ? 104 : 118;
   const View text = VStack(HAlign::center, photos ? 7 : 10, std::move(column))
@@ -169,8 +169,10 @@ View CardMessagePage(const CardInfo& info) {
   Children layers{Fill(CardInk::paper), PaperGrainOverlay().opacity(0.6)};
   for (std::size_t i = 0; i < photos; ++i) {
     const PolaroidPlace& at = kPolaroidCorners[i];
-    layers.push_back(CardPolaroid(info.photos[i]).rotationEffect(at.tilt).offset(at.dx, at.dy).frame(
-        kPageSize.w, kPageSize.h, at.corner));
+    layers.push_back(CardPolaroid(info.photos[i])
+                         .rotationEffect(at.tilt)
+                         .offset(at.dx, at.dy)
+                         .frame(kPageSize.w, kPageSize.h, at.corner));
   }
   layers.push_back(text);
   layers.push_back(CardMadeWith(8.5).padding(kBottom, 16).frame(kPageSize.w, kPageSize.h, Alignment::bottom()));

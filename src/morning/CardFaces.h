@@ -11,8 +11,8 @@
 
 namespace bk {
 
-inline constexpr ui::Size kPageSize{360, 504};   // cover, inside left, message page
-inline constexpr ui::Size kDoorSize{180, 300};   // the little door and the room behind it
+inline constexpr ui::Size kPageSize{360, 504};             // cover, inside left, message page
+inline constexpr ui::Size kDoorSize{180, 300};             // the little door and the room behind it
 inline constexpr ui::Rect kDoorOpening{90, 90, 180, 300};  // on the inside left page, from its top left
 
 namespace CardInk {

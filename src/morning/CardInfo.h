@@ -39,11 +39,11 @@ struct CardInfo {
   };
 
   Kind kind = Kind::theirs(CardDesign::cottage);
-  QString to;         // the addressee line (makers' card only)
-  QString greeting;   // the large greeting of the message page
-  QString message;    // the body
-  QString signedBy;   // who the card is from
-  QString coverName;  // the foil name of the user's cover
+  QString to;                  // the addressee line (makers' card only)
+  QString greeting;            // the large greeting of the message page
+  QString message;             // the body
+  QString signedBy;            // who the card is from
+  QString coverName;           // the foil name of the user's cover
   std::optional<QImage> tree;  // the desktop tree, at device pixel ratio 2 (points: half its pixels)
   std::vector<QImage> photos;  // at most four, for the polaroids
   int year = 0;

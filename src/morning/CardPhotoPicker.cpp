@@ -68,9 +68,12 @@ View tile(AdventStore& store, const PhotoItem& photo, int position) {
 void toggleCardPhoto(AdventStore& store, const PhotoItem& photo) {
   QStringList ids = chosen(store);
   const QString id = json::uuidText(photo.id);
-  if (ids.contains(id)) ids.removeAll(id);
-  else if (ids.size() >= kCardPhotoLimit) return;
-  else ids << id;
+  if (ids.contains(id))
+    ids.removeAll(id);
+  else if (ids.size() >= kCardPhotoLimit)
+    return;
+  else
+    ids << id;
   store.cardPhotoIDs.set(ids);
   store.cardPhotosPicked.set(true);
 }
@@ -95,11 +98,14 @@ View CardNoPhotos() {
     const auto openDay = c.env().openDay;
     return HStack(VAlign::center, 6,
                   {Text(QObject::tr("None yet.")).font(Fonts::text(12, W::regular)).foreground(Color::secondary()),
-                   Button([openDay] { if (openDay) openDay(Day::photoGarland); },
-                          Text(QObject::tr("Add some on door 23 ›"))
-                              .font(Fonts::text(12, W::semibold))
-                              .foreground(Palette::pine)
-                              .contentShape(Rectangle()))});
+                   Button(
+                       [openDay] {
+                         if (openDay) openDay(Day::photoGarland);
+                       },
+                       Text(QObject::tr("Add some on door 23 ›"))
+                           .font(Fonts::text(12, W::semibold))
+                           .foreground(Palette::pine)
+                           .contentShape(Rectangle()))});
   });
 }
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "components/Palette.h"
-#include "platform/layers/Blur.h"
 #include "morning/CardFaces.h"
+#include "platform/layers/Blur.h"
 
 namespace bk {
 namespace {
@@ -14,14 +14,15 @@ using namespace ui;
 // The two inside pages with the shade of the fold between them.
 View openCard(const CardInfo& info) {
   const View left = CardInsideLeft(info, true, true)
-                        .overlay(Fill(Gradient::linear({{Color::black(0), 0}, {Color::black(0.10), 1}}, UnitPoint::leading(),
-                                                       UnitPoint::trailing()))
+                        .overlay(Fill(Gradient::linear({{Color::black(0), 0}, {Color::black(0.10), 1}},
+                                                       UnitPoint::leading(), UnitPoint::trailing()))
                                      .frame(18, kPageSize.h),
                                  Alignment::trailing());
-  const View right = CardMessagePage(info).overlay(
-      Fill(Gradient::linear({{Color::black(0.12), 0}, {Color::black(0), 1}}, UnitPoint::leading(), UnitPoint::trailing()))
-          .frame(22, kPageSize.h),
-      Alignment::leading());
+  const View right =
+      CardMessagePage(info).overlay(Fill(Gradient::linear({{Color::black(0.12), 0}, {Color::black(0), 1}},
+                                                          UnitPoint::leading(), UnitPoint::trailing()))
+                                        .frame(22, kPageSize.h),
+                                    Alignment::leading());
   return HStack(VAlign::center, 0, {left, right});
 }
 

@@ -218,8 +218,10 @@ void CardVideo::save(const CardInfo& info, bool reveal, std::function<void(bool)
   VideoWriter::write(
       *path, settings, [shared](int i) { return frame(double(i) / kFramesPerSecond, *shared); },
       [path = *path, reveal, done](bool ok, const QString& error) {
-        if (!ok) log("couldn't save the card video: " + error.toStdString());
-        else if (reveal) Workspace::shared().reveal(path);
+        if (!ok)
+          log("couldn't save the card video: " + error.toStdString());
+        else if (reveal)
+          Workspace::shared().reveal(path);
         done(ok);
       });
 }

@@ -6,8 +6,8 @@
 #include <QImageWriter>
 #include <QStandardPaths>
 
-#include "morning/CardSpread.h"
 #include "morning/CardFaces.h"
+#include "morning/CardSpread.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Workspace.h"
 

@@ -33,14 +33,14 @@ QString symbolOf(bool video, Saving s) {
 
 View pill(const QString& title, const QString& symbol, bool filled, std::function<void()> action) {
   const Font font = Fonts::text(13, W::bold);
-  const View label = HStack(VAlign::center, 6,
-                            {Symbol(symbol).font(font), Text(title).font(font).lineLimit(1).fixedSize()})
-                         .foreground(Palette::cream)
-                         .padding(kHorizontal, 16)
-                         .frame(std::nullopt, 34)
-                         .background(Capsule().fill(filled ? Palette::pine : Color::black(0.25)))
-                         .overlay(Capsule().strokeBorder(Palette::cream.opacity(filled ? 0 : 0.55), 1))
-                         .contentShape(Capsule());
+  const View label =
+      HStack(VAlign::center, 6, {Symbol(symbol).font(font), Text(title).font(font).lineLimit(1).fixedSize()})
+          .foreground(Palette::cream)
+          .padding(kHorizontal, 16)
+          .frame(std::nullopt, 34)
+          .background(Capsule().fill(filled ? Palette::pine : Color::black(0.25)))
+          .overlay(Capsule().strokeBorder(Palette::cream.opacity(filled ? 0 : 0.55), 1))
+          .contentShape(Capsule());
   return Button(std::move(action), label);
 }
 
@@ -81,7 +81,8 @@ View CardButtons(CardButtonActions a) {
     };
     Children row;
     if (a.ours)
-      row.push_back(pill(QStringLiteral("Make your own card"), QStringLiteral("pencil.and.outline"), true, a.onMakeOwn));
+      row.push_back(
+          pill(QStringLiteral("Make your own card"), QStringLiteral("pencil.and.outline"), true, a.onMakeOwn));
     row.push_back(pill(savingTitle(false, image.get()), symbolOf(false, image.get()), !a.ours, saveImage));
     row.push_back(pill(savingTitle(true, video.get()), symbolOf(true, video.get()), !a.ours, saveVideo));
     if (!a.ours) row.push_back(pill(QStringLiteral("Share…"), QStringLiteral("square.and.arrow.up"), false, a.onShare));

@@ -24,10 +24,11 @@ class HostWidget;
 enum class Saving { idle, working, saved, failed };
 
 struct CardButtonActions {
-  bool ours = false;                                        // the makers' card is shown
-  std::function<void()> onMakeOwn;                          // "Make your own card"
-  std::function<bool()> onSave;                             // saves the picture now; whether it was written
-  std::function<void(std::function<void(bool)>)> onVideo;   // saves the video; the outcome comes later, on the main thread
+  bool ours = false;                // the makers' card is shown
+  std::function<void()> onMakeOwn;  // "Make your own card"
+  std::function<bool()> onSave;     // saves the picture now; whether it was written
+  std::function<void(std::function<void(bool)>)>
+      onVideo;  // saves the video; the outcome comes later, on the main thread
   std::function<void()> onShare;
   std::function<void()> onDone;
 };

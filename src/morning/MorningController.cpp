@@ -17,8 +17,8 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/layers/Transaction.h"
-#include "runtime/Displays.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Displays.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
 #include "store/Notices.h"
@@ -37,9 +37,7 @@ void MorningController::lower(P& property, T value) {
 }
 
 MorningController::MorningController(AdventStore& store, std::function<std::optional<QImage>()> treePicture)
-    : store_(store),
-      treePicture_(std::move(treePicture)),
-      showsSeen_(store.morningShows()) {}
+    : store_(store), treePicture_(std::move(treePicture)), showsSeen_(store.morningShows()) {}
 
 MorningController::~MorningController() {
   cancelSteps();
@@ -285,7 +283,10 @@ void MorningController::showCloseButton(const QRectF& screen) {
   std::weak_ptr<bool> alive = alive_;
   closePanel_ = std::make_unique<KeepsakePanel>([this, alive] {
     return ShowCloseButton([this, alive] {
-      if (alive.lock()) RunLoop::nextTurn([this, alive] { if (alive.lock()) stopShow(); });
+      if (alive.lock())
+        RunLoop::nextTurn([this, alive] {
+          if (alive.lock()) stopShow();
+        });
     });
   });
   const ui::Size fit = closePanel_->fittingSize();

@@ -116,8 +116,8 @@ class MorningController : public Decoration {
   QImage coverImage_;
   std::vector<std::function<void()>> drawing_;  // the card's pictures still to draw
   QString names_;
-  QRectF screen_;          // the frame of the screen the show plays on
-  double scale_ = 2;       // its backing scale
+  QRectF screen_;               // the frame of the screen the show plays on
+  double scale_ = 2;            // its backing scale
   std::uint32_t focusWas_ = 0;  // the window that had the keyboard before the buttons took it
   std::vector<RunLoop::TaskId> pending_;
   Subscription screensWatch_;

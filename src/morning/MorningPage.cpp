@@ -48,7 +48,10 @@ View wordField(const QString& label, const QString& placeholder, Binding<QString
   const View field = lines > 1 ? TextField(placeholder, std::move(text), Axis::vertical).lineLimit(lines)
                                : TextField(placeholder, std::move(text));
   return HStack(VAlign::firstBaseline, 8,
-                {Text(label).font(Fonts::text(11, W::semibold)).foreground(Color::secondary()).frame(58.0, std::nullopt, Alignment::leading()),
+                {Text(label)
+                     .font(Fonts::text(11, W::semibold))
+                     .foreground(Color::secondary())
+                     .frame(58.0, std::nullopt, Alignment::leading()),
                  field.font(Fonts::text(13, W::regular))})
       .padding(kHorizontal, 10)
       .padding(kVertical, 8)
@@ -60,8 +63,9 @@ View wordField(const QString& label, const QString& placeholder, Binding<QString
 View yourSections(AdventStore& store, const CardInfo& card, bool dark) {
   Children tiles;
   for (CardDesign d : allCases<CardDesign>())
-    tiles.push_back(CardDesignChoice(d, card, d == store.cardDesign(), [&store, d] { store.cardDesign.set(d); })
-                        .frame(Frame().maxWidth(infinity)));
+    tiles.push_back(CardDesignChoice(d, card, d == store.cardDesign(), [&store, d] {
+                      store.cardDesign.set(d);
+                    }).frame(Frame().maxWidth(infinity)));
   using morning::limited;
   return Group({
       LabeledControl(QObject::tr("Cover · ") + title(store.cardDesign()), HStack(VAlign::center, 0, std::move(tiles))),
@@ -80,10 +84,13 @@ View yourSections(AdventStore& store, const CardInfo& card, bool dark) {
 
 View playButton(AdventStore& store, bool ours, bool waiting) {
   const bool playing = store.morningPlaying();
-  const QString text = playing ? QObject::tr("Opening…") : ours ? QObject::tr("Open our card") : QObject::tr("Play my card");
-  const View label = HStack(VAlign::center, 6,
-                            {Symbol(ours ? QStringLiteral("envelope.open.fill") : QStringLiteral("play.fill")), Text(text)})
-                         .frame(Frame().maxWidth(infinity));
+  const QString text = playing ? QObject::tr("Opening…")
+                       : ours  ? QObject::tr("Open our card")
+                               : QObject::tr("Play my card");
+  const View label =
+      HStack(VAlign::center, 6,
+             {Symbol(ours ? QStringLiteral("envelope.open.fill") : QStringLiteral("play.fill")), Text(text)})
+          .frame(Frame().maxWidth(infinity));
   return Button([&store, ours] { morning::playCard(store, ours); }, label)
       .buttonStyle(FestiveButtonStyle())
       .disabled(waiting)
@@ -102,16 +109,17 @@ View bottomRow(const CardInfo& card) {
       RunLoop::after(3, [failed] { failed.set(false); });
     };
     const QString downloads = QObject::tr("Saves to Downloads");
-    return HStack(VAlign::center, 18,
-                  {CardLink(failed.get() ? QObject::tr("Couldn't save") : QObject::tr("Save image"),
-                            failed.get() ? QStringLiteral("exclamationmark.circle") : QStringLiteral("arrow.down.circle"),
-                            saveImage)
-                       .help(downloads),
-                   CardLink(QObject::tr("Save video"), QStringLiteral("arrow.down.circle"),
-                            [card] { CardVideo::save(card, true); })
-                       .help(downloads),
-                   CardLink(QObject::tr("Share…"), QStringLiteral("square.and.arrow.up"),
-                            [card] { Keepsake::sharePicture(card); })})
+    return HStack(
+               VAlign::center, 18,
+               {CardLink(failed.get() ? QObject::tr("Couldn't save") : QObject::tr("Save image"),
+                         failed.get() ? QStringLiteral("exclamationmark.circle") : QStringLiteral("arrow.down.circle"),
+                         saveImage)
+                    .help(downloads),
+                CardLink(QObject::tr("Save video"), QStringLiteral("arrow.down.circle"),
+                         [card] { CardVideo::save(card, true); })
+                    .help(downloads),
+                CardLink(QObject::tr("Share…"), QStringLiteral("square.and.arrow.up"),
+                         [card] { Keepsake::sharePicture(card); })})
         .frame(Frame().maxWidth(infinity))
         .padding(EdgeInsets{2, 0, 10, 0});
   });

@@ -18,7 +18,9 @@ namespace bk {
 
 namespace {
 
-QColor rgb(double r, double g, double b, double a = 1) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+QColor rgb(double r, double g, double b, double a = 1) {
+  return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
 
 // A font's size as a text layer takes it: the one Fonts gave, which a fallback face may
 // have made smaller than asked.
@@ -70,8 +72,8 @@ const std::array<Firework, 4> MorningStage::sky{{
     {0.67, 0.88, 3.9, 2},
 }};
 
-const std::array<QColor, 5> MorningStage::palette{
-    rgb(0.76, 0.23, 0.2), rgb(0.18, 0.49, 0.36), rgb(0.95, 0.72, 0.29), rgb(1, 0.96, 0.86), QColor(Qt::white)};
+const std::array<QColor, 5> MorningStage::palette{rgb(0.76, 0.23, 0.2), rgb(0.18, 0.49, 0.36), rgb(0.95, 0.72, 0.29),
+                                                  rgb(1, 0.96, 0.86), QColor(Qt::white)};
 
 const QColor MorningStage::nightColour = rgb(0.035, 0.06, 0.14, 0.8);
 
@@ -319,7 +321,8 @@ void MorningStage::layOutGreeting(QSizeF screen, double scale, const QString& gr
 
 void MorningStage::greet() {
   greeting_->addAnimation(basic("transform.scale", 1.04, 1.0, 1.6, MediaTimingFunction::easeOut()), "settle");
-  Transaction::animate(1.4, [&] { greeting_->setOpacity(1); }, MediaTimingFunction::easeOut());
+  Transaction::animate(
+      1.4, [&] { greeting_->setOpacity(1); }, MediaTimingFunction::easeOut());
 }
 
 void MorningStage::showNames() {
@@ -343,9 +346,7 @@ void MorningStage::climb(int i) {
 }
 
 void MorningStage::burstOpen(int i) {
-  Transaction::withoutActions([&] {
-    bursts_[i]->setBirthRate(1);
-  });
+  Transaction::withoutActions([&] { bursts_[i]->setBirthRate(1); });
 }
 
 void MorningStage::burstShut(int i) {
@@ -383,7 +384,7 @@ void MorningStage::buildEnvelope(double W, QPointF centre, const CardInfo& card,
       envelopeFlap_->addSublayer(flapGrain_);
       envelopeSeal_->addSublayer(sealNumber_);
       const std::shared_ptr<Layer> parts[] = {envelopeBack_, envelopeLining_, envelopeCard_, envelopePocket_,
-                                              envelopeFlap_, envelopeSeal_, addressLine_};
+                                              envelopeFlap_, envelopeSeal_,   addressLine_};
       for (const auto& l : parts) envelope_->addSublayer(l);
       root_->addSublayer(envelope_);
     }
@@ -512,8 +513,8 @@ void MorningStage::buildEnvelope(double W, QPointF centre, const CardInfo& card,
 
 void MorningStage::envelopeIn() {
   const double H = envelopeHeight_;
-  envelope_->addAnimation(
-      basic("transform.translation.y", -0.45 * H, 0.0, 1.5, MediaTimingFunction(0.2, 0.8, 0.2, 1)), "rise");
+  envelope_->addAnimation(basic("transform.translation.y", -0.45 * H, 0.0, 1.5, MediaTimingFunction(0.2, 0.8, 0.2, 1)),
+                          "rise");
   envelope_->addAnimation(basic("opacity", 0.0, 1.0, 1.0), "show");
   Transaction::withoutActions([&] {
     envelope_->setOpacity(1);
@@ -537,8 +538,8 @@ void MorningStage::openFlap() {
 }
 
 void MorningStage::flapBehind() {
-  envelopeLining_->addAnimation(
-      basic("transform.scale.y", 0.0, 1.0, 0.48, MediaTimingFunction(0.2, 0.6, 0.25, 1)), "open");
+  envelopeLining_->addAnimation(basic("transform.scale.y", 0.0, 1.0, 0.48, MediaTimingFunction(0.2, 0.6, 0.25, 1)),
+                                "open");
   Transaction::withoutActions([&] {
     envelopeFlap_->setZPosition(0.5);
     envelopeLining_->setOpacity(1);
@@ -556,8 +557,7 @@ void MorningStage::envelopeAway(double scale) {
   auto group = AnimationGroup::make();
   group->duration = 0.9;
   group->timingFunction = MediaTimingFunction::easeIn();
-  group->animations = {basic("transform.translation.y", 0.0, -1.2 * envelopeHeight_, 0),
-                       basic("opacity", 1.0, 0.0, 0)};
+  group->animations = {basic("transform.translation.y", 0.0, -1.2 * envelopeHeight_, 0), basic("opacity", 1.0, 0.0, 0)};
   envelope_->addAnimation(group, "away");
   Transaction::withoutActions([&] {
     envelope_->setOpacity(0);

@@ -211,8 +211,8 @@ void OpeningCard::forward(QPointF from, double s0) {
     base_->setOpacity(1);
   });
   auto turn = KeyframeAnimation::make("transform");
-  turn->values = {Transform3D::scale(s0, s0, 1), Transform3D::rotation(0.2, 0, 1, 0) * Transform3D::scale(0.82, 0.82, 1),
-                  Transform3D::identity()};
+  turn->values = {Transform3D::scale(s0, s0, 1),
+                  Transform3D::rotation(0.2, 0, 1, 0) * Transform3D::scale(0.82, 0.82, 1), Transform3D::identity()};
   turn->keyTimes = {0, 0.55, 1};
   auto group = AnimationGroup::make();
   group->duration = 1.6;
@@ -251,7 +251,8 @@ void OpeningCard::openDoor() {
     doorShade_->setOpacity(0.4);
     door_->setContents(back);
   });
-  auto swing = KeyframeAnimation::make("transform.rotation.y", {0.0, -1.98, kDoorOpen}, {0, 0.82, 1}, 2.4, std::nullopt);
+  auto swing =
+      KeyframeAnimation::make("transform.rotation.y", {0.0, -1.98, kDoorOpen}, {0, 0.82, 1}, 2.4, std::nullopt);
   swing->timingFunctions = {MediaTimingFunction(0.5, 0, 0.3, 1), MediaTimingFunction::easeInEaseOut()};
   door_->addAnimation(swing, "swing");
   auto face = KeyframeAnimation::make("contents", {front, back}, {0, 0.473, 1}, 2.4, std::nullopt);

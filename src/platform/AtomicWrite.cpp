@@ -35,8 +35,8 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, unsigned mode
   if (::fsync(fd) != 0) return fail(true);
   if (::close(fd) != 0) return fail(false);
   if (::rename(tmp.constData(), target.constData()) != 0) return fail(false);
-  const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir =
+      ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -9,9 +9,9 @@ namespace bk {
 // RunLoop::advance() moves it, and the time zone is whatever the test sets.
 class Clock {
  public:
-  static Date now();       // wall-clock date
-  static double media();   // monotonic seconds, for animation and caches
-  static QTimeZone zone(); // the user's current time zone
+  static Date now();        // wall-clock date
+  static double media();    // monotonic seconds, for animation and caches
+  static QTimeZone zone();  // the user's current time zone
 
   // Switch to virtual time starting at `start`; media time starts at 1000 s.
   static void useVirtual(Date start, const QByteArray& zoneId = "UTC");

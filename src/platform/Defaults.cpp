@@ -31,13 +31,18 @@ QJsonValue encode(const DefaultsValue& v) {
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, bool>) o["bool"] = x;
-        else if constexpr (std::is_same_v<T, std::int64_t>) o["int"] = static_cast<qint64>(x);
-        else if constexpr (std::is_same_v<T, double>) o["double"] = x;
-        else if constexpr (std::is_same_v<T, std::string>) o["string"] = QString::fromStdString(x);
+        if constexpr (std::is_same_v<T, bool>)
+          o["bool"] = x;
+        else if constexpr (std::is_same_v<T, std::int64_t>)
+          o["int"] = static_cast<qint64>(x);
+        else if constexpr (std::is_same_v<T, double>)
+          o["double"] = x;
+        else if constexpr (std::is_same_v<T, std::string>)
+          o["string"] = QString::fromStdString(x);
         else if constexpr (std::is_same_v<T, Data>)
           o["data"] = QString::fromLatin1(QByteArray::fromStdString(x.bytes).toBase64());
-        else if constexpr (std::is_same_v<T, Date>) o["date"] = x.seconds;
+        else if constexpr (std::is_same_v<T, Date>)
+          o["date"] = x.seconds;
         else {
           QJsonArray a;
           for (const auto& e : x) a.append(encode(e));
@@ -65,8 +70,7 @@ std::optional<DefaultsValue> decode(const QJsonValue& j) {
   if (tag == "double" && v.isDouble() && std::isfinite(v.toDouble())) return DefaultsValue(v.toDouble());
   if (tag == "string" && v.isString()) return DefaultsValue(v.toString().toStdString());
   if (tag == "data" && v.isString()) {
-    auto r = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
-                                            QByteArray::AbortOnBase64DecodingErrors);
+    auto r = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!r) return std::nullopt;
     return DefaultsValue(Data{r.decoded.toStdString()});
   }
@@ -86,9 +90,12 @@ std::optional<DefaultsValue> decode(const QJsonValue& j) {
 // One past the JSON string that starts at b[i] ('"'); -1 when it does not end on its line.
 qsizetype stringEnd(const QByteArray& b, qsizetype i) {
   for (++i; i < b.size(); ++i) {
-    if (b[i] == '\\') ++i;
-    else if (b[i] == '"') return i + 1;
-    else if (b[i] == '\n') return -1;
+    if (b[i] == '\\')
+      ++i;
+    else if (b[i] == '"')
+      return i + 1;
+    else if (b[i] == '\n')
+      return -1;
   }
   return -1;
 }
@@ -176,8 +183,8 @@ std::optional<Defaults::Contents> salvage(const QByteArray& b) {
 }
 
 QString asideName(const QString& path) {
-  const QString stamp = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(Clock::now().seconds))
-                            .toString("yyyyMMdd-HHmmss");
+  const QString stamp =
+      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(Clock::now().seconds)).toString("yyyyMMdd-HHmmss");
   QString name = path + ".unreadable-" + stamp;
   for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
     name = path + ".unreadable-" + stamp + "-" + QString::number(n);
@@ -219,7 +226,7 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
 // What the settings path leads to, links followed one by one (never through a loop).
 struct Place {
   enum Kind { absent, regular, other } kind = absent;
-  QString file;         // the file itself; when absent, the file a save makes
+  QString file;          // the file itself; when absent, the file a save makes
   bool viaLink = false;  // reached through a symbolic link
   std::string what;      // other: what is there
 };
@@ -297,9 +304,7 @@ std::unique_ptr<Defaults> Defaults::atPath(const QString& path) {
   return d;
 }
 
-QString Defaults::standardPath() {
-  return configHome() + "/BrambleknotChristmas/defaults.json";
-}
+QString Defaults::standardPath() { return configHome() + "/BrambleknotChristmas/defaults.json"; }
 
 Defaults::~Defaults() {
   if (pendingFlush_) RunLoop::cancel(pendingFlush_);
@@ -315,8 +320,10 @@ std::optional<Defaults::Contents> Defaults::parse(const QByteArray& bytes) {
   Contents contents;
   const QJsonObject values = doc.object().value("values").toObject();
   for (auto it = values.begin(); it != values.end(); ++it) {
-    if (auto v = decode(it.value())) contents.values[it.key().toStdString()] = std::move(*v);
-    else ++contents.unreadable;
+    if (auto v = decode(it.value()))
+      contents.values[it.key().toStdString()] = std::move(*v);
+    else
+      ++contents.unreadable;
   }
   return contents;
 }
@@ -397,13 +404,15 @@ void Defaults::keepCopy(const QByteArray& bytes, const Contents& contents) {
     const QString aside = asideName(path_);
     if (writeAtomically(aside, bytes)) keptCopy_ = kept = aside;
   }
-  const std::string what =
-      contents.damaged
-          ? "the settings file " + local(path_) + " is damaged: " + std::to_string(contents.values.size()) +
-                " settings were read from it and the others took their defaults"
-          : std::to_string(contents.unreadable) + " unreadable settings took their defaults";
-  if (kept.isEmpty()) log(what + "; could not keep a copy of " + local(path_));
-  else log(what + "; the file as it was is kept as " + local(kept));
+  const std::string what = contents.damaged
+                               ? "the settings file " + local(path_) +
+                                     " is damaged: " + std::to_string(contents.values.size()) +
+                                     " settings were read from it and the others took their defaults"
+                               : std::to_string(contents.unreadable) + " unreadable settings took their defaults";
+  if (kept.isEmpty())
+    log(what + "; could not keep a copy of " + local(path_));
+  else
+    log(what + "; the file as it was is kept as " + local(kept));
 }
 
 std::optional<QString> Defaults::keepBeside(const std::string& name, const QByteArray& bytes) {
@@ -449,8 +458,7 @@ std::int64_t Defaults::integer(const std::string& key) const {
   const auto* v = object(key);
   if (!v) return 0;
   if (auto i = v->get<std::int64_t>()) return *i;
-  if (auto d = v->get<double>())
-    return std::isfinite(*d) && std::fabs(*d) < 9e18 ? static_cast<std::int64_t>(*d) : 0;
+  if (auto d = v->get<double>()) return std::isfinite(*d) && std::fabs(*d) < 9e18 ? static_cast<std::int64_t>(*d) : 0;
   if (auto b = v->get<bool>()) return *b ? 1 : 0;
   if (auto s = v->get<std::string>()) {
     bool ok = false;
@@ -466,9 +474,12 @@ std::optional<double> Defaults::finiteNumber(const std::string& key) const {
   const auto* v = object(key);
   if (!v) return std::nullopt;
   std::optional<double> n;
-  if (auto d = v->get<double>()) n = *d;
-  else if (auto i = v->get<std::int64_t>()) n = static_cast<double>(*i);
-  else if (auto b = v->get<bool>()) n = *b ? 1 : 0;
+  if (auto d = v->get<double>())
+    n = *d;
+  else if (auto i = v->get<std::int64_t>())
+    n = static_cast<double>(*i);
+  else if (auto b = v->get<bool>())
+    n = *b ? 1 : 0;
   else if (auto s = v->get<std::string>()) {
     bool ok = false;
     const double read = QString::fromStdString(*s).trimmed().toDouble(&ok);
@@ -551,7 +562,8 @@ void Defaults::removeDomain() {
   for (const QString& file : doomed) {
     const QByteArray local = QFile::encodeName(dir.filePath(file));
     struct stat st {};
-    if (::lstat(local.constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(local.constData());
+    if (::lstat(local.constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      ::unlink(local.constData());
   }
 }
 
@@ -633,8 +645,10 @@ void Defaults::mergeOutsideEdits(const QString& file) {
   if (!contents) return;  // nothing that reads: the file is written as this domain has it
   std::map<std::string, DefaultsValue> merged = std::move(contents->values);
   for (const std::string& key : changed_) {
-    if (const auto it = values_.find(key); it != values_.end()) merged[key] = it->second;
-    else merged.erase(key);
+    if (const auto it = values_.find(key); it != values_.end())
+      merged[key] = it->second;
+    else
+      merged.erase(key);
   }
   values_ = std::move(merged);
   stamp_ = now;

@@ -37,9 +37,13 @@ struct DefaultsValue {
   bool operator==(const DefaultsValue&) const = default;
 
   template <class T>
-  bool is() const { return std::holds_alternative<T>(value); }
+  bool is() const {
+    return std::holds_alternative<T>(value);
+  }
   template <class T>
-  const T* get() const { return std::get_if<T>(&value); }
+  const T* get() const {
+    return std::get_if<T>(&value);
+  }
 };
 
 }  // namespace bk

@@ -20,8 +20,10 @@ class RunMerger {
   explicit RunMerger(std::vector<QRect>& out) : out_(out) {}
   // A run on the row being read, left to right; one that goes on from the last is joined to it.
   void add(int x, int width) {
-    if (!runs_.empty() && runs_.back().first + runs_.back().second == x) runs_.back().second += width;
-    else runs_.emplace_back(x, width);
+    if (!runs_.empty() && runs_.back().first + runs_.back().second == x)
+      runs_.back().second += width;
+    else
+      runs_.emplace_back(x, width);
   }
   void endRow(int y);
 

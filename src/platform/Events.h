@@ -23,20 +23,20 @@ class Events {
  public:
   static constexpr unsigned leftButton = 1, rightButton = 2, middleButton = 4;
   struct Click {
-    int button = 1;           // 1 left, 2 middle, 3 right; 4 to 7 a step of the wheel (up, down, left, right)
-    bool down = true;         // press (true) or release
-    std::uint32_t time = 0;   // server time, milliseconds
+    int button = 1;          // 1 left, 2 middle, 3 right; 4 to 7 a step of the wheel (up, down, left, right)
+    bool down = true;        // press (true) or release
+    std::uint32_t time = 0;  // server time, milliseconds
   };
 
   virtual ~Events() = default;
   virtual QPointF pointer() = 0;
   virtual unsigned pressedButtons() = 0;
-  virtual double idleSeconds() = 0;           // since the last keyboard or pointer input
-  virtual std::uint32_t activeWindow() = 0;   // 0 for none
-  virtual std::int64_t activePid() = 0;       // the active window's process, 0 for none
-  virtual int workspace() = 0;                // current workspace index
+  virtual double idleSeconds() = 0;          // since the last keyboard or pointer input
+  virtual std::uint32_t activeWindow() = 0;  // 0 for none
+  virtual std::int64_t activePid() = 0;      // the active window's process, 0 for none
+  virtual int workspace() = 0;               // current workspace index
 
-  Signal<const Click&> click;                 // every button press and release, anywhere, wheel steps too
+  Signal<const Click&> click;  // every button press and release, anywhere, wheel steps too
   // Pointer motion anywhere (global y-up points), reported only while a watch is held:
   // the one source every decoration that follows the pointer shares, instead of polling.
   Signal<QPointF> pointerMoved;
@@ -66,7 +66,7 @@ class Events {
   Signal<std::uint32_t> keyDown;
   bool isWatchingKeys() const { return keyWatches_.any(); }
   Signal<std::uint32_t> activeWindowChanged;
-  Signal<> applicationActivated;              // the active window's process changed
+  Signal<> applicationActivated;  // the active window's process changed
   Signal<int> workspaceChanged;
 
   static Events& shared();

@@ -1,10 +1,10 @@
 #include "platform/OneThreadPaint.h"
 
+#include <sched.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
-#include <sched.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -95,7 +95,8 @@ class Painter {
     tid_.store(gettid(), std::memory_order_release);
     for (;;) {
       int s;
-      while ((s = state_.load(std::memory_order_acquire)) == kIdle || s == kDone) state_.wait(s, std::memory_order_acquire);
+      while ((s = state_.load(std::memory_order_acquire)) == kIdle || s == kDone)
+        state_.wait(s, std::memory_order_acquire);
       if (s == kStop) break;
       (*work_)();
       state_.store(kDone, std::memory_order_release);

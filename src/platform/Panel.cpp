@@ -22,7 +22,10 @@ double bezier(double x1, double y1, double x2, double y2, double t) {
   double lo = 0, hi = 1, s = t;
   for (int i = 0; i < 40; ++i) {
     s = (lo + hi) / 2;
-    if (curve(x1, x2, s) < t) lo = s; else hi = s;
+    if (curve(x1, x2, s) < t)
+      lo = s;
+    else
+      hi = s;
   }
   return curve(y1, y2, s);
 }
@@ -133,12 +136,15 @@ void Panel::stepAnimation() {
   constexpr double kStep = 1.0 / 60;
   const double now = Clock::media();
   const double beat = (std::floor(now / kStep + 1e-6) + 1) * kStep;  // never now itself
-  a.task = RunLoop::after(beat - now, [weak] {
-    if (auto p = weak.lock(); p && *p && (*p)->animation_) {
-      (*p)->animation_->task = 0;
-      (*p)->stepAnimation();
-    }
-  }, 0.9 * kStep);
+  a.task = RunLoop::after(
+      beat - now,
+      [weak] {
+        if (auto p = weak.lock(); p && *p && (*p)->animation_) {
+          (*p)->animation_->task = 0;
+          (*p)->stepAnimation();
+        }
+      },
+      0.9 * kStep);
 }
 
 void Panel::finishAnimation() {

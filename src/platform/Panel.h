@@ -40,9 +40,9 @@ class Panel {
 
   struct MouseEvent {
     enum class Type { down, up, dragged, moved } type;
-    int button = 1;       // 1 left, 2 middle, 3 right
-    QPointF location;     // in the panel, y-up points from its bottom left
-    QPointF global;       // global y-up points
+    int button = 1;    // 1 left, 2 middle, 3 right
+    QPointF location;  // in the panel, y-up points from its bottom left
+    QPointF global;    // global y-up points
     int clickCount = 1;
   };
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 #include "platform/Clock.h"
 
@@ -81,8 +81,8 @@ RunLoop::TaskId RunLoop::after(double seconds, Task task, double tolerance) {
   }
   q.tasks.emplace(std::make_pair(due, id), std::move(task));
   q.dueOf[id] = due;
-  const double deadline = std::max(due, Clock::media() + std::max(0.0, std::isfinite(seconds) ? seconds : 0.0) +
-                                            std::max(0.0, tolerance));
+  const double deadline =
+      std::max(due, Clock::media() + std::max(0.0, std::isfinite(seconds) ? seconds : 0.0) + std::max(0.0, tolerance));
   q.deadlines.emplace(deadline, id);
   q.deadlineOf[id] = deadline;
   armRealTimer();

@@ -10,10 +10,10 @@ namespace bk {
 
 // One connected screen, in global y-up points (origin bottom left of the primary screen).
 struct Screen {
-  QString name;          // the output's name ("HDMI-1"); what the display choice stores
-  QRectF frame;          // x(), y() are minX, minY
-  QRectF visibleFrame;   // frame less the top panel and the dock (from their struts)
-  double scale = 1;      // backing scale factor
+  QString name;         // the output's name ("HDMI-1"); what the display choice stores
+  QRectF frame;         // x(), y() are minX, minY
+  QRectF visibleFrame;  // frame less the top panel and the dock (from their struts)
+  double scale = 1;     // backing scale factor
   // A camera notch: the top inset it takes and the free areas of the top band to its
   // left and right (global y-up points). X11 screens have none; tests fake one.
   double safeAreaTop = 0;

@@ -14,8 +14,8 @@ struct WindowInfo {
   int layer = 0;             // window level: 0 ordinary windows, 3 keep-above, 20 docks, ...
   QRectF bounds;             // frame incl. decorations, points, top-left origin of the primary screen, y down
   double alpha = 1;
-  bool ours = false;         // one of this process's panels
-  bool fullScreen = false;   // its state says it fills its screen (_NET_WM_STATE_FULLSCREEN)
+  bool ours = false;        // one of this process's panels
+  bool fullScreen = false;  // its state says it fills its screen (_NET_WM_STATE_FULLSCREEN)
   // The owning application's name: its WM_CLASS class, else its process name; another
   // program's text, kept to plain printable characters, at most 64. Empty when unreadable.
   QString owner;
@@ -37,9 +37,7 @@ struct MainWindowHints {
   // The main-window verdict: a modal window, a dialog, utility, toolbar, menu, splash or
   // notification is not main; a normal window that is transient for another is a dialog
   // in all but name and is not main either; an ordinary normal window is main.
-  bool isMain() const {
-    return !modal && transientFor == 0 && type == Type::normal;
-  }
+  bool isMain() const { return !modal && transientFor == 0 && type == Type::normal; }
 };
 
 // The window list backend.

@@ -1,5 +1,5 @@
-#include <QObject>
 #include "popover/DoorArt.h"
+#include <QObject>
 
 #include <QtMath>
 #include <algorithm>
@@ -162,7 +162,8 @@ View Wreath() {
       [] {
         const Color berry(0.85, 0.26, 0.23);
         Children c;
-        for (int i = 0; i < 14; ++i) c.push_back(Circle().fill(i % 2 ? Color(0.18, 0.49, 0.36) : Color(0.12, 0.35, 0.25)));
+        for (int i = 0; i < 14; ++i)
+          c.push_back(Circle().fill(i % 2 ? Color(0.18, 0.49, 0.36) : Color(0.12, 0.35, 0.25)));
         for (int i = 0; i < 6; ++i) c.push_back(Circle().fill(berry));
         return c;
       }());
@@ -175,20 +176,24 @@ View GoldStar() {
     c.push_back(PathShape([i](Rect r) { return starFacetPath(r, i, true); }).fill(kStarLight));
     c.push_back(PathShape([i](Rect r) { return starFacetPath(r, i, false); }).fill(kStarShade));
   }
-  c.push_back(PathShape(starOutlinePath)
-                  .stroke(kStarEdge, StrokeStyle{.width = 1, .cap = Qt::FlatCap, .join = Qt::RoundJoin, .miterLimit = 10}));
+  c.push_back(
+      PathShape(starOutlinePath)
+          .stroke(kStarEdge, StrokeStyle{.width = 1, .cap = Qt::FlatCap, .join = Qt::RoundJoin, .miterLimit = 10}));
   return ZStack(std::move(c));
 }
 
 View StartHereTag() {
-  return VStack(0, {
-             Spacer(),
-             Text(QObject::tr("Start here")).font(Fonts::text(11, Fonts::TextWeight::bold)).foreground(Brand::red)
-                 .padding(EdgeInsets{4, 10, 4, 10})
-                 .background(Capsule().fill(Color(1.0, 0.973, 0.925)).allowsHitTesting(false))
-                 .shadow(Color::black(0.15), 2, 0, 1)
-                 .padding(kBottom, 10),
-         })
+  return VStack(0,
+                {
+                    Spacer(),
+                    Text(QObject::tr("Start here"))
+                        .font(Fonts::text(11, Fonts::TextWeight::bold))
+                        .foreground(Brand::red)
+                        .padding(EdgeInsets{4, 10, 4, 10})
+                        .background(Capsule().fill(Color(1.0, 0.973, 0.925)).allowsHitTesting(false))
+                        .shadow(Color::black(0.15), 2, 0, 1)
+                        .padding(kBottom, 10),
+                })
       .frame(Frame().maxWidth(infinity).maxHeight(infinity))
       .allowsHitTesting(false)
       .accessibilityHidden();
@@ -196,13 +201,16 @@ View StartHereTag() {
 
 View ClosedDoor(int day, Color paint, Color number, bool lit, bool dark) {
   View emblem;
-  if (day == 25) emblem = GoldStar();
-  else if (day == 1) emblem = Wreath();
-  else emblem = DoorWindow(lit, dark && lit ? Color::black(0.55) : dark ? number.opacity(0.45) : number, paint, dark);
+  if (day == 25)
+    emblem = GoldStar();
+  else if (day == 1)
+    emblem = Wreath();
+  else
+    emblem = DoorWindow(lit, dark && lit ? Color::black(0.55) : dark ? number.opacity(0.45) : number, paint, dark);
   return Placed(
       [day](Size s) {
         const double W = s.w, H = s.h, m = std::min(W, H), side = std::min(0.36 * W, 22.0);
-        Rect e = day == 25 ? square(0.5 * W, 0.54 * H, 0.46 * m)
+        Rect e = day == 25  ? square(0.5 * W, 0.54 * H, 0.46 * m)
                  : day == 1 ? square(0.5 * W, 0.5 * H, 0.5 * m)
                             : square(0.5 * W, 0.5 * side + std::max(24.0, 0.24 * H), side);
         return std::vector<Rect>{{0, 0, W, H}, e, square(W - 7, 0.56 * H, 4.5), {6, 4, 0, 0}};
@@ -217,11 +225,15 @@ View ClosedDoor(int day, Color paint, Color number, bool lit, bool dark) {
 
 View AjarDoor(int day, Color paint, bool dark, bool finished, double saturation, double opacity) {
   const Color glow = dark ? Color(1.0, 0.839, 0.549, 0.18) : Color(1.0, 0.886, 0.667, 0.5);
-  const Color rim = finished ? Brand::gold.opacity(0.75) : dark ? Brand::gold.opacity(0.35) : Color(0.541, 0.416, 0.165, 0.25);
+  const Color rim = finished ? Brand::gold.opacity(0.75)
+                    : dark   ? Brand::gold.opacity(0.35)
+                             : Color(0.541, 0.416, 0.165, 0.25);
   const View room = Placed(
       [](Size s) {
-        return std::vector<Rect>{{0, 0, s.w, s.h}, {0, 0, s.w, s.h},
-                                 {3, 5, std::max(1.0, s.w - 8), std::max(1.0, s.h - 10)}, {0, 0, 9, s.h}};
+        return std::vector<Rect>{{0, 0, s.w, s.h},
+                                 {0, 0, s.w, s.h},
+                                 {3, 5, std::max(1.0, s.w - 8), std::max(1.0, s.h - 10)},
+                                 {0, 0, 9, s.h}};
       },
       {
           Fill(dark ? Color(0.071, 0.106, 0.176) : Color(0.992, 0.973, 0.933)),
@@ -230,9 +242,9 @@ View AjarDoor(int day, Color paint, bool dark, bool finished, double saturation,
           Fill(Gradient::linear({{Color::black(dark ? 0.35 : 0.1), 0}, {Color::clear(), 1}}, UnitPoint::leading(),
                                 UnitPoint::trailing())),
       });
-  const auto shine = Gradient::linear({{Color::white(dark ? 0.16 : 0.35), 0}, {Color::white(0), 0.45},
-                                       {Color::black(dark ? 0.28 : 0.14), 1}},
-                                      UnitPoint::leading(), UnitPoint::trailing());
+  const auto shine = Gradient::linear(
+      {{Color::white(dark ? 0.16 : 0.35), 0}, {Color::white(0), 0.45}, {Color::black(dark ? 0.28 : 0.14), 1}},
+      UnitPoint::leading(), UnitPoint::trailing());
   const double bright = dark && day != Day::tree && day != Day::morning ? 0.07 : 0;
   const View leaf = ZStack({
       PathShape([](Rect r) { return ajarLeafPath(r, 1.5); }).fill(paint).brightness(bright),
@@ -241,12 +253,12 @@ View AjarDoor(int day, Color paint, bool dark, bool finished, double saturation,
   return Placed(
       [](Size s) {
         const double a = leafWidth(s.w), i = a - 2;
-        return std::vector<Rect>{{i, 0, std::max(1.0, s.w - i), s.h},
-                                 {-2, -1.5, a, s.h + 3},
-                                 square(-2 + 0.38 * a, s.h / 2, 3.4)};
+        return std::vector<Rect>{
+            {i, 0, std::max(1.0, s.w - i), s.h}, {-2, -1.5, a, s.h + 3}, square(-2 + 0.38 * a, s.h / 2, 3.4)};
       },
       {
-          room.clipShape(PathShape(doorwayPath)).overlay(PathShape(doorwayRimPath).stroke(rim, 1).allowsHitTesting(false)),
+          room.clipShape(PathShape(doorwayPath))
+              .overlay(PathShape(doorwayRimPath).stroke(rim, 1).allowsHitTesting(false)),
           leaf,
           ZStack({Circle().fill(Brand::gold), Circle().stroke(Color::black(0.25), 0.5)}),
       });

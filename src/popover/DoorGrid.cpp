@@ -1,5 +1,5 @@
-#include <QObject>
 #include "popover/DoorGrid.h"
+#include <QObject>
 
 #include "platform/Defaults.h"
 #include "popover/DoorArt.h"
@@ -17,8 +17,12 @@ namespace {
 
 // The backdrop that dims the grid and the card centred on it.
 View cardShell(bool dark, double width, View content, std::function<void()> onClose) {
-  const View card = content.padding(18).frame(width, std::nullopt)
-                        .background(RoundedRectangle(18).fill(Palette::card(dark)).shadow(Color::black(0.18), 18, 0, 8).allowsHitTesting(false))
+  const View card = content.padding(18)
+                        .frame(width, std::nullopt)
+                        .background(RoundedRectangle(18)
+                                        .fill(Palette::card(dark))
+                                        .shadow(Color::black(0.18), 18, 0, 8)
+                                        .allowsHitTesting(false))
                         .overlay(RoundedRectangle(18).strokeBorder(Brand::gold.opacity(0.5), 1).allowsHitTesting(false))
                         .contentShape(RoundedRectangle(18));  // a click on the card itself keeps it up
   return ZStack({RoundedRectangle(12).fill(Color::black(dark ? 0.45 : 0.22)).onTap(onClose), card});
@@ -49,19 +53,27 @@ QString lastDoorNote(const AdventStore& store) {
 View LastDoorCard(AdventStore& store, int day, std::function<void()> onClose) {
   return Component([&store, day, onClose](Ctx& c) {
     const bool dark = c.dark();
-    const View content = VStack(HAlign::center, 14, {
-        ClosedDoor(day, Brand::green, Palette::cream, true, dark).frame(44.0, 66.0),
-        VStack(HAlign::center, 6, {
-            Text(QObject::tr("Door 25 opens last")).font(Fonts::heading(17)).foreground(onCard(dark)),
-            Text(lastDoorNote(store)).font(Fonts::text(12.5, W::regular)).foreground(onCard(dark, 0.7, 0.75))
-                .multilineTextAlignment(TextAlignment::center).fixedSize(false, true),
-        }),
-        Button(onClose, Text(QObject::tr("Okay")).font(Fonts::text(13, W::bold)).foreground(onCard(dark))
-                            .frame(Frame().maxWidth(infinity).minHeight(32))
-                            .background(Capsule().fill(Palette::tile(dark)).allowsHitTesting(false))
-                            .contentShape(Capsule()))
-            .keyboardShortcut(KeyboardShortcut::cancelAction),
-    });
+    const View content =
+        VStack(HAlign::center, 14,
+               {
+                   ClosedDoor(day, Brand::green, Palette::cream, true, dark).frame(44.0, 66.0),
+                   VStack(HAlign::center, 6,
+                          {
+                              Text(QObject::tr("Door 25 opens last")).font(Fonts::heading(17)).foreground(onCard(dark)),
+                              Text(lastDoorNote(store))
+                                  .font(Fonts::text(12.5, W::regular))
+                                  .foreground(onCard(dark, 0.7, 0.75))
+                                  .multilineTextAlignment(TextAlignment::center)
+                                  .fixedSize(false, true),
+                          }),
+                   Button(onClose, Text(QObject::tr("Okay"))
+                                       .font(Fonts::text(13, W::bold))
+                                       .foreground(onCard(dark))
+                                       .frame(Frame().maxWidth(infinity).minHeight(32))
+                                       .background(Capsule().fill(Palette::tile(dark)).allowsHitTesting(false))
+                                       .contentShape(Capsule()))
+                       .keyboardShortcut(KeyboardShortcut::cancelAction),
+               });
     return cardShell(dark, 260, content, onClose);
   });
 }
@@ -85,32 +97,45 @@ View WelcomeCard(AdventStore& store, std::function<void()> onOpen, std::function
     };
     View names;
     if (askNames)
-      names = VStack(HAlign::leading, 6, {
-          Text(QObject::tr("Who’s decorating?")).font(Fonts::text(12.5, W::bold)).foreground(onCard(dark))
-              .frame(Frame().maxWidth(infinity)),
-          nameField(QObject::tr("First name"), name.binding(), dark).focused(nameFocused.binding()),
-          nameField(QObject::tr("Last name"), home.binding(), dark),
-          Text(QObject::tr("To make a few things yours. Both optional.")).font(Fonts::text(11, W::regular))
-              .foreground(onCard(dark, 0.65, 0.7)).frame(Frame().maxWidth(infinity)),
-      }).padding(kTop, 6).onAppear([&store, name, home, nameFocused] {
-        name.set(store.yourName());
-        home.set(store.lastName());
-        if (name.get().isEmpty()) nameFocused.set(true);
-      });
+      names = VStack(HAlign::leading, 6,
+                     {
+                         Text(QObject::tr("Who’s decorating?"))
+                             .font(Fonts::text(12.5, W::bold))
+                             .foreground(onCard(dark))
+                             .frame(Frame().maxWidth(infinity)),
+                         nameField(QObject::tr("First name"), name.binding(), dark).focused(nameFocused.binding()),
+                         nameField(QObject::tr("Last name"), home.binding(), dark),
+                         Text(QObject::tr("To make a few things yours. Both optional."))
+                             .font(Fonts::text(11, W::regular))
+                             .foreground(onCard(dark, 0.65, 0.7))
+                             .frame(Frame().maxWidth(infinity)),
+                     })
+                  .padding(kTop, 6)
+                  .onAppear([&store, name, home, nameFocused] {
+                    name.set(store.yourName());
+                    home.set(store.lastName());
+                    if (name.get().isEmpty()) nameFocused.set(true);
+                  });
     const bool doorOneOpen = store.opened().count(Day::tree) > 0;
-    const View content = VStack(HAlign::center, 10, {
-        Text(QObject::tr("You’re all set")).font(Fonts::heading(20)).foreground(onCard(dark)),
-        Text(QObject::tr("Door 1 brings your tree. A new door opens every day.")).font(Fonts::text(12.5, W::regular))
-            .foreground(onCard(dark, 0.65, 0.7)).multilineTextAlignment(TextAlignment::center).fixedSize(false, true),
-        ArtImage("door1", 80.0).frame(80.0, 80.0),
-        If(askNames, names),
-        Button(press, Text(doorOneOpen ? QObject::tr("Done") : QObject::tr("Open door 1"))
-                          .font(Fonts::text(14, W::bold)).foreground(Palette::cream)
-                          .frame(Frame().maxWidth(infinity).minHeight(38))
-                          .background(RoundedRectangle(10).fill(Brand::red).allowsHitTesting(false))
-                          .contentShape(RoundedRectangle(10)))
-            .keyboardShortcut(KeyboardShortcut::defaultAction),
-    });
+    const View content =
+        VStack(HAlign::center, 10,
+               {
+                   Text(QObject::tr("You’re all set")).font(Fonts::heading(20)).foreground(onCard(dark)),
+                   Text(QObject::tr("Door 1 brings your tree. A new door opens every day."))
+                       .font(Fonts::text(12.5, W::regular))
+                       .foreground(onCard(dark, 0.65, 0.7))
+                       .multilineTextAlignment(TextAlignment::center)
+                       .fixedSize(false, true),
+                   ArtImage("door1", 80.0).frame(80.0, 80.0),
+                   If(askNames, names),
+                   Button(press, Text(doorOneOpen ? QObject::tr("Done") : QObject::tr("Open door 1"))
+                                     .font(Fonts::text(14, W::bold))
+                                     .foreground(Palette::cream)
+                                     .frame(Frame().maxWidth(infinity).minHeight(38))
+                                     .background(RoundedRectangle(10).fill(Brand::red).allowsHitTesting(false))
+                                     .contentShape(RoundedRectangle(10)))
+                       .keyboardShortcut(KeyboardShortcut::defaultAction),
+               });
     return cardShell(dark, 300, content, onClose);
   });
 }
@@ -123,7 +148,8 @@ View DoorGrid(AdventStore& store, double width, std::function<bool(int)> openSet
     Children tiles;
     for (int n = 1; n <= 25; ++n) {
       const int day = AdventStore::doorOrder[n - 1];
-      tiles.push_back(DoorTile(store, day, openSettings, [askingEarly](int id) { askingEarly.set(id); }, cardShowing)
+      tiles.push_back(DoorTile(
+                          store, day, openSettings, [askingEarly](int id) { askingEarly.set(id); }, cardShowing)
                           .zIndex(store.revealDay() == day ? 1 : 0)
                           .id(n));
     }

@@ -25,8 +25,8 @@ QString doorHint(const AdventStore& store, int day);
 QString doorLabel(const AdventStore& store, int day);
 
 // One door of the calendar for decoration `day`.
-ui::View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings,
-                  std::function<void(int)> askEarly, bool quiet);
+ui::View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings, std::function<void(int)> askEarly,
+                  bool quiet);
 
 // The mosaic of 25 tiles at `width`, with the last-door and welcome cards over it.
 // `welcomePending` shows the welcome card; the card lowers it through `setWelcomePending`.

@@ -97,7 +97,9 @@ View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings
       case DoorState::open: {
         const bool all = store.hideEverything();
         face = AjarDoor(day, paint, dark, isOpen(store, Day::morning), all ? 0.75 : 1,
-                        all ? 0.55 : store.hidden().count(day) ? 0.3 : 1)
+                        all                         ? 0.55
+                        : store.hidden().count(day) ? 0.3
+                                                    : 1)
                    .animation(Animation::easeInOut(0.25), all);
         break;
       }
@@ -112,35 +114,35 @@ View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings
       case DoorState::lockedLast:
         face = ClosedDoor(door, paint, number, false, dark).saturation(0.55).brightness(dark ? -0.08 : -0.03);
         break;
-      case DoorState::locked:
-        face = ClosedDoor(door, paint, number, false, dark);
-        break;
+      case DoorState::locked: face = ClosedDoor(door, paint, number, false, dark); break;
     }
-    const View leaf = If(leafShowing.get(), ClosedDoor(door, paint, number, true, dark)
-                                                .rotation3DEffect(leafAngle.get(), 0, 1, 0, UnitPoint::leading(), 0, 0.55)
-                                                .allowsHitTesting(false)
-                                                // It is there at once, whatever else animates meanwhile.
-                                                .transition(Transition::identity())
-                                                .id(QStringLiteral("leaf-%1").arg(day)));
+    const View leaf =
+        If(leafShowing.get(), ClosedDoor(door, paint, number, true, dark)
+                                  .rotation3DEffect(leafAngle.get(), 0, 1, 0, UnitPoint::leading(), 0, 0.55)
+                                  .allowsHitTesting(false)
+                                  // It is there at once, whatever else animates meanwhile.
+                                  .transition(Transition::identity())
+                                  .id(QStringLiteral("leaf-%1").arg(day)));
     const View label = face.overlay(leaf).contentShape(RoundedRectangle(9));
     return Button(tap, label)
         .buttonStyle(PressableStyle())
         .geometryEffect(rattles.get(), rattle)
         .help(quiet ? QString() : doorHint(store, day))
         .accessibilityLabel(doorLabel(store, day))
-        .onChange<std::optional<int>>(store.revealDay(), [day, reduceMotion, leafAngle, leafShowing](const std::optional<int>& v) {
-          if (v != day || reduceMotion) return;
-          withoutAnimation([&] {
-            leafAngle.set(0);
-            leafShowing.set(true);
-          });
-          // The closed leaf is put in place first; the turn starts from it on the next
-          // turn, so it swings rather than arriving edge-on.
-          RunLoop::nextTurn([leafAngle, leafShowing] {
-            withAnimation(Animation::easeIn(0.75), [&] { leafAngle.set(-90); });
-            RunLoop::after(0.75, [leafShowing] { leafShowing.set(false); });
-          });
-        });
+        .onChange<std::optional<int>>(store.revealDay(),
+                                      [day, reduceMotion, leafAngle, leafShowing](const std::optional<int>& v) {
+                                        if (v != day || reduceMotion) return;
+                                        withoutAnimation([&] {
+                                          leafAngle.set(0);
+                                          leafShowing.set(true);
+                                        });
+                                        // The closed leaf is put in place first; the turn starts from it on the next
+                                        // turn, so it swings rather than arriving edge-on.
+                                        RunLoop::nextTurn([leafAngle, leafShowing] {
+                                          withAnimation(Animation::easeIn(0.75), [&] { leafAngle.set(-90); });
+                                          RunLoop::after(0.75, [leafShowing] { leafShowing.set(false); });
+                                        });
+                                      });
   });
 }
 

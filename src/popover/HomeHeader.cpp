@@ -1,6 +1,6 @@
-#include <QObject>
 #include <QCoreApplication>
 #include <QLocale>
+#include <QObject>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -37,8 +37,9 @@ QString homeLine(const AdventStore& store, Date at) {
   const auto& opened = store.opened();
   if (store.hideEverything()) return QObject::tr("Everything is hidden for now.");
   if (opened.count(Day::morning))
-    return AdventStore::calendarDay(Clock::now()) == 25 ? QObject::tr("Merry Christmas! Every door is open.")
-                                                        : QObject::tr("All 25 doors are open. Keep them up all season.");
+    return AdventStore::calendarDay(Clock::now()) == 25
+               ? QObject::tr("Merry Christmas! Every door is open.")
+               : QObject::tr("All 25 doors are open. Keep them up all season.");
   if (!opened.count(Day::tree)) return QObject::tr("Open door 1 to begin.");
   const int ready = store.doorsReady();
   if (opened.size() == 24 && ready == 1) return QObject::tr("The final door is ready.");
@@ -55,7 +56,8 @@ QString monthDay(const QDate& day, const QLocale& locale) {
   const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
   const qsizetype d = shortFormat.indexOf('d'), m = shortFormat.indexOf('M');
   QString pattern = QStringLiteral("MMMM d");
-  if (d >= 0 && m >= 0 && d < m) pattern = shortFormat.mid(d + 1, 1) == "." || shortFormat.mid(d + 2, 1) == "." ? "d. MMMM" : "d MMMM";
+  if (d >= 0 && m >= 0 && d < m)
+    pattern = shortFormat.mid(d + 1, 1) == "." || shortFormat.mid(d + 2, 1) == "." ? "d. MMMM" : "d MMMM";
   return locale.toString(day, pattern);
 }
 
@@ -76,13 +78,21 @@ View Timeline(AdventStore& store) {
     const Date now = Clock::now();
     const QString date = monthDay(toDateTime(now, Clock::zone()).date(), QLocale()).toUpper();
     const QString greeting = store.greeting(now);
-    return VStack(HAlign::leading, 1, {
-               Text(date).font(Fonts::text(11, W::bold)).tracking(0.6)
-                   .foreground(dark ? Brand::redOnDark : Brand::gold).padding(kBottom, 2),
-               If(!greeting.isEmpty(), Text(greeting).font(Fonts::text(14, W::semibold)).foreground(Color::primary())),
-               Text(homeLine(store, now)).font(Fonts::text(13, W::semibold)).foreground(Color::secondary())
-                   .monospacedDigit().id(QStringLiteral("status")),
-           })
+    return VStack(HAlign::leading, 1,
+                  {
+                      Text(date)
+                          .font(Fonts::text(11, W::bold))
+                          .tracking(0.6)
+                          .foreground(dark ? Brand::redOnDark : Brand::gold)
+                          .padding(kBottom, 2),
+                      If(!greeting.isEmpty(),
+                         Text(greeting).font(Fonts::text(14, W::semibold)).foreground(Color::primary())),
+                      Text(homeLine(store, now))
+                          .font(Fonts::text(13, W::semibold))
+                          .foreground(Color::secondary())
+                          .monospacedDigit()
+                          .id(QStringLiteral("status")),
+                  })
         .onAppear([&store, tick, timer] {
           auto t = Timer::make(30, true, [&store, tick](Timer&) {
             if (store.popoverOpen()) tick.set(tick.get() + 1);
@@ -110,8 +120,12 @@ View QuitButton() {
     };
     const View label =
         armed.get()
-            ? Text(QObject::tr("Quit?")).font(Fonts::text(12, W::bold)).foreground(Color::white())
-                  .padding(kHorizontal, 10).frame(std::nullopt, 24.0).background(Capsule().fill(Brand::red).allowsHitTesting(false))
+            ? Text(QObject::tr("Quit?"))
+                  .font(Fonts::text(12, W::bold))
+                  .foreground(Color::white())
+                  .padding(kHorizontal, 10)
+                  .frame(std::nullopt, 24.0)
+                  .background(Capsule().fill(Brand::red).allowsHitTesting(false))
             : Symbol("power").font(Font::system(11)).foreground(Color::secondary().opacity(0.65)).frame(24.0, 30.0);
     return Button(press, label.frame(std::nullopt, 30.0).contentShape(Rectangle()))
         .help(armed.get() ? QObject::tr("Click again to quit") : QObject::tr("Quit Brambleknot"))
@@ -125,20 +139,27 @@ View QuitButton() {
 View HomeHeader(AdventStore& store, std::function<void()> onSettings) {
   return Component([&store, onSettings](Ctx& c) {
     const bool dark = c.dark();
-    return HStack(VAlign::top, 8, {
-        VStack(HAlign::leading, 0, {
-            Text("Brambleknot").font(Fonts::heading(16)).foreground(Color::primary()),
-            Text("Christmas").font(scriptFont(30)).foreground(dark ? Brand::gold : Brand::red)
-                .padding(kTop, -4),
-            Timeline(store).padding(kTop, 6),
-        }),
-        Spacer(0),
-        QuitButton(),
-        Button(onSettings, Symbol("gearshape").font(Font::system(15)).foreground(Color::secondary())
-                               .frame(30.0, 30.0).contentShape(Rectangle()))
-            .help(QObject::tr("Settings"))
-            .accessibilityLabel(QObject::tr("Settings")),
-    });
+    return HStack(VAlign::top, 8,
+                  {
+                      VStack(HAlign::leading, 0,
+                             {
+                                 Text("Brambleknot").font(Fonts::heading(16)).foreground(Color::primary()),
+                                 Text("Christmas")
+                                     .font(scriptFont(30))
+                                     .foreground(dark ? Brand::gold : Brand::red)
+                                     .padding(kTop, -4),
+                                 Timeline(store).padding(kTop, 6),
+                             }),
+                      Spacer(0),
+                      QuitButton(),
+                      Button(onSettings, Symbol("gearshape")
+                                             .font(Font::system(15))
+                                             .foreground(Color::secondary())
+                                             .frame(30.0, 30.0)
+                                             .contentShape(Rectangle()))
+                          .help(QObject::tr("Settings"))
+                          .accessibilityLabel(QObject::tr("Settings")),
+                  });
   });
 }
 

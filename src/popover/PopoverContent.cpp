@@ -1,26 +1,26 @@
-#include <QObject>
 #include "popover/PopoverContent.h"
+#include <QObject>
 
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "platform/Defaults.h"
-#include "platform/Notifications.h"
-#include "popover/DoorGrid.h"
-#include "components/StoreBindings.h"
 #include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
+#include "components/StoreBindings.h"
 #include "components/StoreEnvironment.h"
+#include "platform/Defaults.h"
+#include "platform/Notifications.h"
 #include "popover/DayTips.h"
+#include "popover/DoorGrid.h"
 #include "popover/Look.h"
 #include "popover/OrnamentReveal.h"
 #include "popover/PopoverView.h"
 #include "runtime/Fonts.h"
-#include "store/Day.h"
 #include "settings/SettingsPage.h"
 #include "settings/SetupPages.h"
 #include "store/AdventStore.h"
+#include "store/Day.h"
 
 namespace bk::popover {
 using namespace ui;
@@ -85,7 +85,8 @@ void PopoverContent::showCardMaker() {
 
 // The settings, the setups, or a decoration's page under the day's frame.
 View PopoverContent::page(std::function<void()> back, bool dark) const {
-  if (page_ == PopoverPage::settings) return PageChrome(QObject::tr("Settings"), QString(), back, SettingsPage(store_, back));
+  if (page_ == PopoverPage::settings)
+    return PageChrome(QObject::tr("Settings"), QString(), back, SettingsPage(store_, back));
   if (page_ == PopoverPage::setups)
     return PageChrome(QObject::tr("My setups"), QString(), back, SetupsPage(store_, Palette::card(dark)));
   const DecorationDescriptor* d = descriptor(page_.day);
@@ -111,21 +112,30 @@ View PopoverContent::home() {
         store.objectWillChange.send();
       };
       rows.push_back(
-          HStack(VAlign::center, 8, {
-              Button(download, HStack(VAlign::center, 6, {
-                                   Symbol("arrow.down.circle.fill").font(Font::system(12, Weight::semibold))
-                                       .foreground(Brand::gold),
-                                   Text(QObject::tr("Version ") + v + QObject::tr(" is ready. Download it"))
-                                       .font(Fonts::text(12, W::semibold)).foreground(Color::primary())
-                                       .id(QStringLiteral("banner")),
-                               }).contentShape(Rectangle()))
-                  .help(QObject::tr("Opens the download page on the Brambleknot website")),
-              Spacer(0),
-              Button(hide, Symbol("xmark").font(Font::system(10, Weight::bold)).foreground(Color::secondary())
-                               .frame(20.0, 20.0).contentShape(Rectangle()))
-                  .help(QObject::tr("Hide until the next version"))
-                  .accessibilityLabel(QObject::tr("Hide")),
-          })
+          HStack(
+              VAlign::center, 8,
+              {
+                  Button(download, HStack(VAlign::center, 6,
+                                          {
+                                              Symbol("arrow.down.circle.fill")
+                                                  .font(Font::system(12, Weight::semibold))
+                                                  .foreground(Brand::gold),
+                                              Text(QObject::tr("Version ") + v + QObject::tr(" is ready. Download it"))
+                                                  .font(Fonts::text(12, W::semibold))
+                                                  .foreground(Color::primary())
+                                                  .id(QStringLiteral("banner")),
+                                          })
+                                       .contentShape(Rectangle()))
+                      .help(QObject::tr("Opens the download page on the Brambleknot website")),
+                  Spacer(0),
+                  Button(hide, Symbol("xmark")
+                                   .font(Font::system(10, Weight::bold))
+                                   .foreground(Color::secondary())
+                                   .frame(20.0, 20.0)
+                                   .contentShape(Rectangle()))
+                      .help(QObject::tr("Hide until the next version"))
+                      .accessibilityLabel(QObject::tr("Hide")),
+              })
               .padding(kHorizontal, 12)
               .frame(Frame().minHeight(32))
               .background(Capsule().fill(Color::primary().opacity(0.06)).allowsHitTesting(false))
@@ -133,31 +143,41 @@ View PopoverContent::home() {
               .padding(kBottom, 14));
     }
 
-    rows.push_back(DoorGrid(store, kHomeWidth, [this](int day) { return openSettings(day); },
-                            WelcomeFlag{[this] { return welcomePending_; }, [this](bool on) { setWelcomePending(on); }}));
+    rows.push_back(DoorGrid(
+        store, kHomeWidth, [this](int day) { return openSettings(day); },
+        WelcomeFlag{[this] { return welcomePending_; }, [this](bool on) { setWelcomePending(on); }}));
 
     if (anyOpen && !clickedOpenDoor())
-      rows.push_back(Text(QObject::tr("Click an open door to change it")).font(Fonts::text(12, W::semibold))
-                         .foreground(Color::secondary()).frame(Frame().maxWidth(infinity)).padding(kTop, 12));
+      rows.push_back(Text(QObject::tr("Click an open door to change it"))
+                         .font(Fonts::text(12, W::semibold))
+                         .foreground(Color::secondary())
+                         .frame(Frame().maxWidth(infinity))
+                         .padding(kTop, 12));
 
     if (!anyOpen) {
       rows.push_back(Spacer(12).frame(std::nullopt, 12.0));
     } else {
       const View rule = Rectangle().fill(Palette::line(dark)).frame(std::nullopt, 1.0);
-      Binding<bool> hideAll{[&store] { return store.hideEverything(); }, [&store](bool on) { store.hideEverything.set(on); }};
-      rows.push_back(VStack(HAlign::center, 0, {
-          rule.padding(kTop, 16),
-          OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(Day::tree)),
-          rule,
-          HStack(VAlign::center, 10, {
-              SetupMenu(store, [this] { go(PopoverPage::setups); }),
-              Spacer(0),
-              Text(QObject::tr("Hide all")).font(Fonts::text(13, W::regular)).foreground(Color::secondary()),
-              If(store.hideShortcut(), KeyCaps({"Ctrl", "Alt", "H"}, 9.5)
-                                           .help(QObject::tr("Ctrl+Alt+H: hide or show everything"))),
-              Toggle(QObject::tr("Hide all"), hideAll).controlSize(ControlSize::small).tint(Palette::pine),
-          }).frame(Frame().minHeight(40)),
-      }));
+      Binding<bool> hideAll{[&store] { return store.hideEverything(); },
+                            [&store](bool on) { store.hideEverything.set(on); }};
+      rows.push_back(VStack(
+          HAlign::center, 0,
+          {
+              rule.padding(kTop, 16),
+              OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(Day::tree)),
+              rule,
+              HStack(
+                  VAlign::center, 10,
+                  {
+                      SetupMenu(store, [this] { go(PopoverPage::setups); }),
+                      Spacer(0),
+                      Text(QObject::tr("Hide all")).font(Fonts::text(13, W::regular)).foreground(Color::secondary()),
+                      If(store.hideShortcut(),
+                         KeyCaps({"Ctrl", "Alt", "H"}, 9.5).help(QObject::tr("Ctrl+Alt+H: hide or show everything"))),
+                      Toggle(QObject::tr("Hide all"), hideAll).controlSize(ControlSize::small).tint(Palette::pine),
+                  })
+                  .frame(Frame().minHeight(40)),
+          }));
     }
     return VStack(HAlign::leading, 0, std::move(rows)).padding(EdgeInsets{20, 24, 6, 24});
   });
@@ -186,23 +206,23 @@ View PopoverContent::body() {
     }
     const auto ease = [](double d) { return Animation::easeInOut(d); };
     const View stack = ZStack({shown.id(page.key())}, Alignment::top())
-        .font(Fonts::text(14, W::regular))
-        .frame(kWidth, std::nullopt, Alignment::top())
-        .background(Fill(Palette::body(dark)).allowsHitTesting(false))
-        .clipped()
-        .animation(ease(0.25), dark)
-        .animation(ease(0.3), store.opened())
-        .animation(ease(0.25), store.hidden())
-        .animation(ease(0.25), std::array<size_t, 5>{store.stockings().size(), store.gifts().size(),
-                                                      store.savedTrees().size(), store.setups().size(),
-                                                      store.photos().size()})
-        .animation(ease(0.3), store.focusEnd())
-        .environment([this, page](Environment& e) {
-          e.set<DayTipsKey>(DayTipsSource{[](int day) { return DayTips::all(day); }, DayTipsCard});
-          // Only the tree and Christmas-morning pages link to other decorations.
-          if (page == PopoverPage::of(Day::tree) || page == PopoverPage::of(Day::morning))
-            e.openDay = [this](int day) { openSettings(day); };
-        });
+                           .font(Fonts::text(14, W::regular))
+                           .frame(kWidth, std::nullopt, Alignment::top())
+                           .background(Fill(Palette::body(dark)).allowsHitTesting(false))
+                           .clipped()
+                           .animation(ease(0.25), dark)
+                           .animation(ease(0.3), store.opened())
+                           .animation(ease(0.25), store.hidden())
+                           .animation(ease(0.25), std::array<size_t, 5>{store.stockings().size(), store.gifts().size(),
+                                                                        store.savedTrees().size(),
+                                                                        store.setups().size(), store.photos().size()})
+                           .animation(ease(0.3), store.focusEnd())
+                           .environment([this, page](Environment& e) {
+                             e.set<DayTipsKey>(DayTipsSource{[](int day) { return DayTips::all(day); }, DayTipsCard});
+                             // Only the tree and Christmas-morning pages link to other decorations.
+                             if (page == PopoverPage::of(Day::tree) || page == PopoverPage::of(Day::morning))
+                               e.openDay = [this](int day) { openSettings(day); };
+                           });
     return withStore(stack, store);
   });
 }

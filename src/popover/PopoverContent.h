@@ -19,8 +19,7 @@ namespace bk::popover {
 // as the popover's content, so the page survives closing the popover.
 class PopoverContent {
  public:
-  PopoverContent(AdventStore& store, std::vector<const DecorationDescriptor*> decorations,
-                 PageServices services = {});
+  PopoverContent(AdventStore& store, std::vector<const DecorationDescriptor*> decorations, PageServices services = {});
   PopoverContent(const PopoverContent&) = delete;
   PopoverContent& operator=(const PopoverContent&) = delete;
 

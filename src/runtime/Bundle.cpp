@@ -21,8 +21,7 @@ QStringList candidates() {
   const QString program = programFolder();
   QStringList list;
   if (!program.isEmpty()) {
-    list << program + QStringLiteral("/../share/brambleknot/") + bundle
-         << program + QStringLiteral("/") + bundle;
+    list << program + QStringLiteral("/../share/brambleknot/") + bundle << program + QStringLiteral("/") + bundle;
   }
 #ifdef BK_BUILD_RESOURCES
   list << QStringLiteral(BK_BUILD_RESOURCES "/") + bundle;

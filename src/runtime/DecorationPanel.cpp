@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QPainter>
+#include <QRegion>
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Log.h"
-#include "platform/Workspace.h"
 #include "platform/RunLoop.h"
 #include "platform/WindowLevel.h"
-#include <QPainter>
-#include <QRegion>
+#include "platform/Workspace.h"
 
 #include "platform/layers/LayerHost.h"
 #include "runtime/Pacer.h"
@@ -98,8 +98,8 @@ void DecorationPanel::lift(bool lifted, int restingAt) {
   int level = restingAt;
   if (lifted) level = menuVisible ? std::min(WindowLevel::status, menu->level()) : WindowLevel::status;
   if (level != window_->level()) window_->setLevel(level);
-  const unsigned behavior = kJoinAll | kIgnoresCycle | (followsWindows ? kTransient : kStationary) |
-                            (lifted ? kAuxiliary : kFullScreenNone);
+  const unsigned behavior =
+      kJoinAll | kIgnoresCycle | (followsWindows ? kTransient : kStationary) | (lifted ? kAuxiliary : kFullScreenNone);
   if (behavior != window_->collectionBehavior()) window_->setCollectionBehavior(behavior);
   if (!lifted || !isVisible()) {
     liftedAgainst_.reset();
@@ -114,9 +114,7 @@ void DecorationPanel::lift(bool lifted, int restingAt) {
     orderFrontRegardless();
 }
 
-bool DecorationPanel::inWelcome() const {
-  return !isVisible() && welcomeUntil_ && Clock::now() < *welcomeUntil_;
-}
+bool DecorationPanel::inWelcome() const { return !isVisible() && welcomeUntil_ && Clock::now() < *welcomeUntil_; }
 
 void DecorationPanel::orderFront() {
   resumeAnimations();
@@ -185,9 +183,7 @@ void DecorationPanel::takeBackBacking() {
   drawContent();
 }
 
-void DecorationPanel::setIgnoresMouseEvents(bool ignore) {
-  window_->setIgnoresMouseEvents(ignore || displayIndex > 0);
-}
+void DecorationPanel::setIgnoresMouseEvents(bool ignore) { window_->setIgnoresMouseEvents(ignore || displayIndex > 0); }
 
 void DecorationPanel::setFrame(const QRectF& frame) {
   if (frame == window_->frame()) return;

@@ -122,9 +122,8 @@ void Displays::placeCopies() {
   const auto displays = all();
   for (const auto& copy : panels) {
     if (copy->displayIndex <= 0 || !copy->mirrorKey) continue;
-    auto source = std::find_if(panels.begin(), panels.end(), [&](const auto& p) {
-      return p->displayIndex == 0 && p->mirrorKey == copy->mirrorKey;
-    });
+    auto source = std::find_if(panels.begin(), panels.end(),
+                               [&](const auto& p) { return p->displayIndex == 0 && p->mirrorKey == copy->mirrorKey; });
     if (source == panels.end()) continue;
     const QRectF o = (*source)->frame();
     const auto on = screen(o);

@@ -99,8 +99,8 @@ void DockGeometry::update(const QRectF& plate) {
   double tile = realTile(dock::tileSetting(48));
   const double large = dock::largeFor(tile);
   const bool magnification = p.magnification.value_or(false);
-  const std::string setup = number(p.tileSize.value_or(0)) + "|" + number(p.largeSize.value_or(0)) + "|" +
-                            (magnification ? "true" : "false");
+  const std::string setup =
+      number(p.tileSize.value_or(0)) + "|" + number(p.largeSize.value_or(0)) + "|" + (magnification ? "true" : "false");
   if (setup != s.lastSetup && !s.lastSetup.empty()) {
     forgetDock();
     tile = realTile(p.tileSize.value_or(0));

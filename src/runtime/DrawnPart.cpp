@@ -18,7 +18,8 @@ QRectF drawnShare(const QImage& image, int pad) {
     for (int y = 0; y < argb.height(); ++y) {
       const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
       for (int x = 0; x < argb.width(); ++x)
-        if (qAlpha(row[x]) > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+        if (qAlpha(row[x]) > 0)
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
     }
     if (right >= 0) {
       left = std::max(0, left - pad), top = std::max(0, top - pad);

@@ -43,7 +43,6 @@ int Fonts::weightValue(TextWeight weight) {
   return 500;
 }
 
-
 // Qt 6.4 cannot set variation axes (weight, roundness, optical size); the weight picks
 // the family's named face instead.
 std::optional<QFont> Fonts::find(const QString& family, int weight, double size) {
@@ -63,7 +62,8 @@ ui::Font Fonts::text(double size, TextWeight weight) {
 }
 
 ui::Font Fonts::heading(double size) {
-  if (find(QStringLiteral("Fredoka"), 600, size)) return ui::Font::custom(QStringLiteral("Fredoka"), size, ui::Weight::semibold);
+  if (find(QStringLiteral("Fredoka"), 600, size))
+    return ui::Font::custom(QStringLiteral("Fredoka"), size, ui::Weight::semibold);
   return ui::Font::system(size, ui::Weight::semibold, ui::Font::Design::rounded);
 }
 

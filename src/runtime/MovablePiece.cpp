@@ -70,8 +70,7 @@ QPointF MovablePiece::place(QSizeF size, const std::function<QPointF(const QRect
   return defaultCorner(size, byDefault);
 }
 
-QPointF MovablePiece::defaultCorner(QSizeF size,
-                                   const std::function<QPointF(const QRectF& visible)>& byDefault) const {
+QPointF MovablePiece::defaultCorner(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault) const {
   if (default_ && default_->size == size) return default_->corner;
   const auto screens = Displays::all();
   if (displayIndex_ < 0 || displayIndex_ >= int(screens.size())) return panel_.frame().topLeft();
@@ -84,8 +83,10 @@ QPointF MovablePiece::defaultCorner(QSizeF size,
   std::optional<QRectF> dockZone;
   if (DockGeometry::side() == DockGeometry::Side::bottom) {
     std::optional<QRectF> dock = DockGeometry::listFrame();
-    if (dock) dock = dock->adjusted(-6, -5, 6, 5);
-    else dock = DockGeometry::outline(screen);
+    if (dock)
+      dock = dock->adjusted(-6, -5, 6, 5);
+    else
+      dock = DockGeometry::outline(screen);
     constexpr double kAboveDock = 72, kBows = 48;
     // y up: bottom() is the Dock's top edge
     // Only a Dock standing in the visible frame: one in its own reserved band is out of the way.

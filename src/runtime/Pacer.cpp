@@ -14,8 +14,7 @@
 namespace bk {
 
 Pacer::Pacer(Step step, double fast, double slow, double grace)
-    : step_(std::move(step)), fast_(fast), slow_(slow), grace_(grace),
-      handle_(std::make_shared<Pacer*>(this)) {}
+    : step_(std::move(step)), fast_(fast), slow_(slow), grace_(grace), handle_(std::make_shared<Pacer*>(this)) {}
 
 Pacer::~Pacer() {
   *handle_ = nullptr;
@@ -137,8 +136,7 @@ bool Pacer::pointerNear(const std::vector<QRectF>& rects, double margin) {
 bool Pacer::pointerNear(QPointF p, const std::vector<QRectF>& rects, double margin) {
   for (const QRectF& r : rects) {
     const QRectF grown = r.adjusted(-margin, -margin, margin, margin);
-    if (p.x() >= grown.left() && p.x() <= grown.right() && p.y() >= grown.top() && p.y() <= grown.bottom())
-      return true;
+    if (p.x() >= grown.left() && p.x() <= grown.right() && p.y() >= grown.top() && p.y() <= grown.bottom()) return true;
   }
   return false;
 }
@@ -149,8 +147,7 @@ FrameClock& FrameClock::shared() {
 }
 
 void FrameClock::add(Pacer* pacer) {
-  const bool known = std::any_of(entries_.begin(), entries_.end(),
-                                 [&](const auto& e) { return *e == pacer; });
+  const bool known = std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return *e == pacer; });
   if (!known) entries_.push_back(pacer->handle_);
   retime();
 }

@@ -105,7 +105,7 @@ class FrameClock {
   bool stepping_ = false;
   std::vector<std::function<void()>> afterSteps_;
   std::shared_ptr<void> pointerWatch_;
-  Events* watched_ = nullptr;  // whose pointer the watch is on (tests install their own)
+  Events* watched_ = nullptr;             // whose pointer the watch is on (tests install their own)
   std::weak_ptr<RunLoop::TaskId> letGo_;  // the pointer watch's end, while no pacer runs
 };
 

@@ -8,8 +8,7 @@
 
 namespace bk {
 
-std::shared_ptr<KeyframeAnimation> StepLoop::animation(const std::string& keyPath, double glide,
-                                                      double frame) const {
+std::shared_ptr<KeyframeAnimation> StepLoop::animation(const std::string& keyPath, double glide, double frame) const {
   auto a = KeyframeAnimation::make(keyPath);
   a->calculationMode = CalculationMode::Discrete;
   const size_t n = values.size();
@@ -28,8 +27,7 @@ std::shared_ptr<KeyframeAnimation> StepLoop::animation(const std::string& keyPat
       key(double(k) * step, values[k]);
       continue;
     }
-    for (int j = 1; j <= held; ++j)
-      key(double(k) * step + glide * j / held, before + (values[k] - before) * j / held);
+    for (int j = 1; j <= held; ++j) key(double(k) * step + glide * j / held, before + (values[k] - before) * j / held);
   }
   a->values = std::move(keys);
   a->duration = period;

@@ -55,12 +55,15 @@ void Timer::arm() {
   if (!scheduled_ || !valid_ || fireTime_ >= distantFuture()) return;
   const double wait = std::clamp(fireTime_ - Clock::media(), 0.0, kLongestWait);
   std::weak_ptr<Timer> weak = weak_from_this();
-  task_ = RunLoop::after(wait, [weak] {
-    if (auto self = weak.lock()) {
-      self->task_ = 0;
-      self->wake();
-    }
-  }, tolerance_);
+  task_ = RunLoop::after(
+      wait,
+      [weak] {
+        if (auto self = weak.lock()) {
+          self->task_ = 0;
+          self->wake();
+        }
+      },
+      tolerance_);
 }
 
 void Timer::wake() {

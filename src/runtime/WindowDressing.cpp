@@ -84,9 +84,8 @@ bool WindowGlide::busy() {
   const auto& s = glide();
   const double now = Clock::media();
   if (now < s.hurryUntil) return true;
-  return std::any_of(s.known.begin(), s.known.end(), [now](const auto& k) {
-    return now - k.second.movedAt < 0.45 && now - k.second.at < 0.5;
-  });
+  return std::any_of(s.known.begin(), s.known.end(),
+                     [now](const auto& k) { return now - k.second.movedAt < 0.45 && now - k.second.at < 0.5; });
 }
 
 void WindowGlide::show(const std::vector<std::shared_ptr<DecorationPanel>>& panels, bool on) {

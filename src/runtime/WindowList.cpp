@@ -38,8 +38,8 @@ double WindowList::hurryUntil = 0;
 namespace {
 
 bool same(const WindowInfo& a, const WindowInfo& b) {
-  return a.number == b.number && a.pid == b.pid && a.layer == b.layer && a.bounds == b.bounds &&
-         a.alpha == b.alpha && a.ours == b.ours && a.fullScreen == b.fullScreen && a.owner == b.owner;
+  return a.number == b.number && a.pid == b.pid && a.layer == b.layer && a.bounds == b.bounds && a.alpha == b.alpha &&
+         a.ours == b.ours && a.fullScreen == b.fullScreen && a.owner == b.owner;
 }
 // Counts on across resets, so a count seen before a reset is never taken for the list after it.
 std::uint64_t& changes() {
@@ -127,8 +127,7 @@ bool MainWindows::looksLikePopup(std::uint32_t number, std::int64_t pid, const Q
     if (!(bounds.left() < rect.left() && bounds.right() > rect.right())) continue;
     const bool nearTop = rect.top() >= bounds.top() && rect.top() - bounds.top() < 80;
     const bool inside = bounds.top() < rect.top() && bounds.bottom() > rect.bottom() &&
-                        (rect.width() * rect.height() < 0.35 * bounds.width() * bounds.height() ||
-                         rect.width() < 560);
+                        (rect.width() * rect.height() < 0.35 * bounds.width() * bounds.height() || rect.width() < 560);
     if (nearTop || inside) return true;
   }
   return false;

@@ -38,19 +38,22 @@ QString noteFor(const QString& value) {
 
 View choiceRow(const DisplayOption& option, bool chosen, std::function<void()> pick) {
   const QString note = noteFor(option.first);
-  View label = HStack(VAlign::top, 8, {
-                   Symbol("checkmark")
-                       .font(Font::system(11, Weight::bold))
-                       .foreground(Palette::pine)
-                       .opacity(chosen ? 1 : 0)
-                       .frame(12.0, std::nullopt)
-                       .padding(kTop, 2),
-                   VStack(HAlign::leading, 1, {
-                       Text(option.second).font(Fonts::text(12.5, W::bold)).foreground(Color::primary()),
-                       If(!note.isEmpty(), Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary())),
-                   }),
-                   Spacer(),
-               })
+  View label = HStack(VAlign::top, 8,
+                      {
+                          Symbol("checkmark")
+                              .font(Font::system(11, Weight::bold))
+                              .foreground(Palette::pine)
+                              .opacity(chosen ? 1 : 0)
+                              .frame(12.0, std::nullopt)
+                              .padding(kTop, 2),
+                          VStack(HAlign::leading, 1,
+                                 {
+                                     Text(option.second).font(Fonts::text(12.5, W::bold)).foreground(Color::primary()),
+                                     If(!note.isEmpty(),
+                                        Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary())),
+                                 }),
+                          Spacer(),
+                      })
                    .padding(EdgeInsets{7, 10, 7, 10})
                    .frame(Frame().maxWidth(infinity), Alignment::leading())
                    .background(RoundedRectangle(8).fill(Color::primary().opacity(chosen ? 0.06 : 0)))
@@ -67,11 +70,15 @@ View DisplayPicker(std::vector<DisplayOption> options, Binding<QString> choice) 
     const Color capsule = c.dark() ? Color::white().opacity(0.09) : Color{0.945, 0.925, 0.886};
     View button =
         Button([picking] { picking.set(!picking.get()); },
-               HStack(VAlign::center, 5, {
-                   Text(name).font(Fonts::text(12, W::bold)).foreground(Color::primary()).lineLimit(1)
-                       .truncationMode(Truncation::middle),
-                   Symbol("chevron.down").font(Font::system(9, Weight::bold)).foreground(Color::secondary()),
-               })
+               HStack(VAlign::center, 5,
+                      {
+                          Text(name)
+                              .font(Fonts::text(12, W::bold))
+                              .foreground(Color::primary())
+                              .lineLimit(1)
+                              .truncationMode(Truncation::middle),
+                          Symbol("chevron.down").font(Font::system(9, Weight::bold)).foreground(Color::secondary()),
+                      })
                    .padding(EdgeInsets{5, 11, 5, 11})
                    .background(Capsule().fill(capsule))
                    .contentShape(Capsule()))
@@ -89,17 +96,19 @@ View DisplayPicker(std::vector<DisplayOption> options, Binding<QString> choice) 
                           .clipShape(RoundedRectangle(12))
                           .shadow(Color::black().opacity(0.18), 12, 0, 4);
     button = button.popover(picking.binding(), list, Edge::bottom);
-    return HStack(VAlign::center, 8, {
-               VStack(HAlign::leading, 2, {
-                   Text(QObject::tr("Show decorations on")).font(Fonts::text(14, W::semibold)),
-                   Text(QObject::tr("The tree, snowman, fire and other desktop pieces."))
-                       .font(Fonts::text(11.5, W::regular))
-                       .foreground(Color::secondary())
-                       .fixedSize(false, true),
-               }),
-               Spacer(),
-               button,
-           })
+    return HStack(VAlign::center, 8,
+                  {
+                      VStack(HAlign::leading, 2,
+                             {
+                                 Text(QObject::tr("Show decorations on")).font(Fonts::text(14, W::semibold)),
+                                 Text(QObject::tr("The tree, snowman, fire and other desktop pieces."))
+                                     .font(Fonts::text(11.5, W::regular))
+                                     .foreground(Color::secondary())
+                                     .fixedSize(false, true),
+                             }),
+                      Spacer(),
+                      button,
+                  })
         .padding(EdgeInsets{6, 0, 2, 0});
   });
 }

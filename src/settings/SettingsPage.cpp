@@ -1,7 +1,7 @@
 #include "settings/SettingsPage.h"
 
-#include <QObject>
 #include <QDesktopServices>
+#include <QObject>
 #include <QSysInfo>
 #include <QUrlQuery>
 
@@ -50,27 +50,34 @@ View youSection(AdventStore& store, bool dark) {
                                 store.lastName.set(firstCharacters(v, kLastNameLetters));
                                 store.yourName.set(firstCharacters(store.yourName(), kFirstNameLetters));
                               }};
-  return VStack(HAlign::leading, 12, {
-      SectionTitle(QObject::tr("You")),
-      Rows({HStack(VAlign::center, 8, {
-                RowSymbol("person"),
-                nameField(QObject::tr("First name"), first, kFirstNameLetters, dark),
-                nameField(QObject::tr("Last name"), last, kLastNameLetters, dark),
-            }).frame(Frame().minHeight(30))}),
-  });
+  return VStack(HAlign::leading, 12,
+                {
+                    SectionTitle(QObject::tr("You")),
+                    Rows({HStack(VAlign::center, 8,
+                                 {
+                                     RowSymbol("person"),
+                                     nameField(QObject::tr("First name"), first, kFirstNameLetters, dark),
+                                     nameField(QObject::tr("Last name"), last, kLastNameLetters, dark),
+                                 })
+                              .frame(Frame().minHeight(30))}),
+                });
 }
 
 View titled(const QString& symbol, const QString& title, const QString& note, const View& control) {
-  return HStack(VAlign::center, 8, {
-             RowSymbol(symbol),
-             VStack(HAlign::leading, 1, {
-                 Text(title).font(Fonts::text(14, W::semibold)),
-                 If(!note.isEmpty(),
-                    Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary()).lineLimit(1)),
-             }),
-             Spacer(6),
-             control,
-         })
+  return HStack(
+             VAlign::center, 8,
+             {
+                 RowSymbol(symbol),
+                 VStack(
+                     HAlign::leading, 1,
+                     {
+                         Text(title).font(Fonts::text(14, W::semibold)),
+                         If(!note.isEmpty(),
+                            Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary()).lineLimit(1)),
+                     }),
+                 Spacer(6),
+                 control,
+             })
       .frame(Frame().minHeight(30));
 }
 
@@ -83,59 +90,73 @@ View generalSection(AdventStore& store, State<bool> opensAtLogin) {
                               // The switch shows what the desktop will do, whatever was asked.
                               opensAtLogin.set(item->isEnabled());
                             }};
-  const std::vector<std::pair<AppTheme, QString>> themes{
-      {AppTheme::automatic, QObject::tr("Auto")}, {AppTheme::light, QObject::tr("Light")}, {AppTheme::dark, QObject::tr("Dark")}};
+  const std::vector<std::pair<AppTheme, QString>> themes{{AppTheme::automatic, QObject::tr("Auto")},
+                                                         {AppTheme::light, QObject::tr("Light")},
+                                                         {AppTheme::dark, QObject::tr("Dark")}};
   const std::vector<std::pair<SeeThroughMode, QString>> seeThrough{{SeeThroughMode::off, QObject::tr("Off")},
                                                                    {SeeThroughMode::fade, QObject::tr("Fade")},
                                                                    {SeeThroughMode::clear, QObject::tr("Clear")}};
-  return VStack(HAlign::leading, 12, {
-      SectionTitle(QObject::tr("General")),
-      Rows({
-          titled("circle.lefthalf.filled", QObject::tr("Appearance"), {},
-                 Segmented<AppTheme>(themes, bind(store.theme), 13).frame(190, std::nullopt)),
-          SwitchRow(QObject::tr("Open when you log in"), {}, {}, {}, "power", login),
-          SwitchRow(QObject::tr("Tips on first visit"), {}, {}, {}, "lightbulb", bind(store.tipsFirstTime)),
-          withHairline(titled("eye", QObject::tr("See through"), QObject::tr("Near your pointer"),
-                              Segmented<SeeThroughMode>(seeThrough, bind(store.seeThrough), 13).frame(190, std::nullopt))),
-      }),
-  });
+  return VStack(
+      HAlign::leading, 12,
+      {
+          SectionTitle(QObject::tr("General")),
+          Rows({
+              titled("circle.lefthalf.filled", QObject::tr("Appearance"), {},
+                     Segmented<AppTheme>(themes, bind(store.theme), 13).frame(190, std::nullopt)),
+              SwitchRow(QObject::tr("Open when you log in"), {}, {}, {}, "power", login),
+              SwitchRow(QObject::tr("Tips on first visit"), {}, {}, {}, "lightbulb", bind(store.tipsFirstTime)),
+              withHairline(
+                  titled("eye", QObject::tr("See through"), QObject::tr("Near your pointer"),
+                         Segmented<SeeThroughMode>(seeThrough, bind(store.seeThrough), 13).frame(190, std::nullopt))),
+          }),
+      });
 }
 
 // Hiding from screen sharing has no meaning on X11: the setting is kept, the row is not shown.
 View hideSection(AdventStore& store) {
-  return VStack(HAlign::leading, 12, {
-      SectionTitle(QObject::tr("Hide decorations")),
-      Rows({
-          SwitchRow(QObject::tr("With a shortcut"), {}, {}, {"Ctrl", "Alt", "H"}, "keyboard", bind(store.hideShortcut)),
-          SwitchRow(QObject::tr("While an app is full screen"), QObject::tr("Movies, games and slideshows"), {}, {},
-                    "arrow.up.left.and.arrow.down.right", bind(store.hideInFullScreen)),
-      }),
-  });
+  return VStack(
+      HAlign::leading, 12,
+      {
+          SectionTitle(QObject::tr("Hide decorations")),
+          Rows({
+              SwitchRow(QObject::tr("With a shortcut"), {}, {}, {"Ctrl", "Alt", "H"}, "keyboard",
+                        bind(store.hideShortcut)),
+              SwitchRow(QObject::tr("While an app is full screen"), QObject::tr("Movies, games and slideshows"), {}, {},
+                        "arrow.up.left.and.arrow.down.right", bind(store.hideInFullScreen)),
+          }),
+      });
 }
 
 View displaysSection(AdventStore& store) {
   const std::vector<Screen> screens = Screens::shared().all();
   const QString choice = store.decorationDisplay();
   if (screens.size() <= 1 && choice == "dock") return Empty();
-  return VStack(HAlign::leading, 12, {
-      SectionTitle(QObject::tr("Displays")),
-      Rows({VStack(HAlign::leading, 0, {
-          DisplayPicker(displayOptions(choice, screens), bind(store.decorationDisplay)),
-          Divider().opacity(0.6),
-          VStack(HAlign::leading, 2, {
-              Text(QObject::tr("Window and Dock decorations")).font(Fonts::text(14, W::semibold)),
-              Text(QObject::tr("These follow their window, or the Dock, to any display."))
-                  .font(Fonts::text(11.5, W::regular))
-                  .foreground(Color::secondary())
-                  .fixedSize(false, true),
-          }).padding(EdgeInsets{4, 0, 4, 0}),
-      })}),
-      Text(choice == "every" ? QObject::tr("Move things on the Dock’s display. The copies follow.")
-                             : QObject::tr("Everything moves when displays change."))
-          .font(Fonts::text(11.5, W::regular))
-          .foreground(Color::secondary())
-          .padding(kHorizontal, 4),
-  }).zIndex(1);
+  return VStack(
+             HAlign::leading, 12,
+             {
+                 SectionTitle(QObject::tr("Displays")),
+                 Rows({VStack(
+                     HAlign::leading, 0,
+                     {
+                         DisplayPicker(displayOptions(choice, screens), bind(store.decorationDisplay)),
+                         Divider().opacity(0.6),
+                         VStack(HAlign::leading, 2,
+                                {
+                                    Text(QObject::tr("Window and Dock decorations")).font(Fonts::text(14, W::semibold)),
+                                    Text(QObject::tr("These follow their window, or the Dock, to any display."))
+                                        .font(Fonts::text(11.5, W::regular))
+                                        .foreground(Color::secondary())
+                                        .fixedSize(false, true),
+                                })
+                             .padding(EdgeInsets{4, 0, 4, 0}),
+                     })}),
+                 Text(choice == "every" ? QObject::tr("Move things on the Dock’s display. The copies follow.")
+                                        : QObject::tr("Everything moves when displays change."))
+                     .font(Fonts::text(11.5, W::regular))
+                     .foreground(Color::secondary())
+                     .padding(kHorizontal, 4),
+             })
+      .zIndex(1);
 }
 
 View footerLink(const QString& title, std::function<void()> action) {
@@ -161,22 +182,27 @@ View footerButton(const QString& title, std::function<void()> action) {
 View startOverChoice(bool value, State<bool> clearEverything, const QString& title, const QString& does,
                      const QString& keeps, bool dark) {
   const bool selected = clearEverything.get() == value;
-  View label = HStack(VAlign::top, 10, {
-                   Symbol(selected ? "largecircle.fill.circle" : "circle")
-                       .font(Font::system(15))
-                       .foreground(selected ? Color(Palette::pine) : Color::secondary()),
-                   VStack(HAlign::leading, 2, {
-                       Text(title).font(Fonts::text(13.5, W::bold)).foreground(Color::primary()),
-                       Text(does).font(Fonts::text(11.5, W::regular)).foreground(dark ? Brand::redOnDark : Brand::red),
-                       If(!keeps.isEmpty(),
-                          Text(keeps).font(Fonts::text(11.5, W::regular)).foreground(Color::secondary())),
-                   }),
-                   Spacer(),
-               })
-                   .padding(10)
-                   .background(RoundedRectangle(12).fill(Color::primary().opacity(selected ? 0.04 : 0.025)))
-                   .overlay(RoundedRectangle(12).strokeBorder(selected ? Color(Palette::pine) : Color::clear(), 1.5))
-                   .contentShape(RoundedRectangle(12));
+  View label =
+      HStack(
+          VAlign::top, 10,
+          {
+              Symbol(selected ? "largecircle.fill.circle" : "circle")
+                  .font(Font::system(15))
+                  .foreground(selected ? Color(Palette::pine) : Color::secondary()),
+              VStack(
+                  HAlign::leading, 2,
+                  {
+                      Text(title).font(Fonts::text(13.5, W::bold)).foreground(Color::primary()),
+                      Text(does).font(Fonts::text(11.5, W::regular)).foreground(dark ? Brand::redOnDark : Brand::red),
+                      If(!keeps.isEmpty(),
+                         Text(keeps).font(Fonts::text(11.5, W::regular)).foreground(Color::secondary())),
+                  }),
+              Spacer(),
+          })
+          .padding(10)
+          .background(RoundedRectangle(12).fill(Color::primary().opacity(selected ? 0.04 : 0.025)))
+          .overlay(RoundedRectangle(12).strokeBorder(selected ? Color(Palette::pine) : Color::clear(), 1.5))
+          .contentShape(RoundedRectangle(12));
   return Button([clearEverything, value] { clearEverything.set(value); }, label)
       .accessibilityLabel(title)
       .accessibilitySelected(selected);
@@ -192,26 +218,29 @@ View startOverSection(AdventStore& store, State<bool> startingOver, State<bool> 
     startingOver.set(false);
     goHome();
   };
-  return VStack(HAlign::leading, 8, {
-             startOverChoice(false, clearEverything, QObject::tr("Close the doors"),
-                             QObject::tr("Clears your tree ornaments."),
-                             QObject::tr("Keeps your settings, lists and photos."), dark),
-             startOverChoice(true, clearEverything, QObject::tr("Close the doors and reset everything"),
-                             QObject::tr("Clears your settings, lists and photos too."), {}, dark),
-             HStack(VAlign::center, 8, {
-                 Button(QObject::tr("Cancel"),
-                        [startingOver] {
-                          withAnimation(Animation::easeOut(0.18), [&] { startingOver.set(false); });
-                        })
-                     .buttonStyle(OutlineButtonStyle())
-                     .accessibilityLabel(QObject::tr("Cancel"))
-                     .frame(Frame().maxWidth(infinity)),
-                 Button(confirmTitle, confirm)
-                     .buttonStyle(FestiveButtonStyle())
-                     .accessibilityLabel(confirmTitle)
-                     .frame(Frame().maxWidth(infinity)),
-             }).padding(kTop, 2),
-         })
+  return VStack(HAlign::leading, 8,
+                {
+                    startOverChoice(false, clearEverything, QObject::tr("Close the doors"),
+                                    QObject::tr("Clears your tree ornaments."),
+                                    QObject::tr("Keeps your settings, lists and photos."), dark),
+                    startOverChoice(true, clearEverything, QObject::tr("Close the doors and reset everything"),
+                                    QObject::tr("Clears your settings, lists and photos too."), {}, dark),
+                    HStack(VAlign::center, 8,
+                           {
+                               Button(QObject::tr("Cancel"),
+                                      [startingOver] {
+                                        withAnimation(Animation::easeOut(0.18), [&] { startingOver.set(false); });
+                                      })
+                                   .buttonStyle(OutlineButtonStyle())
+                                   .accessibilityLabel(QObject::tr("Cancel"))
+                                   .frame(Frame().maxWidth(infinity)),
+                               Button(confirmTitle, confirm)
+                                   .buttonStyle(FestiveButtonStyle())
+                                   .accessibilityLabel(confirmTitle)
+                                   .frame(Frame().maxWidth(infinity)),
+                           })
+                        .padding(kTop, 2),
+                })
       .padding(EdgeInsets{10, 0, 10, 0});
 }
 
@@ -220,35 +249,40 @@ View footer(AdventStore& store, State<bool> startingOver, State<bool> clearEvery
   const QString status = updateStatus(store);
   QString versionLine = QObject::tr("Brambleknot: Christmas ") + Updates::current();
   if (!status.isEmpty()) versionLine += QStringLiteral(" · ") + status;
-  View update = store.newVersion()
-                    ? footerLink(QObject::tr("Download update"),
-                                 [&store] { QDesktopServices::openUrl(updateURL(store)); })
-                    : footerLink(QObject::tr("Check for updates"), [&store] { store.checkForUpdate(true); })
-                          .disabled(store.checkingUpdate());
+  View update = store.newVersion() ? footerLink(QObject::tr("Download update"),
+                                                [&store] { QDesktopServices::openUrl(updateURL(store)); })
+                                   : footerLink(QObject::tr("Check for updates"), [&store] {
+                                       store.checkForUpdate(true);
+                                     }).disabled(store.checkingUpdate());
   View area = startingOver.get()
                   ? startOverSection(store, startingOver, clearEverything, std::move(goHome), dark)
-                  : HStack(VAlign::center, 8, {
-                        footerButton(QObject::tr("Start over…"),
-                                     [startingOver, clearEverything] {
-                                       clearEverything.set(false);
-                                       withAnimation(Animation::easeOut(0.18), [&] { startingOver.set(true); });
-                                     }),
-                        footerButton(QObject::tr("Quit"), [] { SettingsServices::shared().quit(); })
-                            .keyboardShortcut(KeyboardShortcut::quit),
-                    });
-  return VStack(HAlign::center, 10, {
-             Text(versionLine).font(Fonts::text(11.5, W::regular)).foreground(Color::secondary()),
-             Text(QObject::tr("Made by hand, one door at a time."))
-                 .font(Fonts::text(10.5, W::regular))
-                 .foreground(Color::secondary())
-                 .padding(kTop, -6),
-             HStack(VAlign::center, 16, {
-                 footerLink(QObject::tr("Send feedback"), [] { QDesktopServices::openUrl(feedbackURL()); }),
-                 footerLink(QObject::tr("Website"), [] { QDesktopServices::openUrl(QUrl(QStringLiteral(BK_SITE))); }),
-                 update,
-             }),
-             area.padding(kTop, 4),
-         })
+                  : HStack(VAlign::center, 8,
+                           {
+                               footerButton(QObject::tr("Start over…"),
+                                            [startingOver, clearEverything] {
+                                              clearEverything.set(false);
+                                              withAnimation(Animation::easeOut(0.18), [&] { startingOver.set(true); });
+                                            }),
+                               footerButton(QObject::tr("Quit"), [] { SettingsServices::shared().quit(); })
+                                   .keyboardShortcut(KeyboardShortcut::quit),
+                           });
+  return VStack(
+             HAlign::center, 10,
+             {
+                 Text(versionLine).font(Fonts::text(11.5, W::regular)).foreground(Color::secondary()),
+                 Text(QObject::tr("Made by hand, one door at a time."))
+                     .font(Fonts::text(10.5, W::regular))
+                     .foreground(Color::secondary())
+                     .padding(kTop, -6),
+                 HStack(VAlign::center, 16,
+                        {
+                            footerLink(QObject::tr("Send feedback"), [] { QDesktopServices::openUrl(feedbackURL()); }),
+                            footerLink(QObject::tr("Website"),
+                                       [] { QDesktopServices::openUrl(QUrl(QStringLiteral(BK_SITE))); }),
+                            update,
+                        }),
+                 area.padding(kTop, 4),
+             })
       .frame(Frame().maxWidth(infinity))
       .padding(EdgeInsets{14, 0, 4, 0});
 }
@@ -284,13 +318,14 @@ Children SettingsPage(AdventStore& store, std::function<void()> goHome) {
     auto startingOver = c.state<bool>(false);
     auto clearEverything = c.state<bool>(false);
     auto opensAtLogin = c.state<bool>(SettingsServices::shared().loginItem->isEnabled());
-    return VStack(HAlign::leading, 12, {
-        youSection(store, dark),
-        generalSection(store, opensAtLogin),
-        hideSection(store),
-        displaysSection(store),
-        footer(store, startingOver, clearEverything, goHome, dark),
-    });
+    return VStack(HAlign::leading, 12,
+                  {
+                      youSection(store, dark),
+                      generalSection(store, opensAtLogin),
+                      hideSection(store),
+                      displaysSection(store),
+                      footer(store, startingOver, clearEverything, goHome, dark),
+                  });
   })};
 }
 

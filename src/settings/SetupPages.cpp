@@ -37,13 +37,14 @@ View withMenu(const View& anchor, const View& menu, bool above, Binding<bool> op
 }
 
 View pill(const PillLook& look, bool hovering) {
-  return HStack(VAlign::center, 6, {
-             Symbol(look.symbol).font(Font::system(11, Weight::semibold)).foreground(Color::secondary()),
-             Text(look.title).font(Fonts::text(13, W::semibold)).foreground(Color::primary()).lineLimit(1),
-             If(look.showsMenu, Symbol("chevron.up.chevron.down")
-                                    .font(Font::system(8, Weight::bold))
-                                    .foreground(Color::secondary())),
-         })
+  return HStack(VAlign::center, 6,
+                {
+                    Symbol(look.symbol).font(Font::system(11, Weight::semibold)).foreground(Color::secondary()),
+                    Text(look.title).font(Fonts::text(13, W::semibold)).foreground(Color::primary()).lineLimit(1),
+                    If(look.showsMenu, Symbol("chevron.up.chevron.down")
+                                           .font(Font::system(8, Weight::bold))
+                                           .foreground(Color::secondary())),
+                })
       .padding(EdgeInsets{0, 10, 0, 9})
       .frame(std::nullopt, 28.0)
       .background(Capsule().fill(Color::primary().opacity(hovering ? 0.09 : 0.05)))
@@ -72,14 +73,15 @@ View setupRow(AdventStore& store, const SavedSetup& setup, Color cardColor) {
                                       if (s.id == id) s.name = v;
                                   });
                                 }};
-    View badge = inUse && !changed
-                     ? Text(QObject::tr("In use"))
-                           .font(Fonts::text(12, W::bold))
-                           .foreground(Palette::berry)
-                           .padding(kHorizontal, 10)
-                           .frame(Frame().minHeight(26))
-                           .background(Capsule().fill(Color(Palette::berry).opacity(0.14)))
-                     : Button(QObject::tr("Use"), [&store, id] { store.useSetup(id); }).buttonStyle(OutlineButtonStyle());
+    View badge =
+        inUse && !changed
+            ? Text(QObject::tr("In use"))
+                  .font(Fonts::text(12, W::bold))
+                  .foreground(Palette::berry)
+                  .padding(kHorizontal, 10)
+                  .frame(Frame().minHeight(26))
+                  .background(Capsule().fill(Color(Palette::berry).opacity(0.14)))
+            : Button(QObject::tr("Use"), [&store, id] { store.useSetup(id); }).buttonStyle(OutlineButtonStyle());
     View more = Button([moreOpen] { moreOpen.set(!moreOpen.get()); },
                        Symbol("ellipsis")
                            .font(Font::system(12, Weight::bold))
@@ -89,32 +91,37 @@ View setupRow(AdventStore& store, const SavedSetup& setup, Color cardColor) {
                            .contentShape(RoundedRectangle(8)))
                     .help(QObject::tr("Update or delete this setup"))
                     .accessibilityLabel(QObject::tr("More for this setup"));
-    more = withMenu(more,
-                     AppMenu(240, {AppMenuRow(QObject::tr("Update with what I have now"), QString("arrow.clockwise"),
-                                              false, false,
-                                              [&store, id, moreOpen] {
-                                                store.updateSetup(id);
-                                                moreOpen.set(false);
-                                              }),
-                                   AppMenuDivider(),
-                                   AppMenuRow(QObject::tr("Delete"), QString("trash"), false, true,
-                                              [&store, id, moreOpen] {
-                                                moreOpen.set(false);
-                                                store.deleteSetup(id);
-                                              })}),
-                     false, moreOpen.binding());
-    return HStack(VAlign::center, 10, {
-               Symbol(setup.symbol())
-                   .font(Font::system(18, Weight::semibold))
-                   .foreground(inUse ? Color(Palette::berry) : Color::secondary())
-                   .frame(26.0, std::nullopt),
-               VStack(HAlign::leading, 1, {
-                   TextField(QObject::tr("Name"), name).font(Fonts::text(14, W::bold)),
-                   Text(setupSummary(store, setup)).font(Fonts::text(12, W::regular)).foreground(Color::secondary()),
-               }).frame(Frame().maxWidth(infinity), Alignment::leading()),
-               badge,
-               more,
-           })
+    more = withMenu(
+        more,
+        AppMenu(240, {AppMenuRow(QObject::tr("Update with what I have now"), QString("arrow.clockwise"), false, false,
+                                 [&store, id, moreOpen] {
+                                   store.updateSetup(id);
+                                   moreOpen.set(false);
+                                 }),
+                      AppMenuDivider(),
+                      AppMenuRow(QObject::tr("Delete"), QString("trash"), false, true,
+                                 [&store, id, moreOpen] {
+                                   moreOpen.set(false);
+                                   store.deleteSetup(id);
+                                 })}),
+        false, moreOpen.binding());
+    return HStack(VAlign::center, 10,
+                  {
+                      Symbol(setup.symbol())
+                          .font(Font::system(18, Weight::semibold))
+                          .foreground(inUse ? Color(Palette::berry) : Color::secondary())
+                          .frame(26.0, std::nullopt),
+                      VStack(HAlign::leading, 1,
+                             {
+                                 TextField(QObject::tr("Name"), name).font(Fonts::text(14, W::bold)),
+                                 Text(setupSummary(store, setup))
+                                     .font(Fonts::text(12, W::regular))
+                                     .foreground(Color::secondary()),
+                             })
+                          .frame(Frame().maxWidth(infinity), Alignment::leading()),
+                      badge,
+                      more,
+                  })
         .padding(12)
         .frame(Frame().maxWidth(infinity), Alignment::leading())
         .background(RoundedRectangle(14).fill(cardColor))
@@ -128,7 +135,10 @@ PillLook setupPill(const AdventStore& store) {
   const SavedSetup* current = setupInUse(store);
   const bool any = !store.setups().empty();
   return {current ? current->symbol() : QStringLiteral("sparkles"),
-          current ? current->name : any ? QObject::tr("Setups") : QObject::tr("Save a look"), any};
+          current ? current->name
+          : any   ? QObject::tr("Setups")
+                  : QObject::tr("Save a look"),
+          any};
 }
 
 QString setupSummary(AdventStore& store, const SavedSetup& setup) {
@@ -164,17 +174,17 @@ View SetupMenu(AdventStore& store, std::function<void()> manage) {
                                 }));
     rows.push_back(AppMenuDivider());
     if (store.setups().size() < kMostSetups)
-      rows.push_back(AppMenuRow(QObject::tr("Save this look as a setup"), QString("plus"), false, false,
-                                [&store, open, manage] {
-                                  store.saveSetup();
-                                  open.set(false);
-                                  manage();
-                                }));
-    rows.push_back(AppMenuRow(QObject::tr("Manage setups"), QString("slider.horizontal.3"), false, false,
-                              [open, manage] {
-                                open.set(false);
-                                manage();
-                              }));
+      rows.push_back(
+          AppMenuRow(QObject::tr("Save this look as a setup"), QString("plus"), false, false, [&store, open, manage] {
+            store.saveSetup();
+            open.set(false);
+            manage();
+          }));
+    rows.push_back(
+        AppMenuRow(QObject::tr("Manage setups"), QString("slider.horizontal.3"), false, false, [open, manage] {
+          open.set(false);
+          manage();
+        }));
     return withMenu(button, AppMenu(230, std::move(rows)), true, open.binding());
   });
 }
@@ -186,13 +196,14 @@ Children SetupsPage(AdventStore& store, Color cardColor) {
           .font(Fonts::text(13, W::regular))
           .foreground(Color::secondary())
           .fixedSize(false, true),
-      HStack(VAlign::firstBaseline, 0, {
-          SectionTitle(QObject::tr("Saved setups")),
-          Spacer(),
-          Text(QString::number(count) + QObject::tr(" of ") + QString::number(kMostSetups))
-              .font(Fonts::text(12, W::semibold))
-              .foreground(Color::secondary()),
-      }),
+      HStack(VAlign::firstBaseline, 0,
+             {
+                 SectionTitle(QObject::tr("Saved setups")),
+                 Spacer(),
+                 Text(QString::number(count) + QObject::tr(" of ") + QString::number(kMostSetups))
+                     .font(Fonts::text(12, W::semibold))
+                     .foreground(Color::secondary()),
+             }),
   };
   for (const SavedSetup& s : store.setups()) page.push_back(setupRow(store, s, cardColor).id(s.id.toString()));
   if (count < kMostSetups)
@@ -201,8 +212,8 @@ Children SetupsPage(AdventStore& store, Color cardColor) {
                               .font(Fonts::text(13, W::bold))
                               .foreground(Color::secondary())
                               .frame(Frame().maxWidth(infinity).minHeight(44))
-                              .background(RoundedRectangle(14).stroke(
-                                  Color::secondary().opacity(0.5), StrokeStyle{.width = 1.5, .dash = {5, 4}}))
+                              .background(RoundedRectangle(14).stroke(Color::secondary().opacity(0.5),
+                                                                      StrokeStyle{.width = 1.5, .dash = {5, 4}}))
                               .contentShape(RoundedRectangle(14)))
                        .buttonStyle(PressableStyle()));
   page.push_back(Hints({QObject::tr("Click a name to rename it."),

@@ -20,10 +20,10 @@
 #include "platform/Screens.h"
 #include "platform/StackedWindows.h"
 #include "platform/WindowLevel.h"
-#include "platform/x11/Connection.h"
 #include "platform/Workspace.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/View.h"
+#include "platform/x11/Connection.h"
 #include "popover/PopoverView.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
@@ -33,16 +33,16 @@
 #include "runtime/SeeThrough.h"
 #include "runtime/Timer.h"
 #include "runtime/WindowSwitchWatcher.h"
+#include "settings/SettingsServices.h"
 #include "shell/Decorations.h"
 #include "shell/FullScreenWatcher.h"
 #include "shell/HideHotKey.h"
 #include "shell/PhotoDialog.h"
 #include "shell/Popover.h"
 #include "shell/SiteFeed.h"
+#include "shell/StartingOver.h"
 #include "shell/StatusItem.h"
 #include "store/AdventStore.h"
-#include "settings/SettingsServices.h"
-#include "shell/StartingOver.h"
 #include "store/Day.h"
 #include "store/Notices.h"
 
@@ -164,7 +164,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   makeDecorationsOnceTheIconIsPlaced(iconAtFirst, 0);
   if (!StatusItem::trayAvailable()) {
     // Without a tray the calendar could not be reached at all; the icon shows once a tray starts.
-    log("no system tray on this desktop: the calendar opens at the pointer now, and the icon appears when a tray starts");
+    log("no system tray on this desktop: the calendar opens at the pointer now, and the icon appears when a tray "
+        "starts");
     showPopover();
   }
 }
@@ -229,7 +230,8 @@ void AppDelegate::setPopoverHeight(double height) {
     screen = QGuiApplication::screenAt(statusItem_->geometry().center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   std::optional<ScreenHeights> heights;
-  if (screen) heights = ScreenHeights{double(screen->availableGeometry().height()), double(screen->geometry().height())};
+  if (screen)
+    heights = ScreenHeights{double(screen->availableGeometry().height()), double(screen->geometry().height())};
   const auto target = popoverTarget(height, heights);
   if (!target) return;
   // Several reports in one turn: the last one wins, even when it is the size already shown.
@@ -374,8 +376,7 @@ void AppDelegate::followDisplays() {
   const bool hadKey = !displaysKey_.empty();
   displaysKey_ = key;
   for (const auto& panel : DecorationPanel::all())
-    if (panel->followsDesktopDisplay && panel->displayIndex == 0 &&
-        (hadKey || !Displays::screen(panel->frame())))
+    if (panel->followsDesktopDisplay && panel->displayIndex == 0 && (hadKey || !Displays::screen(panel->frame())))
       Displays::bringOnto(*panel);
 }
 
@@ -411,9 +412,9 @@ void AppDelegate::updateStatusIcon() {
   shownPicture_ = picture;
   const Art::Image image = Art::image(picture.name);
   if (image) {
-    statusItem_->setImage(image->scaled(QSize(18, 18) * image->devicePixelRatio(), Qt::KeepAspectRatio,
-                                        Qt::SmoothTransformation),
-                          picture.isTemplate, dark);
+    statusItem_->setImage(
+        image->scaled(QSize(18, 18) * image->devicePixelRatio(), Qt::KeepAspectRatio, Qt::SmoothTransformation),
+        picture.isTemplate, dark);
     statusItem_->setToolTip(kTitle);
   } else {
     // Without its pictures the icon still has to be findable: the theme's calendar, or a plain door.

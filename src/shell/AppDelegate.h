@@ -94,7 +94,8 @@ class AppDelegate {
   ui::HostWidget* popoverContent_ = nullptr;  // owned by the popover
   std::shared_ptr<class PopoverMenuWindow> menuWindow_;
   std::unique_ptr<Decorations> decorations_;
-  Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_, cardMaker_;
+  Subscription storeWatcher_, screensWatcher_, appearanceWatcher_, clickWatcher_, trayClicks_, shown_, closing_,
+      cardMaker_;
   std::shared_ptr<Timer> clock_;
   std::string displaysKey_;
   std::shared_ptr<Timer> copyFollower_;

@@ -15,12 +15,12 @@ namespace bk {
 
 const std::vector<const DecorationDescriptor*>& decorationDescriptors() {
   static const std::vector<const DecorationDescriptor*> all{
-      &treeDescriptor(),          &stockingsDescriptor(),     &countdownDescriptor(),     &blanketDescriptor(),
-      &mistletoeDescriptor(),     &gingerHouseDescriptor(),   &photoGarlandDescriptor(),  &fireplaceDescriptor(),
-      &wrapDescriptor(),          &snowDescriptor(),          &snowmanDescriptor(),       &cursorDescriptor(),
-      &dockGarlandDescriptor(),   &villageDescriptor(),       &sleighsDescriptor(),       &lightsDescriptor(),
-      &santaDescriptor(),         &giftsDescriptor(),         &wreathDescriptor(),        &garlandDescriptor(),
-      &frostDescriptor(),         &auroraDescriptor(),        &morningDescriptor(),       &treeLightsDescriptor(),
+      &treeDescriptor(),        &stockingsDescriptor(),   &countdownDescriptor(),    &blanketDescriptor(),
+      &mistletoeDescriptor(),   &gingerHouseDescriptor(), &photoGarlandDescriptor(), &fireplaceDescriptor(),
+      &wrapDescriptor(),        &snowDescriptor(),        &snowmanDescriptor(),      &cursorDescriptor(),
+      &dockGarlandDescriptor(), &villageDescriptor(),     &sleighsDescriptor(),      &lightsDescriptor(),
+      &santaDescriptor(),       &giftsDescriptor(),       &wreathDescriptor(),       &garlandDescriptor(),
+      &frostDescriptor(),       &auroraDescriptor(),      &morningDescriptor(),      &treeLightsDescriptor(),
       &treeTopDescriptor(),
   };
   return all;

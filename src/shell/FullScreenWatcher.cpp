@@ -54,9 +54,8 @@ void FullScreenWatcher::update() {
   if (!store_.hideInFullScreen()) return;
   std::vector<QSizeF> sizes;
   for (const Screen& s : Screens::shared().all()) sizes.push_back(s.frame.size());
-  const bool full =
-      somethingIsFullScreen(Events::shared().activePid(), getpid(), WindowList::onScreen(), sizes,
-                            [](std::uint32_t w) { return WindowSource::shared().seeThrough(w); });
+  const bool full = somethingIsFullScreen(Events::shared().activePid(), getpid(), WindowList::onScreen(), sizes,
+                                          [](std::uint32_t w) { return WindowSource::shared().seeThrough(w); });
   if (full != store_.pausedForFullScreen()) store_.pausedForFullScreen.set(full);
 }
 

@@ -26,8 +26,7 @@ class FullScreenWatcher {
   // screen, or an ordinary window the size of a screen within less than a point that is
   // opaque and takes clicks (not `seeThrough`, as another program's overlay is); never
   // for this process itself.
-  static bool somethingIsFullScreen(std::int64_t frontPid, std::int64_t ownPid,
-                                    const std::vector<WindowInfo>& windows,
+  static bool somethingIsFullScreen(std::int64_t frontPid, std::int64_t ownPid, const std::vector<WindowInfo>& windows,
                                     const std::vector<QSizeF>& screenSizes,
                                     const std::function<bool(std::uint32_t)>& seeThrough);
 

@@ -15,7 +15,8 @@ void HideHotKey::refresh() {
   // The handler may outlive a press that is already queued; it only reaches the store
   // through this object, which lives as long as the application.
   hotKey_ = HotKey::grab('h', [this] { pressed(); });
-  if (!hotKey_ && !refusedBefore_) log("Ctrl+Alt+H could not be taken (another program may hold it); it is tried again on every change");
+  if (!hotKey_ && !refusedBefore_)
+    log("Ctrl+Alt+H could not be taken (another program may hold it); it is tried again on every change");
   refusedBefore_ = !hotKey_;
 }
 

@@ -37,9 +37,9 @@ class SingleInstance {
 
  private:
   void listen();
-  QString base_;          // folder + name, without the extension
-  bool usable_ = false;   // the private folder could be made and trusted
-  int lock_ = -1;         // held while this copy is the running one
+  QString base_;         // folder + name, without the extension
+  bool usable_ = false;  // the private folder could be made and trusted
+  int lock_ = -1;        // held while this copy is the running one
   std::unique_ptr<QLocalServer> server_;
 };
 

@@ -118,8 +118,10 @@ void AuroraController::refresh() {
     sky->panel->orderFront();
   }
   for (const auto& sky : fronts_) {
-    if (store_.auroraOverWindows() && !editing && composited) sky->panel->orderFront();
-    else sky->panel->orderOut();
+    if (store_.auroraOverWindows() && !editing && composited)
+      sky->panel->orderFront();
+    else
+      sky->panel->orderOut();
   }
 }
 
@@ -129,11 +131,11 @@ void AuroraController::build() {
   const bool still = reduceMotion();
   QStringList frames;
   for (const Screen& s : screens) frames << frameText(s.frame);
-  const std::string key = (frames.join(';') + '|' + rawText(store_.auroraColours()) + '|' +
-                           rawText(store_.auroraBrightness()) + '|' + rawText(store_.auroraReach()) + '|' +
-                           rawText(store_.auroraPace()) + '|' + yesNo(store_.auroraStars()) + '|' +
-                           yesNo(store_.auroraNightSky()) + '|' + yesNo(still))
-                              .toStdString();
+  const std::string key =
+      (frames.join(';') + '|' + rawText(store_.auroraColours()) + '|' + rawText(store_.auroraBrightness()) + '|' +
+       rawText(store_.auroraReach()) + '|' + rawText(store_.auroraPace()) + '|' + yesNo(store_.auroraStars()) + '|' +
+       yesNo(store_.auroraNightSky()) + '|' + yesNo(still))
+          .toStdString();
   if (key == built_) return;
   built_ = key;
   while (backs_.size() < screens.size()) {

@@ -40,7 +40,9 @@ std::pair<double, double> span(double scale, double offset, double a, double b) 
 }
 
 // How much of pixel [i, i + 1) lies inside [lo, hi).
-float covered(int i, double lo, double hi) { return float(std::clamp(std::min(i + 1.0, hi) - std::max(double(i), lo), 0.0, 1.0)); }
+float covered(int i, double lo, double hi) {
+  return float(std::clamp(std::min(i + 1.0, hi) - std::max(double(i), lo), 0.0, 1.0));
+}
 
 // 256 premultiplied colours along a gradient's stops, as its painter would blend them.
 using Ramp = std::array<std::array<float, 4>, 256>;
@@ -62,8 +64,10 @@ Ramp ramp(const GradientLayer& g) {
     const double x = k / 255.0;
     auto& c = out[size_t(k)];
     if (stops.empty()) continue;
-    if (x <= stops.front().first) c = stops.front().second;
-    else if (x >= stops.back().first) c = stops.back().second;
+    if (x <= stops.front().first)
+      c = stops.front().second;
+    else if (x >= stops.back().first)
+      c = stops.back().second;
     else
       for (size_t i = 1; i < stops.size(); ++i)
         if (x <= stops[i].first) {
@@ -76,7 +80,6 @@ Ramp ramp(const GradientLayer& g) {
   }
   return out;
 }
-
 
 // One picture of a curtain's mask: where its pixels fall on the small frame.
 struct Shown {
@@ -332,8 +335,9 @@ void paintCurtain(const Curtain& c, std::vector<float>& paint, int w, int h) {
           const int* q = t.u1.data() + i;
           const __m128 left = _mm_setr_ps(r[p[0]], r[p[1]], r[p[2]], r[p[3]]);
           const __m128 right = _mm_setr_ps(r[q[0]], r[q[1]], r[q[2]], r[q[3]]);
-          const __m128 m = _mm_mul_ps(_mm_add_ps(left, _mm_mul_ps(_mm_sub_ps(right, left), _mm_loadu_ps(t.f.data() + i))),
-                                      _mm_loadu_ps(t.cover.data() + i));
+          const __m128 m =
+              _mm_mul_ps(_mm_add_ps(left, _mm_mul_ps(_mm_sub_ps(right, left), _mm_loadu_ps(t.f.data() + i))),
+                         _mm_loadu_ps(t.cover.data() + i));
           const __m128 was = _mm_loadu_ps(cover.data() + i);
           _mm_storeu_ps(cover.data() + i, _mm_add_ps(was, _mm_mul_ps(m, _mm_sub_ps(_mm_set1_ps(1), was))));
         }
@@ -424,8 +428,9 @@ void AuroraLight::drawSmall(const Layer& presentation, double scale, double laye
       return _mm_shuffle_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, scale), half)), _MM_SHUFFLE(3, 0, 1, 2));
     };
     for (; x + 4 <= w; x += 4, p += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
-                       _mm_packus_epi16(_mm_packs_epi32(bytes(p), bytes(p + 4)), _mm_packs_epi32(bytes(p + 8), bytes(p + 12))));
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(row + x),
+          _mm_packus_epi16(_mm_packs_epi32(bytes(p), bytes(p + 4)), _mm_packs_epi32(bytes(p + 8), bytes(p + 12))));
 #endif
     for (; x < w; ++x, p += 4) {
       auto byte = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
@@ -456,13 +461,12 @@ void AuroraLight::prepare(const Layer& presentation, double layerTime) const {
   // pixel is kept to spare.
   const QRectF b = presentation.bounds();
   const double ks = scale_ * kScale;
-  const double y0 = std::max(b.top(), b.bottom() - (bottom + 1) / ks), y1 = std::min(b.bottom(), b.bottom() - (top - 1) / ks);
+  const double y0 = std::max(b.top(), b.bottom() - (bottom + 1) / ks),
+               y1 = std::min(b.bottom(), b.bottom() - (top - 1) / ks);
   lit_ = top < bottom ? QRectF(b.left(), y0, b.width(), y1 - y0) : QRectF();
 }
 
-QRectF AuroraLight::contentExtent(const Layer& presentation) const {
-  return lit_.value_or(presentation.bounds());
-}
+QRectF AuroraLight::contentExtent(const Layer& presentation) const { return lit_.value_or(presentation.bounds()); }
 
 void AuroraLight::drawContent(QPainter& q, const Layer& presentation, double scale, double layerTime,
                               bool modelOnly) const {
@@ -483,8 +487,7 @@ void AuroraLight::drawContent(QPainter& q, const Layer& presentation, double sca
   q.resetTransform();
   const QRect device(QPoint(0, 0), QSize(q.device()->width(), q.device()->height()));
   const QRect clip = q.hasClipping() ? q.clipBoundingRect().toAlignedRect().intersected(device) : device;
-  const QRect placed =
-      toDevice.mapRect(QRectF(QPointF(0, 0), QSizeF(small_.size()))).toAlignedRect().intersected(clip);
+  const QRect placed = toDevice.mapRect(QRectF(QPointF(0, 0), QSizeF(small_.size()))).toAlignedRect().intersected(clip);
   QImage* image = q.device()->devType() == QInternal::Image ? static_cast<QImage*>(q.device()) : nullptr;
   const bool straight = image && image->format() == QImage::Format_ARGB32_Premultiplied && q.paintEngine() &&
                         q.paintEngine()->type() == QPaintEngine::Raster &&

@@ -46,9 +46,9 @@ class AuroraLight : public Layer {
  private:
   void drawSmall(const Layer& presentation, double scale, double layerTime, bool modelOnly) const;
 
-  mutable QImage small_, big_;             // the light drawn small, and scaled up for the area drawn
-  mutable std::vector<double> smallFor_;  // what small_ was drawn from
-  mutable std::vector<float> paint_;      // small_ while it is drawn, four floats a pixel
+  mutable QImage small_, big_;              // the light drawn small, and scaled up for the area drawn
+  mutable std::vector<double> smallFor_;    // what small_ was drawn from
+  mutable std::vector<float> paint_;        // small_ while it is drawn, four floats a pixel
   mutable std::deque<AuroraPlane> planes_;  // the curtains' pictures' alpha
   mutable double scale_ = 0;                // device pixels per point, once drawn
   mutable std::optional<QRectF> lit_;       // the rows of the bounds the light reaches, once known

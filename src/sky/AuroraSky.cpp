@@ -111,14 +111,20 @@ void AuroraCurtain::drawAt(double scale) {
 }
 
 void AuroraCurtain::sway(double a, double d) {
-  shape->addAnimation(loop("transform.scale.y", {1.0, 1 + a, 1 - 0.45 * a, 1 + 0.55 * a, 1.0}, {0, 0.3, 0.55, 0.8, 1}, d),
-                      "sway");
+  shape->addAnimation(
+      loop("transform.scale.y", {1.0, 1 + a, 1 - 0.45 * a, 1 + 0.55 * a, 1.0}, {0, 0.3, 0.55, 0.8, 1}, d), "sway");
 }
 
 AuroraSky::AuroraSky(int level)
-    : root(Layer::make()), backdrop(Layer::make()), night(GradientLayer::make()), stars(Layer::make()),
-      lights(AuroraLight::make()), flare(std::make_unique<AuroraCurtain>("aurora_a")), stirPatch(Layer::make()),
-      stirSpot(GradientLayer::make()), stir(std::make_unique<AuroraCurtain>("aurora_b")) {
+    : root(Layer::make()),
+      backdrop(Layer::make()),
+      night(GradientLayer::make()),
+      stars(Layer::make()),
+      lights(AuroraLight::make()),
+      flare(std::make_unique<AuroraCurtain>("aurora_a")),
+      stirPatch(Layer::make()),
+      stirSpot(GradientLayer::make()),
+      stir(std::make_unique<AuroraCurtain>("aurora_b")) {
   const char* const arts[3] = {"aurora_c", "aurora_a", "aurora_b"};
   for (size_t i = 0; i < 3; ++i) curtains[i] = std::make_unique<AuroraCurtain>(arts[i]);
   panel = DecorationPanel::make(QRectF(0, 0, 800, 400), true, level);
@@ -192,8 +198,8 @@ void AuroraSky::lay(const AdventStore& store, const QRectF& rect, bool faint, bo
         continue;
       }
       const double d = k.drift * p;
-      c.strip->addAnimation(k.rightwards ? drift(-R, 0, d, 0.31 * double(i) * d) : drift(0, -R, d, 0.31 * double(i) * d),
-                            "drift");
+      c.strip->addAnimation(
+          k.rightwards ? drift(-R, 0, d, 0.31 * double(i) * d) : drift(0, -R, d, 0.31 * double(i) * d), "drift");
       c.sway(0.09, k.sway * p);
       c.colour->addAnimation(
           loop("opacity", {0.7 * o, o, 0.55 * o, 0.9 * o, 0.7 * o}, {0, 0.27, 0.55, 0.8, 1}, k.breathe * p), "breathe");

@@ -203,9 +203,7 @@ void CursorController::wakeUp() {
 void CursorController::cover(const QRectF& frame) {
   screenFrame_ = frame;
   panel_->setFrame(frame);
-  Transaction::withoutActions([&] {
-    root_->setFrame(QRectF(QPointF(0, 0), frame.size()));
-  });
+  Transaction::withoutActions([&] { root_->setFrame(QRectF(QPointF(0, 0), frame.size())); });
 }
 
 bool CursorController::checkPointer() {

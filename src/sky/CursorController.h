@@ -31,11 +31,11 @@ class CursorController final : public Decoration {
   // One piece of the trail, in panel coordinates.
   struct Crumb {
     QPointF position;
-    QPointF velocity;  // points per second
-    double life = 0;   // seconds left
-    double total = 0;  // the life it started with
+    QPointF velocity;              // points per second
+    double life = 0;               // seconds left
+    double total = 0;              // the life it started with
     std::shared_ptr<Layer> layer;  // moves and fades; holds the piece's drawn shape
-    double fall = 1;   // its vertical acceleration is -520 x fall points per second squared
+    double fall = 1;               // its vertical acceleration is -520 x fall points per second squared
   };
 
   static constexpr int kLevel = 1000;
@@ -103,7 +103,7 @@ class CursorController final : public Decoration {
   std::shared_ptr<Layer> root_, group_, charm_;
   std::shared_ptr<Layer> threadHolder_;  // places and turns the thread
   std::shared_ptr<ShadowedShape> thread_;
-  double threadDrawn_ = 0;                 // the length the thread's path has
+  double threadDrawn_ = 0;  // the length the thread's path has
   std::vector<Crumb> crumbs_;
   std::unique_ptr<Pacer> ticker_;
   bool running_ = false;

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <tuple>
 
-#include "components/Chrome.h"
 #include "components/Choices.h"
+#include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
@@ -23,18 +23,12 @@ std::tuple<CursorStyle, QString, QString> choice(CursorStyle style, const QStrin
 // The trail switch's title and note for a charm.
 std::pair<QString, QString> trailWords(CursorStyle style) {
   switch (style) {
-    case CursorStyle::man:
-      return {QObject::tr("Crumbs"), QObject::tr("A little trail of crumbs behind him")};
-    case CursorStyle::cane:
-      return {QObject::tr("Peppermint"), QObject::tr("Peppermint bits and sugar sparkles")};
-    case CursorStyle::snowman:
-      return {QObject::tr("Snowflakes"), QObject::tr("Little snowflakes drifting behind him")};
-    case CursorStyle::stocking:
-      return {QObject::tr("Stars"), QObject::tr("Tiny gold stars behind it")};
-    case CursorStyle::bell:
-      return {QObject::tr("Glints"), QObject::tr("Golden glints behind it")};
-    case CursorStyle::wreath:
-      return {QObject::tr("Pine needles"), QObject::tr("Pine needles and the odd berry")};
+    case CursorStyle::man: return {QObject::tr("Crumbs"), QObject::tr("A little trail of crumbs behind him")};
+    case CursorStyle::cane: return {QObject::tr("Peppermint"), QObject::tr("Peppermint bits and sugar sparkles")};
+    case CursorStyle::snowman: return {QObject::tr("Snowflakes"), QObject::tr("Little snowflakes drifting behind him")};
+    case CursorStyle::stocking: return {QObject::tr("Stars"), QObject::tr("Tiny gold stars behind it")};
+    case CursorStyle::bell: return {QObject::tr("Glints"), QObject::tr("Golden glints behind it")};
+    case CursorStyle::wreath: return {QObject::tr("Pine needles"), QObject::tr("Pine needles and the odd berry")};
   }
   return {};
 }

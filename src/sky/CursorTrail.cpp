@@ -77,8 +77,10 @@ std::shared_ptr<ShapeLayer> CursorController::sparkle(double radius, int points,
     const double angle = i * M_PI / points + turn - M_PI / 2;
     const double r = i % 2 == 0 ? radius : inner;
     const QPointF v(radius + r * std::cos(angle), radius + r * std::sin(angle));
-    if (i == 0) path.moveTo(v);
-    else path.lineTo(v);
+    if (i == 0)
+      path.moveTo(v);
+    else
+      path.lineTo(v);
   }
   path.closeSubpath();
   layer->setPath(path);

@@ -83,8 +83,7 @@ QString SantaBanner::line(const AdventStore& store) {
   return store.morningPlaying() ? merryChristmas(household) : bannerLine(Clock::now(), household);
 }
 
-std::optional<QImage> SantaBanner::picture(const QString& text, const QFont& font, const QColor& colour,
-                                           double scale) {
+std::optional<QImage> SantaBanner::picture(const QString& text, const QFont& font, const QColor& colour, double scale) {
   const QFontMetricsF metrics(font);
   const double w = metrics.horizontalAdvance(text);
   const double pad = std::ceil(0.25 * font.pointSizeF());
@@ -198,7 +197,8 @@ double SantaBanner::layout(const QString& text, double unit, double sharpness, b
         const double w = std::clamp((W - (c + 9 * k)) / W, 0.0, 1.0);
         std::vector<LayerValue> ys;
         for (int f = 0; f <= N; ++f)
-          ys.emplace_back(slice->position().y() + A * std::pow(w, 1.3) * std::sin(2 * M_PI * 1.15 * w - f * 2 * M_PI / N));
+          ys.emplace_back(slice->position().y() +
+                          A * std::pow(w, 1.3) * std::sin(2 * M_PI * 1.15 * w - f * 2 * M_PI / N));
         slice->addAnimation(flow("position.y", std::move(ys)), "flow");
       }
       slices.push_back(std::move(slice));

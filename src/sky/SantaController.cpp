@@ -34,8 +34,8 @@ constexpr double kTrailMargin = 170;
 
 }  // namespace
 
-const std::array<const char*, 9> SantaController::papers{"classic", "holly",     "snowflake", "candy",     "plum",
-                                                        "evergreen", "midnight", "frost",     "peppermint"};
+const std::array<const char*, 9> SantaController::papers{"classic",   "holly",    "snowflake", "candy",     "plum",
+                                                         "evergreen", "midnight", "frost",     "peppermint"};
 
 double SantaController::interval(SantaEvery every) {
   switch (every) {
@@ -80,7 +80,6 @@ std::vector<double> SantaController::dropTimes(const std::array<QPointF, 4>& c, 
   }
   return times;
 }
-
 
 SantaController::SantaController(AdventStore& store, int displayIndex)
     : store_(store),
@@ -197,8 +196,10 @@ void SantaController::fly() {
   if (!store_.santaFlying()) store_.santaFlying.set(true);
 
   int level = WindowLevel::desktopIcon + 1;
-  if (store_.editingDay() == Day::santa || store_.morningPlaying()) level = 102;
-  else if (store_.santaInFront()) level = WindowLevel::floating;
+  if (store_.editingDay() == Day::santa || store_.morningPlaying())
+    level = 102;
+  else if (store_.santaInFront())
+    level = WindowLevel::floating;
   panel_->lift(false, level);
 
   const double unit = SantaController::unit(store_.santaSize());
@@ -215,14 +216,13 @@ void SantaController::fly() {
   flipped_ = random() < 0.5;
   if (flipped_) sky_->setTransform(Transform3D::scale(-1, 1, 1));
   team_->layout(unit, reduce);
-  const double bannerReach =
-      banner_->layout(SantaBanner::line(store_), unit, screen.scale, reduce, flipped_, 0.5 * W);
+  const double bannerReach = banner_->layout(SantaBanner::line(store_), unit, screen.scale, reduce, flipped_, 0.5 * W);
 
   const double a = 320 * unit;
   const double h = 0.42 + 0.18 * random(), d = 0.10 + 0.14 * random(), f = 0.12 + 0.18 * random(),
                e = 0.68 + 0.18 * random();
-  const std::array<QPointF, 4> curve{QPointF(-a, h * H), QPointF(0.3 * W, (h + d) * H),
-                                     QPointF(0.7 * W, (e - f) * H), QPointF(W + a + bannerReach, e * H)};
+  const std::array<QPointF, 4> curve{QPointF(-a, h * H), QPointF(0.3 * W, (h + d) * H), QPointF(0.7 * W, (e - f) * H),
+                                     QPointF(W + a + bannerReach, e * H)};
   QPainterPath path(curve[0]);
   path.cubicTo(curve[1], curve[2], curve[3]);
 

@@ -15,10 +15,10 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/Decoration.h"
 #include "platform/Date.h"
 #include "platform/RunLoop.h"
 #include "platform/Signal.h"
+#include "runtime/Decoration.h"
 #include "store/DecorationOptions.h"
 
 namespace bk {
@@ -84,7 +84,7 @@ class SantaController : public Decoration {
     std::shared_ptr<Layer> layer, chute, parcel;
     QString paper = "classic";
     double side = 40;
-    QPointF base;            // landing point, global: bottom middle of the landed present
+    QPointF base;             // landing point, global: bottom middle of the landed present
     std::optional<int> slot;  // place beside the tree; none for the ground or the Dock
     bool festive = false;
   };

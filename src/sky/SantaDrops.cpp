@@ -53,7 +53,8 @@ double standApart(double x, double width, const std::vector<std::pair<double, do
   if (clear(x)) return x;
   std::optional<double> best;
   for (const auto& t : taken)
-    for (const double c : {t.first - (width + t.second) / 2 - 0.1 * width, t.first + (width + t.second) / 2 + 0.1 * width})
+    for (const double c :
+         {t.first - (width + t.second) / 2 - 0.1 * width, t.first + (width + t.second) / 2 + 0.1 * width})
       if (clear(c) && (!best || std::abs(c - x) < std::abs(*best - x))) best = c;
   return best.value_or(x);
 }
@@ -123,9 +124,8 @@ void SantaController::dropPresent(int number) {
   auto drop = std::make_shared<Drop>();
   drop->layer = Layer::make(), drop->chute = Layer::make(), drop->parcel = Layer::make();
   const bool coal = coalRun_ && number >= 0 && !store_.morningPlaying();
-  drop->paper = number >= 0 && number < int(flightPapers_.size())
-                    ? flightPapers_[number]
-                    : QString(papers[std::min(8, int(random() * 9))]);
+  drop->paper = number >= 0 && number < int(flightPapers_.size()) ? flightPapers_[number]
+                                                                  : QString(papers[std::min(8, int(random() * 9))]);
   if (coal) drop->paper = "coal";
   drop->festive = number == -1;
   drop->side = 40 * unit * (drop->festive ? 0.8 + 0.25 * random() : 1);
@@ -142,7 +142,8 @@ void SantaController::dropPresent(int number) {
       for (int i = 0; i < 4 && !slot; ++i) {
         const double x = t.center().x() + t.width() * besidePot[i];
         const bool fits = x > screen.frame.x() + size && x < screen.frame.right() - size && y >= screen.frame.y();
-        const bool held = std::any_of(treePresents_.begin(), treePresents_.end(), [i](auto& p) { return p->slot == i; });
+        const bool held =
+            std::any_of(treePresents_.begin(), treePresents_.end(), [i](auto& p) { return p->slot == i; });
         if (fits && !held) slot = i;
       }
     }
@@ -167,7 +168,8 @@ void SantaController::dropPresent(int number) {
       const double width = side * 431 / 408;
       std::vector<std::pair<double, double>> taken;  // centre and width of the boxes already on it
       for (const auto& d : drops_)
-        if (!d->slot && !d->festive && d->base.y() == outline->bottom()) taken.push_back({d->base.x(), d->side * 431 / 408});
+        if (!d->slot && !d->festive && d->base.y() == outline->bottom())
+          taken.push_back({d->base.x(), d->side * 431 / 408});
       for (const auto& p : groundPresents_)
         if (p->panel->frame().y() == outline->bottom() - 6)
           taken.push_back({p->panel->frame().center().x(), p->side * 431 / 408});
@@ -253,8 +255,10 @@ void SantaController::presentLanded(const std::shared_ptr<Drop>& drop) {
     (drop->festive ? partyPresents_ : groundPresents_).push_back(present);
     present->panel->orderFrontRegardless();
     present->sparkles->setValue("emitterCells.twinkle.birthRate", present->paper == "coal" ? 0.0 : 2.2);
-    if (drop->festive) present->popOpen(6 + 8 * random());
-    else present->fadeAway(60);
+    if (drop->festive)
+      present->popOpen(6 + 8 * random());
+    else
+      present->fadeAway(60);
   }
   Transaction::begin();
   Transaction::setDisableActions(true);

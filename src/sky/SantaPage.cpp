@@ -20,7 +20,6 @@
 namespace bk {
 using namespace ui;
 
-
 QString nextFlightLine(SantaEvery every, Date now) {
   const Date next = SantaController::nextDue(now, every);
   const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(next.seconds * 1000), Clock::zone());
@@ -42,12 +41,12 @@ Children SantaPage(AdventStore& store) {
       SectionTitle(QObject::tr("Santa")),
       Rows({
           HStack(VAlign::top, 12,
-              {
-                  LabeledControl(QObject::tr("Size"),
-                                 Segmented<SantaSize>(capitalisedChoices<SantaSize>(), bind(store.santaSize), 11.5)),
-                  LabeledControl(QObject::tr("Speed"),
-                                 Segmented<SantaSpeed>(capitalisedChoices<SantaSpeed>(), bind(store.santaSpeed), 11.5)),
-              }),
+                 {
+                     LabeledControl(QObject::tr("Size"),
+                                    Segmented<SantaSize>(capitalisedChoices<SantaSize>(), bind(store.santaSize), 11.5)),
+                     LabeledControl(QObject::tr("Speed"), Segmented<SantaSpeed>(capitalisedChoices<SantaSpeed>(),
+                                                                                bind(store.santaSpeed), 11.5)),
+                 }),
           SwitchRow(QObject::tr("Sparkle trail"), QObject::tr("Gold sparkles behind the sleigh"), {}, {}, {},
                     bind(store.santaTrail)),
           SwitchRow(QObject::tr("In front of windows"), QObject::tr("When off, your windows cover him"), {}, {}, {},
@@ -62,11 +61,12 @@ Children SantaPage(AdventStore& store) {
                                                 {SantaEvery::twoHours, QObject::tr("2 hours")}},
                                                bind(store.santaEvery), 13)),
           HStack({
-              Text(nextFlightLine(store.santaEvery(), Clock::now()))
-                  .font(Fonts::text(12, Fonts::TextWeight::semibold))
-                  .foreground(Color::secondary()),
-              Spacer(),
-          }).padding(kTop, 4),
+                     Text(nextFlightLine(store.santaEvery(), Clock::now()))
+                         .font(Fonts::text(12, Fonts::TextWeight::semibold))
+                         .foreground(Color::secondary()),
+                     Spacer(),
+                 })
+              .padding(kTop, 4),
           fly.buttonStyle(FestiveButtonStyle())
               .disabled(flying)
               .opacity(flying ? 0.45 : 1)

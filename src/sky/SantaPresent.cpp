@@ -159,8 +159,8 @@ void SantaPresent::open() {
 void SantaPresent::dustOff() {
   going = true;
   if (!reduceMotion()) {
-    auto shake = KeyframeAnimation::make("transform.translation.x", {0.0, -3.0, 3.0, -2.0, 2.0, 0.0}, {}, 0.35,
-                                         std::nullopt);
+    auto shake =
+        KeyframeAnimation::make("transform.translation.x", {0.0, -3.0, 3.0, -2.0, 2.0, 0.0}, {}, 0.35, std::nullopt);
     box->addAnimation(shake, "shake");
   }
   fade(*box, 0.3, 0.5);
@@ -203,9 +203,9 @@ void SantaPresent::fade(Layer& layer, double after, double duration) {
 void SantaPresent::remove() {
   going = true;
   auto& live = shared().live;
-  live.erase(std::remove_if(live.begin(), live.end(),
-                            [this](const auto& w) { return w.expired() || w.lock().get() == this; }),
-             live.end());
+  live.erase(
+      std::remove_if(live.begin(), live.end(), [this](const auto& w) { return w.expired() || w.lock().get() == this; }),
+      live.end());
   detach();
   panel->orderOut();
   if (auto gone = std::exchange(onGone, nullptr)) gone(*this);
@@ -243,8 +243,8 @@ void SantaPresent::pointerMoved() {
   const QPointF at = Events::shared().pointer();
   for (const auto& p : live) {
     const QRectF hit = p->giftRect.translated(p->panel->frame().topLeft());
-    const bool inside = !p->going && at.x() >= hit.left() && at.x() < hit.right() && at.y() >= hit.top() &&
-                        at.y() < hit.bottom();
+    const bool inside =
+        !p->going && at.x() >= hit.left() && at.x() < hit.right() && at.y() >= hit.top() && at.y() < hit.bottom();
     if (inside == p->panel->ignoresMouseEvents()) p->panel->setIgnoresMouseEvents(!inside);
   }
 }

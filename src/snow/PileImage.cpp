@@ -37,7 +37,8 @@ std::pair<int, int> blurCoverage(QImage& cover, double sigma, int first, int las
   first = std::max(first, 0);
   last = std::min(last, h - 1);
   if (first > last) return {first, last};
-  const std::uint32_t scale = (65536 + std::uint32_t(d) - 1) / std::uint32_t(d);  // a sum times this, >> 16, is its mean
+  const std::uint32_t scale =
+      (65536 + std::uint32_t(d) - 1) / std::uint32_t(d);  // a sum times this, >> 16, is its mean
   // Kept between calls: piles are redrawn several times a second. Used through plain
   // pointers, which the byte stores below cannot be taken to change.
   static std::vector<std::uint8_t> lineRoom, copyRoom;
@@ -64,7 +65,8 @@ std::pair<int, int> blurCoverage(QImage& cover, double sigma, int first, int las
   std::uint8_t* const copy = copyRoom.data();
   std::uint32_t* const sums = sumsRoom.data();
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = first; y <= last; ++y) std::copy(cover.scanLine(y), cover.scanLine(y) + w, copy + std::ptrdiff_t(y) * w);
+    for (int y = first; y <= last; ++y)
+      std::copy(cover.scanLine(y), cover.scanLine(y) + w, copy + std::ptrdiff_t(y) * w);
     auto at = [&](int y) { return copy + std::ptrdiff_t(y) * w; };
     const int from = std::max(0, first - r), to = std::min(h - 1, last + r);
     std::fill(sums, sums + w, 0u);
@@ -88,8 +90,7 @@ std::pair<int, int> blurCoverage(QImage& cover, double sigma, int first, int las
 QImage scratch(QSize size, QImage::Format format) {
   static QImage coverage, colour;
   QImage& room = format == QImage::Format_Alpha8 ? coverage : colour;
-  if (room.width() < size.width() || room.height() < size.height())
-    room = QImage(size.expandedTo(room.size()), format);
+  if (room.width() < size.width() || room.height() < size.height()) room = QImage(size.expandedTo(room.size()), format);
   return QImage(room.bits(), size.width(), size.height(), room.bytesPerLine(), format);
 }
 
@@ -130,7 +131,8 @@ bool PileImage::setArea(const QRectF& area, double scale) {
   if (area == area_ && scale == scale_ && !image_.isNull()) return false;
   area_ = area;
   scale_ = scale > 0 ? scale : 1;
-  const QSize px(std::max(1, int(std::ceil(area.width() * scale_))), std::max(1, int(std::ceil(area.height() * scale_))));
+  const QSize px(std::max(1, int(std::ceil(area.width() * scale_))),
+                 std::max(1, int(std::ceil(area.height() * scale_))));
   if (image_.size() != px) image_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
   image_.fill(Qt::transparent);
   whole_ = true;
@@ -175,8 +177,10 @@ std::vector<QRect> PileImage::changes(const std::vector<const Surface*>& surface
     std::sort(ranges.begin(), ranges.end());
     std::vector<std::pair<double, double>> merged;
     for (const auto& r : ranges) {
-      if (!merged.empty() && r.first <= merged.back().second) merged.back().second = std::max(merged.back().second, r.second);
-      else merged.push_back(r);
+      if (!merged.empty() && r.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, r.second);
+      else
+        merged.push_back(r);
     }
     for (const auto& [a, b] : merged) {
       // Only the rows the piles reach there, before or after: the shadows' blur is the
@@ -263,7 +267,8 @@ void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect&
     const auto [first, last] =
         blurCoverage(cover, radius * scale_, int(std::floor(reach.top())) - 1, int(std::ceil(reach.bottom())) + 1);
     if (first > last) return;
-    const QImage rows(cover.constScanLine(first), cover.width(), last + 1 - first, cover.bytesPerLine(), QImage::Format_Alpha8);
+    const QImage rows(cover.constScanLine(first), cover.width(), last + 1 - first, cover.bytesPerLine(),
+                      QImage::Format_Alpha8);
     p.drawImage(device.topLeft() + QPoint(-margin, first - margin), tint(rows, color, opacity));
   };
 

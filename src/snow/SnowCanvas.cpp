@@ -23,9 +23,9 @@ constexpr int kTile = 32;  // device pixels
 // Two marked areas are drawn as one box round both when it is at most this many pixels
 // larger than the two: about what a piece of its own costs to draw and put on screen.
 constexpr qint64 kPieceCost = 400;
-constexpr int kJoinReach = 4;  // how far below a box a mark may start and still join it
+constexpr int kJoinReach = 4;            // how far below a box a mark may start and still join it
 constexpr std::size_t kBatch = 1 << 16;  // pixels composed before they are put on screen
-constexpr int kShelf = 256;  // the least width of the picture the marked areas are composed into
+constexpr int kShelf = 256;              // the least width of the picture the marked areas are composed into
 
 qint64 area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
@@ -58,8 +58,8 @@ inline void blend4(const std::uint32_t* s, std::uint32_t* d, std::uint32_t alpha
   const __m128i full = _mm_set1_epi16(255);
   const __m128i loA = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xff), 0xff));
   const __m128i hiA = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xff), 0xff));
-  const __m128i under = _mm_packus_epi16(byteMul8(_mm_unpacklo_epi8(dst, zero), loA),
-                                         byteMul8(_mm_unpackhi_epi8(dst, zero), hiA));
+  const __m128i under =
+      _mm_packus_epi16(byteMul8(_mm_unpacklo_epi8(dst, zero), loA), byteMul8(_mm_unpackhi_epi8(dst, zero), hiA));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_add_epi8(_mm_packus_epi16(lo, hi), under));
 }
 #endif
@@ -106,7 +106,8 @@ std::uint32_t alphaOf(double opacity) { return std::uint32_t(std::clamp(std::lro
 
 // `from` of the premultiplied `src` at `alpha` (of 255) over `dst` from `to`. `rows`, when
 // given, holds where each row of `src` has colour, so the clear ends of a row are skipped.
-void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, std::uint32_t alpha, const Spans* rows = nullptr) {
+void blend(QImage& dst, QPoint to, const QImage& src, const QRect& from, std::uint32_t alpha,
+           const Spans* rows = nullptr) {
   if (alpha == 0) return;
   const qsizetype srcLine = src.bytesPerLine(), dstLine = dst.bytesPerLine();
   const uchar* srcRow = src.constBits() + from.top() * srcLine + from.left() * 4;
@@ -157,7 +158,8 @@ void SnowCanvas::setSize(QSizeF size, double scale) {
 }
 
 void SnowCanvas::mark(const QRect& r) {
-  const QRect clipped = r & QRect(0, 0, int(std::ceil(size_.width() * scale_)), int(std::ceil(size_.height() * scale_)));
+  const QRect clipped =
+      r & QRect(0, 0, int(std::ceil(size_.width() * scale_)), int(std::ceil(size_.height() * scale_)));
   if (!clipped.isEmpty()) marks_.push_back(clipped);
 }
 
@@ -217,8 +219,8 @@ bool SnowCanvas::presentMarks() {
   QImage picture = scratch(QSize(width, most));
   std::vector<Panel::Piece>& placed = placed_;
   placed.clear();
-  QPoint at;       // where the next area goes in the picture
-  int shelf = 0;   // the height of the shelf being filled: its first area's
+  QPoint at;      // where the next area goes in the picture
+  int shelf = 0;  // the height of the shelf being filled: its first area's
   for (const QRect& band : bands) {
     if (at.x() + band.width() > width) at = QPoint(0, at.y() + shelf);
     if (at.x() == 0) shelf = band.height();
@@ -327,7 +329,8 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
   const QPoint shift = at - area.topLeft();
   const qsizetype line = out.bytesPerLine();
   uchar* const bits = out.bits();
-  for (int y = 0; y < area.height(); ++y) std::memset(bits + (at.y() + y) * line + at.x() * 4, 0, std::size_t(area.width()) * 4);
+  for (int y = 0; y < area.height(); ++y)
+    std::memset(bits + (at.y() + y) * line + at.x() * 4, 0, std::size_t(area.width()) * 4);
   const QPoint origin = bandOrigin();
   const QRect band = QRect(origin, bottom_.image().size()) & area;
   std::vector<QRect>& laid = laid_;  // the flakes' parts composed into this area so far
@@ -362,7 +365,8 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
     const Flake& f = flakes_[i];
     const QRect& d = f.drawn;
     // Most flakes on the rows lie beside the area: ruled out before taking their part.
-    if (d.right() < area.left() || d.left() > area.right() || d.bottom() < area.top() || d.top() > area.bottom()) continue;
+    if (d.right() < area.left() || d.left() > area.right() || d.bottom() < area.top() || d.top() > area.bottom())
+      continue;
     const QRect part(QPoint(std::max(d.left(), area.left()), std::max(d.top(), area.top())),
                      QPoint(std::min(d.right(), area.right()), std::min(d.bottom(), area.bottom())));
     if (part.isEmpty()) continue;  // a flake whose sprite colours nothing
@@ -370,8 +374,12 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
     // Most flakes are alone in their area and above the piles: under them it is clear.
     const bool clear = (band.isEmpty() || !overlap(part, band)) &&
                        std::none_of(laid.begin(), laid.end(), [&](const QRect& r) { return overlap(r, part); });
-    if (clear) fade(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha, look.sprite->rows);
-    else blend(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha, &look.sprite->rows);
+    if (clear)
+      fade(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha,
+           look.sprite->rows);
+    else
+      blend(out, part.topLeft() + shift, look.sprite->image, part.translated(-d.topLeft()), look.alpha,
+            &look.sprite->rows);
     laid.push_back(part);
   }
 }
@@ -436,14 +444,16 @@ const SnowCanvas::Sprite& SnowCanvas::sprite(std::uint32_t key) {
   if (!used.isEmpty()) made.image = img.copy(used);  // a null rectangle would copy it all
   for (int y = used.top(); y <= used.bottom(); ++y) {
     const auto [first, end] = runs[std::size_t(y)];
-    made.rows.emplace_back(std::int16_t(end > first ? first - used.left() : 0), std::int16_t(std::max(0, end - used.left())));
+    made.rows.emplace_back(std::int16_t(end > first ? first - used.left() : 0),
+                           std::int16_t(std::max(0, end - used.left())));
   }
   return sprites_.emplace(key, std::move(made)).first->second;
 }
 
 QRect SnowCanvas::placeOf(const Flake& f, const Sprite& sprite) const {
   const double cx = f.x * scale_, cy = (size_.height() - f.y) * scale_;
-  const QPoint corner(int(std::lround(cx - sprite.box.width() / 2.0)), int(std::lround(cy - sprite.box.height() / 2.0)));
+  const QPoint corner(int(std::lround(cx - sprite.box.width() / 2.0)),
+                      int(std::lround(cy - sprite.box.height() / 2.0)));
   return QRect(corner + sprite.offset, sprite.image.size());
 }
 

@@ -76,8 +76,8 @@ class SnowCanvas {
   double dockOpacity_ = 1;
   PileImage bottom_, dock_;
   long long damagedPixels_ = 0;
-  int rows_ = 0;                // rows of tiles, for finding the flakes near a repainted area
-  std::vector<QRect> marks_;    // device pixels to repaint
+  int rows_ = 0;              // rows of tiles, for finding the flakes near a repainted area
+  std::vector<QRect> marks_;  // device pixels to repaint
   // Kept from frame to frame for their room: joining the marks, the pieces put.
   std::vector<QRect> merged_;
   std::vector<std::size_t> open_;

@@ -41,7 +41,8 @@ SnowController::SnowController(AdventStore& store, SnowPerches treePerches, int 
   perchSnow_.assign(treePerches_.points.size(), 0);
   const auto screens = Displays::all();
   QRectF frame(0, 0, 1440, 900);
-  if (displayIndex_ >= 0 && std::size_t(displayIndex_) < screens.size()) frame = screens[std::size_t(displayIndex_)].frame;
+  if (displayIndex_ >= 0 && std::size_t(displayIndex_) < screens.size())
+    frame = screens[std::size_t(displayIndex_)].frame;
   panel_ = DecorationPanel::make(frame, true, level());
   panel_->leftOffCard = true;
   panel_->displayIndex = displayIndex_;
@@ -70,8 +71,10 @@ double SnowController::dockPileOpacity() const {
 }
 
 void SnowController::refresh() {
-  if (store_.isShowing(Day::snow) && displayPresent) start();
-  else stop();
+  if (store_.isShowing(Day::snow) && displayPresent)
+    start();
+  else
+    stop();
 
   if (store_.blizzardStarts() != blizzardStartsSeen_) {
     blizzardStartsSeen_ = store_.blizzardStarts();
@@ -97,7 +100,8 @@ void SnowController::refresh() {
 void SnowController::start() {
   if (isRunning()) return;
   const auto screens = Displays::all();
-  if (displayIndex_ >= 0 && std::size_t(displayIndex_) < screens.size()) followFrame(screens[std::size_t(displayIndex_)].frame);
+  if (displayIndex_ >= 0 && std::size_t(displayIndex_) < screens.size())
+    followFrame(screens[std::size_t(displayIndex_)].frame);
   panel_->orderFront();
   lastPointer_ = Events::shared().pointer() - screenFrame_.topLeft();
   readWindows();

@@ -1,7 +1,7 @@
 #include "snow/SnowDescriptors.h"
 
-#include "snow/SnowPage.h"
 #include "snow/SnowController.h"
+#include "snow/SnowPage.h"
 #include "snow/SnowmanController.h"
 #include "snow/SnowmanPage.h"
 
@@ -18,34 +18,33 @@ std::function<std::optional<QRectF>()> warmth(const DecorationContext& c) {
 
 // It settles on the tree of its display and melts by its fire.
 const DecorationDescriptor& snowDescriptor() {
-  static const DecorationDescriptor d{
-      .day = Day::snow,
-      .name = "snow",
-      .page = [](const PageContext& c) { return SnowPage(c.store, c.card); },
-      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
-        Decoration* tree = c.made(Day::tree);
-        auto snow = std::make_unique<SnowController>(c.store, tree ? tree->snowPerches() : SnowPerches{}, c.displayIndex);
-        snow->fire = warmth(c);
-        return snow;
-      },
-      .perDisplay = true,
-      .broughtBackBy = {"treeSnow", "snowOnWreath", "snowOnCountdown"}};
+  static const DecorationDescriptor d{.day = Day::snow,
+                                      .name = "snow",
+                                      .page = [](const PageContext& c) { return SnowPage(c.store, c.card); },
+                                      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
+                                        Decoration* tree = c.made(Day::tree);
+                                        auto snow = std::make_unique<SnowController>(
+                                            c.store, tree ? tree->snowPerches() : SnowPerches{}, c.displayIndex);
+                                        snow->fire = warmth(c);
+                                        return snow;
+                                      },
+                                      .perDisplay = true,
+                                      .broughtBackBy = {"treeSnow", "snowOnWreath", "snowOnCountdown"}};
   return d;
 }
 
 // He melts by the fire of his display and steps aside from the popover.
 const DecorationDescriptor& snowmanDescriptor() {
-  static const DecorationDescriptor d{
-      .day = Day::snowman,
-      .name = "snowman",
-      .page = [](const PageContext& c) { return SnowmanPage(c.store, c.card); },
-      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
-        auto snowman = std::make_unique<SnowmanController>(c.store, c.displayIndex);
-        snowman->setFire(warmth(c));
-        snowman->menuFrame = c.menuFrame;
-        return snowman;
-      },
-      .perDisplay = true};
+  static const DecorationDescriptor d{.day = Day::snowman,
+                                      .name = "snowman",
+                                      .page = [](const PageContext& c) { return SnowmanPage(c.store, c.card); },
+                                      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
+                                        auto snowman = std::make_unique<SnowmanController>(c.store, c.displayIndex);
+                                        snowman->setFire(warmth(c));
+                                        snowman->menuFrame = c.menuFrame;
+                                        return snowman;
+                                      },
+                                      .perDisplay = true};
   return d;
 }
 

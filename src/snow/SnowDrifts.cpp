@@ -89,8 +89,10 @@ void SnowController::arrangeDrifts() {
   for (const auto& [window, drift] : drifts_) {
     const auto& P = drift->panel;
     const std::uint32_t number = P->windowNumber();
-    if (number < 1) WindowDressing::takeOff(WindowDressing::Dress::drift, window);
-    else WindowDressing::put(WindowDressing::Dress::drift, window, number);
+    if (number < 1)
+      WindowDressing::takeOff(WindowDressing::Dress::drift, window);
+    else
+      WindowDressing::put(WindowDressing::Dress::drift, window, number);
     WindowGlide::show({P}, !glidingWindows_.count(window));
 
     const std::uint32_t target = WindowDressing::below(WindowDressing::Layer::drift, window);

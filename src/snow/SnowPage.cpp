@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QObject>
 
-#include "components/StoreBindings.h"
 #include "components/AccessPermission.h"
 #include "components/ButtonStyles.h"
 #include "components/Buttons.h"
@@ -12,6 +11,7 @@
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "platform/Clock.h"
 #include "platform/Notifications.h"
 #include "runtime/DockGeometry.h"
@@ -103,12 +103,13 @@ Children SnowPage(AdventStore& store, Color cardColor) {
                                                   {BlizzardTime::evening, QObject::tr("7 PM")}},
                                                  bound(store.blizzardTime), 13)),
           HStack({
-              Text(nextBlizzardLine(store.blizzardTime(), Clock::now()))
-                  .font(Fonts::text(12, Fonts::TextWeight::semibold))
-                  .foreground(Color::secondary())
-                  .fixedSize(false, true),
-              Spacer(),
-          }).padding(kTop, 4),
+                     Text(nextBlizzardLine(store.blizzardTime(), Clock::now()))
+                         .font(Fonts::text(12, Fonts::TextWeight::semibold))
+                         .foreground(Color::secondary())
+                         .fixedSize(false, true),
+                     Spacer(),
+                 })
+              .padding(kTop, 4),
           blizzardButton.buttonStyle(FestiveButtonStyle()).padding(kTop, 4),
       }),
   };

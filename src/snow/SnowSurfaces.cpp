@@ -22,7 +22,7 @@ namespace {
 
 // A slump moving less than this (points a tick) is drawn at the slower pace of landing snow.
 constexpr double kSlowSlump = 0.1;
-constexpr double kColumn = 32;  // points: the width of a column of the surfaces' index
+constexpr double kColumn = 32;         // points: the width of a column of the surfaces' index
 constexpr long kTreeGrowthTicks = 60;  // two seconds
 
 // Cuts [from, to] out of every span.
@@ -39,7 +39,8 @@ void cut(std::vector<SnowController::Span>& spans, double from, double to) {
   spans = std::move(out);
 }
 
-SnowController::Surface flat(double left, double right, double top, double cap, std::vector<SnowController::Span> spans) {
+SnowController::Surface flat(double left, double right, double top, double cap,
+                             std::vector<SnowController::Span> spans) {
   SnowController::Surface s;
   s.left = left;
   s.right = right;
@@ -157,7 +158,8 @@ std::optional<SnowController::Surface> SnowController::windowSurface(std::uint32
 void SnowController::readBottom(std::map<std::int64_t, Surface>& out, const Screen& screen, double W, double dockH) {
   const double ds = depthScale();
   const auto exact = DockGeometry::listFrame();
-  const bool exactHere = exact && exact->center().x() > screen.frame.left() && exact->center().x() < screen.frame.right();
+  const bool exactHere =
+      exact && exact->center().x() > screen.frame.left() && exact->center().x() < screen.frame.right();
   // A Dock that reserves no band (or less than its plate) still shows a plate: snow lies on
   // the plate read from the Dock's window, and the edge beside it catches snow as beside a band.
   if (exactHere && DockGeometry::side() == DockGeometry::Side::bottom && !DockGeometry::rest(screen).flat)
@@ -200,7 +202,8 @@ std::vector<QPointF> SnowController::perchPoints() const {
   const auto& perches = treePerches_.points;
   out.reserve(perches.size());
   for (const QPointF& p : perches)
-    out.emplace_back(F.left() - screenFrame_.left() + p.x() * F.width(), F.top() - screenFrame_.top() + p.y() * F.height());
+    out.emplace_back(F.left() - screenFrame_.left() + p.x() * F.width(),
+                     F.top() - screenFrame_.top() + p.y() * F.height());
   return out;
 }
 
@@ -313,8 +316,10 @@ void SnowController::slump() {
       }
     }
     // A gap brushed into a pile closes visibly; the steady creep beside landing snow does not.
-    if (most > kSlowSlump) pilesChanged_ = true;
-    else if (most > 0) pilesGrew_ = true;
+    if (most > kSlowSlump)
+      pilesChanged_ = true;
+    else if (most > 0)
+      pilesGrew_ = true;
   }
 }
 
@@ -401,8 +406,9 @@ void SnowController::addPiles(const Surface& s, QPainterPath& path, double lift,
       for (int k = j; k >= i; --k) {
         const double hk = h[std::size_t(k)];
         const double E =
-            s.rough ? std::min(0.9 * hk, (std::sin(0.71 * k + 0.6) * 0.3 + 0.5 + std::sin(0.23 * k + 2.2) * 0.2) * 8 + 2)
-                    : 0;
+            s.rough
+                ? std::min(0.9 * hk, (std::sin(0.71 * k + 0.6) * 0.3 + 0.5 + std::sin(0.23 * k + 2.2) * 0.2) * 8 + 2)
+                : 0;
         const QPointF to(s.left + (k + 0.5) * 4, s.top - E + (E + hk) * lift);
         path.quadTo(to + QPointF(2, 0), to);
       }

@@ -20,11 +20,11 @@
 namespace bk {
 namespace {
 
-constexpr double kBallTime = 2.25;   // one ball's share of the scene
-constexpr double kRoll = 1.5;        // rolling in
-constexpr double kHop = 0.55;        // hopping onto the stack
-constexpr double kPieceGap = 0.34;   // between two pieces leaving the tray
-constexpr double kLastPause = 0.6;   // after the last piece has left
+constexpr double kBallTime = 2.25;  // one ball's share of the scene
+constexpr double kRoll = 1.5;       // rolling in
+constexpr double kHop = 0.55;       // hopping onto the stack
+constexpr double kPieceGap = 0.34;  // between two pieces leaving the tray
+constexpr double kLastPause = 0.6;  // after the last piece has left
 constexpr double kFrame = 1.0 / 30;
 
 double smoothstep(double u) {

@@ -20,9 +20,8 @@ SnowmanController::SnowmanController(AdventStore& store, int displayIndex)
   const SnowmanLayout layout(store_.snowmanScale());
   panel_ = DecorationPanel::make(QRectF(QPointF(0, 0), layout.size), false, level());
   panel_->staysWherePut = true;
-  DockHiding::add(panel_, [&store, alive = std::weak_ptr<bool>(alive_)] {
-    return !alive.expired() && store.snowmanOnDock();
-  });
+  DockHiding::add(panel_,
+                  [&store, alive = std::weak_ptr<bool>(alive_)] { return !alive.expired() && store.snowmanOnDock(); });
   panel_->displayIndex = displayIndex_;
   panel_->setIgnoresMouseEvents(true);  // the yard takes the mouse over him (display 0 only)
   panel_->mirrorKey = "snowman";
@@ -47,15 +46,16 @@ void SnowmanController::setFire(Rect fire) { yard_->fire = std::move(fire); }
 void SnowmanController::refresh() {
   place();
   const bool showing = store_.isShowing(Day::snowman);
-  if (showing && displayPresent) panel_->orderFront();
-  else panel_->orderOut();
+  if (showing && displayPresent)
+    panel_->orderFront();
+  else
+    panel_->orderOut();
   yard_->setRunning(panel_->isVisible());
   const std::optional<bool> previous = wasShowing_;
   wasShowing_ = showing;
   if (!showing && previous.value_or(true)) yard_->backToSnow();
   // Every yard builds a new snowman when he newly shows; display 0 asks for it.
-  if (showing && !previous.value_or(false) && displayIndex_ == 0)
-    store_.snowmanBuilds.set(store_.snowmanBuilds() + 1);
+  if (showing && !previous.value_or(false) && displayIndex_ == 0) store_.snowmanBuilds.set(store_.snowmanBuilds() + 1);
   yard_->sync();
 }
 
@@ -113,7 +113,8 @@ void SnowmanController::place() {
   if (!wasOnDock_) {
     // A place left on a display that is gone is not used: he never opens off-screen.
     const auto saved = piece_->savedCorner(size, MovablePiece::OffScreen::drop);
-    origin = saved ? *saved : piece_->defaultCorner(size, [](const QRectF& v) { return QPointF(v.left() + 60, v.top() + 20); });
+    origin = saved ? *saved
+                   : piece_->defaultCorner(size, [](const QRectF& v) { return QPointF(v.left() + 60, v.top() + 20); });
   }
 
   std::optional<QRectF> menu;

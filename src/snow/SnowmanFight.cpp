@@ -165,7 +165,7 @@ void SnowmanFight::splatOnHim(QPointF p, double u) {
 void SnowmanFight::flinch() {
   const double u = SnowmanLayout(store_.snowmanScale()).scale;
   const auto shake = KeyframeAnimation::make("transform.translation.x", {0.0, 7 * u, -4 * u, 2 * u, 0.0}, {}, 0.45,
-                               MediaTimingFunction::easeOut());
+                                             MediaTimingFunction::easeOut());
   for (const auto& [id, layer] : view_.ballLayers()) layer->addAnimation(shake, "flinch");
   for (const auto& piece : view_.model().pieces) {
     const auto it = view_.pieceLayers().find(piece.id);
@@ -173,7 +173,7 @@ void SnowmanFight::flinch() {
     it->second->addAnimation(shake, "flinch");
     if (piece.kind == "hat")
       it->second->addAnimation(KeyframeAnimation::make("transform.rotation.z", {0.0, -0.22, 0.14, -0.06, 0.0}, {}, 0.7,
-                                         MediaTimingFunction::easeOut()),
+                                                       MediaTimingFunction::easeOut()),
                                "wobble");
   }
 }
@@ -192,7 +192,8 @@ void SnowmanFight::throwBack() {
 
   // He raises the arm back, holds it, swings it forward past its rest and lets it return.
   std::vector<LayerValue> swing;
-  for (const double angle : {0.0, 0.75, 0.75, -0.5, 0.0}) swing.push_back(aboutShoulder(*arm, angle) * arm->transform());
+  for (const double angle : {0.0, 0.75, 0.75, -0.5, 0.0})
+    swing.push_back(aboutShoulder(*arm, angle) * arm->transform());
   auto windUp =
       KeyframeAnimation::make("transform", swing, {0, 0.4, 0.55, 0.72, 1}, 0.9, MediaTimingFunction::easeInEaseOut());
   arm->addAnimation(windUp, "throw");
@@ -283,17 +284,19 @@ SnowmanFight::Flight SnowmanFight::flightWindow(const QRectF& frame) {
   return f;
 }
 
-std::shared_ptr<Timer> SnowmanFight::step(double duration, std::function<void(double)> body, std::function<void()> then) {
+std::shared_ptr<Timer> SnowmanFight::step(double duration, std::function<void(double)> body,
+                                          std::function<void()> then) {
   const double start = Clock::media();
   // As often as the flight's panel draws: steps in between would never show.
-  auto timer = Timer::make(kFlightFrame, true, [start, duration, body = std::move(body), then = std::move(then)](Timer& t) {
-    const double f = std::min((Clock::media() - start) / duration, 1.0);
-    Transaction::withoutActions([&] { body(f); });
-    if (f >= 1) {
-      t.invalidate();
-      then();
-    }
-  });
+  auto timer =
+      Timer::make(kFlightFrame, true, [start, duration, body = std::move(body), then = std::move(then)](Timer& t) {
+        const double f = std::min((Clock::media() - start) / duration, 1.0);
+        Transaction::withoutActions([&] { body(f); });
+        if (f >= 1) {
+          t.invalidate();
+          then();
+        }
+      });
   timer->schedule();
   return timer;
 }
@@ -315,9 +318,9 @@ void SnowmanFight::splatOnGlass(QPointF p, const std::shared_ptr<Layer>& flight,
 
   // It hits flat and wide, then settles.
   splat->addAnimation(KeyframeAnimation::make("transform",
-                                {Transform3D::scale(0.35, 0.35), Transform3D::scale(1.18, 0.84),
-                                 Transform3D::scale(0.96, 1.04), Transform3D::identity()},
-                                {0, 0.45, 0.75, 1}, 0.24, std::nullopt),
+                                              {Transform3D::scale(0.35, 0.35), Transform3D::scale(1.18, 0.84),
+                                               Transform3D::scale(0.96, 1.04), Transform3D::identity()},
+                                              {0, 0.45, 0.75, 1}, 0.24, std::nullopt),
                       "squash");
   auto melt =
       KeyframeAnimation::make("contents", frames, {0, 0.18, 0.38, 0.58, 0.78, 1}, 2.6, MediaTimingFunction::easeIn());

@@ -1,6 +1,5 @@
 #include "snow/SnowmanGestures.h"
 
-
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "platform/RunLoop.h"
@@ -55,12 +54,11 @@ void SnowmanGestures::tipHat() {
     if (it == view_.pieceLayers().end()) continue;
     const double u = SnowmanLayout(store_.snowmanScale()).scale;
     const std::vector<double> times{0, 0.25, 0.7, 1};
-    it->second->addAnimation(
-        KeyframeAnimation::make("transform.rotation.z", {0.0, -0.45, -0.45, 0.0}, times, 0.8,
-                                MediaTimingFunction::easeInEaseOut()),
-        "tilt");
+    it->second->addAnimation(KeyframeAnimation::make("transform.rotation.z", {0.0, -0.45, -0.45, 0.0}, times, 0.8,
+                                                     MediaTimingFunction::easeInEaseOut()),
+                             "tilt");
     it->second->addAnimation(KeyframeAnimation::make("transform.translation.y", {0.0, 16 * u, 16 * u, 0.0}, times, 0.8,
-                                       MediaTimingFunction::easeInEaseOut()),
+                                                     MediaTimingFunction::easeInEaseOut()),
                              "lift");
     return;
   }

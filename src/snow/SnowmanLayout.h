@@ -10,9 +10,9 @@ namespace bk {
 struct SnowmanLayout {
   explicit SnowmanLayout(double requestedScale);
 
-  double scale;    // panel points per yard unit
-  QSizeF size;     // of the panel and the yard view
-  double yardLeft; // left edge of the scaled yard inside the panel
+  double scale;     // panel points per yard unit
+  QSizeF size;      // of the panel and the yard view
+  double yardLeft;  // left edge of the scaled yard inside the panel
   QRectF tray;
 
   QPointF toView(QPointF yard) const { return {yardLeft + yard.x() * scale, yard.y() * scale}; }

@@ -30,27 +30,28 @@ View word(const QString& text) {
 
 Children SnowmanPage(AdventStore& store, Color cardColor) {
   Children look{
-      LabeledControl(QObject::tr("Size"),
-                     HStack(VAlign::center, 10, {
-                                snowflake(10),
-                                Slider(bind(store.snowmanScale), 0.25, 0.62)
-                                    .tint(Palette::pine)
-                                    .accessibilityLabel(QObject::tr("Snowman size")),
-                                snowflake(18),
-                            })),
+      LabeledControl(QObject::tr("Size"), HStack(VAlign::center, 10,
+                                                 {
+                                                     snowflake(10),
+                                                     Slider(bind(store.snowmanScale), 0.25, 0.62)
+                                                         .tint(Palette::pine)
+                                                         .accessibilityLabel(QObject::tr("Snowman size")),
+                                                     snowflake(18),
+                                                 })),
       SwitchRow(QObject::tr("Mound of snow"), QObject::tr("A little hill of snow underneath"), {}, {}, {},
                 bind(store.snowmanMound)),
   };
   // The mound's size only matters while there is a mound.
   if (store.snowmanMound())
-    look.push_back(LabeledControl(QObject::tr("Mound size"),
-                                  HStack(VAlign::center, 10, {
-                                             word(QObject::tr("Small")),
-                                             Slider(bind(store.snowmanSnow), 0.35, 1.0)
-                                                 .tint(Palette::pine)
-                                                 .accessibilityLabel(QObject::tr("Mound size")),
-                                             word(QObject::tr("Big")),
-                                         })));
+    look.push_back(
+        LabeledControl(QObject::tr("Mound size"), HStack(VAlign::center, 10,
+                                                         {
+                                                             word(QObject::tr("Small")),
+                                                             Slider(bind(store.snowmanSnow), 0.35, 1.0)
+                                                                 .tint(Palette::pine)
+                                                                 .accessibilityLabel(QObject::tr("Mound size")),
+                                                             word(QObject::tr("Big")),
+                                                         })));
 
   const auto scarf = [](SnowmanScarf s, const QString& label) { return std::tuple{s, label, art(s)}; };
   const auto hat = [](SnowmanHat h, const QString& label) { return std::tuple{h, label, art(h)}; };
@@ -67,14 +68,15 @@ Children SnowmanPage(AdventStore& store, Color cardColor) {
                                                        scarf(SnowmanScarf::nordic, QObject::tr("Nordic")),
                                                        scarf(SnowmanScarf::plaid, QObject::tr("Plaid"))},
                                                       bind(store.snowmanScarf))),
-          LabeledControl(QObject::tr("Hat"),
-                         PictureChoices<SnowmanHat>({hat(SnowmanHat::top, QObject::tr("Top hat")),
-                                                     hat(SnowmanHat::emerald, QObject::tr("Buckle")),
-                                                     hat(SnowmanHat::bobble, QObject::tr("Bobble")),
-                                                     hat(SnowmanHat::santa, QObject::tr("Santa"))},
-                                                    bind(store.snowmanHat))),
+          LabeledControl(
+              QObject::tr("Hat"),
+              PictureChoices<SnowmanHat>(
+                  {hat(SnowmanHat::top, QObject::tr("Top hat")), hat(SnowmanHat::emerald, QObject::tr("Buckle")),
+                   hat(SnowmanHat::bobble, QObject::tr("Bobble")), hat(SnowmanHat::santa, QObject::tr("Santa"))},
+                  bind(store.snowmanHat))),
       }),
-      HStack(VAlign::center, 0, {
+      HStack(VAlign::center, 0,
+             {
                  ActionButton("arrow.counterclockwise", QObject::tr("Build it again"), cardColor, true, std::nullopt,
                               [&store] {
                                 store.bringBack({Day::snowman});

@@ -90,8 +90,7 @@ SnowmanView::Placement SnowmanView::worn(const SnowPiece& piece, const SnowBall*
   const Sag* headSag = head ? entryFor(head->id) : nullptr;
   if (piece.kind == "scarf" && headSag) {
     // The scarf follows the lower edge of the head.
-    at = {head->x + (piece.x - head->x) * headSag->wide,
-          piece.y - headSag->drop + (1 - headSag->tall) * head->radius};
+    at = {head->x + (piece.x - head->x) * headSag->wide, piece.y - headSag->drop + (1 - headSag->tall) * head->radius};
     scale = 0.45 + 0.55 * headSag->wide;
   } else if (piece.kind == "hat" && headSag && piece.on == head->id) {
     // The brim keeps its distance above the top of the head and shrinks half as fast.
@@ -102,8 +101,8 @@ SnowmanView::Placement SnowmanView::worn(const SnowPiece& piece, const SnowBall*
               (piece.y - hh / 2 - (head->y + head->radius)) * headSag->tall + hh / 2 * scale};
   } else if (piece.on) {
     const Sag* g = entryFor(*piece.on);
-    const auto ball = std::find_if(model_.balls.begin(), model_.balls.end(),
-                                   [&](const SnowBall& b) { return b.id == *piece.on; });
+    const auto ball =
+        std::find_if(model_.balls.begin(), model_.balls.end(), [&](const SnowBall& b) { return b.id == *piece.on; });
     if (g && ball != model_.balls.end()) {
       at = {ball->x + (piece.x - ball->x) * g->wide, ball->y - g->drop + (piece.y - ball->y) * g->tall};
       scale = pieceScale(piece.kind, g->wide);
@@ -237,10 +236,13 @@ void SnowmanView::pose() {
       }
     } else if (!isDown || still) {
       // Put back, or fallen while motion is reduced: a plain glide.
-      Transaction::animate(0.5, [&] {
-        layer.setPosition(Q);
-        layer.setAffineTransform(X);
-      }, MediaTimingFunction::easeInEaseOut());
+      Transaction::animate(
+          0.5,
+          [&] {
+            layer.setPosition(Q);
+            layer.setAffineTransform(X);
+          },
+          MediaTimingFunction::easeInEaseOut());
     } else {
       const auto shown = layer.presentation();
       const QPointF from = shown ? shown->position() : layer.position();
@@ -265,7 +267,8 @@ void SnowmanView::pose() {
         layer.addAnimation(group, "fall");
       } else {
         // It turns over as it drops, bounces once and settles.
-        Transaction::animate(0.45, [&] { layer.setAffineTransform(X); }, MediaTimingFunction::easeOut());
+        Transaction::animate(
+            0.45, [&] { layer.setAffineTransform(X); }, MediaTimingFunction::easeOut());
         setNow(true, false);
         auto drop = KeyframeAnimation::make("position");
         drop->values = {from, Q, QPointF(Q.x(), Q.y() + 7 * s), Q};

@@ -100,7 +100,8 @@ std::vector<QRect> SnowmanView::inputRegion() const {
   const SnowmanLayout L(store_.snowmanScale());
   const double s = L.scale, height = root_->bounds().height();
   std::vector<QRect> region;
-  for (const auto& b : model_.balls) addEllipse(region, L.toView({b.x, b.y}), b.radius * s + kRing, b.radius * s + kRing, false, height);
+  for (const auto& b : model_.balls)
+    addEllipse(region, L.toView({b.x, b.y}), b.radius * s + kRing, b.radius * s + kRing, false, height);
   for (const auto& piece : model_.pieces) {
     if (!piece.placed) continue;
     const QSizeF half = halfBox(piece.kind) * s;

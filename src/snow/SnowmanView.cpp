@@ -86,8 +86,10 @@ const QImage& dropPicture() {
 
 // Runs `set` without animation for a layer just made.
 void whenFresh(bool fresh, const std::function<void()>& set) {
-  if (fresh) Transaction::withoutActions(set);
-  else set();
+  if (fresh)
+    Transaction::withoutActions(set);
+  else
+    set();
 }
 
 // The mound-size setting as the mound is drawn: small settings count as 0.35.
@@ -153,10 +155,12 @@ SnowmanView::SnowmanView(AdventStore& store)
   pacer_ = std::make_unique<Pacer>([this](Timer&) { tick(); }, 1.0 / 30, 0.25, 1);
   // The pointer stirring near wakes the slow tick at once, so his eyes never lag behind it;
   // one resting there moves nothing.
-  pacer_->wakeNear([this] {
-    const auto w = window_.lock();
-    return w ? std::vector<QRectF>{w->frame()} : std::vector<QRectF>{};
-  }, 100);
+  pacer_->wakeNear(
+      [this] {
+        const auto w = window_.lock();
+        return w ? std::vector<QRectF>{w->frame()} : std::vector<QRectF>{};
+      },
+      100);
 }
 
 SnowmanView::~SnowmanView() = default;
@@ -227,8 +231,10 @@ void SnowmanView::draw(bool gliding) {
   const SnowmanLayout L(store_.snowmanScale());
   const double s = L.scale;
   Transaction::begin();
-  if (gliding) Transaction::setAnimationDuration(0.4);
-  else Transaction::setDisableActions(true);
+  if (gliding)
+    Transaction::setAnimationDuration(0.4);
+  else
+    Transaction::setDisableActions(true);
 
   const double k = moundSize(store_.snowmanSnow());
   mound_->setBounds(QRectF(0, 0, 500 * k * s, 105 * (0.62 + 0.38 * model_.snowLeft()) * (0.75 + 0.25 * k) * s));
@@ -325,8 +331,10 @@ void SnowmanView::draw(bool gliding) {
       ++it;
       continue;
     }
-    if (fade) fadeAway(it->second);
-    else it->second->removeFromSuperlayer();
+    if (fade)
+      fadeAway(it->second);
+    else
+      it->second->removeFromSuperlayer();
     armSnow_.erase(it->first);  // its snow cap goes with it, so caps never pile up over builds
     it = pieceLayers_.erase(it);
   }
@@ -355,8 +363,8 @@ bool SnowmanView::isWarm(const QRectF& frame) const {
   const QRectF& f = *warmth;
   const QRectF core =
       f.adjusted(0.2 * f.width(), 0.15 * f.height(), -0.2 * f.width(), -0.15 * f.height()).adjusted(-16, -16, 16, 16);
-  const QRectF body = frame.adjusted(0.28 * frame.width(), 0.06 * frame.height(), -0.28 * frame.width(),
-                                     -0.06 * frame.height());
+  const QRectF body =
+      frame.adjusted(0.28 * frame.width(), 0.06 * frame.height(), -0.28 * frame.width(), -0.06 * frame.height());
   return core.intersects(body);
 }
 
@@ -411,8 +419,10 @@ void SnowmanView::live() {
     const double cap = depth == SnowDepth::dusting ? 0.4 : depth == SnowDepth::medium ? 0.7 : 1.0;
     const double rate = depth == SnowDepth::dusting ? 1 : depth == SnowDepth::medium ? 2 : 5;
     const bool snowing = store_.isShowing(Day::snow);
-    if (snowing && snowOn_ <= cap) snowOn_ = std::min(snowOn_ + dt * rate / 90, cap);
-    else snowOn_ = std::max(snowOn_ - dt / 90, snowing ? cap : 0.0);
+    if (snowing && snowOn_ <= cap)
+      snowOn_ = std::min(snowOn_ + dt * rate / 90, cap);
+    else
+      snowOn_ = std::max(snowOn_ - dt / 90, snowing ? cap : 0.0);
   }
   changed |= melt_ != oldMelt;
   // The cover alone grows or thaws by under a visible step a tick (about two levels of
@@ -429,9 +439,7 @@ void SnowmanView::live() {
 
   if (melt_ == 0 && !down_.empty() && now >= nextPutBack_) {
     static const std::vector<QString> order{"scarf", "arm", "coal", "carrot", "smile", "hat"};
-    const auto rank = [](const QString& kind) {
-      return std::find(order.begin(), order.end(), kind) - order.begin();
-    };
+    const auto rank = [](const QString& kind) { return std::find(order.begin(), order.end(), kind) - order.begin(); };
     const SnowPiece* next = nullptr;
     for (const auto& piece : model_.pieces)
       if (down_.contains(piece.id) && (!next || rank(piece.kind) < rank(next->kind))) next = &piece;
@@ -449,12 +457,16 @@ void SnowmanView::live() {
     const Press press = *press_;
     press_.reset();
     if (QLineF(frame.topLeft(), press.origin).length() < 2 && now - press.at < 0.8) {
-      if (press.onHim && !reduceMotion() && melt_ < 0.02) clicked(press.spot);
-      else tipHat();
+      if (press.onHim && !reduceMotion() && melt_ < 0.02)
+        clicked(press.spot);
+      else
+        tipHat();
     }
   }
-  if (changed) pose();
-  else if (covered) Transaction::withoutActions([this] { weather(); });
+  if (changed)
+    pose();
+  else if (covered)
+    Transaction::withoutActions([this] { weather(); });
   gestures_->live();
 }
 

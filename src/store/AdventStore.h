@@ -87,9 +87,9 @@ class AdventStore {
   static const std::array<const char*, 25> ornamentNames;
   static const std::array<QPointF, 27> hangSlots;
   enum class DockDecoration { snow, sleighs, lights, garland, village };
-  static constexpr std::array<DockDecoration, 5> dockDecorations{
-      DockDecoration::snow, DockDecoration::sleighs, DockDecoration::lights, DockDecoration::garland,
-      DockDecoration::village};
+  static constexpr std::array<DockDecoration, 5> dockDecorations{DockDecoration::snow, DockDecoration::sleighs,
+                                                                 DockDecoration::lights, DockDecoration::garland,
+                                                                 DockDecoration::village};
   static int dayOf(DockDecoration d);
   static std::optional<DockDecoration> dockDecorationFor(int day);
   static QString ornamentTitle(const QString& art);

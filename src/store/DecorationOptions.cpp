@@ -18,14 +18,20 @@ std::array<std::vector<QColor>, 3> curtains(AuroraColours colours) {
   auto c = [](int r, int g, int b) { return QColor(r, g, b); };
   switch (colours) {
     case AuroraColours::green:
-      return {{{c(90, 255, 190), c(150, 90, 255)}, {c(80, 255, 150), c(120, 110, 255)}, {c(120, 255, 170), c(60, 220, 220)}}};
+      return {{{c(90, 255, 190), c(150, 90, 255)},
+               {c(80, 255, 150), c(120, 110, 255)},
+               {c(120, 255, 170), c(60, 220, 220)}}};
     case AuroraColours::violet:
-      return {{{c(120, 200, 255), c(190, 90, 255)}, {c(110, 255, 200), c(170, 90, 255)}, {c(150, 170, 255), c(230, 110, 240)}}};
+      return {{{c(120, 200, 255), c(190, 90, 255)},
+               {c(110, 255, 200), c(170, 90, 255)},
+               {c(150, 170, 255), c(230, 110, 240)}}};
     case AuroraColours::rose:
-      return {{{c(255, 150, 200), c(150, 90, 255)}, {c(120, 255, 170), c(255, 110, 170)}, {c(255, 190, 160), c(240, 100, 200)}}};
+      return {{{c(255, 150, 200), c(150, 90, 255)},
+               {c(120, 255, 170), c(255, 110, 170)},
+               {c(255, 190, 160), c(240, 100, 200)}}};
     case AuroraColours::spectrum: break;
   }
-  const std::vector<QColor> cycle{c(255, 95, 130), c(255, 170, 80), c(250, 235, 110), c(90, 255, 150),
+  const std::vector<QColor> cycle{c(255, 95, 130), c(255, 170, 80),  c(250, 235, 110), c(90, 255, 150),
                                   c(70, 220, 240), c(110, 130, 255), c(190, 100, 255), c(255, 95, 130)};
   // A rotation of the cycle that again ends on its own first colour.
   auto turned = [&cycle](size_t k) {

@@ -22,8 +22,10 @@ void AdventStore::addPhotos(const QStringList& files) {
     }
     photosComing.set(photosComing() - 1);
     if (!item) return;
-    if (photos().size() >= maxPhotos) PhotoShelf::remove(item->file);
-    else photos.edit([&](Photos& list) { list.push_back(std::move(*item)); });
+    if (photos().size() >= maxPhotos)
+      PhotoShelf::remove(item->file);
+    else
+      photos.edit([&](Photos& list) { list.push_back(std::move(*item)); });
   });
 }
 
@@ -47,8 +49,10 @@ void AdventStore::startWrapTimer() {
 }
 
 void AdventStore::buildSnowman() {
-  if (isShowing(Day::snowman)) snowmanBuilds.set(snowmanBuilds() + 1);
-  else snowman.set(Snowman::built());
+  if (isShowing(Day::snowman))
+    snowmanBuilds.set(snowmanBuilds() + 1);
+  else
+    snowman.set(Snowman::built());
 }
 
 }  // namespace bk

@@ -112,9 +112,7 @@ void AdventStore::giveDock(DockDecoration winner) {
         if (villagePlace() == VillagePlace::dock) hidden.edit([](DaySet& h) { h.insert(Day::village); });
         break;
       case sleighs:
-      case garland:
-        hidden.edit([day](DaySet& h) { h.insert(day); });
-        break;
+      case garland: hidden.edit([day](DaySet& h) { h.insert(day); }); break;
       case snow: break;
     }
   }

@@ -6,9 +6,7 @@ namespace bk::json {
 namespace {
 QJsonValue field(const QJsonObject& o, const char* key) { return o.value(QLatin1StringView(key)); }
 
-bool isHex(QChar c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 }  // namespace
 
 QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }

@@ -34,8 +34,10 @@ void AdventStore::open(int day, bool checked) {
       }
     }
     // A new village that would meet another Dock decoration stands on the desktop instead.
-    if (*winner == village && conflict) villagePlace.set(VillagePlace::desktop);
-    else giveDock(*winner);
+    if (*winner == village && conflict)
+      villagePlace.set(VillagePlace::desktop);
+    else
+      giveDock(*winner);
   }
 
   freshOrnament.set(art);

@@ -13,7 +13,9 @@ template <class E>
 struct OptionInfo;
 
 template <class E>
-concept OptionEnum = requires { OptionInfo<E>::raw; };
+concept OptionEnum = requires {
+  OptionInfo<E>::raw;
+};
 
 template <OptionEnum E>
 constexpr std::string_view rawValue(E e) {
@@ -78,10 +80,9 @@ constexpr std::array<std::string_view, N> splitNames(std::string_view list) {
 }  // namespace bk
 
 // Declares `enum class Name { cases... }` whose raw values are the case names.
-#define BK_OPTION(Name, ...)                                                        \
-  enum class Name { __VA_ARGS__ };                                                  \
-  template <>                                                                       \
-  struct OptionInfo<Name> {                                                         \
-    static constexpr auto raw =                                                     \
-        detail::splitNames<detail::countNames(#__VA_ARGS__)>(#__VA_ARGS__);         \
+#define BK_OPTION(Name, ...)                                                                        \
+  enum class Name { __VA_ARGS__ };                                                                  \
+  template <>                                                                                       \
+  struct OptionInfo<Name> {                                                                         \
+    static constexpr auto raw = detail::splitNames<detail::countNames(#__VA_ARGS__)>(#__VA_ARGS__); \
   }

@@ -178,7 +178,9 @@ void AdventStore::saveTree() {
     return std::any_of(savedTrees().begin(), savedTrees().end(), [&](auto& t) { return t.name == name; });
   };
   while (taken("Tree " + QString::number(n))) ++n;
-  savedTrees.edit([&](SavedTrees& l) { l.push_back(SavedTree{QUuid::createUuid(), "Tree " + QString::number(n), ornaments()}); });
+  savedTrees.edit([&](SavedTrees& l) {
+    l.push_back(SavedTree{QUuid::createUuid(), "Tree " + QString::number(n), ornaments()});
+  });
 }
 
 void AdventStore::useTree(const QUuid& id) {

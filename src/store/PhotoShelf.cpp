@@ -6,12 +6,12 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <cmath>
 #include <map>
 
@@ -106,7 +106,8 @@ std::optional<Decoded> decode(const QByteArray& bytes, int longest, QSize cover 
   const bool quarter = reader.transformation() & QImageIOHandler::TransformationRotate90;
   const QSize upright = quarter ? stored.transposed() : stored;
   if (cover.isValid() && !cover.isEmpty())
-    scale = std::min(scale, std::max(double(cover.width()) / upright.width(), double(cover.height()) / upright.height()));
+    scale =
+        std::min(scale, std::max(double(cover.width()) / upright.width(), double(cover.height()) / upright.height()));
   const QSize reduced(std::max(static_cast<int>(std::lround(stored.width() * scale)), 1),
                       std::max(static_cast<int>(std::lround(stored.height() * scale)), 1));
   if (reduced != stored) reader.setScaledSize(reduced);
@@ -216,11 +217,11 @@ void PhotoShelf::keepAll(const QStringList& sources, std::size_t most,
   keeper().start([work, each]() mutable {
     work([&](std::optional<PhotoItem> item) {
       if (QObject* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [each, item] { each(item); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [each, item] { each(item); }, Qt::QueuedConnection);
     });
   });
 }
-
 
 void PhotoShelf::remove(const QString& file) {
   cache().erase(file);

@@ -56,7 +56,10 @@ std::optional<Stocking> Stocking::fromJson(const QJsonObject& o) {
 }
 
 QJsonObject GiftItem::toJson() const {
-  return {{"id", uuidText(id)}, {"person", person}, {"idea", idea}, {"status", rawText(status)},
+  return {{"id", uuidText(id)},
+          {"person", person},
+          {"idea", idea},
+          {"status", rawText(status)},
           {"personID", uuidText(personID)}};
 }
 
@@ -83,17 +86,22 @@ std::optional<GiftItem> GiftItem::fromJson(const QJsonObject& o) {
 }
 
 QJsonObject WreathSlot::toJson() const {
-  QJsonObject o{{"trims", QJsonArray::fromStringList(trims)}, {"bow", bow}, {"bowOff", bowOff},
-                {"owner", owner}, {"offset", offset}, {"hookX", hookX}, {"hookY", hookY}};
+  QJsonObject o{{"trims", QJsonArray::fromStringList(trims)},
+                {"bow", bow},
+                {"bowOff", bowOff},
+                {"owner", owner},
+                {"offset", offset},
+                {"hookX", hookX},
+                {"hookY", hookY}};
   if (size) o["size"] = *size;
   return o;
 }
 
 std::optional<WreathSlot> WreathSlot::fromJson(const QJsonObject& o) {
   WreathSlot r;
-  if (read(o, "trims", r.trims) && read(o, "bow", r.bow) && read(o, "bowOff", r.bowOff) &&
-      read(o, "owner", r.owner) && read(o, "offset", r.offset) && read(o, "hookX", r.hookX) &&
-      read(o, "hookY", r.hookY) && readOptional(o, "size", r.size))
+  if (read(o, "trims", r.trims) && read(o, "bow", r.bow) && read(o, "bowOff", r.bowOff) && read(o, "owner", r.owner) &&
+      read(o, "offset", r.offset) && read(o, "hookX", r.hookX) && read(o, "hookY", r.hookY) &&
+      readOptional(o, "size", r.size))
     return r;
   return std::nullopt;
 }

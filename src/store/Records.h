@@ -72,7 +72,7 @@ struct WreathSlot {
   QStringList trims;  // WreathTrim raw values
   QString bow;        // a BowColor raw value
   bool bowOff = false;
-  QString owner;      // application whose window it hangs on; empty: the desktop
+  QString owner;  // application whose window it hangs on; empty: the desktop
   double offset = 0;
   double hookX = 0;
   double hookY = 0;

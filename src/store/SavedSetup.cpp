@@ -8,8 +8,7 @@
 namespace bk {
 
 bool SavedSetup::isOn(int day) const {
-  return std::find(days.begin(), days.end(), day) != days.end() &&
-         std::find(off.begin(), off.end(), day) == off.end();
+  return std::find(days.begin(), days.end(), day) != days.end() && std::find(off.begin(), off.end(), day) == off.end();
 }
 
 QString SavedSetup::symbol() const {

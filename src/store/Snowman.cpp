@@ -146,8 +146,8 @@ bool Snowman::centre() {
   bool moved = false;
   for (const auto& visited : start) {
     if (visited.restsOn) continue;
-    const bool carries = std::any_of(balls.begin(), balls.end(),
-                                     [&](const SnowBall& b) { return b.restsOn == visited.id; });
+    const bool carries =
+        std::any_of(balls.begin(), balls.end(), [&](const SnowBall& b) { return b.restsOn == visited.id; });
     if (!carries) continue;
     const auto now = std::find_if(balls.begin(), balls.end(), [&](const SnowBall& b) { return b.id == visited.id; });
     if (now == balls.end() || std::abs(now->x - 260) <= 0.5) continue;
@@ -176,8 +176,7 @@ QJsonObject Snowman::toJson() const {
 std::optional<Snowman> Snowman::fromJson(const QJsonObject& o) {
   Snowman s;
   s.pieces.clear();
-  if (readList(o, "balls", s.balls) && readList(o, "pieces", s.pieces) && readOptional(o, "shape", s.shape))
-    return s;
+  if (readList(o, "balls", s.balls) && readList(o, "pieces", s.pieces) && readOptional(o, "shape", s.shape)) return s;
   return std::nullopt;
 }
 

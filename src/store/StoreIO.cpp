@@ -9,9 +9,8 @@ std::optional<std::size_t> recordLimit(std::string_view key) {
   // The card shows photos of the garland (a photo may be named twice); the wrapped
   // applications are a choice among those on screen.
   static const std::map<std::string_view, std::size_t> limits{
-      {"ornaments", ornamentLimit}, {"savedTrees", 5},   {"photos", 8},          {"stockings", 10},
-      {"setups", 4},                {"extraWreaths", 3}, {"gifts", 100},         {"cardPhotoIDs", 16},
-      {"wrapChosen", 256}};
+      {"ornaments", ornamentLimit}, {"savedTrees", 5}, {"photos", 8},        {"stockings", 10},  {"setups", 4},
+      {"extraWreaths", 3},          {"gifts", 100},    {"cardPhotoIDs", 16}, {"wrapChosen", 256}};
   const auto it = limits.find(key);
   return it == limits.end() ? std::nullopt : std::optional(it->second);
 }
@@ -129,13 +128,17 @@ void saveValue(Defaults& d, const char* key, const QStringList& v) {
 }
 
 void saveValue(Defaults& d, const char* key, const OptionalDate& v) {
-  if (v) d.set(key, *v);
-  else d.remove(key);
+  if (v)
+    d.set(key, *v);
+  else
+    d.remove(key);
 }
 
 void saveValue(Defaults& d, const char* key, const OptionalId& v) {
-  if (v) d.set(key, json::uuidText(*v).toStdString());
-  else d.remove(key);
+  if (v)
+    d.set(key, json::uuidText(*v).toStdString());
+  else
+    d.remove(key);
 }
 
 void saveValue(Defaults& d, const char* key, const Snowman& v) { saveEncoded(d, key, v.encoded()); }

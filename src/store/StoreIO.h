@@ -77,9 +77,13 @@ bool cutToLimit(std::vector<T>& list, std::size_t limit) {
 // The load rules, one function each; the store's table names one per property.
 namespace loads {
 template <class T>
-T fixed(Loader&, const char*, const T& def) { return def; }
+T fixed(Loader&, const char*, const T& def) {
+  return def;
+}
 template <class T>
-T special(Loader&, const char*, const T& def) { return def; }  // read by a rule of its own
+T special(Loader&, const char*, const T& def) {
+  return def;
+}  // read by a rule of its own
 
 inline bool flag(Loader& l, const char* key, bool) { return l.d.boolean(key); }
 inline bool flagOnIfAbsent(Loader& l, const char* key, bool) { return !l.d.has(key) || l.d.boolean(key); }
@@ -134,7 +138,9 @@ inline void saveValue(Defaults& d, const char* key, int v) { d.set(key, v); }
 void saveValue(Defaults& d, const char* key, double v);
 inline void saveValue(Defaults& d, const char* key, const QString& v) { d.set(key, v.toStdString()); }
 template <OptionEnum E>
-void saveValue(Defaults& d, const char* key, E v) { d.set(key, std::string(rawValue(v))); }
+void saveValue(Defaults& d, const char* key, E v) {
+  d.set(key, std::string(rawValue(v)));
+}
 void saveValue(Defaults& d, const char* key, const DaySet& v);
 void saveValue(Defaults& d, const char* key, const TrimSet& v);
 void saveValue(Defaults& d, const char* key, const QStringList& v);
@@ -144,7 +150,7 @@ void saveValue(Defaults& d, const char* key, const Snowman& v);
 void saveEncoded(Defaults& d, const char* key, const std::optional<QByteArray>& bytes);
 // A list is saved no longer than it may load.
 template <class T>
-  requires requires(const T& r) { r.toJson(); }
+requires requires(const T& r) { r.toJson(); }
 void saveValue(Defaults& d, const char* key, const std::vector<T>& v) {
   if (const auto limit = recordLimit(key); limit && v.size() > *limit) {
     saveEncoded(d, key, json::encodeList(std::vector<T>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(*limit))));

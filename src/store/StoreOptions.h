@@ -41,11 +41,21 @@ BK_OPTION(BulbShape, oval, round, pointed);
 BK_OPTION(BulbSize, small, medium, large);
 
 // The knitted blanket's patterns keep the raw values of older releases.
-enum class BlanketPattern { plaid, pinePlaid, creamPlaid, candy, cable, snowfall, uglySweater, tangledLights, officeParty };
+enum class BlanketPattern {
+  plaid,
+  pinePlaid,
+  creamPlaid,
+  candy,
+  cable,
+  snowfall,
+  uglySweater,
+  tangledLights,
+  officeParty
+};
 template <>
 struct OptionInfo<BlanketPattern> {
-  static constexpr std::array<std::string_view, 9> raw{
-      "plaid", "pineplaid", "creamplaid", "candy", "cable", "snowfall", "uglyclassic", "uglylights", "uglyparty"};
+  static constexpr std::array<std::string_view, 9> raw{"plaid",    "pineplaid",   "creamplaid", "candy",    "cable",
+                                                       "snowfall", "uglyclassic", "uglylights", "uglyparty"};
 };
 
 BK_OPTION(BlanketWait, thirty, minute, two, five);

@@ -75,8 +75,8 @@ QString AdventStore::household(const QString& lastName) {
   const QString name = trimmedSpaces(lastName);
   if (name.isEmpty()) return {};
   const QString lower = name.toLower();
-  const bool es = lower.endsWith("s") || lower.endsWith("x") || lower.endsWith("z") || lower.endsWith("ch") ||
-                  lower.endsWith("sh");
+  const bool es =
+      lower.endsWith("s") || lower.endsWith("x") || lower.endsWith("z") || lower.endsWith("ch") || lower.endsWith("sh");
   return "The " + name + (es ? "es" : "s");
 }
 

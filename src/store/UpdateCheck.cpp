@@ -31,8 +31,10 @@ void AdventStore::checkForUpdate(bool now) {
       upToDate.set(true);
     }
   };
-  if (feed_) feed_->latest(std::move(done));
-  else RunLoop::nextTurn([done] { done(std::nullopt); });
+  if (feed_)
+    feed_->latest(std::move(done));
+  else
+    RunLoop::nextTurn([done] { done(std::nullopt); });
 }
 
 }  // namespace bk

@@ -30,8 +30,7 @@ WreathSlot AdventStore::slot(int index) const {
 }
 
 void AdventStore::growWreaths(WreathSlots& list, int index) const {
-  while (static_cast<int>(list.size()) < index)
-    list.push_back(freshWreaths[std::min<size_t>(3, list.size() + 1) - 1]);
+  while (static_cast<int>(list.size()) < index) list.push_back(freshWreaths[std::min<size_t>(3, list.size() + 1) - 1]);
 }
 
 template <class F>
@@ -42,9 +41,7 @@ void AdventStore::editSlot(int index, F&& change) {
   });
 }
 
-TrimSet AdventStore::wreathTrimsOf(int index) const {
-  return index < 1 ? wreathTrims() : trimsOf(slot(index).trims);
-}
+TrimSet AdventStore::wreathTrimsOf(int index) const { return index < 1 ? wreathTrims() : trimsOf(slot(index).trims); }
 
 WreathSize AdventStore::wreathSizeOf(int index) const {
   if (index < 1) return wreathSize();
@@ -78,8 +75,10 @@ void AdventStore::wear(WreathLook look, int index) {
 
 void AdventStore::setWreathTrim(WreathTrim trim, bool on) {
   wreathTrims.edit([&](TrimSet& t) {
-    if (on) t.insert(trim);
-    else t.erase(trim);
+    if (on)
+      t.insert(trim);
+    else
+      t.erase(trim);
   });
 }
 
@@ -163,8 +162,7 @@ void AdventStore::removeWreath(int index) {
   if (const auto size = first.size ? optionFrom<WreathSize>(*first.size) : std::nullopt) wreathSize.set(*size);
   extraWreaths.set(WreathSlots(shown.begin() + 1, shown.end()));
   wreathCount.set(wreathCount() - 1);
-  if (index < editingWreath() || editingWreath() >= wreathCount())
-    editingWreath.set(std::max(0, editingWreath() - 1));
+  if (index < editingWreath() || editingWreath() >= wreathCount()) editingWreath.set(std::max(0, editingWreath() - 1));
   Notifications::post(kWreathsMoved);
 }
 

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <algorithm>
 
-#include "components/Buttons.h"
 #include "components/ButtonStyles.h"
+#include "components/Buttons.h"
 #include "components/Chrome.h"
 #include "components/Palette.h"
 #include "runtime/Fonts.h"
@@ -44,7 +44,8 @@ Binding<QString> nameOf(AdventStore& store, const QUuid& id) {
           }};
 }
 
-View SavedTreeRow(AdventStore& store, const SavedTree& tree, std::function<void()> putOn, std::function<void()> remove) {
+View SavedTreeRow(AdventStore& store, const SavedTree& tree, std::function<void()> putOn,
+                  std::function<void()> remove) {
   const QUuid id = tree.id;
   const int size = int(tree.ornaments.size());
   return Component([&store, id, size, putOn, remove](Ctx& c) {
@@ -52,36 +53,37 @@ View SavedTreeRow(AdventStore& store, const SavedTree& tree, std::function<void(
     auto hovering = c.state<bool>(false);
     const double pencilOpacity = naming.get() ? 0 : hovering.get() ? 0.9 : 0.45;
     const View nameArea =
-        VStack(HAlign::leading, 1, {
-            HStack(VAlign::center, 5, {
-                TextField(QObject::tr("Name"), nameOf(store, id))
-                    .font(Fonts::text(14, W::semibold))
-                    .fixedSize()
-                    .focused(naming.binding()),
-                Symbol(QStringLiteral("pencil"))
-                    .font(Font::system(10, Weight::semibold))
-                    .foreground(Color::secondary())
-                    .opacity(pencilOpacity)
-                    .onTap([naming] { naming.set(true); })
-                    .accessibilityHidden(),
-            }),
-            Text(QString::number(size) + (size == 1 ? QObject::tr(" ornament") : QObject::tr(" ornaments")))
-                .font(Fonts::text(11.5, W::regular))
-                .foreground(Color::secondary()),
-        })
+        VStack(HAlign::leading, 1,
+               {
+                   HStack(VAlign::center, 5,
+                          {
+                              TextField(QObject::tr("Name"), nameOf(store, id))
+                                  .font(Fonts::text(14, W::semibold))
+                                  .fixedSize()
+                                  .focused(naming.binding()),
+                              Symbol(QStringLiteral("pencil"))
+                                  .font(Font::system(10, Weight::semibold))
+                                  .foreground(Color::secondary())
+                                  .opacity(pencilOpacity)
+                                  .onTap([naming] { naming.set(true); })
+                                  .accessibilityHidden(),
+                          }),
+                   Text(QString::number(size) + (size == 1 ? QObject::tr(" ornament") : QObject::tr(" ornaments")))
+                       .font(Fonts::text(11.5, W::regular))
+                       .foreground(Color::secondary()),
+               })
             .onHover([hovering](bool in) { hovering.set(in); })
             .help(QObject::tr("Click the name to rename it"));
-    const View putOnButton =
-        Button(putOn, Text(QObject::tr("Put it on"))
-                          .font(Fonts::text(12, W::bold))
-                          .foreground(Palette::cream)
-                          .padding(kHorizontal, 12)
-                          .frame(Frame().minHeight(26))
-                          .background(Capsule().fill(c.dark() ? Palette::pine : Palette::ink))
-                          .contentShape(Capsule()))
-            .buttonStyle(PressableStyle())
-            .help(QObject::tr("Swap your tree\u2019s ornaments for this one\u2019s"))
-            .accessibilityLabel(QObject::tr("Put it on"));
+    const View putOnButton = Button(putOn, Text(QObject::tr("Put it on"))
+                                               .font(Fonts::text(12, W::bold))
+                                               .foreground(Palette::cream)
+                                               .padding(kHorizontal, 12)
+                                               .frame(Frame().minHeight(26))
+                                               .background(Capsule().fill(c.dark() ? Palette::pine : Palette::ink))
+                                               .contentShape(Capsule()))
+                                 .buttonStyle(PressableStyle())
+                                 .help(QObject::tr("Swap your tree\u2019s ornaments for this one\u2019s"))
+                                 .accessibilityLabel(QObject::tr("Put it on"));
     const View deleteButton = Button(remove, Symbol(QStringLiteral("minus.circle.fill")).foreground(Color::secondary()))
                                   .help(QObject::tr("Delete this saved tree"))
                                   .accessibilityLabel(QObject::tr("Delete this saved tree"));
@@ -138,8 +140,9 @@ View SavedTreesSection(AdventStore& store, Color cardColor, const Offers& offers
     if (offers.pendingAt(Place::putOn(id)))
       card.push_back(strip("put-on"));
     else
-      card.push_back(SavedTreeRow(store, tree, [&store, offers, id] { putOn(store, offers, id); },
-                                  [&store, offers, id] { remove(store, offers, id); })
+      card.push_back(SavedTreeRow(
+                         store, tree, [&store, offers, id] { putOn(store, offers, id); },
+                         [&store, offers, id] { remove(store, offers, id); })
                          .id(id.toString()));
     if (offers.pendingAt(Place::deleted(id))) card.push_back(strip("deleted"));
   }
@@ -151,11 +154,12 @@ View SavedTreesSection(AdventStore& store, Color cardColor, const Offers& offers
                        .id("cant-save"));
   } else {
     card.push_back(Button([&store] { store.saveTree(); },
-                          HStack(VAlign::center, 6, {
-                              Symbol(QStringLiteral("plus")).font(Font::system(11, Weight::bold)),
-                              Text(QObject::tr("Save the tree as it is now")).font(Fonts::text(13, W::semibold)),
-                              Spacer(),
-                          })
+                          HStack(VAlign::center, 6,
+                                 {
+                                     Symbol(QStringLiteral("plus")).font(Font::system(11, Weight::bold)),
+                                     Text(QObject::tr("Save the tree as it is now")).font(Fonts::text(13, W::semibold)),
+                                     Spacer(),
+                                 })
                               .foreground(Color::primary())
                               .frame(Frame().maxWidth(infinity).minHeight(26))
                               .contentShape(Rectangle()))
@@ -164,14 +168,15 @@ View SavedTreesSection(AdventStore& store, Color cardColor, const Offers& offers
   }
   const int n = int(trees.size());
   return pageStack({
-      HStack(VAlign::firstBaseline, 0, {
-          SectionTitle(QObject::tr("Saved trees")),
-          Spacer(),
-          If(n > 0, Text(QString::number(n) + QObject::tr(" of ") + QString::number(kSavedLimit))
-                        .font(Fonts::text(12, W::semibold))
-                        .foreground(Color::secondary())
-                        .id("saved-count")),
-      }),
+      HStack(VAlign::firstBaseline, 0,
+             {
+                 SectionTitle(QObject::tr("Saved trees")),
+                 Spacer(),
+                 If(n > 0, Text(QString::number(n) + QObject::tr(" of ") + QString::number(kSavedLimit))
+                               .font(Fonts::text(12, W::semibold))
+                               .foreground(Color::secondary())
+                               .id("saved-count")),
+             }),
       Card(cardColor, std::move(card)),
   });
 }

@@ -1,7 +1,7 @@
 #include "tree/TreeDescriptors.h"
 
-#include "tree/TreePage.h"
 #include "tree/TreeLightsPage.h"
+#include "tree/TreePage.h"
 #include "tree/TreeTopPage.h"
 #include "tree/TreeWindowController.h"
 

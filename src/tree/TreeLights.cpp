@@ -189,12 +189,13 @@ void TreeView::updateLights() {
           (store_.isShowing(Day::morning) && store_.morningLights());
   }
   const bool party = store_.morningParty() && !reduceMotion();
-  const TreeLightShine shine =
-      reduceMotion() ? TreeLightShine::steady : party ? TreeLightShine::chase : store_.treeLightShine();
+  const TreeLightShine shine = reduceMotion() ? TreeLightShine::steady
+                               : party        ? TreeLightShine::chase
+                                              : store_.treeLightShine();
   const auto word = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
   const QString key = word(lit) + '-' + rawText(shine) + '-' + rawText(store_.treeLightSpeed()) + '-' + word(party);
-  const bool inPlace = shine == TreeLightShine::steady || !lit || bulbSpots_.empty() ||
-                       bulbSpots_.front()->animationForKey("shine");
+  const bool inPlace =
+      shine == TreeLightShine::steady || !lit || bulbSpots_.empty() || bulbSpots_.front()->animationForKey("shine");
   if (key == shineKey_ && inPlace) return;
   shineKey_ = key;
   const double p = party ? 0.3 : period(store_.treeLightSpeed());

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include "components/ArtImage.h"
-#include "components/Chrome.h"
 #include "components/Choices.h"
+#include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/PictureRow.h"
 #include "components/Rows.h"
@@ -34,7 +34,8 @@ std::vector<double> shinePattern(TreeLightShine shine) {
 View TreeLightsPage(Color cardColor) {
   return Component([cardColor](Ctx& c) {
     AdventStore& store = *storeOf(c);
-    Children page{DayHeader(Day::treeLights, QObject::tr("Lights and ribbon"), QObject::tr("Lights and a ribbon for your tree, styled your way."),
+    Children page{DayHeader(Day::treeLights, QObject::tr("Lights and ribbon"),
+                            QObject::tr("Lights and a ribbon for your tree, styled your way."),
                             showing(store, Day::treeLights))};
     if (store.hidden().count(Day::tree))
       page.push_back(TreeNeeded(cardColor, 12, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
@@ -44,25 +45,31 @@ View TreeLightsPage(Color cardColor) {
         {TreeLightColours::colourful, QObject::tr("Colorful")},
         {TreeLightColours::festive, QObject::tr("Red & green")},
         {TreeLightColours::gold, QObject::tr("Gold")}};
-    const std::vector<std::pair<TreeLightAmount, QString>> amounts{
-        {TreeLightAmount::few, QObject::tr("A few")}, {TreeLightAmount::more, QObject::tr("Plenty")}, {TreeLightAmount::lots, QObject::tr("Lots")}};
+    const std::vector<std::pair<TreeLightAmount, QString>> amounts{{TreeLightAmount::few, QObject::tr("A few")},
+                                                                   {TreeLightAmount::more, QObject::tr("Plenty")},
+                                                                   {TreeLightAmount::lots, QObject::tr("Lots")}};
     page.push_back(SectionTitle(QObject::tr("Lights")));
     page.push_back(Rows({
-        LabeledControl(QObject::tr("Colors"), PictureRow<TreeLightColours>(colours, bind(store.treeLightColours), [](const TreeLightColours& v) {
-                         const auto words = TreeView::palette(v);
-                         return LightSwatch(QStringList(words.begin(), words.end()), BulbShape::oval);
-                       })),
+        LabeledControl(QObject::tr("Colors"),
+                       PictureRow<TreeLightColours>(colours, bind(store.treeLightColours),
+                                                    [](const TreeLightColours& v) {
+                                                      const auto words = TreeView::palette(v);
+                                                      return LightSwatch(QStringList(words.begin(), words.end()),
+                                                                         BulbShape::oval);
+                                                    })),
         LabeledControl(QObject::tr("How many"), Segmented<TreeLightAmount>(amounts, bind(store.treeLightAmount), 13)),
     }));
 
     page.push_back(SectionTitle(QObject::tr("How they glow")));
-    Children glow{LabeledControl(QObject::tr("Pattern"),
-                                 PictureRow<TreeLightShine>(capitalisedChoices<TreeLightShine>(), bind(store.treeLightShine),
-                                                            [](const TreeLightShine& v) { return ShineSwatch(shinePattern(v)); }))};
+    Children glow{LabeledControl(
+        QObject::tr("Pattern"),
+        PictureRow<TreeLightShine>(capitalisedChoices<TreeLightShine>(), bind(store.treeLightShine),
+                                   [](const TreeLightShine& v) { return ShineSwatch(shinePattern(v)); }))};
     if (store.treeLightShine() != TreeLightShine::steady)
-      glow.push_back(LabeledControl(QObject::tr("Speed"),
-                                    Segmented<TreeLightSpeed>(capitalisedChoices<TreeLightSpeed>(), bind(store.treeLightSpeed), 13))
-                         .id("speed"));
+      glow.push_back(
+          LabeledControl(QObject::tr("Speed"), Segmented<TreeLightSpeed>(capitalisedChoices<TreeLightSpeed>(),
+                                                                         bind(store.treeLightSpeed), 13))
+              .id("speed"));
     page.push_back(Rows(std::move(glow)));
 
     const std::vector<std::pair<TreeRibbonColour, QString>> ribbons{
@@ -72,13 +79,17 @@ View TreeLightsPage(Color cardColor) {
         {TreeRibbonColour::candy, QObject::tr("Candy stripe")},
         {TreeRibbonColour::tinsel, QObject::tr("Silver tinsel")}};
     page.push_back(SectionTitle(QObject::tr("Ribbon")));
-    Children ribbon{SwitchRow(QObject::tr("Ribbon around the tree"), QObject::tr("Draped around it, tier by tier"), QString(), {},
-                              QString(), bind(store.treeRibbon))};
+    Children ribbon{SwitchRow(QObject::tr("Ribbon around the tree"), QObject::tr("Draped around it, tier by tier"),
+                              QString(), {}, QString(), bind(store.treeRibbon))};
     if (store.treeRibbon())
-      ribbon.push_back(LabeledControl(QObject::tr("Color"), PictureRow<TreeRibbonColour>(ribbons, bind(store.treeRibbonColour), [](const TreeRibbonColour& v) {
-                                        return ArtImage(QStringLiteral("ribbonswatch_") + rawText(v)).frame(44.0, 22.0);
-                                      }))
-                           .id("ribbon-colour"));
+      ribbon.push_back(
+          LabeledControl(QObject::tr("Color"),
+                         PictureRow<TreeRibbonColour>(
+                             ribbons, bind(store.treeRibbonColour),
+                             [](const TreeRibbonColour& v) {
+                               return ArtImage(QStringLiteral("ribbonswatch_") + rawText(v)).frame(44.0, 22.0);
+                             }))
+              .id("ribbon-colour"));
     page.push_back(Rows(std::move(ribbon)));
     return pageStack(std::move(page));
   });

@@ -2,15 +2,15 @@
 
 #include <QObject>
 
-#include "components/Chrome.h"
 #include "components/Choices.h"
+#include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
 #include "components/StoreEnvironment.h"
 #include "platform/RunLoop.h"
-#include "store/AdventStore.h"
 #include "runtime/Fonts.h"
+#include "store/AdventStore.h"
 #include "store/Day.h"
 #include "tree/TreePages.h"
 
@@ -43,28 +43,43 @@ void Offers::takeBack() const {
 namespace {
 
 View linkRow(const std::function<void(int)>& openDay, const QString& title, const QString& note, int day) {
-  Children titleColumn{HStack(VAlign::center, 6, {
-      Text(title).font(Fonts::text(14, W::semibold)).foreground(Color::primary()),
-      DayTag(QObject::tr("Day ") + QString::number(AdventStore::doorNumber(day))).fixedSize(),
-  }).fixedSize(true, false)};  // a title line: never wrapped
+  Children titleColumn{
+      HStack(VAlign::center, 6,
+             {
+                 Text(title).font(Fonts::text(14, W::semibold)).foreground(Color::primary()),
+                 DayTag(QObject::tr("Day ") + QString::number(AdventStore::doorNumber(day))).fixedSize(),
+             })
+          .fixedSize(true, false)};  // a title line: never wrapped
   if (!note.isEmpty())
     titleColumn.push_back(Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary()));
-  const View label = HStack(VAlign::center, 0, {
-      VStack(HAlign::leading, 1, std::move(titleColumn)),
-      Spacer(),
-      HStack(VAlign::center, 3, {
-          Text(QObject::tr("Change")).font(Fonts::text(12.5, W::semibold)),
-          Symbol(QStringLiteral("chevron.right")).font(Font::system(10, Weight::bold)),
-      }).foreground(Color::secondary()),
-  }).frame(Frame().maxWidth(infinity).minHeight(30)).padding(kTop, 7).contentShape(Rectangle());
-  return withHairline(Button([openDay, day] { if (openDay) openDay(day); }, label).accessibilityLabel(title));
+  const View label = HStack(VAlign::center, 0,
+                            {
+                                VStack(HAlign::leading, 1, std::move(titleColumn)),
+                                Spacer(),
+                                HStack(VAlign::center, 3,
+                                       {
+                                           Text(QObject::tr("Change")).font(Fonts::text(12.5, W::semibold)),
+                                           Symbol(QStringLiteral("chevron.right")).font(Font::system(10, Weight::bold)),
+                                       })
+                                    .foreground(Color::secondary()),
+                            })
+                         .frame(Frame().maxWidth(infinity).minHeight(30))
+                         .padding(kTop, 7)
+                         .contentShape(Rectangle());
+  return withHairline(Button(
+                          [openDay, day] {
+                            if (openDay) openDay(day);
+                          },
+                          label)
+                          .accessibilityLabel(title));
 }
 
 View treeTab(AdventStore& store, const std::function<void(int)>& openDay) {
   const bool lights = store.opened().count(Day::treeLights), star = store.opened().count(Day::treeTop);
   const bool also = lights || star;
-  std::vector<std::pair<TreeSize, QString>> sizes{
-      {TreeSize::small, QObject::tr("Small")}, {TreeSize::medium, QObject::tr("Medium")}, {TreeSize::large, QObject::tr("Large")}};
+  std::vector<std::pair<TreeSize, QString>> sizes{{TreeSize::small, QObject::tr("Small")},
+                                                  {TreeSize::medium, QObject::tr("Medium")},
+                                                  {TreeSize::large, QObject::tr("Large")}};
   using Swatch = std::optional<Color>;
   const std::vector<std::tuple<PotColour, QString, Swatch>> pots{
       {PotColour::red, QObject::tr("Red"), Color(0.72, 0.2, 0.17)},
@@ -84,10 +99,11 @@ View treeTab(AdventStore& store, const std::function<void(int)>& openDay) {
   Children tab;
   if (also) tab.push_back(SectionTitle(QObject::tr("Look")));
   tab.push_back(Rows({
-      LabeledControl(QObject::tr("Size"), Segmented<TreeSize>(sizes, bind(store.treeSize), 13)),
-      LabeledControl(QObject::tr("Pot"), Swatches<PotColour>(pots, bind(store.potColour))),
-      LabeledControl(QObject::tr("Bow"), Swatches<PotRibbon>(bows, bind(store.potRibbon))),
-  }).id("look"));
+                         LabeledControl(QObject::tr("Size"), Segmented<TreeSize>(sizes, bind(store.treeSize), 13)),
+                         LabeledControl(QObject::tr("Pot"), Swatches<PotColour>(pots, bind(store.potColour))),
+                         LabeledControl(QObject::tr("Bow"), Swatches<PotRibbon>(bows, bind(store.potRibbon))),
+                     })
+                    .id("look"));
   if (also) {
     tab.push_back(SectionTitle(QObject::tr("Also on your tree")));
     Children rows;
@@ -120,7 +136,7 @@ View TreePage(Color cardColor, bool opensOrnaments) {
       return pageStack(std::move(page));
     }
     const std::vector<std::pair<treepage::Tab, QString>> tabs{{treepage::Tab::tree, QObject::tr("Tree")},
-                                                            {treepage::Tab::ornaments, QObject::tr("Ornaments")}};
+                                                              {treepage::Tab::ornaments, QObject::tr("Ornaments")}};
     page.push_back(Segmented<treepage::Tab>(tabs, tab.binding(), 13)
                        .onAppear([tab, opensOrnaments] {
                          if (opensOrnaments) tab.set(treepage::Tab::ornaments);

@@ -92,7 +92,7 @@ const QImage& sparkPicture() {
 }
 
 std::shared_ptr<KeyframeAnimation> keyframes(const char* path, std::vector<LayerValue> values,
-                                              std::vector<double> times = {}) {
+                                             std::vector<double> times = {}) {
   auto a = KeyframeAnimation::make(path);
   a->values = std::move(values);
   a->keyTimes = std::move(times);

@@ -229,8 +229,10 @@ void TreeView::sync() {
       potKey_ = key;
       showPicture(*potLayer_, art(store_.potColour()));
       const auto bow = art(store_.potRibbon());
-      if (bow) showPicture(*potBowLayer_, *bow);
-      else potBowLayer_->setContents(QImage());
+      if (bow)
+        showPicture(*potBowLayer_, *bow);
+      else
+        potBowLayer_->setContents(QImage());
       potBowLayer_->setHidden(!bow);
     }
 
@@ -245,9 +247,9 @@ void TreeView::sync() {
     const QRectF star = tree::fromReference(tree::kStarRef, view);
     starLayer_->setFrame(star);
     starBackLayer_->setFrame(star);
-    const QString starKey = QStringLiteral("tree_star_") +
-                            (store_.treeStarColour() == StarColour::silver ? QStringLiteral("silver")
-                                                                           : QStringLiteral("gold"));
+    const QString starKey =
+        QStringLiteral("tree_star_") +
+        (store_.treeStarColour() == StarColour::silver ? QStringLiteral("silver") : QStringLiteral("gold"));
     if (starKey != starKey_) {
       starKey_ = starKey;
       showPicture(*starLayer_, starKey);
@@ -377,7 +379,8 @@ void TreeView::write(const std::optional<QString>& name, Layer& ornament, double
   // 1x; then it may run past the band rather than be cut.
   double f = 0.22 * side;
   const double width = QFontMetricsF(Fonts::script(f)).horizontalAdvance(*name);
-  if (width > 0 && kNameBand * side < width) f = std::max(kNameBand * side / width * f, std::min(0.22 * side, kNameLeast));
+  if (width > 0 && kNameBand * side < width)
+    f = std::max(kNameBand * side / width * f, std::min(0.22 * side, kNameLeast));
   const double w = std::max(0.6 * side, QFontMetricsF(Fonts::script(f)).horizontalAdvance(*name) + 2);
   text->setFont(Fonts::script(f));
   text->setFontSize(f);
@@ -465,7 +468,7 @@ void TreeView::applyMovement() {
       const double angle = sw == swings_.end() ? 0 : sw->second.angle;
       const double s = it->second->bounds().width();
       const QPointF top = dragging_ && dragging_->id == o.id ? QPointF(dragCentre_.x(), dragCentre_.y() + s / 2)
-                                                              : QPointF(o.x * W, o.y * H + s / 2);
+                                                             : QPointF(o.x * W, o.y * H + s / 2);
       it->second->setPosition(top);
       auto label = nameLayer(o.id);
       if (label) label->setPosition(top);
@@ -534,10 +537,14 @@ double TreeView::advance() {
     if (b.atRest()) continue;
     b.speed += (-kBendSpring * b.angle - kBendDamping * b.speed) * kStep;
     const double next = b.angle + b.speed * kStep;
-    if (next >= kBendAngle) b.angle = kBendAngle;
-    else if (next < -kBendAngle) b.angle = -kBendAngle;
-    else if (std::abs(next) < kRestAngle && std::abs(b.speed) < kRestSpeed) b = {};
-    else b.angle = next;
+    if (next >= kBendAngle)
+      b.angle = kBendAngle;
+    else if (next < -kBendAngle)
+      b.angle = -kBendAngle;
+    else if (std::abs(next) < kRestAngle && std::abs(b.speed) < kRestSpeed)
+      b = {};
+    else
+      b.angle = next;
     energy += 2 * std::abs(b.speed) + 20 * std::abs(b.angle);
   }
   for (auto& [id, s] : swings_) {
@@ -704,9 +711,7 @@ std::optional<TreeView::Motion> TreeView::swing(const QUuid& id) const {
   return it->second;
 }
 
-void TreeView::shapeChanged(double settles) {
-  maskStaleUntil_ = std::max(maskStaleUntil_, Clock::media() + settles);
-}
+void TreeView::shapeChanged(double settles) { maskStaleUntil_ = std::max(maskStaleUntil_, Clock::media() + settles); }
 
 bool TreeView::isDrawn(QPointF p) {
   const int mw = std::max(1, int(size().width() * 0.25)), mh = std::max(1, int(size().height() * 0.25));

@@ -8,8 +8,8 @@
 #include "platform/Screens.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
-#include "runtime/Timer.h"
 #include "runtime/Power.h"
+#include "runtime/Timer.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
 #include "runtime/WindowOrder.h"
@@ -34,8 +34,7 @@ bool isBehind(const DecorationPanel& panel, std::uint32_t window, const WindowOr
 }
 }  // namespace
 
-FrostController::FrostController(AdventStore& store)
-    : store_(store), alive_(std::make_shared<FrostController*>(this)) {
+FrostController::FrostController(AdventStore& store) : store_(store), alive_(std::make_shared<FrostController*>(this)) {
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kFast, kSlow, kGrace);
   WindowGlide::watch([alive = std::weak_ptr<FrostController*>(alive_)] {
     if (auto self = alive.lock(); self && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();
@@ -66,9 +65,10 @@ void FrostController::start() {
     pointerWatch_ = events.watchPointer();
   }
   if (!clickWatcher_) {
-    clickWatcher_ = Events::shared().click.connect([alive = std::weak_ptr<FrostController*>(alive_)](const Events::Click& c) {
-      if (auto self = alive.lock(); self && c.down && (*self)->fogged_) (*self)->clearFog();
-    });
+    clickWatcher_ =
+        Events::shared().click.connect([alive = std::weak_ptr<FrostController*>(alive_)](const Events::Click& c) {
+          if (auto self = alive.lock(); self && c.down && (*self)->fogged_) (*self)->clearFog();
+        });
   }
   readWindows();
 }
@@ -134,8 +134,7 @@ void FrostController::readWindows() {
     Pane& pane = *slot;
     pane.bounds = w.bounds;
     const QRectF rect = Screens::flip(w.bounds, height);
-    if (look != pane.look || rect.size() != pane.window.size() ||
-        pane.scale != pane.panel->window().backingScale()) {
+    if (look != pane.look || rect.size() != pane.window.size() || pane.scale != pane.panel->window().backingScale()) {
       pane.look = look;
       layout(pane, rect);
     } else if (rect != pane.window) {

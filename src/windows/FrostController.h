@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"

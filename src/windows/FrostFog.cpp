@@ -56,8 +56,7 @@ QRectF drawGrowth(FrostController::Pane& p, double now, const QImage& picture) {
   QRectF changed = cover != p.coverDrawn ? QRectF(QPointF(), QSizeF(p.fogTexture.size())) : QRectF();
   p.coverDrawn = cover;
   for (auto& d : p.seeds) {
-    const double k =
-        0.001 + (p.seedScale - 0.001) * kGrowth.evaluate(std::clamp((now - d.begin) / kGrowFor, 0.0, 1.0));
+    const double k = 0.001 + (p.seedScale - 0.001) * kGrowth.evaluate(std::clamp((now - d.begin) / kGrowFor, 0.0, 1.0));
     if (d.drawn >= 0 && std::abs(k - d.drawn) * 128 < 1 && !(k == p.seedScale && d.drawn != k)) continue;
     const double r = 128 * std::max(k, d.drawn) * M_SQRT2;
     const QPointF at(d.at.x(), h - d.at.y());
@@ -216,8 +215,10 @@ bool FrostController::grow() {
     if (!p.growth) continue;
     const QRectF changed = drawGrowth(p, now, seed);
     // Fully grown, the fog needs its mask no more.
-    if (now >= p.growsFrom + kCoverFrom + kCoverFor) p.growth.reset();
-    else growing = true;
+    if (now >= p.growsFrom + kCoverFrom + kCoverFor)
+      p.growth.reset();
+    else
+      growing = true;
     if (!changed.isEmpty()) showFog(p, changed);
   }
   return growing;

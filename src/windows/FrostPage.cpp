@@ -1,7 +1,7 @@
 #include "windows/FrostPage.h"
 
-#include "components/Chrome.h"
 #include "components/Choices.h"
+#include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/PictureRow.h"
 #include "components/Rows.h"

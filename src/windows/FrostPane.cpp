@@ -91,13 +91,13 @@ std::vector<FrostController::Pane::Cell> FrostController::Pane::cut(const QImage
       auto layer = Layer::make();
       layer->setContentsGravity(ContentsGravity::Resize);
       layer->setContents(piece);
-      layer->setFrame(QRectF(px.x() / scale, h - (px.y() + px.height()) / scale, px.width() / scale, px.height() / scale));
+      layer->setFrame(
+          QRectF(px.x() / scale, h - (px.y() + px.height()) / scale, px.width() / scale, px.height() / scale));
       holder.addSublayer(layer);
       cells.push_back({px, layer, keepEmpty ? QImage() : piece, false});
     }
   return cells;
 }
-
 
 void FrostController::move(Pane& p, const QRectF& r) {
   p.window = r;

@@ -55,7 +55,7 @@ struct FrostController::Pane {
   };
   std::shared_ptr<Layer> fog, fogHolder;
   std::vector<Cell> fogCells;
-  QImage fogTexture;                // device pixels, y down
+  QImage fogTexture;  // device pixels, y down
   std::vector<Seed> seeds;
   double seedScale = 1, growsFrom = 0;
   std::optional<QImage> growth;     // quarter-size while the fog grows; its alpha keeps the fog

@@ -172,7 +172,8 @@ void GarlandController::step(Timer&) {
   }
   twinkle(now);
   bool active = false;
-  for (const auto& [n, swag] : swags_) active = active || swag->angle != 0 || swag->spin != 0 || swag->drawnAngle != swag->angle;
+  for (const auto& [n, swag] : swags_)
+    active = active || swag->angle != 0 || swag->spin != 0 || swag->drawnAngle != swag->angle;
   if (!active) active = watchCloselyUntil_ > now || WindowGlide::busy() || events.pressedButtons() != 0;
   ticker_->note(active);
 }

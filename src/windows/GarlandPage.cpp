@@ -1,7 +1,7 @@
 #include "windows/GarlandPage.h"
 
-#include "components/Chrome.h"
 #include "components/Choices.h"
+#include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
@@ -18,8 +18,8 @@ ui::Children GarlandPage(AdventStore& store) {
   const std::vector<std::pair<BowWindows, QString>> windows{{BowWindows::front, QObject::tr("Front window")},
                                                             {BowWindows::all, QObject::tr("All windows")}};
   return {
-      DayHeader(Day::garland, QObject::tr("Window garland"),
-                QObject::tr("A garland along the top of your windows."), showGarland),
+      DayHeader(Day::garland, QObject::tr("Window garland"), QObject::tr("A garland along the top of your windows."),
+                showGarland),
       SectionTitle(QObject::tr("The garland")),
       Rows({
           LabeledControl(QObject::tr("Size"), Segmented(sizes, bind(store.garlandSize), 13)),

@@ -1,7 +1,7 @@
 // The swag of one window: its panels and layers, their geometry by the size unit, the
 // swing of the hanging ends and the snow dusting on the band.
-#include "platform/Random.h"
 #include "windows/GarlandSwag.h"
+#include "platform/Random.h"
 
 #include <cmath>
 #include <limits>
@@ -235,8 +235,10 @@ void GarlandController::layout(Swag& s, const QRectF& rect) {
     s.lightsA->setFrame(QRectF(0.3 * u, 0, W - 0.3 * u, u));
     s.lightsB->setFrame(QRectF(1.1 * u, 0, W - 1.1 * u, u));
     if (store_.garlandLights()) {
-      hangLights(*s.lightsA, std::max(1, static_cast<int>((W - 0.3 * u - 0.4 * u) / (1.6 * u))), 0.58 * u, kLagA, u, twinkleStep_);
-      hangLights(*s.lightsB, std::max(1, static_cast<int>((W - 1.1 * u - 0.4 * u) / (1.6 * u))), 0.4 * u, kLagB, u, twinkleStep_);
+      hangLights(*s.lightsA, std::max(1, static_cast<int>((W - 0.3 * u - 0.4 * u) / (1.6 * u))), 0.58 * u, kLagA, u,
+                 twinkleStep_);
+      hangLights(*s.lightsB, std::max(1, static_cast<int>((W - 1.1 * u - 0.4 * u) / (1.6 * u))), 0.4 * u, kLagB, u,
+                 twinkleStep_);
     }
     setFrameIfChanged(*s.left.panel, leftFrame);
     setFrameIfChanged(*s.right.panel, rightFrame);
@@ -316,7 +318,8 @@ void GarlandController::dust(Swag& s, double dt) {
     s.dustWidth = bw;
     const int n = std::max(1, static_cast<int>(bw / (0.2 * t)));
     s.clumps.clear();
-    for (int i = 0; i < n; ++i) s.clumps.push_back({0.04 + 0.92 * uniform(), 0.42 + 0.5 * std::sqrt(uniform()), 0.07 + 0.09 * uniform()});
+    for (int i = 0; i < n; ++i)
+      s.clumps.push_back({0.04 + 0.92 * uniform(), 0.42 + 0.5 * std::sqrt(uniform()), 0.07 + 0.09 * uniform()});
     s.dustDrawn = -1;
   }
   const int shown = static_cast<int>(f * static_cast<double>(s.clumps.size()) * std::max(s.dust - 0.2, 0.0) / 0.8);

@@ -4,22 +4,21 @@
 #include "windows/FrostPage.h"
 #include "windows/GarlandController.h"
 #include "windows/GarlandPage.h"
-#include "windows/WreathPage.h"
 #include "windows/WreathController.h"
+#include "windows/WreathPage.h"
 
 namespace bk {
 
 // Up to four wreaths on each display.
 const DecorationDescriptor& wreathDescriptor() {
-  static const DecorationDescriptor d{
-      .day = Day::wreath,
-      .name = "wreath",
-      .page = [](const PageContext& c) { return WreathPage(c.store); },
-      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
-        return std::make_unique<WreathController>(c.store, c.displayIndex, c.piece);
-      },
-      .perDisplay = true,
-      .pieces = 4};
+  static const DecorationDescriptor d{.day = Day::wreath,
+                                      .name = "wreath",
+                                      .page = [](const PageContext& c) { return WreathPage(c.store); },
+                                      .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
+                                        return std::make_unique<WreathController>(c.store, c.displayIndex, c.piece);
+                                      },
+                                      .perDisplay = true,
+                                      .pieces = 4};
   return d;
 }
 

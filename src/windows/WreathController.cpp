@@ -32,8 +32,10 @@ constexpr double kWreathFast = 1.0 / 30, kWreathSlow = 0.2, kWreathGrace = 4;
 int takeDownIndex = 0;
 
 void setPicture(Layer& layer, const QString& name) {
-  if (const auto art = Art::picture(name)) layer.setContents(*art);
-  else layer.setContents(QImage());
+  if (const auto art = Art::picture(name))
+    layer.setContents(*art);
+  else
+    layer.setContents(QImage());
 }
 
 }  // namespace
@@ -97,7 +99,8 @@ WreathController::WreathController(AdventStore& store, int displayIndex, int ind
   ticker_->wakeNear([this] { return std::vector<QRectF>{panel_->frame()}; }, 140);
   // While hung, the wreath hurries along with clicks and switches that may move its window.
   WindowGlide::watch([alive = std::weak_ptr<WreathController*>(self_)] {
-    if (auto self = alive.lock(); self && (*self)->hostWindow_ && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();
+    if (auto self = alive.lock(); self && (*self)->hostWindow_ && (*self)->ticker_->isRunning())
+      (*self)->ticker_->wake();
   });
   build();
   panel_->setContentLayer(root_, kWreathFast);

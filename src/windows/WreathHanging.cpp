@@ -70,8 +70,10 @@ void WreathController::restorePlace() {
   // A saved point that no screen shows any more would leave the wreath out of reach.
   bool reachable = false;
   for (const Screen& s : Screens::shared().all()) reachable = reachable || s.visibleFrame.contains(slot.hookPoint);
-  if (slot.hookPoint != QPointF() && reachable) hook_ = slot.hookPoint;
-  else if (auto spot = clearSpot()) hook_ = *spot;
+  if (slot.hookPoint != QPointF() && reachable)
+    hook_ = slot.hookPoint;
+  else if (auto spot = clearSpot())
+    hook_ = *spot;
   setHost(std::nullopt);
   if (!liftedForSettings_) panel_->lift(false, desktopLevel());
 }
@@ -257,8 +259,10 @@ void WreathController::hangOff(std::uint32_t window) {
 
 void WreathController::markTop(std::uint32_t window) {
   auto it = onWindow.find(window);
-  if (it == onWindow.end() || it->second.empty()) WindowDressing::takeOff(WindowDressing::Dress::wreath, window);
-  else WindowDressing::put(WindowDressing::Dress::wreath, window, it->second.rbegin()->second->windowNumber());
+  if (it == onWindow.end() || it->second.empty())
+    WindowDressing::takeOff(WindowDressing::Dress::wreath, window);
+  else
+    WindowDressing::put(WindowDressing::Dress::wreath, window, it->second.rbegin()->second->windowNumber());
 }
 
 void WreathController::orderOnWindow(std::uint32_t window) {

@@ -217,7 +217,9 @@ void WreathController::stepRobin(double now, QPointF pointerInWreath) {
   const QTransform pose = turn * QTransform::fromScale(robinFacing_ * scale, scale);
   if (robin_->affineTransform() != pose) robin_->setAffineTransform(pose);
   if (robinWing_->isHidden() == wing) robinWing_->setHidden(!wing);
-  if (wing) robinWing_->setAffineTransform(QTransform::fromScale(wingScale, wingScale * (0.25 + 0.75 * std::cos(2 * kPi * flap * now))));
+  if (wing)
+    robinWing_->setAffineTransform(
+        QTransform::fromScale(wingScale, wingScale * (0.25 + 0.75 * std::cos(2 * kPi * flap * now))));
 }
 
 }  // namespace bk

@@ -3,15 +3,15 @@
 #include <QObject>
 #include <algorithm>
 
-#include "components/StoreBindings.h"
 #include "components/ArtImage.h"
 #include "components/ButtonStyles.h"
-#include "components/Chrome.h"
 #include "components/Choices.h"
+#include "components/Chrome.h"
 #include "components/DayHeader.h"
 #include "components/Palette.h"
 #include "components/Rows.h"
 #include "components/Segmented.h"
+#include "components/StoreBindings.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
@@ -94,13 +94,14 @@ View bowButton(std::optional<BowColor> colour, bool selected, std::function<void
                                    .foreground(Color::secondary())
                                    .frame(22, 22);
     const QString name = colour ? capitalised(rawText(*colour)) : QObject::tr("None");
-    return Button(action, VStack(HAlign::center, 4,
-                                 {mark.padding(3).overlay(Circle().strokeBorder(Brand::gold, 2).opacity(selected ? 1 : 0)),
-                                  Text(name)
-                                      .font(Fonts::text(11, selected ? W::semibold : W::regular))
-                                      .foreground(selected ? Color::primary() : Color::secondary())})
-                              .frame(Frame().maxWidth(infinity))
-                              .contentShape(Rectangle()))
+    return Button(action,
+                  VStack(HAlign::center, 4,
+                         {mark.padding(3).overlay(Circle().strokeBorder(Brand::gold, 2).opacity(selected ? 1 : 0)),
+                          Text(name)
+                              .font(Fonts::text(11, selected ? W::semibold : W::regular))
+                              .foreground(selected ? Color::primary() : Color::secondary())})
+                      .frame(Frame().maxWidth(infinity))
+                      .contentShape(Rectangle()))
         .accessibilityLabel(colour ? name + QObject::tr(" bow") : QObject::tr("No bow"))
         .accessibilitySelected(selected);
   });
@@ -110,7 +111,8 @@ View bowPicker(AdventStore& store, int editing) {
   const Bow bow = bowOf(store, editing);
   Children buttons{bowButton(std::nullopt, bow.off, [&store, editing] { store.setWreathBow(std::nullopt, editing); })};
   for (BowColor c : allCases<BowColor>())
-    buttons.push_back(bowButton(c, !bow.off && bow.colour == c, [&store, editing, c] { store.setWreathBow(c, editing); }));
+    buttons.push_back(
+        bowButton(c, !bow.off && bow.colour == c, [&store, editing, c] { store.setWreathBow(c, editing); }));
   return LabeledControl(QObject::tr("Bow"), HStack(VAlign::center, 0, buttons));
 }
 
@@ -120,14 +122,19 @@ View whereRow(AdventStore& store, int index, int count) {
   QString title, note;
   if (count < 2) {
     title = owner.isEmpty() ? QObject::tr("On the desktop") : QObject::tr("Hanging on ") + owner;
-    note = owner.isEmpty() ? QObject::tr("Drag it onto a window to hang it.") : QObject::tr("Drag it off to put it on the desktop");
+    note = owner.isEmpty() ? QObject::tr("Drag it onto a window to hang it.")
+                           : QObject::tr("Drag it off to put it on the desktop");
   } else {
     title = number;
-    note = owner.isEmpty() ? QObject::tr("On the desktop. Drag it onto a window to hang it.") : QObject::tr("Hanging on ") + owner;
+    note = owner.isEmpty() ? QObject::tr("On the desktop. Drag it onto a window to hang it.")
+                           : QObject::tr("Hanging on ") + owner;
   }
   return Component([&store, index, owner, title, note](Ctx& c) {
     Children row{
-        WreathPicture(store, index).frame(30, 30).padding(2).background(RoundedRectangle(9).fill(Palette::tile(c.dark()))),
+        WreathPicture(store, index)
+            .frame(30, 30)
+            .padding(2)
+            .background(RoundedRectangle(9).fill(Palette::tile(c.dark()))),
         VStack(HAlign::leading, 1,
                {Text(title).font(Fonts::text(14, W::semibold)),
                 Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary()).fixedSize(false, true)}),
@@ -162,11 +169,12 @@ View LookThumb(AdventStore& store, WreathLook look) {
       if (trims.count(trim)) pictures << WreathPictures::trim(trim);
     pictures << WreathPictures::bow(bow(look));
     const QString name = capitalised(rawText(look));
-    return Button([&store, look] { store.wear(look, store.editingWreath()); },
-                  VStack(HAlign::center, 3,
-                         {chosenFrame(layered(pictures), chosen, c.dark()), caption(name, chosen).minimumScaleFactor(0.8)})
-                      .frame(Frame().maxWidth(infinity))
-                      .contentShape(Rectangle()))
+    return Button(
+               [&store, look] { store.wear(look, store.editingWreath()); },
+               VStack(HAlign::center, 3,
+                      {chosenFrame(layered(pictures), chosen, c.dark()), caption(name, chosen).minimumScaleFactor(0.8)})
+                   .frame(Frame().maxWidth(infinity))
+                   .contentShape(Rectangle()))
         .accessibilityLabel(name + QObject::tr(" look"))
         .accessibilitySelected(chosen);
   });
@@ -205,8 +213,9 @@ Children WreathPage(AdventStore& store) {
   for (int i = 0; i < count; ++i) {
     std::function<void()> remove;
     if (count >= 2) remove = [&store, i] { store.removeWreath(i); };
-    tiles.push_back(WreathTile(store, i, count >= 2 && i == editing, remove, [&store, i] { store.editingWreath.set(i); })
-                        .frame(Frame().maxWidth(infinity)));
+    tiles.push_back(WreathTile(store, i, count >= 2 && i == editing, remove, [&store, i] {
+                      store.editingWreath.set(i);
+                    }).frame(Frame().maxWidth(infinity)));
   }
   if (count < 4) tiles.push_back(addTile(store).frame(Frame().maxWidth(infinity)));
   Children tileBlock{HStack(VAlign::top, 0, tiles)};
@@ -215,12 +224,14 @@ Children WreathPage(AdventStore& store) {
                             .font(Fonts::text(11.5, W::regular))
                             .foreground(Color::secondary()));
 
-  std::vector<std::pair<WreathSize, QString>> sizes{
-      {WreathSize::small, QObject::tr("Small")}, {WreathSize::medium, QObject::tr("Medium")}, {WreathSize::large, QObject::tr("Large")}};
+  std::vector<std::pair<WreathSize, QString>> sizes{{WreathSize::small, QObject::tr("Small")},
+                                                    {WreathSize::medium, QObject::tr("Medium")},
+                                                    {WreathSize::large, QObject::tr("Large")}};
   const Binding<WreathSize> size{[&store, editing] { return store.wreathSizeOf(editing); },
                                  [&store, editing](WreathSize s) { store.setWreathSize(s, editing); }};
   Children looks;
-  for (WreathLook look : allCases<WreathLook>()) looks.push_back(LookThumb(store, look).frame(Frame().maxWidth(infinity)));
+  for (WreathLook look : allCases<WreathLook>())
+    looks.push_back(LookThumb(store, look).frame(Frame().maxWidth(infinity)));
 
   Children dress{
       LabeledControl(QObject::tr("Size"), Segmented(sizes, size, 13)),
@@ -249,9 +260,10 @@ Children WreathPage(AdventStore& store) {
       SectionTitle(count <= 1 ? QObject::tr("Size and look") : QObject::tr("Wreath ") + QString::number(editing + 1)),
       Rows(dress),
       SectionTitle(QObject::tr("Visitors")),
-      Rows({SwitchRow(QObject::tr("Robin visits"),
-                      count < 2 ? QObject::tr("Drops in now and then") : QObject::tr("Drops in on one wreath now and then"),
-                      {}, {}, {}, robin)}),
+      Rows({SwitchRow(
+          QObject::tr("Robin visits"),
+          count < 2 ? QObject::tr("Drops in now and then") : QObject::tr("Drops in on one wreath now and then"), {}, {},
+          {}, robin)}),
       SectionTitle(count < 2 ? QObject::tr("Where it hangs") : QObject::tr("Where they hang")),
       Rows(where),
   };

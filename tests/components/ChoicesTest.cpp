@@ -13,7 +13,8 @@ class ChoicesTest : public test::ComponentTest {};
 
 TEST_F(ChoicesTest, SwatchesSelectByClickIncludingTheColourlessOneAndEqualValuesShareTheRing) {
   using Opt = std::tuple<int, QString, std::optional<Color>>;
-  const std::vector<Opt> options{{1, "Red", Color(1, 0, 0)}, {2, "None", std::nullopt}, {1, "Also red", Color(0.9, 0, 0)}};
+  const std::vector<Opt> options{
+      {1, "Red", Color(1, 0, 0)}, {2, "None", std::nullopt}, {1, "Also red", Color(0.9, 0, 0)}};
   test::Held<int> sel(1);
   show([&] { return Swatches<int>(options, sel.binding()).id(1); }, {300, 60});
   EXPECT_EQ(selectedLabels(), (std::vector<QString>{"Red", "Also red"}));
@@ -31,12 +32,15 @@ TEST_F(ChoicesTest, SwatchesSelectByClickIncludingTheColourlessOneAndEqualValues
 TEST_F(ChoicesTest, PictureRowItemsShareTheWidthAlignAtTheTopAndAnEmptyRowIsTwelveHigh) {
   const std::vector<std::pair<int, QString>> options{{0, "Small"}, {1, "Tall"}, {2, "Wide"}};
   test::Held<int> sel(1);
-  show([&] {
-    return VStack({PictureRow<int>(options, sel.binding(), [](const int& v) {
-                     return Rectangle().frame(30.0, v == 1 ? 60.0 : 20.0).id(10 + v);
-                   }).id(1),
-                   PictureRow<int>({}, sel.binding(), [](const int&) { return Empty(); }).id(2), Spacer()});
-  }, {300, 300});
+  show(
+      [&] {
+        return VStack(
+            {PictureRow<int>(options, sel.binding(),
+                             [](const int& v) { return Rectangle().frame(30.0, v == 1 ? 60.0 : 20.0).id(10 + v); })
+                 .id(1),
+             PictureRow<int>({}, sel.binding(), [](const int&) { return Empty(); }).id(2), Spacer()});
+      },
+      {300, 300});
   EXPECT_DOUBLE_EQ(frameOf(2).h, 12);
   EXPECT_DOUBLE_EQ(frameOf(10).y, frameOf(11).y);
   EXPECT_NEAR(frameOf(11).x - frameOf(10).x, 100, 0.01);
@@ -62,7 +66,11 @@ TEST(PreviewValuesTest, BulbScaleKeepsTwoDecimalsWithHalvesAwayFromZero) {
 
 TEST_F(ChoicesTest, BulbSizeSliderStoresRoundedValuesAndPreviewGrowsWithTheScale) {
   test::Held<double> scale(1.0);
-  show([&] { return VStack({BulbSizeControl(scale.binding(), BulbShape::round, LightColours::colourful), Spacer()}); }, {300, 120});
+  show(
+      [&] {
+        return VStack({BulbSizeControl(scale.binding(), BulbShape::round, LightColours::colourful), Spacer()});
+      },
+      {300, 120});
   const Rect slider = frameOfFirst<SliderNode>();
   click({slider.x + slider.w * 0.3, slider.y + slider.h / 2});
   EXPECT_NE(*scale.value, 1.0);
@@ -77,7 +85,11 @@ TEST_F(ChoicesTest, ShowTheTreeBringsBackTheTreeAndThePagesOwnDecoration) {
   for (const Case& c : cases) {
     store->opened.set({1, 12, 5});
     store->hidden.set(c.hidden);
-    show([&] { return VStack({TreeNeeded(Color::white(), 12, "Turn on the tree to see these."), Spacer()}); }, {400, 200});
+    show(
+        [&] {
+          return VStack({TreeNeeded(Color::white(), 12, "Turn on the tree to see these."), Spacer()});
+        },
+        {400, 200});
     const Rect button = frameOfFirst<ButtonNode>();
     click({button.x + button.w / 2, button.y + button.h / 2});
     EXPECT_EQ(store->hidden(), c.after);
@@ -87,8 +99,13 @@ TEST_F(ChoicesTest, ShowTheTreeBringsBackTheTreeAndThePagesOwnDecoration) {
 TEST_F(ChoicesTest, DisabledActionButtonIgnoresClicksButKeepsItsLabel) {
   for (bool enabled : {true, false}) {
     int runs = 0;
-    show([&] { return VStack({ActionButton("shuffle", "Shuffle now", Color::white(), enabled, std::nullopt, [&] { ++runs; }).id(1), Spacer()}); },
-         {300, 100});
+    show(
+        [&] {
+          return VStack(
+              {ActionButton("shuffle", "Shuffle now", Color::white(), enabled, std::nullopt, [&] { ++runs; }).id(1),
+               Spacer()});
+        },
+        {300, 100});
     EXPECT_DOUBLE_EQ(frameOf(1).h, 36);
     clickCentre(1);
     EXPECT_EQ(runs, enabled ? 1 : 0);
@@ -98,7 +115,8 @@ TEST_F(ChoicesTest, DisabledActionButtonIgnoresClicksButKeepsItsLabel) {
 
 TEST_F(ChoicesTest, RedTintTurnsToRedOnDarkOnlyInTheDarkScheme) {
   auto inkOf = [&](std::optional<Color> tint, bool dark) {
-    show([&] { return ActionButton("trash", "Take all down", Color::white(), true, tint, [] {}).frame(300.0, 36.0); }, {300, 36}, dark);
+    show([&] { return ActionButton("trash", "Take all down", Color::white(), true, tint, [] {}).frame(300.0, 36.0); },
+         {300, 36}, dark);
     // The most saturated pixel is the symbol's or title's ink.
     const QImage img = picture(2);
     QColor best;

@@ -10,7 +10,9 @@ using namespace bk::ui;
 
 namespace {
 
-bool has(const std::vector<QString>& labels, const QString& s) { return std::find(labels.begin(), labels.end(), s) != labels.end(); }
+bool has(const std::vector<QString>& labels, const QString& s) {
+  return std::find(labels.begin(), labels.end(), s) != labels.end();
+}
 
 }  // namespace
 
@@ -61,14 +63,15 @@ class DayHeaderTest : public test::ComponentTest {
  protected:
   // Tips for every id but 12, with a card whose close button is labelled.
   View header(int day, Binding<bool> on) {
-    return DayHeader(day, "Snow", "Soft snow falls.", on)
-        .environment([](Environment& e) {
-          e.set<DayTipsKey>(DayTipsSource{
-              [](int d) { return d == 12 ? QStringList() : QStringList{"First tip", "Second tip"}; },
-              [](const QStringList& tips, std::function<void()> close) {
-                return VStack({Text(tips.join(" ")), Button("Got it", close).accessibilityLabel("Got it")}).id(77);
-              }});
-        });
+    return DayHeader(day, "Snow", "Soft snow falls.", on).environment([](Environment& e) {
+      e.set<DayTipsKey>(DayTipsSource{
+          [](int d) {
+            return d == 12 ? QStringList() : QStringList{"First tip", "Second tip"};
+          },
+          [](const QStringList& tips, std::function<void()> close) {
+            return VStack({Text(tips.join(" ")), Button("Got it", close).accessibilityLabel("Got it")}).id(77);
+          }});
+    });
   }
 };
 
@@ -76,7 +79,8 @@ TEST_F(DayHeaderTest, DoorNumbersFollowDoorOrderAndCloseUpsUseTheIconPicture) {
   struct Case {
     int day, door;
     const char* picture;
-  } cases[] = {{5, 9, "door5"}, {9, 7, "door9"}, {25, 25, "door25"}, {8, 5, "door8_icon"}, {18, 16, "door18_icon"}, {30, 30, "door30"}};
+  } cases[] = {{5, 9, "door5"},      {9, 7, "door9"},         {25, 25, "door25"},
+               {8, 5, "door8_icon"}, {18, 16, "door18_icon"}, {30, 30, "door30"}};
   for (const Case& c : cases) {
     EXPECT_EQ(dayheader::doorNumber(c.day), c.door) << c.day;
     EXPECT_EQ(dayheader::pictureName(c.day), c.picture) << c.day;
@@ -134,9 +138,13 @@ TEST_F(DayHeaderTest, OutsideADayChromeTheBackButtonDoesNothing) {
   EXPECT_EQ(*on.writes, 0);
   // The same click inside a day chrome goes back: it did land on the back button.
   int backs = 0;
-  show([&] {
-    return VStack({header(3, on.binding()), Spacer()}).environment([&](Environment& e) { e.goBack = [&] { ++backs; }; });
-  }, {460, 400});
+  show(
+      [&] {
+        return VStack({header(3, on.binding()), Spacer()}).environment([&](Environment& e) {
+          e.goBack = [&] { ++backs; };
+        });
+      },
+      {460, 400});
   click({40, 30});
   RunLoop::drain();
   EXPECT_EQ(backs, 1);

@@ -20,6 +20,8 @@ TEST(ClockTextTest, ShowsHoursAndMinutesWithoutSecondsInEveryLocale) {
     }
   }
   EXPECT_EQ(hoursAndMinutes(at, QLocale::c()), "07:05");
-  EXPECT_EQ(hoursAndMinutes(QTime(19, 30), QLocale(QLocale::English, QLocale::UnitedStates)).remove(QChar(0x202f)).remove(' '),
+  EXPECT_EQ(hoursAndMinutes(QTime(19, 30), QLocale(QLocale::English, QLocale::UnitedStates))
+                .remove(QChar(0x202f))
+                .remove(' '),
             "7:30PM");
 }

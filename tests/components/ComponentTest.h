@@ -20,7 +20,10 @@ class ComponentTest : public VirtualTimeTest {
  protected:
   void SetUp() override {
     VirtualTimeTest::SetUp();
-    static const bool fonts = [] { Fonts::registerFonts(); return true; }();
+    static const bool fonts = [] {
+      Fonts::registerFonts();
+      return true;
+    }();
     (void)fonts;
     defaults = Defaults::inMemory();
     store = std::make_unique<AdventStore>(*defaults);
@@ -132,7 +135,11 @@ struct Held {
   ui::Binding<T> binding() const {
     auto v = value;
     auto w = writes;
-    return {[v] { return *v; }, [v, w](T x) { *v = x; ++*w; }};
+    return {[v] { return *v; },
+            [v, w](T x) {
+              *v = x;
+              ++*w;
+            }};
   }
 };
 

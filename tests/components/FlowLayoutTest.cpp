@@ -26,12 +26,12 @@ TEST(FlowLinesTest, BreaksOnlyWhenTheNextChildWouldPassTheWidth) {
     double width;
     std::vector<std::vector<int>> lines;
   } cases[] = {
-      {{40, 40, 14}, 100, {{0, 1}, {2}}},       // 106 is more than 100
-      {{40, 40, 8}, 100, {{0, 1, 2}}},          // ends exactly at the width
-      {{30, 150, 30}, 100, {{0}, {1}, {2}}},    // too wide: a line of its own
-      {{20, 20}, 0, {{0}, {1}}},                // nothing fits: one per line
-      {{20, 20, 900}, infinity, {{0, 1, 2}}},   // unbounded: one line
-      {{}, 100, {{}}},                          // never empty
+      {{40, 40, 14}, 100, {{0, 1}, {2}}},      // 106 is more than 100
+      {{40, 40, 8}, 100, {{0, 1, 2}}},         // ends exactly at the width
+      {{30, 150, 30}, 100, {{0}, {1}, {2}}},   // too wide: a line of its own
+      {{20, 20}, 0, {{0}, {1}}},               // nothing fits: one per line
+      {{20, 20, 900}, infinity, {{0, 1, 2}}},  // unbounded: one line
+      {{}, 100, {{}}},                         // never empty
   };
   for (const Case& c : cases) {
     std::vector<Size> sizes;
@@ -75,7 +75,8 @@ TEST_F(FlowTest, AnUnboundedWidthMeasuresTheOneLineItMakes) {
 TEST_F(FlowTest, ChoosingAChipAddsTheCheckmarkAndTogglesThroughItsAction) {
   test::Held<bool> chosen(false);
   auto root = [&] {
-    return HStack({AppChip("Terminal", std::nullopt, *chosen.value, [&] { *chosen.value = !*chosen.value; }).id(1), Spacer()});
+    return HStack(
+        {AppChip("Terminal", std::nullopt, *chosen.value, [&] { *chosen.value = !*chosen.value; }).id(1), Spacer()});
   };
   show(root, {300, 40});
   const double before = frameOf(1).w;

@@ -69,11 +69,9 @@ TEST(ArtImageTest, ReducedPictureKeepsItsSizeInPointsWithNoMorePixelsThanTheScre
     double ratio, largest, scale;
     QSize reduced;
   } cases[] = {
-      {{400, 400}, 1, 128, 1, {128, 128}},
-      {{400, 400}, 1, 128, 2, {256, 256}},
-      {{800, 800}, 2, 128, 1, {256, 256}},  // a 2x picture keeps its own density
-      {{400, 200}, 1, 100, 1, {100, 50}},
-      {{100, 50}, 1, 128, 1, {100, 50}},    // already small enough
+      {{400, 400}, 1, 128, 1, {128, 128}}, {{400, 400}, 1, 128, 2, {256, 256}},
+      {{800, 800}, 2, 128, 1, {256, 256}},                                     // a 2x picture keeps its own density
+      {{400, 200}, 1, 100, 1, {100, 50}},  {{100, 50}, 1, 128, 1, {100, 50}},  // already small enough
   };
   for (const Case& c : cases) {
     QImage image(c.pixels, QImage::Format_ARGB32_Premultiplied);
@@ -87,12 +85,14 @@ TEST(ArtImageTest, ReducedPictureKeepsItsSizeInPointsWithNoMorePixelsThanTheScre
 
 TEST_F(StyleTest, FestiveButtonIsThirtySixWiderThanItsLabelAndAtLeastThirtySixHigh) {
   for (const char* title : {"Wrap", "Wrap every window now"}) {
-    show([title] {
-      return HStack({Button([] {}, Text(title).font(Fonts::text(14, Fonts::TextWeight::bold)).id(2))
-                         .buttonStyle(FestiveButtonStyle())
-                         .id(1),
-                     Spacer()});
-    }, {400, 80});
+    show(
+        [title] {
+          return HStack({Button([] {}, Text(title).font(Fonts::text(14, Fonts::TextWeight::bold)).id(2))
+                             .buttonStyle(FestiveButtonStyle())
+                             .id(1),
+                         Spacer()});
+        },
+        {400, 80});
     EXPECT_NEAR(frameOf(1).w, frameOf(2).w + 36, 0.01) << title;
     EXPECT_GE(frameOf(1).h, 36) << title;
   }

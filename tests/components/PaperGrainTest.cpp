@@ -23,9 +23,12 @@ TEST(PaperGrainTest, OneFixedTextureForTheWholeProcess) {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       const QColor c = grain->pixelColor(x, y);
-      if (c.alpha() == 0) ++clear;
-      else if (c.red() > 200) ++light;
-      else if (c.red() < 150) ++dark;
+      if (c.alpha() == 0)
+        ++clear;
+      else if (c.red() > 200)
+        ++light;
+      else if (c.red() < 150)
+        ++dark;
     }
   EXPECT_GT(light, 2000);
   EXPECT_GT(dark, 2000);
@@ -34,7 +37,9 @@ TEST(PaperGrainTest, OneFixedTextureForTheWholeProcess) {
 
 QImage overPaper(QColor paper, Size size) {
   Stage stage;
-  stage.setRoot([paper] { return ZStack({Fill(Color(paper.redF(), paper.greenF(), paper.blueF())), PaperGrainOverlay()}); });
+  stage.setRoot([paper] {
+    return ZStack({Fill(Color(paper.redF(), paper.greenF(), paper.blueF())), PaperGrainOverlay()});
+  });
   stage.layout(size);
   QImage image(int(size.w), int(size.h), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

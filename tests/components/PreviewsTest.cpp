@@ -6,10 +6,10 @@
 #include "ComponentTest.h"
 #include "components/AccessPermission.h"
 #include "components/AppMenu.h"
-#include "platform/ui/Host.h"
 #include "components/Palette.h"
 #include "components/PhotoTile.h"
 #include "components/Swatches.h"
+#include "platform/ui/Host.h"
 
 using namespace bk;
 using namespace bk::ui;
@@ -33,8 +33,12 @@ TEST(AuroraGlowTest, TheSecondCurtainOfEachPalette) {
 class SwatchTest : public test::ComponentTest {};
 
 TEST_F(SwatchTest, SwatchesHaveTheirSizesAndFrostCornersGrowWithTheAmount) {
-  show([] { return HStack({FrostSwatch(FrostAmount::heavy).id(1), AuroraSwatch(AuroraColours::green).id(2), YarnSwatch(PhotoYarn::mix).id(3), Spacer()}); },
-       {300, 60});
+  show(
+      [] {
+        return HStack({FrostSwatch(FrostAmount::heavy).id(1), AuroraSwatch(AuroraColours::green).id(2),
+                       YarnSwatch(PhotoYarn::mix).id(3), Spacer()});
+      },
+      {300, 60});
   EXPECT_DOUBLE_EQ(frameOf(1).w, 46);
   EXPECT_DOUBLE_EQ(frameOf(1).h, 34);
   EXPECT_DOUBLE_EQ(frameOf(2).w, 46);
@@ -84,7 +88,8 @@ class PhotoTileTest : public test::ComponentTest {
 };
 
 TEST_F(PhotoTileTest, ShapeButtonsWriteTheFrameAndTheRemoveButtonTakesThePhotoDown) {
-  const PhotoItem item{QUuid::createUuid(), QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jpg", PhotoShape::square};
+  const PhotoItem item{QUuid::createUuid(), QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jpg",
+                       PhotoShape::square};
   store->photos.set({item});
   int saves = 0;
   auto sub = store->objectWillChange.connect([&] { ++saves; });
@@ -102,7 +107,11 @@ TEST_F(PhotoTileTest, ShapeButtonsWriteTheFrameAndTheRemoveButtonTakesThePhotoDo
 
 TEST_F(PhotoTileTest, AddTileRunsItsActionAnywhereInItsSquareAndKeepsToTheTop) {
   int adds = 0;
-  show([&] { return HStack(VAlign::top, 8, {Rectangle().frame(66.0, 90.0), AddPhotoTile([&] { ++adds; }).id(1), Spacer()}); }, {300, 100});
+  show(
+      [&] {
+        return HStack(VAlign::top, 8, {Rectangle().frame(66.0, 90.0), AddPhotoTile([&] { ++adds; }).id(1), Spacer()});
+      },
+      {300, 100});
   const Rect r = frameOf(1);
   click({r.x + 3, r.y + 3});
   EXPECT_EQ(adds, 1);
@@ -114,11 +123,14 @@ class AppMenuTest : public test::ComponentTest {};
 
 TEST_F(AppMenuTest, RowsTakeClicksAcrossTheirWidthAndHighlightUnderThePointer) {
   int first = 0, second = 0;
-  show([&] {
-    return AppMenu(220, {AppMenuLabel("Switch to"), AppMenuRow("Cosy", std::nullopt, true, false, [&] { ++first; }).id(1),
-                         AppMenuDivider(), AppMenuRow("Delete", QString("trash"), false, true, [&] { ++second; }).id(2)})
-        .id(9);
-  }, {220, 200});
+  show(
+      [&] {
+        return AppMenu(220, {AppMenuLabel("Switch to"),
+                             AppMenuRow("Cosy", std::nullopt, true, false, [&] { ++first; }).id(1), AppMenuDivider(),
+                             AppMenuRow("Delete", QString("trash"), false, true, [&] { ++second; }).id(2)})
+            .id(9);
+      },
+      {220, 200});
   EXPECT_DOUBLE_EQ(frameOf(9).w, 220);
   EXPECT_EQ(selectedLabels().size(), 1u);
   const Rect a = frameOf(1), b = frameOf(2);
@@ -129,18 +141,22 @@ TEST_F(AppMenuTest, RowsTakeClicksAcrossTheirWidthAndHighlightUnderThePointer) {
   stage.pointerMoved({b.x + 40, b.y + b.h / 2});
   refresh();
   const QImage hovered = picture();
-  EXPECT_NE(still.pixelColor(int(b.x + b.w - 10), int(b.y + b.h / 2)), hovered.pixelColor(int(b.x + b.w - 10), int(b.y + b.h / 2)));
-  EXPECT_EQ(still.pixelColor(int(a.x + a.w - 10), int(a.y + a.h / 2)), hovered.pixelColor(int(a.x + a.w - 10), int(a.y + a.h / 2)));
+  EXPECT_NE(still.pixelColor(int(b.x + b.w - 10), int(b.y + b.h / 2)),
+            hovered.pixelColor(int(b.x + b.w - 10), int(b.y + b.h / 2)));
+  EXPECT_EQ(still.pixelColor(int(a.x + a.w - 10), int(a.y + a.h / 2)),
+            hovered.pixelColor(int(a.x + a.w - 10), int(a.y + a.h / 2)));
   click({b.x + b.w / 2, b.y + b.h / 2});
   EXPECT_EQ(second, 1);
 }
 
 TEST_F(AppMenuTest, SymbolColumnKeepsTitlesInLine) {
-  show([&] {
-    return AppMenu(220, {AppMenuRow("Plain", std::nullopt, false, false, [] {}).id(1),
-                         AppMenuRow("With a symbol", QString("trash"), false, false, [] {}).id(2),
-                         AppMenuRow("Chosen", std::nullopt, true, false, [] {}).id(3)});
-  }, {220, 140});
+  show(
+      [&] {
+        return AppMenu(220, {AppMenuRow("Plain", std::nullopt, false, false, [] {}).id(1),
+                             AppMenuRow("With a symbol", QString("trash"), false, false, [] {}).id(2),
+                             AppMenuRow("Chosen", std::nullopt, true, false, [] {}).id(3)});
+      },
+      {220, 140});
   // Where each row's title starts, whatever stands in its symbol column.
   auto titleX = [&](int tag) {
     std::vector<ui::Node*> nodes{find(tag)};
@@ -166,7 +182,8 @@ TEST_F(AppMenuTest, TheSurfaceGivesItsWindowThePagesColourScheme) {
     system.colorScheme = page == ui::ColorScheme::dark ? ui::ColorScheme::light : ui::ColorScheme::dark;
     popup.setEnvironment(system);
     // Presented from a page in `page`'s scheme.
-    popup.setRoot([page] { return AppMenu(200, {AppMenuRow("Cosy", std::nullopt, false, false, [] {})}).colorScheme(page); });
+    popup.setRoot(
+        [page] { return AppMenu(200, {AppMenuRow("Cosy", std::nullopt, false, false, [] {})}).colorScheme(page); });
     popup.resize(200, 60);
     popup.refresh();
     EXPECT_EQ(popup.stage().environment().colorScheme, page);
@@ -177,7 +194,10 @@ class AccessWatchTest : public test::VirtualTimeTest {};
 
 TEST_F(AccessWatchTest, TrustedAtStartNeverPolls) {
   int asked = 0;
-  AccessWatch watch([&] { ++asked; return true; });
+  AccessWatch watch([&] {
+    ++asked;
+    return true;
+  });
   EXPECT_TRUE(watch.trusted());
   EXPECT_FALSE(watch.polling());
   RunLoop::advance(10);
@@ -188,7 +208,10 @@ TEST_F(AccessWatchTest, TrustedAtStartNeverPolls) {
 TEST_F(AccessWatchTest, NoticesAGrantWithinTwoAndAHalfSecondsAndStopsAsking) {
   bool granted = false;
   int asked = 0, changes = 0;
-  AccessWatch watch([&] { ++asked; return granted; });
+  AccessWatch watch([&] {
+    ++asked;
+    return granted;
+  });
   auto sub = watch.changed.connect([&] { ++changes; });
   EXPECT_TRUE(watch.polling());
   RunLoop::advance(5);

@@ -25,10 +25,13 @@ class RowsTest : public test::ComponentTest {};
 
 TEST_F(RowsTest, HairlinesStandOnlyBetweenRows) {
   test::Held<bool> a(true), b(false);
-  show([&] {
-    return VStack({Rows({SwitchRow("Snow", "", "", {}, "", a.binding()).id(1), SwitchRow("Drifts", "", "", {}, "", b.binding()).id(2)}),
-                   Spacer()});
-  }, {300, 200});
+  show(
+      [&] {
+        return VStack({Rows({SwitchRow("Snow", "", "", {}, "", a.binding()).id(1),
+                             SwitchRow("Drifts", "", "", {}, "", b.binding()).id(2)}),
+                       Spacer()});
+      },
+      {300, 200});
   const QImage img = picture();
   const Rect first = frameOf(1), second = frameOf(2);
   // Plain row: at least 30 high plus 7 of top padding.
@@ -43,8 +46,11 @@ TEST_F(RowsTest, HairlinesStandOnlyBetweenRows) {
 TEST_F(RowsTest, ALongNoteWrapsAndTheSwitchStaysCentredAtTheTrailingEdge) {
   test::Held<bool> on(true);
   const QString note = "Only between sunset and midnight, so that the day stays calm and the evening glows.";
-  show([&] { return VStack({SwitchRow("Twinkle", note, "Day 7", {"Ctrl", "H"}, "moon.stars", on.binding()).id(1), Spacer()}); },
-       {300, 200});
+  show(
+      [&] {
+        return VStack({SwitchRow("Twinkle", note, "Day 7", {"Ctrl", "H"}, "moon.stars", on.binding()).id(1), Spacer()});
+      },
+      {300, 200});
   const Rect row = frameOf(1), toggle = frameOfFirst<ToggleNode>();
   EXPECT_GT(row.h, 50);  // title line and at least two note lines
   EXPECT_NEAR(toggle.x + toggle.w, 300, 0.5);

@@ -170,7 +170,10 @@ TEST_F(GingerHouseViewTest, KnocksBringVisitsInTurn) {
   };
   using V = GingerHouseView::Visit;
   const Case cases[] = {
-      {HouseSize::medium, true, false, {{V::caneErrand, 14}, {V::family, 6}, {V::snowFamily, 6}, {V::caneErrand, 14}},
+      {HouseSize::medium,
+       true,
+       false,
+       {{V::caneErrand, 14}, {V::family, 6}, {V::snowFamily, 6}, {V::caneErrand, 14}},
        "snow_dad_bold"},
       {HouseSize::large, false, false, {{V::family, 6}, {V::family, 6}, {V::snowFamily, 6}}, "snow_dad"},
       {HouseSize::small, true, true, {{V::reduced, 2.6}, {V::reduced, 2.6}, {V::reduced, 2.6}}, "snow_dad_bold"},
@@ -209,7 +212,7 @@ TEST_F(GingerHouseViewTest, AResizeEndsAVisitAndItsStaleEndDoesNothing) {
   EXPECT_FALSE(view->leftCane()->animationForKey("visit"));
   EXPECT_NEAR(view->leftCane()->position().x(), 74.2 * 430 / 400, 1e-9);
   RunLoop::advance(8);
-  view->knock();  // the next visit, ending at 16 s
+  view->knock();          // the next visit, ending at 16 s
   RunLoop::advance(4.1);  // past the first visit's end at 14 s: its stale call must not end this one
   EXPECT_TRUE(view->isVisiting());
 }

@@ -1,11 +1,11 @@
+#include <sys/stat.h>
 #include <QDir>
-#include <algorithm>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <sys/stat.h>
+#include <algorithm>
 
 #include "DeskFixture.h"
 #include "desk/PhotoGarlandController.h"
@@ -38,7 +38,9 @@ class PhotoGarlandTest : public test::DeskTest {
   // Records for photos that have no file: they hang as blank windows.
   void hang(int count, PhotoShape shape) {
     Photos list;
-    for (int i = 0; i < count; ++i) list.push_back({QUuid::createUuid(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".jpg", shape});
+    for (int i = 0; i < count; ++i)
+      list.push_back(
+          {QUuid::createUuid(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".jpg", shape});
     store->photos.set(list);
   }
   QString picture(int w, int h) {

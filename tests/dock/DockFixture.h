@@ -25,7 +25,8 @@ class DockTest : public StoreTest {
   // A Dock at the left edge, 40 wide and `length` tall, reserving 60 points.
   void leftDock(double length) {
     dock.prefs.orientation = "left";
-    dock.info = DockInfo{QRectF(0, 500 - length / 2, 40, length), std::nullopt, DockInfo::Side::left, 60, false, "main"};
+    dock.info =
+        DockInfo{QRectF(0, 500 - length / 2, 40, length), std::nullopt, DockInfo::Side::left, 60, false, "main"};
     screens.set({Screen{"main", {0, 0, 1600, 1000}, {60, 0, 1540, 976}, 1, 0}});
     DockGeometry::resetForTesting();
   }

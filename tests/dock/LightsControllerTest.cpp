@@ -46,8 +46,8 @@ class LightsTest : public test::DockTest {
 
 TEST_F(LightsTest, OneStringPerDecoratedScreenAndUnpluggingDropsTheLast) {
   defaults->set("decorationDisplay", std::string("every"));
-  screens.set({screen("a", {0, 0, 1600, 1000}, 60), screen("b", {1600, 0, 1280, 800}),
-               screen("c", {2880, 0, 500, 800})});
+  screens.set(
+      {screen("a", {0, 0, 1600, 1000}, 60), screen("b", {1600, 0, 1280, 800}), screen("c", {2880, 0, 500, 800})});
   auto lights = shown();
   ASSERT_EQ(lights->tops().size(), 3u);
   const auto last = lights->tops()[2]->panel;
@@ -282,7 +282,11 @@ TEST_F(LightsTest, DockBulbsSpreadEvenlyOrSitBetweenIcons) {
       // Icons well apart: a bulb at every gap.
       {"roomy", [this] { bottomDock(QRectF(500, 0, 600, 60)); }, gapsOf},
       // Icons 20 points apart, closer than 1.35 bulbs: every second gap.
-      {"tight", [this] { dock.prefs.tileSize = 16; bottomDock(QRectF(500, 0, 600, 60)); },
+      {"tight",
+       [this] {
+         dock.prefs.tileSize = 16;
+         bottomDock(QRectF(500, 0, 600, 60));
+       },
        [&] { return (gapsOf() + 1) / 2; }},
       // A hiding Dock: the strip across the screen, 1600 / 54 bulbs.
       {"strip", [this] { hidingDock(); }, [] { return std::size_t(30); }},

@@ -33,8 +33,8 @@ TEST_F(DockPagesTest, GarlandBowColoursShowOnlyWithBowsAndKeepTheirChoice) {
     EXPECT_TRUE(shows("All along"));
   }
   EXPECT_EQ(store->dockGarlandBowColour(), BowColor::silver);
-  for (const char* text : {"Dock garland", "Small", "Medium", "Large", "Berries and cones", "Twinkling lights",
-                           "Hanging ends"})
+  for (const char* text :
+       {"Dock garland", "Small", "Medium", "Large", "Berries and cones", "Twinkling lights", "Hanging ends"})
     EXPECT_TRUE(shows(text)) << text;
 }
 
@@ -57,7 +57,8 @@ TEST_F(DockPagesTest, LightsPlacementRowsAndNote) {
     bool top, dock;
     bool inFront, note;
   };
-  for (const Case& c : {Case{true, false, true, false}, Case{false, true, false, false}, Case{false, false, false, true}}) {
+  for (const Case& c :
+       {Case{true, false, true, false}, Case{false, true, false, false}, Case{false, false, false, true}}) {
     store->lightsOnTop.set(c.top);
     store->lightsOnDock.set(c.dock);
     showLights();
@@ -66,8 +67,8 @@ TEST_F(DockPagesTest, LightsPlacementRowsAndNote) {
     EXPECT_EQ(shows("Choose where they hang."), c.note);
     EXPECT_TRUE(shows("Around the Dock"));
   }
-  for (const char* text : {"String lights", "Colorful", "Warm white", "Gold", "Steady", "Twinkle", "Chase", "Oval", "Round",
-                           "Pointed", "Bulb size", "Top of the screen"})
+  for (const char* text : {"String lights", "Colorful", "Warm white", "Gold", "Steady", "Twinkle", "Chase", "Oval",
+                           "Round", "Pointed", "Bulb size", "Top of the screen"})
     EXPECT_TRUE(shows(text)) << text;
 }
 

@@ -97,9 +97,9 @@ void expectLooksLeantAndMirrored(const SleighController& sleighs, double turnSte
   const QImage shown = drawn(layer.contents(), layer.bounds().size(), layer.affineTransform(), layer.anchorPoint(),
                              layer.position() - sleigh.at);
   const double u = 97;
-  const QImage wanted = drawn(sleigh.picture, QSizeF(u, u),
-                              QTransform().scale(sleigh.facing, 1).rotateRadians(-0.0002 * sleighs.speed()),
-                              {0.5, 0.5}, {});
+  const QImage wanted =
+      drawn(sleigh.picture, QSizeF(u, u), QTransform().scale(sleigh.facing, 1).rotateRadians(-0.0002 * sleighs.speed()),
+            {0.5, 0.5}, {});
   double diff = 0, ink = 0, leftInk = 0, wantedLeftInk = 0;
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 120; ++x) {

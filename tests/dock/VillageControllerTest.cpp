@@ -41,7 +41,7 @@ TEST(VillageStreet, DropsPiecesInOrderThenShrinksToFit) {
       {400, {1, 3, 4, 5, 6, 7, 9}, k},
       {300, {1, 4, 6, 7}, k},
       {150, {1, 7}, 0.8845},  // shrunk to fit exactly
-      {0, {1, 7}, 0.2 * k},  // nothing fits: at most shrunk to a fifth
+      {0, {1, 7}, 0.2 * k},   // nothing fits: at most shrunk to a fifth
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dock);
@@ -60,9 +60,9 @@ TEST(VillageSchedules, KindsLightInTheirHoursAndTheSameEveryTime) {
     EXPECT_TRUE(shop.litAt(17 * 60, false));
     EXPECT_FALSE(attic.litAt(17 * 60, false));
     for (const auto* light : {&shop, &attic, &home}) {
-      EXPECT_FALSE(light->litAt(2 * 60, false));    // every window dark in the small hours
+      EXPECT_FALSE(light->litAt(2 * 60, false));  // every window dark in the small hours
       EXPECT_FALSE(light->litAt(12 * 60, false));
-      EXPECT_TRUE(light->litAt(12 * 60, true));     // "always on"
+      EXPECT_TRUE(light->litAt(12 * 60, true));  // "always on"
     }
     EXPECT_GE(home.on, 990);
     EXPECT_LT(home.on, 1110);
@@ -93,11 +93,11 @@ TEST_F(VillageTest, GlowsFollowTheMinuteAndTheClockTellsIt) {
     bool shopsLit;
   };
   const Case cases[] = {
-      {"2025-12-05T12:00:00", 0, 0, 0, false},          // midday: every window dark
+      {"2025-12-05T12:00:00", 0, 0, 0, false},           // midday: every window dark
       {"2025-12-05T15:30:00", 3.5 / 12, 0.5, 0, false},  // before dusk
       {"2025-12-05T17:00:00", 5.0 / 12, 0, 21, true},    // dusk: decorations, the two shops and four early windows
       {"2025-12-05T23:59:00", (11 + 59.0 / 60) / 12, 59.0 / 60, 15, false},  // every window out
-      {"2025-12-05T02:00:00", 2.0 / 12, 0, 15, false},   // the small hours: decorations only
+      {"2025-12-05T02:00:00", 2.0 / 12, 0, 15, false},                       // the small hours: decorations only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.at);
@@ -113,7 +113,8 @@ TEST_F(VillageTest, GlowsFollowTheMinuteAndTheClockTellsIt) {
     }
     EXPECT_EQ(shops, 2);  // the toy shop and the bakery on a wide Dock
     EXPECT_EQ(lit, c.lit);
-    for (const auto& [hand, turns] : {std::pair{village->hourHand(), c.hourTurns}, {village->minuteHand(), c.minuteTurns}}) {
+    for (const auto& [hand, turns] :
+         {std::pair{village->hourHand(), c.hourTurns}, {village->minuteHand(), c.minuteTurns}}) {
       ASSERT_TRUE(hand);
       const QTransform t = hand->affineTransform();
       const double angle = -turns * 2 * M_PI;
@@ -131,7 +132,9 @@ TEST_F(VillageTest, RoofsGatherSnowAndLoseIt) {
   store->snowDepth.set(SnowDepth::medium);
   auto village = shown();
   ASSERT_FALSE(village->roofSnow().empty());
-  const auto caps = [&] { return std::pair(village->roofSnow()[0].first->opacity(), village->roofSnow()[0].second->opacity()); };
+  const auto caps = [&] {
+    return std::pair(village->roofSnow()[0].first->opacity(), village->roofSnow()[0].second->opacity());
+  };
   RunLoop::advance(27.5);
   EXPECT_NEAR(caps().first, 1, 0.02);
   EXPECT_NEAR(caps().second, 0, 0.02);

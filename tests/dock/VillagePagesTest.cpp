@@ -42,14 +42,18 @@ TEST_F(VillagePagesTest, PlaceNoteFollowsThePlaceAndTheDocksSide) {
                         Case{VillagePlace::dock, true, 1}, Case{VillagePlace::dock, false, 2}}) {
     SCOPED_TRACE(testing::Message() << rawText(c.place).toStdString() << " side " << c.sideDock);
     dock.prefs.orientation = c.sideDock ? "left" : "bottom";
-    dock.info = DockInfo{c.sideDock ? QRectF(0, 200, 40, 600) : QRectF(400, 0, 800, 60), std::nullopt,
-                         c.sideDock ? DockInfo::Side::left : DockInfo::Side::bottom, 60, false, "main"};
+    dock.info = DockInfo{c.sideDock ? QRectF(0, 200, 40, 600) : QRectF(400, 0, 800, 60),
+                         std::nullopt,
+                         c.sideDock ? DockInfo::Side::left : DockInfo::Side::bottom,
+                         60,
+                         false,
+                         "main"};
     DockGeometry::resetForTesting();
     store->villagePlace.set(c.place);
     show([this] { return DayChrome([] {}, VillagePage(*store)); }, {460, 900});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(shows(notes[i]), i == c.note) << notes[i];
-    for (const char* text : {"Christmas village", "On the Dock", "On the desktop", "Small", "Medium", "Large",
-                             "From dusk", "Always on"})
+    for (const char* text :
+         {"Christmas village", "On the Dock", "On the desktop", "Small", "Medium", "Large", "From dusk", "Always on"})
       EXPECT_TRUE(shows(text)) << text;
     EXPECT_FALSE(shows("window"));
   }

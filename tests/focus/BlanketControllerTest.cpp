@@ -11,9 +11,9 @@
 #include "platform/RunLoop.h"
 #include "platform/fake/FakePanel.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/RuntimeFixture.h"
 #include "runtime/WindowDressing.h"
 #include "runtime/WindowList.h"
-#include "runtime/RuntimeFixture.h"
 
 namespace bk {
 namespace {
@@ -326,8 +326,10 @@ TEST_F(BlanketTest, MovingOrClosingTheCoveredWindowMakesItSlip) {
     ASSERT_TRUE(blanket->showing);
     RunLoop::advance(1);
     EXPECT_FALSE(blanket->slipping);
-    if (moved.isEmpty()) windows.windows.clear();
-    else windows.windows[0].bounds = moved;
+    if (moved.isEmpty())
+      windows.windows.clear();
+    else
+      windows.windows[0].bounds = moved;
     RunLoop::advance(0.25 + 0.25 + 1.0 / 60);  // the list's age and one check
     EXPECT_TRUE(blanket->slipping) << moved.width();
     RunLoop::advance(4);

@@ -172,7 +172,8 @@ TEST_F(BlanketViewTest, StirsFarApartAreDrawnApartAndMatchTheWholeCloth) {
   for (int y = 0; y < whole.height(); ++y)
     for (int x = 0; x < whole.width(); ++x) {
       const QRgb a = pieces.pixel(x, y), b = whole.pixel(x, y);
-      most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      most =
+          std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
     }
   EXPECT_LE(most, 2);
 }

@@ -6,8 +6,8 @@
 #include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
-#include "runtime/DockGeometry.h"
 #include "runtime/Displays.h"
+#include "runtime/DockGeometry.h"
 #include "runtime/Quiet.h"
 
 namespace bk {
@@ -152,7 +152,7 @@ TEST_F(FireplaceControllerTest, TakesClicksOverTheGlowOrTheHearth) {
   EXPECT_TRUE(takes({90, 150}));
   store->fireGlow.set(false);
   fire.refresh();
-  EXPECT_FALSE(takes({2, 2}));    // a top corner, y down
+  EXPECT_FALSE(takes({2, 2}));     // a top corner, y down
   EXPECT_FALSE(takes({175, 90}));  // beside the flames
   EXPECT_TRUE(takes({90, 150}));   // the logs
   EXPECT_TRUE(takes({90, 40}));    // the flames

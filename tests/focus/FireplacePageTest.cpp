@@ -16,8 +16,10 @@ TEST_F(FireplacePageTest, TheCardCountsDownAndThenOffersARelight) {
     bool burntOut;
   };
   const Case cases[] = {
-      {1500, 25, "25:00", 0, false},  {1499, 25, "24:59", 1.0 / 1500, false},
-      {3600, 60, "60:00", 0, false},  {3599, 60, "59:59", 1.0 / 3600, false},
+      {1500, 25, "25:00", 0, false},
+      {1499, 25, "24:59", 1.0 / 1500, false},
+      {3600, 60, "60:00", 0, false},
+      {3599, 60, "59:59", 1.0 / 3600, false},
       {0.4, 25, "0:01", 1 - 0.4 / 1500, false},
       {1500, 15, "25:00", 0, false},  // more left than the setting: the bar stays empty
       {3e11, 25, "60:00", 0, false},  // a stored end thousands of years off: no longer than any timer

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <unistd.h>
+#include <set>
 
 #include "FocusFixture.h"
 #include "focus/WrapController.h"
@@ -68,7 +68,7 @@ TEST_F(WrapTest, OnlyLargeVisibleWindowsOfOtherAppsAreWrappedUpToTheCap) {
     double alpha;
     bool wrapped;
   } cases[] = {
-      {{10, 10, 281, 161}, 1, true},   {{10, 10, 280, 400}, 1, false}, {{10, 10, 400, 160}, 1, false},
+      {{10, 10, 281, 161}, 1, true},     {{10, 10, 280, 400}, 1, false},   {{10, 10, 400, 160}, 1, false},
       {{10, 10, 400, 300}, 0.05, false}, {{10, 10, 400, 300}, 0.06, true},
   };
   for (const auto& c : cases) {
@@ -76,7 +76,8 @@ TEST_F(WrapTest, OnlyLargeVisibleWindowsOfOtherAppsAreWrappedUpToTheCap) {
     windows.windows = {window(1, 1, {500, 500, 600, 300}), window(2, 2, c.bounds, c.alpha)};
     events.pid = 1;
     begin();
-    EXPECT_EQ(wrapped().count(2), c.wrapped ? 1u : 0u) << c.bounds.width() << "x" << c.bounds.height() << " " << c.alpha;
+    EXPECT_EQ(wrapped().count(2), c.wrapped ? 1u : 0u)
+        << c.bounds.width() << "x" << c.bounds.height() << " " << c.alpha;
     wrap->stop();
   }
   // Seven qualifying windows of seven apps: the six frontmost behind the front app's; three while saving power.
@@ -161,7 +162,8 @@ TEST_F(WrapTest, TagPicturesAndInks) {
   store->wrapTagArt.set(BowTagArt::letters);
   windows.windows = {window(1, 1, {0, 0, 600, 400}), window(2, 2, {0, 0, 900, 560})};
   events.pid = 1;
-  for (auto [text, shown, size] : {std::tuple{"mary", "MA", 24.0}, std::tuple{"j", "J", 34.0}, std::tuple{"", "", 0.0}}) {
+  for (auto [text, shown, size] :
+       {std::tuple{"mary", "MA", 24.0}, std::tuple{"j", "J", 34.0}, std::tuple{"", "", 0.0}}) {
     store->wrapTagText.set(QString::fromUtf8(text));
     begin();
     const auto& pane = *wrap->panes().at(2);

@@ -90,7 +90,8 @@ QByteArray longLists(const QByteArray& bytes) {
   };
   QByteArray ids, texts;
   for (int i = 0; i < 5000; ++i)
-    ids += (i ? ",{\"int\":" : "{\"int\":") + QByteArray::number(static_cast<signed char>(bytes[i % bytes.size()])) + "}";
+    ids +=
+        (i ? ",{\"int\":" : "{\"int\":") + QByteArray::number(static_cast<signed char>(bytes[i % bytes.size()])) + "}";
   const QList<QByteArray> lines = bytes.split('\n');
   for (int i = 0; i < 1000; ++i)
     texts += (i ? ",{\"string\":" : "{\"string\":") + jsonText(lines[i % lines.size()].left(64)) + "}";
@@ -104,12 +105,16 @@ QByteArray longLists(const QByteArray& bytes) {
   QByteArray file = "{\"values\":{";
   for (const char* key : {"opened", "hidden", "tipsSeen", "hiddenBeforeHideAll"})
     file += "\"" + QByteArray(key) + "\":{\"array\":[" + ids + "]},";
-  for (const char* key : {"wrapChosen", "cardPhotoIDs"}) file += "\"" + QByteArray(key) + "\":{\"array\":[" + texts + "]},";
+  for (const char* key : {"wrapChosen", "cardPhotoIDs"})
+    file += "\"" + QByteArray(key) + "\":{\"array\":[" + texts + "]},";
   file += "\"gifts\":" + records("{\"id\":\"" + id + "\",\"person\":" + text + ",\"idea\":" + text + "}") + ",";
   file += "\"stockings\":" + records("{\"id\":\"" + id + "\",\"name\":" + text + ",\"design\":\"st_classic\"}") + ",";
-  file += "\"ornaments\":" + records("{\"id\":\"" + id + "\",\"art\":" + text + ",\"x\":0.5,\"y\":0.5,\"onTree\":true}") + ",";
-  file += "\"setups\":" + records("{\"id\":\"" + id + "\",\"name\":" + text + ",\"days\":[" +
-                                   QByteArray::number(static_cast<signed char>(bytes[0])) + ",3,3],\"off\":[],\"values\":{}}");
+  file +=
+      "\"ornaments\":" + records("{\"id\":\"" + id + "\",\"art\":" + text + ",\"x\":0.5,\"y\":0.5,\"onTree\":true}") +
+      ",";
+  file += "\"setups\":" +
+          records("{\"id\":\"" + id + "\",\"name\":" + text + ",\"days\":[" +
+                  QByteArray::number(static_cast<signed char>(bytes[0])) + ",3,3],\"off\":[],\"values\":{}}");
   return file + "}}";
 }
 

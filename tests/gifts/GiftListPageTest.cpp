@@ -60,8 +60,8 @@ TEST_F(GiftListPageTest, CardsInOrderWithProgressAndNoExtrasWhenEmpty) {
   EXPECT_NE(field("Who are you shopping for? Type a name, then Return"), nullptr);
   EXPECT_FALSE(shows("Show more presents"));
   EXPECT_FALSE(shows("Your list is full"));
-  for (const char* t : {"Gift list and pile", "YOUR GIFT LIST", "THE PILE UNDER THE TREE", "A plain box", "A bow goes on",
-                        "In its paper", "Name tags", "Hover over a present to see who it\u2019s for"})
+  for (const char* t : {"Gift list and pile", "YOUR GIFT LIST", "THE PILE UNDER THE TREE", "A plain box",
+                        "A bow goes on", "In its paper", "Name tags", "Hover over a present to see who it\u2019s for"})
     EXPECT_TRUE(shows(t)) << t;
 
   const QUuid ann = QUuid::createUuid(), ben = QUuid::createUuid();
@@ -163,7 +163,8 @@ TEST_F(GiftListPageTest, FieldsKeepTheKeyboardAfterReturnAndClosingTheWindowTidi
 
   // Ben's name erased: he goes when the window closes, not before.
   for (ui::Node* n : host.stage().fields())
-    if (auto* f = static_cast<ui::TextFieldNode*>(n); f->placeholder == "Name" && f->text.get() == "Ben") f->text.set("");
+    if (auto* f = static_cast<ui::TextFieldNode*>(n); f->placeholder == "Name" && f->text.get() == "Ben")
+      f->text.set("");
   RunLoop::drain();
   EXPECT_EQ(store->gifts().size(), 3u);
   host.hide();

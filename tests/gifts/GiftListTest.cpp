@@ -48,7 +48,7 @@ TEST(GiftList, AddingPeopleTrimsCapitalisesCutsAndRefusesDuplicates) {
   EXPECT_EQ(summary(list, list[0].personID), "No gifts yet");
   EXPECT_TRUE(addPerson(list, "GRANDMA"));  // done, nothing added: the field clears
   EXPECT_EQ(list.size(), 1u);
-  EXPECT_FALSE(addPerson(list, "  "));      // kept in the field
+  EXPECT_FALSE(addPerson(list, "  "));  // kept in the field
 }
 
 TEST(GiftList, FirstGiftFillsTheNameOnlyItemAndItsRemovalTakesThePerson) {

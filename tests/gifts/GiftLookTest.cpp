@@ -53,9 +53,8 @@ TEST(GiftLook, ShownGiftsStopAtTwentyOrSixtyAndSkipBlankIdeas) {
 TEST(GiftLook, LayoutPlacesPresentsUnderTheTreeAndStacksByHeight) {
   // A tree 300 wide: the pile is 450 by 210.
   const auto gifts = items(21);
-  const auto placed = layout(gifts, {450, 210}, GiftPileSize::medium, [](const QString&) {
-    return std::optional<QSizeF>(QSizeF(215.5, 225.5));
-  });
+  const auto placed = layout(gifts, {450, 210}, GiftPileSize::medium,
+                             [](const QString&) { return std::optional<QSizeF>(QSizeF(215.5, 225.5)); });
   ASSERT_EQ(placed.size(), 21u);
   const double k = 0.26 * 300 / 216;
   EXPECT_NEAR(placed[0].size.width(), 215.5 * k, 1e-9);  // 26 % of the tree's width, near enough
@@ -66,9 +65,8 @@ TEST(GiftLook, LayoutPlacesPresentsUnderTheTreeAndStacksByHeight) {
   EXPECT_LT(placed[4].z, placed[5].z);
   EXPECT_GT(placed[19].z, placed[5].z);  // up -0.004 is the lowest of all
 
-  const auto missing = layout(items(1), {450, 210}, GiftPileSize::large, [](const QString&) {
-    return std::optional<QSizeF>();
-  });
+  const auto missing =
+      layout(items(1), {450, 210}, GiftPileSize::large, [](const QString&) { return std::optional<QSizeF>(); });
   EXPECT_NEAR(missing[0].size.width(), 216 * k * 1.25, 1e-9);
 }
 

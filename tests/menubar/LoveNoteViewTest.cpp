@@ -32,11 +32,11 @@ class LoveNoteViewTest : public test::MistletoeTest {
   static bool lining(QColor c) { return near(c, 0.62, 0.18, 0.17); }
   static bool card(QColor c) { return near(c, 1, 0.992, 0.965); }
 
-  static constexpr QPointF kSeal{133, 169};    // beside the stamp, on the sealed seal
-  static constexpr QPointF kFlap{125, 130};    // the closed flap over the pocket
-  static constexpr QPointF kLining{44, 102};   // just above the envelope's top edge
-  static constexpr QPointF kCard{60, 40};      // where the risen card stands
-  static constexpr QPointF kHeart{125, 70};    // the offered heart
+  static constexpr QPointF kSeal{133, 169};   // beside the stamp, on the sealed seal
+  static constexpr QPointF kFlap{125, 130};   // the closed flap over the pocket
+  static constexpr QPointF kLining{44, 102};  // just above the envelope's top edge
+  static constexpr QPointF kCard{60, 40};     // where the risen card stands
+  static constexpr QPointF kHeart{125, 70};   // the offered heart
 };
 
 TEST_F(LoveNoteViewTest, TheHeartOffersTheNoteAndTheEnvelopeOpensOnItsTimeline) {
@@ -92,7 +92,8 @@ TEST_F(LoveNoteViewTest, AtTwiceTheScaleTheHeartIsDrawnWhereItTakesClicks) {
       if (near(image.pixelColor(x, y), 0.8, 0.3, 0.26, 0.2)) heart |= QRect(x, y, 1, 1);
   ASSERT_FALSE(heart.isEmpty());
   const QRectF square(LoveNoteLayout::heart.topLeft() * 2, LoveNoteLayout::heart.size() * 2);
-  EXPECT_TRUE(square.contains(QRectF(heart))) << heart.x() << "," << heart.y() << " " << heart.width() << "x" << heart.height();
+  EXPECT_TRUE(square.contains(QRectF(heart)))
+      << heart.x() << "," << heart.y() << " " << heart.width() << "x" << heart.height();
   EXPECT_GT(heart.width(), 40);  // the 32-point heart, not a quarter of it
 
   auto& window = mistletoe->notePanel()->window();

@@ -49,9 +49,9 @@ class MistletoePageTest : public test::MistletoeTest {
 
 TEST_F(MistletoePageTest, EveryRowAsTheUserReadsItWithTheBlurbOfTheirScreens) {
   show();
-  for (const char* label : {"Notch mistletoe", "Size", "Small", "Medium", "Large", "Hearts", "When your pointer rests below",
-                            "Love note reminders", "A heart every couple of hours", "In front of windows",
-                            "When off, your windows cover it", "Show a love note reminder now"})
+  for (const char* label : {"Notch mistletoe", "Size", "Small", "Medium", "Large", "Hearts",
+                            "When your pointer rests below", "Love note reminders", "A heart every couple of hours",
+                            "In front of windows", "When off, your windows cover it", "Show a love note reminder now"})
     EXPECT_TRUE(has(label)) << label;
   EXPECT_TRUE(has("Mistletoe hanging from your menu bar, with gentle reminders to show your loved ones some love."));
   screens.set({screen("main", {0, 0, 1600, 1000}, 60), notched()});

@@ -55,7 +55,8 @@ TEST_F(StockingRigTest, WideNamesShrinkUntilTheyFitOrReachTheFloor) {
   struct Case {
     double side;
     const char* name;
-  } cases[] = {{110, "WWWWWWWWW"}, {110, "WWWWWWWWWW"}, {92, "MMMMMMM"}, {132, "MMMMMMMM"}, {132, "Anna"}, {92, "Bartholom"}};
+  } cases[] = {{110, "WWWWWWWWW"}, {110, "WWWWWWWWWW"}, {92, "MMMMMMM"},
+               {132, "MMMMMMMM"},  {132, "Anna"},       {92, "Bartholom"}};
   for (const auto& c : cases) {
     const auto plate = StockingRig::plateFor(c.name, c.side);
     ASSERT_TRUE(plate);
@@ -66,8 +67,10 @@ TEST_F(StockingRigTest, WideNamesShrinkUntilTheyFitOrReachTheFloor) {
     const auto fits = [&](double f) { return widthOf(c.name, f) + 0.64 * h <= 0.66 * s; };
     SCOPED_TRACE(c.name);
     EXPECT_LE(plate->fontSize, start);
-    if (start <= floor) EXPECT_EQ(plate->fontSize, start);  // never shrunk from at or below the floor
-    else EXPECT_GE(plate->fontSize, floor);
+    if (start <= floor)
+      EXPECT_EQ(plate->fontSize, start);  // never shrunk from at or below the floor
+    else
+      EXPECT_GE(plate->fontSize, floor);
     // It stopped at the first size that fits, or at the floor.
     if (plate->fontSize < start) {
       EXPECT_FALSE(fits(plate->fontSize + 0.5));

@@ -33,8 +33,7 @@ TEST(StockingRow, HomesFillTheRowFromTheRightOrBesideTheTrayIcon) {
   } cases[] = {
       {"three medium", {110, 110, 110}, {none, none, none}, none, {1113.78, 1229.78, 1345.78}},
       {"beside the icon", {110, 110, 110}, {none, none, none}, 1200, {685.78, 801.78, 917.78}},
-      {"icon too near the left: ignored", std::vector<double>(9, 132), std::vector<std::optional<double>>(9), 1200,
-       {}},
+      {"icon too near the left: ignored", std::vector<double>(9, 132), std::vector<std::optional<double>>(9), 1200, {}},
       {"every size", {92, 110, 132}, {none, none, none}, none, {1102.616, 1207.78, 1332.536}},
       {"spot 0 and spot 1 on large", {132, 132}, {0.0, 1.0}, none, {33, 1341}},
       {"spots past both ends clamp", {92, 92}, {-3.0, 7.5}, none, {23, 1371}},
@@ -54,8 +53,8 @@ TEST(StockingRow, HomesFillTheRowFromTheRightOrBesideTheTrayIcon) {
     for (size_t i = 0; i < homes.size(); ++i) EXPECT_NEAR(homes[i], c.homes[i], 1e-9) << i;
   }
   // Each display measures the icon from its own left edge.
-  const auto second = StockingsController::homes({110}, {none}, QRectF(1440, 0, 1440, 900),
-                                                 QRectF(1440, 0, 1440, 876), 1200 + 1440);
+  const auto second =
+      StockingsController::homes({110}, {none}, QRectF(1440, 0, 1440, 900), QRectF(1440, 0, 1440, 876), 1200 + 1440);
   EXPECT_NEAR(second[0], 984 - 110 + 43.78, 1e-9);
 }
 

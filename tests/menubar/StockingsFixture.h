@@ -19,7 +19,10 @@ class StockingsTest : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    static const bool fonts = [] { Fonts::registerFonts(); return true; }();
+    static const bool fonts = [] {
+      Fonts::registerFonts();
+      return true;
+    }();
     (void)fonts;
     defaults = Defaults::inMemory();
     Displays::useDefaults(defaults.get());

@@ -35,7 +35,8 @@ class StockingsPageTest : public test::PageTest {
   void hang(int n) {
     Stockings list;
     for (int i = 0; i < n; ++i)
-      list.push_back(Stocking{QUuid::createUuid(), "Kid" + QString::number(i), "st_nordic", 0.1 * i, StockingSize::small});
+      list.push_back(
+          Stocking{QUuid::createUuid(), "Kid" + QString::number(i), "st_nordic", 0.1 * i, StockingSize::small});
     store->stockings.set(list);
   }
   std::vector<ui::TextFieldNode*> fields() {
@@ -90,7 +91,8 @@ TEST_F(StockingsPageTest, RemovedMessagesNameTheStockingWhenItHasAName) {
     const char* message;
   } cases[] = {{"Anna ", "Anna\u2019s stocking removed"}, {"", "Stocking removed"}, {"  \t", "Stocking removed"}};
   for (const auto& c : cases)
-    EXPECT_EQ(removedMessage(Stocking{QUuid::createUuid(), c.name, "st_classic", {}, {}}), QString::fromUtf8(c.message));
+    EXPECT_EQ(removedMessage(Stocking{QUuid::createUuid(), c.name, "st_classic", {}, {}}),
+              QString::fromUtf8(c.message));
 }
 
 TEST_F(StockingsPageTest, AddingCountsUpToTenWhereTheLimitLineTakesTheButtonsPlace) {

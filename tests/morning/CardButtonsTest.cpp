@@ -14,7 +14,10 @@ class CardButtonsTest : public test::ComponentTest {
     CardButtonActions a;
     a.ours = ours;
     a.onMakeOwn = [this] { ++madeOwn; };
-    a.onSave = [this] { ++saves; return saveWorks; };
+    a.onSave = [this] {
+      ++saves;
+      return saveWorks;
+    };
     a.onVideo = [this](std::function<void(bool)> done) { videoDone.push_back(std::move(done)); };
     a.onShare = [this] { ++shares; };
     a.onDone = [this] { ++dones; };

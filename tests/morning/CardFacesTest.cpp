@@ -2,8 +2,8 @@
 
 #include "CardFixture.h"
 #include "components/TextRecorder.h"
-#include "platform/ui/Stage.h"
 #include "morning/CardSpread.h"
+#include "platform/ui/Stage.h"
 
 namespace bk {
 namespace {
@@ -68,8 +68,11 @@ TEST_F(CardFacesTest, FoilLetteringStandsWhereEachDesignPutsIt) {
   const struct {
     CardDesign design;
     std::optional<double> centre;
-  } cases[] = {{CardDesign::cottage, 127}, {CardDesign::pines, 99}, {CardDesign::ornaments, 439},
-               {CardDesign::window, std::nullopt}, {CardDesign::workshop, std::nullopt}};
+  } cases[] = {{CardDesign::cottage, 127},
+               {CardDesign::pines, 99},
+               {CardDesign::ornaments, 439},
+               {CardDesign::window, std::nullopt},
+               {CardDesign::workshop, std::nullopt}};
   for (const auto& k : cases) {
     const auto rows = drawnRows(renderFace(CardFoilWords(c, k.design), kPageSize));
     ASSERT_EQ(rows.has_value(), k.centre.has_value()) << rawText(k.design).toStdString();

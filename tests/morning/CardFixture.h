@@ -16,7 +16,10 @@ class CardTest : public VirtualTimeTest {
  protected:
   void SetUp() override {
     VirtualTimeTest::SetUp();
-    static const bool fonts = [] { Fonts::registerFonts(); return true; }();
+    static const bool fonts = [] {
+      Fonts::registerFonts();
+      return true;
+    }();
     (void)fonts;
     hidden.clear();
     ui::setPictureSource([this](const QString& name) {

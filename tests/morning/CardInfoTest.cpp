@@ -112,7 +112,8 @@ TEST_F(CardInfoTest, PhotosComeFromTheShelfInOrderSkippingLostFiles) {
   EXPECT_GT(fewer.photos[1].pixelColor(10, 10).blue(), 200);
 
   // The user's own pick, in the order picked; an id without a photo is passed over.
-  store->cardPhotoIDs.set({six[4].id.toString(QUuid::WithoutBraces).toUpper(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+  store->cardPhotoIDs.set({six[4].id.toString(QUuid::WithoutBraces).toUpper(),
+                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
                            six[0].id.toString(QUuid::WithoutBraces).toUpper()});
   store->cardPhotosPicked.set(true);
   const CardInfo theirs = CardInfo::theirs(*store);

@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "CardFixture.h"
 #include "morning/Keepsake.h"
@@ -164,7 +164,9 @@ TEST_F(CardVideoTest, AFrameThatCannotBeDrawnStopsTheWriterAndRemovesItsFile) {
         f.fill(Qt::darkGreen);
         return i == 30 ? QImage() : f;
       },
-      [&](bool ok, const QString& error) { outcomes.push_back({ok, error}); });
+      [&](bool ok, const QString& error) {
+        outcomes.push_back({ok, error});
+      });
   ASSERT_TRUE(test::waitUntil([&] { return !outcomes.empty(); }));
   QCoreApplication::processEvents();
   ASSERT_EQ(outcomes.size(), 1u);

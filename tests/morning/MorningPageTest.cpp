@@ -4,8 +4,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPaintEngine>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <map>
 
@@ -64,9 +64,12 @@ class MorningPageTest : public test::ComponentTest {
     store->opened.set({25, 22});
   }
   void showPage(std::function<View()> page = [] { return MorningPage(); }) {
-    show([this, page] {
-      return page().environment([this](Environment& e) { e.openDay = [this](int day) { openedDays.push_back(day); }; });
-    }, {412, 1600});
+    show(
+        [this, page] {
+          return page().environment(
+              [this](Environment& e) { e.openDay = [this](int day) { openedDays.push_back(day); }; });
+        },
+        {412, 1600});
   }
   QStringList texts() {
     refresh();
@@ -90,7 +93,8 @@ class MorningPageTest : public test::ComponentTest {
   }
   void garland(int n) {
     Photos photos;
-    for (int i = 0; i < n; ++i) photos.push_back({QUuid::createUuid(), QString("missing%1.jpg").arg(i), PhotoShape::square});
+    for (int i = 0; i < n; ++i)
+      photos.push_back({QUuid::createUuid(), QString("missing%1.jpg").arg(i), PhotoShape::square});
     store->photos.set(photos);
   }
   QStringList photoLabels() const {
@@ -280,7 +284,8 @@ TEST_F(MorningPageTest, PlayingBringsTheDoorBackThenChoosesTheCardThenAsks) {
 TEST_F(MorningPageTest, SignaturePlaceholderFallsBackToTheHousehold) {
   struct Case {
     QString last, first, hint;
-  } cases[] = {{"Jones", "Ann", "The Joneses"}, {"  ", "Ann", "Ann"}, {"", " \t", "The Smiths"}, {"Birch", "", "The Birches"}};
+  } cases[] = {
+      {"Jones", "Ann", "The Joneses"}, {"  ", "Ann", "Ann"}, {"", " \t", "The Smiths"}, {"Birch", "", "The Birches"}};
   for (const auto& c : cases) {
     store->lastName.set(c.last);
     store->yourName.set(c.first);
@@ -325,8 +330,10 @@ TEST_F(MorningPageTest, WordsAreCutByCharactersWhenTypedOrPasted) {
   auto paste = [](QWidget* e, const QString& s) {
     QApplication::clipboard()->setText(s);
     e->setFocus();
-    if (auto* line = qobject_cast<QLineEdit*>(e)) line->selectAll();
-    else static_cast<QPlainTextEdit*>(e)->selectAll();
+    if (auto* line = qobject_cast<QLineEdit*>(e))
+      line->selectAll();
+    else
+      static_cast<QPlainTextEdit*>(e)->selectAll();
     QKeyEvent k(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "v");
     QApplication::sendEvent(e, &k);
     RunLoop::drain();

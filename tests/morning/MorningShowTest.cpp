@@ -178,9 +178,8 @@ TEST_F(MorningShowTest, TheTimetableRaisesAndLowersTheFlags) {
     bool greeting;  // the greeting is showing (model opacity)
     bool keepsake;
   } checks[] = {
-      {0.5, false, false, false},  {0.7, true, true, false},    {5.3, true, true, false},
-      {5.5, false, false, false},  {16.9, false, false, false}, {17.1, true, false, false},
-      {20.7, true, false, true},   {21.1, false, false, true},
+      {0.5, false, false, false},  {0.7, true, true, false},   {5.3, true, true, false},  {5.5, false, false, false},
+      {16.9, false, false, false}, {17.1, true, false, false}, {20.7, true, false, true}, {21.1, false, false, true},
   };
   double now = 0;
   for (const auto& c : checks) {
@@ -317,8 +316,10 @@ TEST_F(MorningShowTest, DoneOpensThePresentsWhenThePileShowsGifts) {
     double ends;
   } cases[] = {{true, true, 7.0}, {false, true, 0.3}, {true, false, 0.3}};
   for (const auto& c : cases) {
-    if (c.gifts) store->gifts.set({GiftItem{}});
-    else store->gifts.set({});
+    if (c.gifts)
+      store->gifts.set({GiftItem{}});
+    else
+      store->gifts.set({});
     store->opened.set(c.pileOpen ? DaySet{Day::morning, Day::gifts} : DaySet{Day::morning});
     playTo(Times::offerKeep + 0.1);
     ASSERT_NE(show->cardPanel(), nullptr);

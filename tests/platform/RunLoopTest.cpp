@@ -47,7 +47,8 @@ TEST(RunLoopRealTime, ATaskWithRoomToWaitSharesTheWakeOfOneQueuedAfterIt) {
   QCoreApplication app(argc, argv);
   const double t0 = Clock::media();
   double ranA = -1, ranB = -1;
-  RunLoop::after(0.2, [&] { ranA = Clock::media() - t0; }, 0.5);
+  RunLoop::after(
+      0.2, [&] { ranA = Clock::media() - t0; }, 0.5);
   RunLoop::after(0.4, [&] { ranB = Clock::media() - t0; });
   while ((ranA < 0 || ranB < 0) && Clock::media() - t0 < 20) app.processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_GE(ranA, 0.4 - 1e-3) << "ran in a wake of its own";

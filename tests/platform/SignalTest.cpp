@@ -40,7 +40,8 @@ TEST(SignalTest, NotificationsReachObserversOfTheirNameOnly) {
 TEST(SignalTest, ANotificationCarriesItsObjectToObserversThatTakeOne) {
   std::vector<QVariant> seen;
   int plain = 0;
-  auto withObject = Notifications::observe("BrambleknotStockingsPageShown", [&](const QVariant& v) { seen.push_back(v); });
+  auto withObject =
+      Notifications::observe("BrambleknotStockingsPageShown", [&](const QVariant& v) { seen.push_back(v); });
   auto without = Notifications::observe("BrambleknotStockingsPageShown", [&] { ++plain; });
   Notifications::post("BrambleknotStockingsPageShown", QVariant(true));
   Notifications::post("BrambleknotStockingsPageShown");

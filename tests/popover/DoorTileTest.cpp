@@ -1,6 +1,6 @@
 // The door tiles: their states, tooltips and labels, and what a click does.
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 
 #include "PopoverTest.h"
 #include "popover/DoorGrid.h"
@@ -31,7 +31,11 @@ TEST_F(DoorTileTest, StatesTooltipsAndLabelsUseTheDoorNumberNotTheId) {
            Case{"2025-12-03T10:00:00", {1}, 6, DoorState::ready, "Open door 3", "Day 3, ready to open"},
            Case{"2025-12-01T10:00:00", {1}, 6, DoorState::locked, "", "Day 3, closed door"},
            Case{"2025-12-03T10:00:00", {1, 6}, 6, DoorState::open, "Day 3: Countdown", "Day 3, Countdown"},
-           Case{"2025-12-03T10:00:00", {1}, 25, DoorState::lockedLast, "Opens once every other door is open",
+           Case{"2025-12-03T10:00:00",
+                {1},
+                25,
+                DoorState::lockedLast,
+                "Opens once every other door is open",
                 "Day 25, opens once every other door is open"},
            Case{"2025-12-24T10:00:00", first24, 25, DoorState::ready, "Open door 25", "Day 25, ready to open"},
        }) {
@@ -71,7 +75,10 @@ TEST_F(DoorTileTest, ClickingAnOpenDoorGoesToItsPageWithoutHidingIt) {
 TEST_F(DoorTileTest, AnOpenDoorWithoutAPageHidesOrShowsItsDecoration) {
   start("2025-12-03T10:00:00", {1, 6});
   ui::Stage tile;
-  tile.setRoot([this] { return DoorTile(*store, 6, [](int) { return false; }, [](int) {}, false); });
+  tile.setRoot([this] {
+    return DoorTile(
+        *store, 6, [](int) { return false; }, [](int) {}, false);
+  });
   tile.layout({60, 90});
   tile.pointerPressed({30, 45});
   tile.pointerReleased({30, 45});
@@ -103,8 +110,10 @@ TEST_F(DoorTileTest, LockedDoorsRattleUnlessMotionIsReduced) {
     clickDoor(3);  // id 6, locked on the first day once door 1 is open
     // A twelfth of the way into the shake, the door is near its widest swing.
     settle(0.035);
-    if (reduceMotion) EXPECT_EQ(shift(), rest);
-    else EXPECT_NEAR(shift() - rest, 4 * (1 - 1.0 / 12), 0.3);
+    if (reduceMotion)
+      EXPECT_EQ(shift(), rest);
+    else
+      EXPECT_NEAR(shift() - rest, 4 * (1 - 1.0 / 12), 0.3);
     settle(0.5);
     EXPECT_EQ(shift(), rest);
     EXPECT_EQ(store->opened(), opened);
@@ -186,7 +195,8 @@ class DoorSwingTest : public test::PopoverTest {
     int hits = 0, n = 0;
     for (int x = int(c.x - d.w / 2) + 1; x < int(c.x + d.w / 2); ++x, ++n) {
       const QColor got = img.pixelColor(x, y);
-      if (std::abs(got.red() - want.red()) < 8 && std::abs(got.green() - want.green()) < 8 && std::abs(got.blue() - want.blue()) < 8)
+      if (std::abs(got.red() - want.red()) < 8 && std::abs(got.green() - want.green()) < 8 &&
+          std::abs(got.blue() - want.blue()) < 8)
         ++hits;
     }
     return double(hits) / n;

@@ -16,9 +16,9 @@ TEST_F(HeaderTest, UntilMidnightRoundsUpToWholeMinutes) {
     const char* now;
     const char* text;
   };
-  for (const Case& c : {Case{"2025-12-05T23:59:30", "less than a minute"}, Case{"2025-12-05T22:00:00", "2h"},
-                        Case{"2025-12-05T21:47:10", "2h 13m"}, Case{"2025-12-05T23:15:00", "45m"},
-                        Case{"2025-12-05T23:58:30", "2m"}}) {
+  for (const Case& c :
+       {Case{"2025-12-05T23:59:30", "less than a minute"}, Case{"2025-12-05T22:00:00", "2h"},
+        Case{"2025-12-05T21:47:10", "2h 13m"}, Case{"2025-12-05T23:15:00", "45m"}, Case{"2025-12-05T23:58:30", "2m"}}) {
     startAt(c.now, "Europe/London");
     EXPECT_EQ(untilMidnight(Clock::now(), QTimeZone("Europe/London")), c.text) << c.now;
   }

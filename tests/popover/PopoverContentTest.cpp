@@ -5,12 +5,12 @@
 #include <QPainter>
 
 #include "PopoverTest.h"
-#include "platform/ui/Interaction.h"
-#include "popover/Look.h"
-#include "platform/Notifications.h"
-#include "popover/DoorGrid.h"
 #include "components/Palette.h"
+#include "platform/Notifications.h"
 #include "platform/ui/Host.h"
+#include "platform/ui/Interaction.h"
+#include "popover/DoorGrid.h"
+#include "popover/Look.h"
 
 using namespace bk;
 using namespace bk::popover;
@@ -138,7 +138,7 @@ TEST_F(PopoverContentTest, TheNameFieldsCutLongNamesAtOnce) {
   std::vector<ui::TextFieldNode*> fields;
   for (ui::Node* n : stage.fields()) fields.push_back(static_cast<ui::TextFieldNode*>(n));
   ASSERT_EQ(fields.size(), 2u);
-  fields[0]->text.set(QString(30, 'a'));  // typed or pasted
+  fields[0]->text.set(QString(30, 'a'));                  // typed or pasted
   fields[1]->text.set(QString("Montgomery-Smithson-Q"));  // 21: the field keeps it
   settle();
   fields.clear();
@@ -276,10 +276,10 @@ TEST_F(PopoverLookTest, TheThemeChoosesTheSchemeWhateverTheSystemSays) {
     ui::ColorScheme system;
     QColor body;
   };
-  for (const Case& c : {Case{AppTheme::automatic, ui::ColorScheme::light, snow},
-                        Case{AppTheme::automatic, ui::ColorScheme::dark, night},
-                        Case{AppTheme::dark, ui::ColorScheme::light, night},
-                        Case{AppTheme::light, ui::ColorScheme::dark, snow}}) {
+  for (const Case& c :
+       {Case{AppTheme::automatic, ui::ColorScheme::light, snow},
+        Case{AppTheme::automatic, ui::ColorScheme::dark, night}, Case{AppTheme::dark, ui::ColorScheme::light, night},
+        Case{AppTheme::light, ui::ColorScheme::dark, snow}}) {
     env.colorScheme = c.system;
     restart("2025-12-03T10:00:00", {1});
     store->theme.set(c.theme);

@@ -10,9 +10,9 @@
 #include "platform/ui/Stage.h"
 #include "popover/DoorLayout.h"
 #include "popover/PopoverContent.h"
-#include "shell/DecorationRegistry.h"
 #include "popover/PopoverView.h"
 #include "runtime/Fonts.h"
+#include "shell/DecorationRegistry.h"
 #include "store/AdventStore.h"
 
 namespace bk::test {
@@ -38,7 +38,8 @@ class PopoverTest : public VirtualTimeTest {
     for (int d : opened) store->open(d, true);
     store->revealDay.set(std::nullopt);
     RunLoop::advance(5);
-    view = std::make_unique<popover::PopoverView>(*store, decorationDescriptors(), [this](double h) { heights.push_back(h); });
+    view = std::make_unique<popover::PopoverView>(*store, decorationDescriptors(),
+                                                  [this](double h) { heights.push_back(h); });
     stage.setEnvironment(env);
     stage.setRoot(*view);
     rebuildOnChange = store->objectWillChange.connect([this] { stage.invalidate(); });

@@ -15,9 +15,9 @@ namespace {
 // What the SVG renderer we draw with knows. Anything else (clipPath, mask, filter, pattern,
 // marker, symbol, text, CSS styles ...) it skips without a word, and the picture comes out
 // wrong: clips and masks are baked into plain shapes or gradient paint instead.
-const QSet<QString> kDrawn = {"svg",    "g",        "defs",    "title",          "desc",           "metadata",
-                              "path",   "rect",     "circle",  "ellipse",        "line",           "polyline",
-                              "polygon", "use",     "stop",    "linearGradient", "radialGradient"};
+const QSet<QString> kDrawn = {"svg",     "g",    "defs",   "title",          "desc",          "metadata",
+                              "path",    "rect", "circle", "ellipse",        "line",          "polyline",
+                              "polygon", "use",  "stop",   "linearGradient", "radialGradient"};
 const QSet<QString> kIgnored = {"clip-path", "mask", "filter", "style", "class"};
 
 QStringList problemsOf(const QString& path) {
@@ -106,8 +106,8 @@ TEST(ArtSourcesTest, TheCheckFindsWhatTheRendererSkips) {
     ASSERT_TRUE(file.open());
     file.write(c.svg);
     file.close();
-    EXPECT_TRUE(problemsOf(file.fileName()).contains(c.problem)) << c.problem << ": "
-                                                                  << problemsOf(file.fileName()).join(", ").toStdString();
+    EXPECT_TRUE(problemsOf(file.fileName()).contains(c.problem))
+        << c.problem << ": " << problemsOf(file.fileName()).join(", ").toStdString();
   }
 }
 

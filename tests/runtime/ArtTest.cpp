@@ -110,7 +110,7 @@ TEST_F(ArtTest, PictureAtItsDrawnSizeIsHeldReducedAndAloneOnce) {
   write("o_red", 400, 200);
   auto small = Art::picture("o_red", QSizeF(100, 100));
   ASSERT_TRUE(small);
-  EXPECT_EQ(small->size(), QSize(100, 50));  // its aspect kept
+  EXPECT_EQ(small->size(), QSize(100, 50));                     // its aspect kept
   EXPECT_EQ(small->deviceIndependentSize(), QSizeF(400, 200));  // the same picture in points
   EXPECT_EQ(small->format(), QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(small->pixelColor(50, 25), QColor(Qt::red));

@@ -268,8 +268,9 @@ TEST_F(DecorationPanelTest, LoopsRestWhileNobodyCanSeeThePanel) {
       {"an opaque window in front covers it whole", {term, self}, false},
       {"the window behind it", {self, term}, true},
       {"a window covering part of it", {{0x500001, 7, 0, QRectF(80, 480, 300, 300)}, self}, true},
-      {"two windows covering it together", {{0x500001, 7, 0, QRectF(80, 480, 300, 300)},
-                                            {0x500002, 7, 0, QRectF(380, 480, 300, 300)}, self}, false},
+      {"two windows covering it together",
+       {{0x500001, 7, 0, QRectF(80, 480, 300, 300)}, {0x500002, 7, 0, QRectF(380, 480, 300, 300)}, self},
+       false},
       {"a translucent window", {{0x500001, 7, 0, QRectF(80, 480, 600, 300), 0.8}, self}, true},
       {"a dock", {{0x500001, 7, 20, QRectF(80, 480, 600, 300)}, self}, true},
   };
@@ -483,14 +484,16 @@ TEST_P(PanelsDrawnInOneTick, ShowEveryStepOfIt) {
   RunLoop::advance(0.5);
   int steps = 0;
   // Started after the panels' frames: each tick steps it after them.
-  Pacer paint([&](Timer&) {
-    ++steps;
-    const QColor c = steps % 2 ? Qt::green : Qt::blue;
-    a.dot->setBackgroundColor(c);
-    b.dot->setBackgroundColor(c);
-    directFrame.fill(c);
-    direct->present(directFrame, {directFrame.rect()});
-  }, 1.0 / 20, 1.0 / 20, 10);
+  Pacer paint(
+      [&](Timer&) {
+        ++steps;
+        const QColor c = steps % 2 ? Qt::green : Qt::blue;
+        a.dot->setBackgroundColor(c);
+        b.dot->setBackgroundColor(c);
+        directFrame.fill(c);
+        direct->present(directFrame, {directFrame.rect()});
+      },
+      1.0 / 20, 1.0 / 20, 10);
   paint.start();
   for (int k = 0; k < 6; ++k) {
     const int sends = fake::FakePanel::sends;

@@ -54,8 +54,7 @@ TEST_F(DisplaysTest, DockScreenFromTheDockWindowThenTheReservedBandThenTheFirst)
 
 TEST_F(DisplaysTest, ArrangementText) {
   screens.set({screen("DP-1", {0, 0, 1512, 982}, 70), screen("HDMI-1", {1512, -20.5, 1920, 1080})});
-  EXPECT_EQ(Displays::arrangement(),
-            "dock|DP-1=(0.0, 0.0, 1512.0, 982.0);HDMI-1=(1512.0, -20.5, 1920.0, 1080.0)|DP-1");
+  EXPECT_EQ(Displays::arrangement(), "dock|DP-1=(0.0, 0.0, 1512.0, 982.0);HDMI-1=(1512.0, -20.5, 1920.0, 1080.0)|DP-1");
   choose("every");
   EXPECT_EQ(Displays::arrangement().substr(0, 6), "every|");
 }

@@ -31,8 +31,7 @@ class PacerTest : public test::VirtualTimeTest {
 struct Counted {
   int steps = 0;
   Pacer pacer;
-  Counted(double fast, double slow, double grace)
-      : pacer([this](Timer&) { ++steps; }, fast, slow, grace) {}
+  Counted(double fast, double slow, double grace) : pacer([this](Timer&) { ++steps; }, fast, slow, grace) {}
 };
 
 TEST_F(PacerTest, PacersShareOneClockAtTheShortestInterval) {
@@ -181,10 +180,12 @@ TEST_F(PacerTest, PointerNearCountsMarginAndHeldButtons) {
 TEST_F(PacerTest, WakeNearFollowsAStirringPointerNotARestingOne) {
   Pacer* self = nullptr;
   int steps = 0;
-  Pacer p([&](Timer&) {
-    ++steps;
-    self->note(false);
-  }, 1.0 / 60, 0.2, 1);
+  Pacer p(
+      [&](Timer&) {
+        ++steps;
+        self->note(false);
+      },
+      1.0 / 60, 0.2, 1);
   self = &p;
   QRectF rect(100, 100, 200, 100);
   p.wakeNear([&] { return std::vector<QRectF>{rect}; }, 50);

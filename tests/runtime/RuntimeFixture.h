@@ -1,10 +1,10 @@
 #pragma once
 // A desktop of fakes on virtual time: screens, dock, windows, pointer and panels.
 #include "TestSupport.h"
+#include "platform/Defaults.h"
 #include "platform/Workspace.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakePanel.h"
-#include "platform/Defaults.h"
 #include "runtime/Displays.h"
 #include "runtime/DockGeometry.h"
 #include "runtime/DockHiding.h"

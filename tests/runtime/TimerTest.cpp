@@ -107,10 +107,10 @@ TEST_F(TimerTest, ATimerWithToleranceJoinsAWakeAlreadyDueWithinIt) {
   struct Case {
     double after, tolerance, firesAt;
   } cases[] = {
-      {0.04, 0.02, 0.05},   // the beat lies within its tolerance: fires with it
-      {0.04, 0, 0.04},      // no tolerance: on time
-      {0.01, 0.02, 0.01},   // the next beat is further off than its tolerance
-      {0.03, 0.03, 0.04},   // the first wake within it: the timer above, before the beat
+      {0.04, 0.02, 0.05},  // the beat lies within its tolerance: fires with it
+      {0.04, 0, 0.04},     // no tolerance: on time
+      {0.01, 0.02, 0.01},  // the next beat is further off than its tolerance
+      {0.03, 0.03, 0.04},  // the first wake within it: the timer above, before the beat
   };
   std::vector<double> fired(std::size(cases), -1);
   std::vector<std::shared_ptr<Timer>> timers;

@@ -124,7 +124,7 @@ TEST_F(WindowDressingTest, WorkspaceSwitchHidesWindowFollowingPanelsUntilItSettl
   EXPECT_DOUBLE_EQ(other->alpha(), 1);
   RunLoop::advance(0.5);
   WindowSwitchWatcher::shared().spaceChanged();  // a second switch restarts the count
-  follower->setAlpha(1);           // shown during the switch: hidden again at the next check
+  follower->setAlpha(1);                         // shown during the switch: hidden again at the next check
   RunLoop::advance(0.1);
   EXPECT_DOUBLE_EQ(follower->alpha(), 0);
   RunLoop::advance(0.85);

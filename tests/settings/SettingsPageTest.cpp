@@ -25,8 +25,10 @@ Screen screen(const QString& name) {
 TEST(DisplayPickerTest, ListsTheFixedChoicesTheScreensAndAMissingOne) {
   using Options = std::vector<DisplayOption>;
   const std::vector<Screen> two{screen("HDMI-1"), screen("DP-2")};
-  EXPECT_EQ(displayOptions("dock", two),
-            (Options{{"every", "Every display"}, {"dock", "The display with the Dock"}, {"HDMI-1", "HDMI-1"}, {"DP-2", "DP-2"}}));
+  EXPECT_EQ(
+      displayOptions("dock", two),
+      (Options{
+          {"every", "Every display"}, {"dock", "The display with the Dock"}, {"HDMI-1", "HDMI-1"}, {"DP-2", "DP-2"}}));
   EXPECT_EQ(displayOptions("every", two).size(), 4u);
   const Options gone = displayOptions("VGA-1", two);
   EXPECT_EQ(gone.back(), (DisplayOption{"VGA-1", "VGA-1 (not connected)"}));
@@ -155,9 +157,9 @@ TEST_F(SettingsPageTest, LinksCarryTheSystemAndOpenOnlyAnHttpsDownload) {
 
 TEST_F(SettingsPageTest, ThePageSaysWhatItSetsAndTheFooterItsVersion) {
   const QStringList page = texts(VStack(SettingsPage(*store, [] {})));
-  for (const char* t : {"Appearance", "Open when you log in", "Tips on first visit", "See through", "With a shortcut",
-                        "While an app is full screen", "Send feedback", "Website", "Check for updates",
-                        "Start over…", "Quit"})
+  for (const char* t :
+       {"Appearance", "Open when you log in", "Tips on first visit", "See through", "With a shortcut",
+        "While an app is full screen", "Send feedback", "Website", "Check for updates", "Start over…", "Quit"})
     EXPECT_TRUE(page.contains(t)) << t;
   EXPECT_FALSE(page.contains("Show decorations on"));  // one screen, the Dock's display
   EXPECT_TRUE(page.contains("Brambleknot: Christmas " + Updates::current()));
@@ -250,20 +252,23 @@ TEST_F(SettingsPageTest, MenusOpenWholeOverTheirPagesAndCloseOnAClickOutside) {
   } cases[] = {
       {"setups pill",
        [&] {
-         return VStack(HAlign::leading, 12, {Text("Your doors"), Rectangle().fill(Color::black(0.1)).frame(std::nullopt, 200.0),
-                                             HStack({SetupMenu(*store, [] {}), Spacer(), Text("Hide everything")}),
-                                             Text("A line under the pill")})
+         return VStack(HAlign::leading, 12,
+                       {Text("Your doors"), Rectangle().fill(Color::black(0.1)).frame(std::nullopt, 200.0),
+                        HStack({SetupMenu(*store, [] {}), Spacer(), Text("Hide everything")}),
+                        Text("A line under the pill")})
              .padding(16);
        },
        "Switch between your saved setups",
        {"SWITCH TO", "Setup 1", "Setup 2", "Save this look as a setup", "Manage setups"}},
-      {"row menu", [&] { return VStack(HAlign::leading, 12, SetupsPage(*store, Color::white())).padding(16); },
-       "More for this setup", {"Update with what I have now", "Delete"}},
+      {"row menu",
+       [&] { return VStack(HAlign::leading, 12, SetupsPage(*store, Color::white())).padding(16); },
+       "More for this setup",
+       {"Update with what I have now", "Delete"}},
       {"display list",
        [&] {
-         return VStack(HAlign::leading, 12, {DisplayPicker(options, chosen), Text("A caption after the picker"),
-                                             Rectangle().fill(Color::black(0.1)).frame(std::nullopt, 60.0),
-                                             Text("The next row")})
+         return VStack(HAlign::leading, 12,
+                       {DisplayPicker(options, chosen), Text("A caption after the picker"),
+                        Rectangle().fill(Color::black(0.1)).frame(std::nullopt, 60.0), Text("The next row")})
              .padding(16);
        },
        "Show decorations on, The display with the Dock",

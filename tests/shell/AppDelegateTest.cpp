@@ -41,14 +41,14 @@ TEST(FullScreenTest, AWindowOfTheFrontApplicationTheSizeOfAScreen) {
     bool full;
   } cases[] = {
       {42, window(42, {1600, 0, 1920, 1080}), true},
-      {42, window(42, {0, 0, 1599.5, 1000.4}), true},   // within less than a point
-      {42, window(42, {0, 0, 1599, 1000}), false},      // a point narrower
-      {42, window(7, {0, 0, 1600, 1000}), false},       // another process's window
-      {42, window(42, {0, 0, 1600, 1000}, 3), false},   // not an ordinary window
+      {42, window(42, {0, 0, 1599.5, 1000.4}), true},      // within less than a point
+      {42, window(42, {0, 0, 1599, 1000}), false},         // a point narrower
+      {42, window(7, {0, 0, 1600, 1000}), false},          // another process's window
+      {42, window(42, {0, 0, 1600, 1000}, 3), false},      // not an ordinary window
       {42, window(42, {0, 0, 1200, 700}, 3, true), true},  // its state says full screen
       {42, window(7, {0, 0, 1200, 700}, 0, true), false},
-      {99, window(99, {0, 0, 1600, 1000}), false},      // this process itself
-      {0, window(0, {0, 0, 1600, 1000}), false},        // nothing in front
+      {99, window(99, {0, 0, 1600, 1000}), false},               // this process itself
+      {0, window(0, {0, 0, 1600, 1000}), false},                 // nothing in front
       {42, window(42, {0, 0, 1600, 1000}, 0, false, 5), false},  // an overlay the size of the screen
       {42, window(42, {0, 0, 1600, 1000}, 0, true, 5), true},    // unless its state says full screen
   };

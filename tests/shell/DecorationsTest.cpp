@@ -42,7 +42,8 @@ class DecorationContract : public StoreTest, public testing::WithParamInterface<
     WindowDressing::resetForTesting();
     store->wrapWhen.set(WrapWhen::always);
     rows = {decorationDescriptors()[GetParam()]};
-    decorations = std::make_unique<Decorations>(*store, [] { return std::nullopt; }, rows);
+    decorations = std::make_unique<Decorations>(
+        *store, [] { return std::nullopt; }, rows);
   }
   void TearDown() override {
     decorations.reset();
@@ -155,7 +156,8 @@ class PointerPace : public DecorationContract {
   static QPointF beside() {
     QRectF largest;
     for (const auto& p : DecorationPanel::all())
-      if (p->isVisible() && p->displayIndex == 0 && p->frame().width() * p->frame().height() > largest.width() * largest.height())
+      if (p->isVisible() && p->displayIndex == 0 &&
+          p->frame().width() * p->frame().height() > largest.width() * largest.height())
         largest = p->frame();
     const double x = largest.right() + 10 < 1440 ? largest.right() + 10 : largest.left() - 10;
     return {x, largest.center().y()};
@@ -197,9 +199,8 @@ std::vector<std::size_t> rowsOf(std::initializer_list<Day::Id> doors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NearThePointer, PointerPace,
-                         testing::ValuesIn(rowsOf({Day::wreath, Day::lights, Day::mistletoe,
-                                                   Day::garland, Day::snowman, Day::frost,
-                                                   Day::dockGarland, Day::aurora, Day::gifts})),
+                         testing::ValuesIn(rowsOf({Day::wreath, Day::lights, Day::mistletoe, Day::garland, Day::snowman,
+                                                   Day::frost, Day::dockGarland, Day::aurora, Day::gifts})),
                          nameOf);
 
 // Every door has one descriptor with a page; a door that is part of another names one

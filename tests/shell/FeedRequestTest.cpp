@@ -13,10 +13,13 @@ namespace {
 std::optional<QByteArray> fetch(const QUrl& url, int timeoutMs = 20000) {
   std::optional<QByteArray> result;
   QEventLoop loop;
-  FeedRequest::get(url, [&](std::optional<QByteArray> body) {
-    result = std::move(body);
-    loop.quit();
-  }, timeoutMs);
+  FeedRequest::get(
+      url,
+      [&](std::optional<QByteArray> body) {
+        result = std::move(body);
+        loop.quit();
+      },
+      timeoutMs);
   QTimer::singleShot(10000, &loop, &QEventLoop::quit);
   loop.exec();
   return result;

@@ -13,10 +13,10 @@ TEST(PopoverTest, PlacementUnderTheIconAboveABottomTrayAtThePointerAndOnScreen) 
     QPoint pointer;
     QPoint expected;
   } cases[] = {
-      {QRect(1000, 2, 24, 24), {}, QPoint(1012 - 230, 30)},      // top tray: below the icon
+      {QRect(1000, 2, 24, 24), {}, QPoint(1012 - 230, 30)},          // top tray: below the icon
       {QRect(1000, 1050, 24, 24), {}, QPoint(782, 1050 - 4 - 600)},  // bottom tray: above it
-      {QRect(1900, 2, 16, 24), {}, QPoint(1920 - 460, 30)},      // kept on screen at the right
-      {QRect(), QPoint(300, 400), QPoint(70, 404)},              // no tray geometry: at the pointer
+      {QRect(1900, 2, 16, 24), {}, QPoint(1920 - 460, 30)},          // kept on screen at the right
+      {QRect(), QPoint(300, 400), QPoint(70, 404)},                  // no tray geometry: at the pointer
   };
   for (const auto& c : cases) EXPECT_EQ(Popover::placement(c.anchor, c.pointer, size, screen), c.expected);
 

@@ -17,8 +17,8 @@ class TinyServer {
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {
         socket->readAll();
         if (silent) return;
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+        socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                      " X\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
         if (trickleMs <= 0) {
           socket->write(body);
           socket->disconnectFromHost();

@@ -28,7 +28,8 @@ class AuroraControllerTest : public test::StoreTest {
   // Runs the paced loop for `seconds` of virtual time.
   void run(double seconds) { RunLoop::advance(seconds); }
   bool shown(const std::vector<std::unique_ptr<AuroraSky>>& skies) const {
-    return !skies.empty() && std::all_of(skies.begin(), skies.end(), [](const auto& s) { return s->panel->isVisible(); });
+    return !skies.empty() &&
+           std::all_of(skies.begin(), skies.end(), [](const auto& s) { return s->panel->isVisible(); });
   }
   bool anyShown() const {
     for (const auto* skies : {&lights->backs(), &lights->fronts()})
@@ -96,7 +97,9 @@ TEST_F(AuroraControllerTest, OnlyKeyInputsRebuildAndPostponeTheNextFlare) {
       [&] { store->auroraStars.set(false); },
       [&] { store->auroraNightSky.set(false); },
       [&] { reduceMotion(true); },
-      [&] { screens.set({screen("main", {0, 0, 1512, 982}, 60)}); },
+      [&] {
+        screens.set({screen("main", {0, 0, 1512, 982}, 60)});
+      },
   };
   std::string last = lights->built();
   for (size_t i = 0; i < std::size(changes); ++i) {

@@ -59,9 +59,9 @@ class AuroraLightTest : public test::StoreTest {
 TEST_F(AuroraLightTest, LooksAsTheCurtainsDrawnOneByOne) {
   struct Case {
     AuroraColours colours;
-    double at;      // seconds into the drift
-    bool stirred;   // the pointer's patch lit, a flare surging
-    bool faint;     // the front sky, its light at 0.3 over windows
+    double at;     // seconds into the drift
+    bool stirred;  // the pointer's patch lit, a flare surging
+    bool faint;    // the front sky, its light at 0.3 over windows
   };
   for (const Case c : {Case{AuroraColours::green, 37, true, false}, Case{AuroraColours::spectrum, 121, false, false},
                        Case{AuroraColours::violet, 80, true, true}}) {

@@ -48,12 +48,34 @@ class AuroraPageTest : public test::ComponentTest {
 TEST_F(AuroraPageTest, EveryLabelAndNote) {
   showPage();
   const QStringList said = texts();
-  for (const char* t :
-       {"Northern lights", "Northern lights over your desktop and windows, in the colors you like.", "Colors", "Green",
-        "Violet", "Rose", "Spectrum", "Brightness", "Soft", "Medium", "Bright", "How much sky", "A little", "Half", "Most",
-        "Stars", "Twinkling behind the lights", "Night sky", "Darkens the top of your wallpaper", "Pace", "Calm",
-        "Lively", "Flares", "A surge every few minutes", "Stirred by the pointer", "Brighter where your pointer moves",
-        "In front of windows", "Faintly. When off, only over your wallpaper"})
+  for (const char* t : {"Northern lights",
+                        "Northern lights over your desktop and windows, in the colors you like.",
+                        "Colors",
+                        "Green",
+                        "Violet",
+                        "Rose",
+                        "Spectrum",
+                        "Brightness",
+                        "Soft",
+                        "Medium",
+                        "Bright",
+                        "How much sky",
+                        "A little",
+                        "Half",
+                        "Most",
+                        "Stars",
+                        "Twinkling behind the lights",
+                        "Night sky",
+                        "Darkens the top of your wallpaper",
+                        "Pace",
+                        "Calm",
+                        "Lively",
+                        "Flares",
+                        "A surge every few minutes",
+                        "Stirred by the pointer",
+                        "Brighter where your pointer moves",
+                        "In front of windows",
+                        "Faintly. When off, only over your wallpaper"})
     EXPECT_TRUE(said.join(" ").contains(t) || labelled(t)) << t;
   for (const char* t : {"LOOK", "HOW THEY MOVE", "WHERE"}) EXPECT_TRUE(said.contains(t, Qt::CaseInsensitive)) << t;
 }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <set>
 
-#include "platform/layers/GradientLayer.h"
 #include "platform/WindowLevel.h"
+#include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
@@ -28,7 +28,8 @@ TEST(AuroraOptionsTest, EveryCaseHasItsNumbers) {
   // The lively gap between flares runs from about 94.9 to 208.7 s.
   EXPECT_NEAR(150 * flareGapFactor(AuroraPace::lively), 94.87, 0.01);
   EXPECT_NEAR(330 * flareGapFactor(AuroraPace::lively), 208.71, 0.01);
-  for (const char* text : {"Green", "green ", "", "SPECTRUM"}) EXPECT_FALSE(optionFrom<AuroraColours>(std::string_view(text)));
+  for (const char* text : {"Green", "green ", "", "SPECTRUM"})
+    EXPECT_FALSE(optionFrom<AuroraColours>(std::string_view(text)));
   EXPECT_EQ(optionFrom<AuroraPace>(std::string_view("lively")), AuroraPace::lively);
 }
 
@@ -41,8 +42,9 @@ TEST(AuroraOptionsTest, CurtainColoursPerPalette) {
     for (const auto& set : curtains(c)) EXPECT_EQ(set.size(), 2u);
   // Spectrum: rotations of the rainbow by 4, 0 and 2, each ending on its own first colour.
   const auto ring = curtains(AuroraColours::spectrum);
-  const std::vector<QColor> cycle{QColor(255, 95, 130), QColor(255, 170, 80), QColor(250, 235, 110), QColor(90, 255, 150),
-                                  QColor(70, 220, 240), QColor(110, 130, 255), QColor(190, 100, 255), QColor(255, 95, 130)};
+  const std::vector<QColor> cycle{QColor(255, 95, 130),  QColor(255, 170, 80), QColor(250, 235, 110),
+                                  QColor(90, 255, 150),  QColor(70, 220, 240), QColor(110, 130, 255),
+                                  QColor(190, 100, 255), QColor(255, 95, 130)};
   EXPECT_EQ(ring[1], cycle);
   EXPECT_EQ(ring[0].front(), QColor(70, 220, 240));
   EXPECT_EQ(ring[0][3], QColor(255, 95, 130));
@@ -50,8 +52,9 @@ TEST(AuroraOptionsTest, CurtainColoursPerPalette) {
   for (const auto& set : ring) {
     ASSERT_EQ(set.size(), 8u);
     EXPECT_EQ(set.front(), set.back());
-    EXPECT_EQ(std::set<QRgb>({set[0].rgb(), set[1].rgb(), set[2].rgb(), set[3].rgb(), set[4].rgb(), set[5].rgb(),
-                              set[6].rgb()}).size(),
+    EXPECT_EQ(std::set<QRgb>(
+                  {set[0].rgb(), set[1].rgb(), set[2].rgb(), set[3].rgb(), set[4].rgb(), set[5].rgb(), set[6].rgb()})
+                  .size(),
               7u);
   }
 }
@@ -117,8 +120,8 @@ TEST_F(AuroraSkyTest, TheSameStarsOnEveryLayAndForEverySkyOfEqualSize) {
 TEST_F(AuroraSkyTest, CurtainsHangFromTheTopAtTheirShareAndBrightness) {
   AuroraSky sky(WindowLevel::floating);
   const double R = 1.25 * 1600;
-  for (auto [brightness, b] : {std::pair{AuroraBrightness::soft, 0.45}, {AuroraBrightness::medium, 0.72},
-                               {AuroraBrightness::bright, 1.0}}) {
+  for (auto [brightness, b] :
+       {std::pair{AuroraBrightness::soft, 0.45}, {AuroraBrightness::medium, 0.72}, {AuroraBrightness::bright, 1.0}}) {
     SCOPED_TRACE(b);
     store->auroraBrightness.set(brightness);
     sky.lay(*store, QRectF(0, 400, 1600, 601), false, false);
@@ -170,8 +173,8 @@ TEST_F(AuroraSkyTest, SpectrumRunsAcrossAndTwoColourPalettesRunUp) {
     store->auroraColours.set(c);
     sky.lay(*store, QRectF(0, 0, 1440, 540), false, false);
     const bool across = c == AuroraColours::spectrum;
-    for (const GradientLayer* g : {sky.curtains[0]->colour.get(), sky.curtains[2]->colour.get(), sky.flare->colour.get(),
-                                   sky.stir->colour.get()}) {
+    for (const GradientLayer* g : {sky.curtains[0]->colour.get(), sky.curtains[2]->colour.get(),
+                                   sky.flare->colour.get(), sky.stir->colour.get()}) {
       EXPECT_EQ(g->colors().size(), across ? 8u : 2u);
       EXPECT_EQ(g->startPoint(), across ? QPointF(0, 0.5) : QPointF(0.5, 0));
       EXPECT_EQ(g->endPoint(), across ? QPointF(1, 0.5) : QPointF(0.5, 1));

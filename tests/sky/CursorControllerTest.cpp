@@ -22,9 +22,9 @@ using test::CharmTest;
 
 TEST_F(CharmTest, SwingLengthForEveryCharmAndSize) {
   const std::map<CursorStyle, std::array<double, 3>> lengths{
-      {CursorStyle::man, {35.2, 43.2, 52.8}},      {CursorStyle::cane, {32.12, 39.42, 48.18}},
-      {CursorStyle::snowman, {37.4, 45.9, 56.1}},  {CursorStyle::stocking, {37.4, 45.9, 56.1}},
-      {CursorStyle::bell, {36.52, 44.82, 54.78}},  {CursorStyle::wreath, {34.32, 42.12, 51.48}}};
+      {CursorStyle::man, {35.2, 43.2, 52.8}},     {CursorStyle::cane, {32.12, 39.42, 48.18}},
+      {CursorStyle::snowman, {37.4, 45.9, 56.1}}, {CursorStyle::stocking, {37.4, 45.9, 56.1}},
+      {CursorStyle::bell, {36.52, 44.82, 54.78}}, {CursorStyle::wreath, {34.32, 42.12, 51.48}}};
   CursorController& c = shown();
   for (const auto& [style, bySize] : lengths) {
     for (int i = 0; i < 3; ++i) {
@@ -199,7 +199,7 @@ TEST_F(CharmTest, HangingStillStepsSlowlyAndTheNextMoveIsFollowedAtOnce) {
   EXPECT_TRUE(c.ticker().isFast());
   const QPointF now = events.pointerAt - c.screenFrame().topLeft() + c.tail();
   EXPECT_EQ(c.thread()->superlayer()->position(), now);  // the thread hangs from the moved arrow
-  EXPECT_LT(c.bob()->x(), now.x());  // the bob lags, swinging from where it hung
+  EXPECT_LT(c.bob()->x(), now.x());                      // the bob lags, swinging from where it hung
   EXPECT_GT(c.bob()->x(), hung.x());
   // The rest starts again from the move: no fade for four more seconds.
   RunLoop::advance(3.8);

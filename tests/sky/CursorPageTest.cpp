@@ -36,8 +36,7 @@ TEST_F(CursorPageTest, ShowsTheCharmsSizesAndTrailWhateverTheTrailSwitchSays) {
     settle();
     SCOPED_TRACE(trail);
     for (const char* text : {"Pointer charm", "Look", "Charm", "Gingerbread", "Candy cane", "Snowman", "Stocking",
-                             "Bell",
-                             "Wreath", "Size", "Small", "Medium", "Large", "As you move", "Crumbs"})
+                             "Bell", "Wreath", "Size", "Small", "Medium", "Large", "As you move", "Crumbs"})
       EXPECT_TRUE(says(text)) << text;
   }
 }

@@ -43,8 +43,8 @@ Piece pieceOf(const Layer& layer) {
 
 TEST_F(CharmTest, EachCharmShedsItsOwnPiecesColoursAndMotion) {
   const auto crumb = std::vector<QColor>{rgb(0.725, 0.478, 0.271), rgb(0.541, 0.322, 0.157), rgb(0.831, 0.604, 0.361)};
-  const auto sprinkle = std::vector<QColor>{rgb(0.761, 0.227, 0.196), rgb(0.18, 0.49, 0.357), rgb(0.949, 0.722, 0.294),
-                                            Qt::white};
+  const auto sprinkle =
+      std::vector<QColor>{rgb(0.761, 0.227, 0.196), rgb(0.18, 0.49, 0.357), rgb(0.949, 0.722, 0.294), Qt::white};
   const auto needle = std::vector<QColor>{rgb(0.16, 0.43, 0.24), rgb(0.24, 0.55, 0.3), rgb(0.12, 0.35, 0.2)};
   const QColor snow = rgb(0.93, 0.96, 1), gold = rgb(0.97, 0.8, 0.4), pale = rgb(1, 0.92, 0.7);
   struct Kind {
@@ -60,8 +60,10 @@ TEST_F(CharmTest, EachCharmShedsItsOwnPiecesColoursAndMotion) {
   };
   const std::vector<Case> cases{
       {CursorStyle::man, 0.6, 0.95, {{"rod", sprinkle, 4, 4, 1}, {"dot", crumb, 1.6, 3.0, 1}}},
-      {CursorStyle::cane, 0.6, 0.95, {{"star4", {Qt::white}, 2.2, 3.6, 0.45},
-                                      {"dot", {rgb(0.84, 0.16, 0.18), Qt::white}, 1.8, 3.0, 1}}},
+      {CursorStyle::cane,
+       0.6,
+       0.95,
+       {{"star4", {Qt::white}, 2.2, 3.6, 0.45}, {"dot", {rgb(0.84, 0.16, 0.18), Qt::white}, 1.8, 3.0, 1}}},
       {CursorStyle::snowman, 0.9, 1.3, {{"flake", {snow}, 2.4, 3.8, 0.22}, {"dot", {snow}, 1.6, 2.6, 0.22}}},
       {CursorStyle::stocking, 0.8, 1.1, {{"star5", {gold, pale}, 2.4, 3.8, 0.4}}},
       {CursorStyle::bell, 0.7, 1.0, {{"star4", {gold}, 2.4, 4.2, 0.35}, {"dot", {pale}, 1.2, 2.0, 0.35}}},
@@ -126,8 +128,10 @@ TEST_F(CharmTest, CrumbsStayOpaqueUntilFiveEighthsOfTheirLifeThenFadeAndGo) {
     RunLoop::advance(1.0 / 60);
     if (c.crumbs().empty()) break;
     const double left = c.crumbs()[0].life / total;
-    if (left >= 0.625) EXPECT_EQ(layer->opacity(), 1);
-    else EXPECT_LT(layer->opacity(), lastOpacity);
+    if (left >= 0.625)
+      EXPECT_EQ(layer->opacity(), 1);
+    else
+      EXPECT_LT(layer->opacity(), lastOpacity);
     EXPECT_NEAR(layer->opacity(), std::min(1.0, 1.6 * left), 1e-9);
     lastOpacity = layer->opacity();
   }

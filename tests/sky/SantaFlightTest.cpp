@@ -84,12 +84,10 @@ TEST_F(SantaTest, ChangingTheIntervalReschedulesWithoutFlyingAndThePageNamesTheS
   s->refresh();
   EXPECT_FALSE(s->flying());
   EXPECT_EQ(s->nextFlight(), utc("2025-12-01T11:15:00Z"));
-  EXPECT_EQ(nextFlightLine(store->santaEvery(), Clock::now()),
-            "Next flight at " + hoursAndMinutes(QTime(11, 15)));
+  EXPECT_EQ(nextFlightLine(store->santaEvery(), Clock::now()), "Next flight at " + hoursAndMinutes(QTime(11, 15)));
   // A half-hour zone shows half past the local hour for "Hourly".
   startAt("2025-12-01T11:07:00", "Asia/Kolkata");
-  EXPECT_EQ(nextFlightLine(SantaEvery::hour, Clock::now()),
-            "Next flight at " + hoursAndMinutes(QTime(11, 30)));
+  EXPECT_EQ(nextFlightLine(SantaEvery::hour, Clock::now()), "Next flight at " + hoursAndMinutes(QTime(11, 30)));
 }
 
 TEST_F(SantaTest, FlightLevelFollowsThePageTheShowAndInFront) {
@@ -107,7 +105,7 @@ TEST_F(SantaTest, FlightLevelFollowsThePageTheShowAndInFront) {
     store->morningPlaying.set(c.morning);
     store->santaInFront.set(c.inFront);
     twoScreens();
-  auto s = santa(1);  // no drops
+    auto s = santa(1);  // no drops
     s->refresh();
     if (!c.editing) fly(*s);  // a page open as he shows sends him at once
     ASSERT_TRUE(s->flying());
@@ -225,8 +223,9 @@ TEST_F(SantaTest, HarnessAndClothKeyFramesLoopWithTheGallopAndTheRipple) {
             std::get<QPainterPath>(traces->values.back()).elementCount());
   const auto mid = ReindeerTeam::harnessPaths(ReindeerTeam::middles(1), 1, 0.23).first;
   const QPointF rear0 = mid.elementAt(3);  // end of the first curve: reindeer 0's rear
-  const QPointF expected = ReindeerTeam::middles(1)[0] + QPointF(97.0 / 400 * (-24 * std::cos(0.06) + 55 * std::sin(0.06)),
-                                                                 97.0 / 400 * (-24 * std::sin(0.06) - 55 * std::cos(0.06)) + 4);
+  const QPointF expected =
+      ReindeerTeam::middles(1)[0] + QPointF(97.0 / 400 * (-24 * std::cos(0.06) + 55 * std::sin(0.06)),
+                                            97.0 / 400 * (-24 * std::sin(0.06) - 55 * std::cos(0.06)) + 4);
   EXPECT_NEAR(rear0.x(), expected.x(), 1e-6);
   EXPECT_NEAR(rear0.y(), expected.y(), 1e-6);
 }
@@ -279,9 +278,9 @@ TEST(SantaBannerLine, DatesAndNames) {
   };
   for (const auto& c : cases) {
     const QDateTime local = QDateTime::fromString(c.date, Qt::ISODate);
-    Clock::useVirtual(Date{double(QDateTime(local.date(), local.time(), QTimeZone("America/Chicago"))
-                                      .toMSecsSinceEpoch()) / 1000},
-                      "America/Chicago");
+    Clock::useVirtual(
+        Date{double(QDateTime(local.date(), local.time(), QTimeZone("America/Chicago")).toMSecsSinceEpoch()) / 1000},
+        "America/Chicago");
     EXPECT_EQ(SantaBanner::bannerLine(Clock::now(), AdventStore::household(c.name)), c.line) << c.date;
   }
   Clock::useReal();

@@ -39,7 +39,8 @@ class SantaPageTest : public test::ComponentTest {
     while (!stack.empty()) {
       ui::Node* n = stack.back();
       stack.pop_back();
-      if (auto* b = dynamic_cast<ui::ButtonNode*>(n); b && (!last || stage.absoluteFrame(b).y > stage.absoluteFrame(last).y))
+      if (auto* b = dynamic_cast<ui::ButtonNode*>(n);
+          b && (!last || stage.absoluteFrame(b).y > stage.absoluteFrame(last).y))
         last = b;
       for (auto& c : n->children) stack.push_back(c.get());
     }
@@ -48,10 +49,27 @@ class SantaPageTest : public test::ComponentTest {
 };
 
 TEST_F(SantaPageTest, LabelsAndChoices) {
-  for (const char* text : {"Santa flyby", "Santa flies across your screen",
-                           "Size", "Small", "Medium", "Large", "Speed", "Gentle", "Steady", "Quick", "Sparkle trail",
-                           "Gold sparkles behind the sleigh", "In front of windows", "When off, your windows cover him",
-                           "When he flies", "How often", "15 min", "30 min", "Hourly", "2 hours", "Next flight at ",
+  for (const char* text : {"Santa flyby",
+                           "Santa flies across your screen",
+                           "Size",
+                           "Small",
+                           "Medium",
+                           "Large",
+                           "Speed",
+                           "Gentle",
+                           "Steady",
+                           "Quick",
+                           "Sparkle trail",
+                           "Gold sparkles behind the sleigh",
+                           "In front of windows",
+                           "When off, your windows cover him",
+                           "When he flies",
+                           "How often",
+                           "15 min",
+                           "30 min",
+                           "Hourly",
+                           "2 hours",
+                           "Next flight at ",
                            "Fly past now"})
     EXPECT_TRUE(shows(text)) << text;
   EXPECT_EQ(selectedLabels(), (std::vector<QString>{"Medium", "Steady", "Hourly"}));

@@ -45,7 +45,7 @@ TEST_F(SantaPresentTest, TakesClicksOnlyOverTheLowerMiddleOfTheBox) {
       {QPointF(box.center().x(), box.bottom() - 0.05 * box.height()), false},  // the top 12 %
       {QPointF(box.left() + 0.03 * box.width(), box.center().y()), false},     // the outer 6 %
       {QPointF(box.right() - 0.03 * box.width(), box.center().y()), false},
-      {QPointF(105, 105), false},  // elsewhere in the panel
+      {QPointF(105, 105), false},                    // elsewhere in the panel
       {QPointF(box.center().x(), box.top()), true},  // the bottom edge counts
   };
   for (const auto& c : cases) EXPECT_EQ(clickableAt(*p, c.at), c.clickable) << c.at.x() << "," << c.at.y();

@@ -13,7 +13,8 @@ namespace {
 // at once, and pieces put straight on screen land where they are told to.
 class ScreenPanel final : public Panel {
  public:
-  ScreenPanel(const QRectF& frame, bool clickThrough, int level) : frame_(frame), level_(level), ignores_(clickThrough) {
+  ScreenPanel(const QRectF& frame, bool clickThrough, int level)
+      : frame_(frame), level_(level), ignores_(clickThrough) {
     resize();
   }
   QRectF frame() const override { return frame_; }
@@ -77,7 +78,8 @@ class SnowCanvasTest : public SnowTest, public ::testing::WithParamInterface<boo
  protected:
   void SetUp() override {
     SnowTest::SetUp();
-    Panel::setFactory([](const QRectF& f, bool click, int level) { return std::make_unique<ScreenPanel>(f, click, level); });
+    Panel::setFactory(
+        [](const QRectF& f, bool click, int level) { return std::make_unique<ScreenPanel>(f, click, level); });
   }
   static ScreenPanel& window(SnowController& s) { return static_cast<ScreenPanel&>(s.panel()->window()); }
   // Every pixel on screen is what a full repaint would draw.

@@ -10,11 +10,11 @@ using SnowSurfacesTest = SnowTest;
 
 // Windows on the 1440 x 900 display (y down from the top); the Dock band is 60 high.
 TEST_F(SnowSurfacesTest, WhichWindowTopsCatchSnow) {
-  addWindow(1, {100, 200, 600, 300});    // plain
-  addWindow(2, {800, 100, 100, 300});    // 100 wide: too narrow
-  addWindow(3, {800, 825, 400, 60});     // too short
-  addWindow(4, {900, 440, 400, 200});    // top 460 up: fine
-  addWindow(5, {300, 830, 400, 90});     // top 70 up, within 20 of the Dock band
+  addWindow(1, {100, 200, 600, 300});  // plain
+  addWindow(2, {800, 100, 100, 300});  // 100 wide: too narrow
+  addWindow(3, {800, 825, 400, 60});   // too short
+  addWindow(4, {900, 440, 400, 200});  // top 460 up: fine
+  addWindow(5, {300, 830, 400, 90});   // top 70 up, within 20 of the Dock band
   makeSnow();
   EXPECT_TRUE(surface(1));
   EXPECT_FALSE(surface(2));
@@ -43,7 +43,7 @@ TEST_F(SnowSurfacesTest, WindowsInFrontCoverTheTopsBehindThem) {
 // covers it, nor beyond the display's edge (but for what slumps a little way in from the
 // edge of what shows); the window in front catches its own.
 TEST_F(SnowSurfacesTest, SnowSettlesOnlyWhereATopShows) {
-  addWindow(20, {400, 150, 500, 300});   // in front, over the top of 21 from 400 to 700
+  addWindow(20, {400, 150, 500, 300});  // in front, over the top of 21 from 400 to 700
   addWindow(21, {100, 200, 600, 300});
   addWindow(25, {-200, 600, 500, 150});  // half beyond the left edge
   store->snowAmount.set(SnowAmount::heavy);
@@ -64,8 +64,10 @@ TEST_F(SnowSurfacesTest, SnowSettlesOnlyWhereATopShows) {
       const double x = top->left + 4 * (double(i) + 0.5);
       if (x >= c.from && x <= c.to) most = std::max(most, top->heights[i]);
     }
-    if (c.snowy) EXPECT_GT(most, 0.5 * top->cap);
-    else EXPECT_EQ(most, 0);
+    if (c.snowy)
+      EXPECT_GT(most, 0.5 * top->cap);
+    else
+      EXPECT_EQ(most, 0);
   }
 }
 

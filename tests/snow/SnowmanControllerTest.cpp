@@ -17,7 +17,8 @@ TEST_F(SnowmanPanel, DockSpotsFollowTheDocksOutline) {
     SnowmanSpot spot;
     double x;
   };
-  for (const Case& k : {Case{SnowmanSpot::left, 408}, Case{SnowmanSpot::middle, 590.8}, Case{SnowmanSpot::right, 773.6}}) {
+  for (const Case& k :
+       {Case{SnowmanSpot::left, 408}, Case{SnowmanSpot::middle, 590.8}, Case{SnowmanSpot::right, 773.6}}) {
     store->snowmanSpot.set(k.spot);
     c.refresh();
     EXPECT_NEAR(c.panel()->frame().x(), k.x, 1e-9);
@@ -62,8 +63,8 @@ TEST_F(SnowmanPanel, DesktopPlaceIsRestoredOnlyWhenItIsOnAScreen) {
     std::optional<QPointF> saved;
     QPointF expected;
   };
-  for (const Case& k : {Case{std::nullopt, {60, 80}}, Case{QPointF(700, 300), {700, 300}},
-                        Case{QPointF(3000, 300), {60, 80}}}) {
+  for (const Case& k :
+       {Case{std::nullopt, {60, 80}}, Case{QPointF(700, 300), {700, 300}}, Case{QPointF(3000, 300), {60, 80}}}) {
     controllers.clear();
     defaults->remove("snowmanOriginX");
     defaults->remove("snowmanOriginY");
@@ -205,9 +206,9 @@ TEST_F(SnowmanPanel, TakesTheMouseOnlyOverHimAndHisMound) {
     QPointF yard;
     bool takes;
   };
-  for (const Case& c : {Case{{head.x, head.y}, true}, Case{{head.x + head.radius + 20, head.y}, true},
-                        Case{{head.x + head.radius + 40, head.y}, false}, Case{{60, 10}, true},
-                        Case{{10, 400}, false}}) {
+  for (const Case& c :
+       {Case{{head.x, head.y}, true}, Case{{head.x + head.radius + 20, head.y}, true},
+        Case{{head.x + head.radius + 40, head.y}, false}, Case{{60, 10}, true}, Case{{10, 400}, false}}) {
     events.pointerAt = origin + L.toView(c.yard);
     events.pointerMoved.send(events.pointerAt);
     RunLoop::advance(0.3);

@@ -121,7 +121,8 @@ TEST_F(SnowmanFightTest, SnowballsLandOnTheBallWhoseRimIsNearest) {
   struct Case {
     QPointF click, lands;
   };
-  for (const Case& k : {Case{c + QPointF(-200, 0), c + QPointF(-42.5, 0)}, Case{c + QPointF(10, -20), c + QPointF(10, -20)}}) {
+  for (const Case& k :
+       {Case{c + QPointF(-200, 0), c + QPointF(-42.5, 0)}, Case{c + QPointF(10, -20), c + QPointF(10, -20)}}) {
     v.clicked(k.click);
     const auto balls = at(4000);
     ASSERT_EQ(balls.size(), 1u);

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
@@ -76,8 +76,10 @@ TEST(SnowmanModel, EveryUnreadableFormIsRefused) {
     return [=](QJsonObject& o) {
       QJsonArray balls = o["balls"].toArray();
       QJsonObject b = balls[0].toObject();
-      if (v.isUndefined()) b.remove(key);
-      else b[key] = v;
+      if (v.isUndefined())
+        b.remove(key);
+      else
+        b[key] = v;
       balls[0] = b;
       o["balls"] = balls;
     };
@@ -86,8 +88,10 @@ TEST(SnowmanModel, EveryUnreadableFormIsRefused) {
     return [=](QJsonObject& o) {
       QJsonArray pieces = o["pieces"].toArray();
       QJsonObject p = pieces[4].toObject();
-      if (v.isUndefined()) p.remove(key);
-      else p[key] = v;
+      if (v.isUndefined())
+        p.remove(key);
+      else
+        p[key] = v;
       pieces[4] = p;
       o["pieces"] = pieces;
     };
@@ -169,10 +173,10 @@ TEST(SnowmanLayout, ScaleGivesPanelYardAndTray) {
     double asked, scale, width, height, yardLeft;
     QRectF tray;
   };
-  for (const Case& c : {Case{0.1, 0.25, 196.8, 152.7, 33.4, {6, 123.5, 184.8, 25.2}},
-                        Case{0.42, 0.42, 218.4, 232.6, 0, {16.8, 203.4, 184.8, 25.2}},
-                        Case{0.5, 0.5, 260, 275, 0, {20, 241, 220, 30}},
-                        Case{0.9, 0.62, 322.4, 338.6, 0, {24.8, 297.4, 272.8, 37.2}}}) {
+  for (const Case& c :
+       {Case{0.1, 0.25, 196.8, 152.7, 33.4, {6, 123.5, 184.8, 25.2}},
+        Case{0.42, 0.42, 218.4, 232.6, 0, {16.8, 203.4, 184.8, 25.2}}, Case{0.5, 0.5, 260, 275, 0, {20, 241, 220, 30}},
+        Case{0.9, 0.62, 322.4, 338.6, 0, {24.8, 297.4, 272.8, 37.2}}}) {
     const SnowmanLayout L(c.asked);
     EXPECT_DOUBLE_EQ(L.scale, c.scale) << c.asked;
     EXPECT_NEAR(L.size.width(), c.width, 1e-9) << c.asked;

@@ -65,7 +65,7 @@ TEST_F(SnowmanPresses, HitTestsFollowPiecesBallsHisRingAndTheMound) {
   ASSERT_NE(v.pieceUnder({405, 400}), nullptr);
   EXPECT_EQ(v.pieceUnder({405, 400})->kind, "smile");
   EXPECT_EQ(v.pieceUnder({365, 400})->kind, "carrot");  // only the carrot reaches this far left
-  EXPECT_EQ(v.pieceUnder({310, 140})->kind, "arm");      // not the hat or scarf in the tray
+  EXPECT_EQ(v.pieceUnder({310, 140})->kind, "arm");     // not the hat or scarf in the tray
   // The coal's box is 12 by 12 units, not half its picture.
   s.pieces = {s.pieces[6]};
   s.pieces[0].x = 100, s.pieces[0].y = 400;

@@ -26,9 +26,7 @@ Snowman roundSnowman() {
 
 class SnowmanYard : public SnowmanTest {
  protected:
-  void SetUp() override {
-    SnowmanTest::SetUp();
-  }
+  void SetUp() override { SnowmanTest::SetUp(); }
   // Display 0's yard showing the stored snowman as it stands.
   SnowmanView& yard() {
     if (controllers.empty()) {
@@ -281,8 +279,9 @@ TEST_F(SnowmanYard, PuddleSlushAndDripsFollowTheMelt) {
   struct Case {
     double melt, puddleWidth, puddleHeight, puddleOpacity, slushWidth, slushHeight, slushOpacity, dripRate;
   };
-  for (const Case& c : {Case{0.5, 374, 46, 1, 238.5, 55.92, 1, 0.65}, Case{0.05, 208.4, 24.4, 0.2, 177.75, 28.44, 0.125, 0},
-                        Case{0.06, 212.08, 24.88, 0.24, 179.1, 28.95, 0.15, 0}, Case{0.9, 420, 52, 1, 292.5, 87.95, 1, 0}}) {
+  for (const Case& c :
+       {Case{0.5, 374, 46, 1, 238.5, 55.92, 1, 0.65}, Case{0.05, 208.4, 24.4, 0.2, 177.75, 28.44, 0.125, 0},
+        Case{0.06, 212.08, 24.88, 0.24, 179.1, 28.95, 0.15, 0}, Case{0.9, 420, 52, 1, 292.5, 87.95, 1, 0}}) {
     v.setMelt(c.melt);
     v.pose();
     EXPECT_NEAR(v.puddleLayer()->bounds().width(), c.puddleWidth * u, 1e-6) << c.melt;

@@ -1,10 +1,10 @@
-#include <QDir>
-#include <QImage>
-#include <QImageReader>
-#include <QBuffer>
-#include <QFileInfo>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -69,8 +69,13 @@ QString taggedPortrait(const QString& path) {
   jpeg.open(QIODevice::WriteOnly);
   image.save(&jpeg, "JPEG", 90);
   // APP1 "Exif", a little-endian TIFF header and one entry: orientation (0x0112), SHORT, 6.
-  const QByteArray exif = QByteArray::fromHex("FFE10022" "457869660000" "49492A0008000000" "0100"
-                                              "120103000100000006000000" "00000000");
+  const QByteArray exif = QByteArray::fromHex(
+      "FFE10022"
+      "457869660000"
+      "49492A0008000000"
+      "0100"
+      "120103000100000006000000"
+      "00000000");
   QFile out(path);
   EXPECT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(QByteArray(jpeg.data()).insert(2, exif));
@@ -329,8 +334,7 @@ TEST(Updates, VersionsAndTheFeed) {
   EXPECT_EQ(Updates::parse(R"({"version":"2.0"})"), plain);
   EXPECT_EQ(Updates::parse(R"({"version":"2.0","download":"https://example.org/x"})")->download,
             "https://example.org/x");
-  EXPECT_EQ(Updates::parse(R"({"version":"2.0","download":"http://example.org/x"})")->download,
-            Updates::downloadURL());
+  EXPECT_EQ(Updates::parse(R"({"version":"2.0","download":"http://example.org/x"})")->download, Updates::downloadURL());
   EXPECT_EQ(Updates::parse(R"j({"version":"2.0","download":"javascript:alert(1)"})j")->download,
             Updates::downloadURL());
   EXPECT_FALSE(Updates::parse(R"({"download":"https://example.org/x"})"));

@@ -42,7 +42,7 @@ TEST_F(HidingTest, ShowingOneDecorationEndsHideAllAndTheTreeComesWithItsLights) 
   s.toggle(1);
   s.toggle(24);
   EXPECT_FALSE(s.hidden().count(1));  // the star brings the tree too
-  s.toggle(7);  // not open: nothing
+  s.toggle(7);                        // not open: nothing
   int& changes = countChanges();
   s.bringBack({12, 3});  // neither is hidden: nothing is assigned
   EXPECT_EQ(changes, 0);

@@ -66,23 +66,33 @@ TEST_F(LoadingTest, LoadRules) {
     std::function<void(AdventStore&)> check;
   };
   const std::vector<Case> cases{
-      {"window village goes to the desktop", {{"villagePlace", "window"}},
+      {"window village goes to the desktop",
+       {{"villagePlace", "window"}},
        [](auto& s) { EXPECT_EQ(s.villagePlace(), VillagePlace::desktop); }},
-      {"village on the dock", {{"villagePlace", "dock"}}, [](auto& s) { EXPECT_EQ(s.villagePlace(), VillagePlace::dock); }},
-      {"village in other letter case", {{"villagePlace", "Dock"}},
+      {"village on the dock",
+       {{"villagePlace", "dock"}},
+       [](auto& s) { EXPECT_EQ(s.villagePlace(), VillagePlace::dock); }},
+      {"village in other letter case",
+       {{"villagePlace", "Dock"}},
        [](auto& s) { EXPECT_EQ(s.villagePlace(), VillagePlace::desktop); }},
-      {"blanket raw value", {{"blanketPattern", "uglyclassic"}},
+      {"blanket raw value",
+       {{"blanketPattern", "uglyclassic"}},
        [](auto& s) { EXPECT_EQ(s.blanketPattern(), BlanketPattern::uglySweater); }},
-      {"blanket case name is no raw value", {{"blanketPattern", "uglySweater"}},
+      {"blanket case name is no raw value",
+       {{"blanketPattern", "uglySweater"}},
        [](auto& s) { EXPECT_EQ(s.blanketPattern(), BlanketPattern::plaid); }},
       {"theme in other case", {{"theme", "Dark"}}, [](auto& s) { EXPECT_EQ(s.theme(), AppTheme::automatic); }},
       {"tree size as number", {{"treeSize", 2}}, [](auto& s) { EXPECT_EQ(s.treeSize(), TreeSize::medium); }},
-      {"wrap from focus", {{"focusMinutes", 45}}, [](auto& s) {
+      {"wrap from focus",
+       {{"focusMinutes", 45}},
+       [](auto& s) {
          EXPECT_EQ(s.focusMinutes(), 45);
          EXPECT_EQ(s.wrapMinutes(), 45);
        }},
       {"wrap from odd focus", {{"focusMinutes", 30}}, [](auto& s) { EXPECT_EQ(s.wrapMinutes(), 25); }},
-      {"wrap not allowed", {{"wrapMinutes", 20}, {"focusMinutes", 60}}, [](auto& s) { EXPECT_EQ(s.wrapMinutes(), 25); }},
+      {"wrap not allowed",
+       {{"wrapMinutes", 20}, {"focusMinutes", 60}},
+       [](auto& s) { EXPECT_EQ(s.wrapMinutes(), 25); }},
       {"negative focus", {{"focusMinutes", -5}}, [](auto& s) { EXPECT_EQ(s.focusMinutes(), 0); }},
       {"bulb scale clamped high", {{"lightsBulbScale", 2.0}}, [](auto& s) { EXPECT_EQ(s.lightsBulbScale(), 1.25); }},
       {"bulb scale clamped low", {{"lightsBulbScale", 0.5}}, [](auto& s) { EXPECT_EQ(s.lightsBulbScale(), 0.7); }},
@@ -90,16 +100,21 @@ TEST_F(LoadingTest, LoadRules) {
       {"legacy bulb size unknown", {{"lightsSize", "huge"}}, [](auto& s) { EXPECT_EQ(s.lightsBulbScale(), 1.0); }},
       {"wreath count clamped", {{"wreathCount", 9}}, [](auto& s) { EXPECT_EQ(s.wreathCount(), 4); }},
       {"wreath count zero", {{"wreathCount", 0}}, [](auto& s) { EXPECT_EQ(s.wreathCount(), 1); }},
-      {"wreath trims drop unknown", {{"wreathTrims", DefaultsArray{"ribbon", "tinsel"}}},
+      {"wreath trims drop unknown",
+       {{"wreathTrims", DefaultsArray{"ribbon", "tinsel"}}},
        [](auto& s) { EXPECT_EQ(s.wreathTrims(), TrimSet{WreathTrim::ribbon}); }},
       {"wreath trims empty", {{"wreathTrims", DefaultsArray{}}}, [](auto& s) { EXPECT_TRUE(s.wreathTrims().empty()); }},
       {"opened with a string", {{"opened", DefaultsArray{1, "x"}}}, [](auto& s) { EXPECT_TRUE(s.opened().empty()); }},
       {"snowman scale as text", {{"snowmanScale", "big"}}, [](auto& s) { EXPECT_EQ(s.snowmanScale(), 0.42); }},
-      {"boolean or on with text", {{"hideShortcut", "no"}, {"houseMints", false}}, [](auto& s) {
+      {"boolean or on with text",
+       {{"hideShortcut", "no"}, {"houseMints", false}},
+       [](auto& s) {
          EXPECT_TRUE(s.hideShortcut());
          EXPECT_FALSE(s.houseMints());
        }},
-      {"fixed keys are ignored", {{"fireGlow", false}, {"lampWhen", "dusk"}}, [](auto& s) {
+      {"fixed keys are ignored",
+       {{"fireGlow", false}, {"lampWhen", "dusk"}},
+       [](auto& s) {
          EXPECT_TRUE(s.fireGlow());
          EXPECT_EQ(s.lampWhen(), LampWhen::always);
        }},
@@ -132,11 +147,15 @@ TEST_F(LoadingTest, LoadRules) {
          EXPECT_TRUE(s.defaults().boolean("hideEverything"));
          EXPECT_FALSE(s.defaults().has("hiddenBeforeHideAll"));
        }},
-      {"no repair while one door shows", {{"opened", ints({1, 2})}, {"hidden", ints({1, 5})}}, [](auto& s) {
+      {"no repair while one door shows",
+       {{"opened", ints({1, 2})}, {"hidden", ints({1, 5})}},
+       [](auto& s) {
          EXPECT_FALSE(s.hideEverything());
          EXPECT_EQ(s.hidden(), (DaySet{1, 5}));
        }},
-      {"hide-all without an open door loads off", {{"hideEverything", true}, {"hidden", ints({2})}}, [](auto& s) {
+      {"hide-all without an open door loads off",
+       {{"hideEverything", true}, {"hidden", ints({2})}},
+       [](auto& s) {
          EXPECT_FALSE(s.hideEverything());
          EXPECT_EQ(s.hidden(), DaySet{2});
        }},
@@ -244,7 +263,8 @@ TEST_F(LoadingTest, ListsLongerThanTheirLimitLoadCutShortAndAreKeptAside) {
     int limit;
     std::function<std::size_t(AdventStore&)> loaded;
   };
-  const char* photo = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","file":"6F9619FF-8B86-D011-B42D-00C04FC964FF.jpg","shape":"wide"})";
+  const char* photo =
+      R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","file":"6F9619FF-8B86-D011-B42D-00C04FC964FF.jpg","shape":"wide"})";
   const char* stocking = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Ann","design":"st_classic"})";
   const char* tree = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Tree","ornaments":[]})";
   const char* setup = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"Cosy","days":[1],"off":[],"values":{}})";
@@ -325,15 +345,15 @@ TEST_F(LoadingTest, NumbersASettingCannotUseLoadAsTheirDefaults) {
     if (key == "snowmanSnow") return s.snowmanSnow();
     return s.focusMinutes();
   };
-  const std::map<std::string_view, double> defaultOf{{"lightsBulbScale", 1.0}, {"countdownX", 0},  {"wreathHookX", 0},
-                                                     {"wreathOffset", 0},       {"snowmanScale", 0.42}, {"snowmanSnow", 1.0},
-                                                     {"focusMinutes", 25}};
+  const std::map<std::string_view, double> defaultOf{
+      {"lightsBulbScale", 1.0}, {"countdownX", 0},    {"wreathHookX", 0},  {"wreathOffset", 0},
+      {"snowmanScale", 0.42},   {"snowmanSnow", 1.0}, {"focusMinutes", 25}};
   const std::vector<Case> cases{
-      {"lightsBulbScale", "nan", NAN},  {"lightsBulbScale", "inf", NAN},   {"lightsBulbScale", 1.1, 1.1},
-      {"countdownX", "nan", NAN},       {"countdownX", "-inf", NAN},       {"countdownX", 1e300, NAN},
-      {"countdownX", 1280.5, 1280.5},   {"countdownX", "-40", -40},        {"wreathHookX", "inf", NAN},
-      {"wreathOffset", -1e9, NAN},      {"snowmanScale", 40.0, NAN},       {"snowmanScale", 0.5, 0.5},
-      {"snowmanSnow", -1.0, NAN},       {"focusMinutes", 2000000000, NAN}, {"focusMinutes", 90, 90},
+      {"lightsBulbScale", "nan", NAN}, {"lightsBulbScale", "inf", NAN},   {"lightsBulbScale", 1.1, 1.1},
+      {"countdownX", "nan", NAN},      {"countdownX", "-inf", NAN},       {"countdownX", 1e300, NAN},
+      {"countdownX", 1280.5, 1280.5},  {"countdownX", "-40", -40},        {"wreathHookX", "inf", NAN},
+      {"wreathOffset", -1e9, NAN},     {"snowmanScale", 40.0, NAN},       {"snowmanScale", 0.5, 0.5},
+      {"snowmanSnow", -1.0, NAN},      {"focusMinutes", 2000000000, NAN}, {"focusMinutes", 90, 90},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + Defaults::encoded(c.stored).toStdString());
@@ -378,7 +398,10 @@ TEST_F(LoadingTest, AFileThatLoadsIsSavedSmallEnoughToLoadAgain) {
 
   // A saved setup's decoration ids, too, hold each of 1 to 25 at most once.
   defaults = Defaults::inMemory();
-  defaults->set("setups", json(R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A","days":[3,1,3,0,99],"off":[3,3],"values":{}}])"));
+  defaults->set(
+      "setups",
+      json(
+          R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A","days":[3,1,3,0,99],"off":[3,3],"values":{}}])"));
   ASSERT_EQ(load().setups().size(), 1u);
   EXPECT_EQ(store->setups()[0].days, (std::vector<int>{1, 3}));
   EXPECT_EQ(store->setups()[0].off, std::vector<int>{3});
@@ -395,7 +418,8 @@ TEST_F(LoadingTest, RecordsSharingAnIdGetIdsOfTheirOwn) {
   defaults->set("gifts", twice(R"({"id":")" + id + R"(","person":"Ann","idea":"Tea"})"));
   defaults->set("photos", twice(R"({"id":")" + id + R"(","file":")" + id + R"(.jpg","shape":"wide"})"));
   defaults->set("setups", twice(R"({"id":")" + id + R"(","name":"A","days":[1],"off":[],"values":{}})"));
-  defaults->set("savedTrees", twice(R"({"id":")" + id + R"(","name":"T","ornaments":[)" + ornament + "," + ornament + "]}"));
+  defaults->set("savedTrees",
+                twice(R"({"id":")" + id + R"(","name":"T","ornaments":[)" + ornament + "," + ornament + "]}"));
   auto& s = load();
   const auto check = [&](const auto& list, const char* key) {
     SCOPED_TRACE(key);
@@ -426,7 +450,8 @@ TEST_F(LoadingTest, AZoneTheSystemDoesNotListLoadsAsAbsentAndIsNeverOpened) {
   const QString pipe = dir.filePath("pipe");
   ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);  // opened, it would hang the load
   const QString up = "../../../../../../../..";
-  for (const QString& zone : {up + copy, up + pipe, QString("Pacific/../Pacific/Kiritimati"), QString("Nowhere/Else")}) {
+  for (const QString& zone :
+       {up + copy, up + pipe, QString("Pacific/../Pacific/Kiritimati"), QString("Nowhere/Else")}) {
     SCOPED_TRACE(zone.toStdString());
     defaults = Defaults::inMemory();
     defaults->set("startedOn", "2025-12-1");

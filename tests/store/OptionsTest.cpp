@@ -41,8 +41,7 @@ TEST(Options, ListTheirCasesInOrderAndRoundTripThroughRawText) {
   expectCases<LightMode>("steady twinkle chase");
   expectCases<BulbShape>("oval round pointed");
   expectCases<BulbSize>("small medium large");
-  expectCases<BlanketPattern>(
-      "plaid pineplaid creamplaid candy cable snowfall uglyclassic uglylights uglyparty");
+  expectCases<BlanketPattern>("plaid pineplaid creamplaid candy cable snowfall uglyclassic uglylights uglyparty");
   expectCases<BlanketWait>("thirty minute two five");
   expectCases<MistletoeSize>("small medium large");
   expectCases<GarlandSize>("small medium large");

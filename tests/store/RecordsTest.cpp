@@ -46,16 +46,22 @@ TEST(Records, OptionalFieldsAreLeftOutAndIdsAreUpperCaseText) {
   EXPECT_EQ(roundTrip(door), door);
   const auto named = PlacedOrnament{door.id, "o_keepsake", 0.1, 0.2, true, "Nan"};
   EXPECT_EQ(roundTrip(named), named);
-  EXPECT_EQ(PlacedOrnament::fromJson(object(R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","art":"o_red","x":1,"y":0,"onTree":false,"name":null})"))->name,
-            std::nullopt);
+  EXPECT_EQ(
+      PlacedOrnament::fromJson(
+          object(
+              R"({"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","art":"o_red","x":1,"y":0,"onTree":false,"name":null})"))
+          ->name,
+      std::nullopt);
   EXPECT_FALSE(PlacedOrnament::fromJson(object(R"({"id":"6F9619FF","art":"o_red","x":1,"y":0,"onTree":false})")));
-  EXPECT_FALSE(PlacedOrnament::fromJson(object(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","art":"o_red","x":"1","y":0,"onTree":false})")));
+  EXPECT_FALSE(PlacedOrnament::fromJson(
+      object(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","art":"o_red","x":"1","y":0,"onTree":false})")));
 
   const Stocking plain{QUuid::createUuid(), "Ann", "st_nordic", std::nullopt, std::nullopt};
   EXPECT_EQ(plain.toJson().keys(), (QStringList{"design", "id", "name"}));
   const Stocking placed{plain.id, "Ann", "st_nordic", 0.25, StockingSize::large};
   EXPECT_EQ(roundTrip(placed), placed);
-  EXPECT_FALSE(Stocking::fromJson(object(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A","design":"d","size":"huge"})")));
+  EXPECT_FALSE(Stocking::fromJson(
+      object(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A","design":"d","size":"huge"})")));
 
   const WreathSlot slot{{"berries", "tinsel"}, "gold", false, "", 10, 0, 0, std::nullopt};
   EXPECT_EQ(roundTrip(slot), slot);  // unknown trims are kept
@@ -84,7 +90,8 @@ TEST(Records, BuiltSnowmanIsFinishedAndSurvivesJson) {
   EXPECT_EQ(*Snowman::decoded(*s.encoded()), s);
   const QJsonObject fresh = Snowman{}.toJson();
   EXPECT_FALSE(fresh.contains("shape"));
-  EXPECT_FALSE(Snowman::decoded(R"({"balls":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","x":1,"y":1,"radius":1}],"pieces":[]})"));
+  EXPECT_FALSE(Snowman::decoded(
+      R"({"balls":[{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","x":1,"y":1,"radius":1}],"pieces":[]})"));
 }
 
 using SnowmanLoadTest = test::StoreTest;

@@ -28,7 +28,8 @@ TEST_F(SavedSetupsTest, NamesSkipTakenNumbersAndAFifthIsRefused) {
   ASSERT_EQ(s.setups().size(), 1u);
   EXPECT_EQ(s.setups()[0].name, "Setup 1");
   EXPECT_EQ(s.setupInUse(), s.setups()[0].id);
-  EXPECT_EQ(QString::fromStdString(*defaults->string("setupInUse")), s.setups()[0].id.toString(QUuid::WithoutBraces).toUpper());
+  EXPECT_EQ(QString::fromStdString(*defaults->string("setupInUse")),
+            s.setups()[0].id.toString(QUuid::WithoutBraces).toUpper());
 
   s.setups.set({named("Setup 1"), named("Setup 3")});
   s.saveSetup();
@@ -123,9 +124,9 @@ TEST_F(SavedSetupsTest, OneUnreadableSetupNeverLosesTheOthersNorIsWrittenOver) {
 }
 
 TEST_F(SavedSetupsTest, SymbolsByName) {
-  const std::vector<std::pair<QString, QString>> cases{
-      {"Late night", "moon.stars"}, {"Calm evening", "moon.stars"}, {"Workday", "sun.max"},
-      {"SUNNY", "sun.max"},         {"Party", "sparkles"},          {"Setup 1", "snowflake"}};
+  const std::vector<std::pair<QString, QString>> cases{{"Late night", "moon.stars"}, {"Calm evening", "moon.stars"},
+                                                       {"Workday", "sun.max"},       {"SUNNY", "sun.max"},
+                                                       {"Party", "sparkles"},        {"Setup 1", "snowflake"}};
   for (const auto& [name, symbol] : cases) EXPECT_EQ(named(name).symbol(), symbol) << name.toStdString();
 }
 

@@ -18,8 +18,8 @@ TEST_F(TreeTest, HangingFillsTheSlotsInOrderThenTheGrid) {
     s.hang("o_bell");
     order.push_back(slotOf(s.ornaments().back()));
   }
-  EXPECT_EQ(order, (std::vector<int>{1, 17, 2, 22, 13, 16, 23, 24, 12, 19, 25, 6, 10, 9, 8, 20, 15, 4, 11, 7, 18,
-                                      27, 26, 5, 21, 3, 14}));
+  EXPECT_EQ(order, (std::vector<int>{1, 17, 2,  22, 13, 16, 23, 24, 12, 19, 25, 6, 10, 9,
+                                     8, 20, 15, 4,  11, 7,  18, 27, 26, 5,  21, 3, 14}));
   s.hang("o_bell");
   EXPECT_EQ(slotOf(s.ornaments().back()), 0);
   EXPECT_NEAR(s.ornaments().back().x, 0.518, 0.001);

@@ -14,9 +14,12 @@ class PageTest : public ComponentTest {
   void open(std::function<ui::View()> page, bool dark = false) {
     root_ = std::move(page);
     rebuildOnChange_ = store->objectWillChange.connect([this] { stage.invalidate(); });
-    show([this] {
-      return root_().environment([this](ui::Environment& e) { e.openDay = [this](int day) { opened.push_back(day); }; });
-    }, {412, 2400}, dark);
+    show(
+        [this] {
+          return root_().environment(
+              [this](ui::Environment& e) { e.openDay = [this](int day) { opened.push_back(day); }; });
+        },
+        {412, 2400}, dark);
   }
   // Lets the run loop and the stage catch up, as the popover's host does.
   void settle(double seconds = 0) {

@@ -35,8 +35,14 @@ QStringList missing(const QStringList& names) {
 }
 
 TEST(PicturesTest, TheTreeHasEveryPictureItCanAskFor) {
-  QStringList names{"tree", "sprigsnow", "potsnow", "o_keepsake", "tree_star_gold", "tree_star_silver",
-                    "tree_star_gold_back", "tree_star_silver_back"};
+  QStringList names{"tree",
+                    "sprigsnow",
+                    "potsnow",
+                    "o_keepsake",
+                    "tree_star_gold",
+                    "tree_star_silver",
+                    "tree_star_gold_back",
+                    "tree_star_silver_back"};
   for (const auto& s : Sprig::all()) names << QString::fromLatin1(s.art);
   for (PotColour c : allCases<PotColour>()) names << art(c);
   for (PotRibbon r : allCases<PotRibbon>())

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/layers/Animation.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
+#include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/Art.h"
@@ -131,7 +131,8 @@ TEST_F(TreeLightsTest, TwinklingOnItsPanelTheTreeLooksAsDrawnAfresh) {
   store->treeStar.set(true);
   store->treeLightAmount.set(TreeLightAmount::lots);
   store->treeLightSpeed.set(TreeLightSpeed::fast);
-  for (const char* art : {"o_red", "o_bell", "o_candy", "o_robin", "o_mitten", "o_heart"}) store->hang(QString::fromLatin1(art));
+  for (const char* art : {"o_red", "o_bell", "o_candy", "o_robin", "o_mitten", "o_heart"})
+    store->hang(QString::fromLatin1(art));
   view->sync();
   LayerHost host(view->size(), 1);
   host.setRootLayer(view->layer());

@@ -2,8 +2,8 @@
 
 #include "PageFixture.h"
 #include "components/Palette.h"
-#include "tree/TreePage.h"
 #include "tree/TreeLightsPage.h"
+#include "tree/TreePage.h"
 #include "tree/TreeTopPage.h"
 
 namespace bk {
@@ -371,8 +371,11 @@ class StarPageTest : public TreePagesTest {
 TEST_F(StarPageTest, NamesAreTrimmedOfHorizontalSpaceOnly) {
   struct Case {
     QString in, out;
-  } cases[] = {{"  Mia  ", "Mia"}, {"\tJo\t", "Jo"}, {QString::fromUtf8("\u00a0Ana Lu\u2003"), "Ana Lu"},
-               {"\nMax\n", "\nMax\n"}, {"   ", ""}};
+  } cases[] = {{"  Mia  ", "Mia"},
+               {"\tJo\t", "Jo"},
+               {QString::fromUtf8("\u00a0Ana Lu\u2003"), "Ana Lu"},
+               {"\nMax\n", "\nMax\n"},
+               {"   ", ""}};
   for (const Case& c : cases) EXPECT_EQ(trimmedName(c.in), c.out) << c.in.toStdString();
 }
 

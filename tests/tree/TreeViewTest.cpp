@@ -66,8 +66,9 @@ TEST_F(TreeViewTest, NamesStayReadableUnderOtherOrnamentsAndFollowTheirOwn) {
   EXPECT_GT(label->zPosition(), view->ornamentLayer(over.id)->zPosition());
   // Like its ornament, a name lies under the star and all of its light.
   view->crownTree(false);
-  for (const Layer* star : std::initializer_list<const Layer*>{view->starLayer().get(), view->starGlow().get(), view->starHalo().get(),
-                            view->starGlint().get(), static_cast<const Layer*>(view->starSparks().get())}) {
+  for (const Layer* star : std::initializer_list<const Layer*>{view->starLayer().get(), view->starGlow().get(),
+                                                               view->starHalo().get(), view->starGlint().get(),
+                                                               static_cast<const Layer*>(view->starSparks().get())}) {
     ASSERT_TRUE(star->superlayer());
     EXPECT_LT(label->zPosition(), star->zPosition());
   }
@@ -102,36 +103,38 @@ TEST_F(TreeViewTest, SixNamesTypedInTurnNeverRunTogether) {
       {"Nan", "Pop", "Ann", "Bo", "Cy", "Maximilian"},
   };
   for (const double W : {220.0, 300.0, 380.0})
-  for (const auto& names : orders) {
-    view->setSize({W, 1.4 * W});
-    store->ornaments.set({});
-    // Every door open: its 25 ornaments hang first.
-    for (const char* art : {"o_red", "o_gingerman", "o_blue", "o_pinecone", "o_stocking", "o_mint", "o_bell",
-                            "o_mitten", "o_orange", "o_plaid", "o_woodstar", "o_icicle", "o_robin", "o_santahat",
-                            "o_felttree", "o_heart", "o_cocoa", "o_drop", "o_candy", "o_present", "o_moon",
-                            "o_snowman", "o_house", "o_reindeer", "o_pearl"})
-      store->hang(art);
-    for (const char* n : names) store->hangName(n);
-    view->sync();
-    std::vector<std::pair<QString, QRectF>> written;  // each name's letters, in the view
-    for (const auto& o : store->ornaments()) {
-      if (!o.name) continue;
-      const auto label = view->nameLayer(o.id);
-      ASSERT_TRUE(label);
-      const auto text = std::dynamic_pointer_cast<TextLayer>(label->sublayers().at(0));
-      ASSERT_TRUE(text);
-      EXPECT_GE(text->fontSize(), 10.5) << o.name->toStdString();
-      const QFontMetricsF m(text->font());
-      const QRectF box = text->frame().translated(label->frame().topLeft());
-      const double wide = m.horizontalAdvance(*o.name);
-      written.push_back({*o.name, QRectF(box.center().x() - wide / 2, box.center().y() - m.ascent() / 2, wide, m.ascent())});
+    for (const auto& names : orders) {
+      view->setSize({W, 1.4 * W});
+      store->ornaments.set({});
+      // Every door open: its 25 ornaments hang first.
+      for (const char* art :
+           {"o_red",      "o_gingerman", "o_blue",     "o_pinecone", "o_stocking", "o_mint",    "o_bell",
+            "o_mitten",   "o_orange",    "o_plaid",    "o_woodstar", "o_icicle",   "o_robin",   "o_santahat",
+            "o_felttree", "o_heart",     "o_cocoa",    "o_drop",     "o_candy",    "o_present", "o_moon",
+            "o_snowman",  "o_house",     "o_reindeer", "o_pearl"})
+        store->hang(art);
+      for (const char* n : names) store->hangName(n);
+      view->sync();
+      std::vector<std::pair<QString, QRectF>> written;  // each name's letters, in the view
+      for (const auto& o : store->ornaments()) {
+        if (!o.name) continue;
+        const auto label = view->nameLayer(o.id);
+        ASSERT_TRUE(label);
+        const auto text = std::dynamic_pointer_cast<TextLayer>(label->sublayers().at(0));
+        ASSERT_TRUE(text);
+        EXPECT_GE(text->fontSize(), 10.5) << o.name->toStdString();
+        const QFontMetricsF m(text->font());
+        const QRectF box = text->frame().translated(label->frame().topLeft());
+        const double wide = m.horizontalAdvance(*o.name);
+        written.push_back(
+            {*o.name, QRectF(box.center().x() - wide / 2, box.center().y() - m.ascent() / 2, wide, m.ascent())});
+      }
+      ASSERT_EQ(written.size(), 6u);
+      for (size_t i = 0; i < written.size(); ++i)
+        for (size_t j = i + 1; j < written.size(); ++j)
+          EXPECT_FALSE(written[i].second.intersects(written[j].second))
+              << written[i].first.toStdString() << " runs into " << written[j].first.toStdString() << " at " << W;
     }
-    ASSERT_EQ(written.size(), 6u);
-    for (size_t i = 0; i < written.size(); ++i)
-      for (size_t j = i + 1; j < written.size(); ++j)
-        EXPECT_FALSE(written[i].second.intersects(written[j].second))
-            << written[i].first.toStdString() << " runs into " << written[j].first.toStdString() << " at " << W;
-  }
 }
 
 TEST_F(TreeViewTest, LongNamesShrinkButStayReadableAndWhole) {

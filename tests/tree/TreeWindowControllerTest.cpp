@@ -72,8 +72,13 @@ TEST_F(TreeWindowControllerTest, ShownWhileTheTreeShowsAndLiftedByItsPages) {
     std::optional<int> editing;
     bool playing, lifted;
   };
-  const Case cases[] = {{std::nullopt, false, false}, {1, false, true},  {12, false, true}, {20, false, true},
-                        {24, false, true},            {2, false, false}, {std::nullopt, true, true}};
+  const Case cases[] = {{std::nullopt, false, false},
+                        {1, false, true},
+                        {12, false, true},
+                        {20, false, true},
+                        {24, false, true},
+                        {2, false, false},
+                        {std::nullopt, true, true}};
   for (const auto& c : cases) {
     store->editingDay.set(c.editing);
     store->morningPlaying.set(c.playing);

@@ -2,10 +2,10 @@
 // swag's geometry and swing, the frost's corners, bands and melt hole, and the fog.
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "platform/RunLoop.h"
 #include "platform/fake/FakePanel.h"
@@ -259,7 +259,7 @@ TEST_F(GarlandFrostTest, LightsOfEverySwagTwinkleInStepsTogether) {
   garland->start();
   run(0.1);
   addWindow(4, QRectF(700, 100, 600, 300));  // dressed a little later, in step all the same
-  run(5);  // past the fast steps' grace: at rest
+  run(5);                                    // past the fast steps' grace: at rest
   const auto& a = *garland->swags().at(3);
   const auto& b = *garland->swags().at(4);
   auto& band = fake::FakePanel::of(a.along.panel->window());
@@ -364,8 +364,8 @@ TEST_F(GarlandFrostTest, MeltHoleFollowsThePointerWithinItsReach) {
     bool melts;
     bool open;
   };
-  const Case cases[] = {{{500, 500}, true, true}, {{110, 500}, true, true}, {{104, 500}, true, false},
-                        {{500, 500}, false, false}};
+  const Case cases[] = {
+      {{500, 500}, true, true}, {{110, 500}, true, true}, {{104, 500}, true, false}, {{500, 500}, false, false}};
   for (const Case& c : cases) {
     store->frostMelts.set(c.melts);
     moveTo(c.pointer);
@@ -414,7 +414,8 @@ TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   ASSERT_TRUE(frost->fogged());
   const QImage shown = renderImage(*pane.root, 1);
   for (const QPoint trail : {QPoint(120, 100), QPoint(120, 25)}) EXPECT_EQ(qAlpha(shown.pixel(trail)), 0) << trail.y();
-  for (const QPoint fog : {QPoint(150, 150), QPoint(120, 80), QPoint(200, 130)}) EXPECT_GT(qAlpha(shown.pixel(fog)), 0) << fog.y();
+  for (const QPoint fog : {QPoint(150, 150), QPoint(120, 80), QPoint(200, 130)})
+    EXPECT_GT(qAlpha(shown.pixel(fog)), 0) << fog.y();
   // A key press once the pointer rests.
   run(0.6);
   ASSERT_TRUE(frost->fogged());

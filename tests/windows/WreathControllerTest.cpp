@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "WreathFixture.h"
-#include "platform/Notifications.h"
-#include "platform/WindowLevel.h"
 #include "platform/Clock.h"
+#include "platform/Notifications.h"
 #include "platform/RunLoop.h"
+#include "platform/WindowLevel.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerHost.h"
 #include "runtime/DecorationPanel.h"
@@ -41,7 +41,8 @@ TEST_F(WreathTest, CountShowsWreathsAtTheFirstFreeSpotsWithoutOverlap) {
   ASSERT_TRUE(wreaths[2]->isRunning());
   EXPECT_TRUE(wreaths[2]->panel()->isVisible());
   for (int a = 0; a < 3; ++a)
-    for (int b = a + 1; b < 3; ++b) EXPECT_FALSE(hangingRect(*wreaths[a]).intersects(hangingRect(*wreaths[b]))) << a << b;
+    for (int b = a + 1; b < 3; ++b)
+      EXPECT_FALSE(hangingRect(*wreaths[a]).intersects(hangingRect(*wreaths[b]))) << a << b;
   // Each new place is saved, and the panel's pivot sits on the hook.
   EXPECT_EQ(QPointF(store->slot(2).hookX, store->slot(2).hookY), wreaths[2]->hook());
   const QRectF f = wreaths[2]->panel()->frame();
@@ -106,10 +107,9 @@ TEST_F(WreathTest, DropHangsInsideTheMarginsAndTolerance) {
     double raise;
     bool hangs;
   } cases[] = {
-      {416, 300, 0, false}, {417, 300, 0, true},  {984, 300, 0, false}, {983, 300, 0, true},
-      {700, 330, 0, false}, {700, 329.5, 0, true}, {700, 270, 0, false}, {700, 270.5, 0, true},
-      {700, 300, 0, true},  {700, 250, 20, false}, {700, 251, 20, true}, {700, 309, 20, true},
-      {700, 310, 20, false},
+      {416, 300, 0, false},  {417, 300, 0, true},  {984, 300, 0, false},  {983, 300, 0, true}, {700, 330, 0, false},
+      {700, 329.5, 0, true}, {700, 270, 0, false}, {700, 270.5, 0, true}, {700, 300, 0, true}, {700, 250, 20, false},
+      {700, 251, 20, true},  {700, 309, 20, true}, {700, 310, 20, false},
   };
   makeWreaths();
   addWindow(50, "xterm", {400, 300, 600, 400});
@@ -135,7 +135,7 @@ TEST_F(WreathTest, AWindowBehindTakesWhatTheFrontOneRefuses) {
   makeWreaths();
   addWindow(51, "gedit", {300, 300, 900, 500});  // behind
   addWindow(50, "xterm", {400, 300, 600, 400});  // in front
-  dropAt(*wreaths[0], {410, 700});                // inside the back window's margins only
+  dropAt(*wreaths[0], {410, 700});               // inside the back window's margins only
   EXPECT_EQ(wreaths[0]->hostWindow(), 51u);
   EXPECT_EQ(store->wreathOwner(), "gedit");
   // Windows that cannot take a wreath: too small, another layer, unnamed, not main.
@@ -281,8 +281,8 @@ TEST_F(WreathTest, EvenlyShrunkWindowsPutTheWreathInTheStrip) {
   } cases[] = {
       {{360, 240}, true, 0.4 * 360 / 170},  // 60 % both ways
       {{600, 400}, false, 1},
-      {{300, 400}, false, 1},               // narrower only: the new full size
-      {{255, 340}, true, 0.6},              // 85 % of that, evenly
+      {{300, 400}, false, 1},   // narrower only: the new full size
+      {{255, 340}, true, 0.6},  // 85 % of that, evenly
       {{300, 400}, false, 1},
       {{60, 40}, true, 0.3},
   };
@@ -465,9 +465,9 @@ TEST_F(WreathTest, APerchedRobinRepaintsAboutItselfAndLooksAsDrawnAfresh) {
   host.setRootLayer(w.root());
   host.update();
   const QRectF bird = w.root()->convertRect(w.robinLayer()->bounds(), w.robinLayer().get());
-  const QRect birdPixels = QRectF(bird.x() * scale, (size.height() - bird.bottom()) * scale, bird.width() * scale,
-                                  bird.height() * scale)
-                               .toAlignedRect();
+  const QRect birdPixels =
+      QRectF(bird.x() * scale, (size.height() - bird.bottom()) * scale, bird.width() * scale, bird.height() * scale)
+          .toAlignedRect();
   int painted = 0;
   for (int i = 0; i < 150 && w.robinState() == WreathController::RobinState::perched; ++i) {
     RunLoop::advance(1.0 / 30);

@@ -58,8 +58,9 @@ TEST_F(WreathPageTest, TitlesHintsAndTilesFollowTheCount) {
         "Drag it onto a window to hang it."},
        {"Your wreaths", "Pick one to change its look and size.", "Remove wreath 1", "Where they hang"}},
       {2,
-       {"Your wreaths", "Where they hang", "Pick one to change its look and size.", "Drops in on one wreath now and then",
-        "Remove wreath 1", "Remove wreath 2", "Add a wreath", "On the desktop. Drag it onto a window to hang it."},
+       {"Your wreaths", "Where they hang", "Pick one to change its look and size.",
+        "Drops in on one wreath now and then", "Remove wreath 1", "Remove wreath 2", "Add a wreath",
+        "On the desktop. Drag it onto a window to hang it."},
        {"Your wreath", "Size and look", "Where it hangs"}},
       {4, {"Your wreaths", "Wreath 4", "Remove wreath 4"}, {"Add a wreath"}},
   };

@@ -27,24 +27,42 @@ View card(Children c) {
       .overlay(RoundedRectangle(12).strokeBorder(Color::black(0.08), 0.75));
 }
 
-View section(const QString& title, Children c) { return VStack(HAlign::leading, 6, {caption(title), card(std::move(c))}); }
+View section(const QString& title, Children c) {
+  return VStack(HAlign::leading, 6, {caption(title), card(std::move(c))});
+}
 
 View texts() {
-  return section("Text", {
-      Text("Nunito 14 regular, semibold, bold").font(nunito(14)),
-      HStack(10, {Text("Regular").font(nunito(14)), Text("Semibold").font(nunito(14, Weight::semibold)),
-                  Text("Bold").font(nunito(14, Weight::bold)), Text("Black").font(nunito(14, Weight::black))}),
-      HStack(VAlign::firstBaseline, 8, {Text("Snow Globe").font(fredoka(22)), Text("DAY 12").font(nunito(11, Weight::bold)).tracking(0.6).foreground(gold),
-                                         Text("baseline").font(nunito(12)).foreground(Color::secondary())}),
-      Text("Merry Christmas").font(Font::custom("Great Vibes", 30)).foreground(berry),
-      Text("A long line of text that is cut at the end when it has only one line to live on").font(nunito(13)).lineLimit(1),
-      Text("A long line of text that is cut in the middle when it has only one line").font(nunito(13)).lineLimit(1).truncationMode(Truncation::middle),
-      Text("Shrinks to 80 % before it is cut, on one line").font(nunito(13, Weight::semibold)).lineLimit(1).minimumScaleFactor(0.8).frame(250.0, std::nullopt, Alignment::leading()),
-      Text("Centred lines wrap as they need, never truncated, in the secondary colour. <b>Markup stays plain.</b>")
-          .font(nunito(12.5)).foreground(Color::secondary()).multilineTextAlignment(TextAlignment::center),
-      HStack(14, {Text("24:59").font(fredoka(30)).monospacedDigit(), Text("11:11").font(fredoka(30)).monospacedDigit(),
+  return section(
+      "Text",
+      {
+          Text("Nunito 14 regular, semibold, bold").font(nunito(14)),
+          HStack(10, {Text("Regular").font(nunito(14)), Text("Semibold").font(nunito(14, Weight::semibold)),
+                      Text("Bold").font(nunito(14, Weight::bold)), Text("Black").font(nunito(14, Weight::black))}),
+          HStack(VAlign::firstBaseline, 8,
+                 {Text("Snow Globe").font(fredoka(22)),
+                  Text("DAY 12").font(nunito(11, Weight::bold)).tracking(0.6).foreground(gold),
+                  Text("baseline").font(nunito(12)).foreground(Color::secondary())}),
+          Text("Merry Christmas").font(Font::custom("Great Vibes", 30)).foreground(berry),
+          Text("A long line of text that is cut at the end when it has only one line to live on")
+              .font(nunito(13))
+              .lineLimit(1),
+          Text("A long line of text that is cut in the middle when it has only one line")
+              .font(nunito(13))
+              .lineLimit(1)
+              .truncationMode(Truncation::middle),
+          Text("Shrinks to 80 % before it is cut, on one line")
+              .font(nunito(13, Weight::semibold))
+              .lineLimit(1)
+              .minimumScaleFactor(0.8)
+              .frame(250.0, std::nullopt, Alignment::leading()),
+          Text("Centred lines wrap as they need, never truncated, in the secondary colour. <b>Markup stays plain.</b>")
+              .font(nunito(12.5))
+              .foreground(Color::secondary())
+              .multilineTextAlignment(TextAlignment::center),
+          HStack(14,
+                 {Text("24:59").font(fredoka(30)).monospacedDigit(), Text("11:11").font(fredoka(30)).monospacedDigit(),
                   Text("More tips").font(nunito(12, Weight::semibold)).underline().foreground(Color::secondary())}),
-  });
+      });
 }
 
 QPainterPath star(Rect r) {
@@ -63,24 +81,38 @@ View shapes() {
   auto tile = [](View v, const QString& name) {
     return VStack(4, {v.frame(54.0, 40.0), Text(name).font(nunito(10)).foreground(Color::secondary())});
   };
-  return section("Shapes", {
-      HStack(VAlign::top, 10, {
-          tile(Rectangle().fill(pine), "rect"),
-          tile(RoundedRectangle(12).fill(berry), "continuous"),
-          tile(RoundedRectangle(12, false).fill(berry), "circular"),
-          tile(Capsule().fill(gold), "capsule"),
-          tile(Circle().fill(Color(0.2, 0.4, 0.8)), "circle"),
-          tile(PathShape(star).fill(gold).stroke(Color(0.604, 0.427, 0.157), StrokeStyle{1, {}, Qt::FlatCap, Qt::RoundJoin}), "path"),
-      }),
-      HStack(VAlign::top, 10, {
-          tile(RoundedRectangle(9).strokeBorder(gold, 2), "border"),
-          tile(Circle().stroke(pine, 3), "stroke"),
-          tile(RoundedRectangle(7).strokeBorder(Color::secondary().opacity(0.45), StrokeStyle{1.2, {4, 3}}), "dashed"),
-          tile(Fill(Gradient::linear(Gradient::spread({Color::white(), pine}), UnitPoint::leading(), UnitPoint::trailing())), "linear"),
-          tile(Circle().fill(Gradient::radial({{gold.opacity(0.9), 0}, {gold.opacity(0), 1}}, UnitPoint::center(), 2, 24)), "radial"),
-          tile(Fill(Gradient::elliptical({{Color(1, 0.84, 0.55), 0}, {Color(1, 0.84, 0.55, 0), 1}}, {0.55, 0.6}, 0, 0.7)).background(Color(0.07, 0.1, 0.18)), "elliptical"),
-      }),
-  });
+  return section(
+      "Shapes",
+      {
+          HStack(VAlign::top, 10,
+                 {
+                     tile(Rectangle().fill(pine), "rect"),
+                     tile(RoundedRectangle(12).fill(berry), "continuous"),
+                     tile(RoundedRectangle(12, false).fill(berry), "circular"),
+                     tile(Capsule().fill(gold), "capsule"),
+                     tile(Circle().fill(Color(0.2, 0.4, 0.8)), "circle"),
+                     tile(PathShape(star).fill(gold).stroke(Color(0.604, 0.427, 0.157),
+                                                            StrokeStyle{1, {}, Qt::FlatCap, Qt::RoundJoin}),
+                          "path"),
+                 }),
+          HStack(VAlign::top, 10,
+                 {
+                     tile(RoundedRectangle(9).strokeBorder(gold, 2), "border"),
+                     tile(Circle().stroke(pine, 3), "stroke"),
+                     tile(RoundedRectangle(7).strokeBorder(Color::secondary().opacity(0.45), StrokeStyle{1.2, {4, 3}}),
+                          "dashed"),
+                     tile(Fill(Gradient::linear(Gradient::spread({Color::white(), pine}), UnitPoint::leading(),
+                                                UnitPoint::trailing())),
+                          "linear"),
+                     tile(Circle().fill(Gradient::radial({{gold.opacity(0.9), 0}, {gold.opacity(0), 1}},
+                                                         UnitPoint::center(), 2, 24)),
+                          "radial"),
+                     tile(Fill(Gradient::elliptical({{Color(1, 0.84, 0.55), 0}, {Color(1, 0.84, 0.55, 0), 1}},
+                                                    {0.55, 0.6}, 0, 0.7))
+                              .background(Color(0.07, 0.1, 0.18)),
+                          "elliptical"),
+                 }),
+      });
 }
 
 View symbols() {
@@ -95,46 +127,77 @@ View symbols() {
     }
   }
   if (!row.empty()) rows.push_back(HStack(6, row));
-  rows.push_back(HStack(12, {
-      Symbol("chevron.left").font(Font::system(12, Weight::semibold)),
-      Text("All doors").font(nunito(13, Weight::semibold)),
-      Symbol("gearshape").font(Font::system(15)),
-      Symbol("power").font(Font::system(11)).foreground(Color::secondary().opacity(0.65)),
-      Symbol("xmark.circle.fill").font(Font::system(15)).symbolColors(Color::white(), Color::black(0.55)),
-      Symbol("checkmark.circle.fill").font(Font::system(18)).foreground(pine),
-      Symbol("star.fill").font(Font::system(16)).foreground(Gradient::linear(Gradient::spread({Color(1, 0.9, 0.5), gold}), UnitPoint::top(), UnitPoint::bottom())),
-      Symbol("snowflake").font(Font::system(11, Weight::light)),
-      Symbol("snowflake").font(Font::system(11, Weight::heavy)),
-  }));
+  rows.push_back(HStack(
+      12, {
+              Symbol("chevron.left").font(Font::system(12, Weight::semibold)),
+              Text("All doors").font(nunito(13, Weight::semibold)),
+              Symbol("gearshape").font(Font::system(15)),
+              Symbol("power").font(Font::system(11)).foreground(Color::secondary().opacity(0.65)),
+              Symbol("xmark.circle.fill").font(Font::system(15)).symbolColors(Color::white(), Color::black(0.55)),
+              Symbol("checkmark.circle.fill").font(Font::system(18)).foreground(pine),
+              Symbol("star.fill")
+                  .font(Font::system(16))
+                  .foreground(Gradient::linear(Gradient::spread({Color(1, 0.9, 0.5), gold}), UnitPoint::top(),
+                                               UnitPoint::bottom())),
+              Symbol("snowflake").font(Font::system(11, Weight::light)),
+              Symbol("snowflake").font(Font::system(11, Weight::heavy)),
+          }));
   return section("Symbols", {VStack(HAlign::leading, 4, rows)});
 }
 
 View controls() {
   auto outline = [](const ButtonConfiguration& c) {
-    return c.label.font(nunito(13, Weight::bold)).padding(kHorizontal, 14).frame(Frame().minHeight(32))
-        .background(RoundedRectangle(9).strokeBorder(Color::secondary().opacity(0.3), 1)).opacity(c.pressed ? 0.6 : 1);
+    return c.label.font(nunito(13, Weight::bold))
+        .padding(kHorizontal, 14)
+        .frame(Frame().minHeight(32))
+        .background(RoundedRectangle(9).strokeBorder(Color::secondary().opacity(0.3), 1))
+        .opacity(c.pressed ? 0.6 : 1);
   };
   auto festive = [](const ButtonConfiguration& c) {
-    return c.label.font(nunito(14, Weight::bold)).foreground(Color::white()).padding(kHorizontal, 18).frame(Frame().minHeight(36))
-        .background(RoundedRectangle(10).fill(berry)).opacity(c.pressed ? 0.85 : 1).scaleEffect(c.pressed ? 0.96 : 1);
+    return c.label.font(nunito(14, Weight::bold))
+        .foreground(Color::white())
+        .padding(kHorizontal, 18)
+        .frame(Frame().minHeight(36))
+        .background(RoundedRectangle(10).fill(berry))
+        .opacity(c.pressed ? 0.85 : 1)
+        .scaleEffect(c.pressed ? 0.96 : 1);
   };
   auto on = Binding<bool>::constant(true), off = Binding<bool>::constant(false);
-  return section("Controls", {
-      HStack(10, {Button("Allow", [] {}).buttonStyle(outline), Button("Allow", [] {}).buttonStyle(outline).disabled(true),
-                  Button("Start focusing", [] {}).buttonStyle(festive),
-                  Button([] {}, HStack(6, {Symbol("arrow.counterclockwise").font(Font::system(12, Weight::bold)), Text("Build it again").font(nunito(13, Weight::bold))})
-                                   .frame(Frame().maxWidth(infinity).minHeight(36)).background(RoundedRectangle(10).fill(Color::primary().opacity(0.06))))}),
-      HStack(12, {Toggle("on", on).tint(pine), Toggle("off", off).tint(pine), Toggle("small", on).tint(pine).controlSize(ControlSize::small),
-                  Toggle("disabled", on).tint(pine).disabled(true), Slider(Binding<double>::constant(0.6), 0, 1).tint(pine).frame(120.0, std::nullopt),
-                  Slider(Binding<double>::constant(0.3), 0, 1).tint(pine).controlSize(ControlSize::mini).frame(90.0, std::nullopt)}),
-      HStack(8, {
-          TextField("First name", Binding<QString>::constant("")).font(nunito(13)).padding(kHorizontal, 10).frame(std::nullopt, 34.0)
-              .background(RoundedRectangle(9).fill(Color(0.93, 0.92, 0.9))).overlay(RoundedRectangle(9).strokeBorder(Color::secondary().opacity(0.3), 1)),
-          TextField("Last name", Binding<QString>::constant("Evergreen")).font(nunito(13)).padding(kHorizontal, 10).frame(std::nullopt, 34.0)
-              .background(RoundedRectangle(9).fill(Color(0.93, 0.92, 0.9))).overlay(RoundedRectangle(9).strokeBorder(Color::secondary().opacity(0.3), 1)),
-      }),
-      HStack(6, {Divider().frame(1.0, 20.0), Text("divider").font(nunito(11)).foreground(Color::secondary())}),
-  });
+  return section(
+      "Controls",
+      {
+          HStack(10, {Button("Allow", [] {}).buttonStyle(outline),
+                      Button("Allow", [] {}).buttonStyle(outline).disabled(true),
+                      Button("Start focusing", [] {}).buttonStyle(festive),
+                      Button([] {}, HStack(6, {Symbol("arrow.counterclockwise").font(Font::system(12, Weight::bold)),
+                                               Text("Build it again").font(nunito(13, Weight::bold))})
+                                        .frame(Frame().maxWidth(infinity).minHeight(36))
+                                        .background(RoundedRectangle(10).fill(Color::primary().opacity(0.06))))}),
+          HStack(12, {Toggle("on", on).tint(pine), Toggle("off", off).tint(pine),
+                      Toggle("small", on).tint(pine).controlSize(ControlSize::small),
+                      Toggle("disabled", on).tint(pine).disabled(true),
+                      Slider(Binding<double>::constant(0.6), 0, 1).tint(pine).frame(120.0, std::nullopt),
+                      Slider(Binding<double>::constant(0.3), 0, 1)
+                          .tint(pine)
+                          .controlSize(ControlSize::mini)
+                          .frame(90.0, std::nullopt)}),
+          HStack(8,
+                 {
+                     TextField("First name", Binding<QString>::constant(""))
+                         .font(nunito(13))
+                         .padding(kHorizontal, 10)
+                         .frame(std::nullopt, 34.0)
+                         .background(RoundedRectangle(9).fill(Color(0.93, 0.92, 0.9)))
+                         .overlay(RoundedRectangle(9).strokeBorder(Color::secondary().opacity(0.3), 1)),
+                     TextField("Last name", Binding<QString>::constant("Evergreen"))
+                         .font(nunito(13))
+                         .padding(kHorizontal, 10)
+                         .frame(std::nullopt, 34.0)
+                         .background(RoundedRectangle(9).fill(Color(0.93, 0.92, 0.9)))
+                         .overlay(RoundedRectangle(9).strokeBorder(Color::secondary().opacity(0.3), 1)),
+                 }),
+          HStack(6, {Divider().frame(1.0, 20.0), Text("divider").font(nunito(11)).foreground(Color::secondary())}),
+      });
 }
 
 struct Flow : CustomLayout {
@@ -156,56 +219,87 @@ struct Flow : CustomLayout {
 View layouts() {
   Children chips;
   for (QString n : {"Files", "Mail", "Browser", "Music", "Terminal", "Calendar", "Photos", "Text Editor", "Maps"})
-    chips.push_back(HStack(5, {Symbol(n == "Mail" ? "checkmark" : "app").font(Font::system(11, Weight::bold)), Text(n).font(nunito(12, Weight::semibold))})
-                        .padding(kHorizontal, 10).frame(std::nullopt, 26.0).background(Capsule().fill(n == "Mail" ? pine.opacity(0.18) : Color::black(0.05))));
+    chips.push_back(HStack(5, {Symbol(n == "Mail" ? "checkmark" : "app").font(Font::system(11, Weight::bold)),
+                               Text(n).font(nunito(12, Weight::semibold))})
+                        .padding(kHorizontal, 10)
+                        .frame(std::nullopt, 26.0)
+                        .background(Capsule().fill(n == "Mail" ? pine.opacity(0.18) : Color::black(0.05))));
   auto seg = [](double s) {
     Children c;
     for (QString t : {"Light", "Medium", "Heavy", "Blizzard"})
-      c.push_back(Text(t).font(nunito(s, Weight::bold)).fixedSize().foreground(t == "Medium" ? cream : Color::secondary()).padding(kHorizontal, s < 12.5 ? 6 : 10)
-                      .frame(Frame().maxWidth(infinity).minHeight(30)).background(RoundedRectangle(8).fill(t == "Medium" ? Color(0.16, 0.19, 0.24) : Color::clear())));
+      c.push_back(Text(t)
+                      .font(nunito(s, Weight::bold))
+                      .fixedSize()
+                      .foreground(t == "Medium" ? cream : Color::secondary())
+                      .padding(kHorizontal, s < 12.5 ? 6 : 10)
+                      .frame(Frame().maxWidth(infinity).minHeight(30))
+                      .background(RoundedRectangle(8).fill(t == "Medium" ? Color(0.16, 0.19, 0.24) : Color::clear())));
     return HStack(4, c).fixedSize(true, false);
   };
-  return section("Layout", {
-      Layout(std::make_shared<Flow>(), chips),
-      ViewThatFits({seg(13), seg(12), seg(11), seg(10)}, true, false).padding(3).background(RoundedRectangle(11).fill(Color(0.93, 0.92, 0.9))),
-      HStack(0, {Fill(pine.opacity(0.3)).frame(Frame().maxWidth(infinity)).frame(std::nullopt, 12.0), Fill(gold).frame(40.0, 12.0),
-                 Fill(berry.opacity(0.3)).frame(Frame().maxWidth(infinity)).frame(std::nullopt, 12.0)}),
-  });
+  return section("Layout",
+                 {
+                     Layout(std::make_shared<Flow>(), chips),
+                     ViewThatFits({seg(13), seg(12), seg(11), seg(10)}, true, false)
+                         .padding(3)
+                         .background(RoundedRectangle(11).fill(Color(0.93, 0.92, 0.9))),
+                     HStack(0, {Fill(pine.opacity(0.3)).frame(Frame().maxWidth(infinity)).frame(std::nullopt, 12.0),
+                                Fill(gold).frame(40.0, 12.0),
+                                Fill(berry.opacity(0.3)).frame(Frame().maxWidth(infinity)).frame(std::nullopt, 12.0)}),
+                 });
 }
 
 View effects() {
   auto door = [](double w, double h) {
     return ZStack({RoundedRectangle(9).fill(berry), Circle().fill(gold).frame(4.5, 4.5).offset(w / 2 - 7, 0.06 * h),
-                   Text("1").font(fredoka(13)).foreground(cream).padding(EdgeInsets{4, 6, 0, 0}).frame(w, h, Alignment::topLeading())})
+                   Text("1")
+                       .font(fredoka(13))
+                       .foreground(cream)
+                       .padding(EdgeInsets{4, 6, 0, 0})
+                       .frame(w, h, Alignment::topLeading())})
         .frame(w, h);
   };
   auto tile = [](View v, const QString& name) {
     return VStack(4, {v.frame(52.0, 60.0), Text(name).font(nunito(10)).foreground(Color::secondary())});
   };
-  return section("Effects", {
-      HStack(VAlign::top, 8, {
-          tile(door(40, 56).opacity(0.5), "opacity"),
-          tile(door(40, 56).rotationEffect(12), "rotation"),
-          tile(door(40, 56).scaleEffect(0.8), "scale"),
-          tile(door(40, 56).rotation3DEffect(-60, 0, 1, 0, UnitPoint::leading(), 0, 0.55), "3-D"),
-          tile(door(40, 56).blur(3), "blur"),
-          tile(door(40, 56).shadow(Color::black(0.3), 6, 0, 3), "shadow"),
-          tile(door(40, 56).saturation(0.2), "saturation"),
-          tile(door(40, 56).brightness(0.25), "brightness"),
-      }),
-      HStack(VAlign::top, 8, {
-          tile(Fill(Gradient::linear(Gradient::spread({pine, gold, berry}), UnitPoint::leading(), UnitPoint::trailing()))
-                   .mask(Fill(Gradient::linear({{Color::black(), 0}, {Color::black(0), 1}}, UnitPoint::top(), UnitPoint::bottom()))), "mask"),
-          tile(Fill(Gradient::linear(Gradient::spread({gold, berry}), UnitPoint::topLeading(), UnitPoint::bottomTrailing())).clipShape(Circle()), "clip"),
-          tile(Text("Offset").font(nunito(12, Weight::bold)).offset(6, 8), "offset"),
-          tile(ZStack({Capsule().fill(Color(1, 0.973, 0.925)).frame(64.0, 20.0).shadow(Color::black(0.15), 2, 0, 1),
-                       Text("Start here").font(nunito(10, Weight::bold)).foreground(berry)}), "tag"),
-      }),
-  });
+  return section(
+      "Effects",
+      {
+          HStack(VAlign::top, 8,
+                 {
+                     tile(door(40, 56).opacity(0.5), "opacity"),
+                     tile(door(40, 56).rotationEffect(12), "rotation"),
+                     tile(door(40, 56).scaleEffect(0.8), "scale"),
+                     tile(door(40, 56).rotation3DEffect(-60, 0, 1, 0, UnitPoint::leading(), 0, 0.55), "3-D"),
+                     tile(door(40, 56).blur(3), "blur"),
+                     tile(door(40, 56).shadow(Color::black(0.3), 6, 0, 3), "shadow"),
+                     tile(door(40, 56).saturation(0.2), "saturation"),
+                     tile(door(40, 56).brightness(0.25), "brightness"),
+                 }),
+          HStack(
+              VAlign::top, 8,
+              {
+                  tile(Fill(Gradient::linear(Gradient::spread({pine, gold, berry}), UnitPoint::leading(),
+                                             UnitPoint::trailing()))
+                           .mask(Fill(Gradient::linear({{Color::black(), 0}, {Color::black(0), 1}}, UnitPoint::top(),
+                                                       UnitPoint::bottom()))),
+                       "mask"),
+                  tile(Fill(Gradient::linear(Gradient::spread({gold, berry}), UnitPoint::topLeading(),
+                                             UnitPoint::bottomTrailing()))
+                           .clipShape(Circle()),
+                       "clip"),
+                  tile(Text("Offset").font(nunito(12, Weight::bold)).offset(6, 8), "offset"),
+                  tile(
+                      ZStack(
+                          {Capsule().fill(Color(1, 0.973, 0.925)).frame(64.0, 20.0).shadow(Color::black(0.15), 2, 0, 1),
+                           Text("Start here").font(nunito(10, Weight::bold)).foreground(berry)}),
+                      "tag"),
+              }),
+      });
 }
 
 View darkCard() {
-  return VStack(HAlign::leading, 8, {
+  return VStack(HAlign::leading, 8,
+                {
                     Text("Dark scheme").font(fredoka(20)).foreground(cream),
                     HStack(10, {Text("Secondary text").font(nunito(13)).foreground(Color::secondary()), Spacer(),
                                 Toggle("t", Binding<bool>::constant(true)).tint(pine)}),
@@ -230,11 +324,12 @@ int main(int argc, char** argv) {
   const QString out = argc > 1 ? argv[1] : "gallery";
   registerFonts(argc > 2 ? argv[2] : BK_FONTS_DIR);
   QDir().mkpath(out);
-  const View page = VStack(HAlign::leading, 14, {texts(), shapes(), symbols(), controls(), layouts(), effects(), darkCard()})
-                        .padding(20)
-                        .frame(Frame().maxWidth(infinity), Alignment::topLeading())
-                        .background(snowBody)
-                        .font(nunito(13));
+  const View page =
+      VStack(HAlign::leading, 14, {texts(), shapes(), symbols(), controls(), layouts(), effects(), darkCard()})
+          .padding(20)
+          .frame(Frame().maxWidth(infinity), Alignment::topLeading())
+          .background(snowBody)
+          .font(nunito(13));
   Environment env;
   const double width = 560;
   const QImage probe = renderImage(page, {width, 4000}, 1, env);

@@ -75,9 +75,8 @@ void flake(QPainter& g, QPointF at, double r, QColor c) {
 std::map<QString, Paper> papers() {
   std::map<QString, Paper> p;
   const QColor gold(0xE2, 0xB2, 0x52), red(0xC0, 0x33, 0x2C), cream(0xF6, 0xEE, 0xDC), white(0xF4, 0xF6, 0xFA);
-  p["classic"] = {QColor(0xB8, 0x30, 0x2A), gold, [](QPainter& g, double w, double h) {
-                    dots(g, w, h, QColor(0xE8, 0x6A, 0x58), 5, 36);
-                  }};
+  p["classic"] = {QColor(0xB8, 0x30, 0x2A), gold,
+                  [](QPainter& g, double w, double h) { dots(g, w, h, QColor(0xE8, 0x6A, 0x58), 5, 36); }};
   p["holly"] = {QColor(0x2F, 0x7A, 0x4E), red, [](QPainter& g, double w, double h) {
                   for (double y = 20, row = 0; y < h + 60; y += 62, ++row)
                     for (double x = int(row) % 2 ? 40 : 8; x < w + 60; x += 64) {
@@ -104,9 +103,8 @@ std::map<QString, Paper> papers() {
                   g.setPen(QPen(QColor(0xCF, 0x3B, 0x35), 13));
                   for (double x = -h; x < w + h; x += 34) g.drawLine(QPointF(x, 0), QPointF(x + h, h));
                 }};
-  p["plum"] = {QColor(0x6E, 0x3A, 0x7C), gold, [](QPainter& g, double w, double h) {
-                 dots(g, w, h, QColor(0xE0, 0xB4, 0x5A), 4, 30);
-               }};
+  p["plum"] = {QColor(0x6E, 0x3A, 0x7C), gold,
+               [](QPainter& g, double w, double h) { dots(g, w, h, QColor(0xE0, 0xB4, 0x5A), 4, 30); }};
   p["evergreen"] = {QColor(0x1F, 0x58, 0x3F), cream, [](QPainter& g, double w, double h) {
                       g.setPen(Qt::NoPen);
                       for (double y = 12, row = 0; y < h + 50; y += 54, ++row)
@@ -144,7 +142,8 @@ std::map<QString, Paper> papers() {
   p["plain"] = {QColor(0xCB, 0x9F, 0x6B), QColor(), [](QPainter& g, double w, double h) {
                   g.setPen(QPen(QColor(0xB4, 0x86, 0x52, 150), 1.6, Qt::SolidLine, Qt::RoundCap));
                   for (double y = 9, row = 0; y < h; y += 17, ++row)
-                    for (double x = int(row) % 3 * 23 + 6; x < w; x += 71) g.drawLine(QPointF(x, y), QPointF(x + 13, y + 1.5));
+                    for (double x = int(row) % 3 * 23 + 6; x < w; x += 71)
+                      g.drawLine(QPointF(x, y), QPointF(x + 13, y + 1.5));
                 }};
   return p;
 }
@@ -182,8 +181,10 @@ void paintFace(QPainter& g, const Face& f, const Paper& paper, double light, boo
     g.setBrush(shade(paper.ribbon, light));
     g.drawRect(band);
     g.setPen(QPen(shade(paper.ribbon, 1.25 * light), 4));
-    if (ribbonAlongB) g.drawLine(QPointF(ribbonAt - 8, 0), QPointF(ribbonAt - 8, h));
-    else g.drawLine(QPointF(0, ribbonAt + 8), QPointF(w, ribbonAt + 8));
+    if (ribbonAlongB)
+      g.drawLine(QPointF(ribbonAt - 8, 0), QPointF(ribbonAt - 8, h));
+    else
+      g.drawLine(QPointF(0, ribbonAt + 8), QPointF(w, ribbonAt + 8));
   }
   g.restore();
   // Light from the upper left: a gentle darkening towards the lower right of the face.
@@ -223,8 +224,10 @@ void paintBow(QPainter& g, const Paper& paper) {
   g.setPen(QPen(edge, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   // Tails
   g.setBrush(shade(c, 0.9));
-  g.drawPolygon(QPolygonF{knot + QPointF(-6, 0), knot + QPointF(-58, -30), knot + QPointF(-44, -44), knot + QPointF(4, -8)});
-  g.drawPolygon(QPolygonF{knot + QPointF(6, 0), knot + QPointF(64, -24), knot + QPointF(54, -40), knot + QPointF(-2, -8)});
+  g.drawPolygon(
+      QPolygonF{knot + QPointF(-6, 0), knot + QPointF(-58, -30), knot + QPointF(-44, -44), knot + QPointF(4, -8)});
+  g.drawPolygon(
+      QPolygonF{knot + QPointF(6, 0), knot + QPointF(64, -24), knot + QPointF(54, -40), knot + QPointF(-2, -8)});
   // Loops
   for (double s : {-1.0, 1.0}) {
     QPainterPath loop(knot);

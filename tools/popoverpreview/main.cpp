@@ -42,7 +42,7 @@ struct Scene {
   popover::PopoverPage page = popover::PopoverPage::home;  // a settings page to show
   int setups = 0;                                          // saved setups, the last one in use
   bool giftList = false;                                   // a few people with gifts in every state
-  bool ownCard = false;  // the user's card with garland photos and a long message
+  bool ownCard = false;                                    // the user's card with garland photos and a long message
 };
 
 // Six garland photos kept from made-up pictures (a sky over snow in different colours),
@@ -74,7 +74,8 @@ void cardPhotos(bk::AdventStore& store, const QString& folder) {
   store.presentOpened.set(true);
   store.lastName.set("Birch");
   store.morningMessage.set("Happy Christmas!");
-  store.morningNote.set("Thank you for a year of long walks, warm kitchens and laughing till midnight. See you in the snow!");
+  store.morningNote.set(
+      "Thank you for a year of long walks, warm kitchens and laughing till midnight. See you in the snow!");
 }
 
 void render(const Scene& s, const QString& folder) {
@@ -175,19 +176,61 @@ int main(int argc, char** argv) {
            Scene{"door1-page-dark", "2025-12-10T10:00:00", nine, true, false, false, 0, true},
            Scene{"reveal", "2025-12-10T10:00:00", nine, false, true},
            Scene{"reveal-dark", "2025-12-10T10:00:00", nine, true, true},
-           Scene{"home-setups", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::home, 2},
-           Scene{"settings", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::settings},
-           Scene{"settings-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::settings},
+           Scene{"home-setups", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::home,
+                 2},
+           Scene{"settings", "2025-12-13T10:00:00", nine, false, false, false, 0, false,
+                 popover::PopoverPage::settings},
+           Scene{"settings-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false,
+                 popover::PopoverPage::settings},
            Scene{"setups", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::setups, 4},
-           Scene{"gifts", "2025-12-13T10:00:00", nine, false, false, false, 0, false, popover::PopoverPage::of(Day::gifts), 0, true},
-           Scene{"gifts-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::of(Day::gifts), 0, true},
-           Scene{"setups-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::setups, 3},
-           Scene{"morning", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false, popover::PopoverPage::of(Day::morning)},
-           Scene{"morning-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false, popover::PopoverPage::of(Day::morning)},
-           Scene{"morning-yours", "2025-12-25T10:00:00", {1, 22, 25}, false, false, false, 0, false,
-                 popover::PopoverPage::of(Day::morning), 0, false, true},
-           Scene{"morning-yours-dark", "2025-12-25T10:00:00", {1, 22, 25}, true, false, false, 0, false,
-                 popover::PopoverPage::of(Day::morning), 0, false, true},
+           Scene{"gifts", "2025-12-13T10:00:00", nine, false, false, false, 0, false,
+                 popover::PopoverPage::of(Day::gifts), 0, true},
+           Scene{"gifts-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false,
+                 popover::PopoverPage::of(Day::gifts), 0, true},
+           Scene{"setups-dark", "2025-12-13T10:00:00", nine, true, false, false, 0, false, popover::PopoverPage::setups,
+                 3},
+           Scene{"morning",
+                 "2025-12-25T10:00:00",
+                 {1, 22, 25},
+                 false,
+                 false,
+                 false,
+                 0,
+                 false,
+                 popover::PopoverPage::of(Day::morning)},
+           Scene{"morning-dark",
+                 "2025-12-25T10:00:00",
+                 {1, 22, 25},
+                 true,
+                 false,
+                 false,
+                 0,
+                 false,
+                 popover::PopoverPage::of(Day::morning)},
+           Scene{"morning-yours",
+                 "2025-12-25T10:00:00",
+                 {1, 22, 25},
+                 false,
+                 false,
+                 false,
+                 0,
+                 false,
+                 popover::PopoverPage::of(Day::morning),
+                 0,
+                 false,
+                 true},
+           Scene{"morning-yours-dark",
+                 "2025-12-25T10:00:00",
+                 {1, 22, 25},
+                 true,
+                 false,
+                 false,
+                 0,
+                 false,
+                 popover::PopoverPage::of(Day::morning),
+                 0,
+                 false,
+                 true},
        })
     render(s, folder);
   return 0;

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   const char* out = argc > 1 ? argv[1] : "screenshot.png";
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) {
-    std::fprintf(stderr, "bk-screenshot: cannot open display %s\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+    std::fprintf(stderr, "bk-screenshot: cannot open display %s\n",
+                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
     return 1;
   }
   xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -29,8 +30,7 @@ int main(int argc, char** argv) {
   }
   xcb_generic_error_t* err = nullptr;
   std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> img(
-      xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, x, y, w, h, ~0u), &err),
-      &std::free);
+      xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, x, y, w, h, ~0u), &err), &std::free);
   if (!img) {
     std::fprintf(stderr, "bk-screenshot: the server refused the image (error %d)\n", err ? err->error_code : -1);
     std::free(err);

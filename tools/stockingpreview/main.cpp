@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "../PagePicture.h"
 #include "components/Chrome.h"
 #include "components/Palette.h"
 #include "components/StoreEnvironment.h"
@@ -25,7 +26,6 @@
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
-#include "../PagePicture.h"
 
 using namespace bk;
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../PagePicture.h"
 #include "components/Chrome.h"
 #include "components/Palette.h"
 #include "components/StoreEnvironment.h"
@@ -24,11 +25,10 @@
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
-#include "../PagePicture.h"
-#include "tree/TreePage.h"
-#include "tree/TreeLightsPage.h"
-#include "tree/TreeTopPage.h"
 #include "tree/TreeGeometry.h"
+#include "tree/TreeLightsPage.h"
+#include "tree/TreePage.h"
+#include "tree/TreeTopPage.h"
 #include "tree/TreeView.h"
 #include "tree/TreeWindowController.h"
 
@@ -39,8 +39,8 @@ namespace {
 using tools::pagePicture;
 using tools::save;
 
-const char* kArts[] = {"o_red",   "o_bell",      "o_candy", "o_pinecone", "o_robin",   "o_snowman", "o_mitten",
-                       "o_heart", "o_house",     "o_blue",  "o_mint",     "o_plaid",   "o_icicle",  "o_moon",
+const char* kArts[] = {"o_red",   "o_bell",      "o_candy", "o_pinecone", "o_robin",    "o_snowman",  "o_mitten",
+                       "o_heart", "o_house",     "o_blue",  "o_mint",     "o_plaid",    "o_icicle",   "o_moon",
                        "o_drop",  "o_gingerman", "o_cocoa", "o_present",  "o_stocking", "o_felttree", "o_reindeer"};
 
 void dress(bk::AdventStore& store, int ornaments, int names) {
@@ -88,7 +88,8 @@ QImage artSheet(const QStringList& names) {
 int shots(const QString& folder) {
   QDir().mkpath(folder);
   bool ok = true;
-  const std::pair<TreeSize, const char*> sizes[] = {{TreeSize::small, "small"}, {TreeSize::medium, "medium"}, {TreeSize::large, "large"}};
+  const std::pair<TreeSize, const char*> sizes[] = {
+      {TreeSize::small, "small"}, {TreeSize::medium, "medium"}, {TreeSize::large, "large"}};
   for (int count : {1, 12, 50}) {
     for (const auto& [size, sizeName] : sizes) {
       for (bool night : {false, true}) {
@@ -138,9 +139,11 @@ int shots(const QString& folder) {
   for (const char* shape : {"", "round_", "pointed_"})
     for (const char* colour : {"white", "red", "green", "blue", "gold", "orange"})
       art << QStringLiteral("bulb_%1%2").arg(shape, colour);
-  for (const char* colour : {"white", "red", "green", "blue", "gold", "orange"}) art << QStringLiteral("glow_") + colour;
+  for (const char* colour : {"white", "red", "green", "blue", "gold", "orange"})
+    art << QStringLiteral("glow_") + colour;
   for (const char* paper : {"classic", "holly", "snowflake", "candy", "blue"}) art << QStringLiteral("paper_") + paper;
-  art << "frost_corner" << "door1";
+  art << "frost_corner"
+      << "door1";
   ok &= save(artSheet(art), folder + "/tree-pictures.png");
   return ok ? 0 : 1;
 }
@@ -178,6 +181,7 @@ int main(int argc, char** argv) {
     RunLoop::after(seconds, [] { QApplication::quit(); });
     return app.exec();
   }
-  const auto size = optionFrom<TreeSize>(QString::fromLocal8Bit(argc > 2 ? argv[2] : "medium")).value_or(TreeSize::medium);
+  const auto size =
+      optionFrom<TreeSize>(QString::fromLocal8Bit(argc > 2 ? argv[2] : "medium")).value_or(TreeSize::medium);
   return save(treePicture(store, size, false, 0.7), QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

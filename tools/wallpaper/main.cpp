@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
   const int band = std::max(1, (1 << 18) / w);
   for (int y = 0; y < h; y += band) {
     const int rows = std::min(band, h - y);
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(w), std::uint16_t(rows), 0, std::int16_t(y), 0,
-                  s->root_depth, std::uint32_t(w * rows * 4), image.constScanLine(y));
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(w), std::uint16_t(rows), 0, std::int16_t(y),
+                  0, s->root_depth, std::uint32_t(w * rows * 4), image.constScanLine(y));
   }
   xcb_change_window_attributes(c, s->root, XCB_CW_BACK_PIXMAP, &pixmap);
   xcb_clear_area(c, 0, s->root, 0, 0, 0, 0);

@@ -21,7 +21,8 @@ FakePanel::FakePanel(const QRectF& frame, bool clickThrough, int level)
 FakePanel::~FakePanel() { std::erase(live(), this); }
 
 void FakePanel::install() {
-  Panel::setFactory([](const QRectF& f, bool click, int level) { return std::make_unique<FakePanel>(f, click, level); });
+  Panel::setFactory(
+      [](const QRectF& f, bool click, int level) { return std::make_unique<FakePanel>(f, click, level); });
 }
 
 std::vector<std::uint32_t> FakePanel::frontToBack() {

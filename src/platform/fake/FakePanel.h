@@ -43,16 +43,16 @@ class FakePanel final : public Panel {
   void sendPresented() override;
 
   // Test hooks.
-  QImage render() const;          // what the painter draws, at the backing scale
-  double scale = 1;               // the backing scale it reports
-  int frameCalls = 0;             // setFrame calls that changed the frame
-  int orderCalls = 0;             // orderFront and order(above/below) calls
+  QImage render() const;  // what the painter draws, at the backing scale
+  double scale = 1;       // the backing scale it reports
+  int frameCalls = 0;     // setFrame calls that changed the frame
+  int orderCalls = 0;     // orderFront and order(above/below) calls
   int displays = 0;
   bool presents = false;
-  QImage shown;                   // what the display shows of the panel, at the backing scale
-  static inline int sends = 0;    // writes of what any fake panel put
-  std::vector<double> shownAlphas;  // every alpha applied
-  std::uint32_t orderedAgainst = 0; // last relativeTo of order(above/below)
+  QImage shown;                      // what the display shows of the panel, at the backing scale
+  static inline int sends = 0;       // writes of what any fake panel put
+  std::vector<double> shownAlphas;   // every alpha applied
+  std::uint32_t orderedAgainst = 0;  // last relativeTo of order(above/below)
   Ordering lastOrdering = Ordering::out;
 
  protected:

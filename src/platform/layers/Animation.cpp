@@ -14,8 +14,10 @@ double Animation::activeDuration() const {
   const double d = duration > 0 ? duration : 0.25;
   const double period = d * (autoreverses ? 2 : 1);
   double total = period;
-  if (repeatCount > 0) total = period * repeatCount;
-  else if (repeatDuration > 0) total = repeatDuration;
+  if (repeatCount > 0)
+    total = period * repeatCount;
+  else if (repeatDuration > 0)
+    total = repeatDuration;
   return speed != 0 ? total / std::abs(speed) : std::numeric_limits<double>::infinity();
 }
 
@@ -62,8 +64,10 @@ std::optional<double> Animation::progress(double parentTime) const {
 // Property animations ----------------------------------------------------------------
 
 void PropertyAnimation::write(Layer& p, const LayerValue& v) const {
-  if (additive) p.setValue(keyPath, layervalue::add(p.value(keyPath), v));
-  else p.setValue(keyPath, v);
+  if (additive)
+    p.setValue(keyPath, layervalue::add(p.value(keyPath), v));
+  else
+    p.setValue(keyPath, v);
 }
 
 LayerValue BasicAnimation::valueAt(const LayerValue& current, double f) const {
@@ -74,13 +78,20 @@ LayerValue BasicAnimation::valueAt(const LayerValue& current, double f) const {
   // Additive animations work on offsets: a missing end is zero, not the layer's value.
   const LayerValue base = additive ? subtract(current, current) : current;
   LayerValue a, b;
-  if (hasFrom && hasTo) a = fromValue, b = toValue;
-  else if (hasFrom && hasBy) a = fromValue, b = add(fromValue, byValue);
-  else if (hasBy && hasTo) a = subtract(toValue, byValue), b = toValue;
-  else if (hasFrom) a = fromValue, b = base;
-  else if (hasTo) a = base, b = toValue;
-  else if (hasBy) a = base, b = add(base, byValue);
-  else a = base, b = base;
+  if (hasFrom && hasTo)
+    a = fromValue, b = toValue;
+  else if (hasFrom && hasBy)
+    a = fromValue, b = add(fromValue, byValue);
+  else if (hasBy && hasTo)
+    a = subtract(toValue, byValue), b = toValue;
+  else if (hasFrom)
+    a = fromValue, b = base;
+  else if (hasTo)
+    a = base, b = toValue;
+  else if (hasBy)
+    a = base, b = add(base, byValue);
+  else
+    a = base, b = base;
   return lerp(a, b, shape(f));
 }
 
@@ -162,8 +173,8 @@ const KeyframeAnimation::PathTable& KeyframeAnimation::pathTable() const {
     const auto e = path->elementAt(i);
     if (e.isCurveTo() && i > 0 && i + 2 < path->elementCount()) {
       const QPointF a = path->elementAt(i - 1), b = e, c = path->elementAt(i + 1), d = path->elementAt(i + 2);
-      const int steps = std::clamp(int((QLineF(a, b).length() + QLineF(b, c).length() + QLineF(c, d).length()) / 2),
-                                   16, 2048);
+      const int steps =
+          std::clamp(int((QLineF(a, b).length() + QLineF(b, c).length() + QLineF(c, d).length()) / 2), 16, 2048);
       for (int k = 1; k <= steps; ++k) {
         const double u = double(k) / steps, v = 1 - u;
         add(v * v * v * a + 3 * v * v * u * b + 3 * v * u * u * c + u * u * u * d);
@@ -180,8 +191,7 @@ const KeyframeAnimation::PathTable& KeyframeAnimation::pathTable() const {
 namespace {
 
 // Where along the flattened path, by length, and the direction of travel there (y up).
-QPointF pointOnPath(const std::vector<QPointF>& points, const std::vector<double>& lengths, double f,
-                    double* angle) {
+QPointF pointOnPath(const std::vector<QPointF>& points, const std::vector<double>& lengths, double f, double* angle) {
   if (points.empty()) {
     if (angle) *angle = 0;
     return {};

@@ -93,8 +93,10 @@ void releaseClearPages(const QImage& backing) {
     const std::uintptr_t at = first + i * page;
     const auto* words = reinterpret_cast<const std::uint64_t*>(at);
     const bool clear = (held[i] & 1) && std::all_of(words, words + page / 8, [](std::uint64_t w) { return w == 0; });
-    if (clear && !run) run = at;
-    else if (!clear) giveBack(at);
+    if (clear && !run)
+      run = at;
+    else if (!clear)
+      giveBack(at);
   }
   giveBack(end);
 }

@@ -94,7 +94,8 @@ void blendOver(QImage& device, QPoint at, const QImage& source, const QRect& cli
   const uchar* const sourceBits = source.constBits();
   for (int y = r.top(); y <= r.bottom(); ++y) {
     auto* d = reinterpret_cast<std::uint32_t*>(deviceBits + y * deviceLine) + r.left();
-    const auto* s = reinterpret_cast<const std::uint32_t*>(sourceBits + (y - at.y()) * sourceLine) + (r.left() - at.x());
+    const auto* s =
+        reinterpret_cast<const std::uint32_t*>(sourceBits + (y - at.y()) * sourceLine) + (r.left() - at.x());
 #ifdef BK_AVX2
     if (hasAvx2()) {
       overRowWide(d, s, w, alpha);
@@ -124,7 +125,8 @@ void copyOver(QImage& device, QPoint at, const QImage& source, const QRect& clip
       std::memcpy(d + r.left(), s, std::size_t(r.width()) * 4);
     } else {
 #ifdef BK_AVX2
-      if (hasAvx2()) fadedRowWide(d + r.left(), s, r.width(), alpha);
+      if (hasAvx2())
+        fadedRowWide(d + r.left(), s, r.width(), alpha);
       else
 #endif
         fadedRow(d + r.left(), s, r.width(), alpha);

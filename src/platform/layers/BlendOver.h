@@ -22,8 +22,10 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
 // One premultiplied pixel `s` over `d`; `alpha` 0..255, or 256 for the source as it is.
 inline void overPixel(std::uint32_t& d, std::uint32_t s, int alpha) {
   if (s == 0) return;
-  if (alpha < 256) s = byteMul(s, std::uint32_t(alpha));
-  else if (s >= 0xff000000u) return void(d = s);
+  if (alpha < 256)
+    s = byteMul(s, std::uint32_t(alpha));
+  else if (s >= 0xff000000u)
+    return void(d = s);
   d = s + byteMul(d, 255 - (s >> 24));
 }
 

@@ -31,8 +31,8 @@ struct Sums {
     // The float quotient is off by at most one either way; the products put it right.
     __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(s[j]), inverse));
     q = _mm_add_epi32(q, _mm_cmpgt_epi32(_mm_madd_epi16(q, width), s[j]));
-    q = _mm_sub_epi32(q, _mm_cmpgt_epi32(_mm_add_epi32(s[j], _mm_set1_epi32(1)),
-                                         _mm_add_epi32(_mm_madd_epi16(q, width), width)));
+    q = _mm_sub_epi32(
+        q, _mm_cmpgt_epi32(_mm_add_epi32(s[j], _mm_set1_epi32(1)), _mm_add_epi32(_mm_madd_epi16(q, width), width)));
     const __m128i packed = _mm_packs_epi32(q, q);
     return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
   }
@@ -65,7 +65,8 @@ void boxLines(std::uint32_t* p, int n, int step, int across, int lanes, int r, s
   if (r <= 0 || n <= 1) return;
   tmp.resize(size_t(n) * size_t(lanes));
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < lanes; ++j) tmp[size_t(i) * size_t(lanes) + size_t(j)] = p[size_t(i) * size_t(step) + size_t(j) * size_t(across)];
+    for (int j = 0; j < lanes; ++j)
+      tmp[size_t(i) * size_t(lanes) + size_t(j)] = p[size_t(i) * size_t(step) + size_t(j) * size_t(across)];
   const auto at = [&](int i) { return &tmp[size_t(i) * size_t(lanes)]; };
   Sums sums(2 * r + 1);
   for (int i = 0; i <= std::min(r, n - 1); ++i)
@@ -116,8 +117,8 @@ __attribute__((target("avx2"))) void boxLinesWide(std::uint32_t* p, int n, int s
     for (int k = 0; k < pairs; ++k) {
       __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s[k]), inverse));
       q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(_mm256_madd_epi16(q, width), s[k]));
-      q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(_mm256_add_epi32(s[k], one),
-                                                 _mm256_add_epi32(_mm256_madd_epi16(q, width), width)));
+      q = _mm256_sub_epi32(
+          q, _mm256_cmpgt_epi32(_mm256_add_epi32(s[k], one), _mm256_add_epi32(_mm256_madd_epi16(q, width), width)));
       const __m256i packed = _mm256_packs_epi32(q, q);
       const __m256i bytes = _mm256_packus_epi16(packed, packed);
       out[size_t(2 * k) * size_t(across)] = std::uint32_t(_mm256_cvtsi256_si32(bytes));
@@ -149,7 +150,8 @@ int boxRadius(double sigma) {
 void boxBlur(std::uint32_t* bits, int stride, int w, int h, const int (&radii)[3]) {
   static thread_local std::vector<std::uint32_t> tmp;
   for (const int r : radii) {
-    for (int y = 0; y < h; y += kLanes) boxPass(bits + size_t(y) * size_t(stride), w, 1, stride, std::min(kLanes, h - y), r, tmp);
+    for (int y = 0; y < h; y += kLanes)
+      boxPass(bits + size_t(y) * size_t(stride), w, 1, stride, std::min(kLanes, h - y), r, tmp);
     for (int x = 0; x < w; x += kLanes) boxPass(bits + x, h, stride, 1, std::min(kLanes, w - x), r, tmp);
   }
 }

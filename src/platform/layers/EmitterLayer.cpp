@@ -113,14 +113,22 @@ bool EmitterLayer::readKey(std::string_view k, LayerValue& out) const {
     double* f = cellField(*c, field);
     return f ? (out = *f, true) : false;
   }
-  if (k == "emitterPosition") out = emitterPosition_;
-  else if (k == "emitterSize") out = emitterSize_;
-  else if (k == "birthRate") out = birthRate_;
-  else if (k == "lifetime") out = lifetime_;
-  else if (k == "velocity") out = velocity_;
-  else if (k == "scale") out = scale_;
-  else if (k == "spin") out = spin_;
-  else return Layer::readKey(k, out);
+  if (k == "emitterPosition")
+    out = emitterPosition_;
+  else if (k == "emitterSize")
+    out = emitterSize_;
+  else if (k == "birthRate")
+    out = birthRate_;
+  else if (k == "lifetime")
+    out = lifetime_;
+  else if (k == "velocity")
+    out = velocity_;
+  else if (k == "scale")
+    out = scale_;
+  else if (k == "spin")
+    out = spin_;
+  else
+    return Layer::readKey(k, out);
   return true;
 }
 
@@ -170,17 +178,23 @@ void EmitterLayer::birth(const EmitterLayer& p, const EmitterCell& c, double at,
     case EmitterShape::Rectangle:
       if (p.mode_ == EmitterMode::Outline) {
         const double per = 2 * (w + h), s = uniform() * per;
-        if (s < w) x += s - w / 2, y -= h / 2;
-        else if (s < w + h) x += w / 2, y += s - w - h / 2;
-        else if (s < 2 * w + h) x += w / 2 - (s - w - h), y += h / 2;
-        else x -= w / 2, y += h / 2 - (s - 2 * w - h);
+        if (s < w)
+          x += s - w / 2, y -= h / 2;
+        else if (s < w + h)
+          x += w / 2, y += s - w - h / 2;
+        else if (s < 2 * w + h)
+          x += w / 2 - (s - w - h), y += h / 2;
+        else
+          x -= w / 2, y += h / 2 - (s - 2 * w - h);
       } else if (p.mode_ != EmitterMode::Points) {
         x += (uniform() - 0.5) * w, y += (uniform() - 0.5) * h;
       }
       break;
     case EmitterShape::Circle: {
       const double r = w / 2, a = uniform() * 2 * M_PI;
-      const double d = p.mode_ == EmitterMode::Outline ? r : p.mode_ == EmitterMode::Points ? 0 : r * std::sqrt(uniform());
+      const double d = p.mode_ == EmitterMode::Outline  ? r
+                       : p.mode_ == EmitterMode::Points ? 0
+                                                        : r * std::sqrt(uniform());
       x += d * std::cos(a), y += d * std::sin(a);
       break;
     }
@@ -209,9 +223,9 @@ void EmitterLayer::advance(const EmitterLayer& p, double t) const {
   }
   const double dt = t - simulatedTo_;
   if (dt > 0) {
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [&](const Particle& q) { return t - q.born >= q.life; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [&](const Particle& q) { return t - q.born >= q.life; }),
+        particles_.end());
     if (owed_.size() != cells_.size()) owed_.assign(cells_.size(), 0);
     double longest = 0;
     for (auto& c : cells_) longest = std::max(longest, (c->lifetime + c->lifetimeRange) * p.lifetime_);
@@ -230,7 +244,8 @@ void EmitterLayer::advance(const EmitterLayer& p, double t) const {
         const double f = (at - simulatedTo_) / dt;
         const QPointF origin = lastOrigin_ + (p.emitterPosition_ - lastOrigin_) * f;
         birth(p, c, at, origin);
-        if (!particles_.empty() && particles_.back().born == at && t - at >= particles_.back().life) particles_.pop_back();
+        if (!particles_.empty() && particles_.back().born == at && t - at >= particles_.back().life)
+          particles_.pop_back();
       }
     }
     simulatedTo_ = t;
@@ -245,7 +260,8 @@ void EmitterLayer::advance(const EmitterLayer& p, double t) const {
     const double x = q.x + q.vx * age + 0.5 * q.ax * age * age;
     const double y = q.y + q.vy * age + 0.5 * q.ay * age * age;
     const double s = std::abs(q.scale + q.scaleSpeed * age);
-    const double r = 0.75 * s * std::max(q.cell->contents.width(), q.cell->contents.height()) / q.cell->contentsScale + 1;
+    const double r =
+        0.75 * s * std::max(q.cell->contents.width(), q.cell->contents.height()) / q.cell->contentsScale + 1;
     x0 = std::min(x0, x - r), y0 = std::min(y0, y - r), x1 = std::max(x1, x + r), y1 = std::max(y1, y + r);
   }
   particleExtent_ = particles_.empty() ? QRectF() : QRectF(x0, y0, x1 - x0, y1 - y0);

@@ -2,8 +2,8 @@
 #include <QImage>
 #include <limits>
 #include <map>
-#include <unordered_map>
 #include <random>
+#include <unordered_map>
 
 #include "platform/layers/Layer.h"
 

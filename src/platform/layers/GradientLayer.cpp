@@ -23,11 +23,16 @@ void GradientLayer::copyInto(Layer& into) const {
 }
 
 bool GradientLayer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "colors") out = colors_;
-  else if (k == "locations") out = locations_;
-  else if (k == "startPoint") out = startPoint_;
-  else if (k == "endPoint") out = endPoint_;
-  else return Layer::readKey(k, out);
+  if (k == "colors")
+    out = colors_;
+  else if (k == "locations")
+    out = locations_;
+  else if (k == "startPoint")
+    out = startPoint_;
+  else if (k == "endPoint")
+    out = endPoint_;
+  else
+    return Layer::readKey(k, out);
   return true;
 }
 
@@ -50,9 +55,9 @@ bool GradientLayer::writeKey(std::string_view k, const LayerValue& v) {
 namespace {
 
 QColor mix(const QColor& a, const QColor& b, double t) {
-  return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                          float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                          float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+  return QColor::fromRgbF(
+      float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+      float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 // Stops within 0...1, cutting colours placed outside at the ends.

@@ -98,10 +98,14 @@ Parts readingFor(const Transform3D& t, std::span<const Field> moving) {
 }
 
 bool readTransformPart(const Transform3D& t, std::string_view sub, LayerValue& out) {
-  if (sub == "translation") out = QSizeF(t.m41, t.m42);
-  else if (sub == "translation.x") out = t.m41;
-  else if (sub == "translation.y") out = t.m42;
-  else if (sub == "translation.z") out = t.m43;
+  if (sub == "translation")
+    out = QSizeF(t.m41, t.m42);
+  else if (sub == "translation.x")
+    out = t.m41;
+  else if (sub == "translation.y")
+    out = t.m42;
+  else if (sub == "translation.z")
+    out = t.m43;
   else if (const auto fields = transformPart(sub); !fields.empty()) {
     const auto p = readingFor(t, fields);
     double sum = 0;
@@ -148,10 +152,11 @@ bool take(const LayerValue& v, T& field) {
 
 }  // namespace
 
-Layer::Layer() : serial_([] {
-  static std::atomic<std::uint64_t> next{0};
-  return ++next;
-}()) {}
+Layer::Layer()
+    : serial_([] {
+        static std::atomic<std::uint64_t> next{0};
+        return ++next;
+      }()) {}
 
 Layer::Cache& Layer::cache() const {
   if (!cache_) cache_ = std::make_unique<Cache>();
@@ -363,7 +368,8 @@ QRectF Layer::frame() const {
   const QRectF b = bounds_;
   const QPointF c[4] = {m.map(b.topLeft()), m.map(b.topRight()), m.map(b.bottomLeft()), m.map(b.bottomRight())};
   double x0 = c[0].x(), x1 = x0, y0 = c[0].y(), y1 = y0;
-  for (auto& p : c) x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x()), y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
+  for (auto& p : c)
+    x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x()), y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -395,7 +401,8 @@ double Layer::localTime() const { return convertTime(Clock::media(), nullptr); }
 void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std::string& key) {
   if (!animation || isPresentation_) return;
   auto copy = animation->clone();
-  if (copy->duration <= 0) copy->duration = Transaction::animationDuration() > 0 ? Transaction::animationDuration() : 0.25;
+  if (copy->duration <= 0)
+    copy->duration = Transaction::animationDuration() > 0 ? Transaction::animationDuration() : 0.25;
   if (copy->beginTime == 0) copy->beginTime = localTime();
   if (auto g = std::dynamic_pointer_cast<AnimationGroup>(copy)) {
     // Children without a duration of their own last as long as the group.
@@ -532,35 +539,64 @@ void Layer::setValue(std::string_view keyPath, const LayerValue& v) {
 }
 
 bool Layer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "bounds") out = bounds_;
-  else if (k == "bounds.size") out = bounds_.size();
-  else if (k == "bounds.origin") out = bounds_.topLeft();
-  else if (k == "bounds.size.width") out = bounds_.width();
-  else if (k == "bounds.size.height") out = bounds_.height();
-  else if (k == "position") out = position_;
-  else if (k == "position.x") out = position_.x();
-  else if (k == "position.y") out = position_.y();
-  else if (k == "zPosition") out = zPosition_;
-  else if (k == "anchorPoint") out = anchorPoint_;
-  else if (k == "anchorPointZ") out = anchorPointZ_;
-  else if (k == "transform") out = transform_;
-  else if (startsWith(k, "transform.")) return readTransformPart(transform_, k.substr(10), out);
-  else if (k == "sublayerTransform") out = sublayerTransform_;
-  else if (startsWith(k, "sublayerTransform.")) return readTransformPart(sublayerTransform_, k.substr(18), out);
-  else if (k == "opacity") out = opacity_;
-  else if (k == "hidden") out = hidden_ ? 1.0 : 0.0;
-  else if (k == "backgroundColor") out = backgroundColor_;
-  else if (k == "cornerRadius") out = cornerRadius_;
-  else if (k == "borderWidth") out = borderWidth_;
-  else if (k == "borderColor") out = borderColor_;
-  else if (k == "contents") out = contents_;
-  else if (k == "contentsRect") out = contentsRect_;
-  else if (k == "contentsScale") out = contentsScale_;
-  else if (k == "shadowColor") out = shadowColor_;
-  else if (k == "shadowOpacity") out = shadowOpacity_;
-  else if (k == "shadowRadius") out = shadowRadius_;
-  else if (k == "shadowOffset") out = shadowOffset_;
-  else if (k == "shadowPath") out = shadowPath_ ? LayerValue(*shadowPath_) : LayerValue();
+  if (k == "bounds")
+    out = bounds_;
+  else if (k == "bounds.size")
+    out = bounds_.size();
+  else if (k == "bounds.origin")
+    out = bounds_.topLeft();
+  else if (k == "bounds.size.width")
+    out = bounds_.width();
+  else if (k == "bounds.size.height")
+    out = bounds_.height();
+  else if (k == "position")
+    out = position_;
+  else if (k == "position.x")
+    out = position_.x();
+  else if (k == "position.y")
+    out = position_.y();
+  else if (k == "zPosition")
+    out = zPosition_;
+  else if (k == "anchorPoint")
+    out = anchorPoint_;
+  else if (k == "anchorPointZ")
+    out = anchorPointZ_;
+  else if (k == "transform")
+    out = transform_;
+  else if (startsWith(k, "transform."))
+    return readTransformPart(transform_, k.substr(10), out);
+  else if (k == "sublayerTransform")
+    out = sublayerTransform_;
+  else if (startsWith(k, "sublayerTransform."))
+    return readTransformPart(sublayerTransform_, k.substr(18), out);
+  else if (k == "opacity")
+    out = opacity_;
+  else if (k == "hidden")
+    out = hidden_ ? 1.0 : 0.0;
+  else if (k == "backgroundColor")
+    out = backgroundColor_;
+  else if (k == "cornerRadius")
+    out = cornerRadius_;
+  else if (k == "borderWidth")
+    out = borderWidth_;
+  else if (k == "borderColor")
+    out = borderColor_;
+  else if (k == "contents")
+    out = contents_;
+  else if (k == "contentsRect")
+    out = contentsRect_;
+  else if (k == "contentsScale")
+    out = contentsScale_;
+  else if (k == "shadowColor")
+    out = shadowColor_;
+  else if (k == "shadowOpacity")
+    out = shadowOpacity_;
+  else if (k == "shadowRadius")
+    out = shadowRadius_;
+  else if (k == "shadowOffset")
+    out = shadowOffset_;
+  else if (k == "shadowPath")
+    out = shadowPath_ ? LayerValue(*shadowPath_) : LayerValue();
   else if (startsWith(k, "filters.")) {
     const auto rest = k.substr(8);
     for (auto& f : filters_)
@@ -692,7 +728,8 @@ QRectF Layer::convertRect(const QRectF& r, const Layer* from) const {
   const QPointF c[4] = {convertPoint(r.topLeft(), from), convertPoint(r.topRight(), from),
                         convertPoint(r.bottomLeft(), from), convertPoint(r.bottomRight(), from)};
   double x0 = c[0].x(), x1 = x0, y0 = c[0].y(), y1 = y0;
-  for (auto& p : c) x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x()), y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
+  for (auto& p : c)
+    x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x()), y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
   return {x0, y0, x1 - x0, y1 - y0};
 }
 

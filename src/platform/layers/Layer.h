@@ -51,14 +51,28 @@ namespace bk {
 class LayerRenderer;
 class LayerHost;
 
-
 enum class ContentsGravity {
-  Resize, ResizeAspect, ResizeAspectFill, Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight
+  Resize,
+  ResizeAspect,
+  ResizeAspectFill,
+  Center,
+  Top,
+  Bottom,
+  Left,
+  Right,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight
 };
 
 // Which corners a corner radius rounds (y up: "min y" is the bottom edge).
 enum CornerMask : unsigned {
-  MinXMinYCorner = 1, MaxXMinYCorner = 2, MinXMaxYCorner = 4, MaxXMaxYCorner = 8, AllCorners = 15
+  MinXMinYCorner = 1,
+  MaxXMinYCorner = 2,
+  MinXMaxYCorner = 4,
+  MaxXMaxYCorner = 8,
+  AllCorners = 15
 };
 
 enum class BlendMode { Normal, Multiply, Screen, Plus, Overlay, Darken, Lighten };
@@ -232,8 +246,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // Draws what this kind of layer shows over its background and contents, in its
   // own coordinates (y up), reading its properties from `presentation` (this layer
   // or its presentation copy); `scale` is device pixels per point.
-  virtual void drawContent(QPainter&, const Layer& presentation, double scale, double layerTime,
-                           bool modelOnly) const {}
+  virtual void drawContent(QPainter&, const Layer& presentation, double scale, double layerTime, bool modelOnly) const {
+  }
   // The area drawContent may cover, in the layer's coordinates.
   virtual QRectF contentExtent(const Layer& presentation) const { return presentation.bounds_; }
   // Brings time-driven state (particles) up to `layerTime` before drawing.
@@ -338,12 +352,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   mutable std::uint64_t presentedVersion_ = 0;
 
   // Change tracking for hosts and caches.
-  std::uint64_t version_ = 1;          // own properties
-  std::uint64_t subtreeVersion_ = 1;   // anything below too
-  std::uint64_t seenVersion_ = 0;      // what the host last painted
-  QRectF lastDeviceRect_;              // where the subtree was painted last
+  std::uint64_t version_ = 1;                                   // own properties
+  std::uint64_t subtreeVersion_ = 1;                            // anything below too
+  std::uint64_t seenVersion_ = 0;                               // what the host last painted
+  QRectF lastDeviceRect_;                                       // where the subtree was painted last
   double seenTime_ = std::numeric_limits<double>::quiet_NaN();  // layer time last painted
-  double seenOpacity_ = -1;            // presented opacity last painted
+  double seenOpacity_ = -1;                                     // presented opacity last painted
   std::uint64_t stillSince_ = 0;       // the host frame since which nothing in the subtree changed
   std::uint64_t lookSince_ = 0;        // the same, but for the layer's own opacity
   bool blendsBelow_ = false;           // a blend mode in the subtree: not composited from a bitmap
@@ -357,13 +371,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
   double quietRate_ = 0;
   bool quietMoving_ = false, quietRepeating_ = false;
   double quietNextStart_ = 0;
-  LayerHost* host_ = nullptr;          // on a hosted root: told of every change below
+  LayerHost* host_ = nullptr;  // on a hosted root: told of every change below
   // A layer whose animation has carried it less than a device pixel's fraction since it was
   // last painted is drawn as it was then, at `drawnTime_`, during the renderer pass `heldPass_`.
   double drawnTime_ = std::numeric_limits<double>::quiet_NaN();
   Transform3D drawnWorld_;
   std::uint64_t heldPass_ = 0;
-  const std::uint64_t serial_;         // tells layers apart in keys of bitmaps kept beyond their life
+  const std::uint64_t serial_;            // tells layers apart in keys of bitmaps kept beyond their life
   mutable std::unique_ptr<Cache> cache_;  // rasterised shadow, rasterised subtree, text
 };
 
@@ -380,8 +394,8 @@ class TransformLayer : public Layer {
 };
 
 struct RenderOptions {
-  bool modelOnly = true;       // Core Animation's render(in:): running animations do not show
-  double mediaTime = -1;       // for the presentation; below 0: Clock::media()
+  bool modelOnly = true;  // Core Animation's render(in:): running animations do not show
+  double mediaTime = -1;  // for the presentation; below 0: Clock::media()
 };
 
 // Renders `layer` and its sublayers into a transparent image of its bounds at

@@ -95,9 +95,10 @@ bool LayerRenderer::drawTurned(QPainter& q, const QTransform& toDevice, const QI
 // path each frame. Under a blur this wide a shadow tapered by a few pixels and a straight one
 // look alike, so one facing the viewer, or nearly, is magnified upright: a pass a row.
 bool LayerRenderer::drawUpright(QPainter& q, const QTransform& toDevice, const QImage& image, double blur) {
-  if (clipped_ != 0 || (&q != host_ && q.hasClipping()) || q.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      q.viewTransformEnabled() || q.device()->devType() != QInternal::Image ||
-      image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull())
+  if (clipped_ != 0 || (&q != host_ && q.hasClipping()) ||
+      q.compositionMode() != QPainter::CompositionMode_SourceOver || q.viewTransformEnabled() ||
+      q.device()->devType() != QInternal::Image || image.format() != QImage::Format_ARGB32_Premultiplied ||
+      image.isNull())
     return false;
   auto& device = *static_cast<QImage*>(q.device());
   if (device.format() != QImage::Format_ARGB32_Premultiplied || device.devicePixelRatio() != 1) return false;
@@ -157,8 +158,8 @@ void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opa
         }
         clearedMuch_ |= clearBacking(
             device, QRect(QPoint(area_.left(), area_.top()), QPoint(area_.right(), rows.top() - 1)), givesPagesBack_);
-        clearedMuch_ |= clearBacking(device, QRect(QPoint(area_.left(), rows.bottom() + 1), area_.bottomRight()),
-                                     givesPagesBack_);
+        clearedMuch_ |=
+            clearBacking(device, QRect(QPoint(area_.left(), rows.bottom() + 1), area_.bottomRight()), givesPagesBack_);
         return copyOver(device, at, image, rows, opacity);
       }
       settle(q);
@@ -215,9 +216,9 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
     const QTransform m = QTransform(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky) * toDevice;
     // A picture drawn for the pixels it shows at, within half a pixel across, is laid as it is
     // on whole pixels, as one at exactly its own size is.
-    if (clipped_ == 0 && m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() > 0 && std::abs(m.m11() - 1) * src.width() <= 0.5 &&
-        std::abs(m.m22() - 1) * src.height() <= 0.5 && src.toAlignedRect() == img.rect() &&
-        q.compositionMode() == QPainter::CompositionMode_SourceOver) {
+    if (clipped_ == 0 && m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() > 0 &&
+        std::abs(m.m11() - 1) * src.width() <= 0.5 && std::abs(m.m22() - 1) * src.height() <= 0.5 &&
+        src.toAlignedRect() == img.rect() && q.compositionMode() == QPainter::CompositionMode_SourceOver) {
       blit(q, m.map(src.topLeft()).toPoint(), img, q.opacity());
       q.setTransform(w.toQTransform());
       return;
@@ -291,8 +292,9 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
     cache.shadowRect = area;
   }
   const QRectF a = cache.shadowRect;
-  const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) *
-                                   Transform3D::translation(a.x() + p.shadowOffset_.x(), a.bottom() + p.shadowOffset_.y());
+  const Transform3D imageToLocal =
+      Transform3D::scale(1 / ps, -1 / ps) *
+      Transform3D::translation(a.x() + p.shadowOffset_.x(), a.bottom() + p.shadowOffset_.y());
   const QTransform toDevice = (imageToLocal * w).toQTransform();
   q.setOpacity(opacity * std::min(1.0, p.shadowOpacity_));
   if (drawUpright(q, toDevice, cache.shadow, sigma * s)) return;

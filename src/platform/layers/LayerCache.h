@@ -13,7 +13,7 @@ namespace bk {
 // Bitmaps a layer keeps between frames, each with the key it was made for.
 struct Layer::Cache {
   std::uint64_t shadowKey = 0;
-  QImage shadow;  // coloured, blurred
+  QImage shadow;      // coloured, blurred
   QRectF shadowRect;  // layer coordinates it covers (offset included)
 
   std::uint64_t rasterKey = 0;
@@ -48,16 +48,16 @@ struct Layer::Cache {
 // Still sibling layers that lie together in drawing order, drawn as one bitmap on their host
 // while siblings among or around them move: a frame composites one copy of them, not each.
 struct RunBitmap {
-  std::uint64_t key = 0;     // the siblings, their stillness and where they are drawn
-  std::uint64_t parent = 0;  // serial of the layer they belong to
-  QRect rect;                // host pixels
-  QImage image;              // none until drawing them one by one has cost as much as making it
-  double spent = 0;          // pixels composited one by one that the bitmap would have spared
-  std::uint64_t first = 0;   // the painted frame it was first needed in
-  std::uint64_t used = 0;    // the painted frame it was last needed in
-  std::uint64_t made = 0;    // the painted frame its image was made in
+  std::uint64_t key = 0;         // the siblings, their stillness and where they are drawn
+  std::uint64_t parent = 0;      // serial of the layer they belong to
+  QRect rect;                    // host pixels
+  QImage image;                  // none until drawing them one by one has cost as much as making it
+  double spent = 0;              // pixels composited one by one that the bitmap would have spared
+  std::uint64_t first = 0;       // the painted frame it was first needed in
+  std::uint64_t used = 0;        // the painted frame it was last needed in
+  std::uint64_t made = 0;        // the painted frame its image was made in
   bool membersReleased = false;  // its layers' own bitmaps let go
-  double making = -1;       // what making the bitmap costs, in pixels; below 0 until worked out
+  double making = -1;            // what making the bitmap costs, in pixels; below 0 until worked out
 };
 
 inline std::uint64_t hashMix(std::uint64_t h, std::uint64_t v) {

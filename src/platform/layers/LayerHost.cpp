@@ -1,21 +1,21 @@
 #include "platform/layers/LayerHost.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 #include <tuple>
 #include <utility>
-#include <limits>
-#include <malloc.h>
 
 #include "platform/Clock.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/layers/Backing.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRenderer.h"
-#include "platform/OneThreadPaint.h"
 #include "platform/layers/ReplicatorLayer.h"
 
 namespace bk {
@@ -111,7 +111,8 @@ long long LayerHost::stillBitmapBytes() const {
 void LayerHost::setSize(QSizeF size, double scale) {
   size_ = size;
   scale_ = scale > 0 ? scale : 1;
-  const QSize px(std::max(1, int(std::ceil(size.width() * scale_))), std::max(1, int(std::ceil(size.height() * scale_))));
+  const QSize px(std::max(1, int(std::ceil(size.width() * scale_))),
+                 std::max(1, int(std::ceil(size.height() * scale_))));
   if (image_.size() != px) {
     image_ = QImage();  // let go before the new one is made
     image_ = makeBacking(px);
@@ -152,7 +153,7 @@ void LayerHost::vacated(const QRectF& r) {
 }
 
 void LayerHost::noteAnimations(const Layer& l, double t, double rate) {
-  if (rate == 0) return;  // a paused subtree holds still
+  if (rate == 0) return;                       // a paused subtree holds still
   if (l.isLive()) activity_.repeating = true;  // sparks, smoke: a loop like any other
   for (const auto& e : l.animations_) {
     const Animation& a = *e.animation;
@@ -444,8 +445,10 @@ QRegion LayerHost::update(double mediaTime) {
 }
 
 bool LayerHost::prepare(double t, std::vector<QRect>& areas) {
-  if (!renderer_) renderer_ = std::make_unique<LayerRenderer>(false, t);
-  else renderer_->restart(t);
+  if (!renderer_)
+    renderer_ = std::make_unique<LayerRenderer>(false, t);
+  else
+    renderer_->restart(t);
   now_ = t;
   ++frame_;
   notified_ = false;

@@ -46,8 +46,8 @@ class LayerHost {
 
   // What the tree does after the last update, for pacing its frames.
   struct Activity {
-    bool moving = false;     // one-off animations: every frame counts
-    bool repeating = false;  // only endless loops (twinkles, breathing, particles): a slower rate serves
+    bool moving = false;              // one-off animations: every frame counts
+    bool repeating = false;           // only endless loops (twinkles, breathing, particles): a slower rate serves
     std::optional<double> nextStart;  // media time a waiting animation begins
   };
   const Activity& activity() const { return activity_; }
@@ -107,7 +107,7 @@ class LayerHost {
   std::uint64_t frame_ = 0;
   std::uint64_t seenSubtree_ = 0;
   std::uint64_t paintedFrames_ = 0;
-  std::uint64_t releasedAt_ = 0;  // the painted frame after which clear pages were last given back
+  std::uint64_t releasedAt_ = 0;     // the painted frame after which clear pages were last given back
   std::uint64_t clearedMuchAt_ = 0;  // the last painted frame that cleared much of the backing; 0: none
   std::vector<RunBitmap> runs_;
   std::vector<QRect> damage_, vacated_;

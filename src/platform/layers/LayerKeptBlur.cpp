@@ -15,7 +15,7 @@ namespace {
 // The last blur of a still group drawn (see drawKeptBlur); one frame paints at a time.
 struct KeptBlur {
   std::uint64_t serial = 0, version = 0;  // the layer's, and its subtree's version
-  QTransform placing;  // the sublayers' world, less the layer's whole-pixel position
+  QTransform placing;                     // the sublayers' world, less the layer's whole-pixel position
   BlurPasses passes;
   QRect area;  // device pixels, from the layer's whole-pixel position
   QImage image;
@@ -28,8 +28,8 @@ KeptBlur& keptBlur() {
 
 bool sameTransform(const QTransform& a, const QTransform& b) {
   const auto close = [](double x, double y) { return std::abs(x - y) < 1e-6; };
-  return close(a.m11(), b.m11()) && close(a.m12(), b.m12()) && close(a.m21(), b.m21()) &&
-         close(a.m22(), b.m22()) && close(a.dx(), b.dx()) && close(a.dy(), b.dy());
+  return close(a.m11(), b.m11()) && close(a.m12(), b.m12()) && close(a.m21(), b.m21()) && close(a.m22(), b.m22()) &&
+         close(a.dx(), b.dx()) && close(a.dy(), b.dy());
 }
 }  // namespace
 
@@ -39,9 +39,8 @@ bool sameTransform(const QTransform& a, const QTransform& b) {
 // blur made, since the blur of a moved drawing is the moved blur.
 bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                  double alpha) {
-  const bool drawsItself = l.drawsContent() || l.isLive() || !p.contents_.isNull() ||
-                           p.backgroundColor_.alpha() > 0 || !p.pattern_.isNull() ||
-                           (p.borderWidth_ > 0 && p.borderColor_.alpha() > 0) ||
+  const bool drawsItself = l.drawsContent() || l.isLive() || !p.contents_.isNull() || p.backgroundColor_.alpha() > 0 ||
+                           !p.pattern_.isNull() || (p.borderWidth_ > 0 && p.borderColor_.alpha() > 0) ||
                            (p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0);
   if (drawsItself || l.sublayers_.empty() || p.shouldRasterize_) return false;
   // Model versions tell a change below whichever host draws it; animations below are not kept.

@@ -19,7 +19,7 @@ struct KeptTurn {
   long step = 0;       // the angle, in the layer's finest steps
   QImage image;        // the raster turned, trimmed to what it paints
   QPointF fromCentre;  // the image's top left from the turned raster's centre, in pixels
-  double used = 0;  // media time
+  double used = 0;     // media time
 };
 std::vector<KeptTurn>& keptTurns() {
   static std::vector<KeptTurn> kept;
@@ -38,13 +38,14 @@ KeptTurn make(const QImage& raster, std::uint64_t rasterKey, std::uint64_t seria
   const QPointF middle(size.width() / 2.0, size.height() / 2.0);
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  smoothTurnOver(image, image.rect(), raster, raster.rect(),
-                 QTransform::fromTranslate(-centre.x(), -centre.y()) * turn *
-                     QTransform::fromTranslate(middle.x(), middle.y()),
-                 1);
+  smoothTurnOver(
+      image, image.rect(), raster, raster.rect(),
+      QTransform::fromTranslate(-centre.x(), -centre.y()) * turn * QTransform::fromTranslate(middle.x(), middle.y()),
+      1);
   const QRect painted = LayerRenderer::paintedBounds(image);
-  KeptTurn k{serial, rasterKey, step, painted.isEmpty() ? QImage() : image.copy(painted),
-             QPointF(painted.topLeft()) - middle, {}};
+  KeptTurn k{
+      serial, rasterKey, step, painted.isEmpty() ? QImage() : image.copy(painted), QPointF(painted.topLeft()) - middle,
+      {}};
   return k;
 }
 }  // namespace
@@ -73,8 +74,10 @@ bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cach
     cache.turnAngle = angle;
     long unit = 1;
     while (unit < 64 && fine * double(2 * unit) <= moved / 2) unit *= 2;
-    if (angle == cache.turnRest) cache.turnStep.reset();
-    else cache.turnStep = unit * std::lround(angle / (fine * double(unit)));
+    if (angle == cache.turnRest)
+      cache.turnStep.reset();
+    else
+      cache.turnStep = unit * std::lround(angle / (fine * double(unit)));
   }
   if (!cache.turnStep) return false;
   auto& kept = keptTurns();

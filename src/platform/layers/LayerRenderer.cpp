@@ -342,8 +342,10 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
       brush.setTransform(QTransform::fromScale(p.patternSize_.width() / p.pattern_.width(),
                                                -p.patternSize_.height() / p.pattern_.height()));
     }
-    if (p.cornerRadius_ > 0) q.fillPath(roundedBounds(p), brush);
-    else q.fillRect(p.bounds_, brush);
+    if (p.cornerRadius_ > 0)
+      q.fillPath(roundedBounds(p), brush);
+    else
+      q.fillRect(p.bounds_, brush);
   }
   if (!p.contents_.isNull()) {
     settle(q);
@@ -409,7 +411,8 @@ void LayerRenderer::sortSublayers(const Layer& l, const Layer& p, std::vector<co
     if (!order.empty() && c->zPosition_ < order.back()->zPosition_) sorted = false;
     order.push_back(c.get());
   }
-  if (!sorted) std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->zPosition_ < b->zPosition_; });
+  if (!sorted)
+    std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->zPosition_ < b->zPosition_; });
   if (l.preservesDepth()) {
     // Sublayers in 3-D: farther ones first, by the depth of their middles.
     std::stable_sort(order.begin(), order.end(), [&](const Layer* a, const Layer* b) {
@@ -431,8 +434,10 @@ void LayerRenderer::drawSublayers(QPainter& q, const Layer& l, const Layer& p, c
     const Plan& plan = planFor(l, p, cw, opacity);
     ++depth_;
     for (const Piece& piece : plan.pieces) {
-      if (piece.run >= 0) drawRun(q, plan, piece, t);
-      else drawLayer(q, *plan.order[piece.from], &cw, nullptr, t, opacity);
+      if (piece.run >= 0)
+        drawRun(q, plan, piece, t);
+      else
+        drawLayer(q, *plan.order[piece.from], &cw, nullptr, t, opacity);
     }
     --depth_;
     return;

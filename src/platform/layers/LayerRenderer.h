@@ -134,9 +134,9 @@ class LayerRenderer {
   bool drewTurned_ = false;
   bool givesPagesBack_ = true;
   bool clearedMuch_ = false;
-  int clipped_ = 0;  // layers drawn inside whose bounds clip what they hold
-  QRect area_;  // of the host's image, drawn on in this pass
-  QPainter* uncleared_ = nullptr;  // the host's painter while the device area awaits its clearing
+  int clipped_ = 0;                 // layers drawn inside whose bounds clip what they hold
+  QRect area_;                      // of the host's image, drawn on in this pass
+  QPainter* uncleared_ = nullptr;   // the host's painter while the device area awaits its clearing
   const QPainter* host_ = nullptr;  // the host's painter while an area is drawn, clipped to clip_
   QRect hostRect_;
   std::uint64_t frame_ = 0;

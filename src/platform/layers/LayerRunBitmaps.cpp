@@ -35,8 +35,9 @@ const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p
   plan.opacity = opacity;
   plan.pieces.clear();
   sortSublayers(l, p, plan.order);
-  std::uint64_t placed = hashMix(hashMix(hashMix(std::uint64_t(1469598103934665603ULL), opacity), std::uint64_t(frontSign_ + 2)),
-                                 hashMix(std::uint64_t(hostRect_.width()), std::uint64_t(hostRect_.height())));
+  std::uint64_t placed =
+      hashMix(hashMix(hashMix(std::uint64_t(1469598103934665603ULL), opacity), std::uint64_t(frontSign_ + 2)),
+              hashMix(std::uint64_t(hostRect_.width()), std::uint64_t(hostRect_.height())));
   for (int k = 0; k < 16; ++k) placed = hashMix(placed, (&cw.m11)[k]);
   const size_t n = plan.order.size();
   for (size_t i = 0; i < n;) {
@@ -104,7 +105,8 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
     if (!measured) run.making = making;
     run.spent += oneByOne - area(here);
     if (run.spent < run.making || paintedFrame_ < run.first + kRunProves) {
-      for (size_t i = piece.from; i < piece.to; ++i) drawLayer(q, *plan.order[i], &plan.world, nullptr, t, plan.opacity);
+      for (size_t i = piece.from; i < piece.to; ++i)
+        drawLayer(q, *plan.order[i], &plan.world, nullptr, t, plan.opacity);
       return;
     }
     run.image = QImage(run.rect.size(), QImage::Format_ARGB32_Premultiplied);

@@ -58,8 +58,8 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     return false;
   }
   auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
-  const bool valid = !cache.device.isNull() && cache.deviceSince == since && cache.deviceWorld == w &&
-                     cache.deviceAlpha == baked;
+  const bool valid =
+      !cache.device.isNull() && cache.deviceSince == since && cache.deviceWorld == w && cache.deviceAlpha == baked;
   if (!valid) {
     cache.device = QImage();
     const bool again = cache.wantedSince == since + 1 && cache.wantedWorld == w && cache.wantedAlpha == baked;

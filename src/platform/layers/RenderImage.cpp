@@ -19,7 +19,8 @@ QImage renderImage(const Layer& layer, double scale, const RenderOptions& option
   return image;
 }
 
-void renderLayer(const Layer& layer, QPainter& painter, double scale, double heightPoints, const RenderOptions& options) {
+void renderLayer(const Layer& layer, QPainter& painter, double scale, double heightPoints,
+                 const RenderOptions& options) {
   const double t = options.mediaTime < 0 ? Clock::media() : options.mediaTime;
   const QRectF b = layer.bounds();
   const Transform3D world = Transform3D::translation(-b.x(), -b.y()) * Transform3D::scale(scale, -scale) *

@@ -24,10 +24,14 @@ void ReplicatorLayer::copyInto(Layer& into) const {
 }
 
 bool ReplicatorLayer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "instanceCount") out = double(instanceCount_);
-  else if (k == "instanceTransform") out = instanceTransform_;
-  else if (k == "instanceDelay") out = instanceDelay_;
-  else return Layer::readKey(k, out);
+  if (k == "instanceCount")
+    out = double(instanceCount_);
+  else if (k == "instanceTransform")
+    out = instanceTransform_;
+  else if (k == "instanceDelay")
+    out = instanceDelay_;
+  else
+    return Layer::readKey(k, out);
   return true;
 }
 

@@ -41,15 +41,24 @@ void ShapeLayer::copyInto(Layer& into) const {
 }
 
 bool ShapeLayer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "path") out = path_;
-  else if (k == "fillColor") out = fillColor_;
-  else if (k == "strokeColor") out = strokeColor_;
-  else if (k == "lineWidth") out = lineWidth_;
-  else if (k == "lineDashPhase") out = dashPhase_;
-  else if (k == "strokeStart") out = strokeStart_;
-  else if (k == "strokeEnd") out = strokeEnd_;
-  else if (k == "miterLimit") out = miterLimit_;
-  else return Layer::readKey(k, out);
+  if (k == "path")
+    out = path_;
+  else if (k == "fillColor")
+    out = fillColor_;
+  else if (k == "strokeColor")
+    out = strokeColor_;
+  else if (k == "lineWidth")
+    out = lineWidth_;
+  else if (k == "lineDashPhase")
+    out = dashPhase_;
+  else if (k == "strokeStart")
+    out = strokeStart_;
+  else if (k == "strokeEnd")
+    out = strokeEnd_;
+  else if (k == "miterLimit")
+    out = miterLimit_;
+  else
+    return Layer::readKey(k, out);
   return true;
 }
 
@@ -74,7 +83,9 @@ bool ShapeLayer::writeKey(std::string_view k, const LayerValue& v) {
 
 QRectF ShapeLayer::contentExtent(const Layer& presentation) const {
   const auto& p = static_cast<const ShapeLayer&>(presentation);
-  const double e = p.strokeColor_.alpha() > 0 ? p.lineWidth_ * std::max(1.0, p.lineJoin_ == LineJoin::Miter ? p.miterLimit_ / 2 : 1.0) : 0;
+  const double e = p.strokeColor_.alpha() > 0
+                       ? p.lineWidth_ * std::max(1.0, p.lineJoin_ == LineJoin::Miter ? p.miterLimit_ / 2 : 1.0)
+                       : 0;
   return p.path_.controlPointRect().adjusted(-e, -e, e, e);
 }
 
@@ -117,8 +128,12 @@ void ShapeLayer::drawContent(QPainter& q, const Layer& presentation, double, dou
   }
   if (p.strokeColor_.alpha() > 0 && p.lineWidth_ > 0 && p.strokeEnd_ > p.strokeStart_) {
     QPen pen(p.strokeColor_, p.lineWidth_);
-    pen.setCapStyle(p.lineCap_ == LineCap::Round ? Qt::RoundCap : p.lineCap_ == LineCap::Square ? Qt::SquareCap : Qt::FlatCap);
-    pen.setJoinStyle(p.lineJoin_ == LineJoin::Round ? Qt::RoundJoin : p.lineJoin_ == LineJoin::Bevel ? Qt::BevelJoin : Qt::SvgMiterJoin);
+    pen.setCapStyle(p.lineCap_ == LineCap::Round    ? Qt::RoundCap
+                    : p.lineCap_ == LineCap::Square ? Qt::SquareCap
+                                                    : Qt::FlatCap);
+    pen.setJoinStyle(p.lineJoin_ == LineJoin::Round   ? Qt::RoundJoin
+                     : p.lineJoin_ == LineJoin::Bevel ? Qt::BevelJoin
+                                                      : Qt::SvgMiterJoin);
     pen.setMiterLimit(p.miterLimit_);
     if (!p.dash_.empty()) {
       // Qt counts dashes in line widths; ours are in points.

@@ -13,9 +13,7 @@ constexpr std::uint64_t kLaneMask = 0x00ff00ff00ff00ffULL;
 
 // A pixel's four bytes spread one to each 16-bit lane, so that a lane can hold a byte
 // times a weight up to 256.
-inline std::uint64_t spread(std::uint32_t p) {
-  return (p & 0x00ff00ffu) | (std::uint64_t(p & 0xff00ff00u) << 24);
-}
+inline std::uint64_t spread(std::uint32_t p) { return (p & 0x00ff00ffu) | (std::uint64_t(p & 0xff00ff00u) << 24); }
 
 inline std::uint32_t gather(std::uint64_t e) {
   return std::uint32_t(e & 0x00ff00ffu) | std::uint32_t((e >> 24) & 0xff00ff00u);

@@ -45,7 +45,8 @@ std::vector<Tap> taps(int from, int count, double origin, double scale, int size
 void blendRows(const std::uint32_t* a, const std::uint32_t* b, int from, int to, int w, std::int16_t* mid) {
   int x = from;
 #ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128(), wa = _mm_set1_epi16(std::int16_t(kOne - w)), wb = _mm_set1_epi16(std::int16_t(w));
+  const __m128i zero = _mm_setzero_si128(), wa = _mm_set1_epi16(std::int16_t(kOne - w)),
+                wb = _mm_set1_epi16(std::int16_t(w));
   for (; x + 4 <= to; x += 4) {
     const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
     const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
@@ -153,9 +154,9 @@ __attribute__((target("avx2"))) int fourRunsWide(const std::int16_t* src, int ru
     w[m] = _mm256_set1_epi32(int((unsigned(kFourWeights[m]) << 16) | unsigned(kOne - kFourWeights[m])));
   int j = 0;
   for (; j + 2 <= runs; j += 2, src += 8) {
-    const __m256i both = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4)), 1);
+    const __m256i both =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4)), 1);
     if (dst && _mm256_testz_si256(both, both)) continue;
     const __m256i pr = _mm256_unpacklo_epi16(both, _mm256_srli_si256(both, 8));
     __m256i px[4];
@@ -226,7 +227,8 @@ void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint3
   if (four.blocks > 0) {
     general(four.from);
     __m128i w[4];
-    for (int m = 0; m < 4; ++m) w[m] = _mm_set1_epi32(int((unsigned(kFourWeights[m]) << 16) | unsigned(kOne - kFourWeights[m])));
+    for (int m = 0; m < 4; ++m)
+      w[m] = _mm_set1_epi32(int((unsigned(kFourWeights[m]) << 16) | unsigned(kOne - kFourWeights[m])));
     const std::int16_t* src = mid + 4 * four.first;
     int j = 0;
 #ifdef BK_AVX2
@@ -242,8 +244,10 @@ void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint3
       const __m128i pr = _mm_unpacklo_epi16(both, _mm_srli_si128(both, 8));
       auto px = [&](int m) { return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pr, w[m]), round), 14); };
       const __m128i run = _mm_packus_epi16(_mm_packs_epi32(px(0), px(1)), _mm_packs_epi32(px(2), px(3)));
-      if (lay.dst) over4(run, lay.dst + i, lay.alpha);
-      else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), run);
+      if (lay.dst)
+        over4(run, lay.dst + i, lay.alpha);
+      else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), run);
     }
   }
   general(count);
@@ -321,8 +325,8 @@ void smoothUpscale(const QImage& source, QPointF origin, double sx, double sy, c
       });
 }
 
-void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double sy, const QRect& target,
-                       QImage& device, double opacity) {
+void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, QImage& device,
+                       double opacity) {
   const int alpha = int(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
   if (alpha == 0) return;
   std::vector<std::uint32_t> line(size_t(std::max(0, target.width())));
@@ -333,7 +337,10 @@ void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double s
            target.x();
   };
   upscaleRows(
-      source, origin, sx, sy, target, [&](int) { return line.data(); }, [&](int r) { return Lay{row(r), alpha}; },
+      source, origin, sx, sy, target, [&](int) { return line.data(); },
+      [&](int r) {
+        return Lay{row(r), alpha};
+      },
       [&](int r, const std::uint32_t* pixels, std::pair<int, int> laid) {
         if (!pixels) return;
         const bool fused = laid.first < laid.second;

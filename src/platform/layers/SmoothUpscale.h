@@ -15,7 +15,7 @@ void smoothUpscale(const QImage& source, QPointF origin, double sx, double sy, c
 // The same pixels laid at `opacity` over `device`'s own pixels `target` (premultiplied ARGB,
 // source over), without a bitmap between: for a painter's device, where its clip is that
 // rectangle and it composites source over.
-void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double sy, const QRect& target,
-                       QImage& device, double opacity);
+void smoothUpscaleOver(const QImage& source, QPointF origin, double sx, double sy, const QRect& target, QImage& device,
+                       double opacity);
 
 }  // namespace bk

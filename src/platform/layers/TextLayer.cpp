@@ -29,9 +29,12 @@ void TextLayer::copyInto(Layer& into) const {
 }
 
 bool TextLayer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "fontSize") out = fontSize_;
-  else if (k == "foregroundColor") out = foregroundColor_;
-  else return Layer::readKey(k, out);
+  if (k == "fontSize")
+    out = fontSize_;
+  else if (k == "foregroundColor")
+    out = foregroundColor_;
+  else
+    return Layer::readKey(k, out);
   return true;
 }
 

@@ -56,8 +56,10 @@ void Transaction::commit() {
   }
   group->committed = true;
   if (group->pending == 0) {
-    if (group->completion) RunLoop::nextTurn([group] { group->maybeRun(); });
-    else group->ran = true;
+    if (group->completion)
+      RunLoop::nextTurn([group] { group->maybeRun(); });
+    else
+      group->ran = true;
   }
 }
 

@@ -22,10 +22,22 @@ struct Color {
   static constexpr Color black(double a = 1) { return {0, 0, 0, a}; }
   static constexpr Color gray(double w, double a = 1) { return {w, w, w, a}; }
   static constexpr Color clear() { return {}; }
-  static Color primary() { Color c(0, 0, 0, 1); c.kind = Kind::primary; return c; }
-  static Color secondary() { Color c(0, 0, 0, 1); c.kind = Kind::secondary; return c; }
+  static Color primary() {
+    Color c(0, 0, 0, 1);
+    c.kind = Kind::primary;
+    return c;
+  }
+  static Color secondary() {
+    Color c(0, 0, 0, 1);
+    c.kind = Kind::secondary;
+    return c;
+  }
 
-  Color opacity(double o) const { Color c = *this; c.a *= o; return c; }
+  Color opacity(double o) const {
+    Color c = *this;
+    c.a *= o;
+    return c;
+  }
   // The concrete colour in a scheme (primary and secondary are the label colours).
   Color resolved(ColorScheme s) const;
   QColor qcolor(ColorScheme s = ColorScheme::light) const;
@@ -48,13 +60,29 @@ struct Gradient {
   // Evenly spread colours.
   static std::vector<GradientStop> spread(std::vector<Color> colors);
   static Gradient linear(std::vector<GradientStop> s, UnitPoint start, UnitPoint end) {
-    Gradient g; g.stops = std::move(s); g.start = start; g.end = end; return g;
+    Gradient g;
+    g.stops = std::move(s);
+    g.start = start;
+    g.end = end;
+    return g;
   }
   static Gradient radial(std::vector<GradientStop> s, UnitPoint c, double r0, double r1) {
-    Gradient g; g.kind = Kind::radial; g.stops = std::move(s); g.center = c; g.startRadius = r0; g.endRadius = r1; return g;
+    Gradient g;
+    g.kind = Kind::radial;
+    g.stops = std::move(s);
+    g.center = c;
+    g.startRadius = r0;
+    g.endRadius = r1;
+    return g;
   }
   static Gradient elliptical(std::vector<GradientStop> s, UnitPoint c, double f0, double f1) {
-    Gradient g; g.kind = Kind::elliptical; g.stops = std::move(s); g.center = c; g.startRadius = f0; g.endRadius = f1; return g;
+    Gradient g;
+    g.kind = Kind::elliptical;
+    g.stops = std::move(s);
+    g.center = c;
+    g.startRadius = f0;
+    g.endRadius = f1;
+    return g;
   }
 };
 
@@ -72,7 +100,11 @@ struct Paint {
   Paint(Color c) : kind(Kind::color), color(c) {}
   Paint(Gradient g) : kind(Kind::gradient), gradient(std::make_shared<Gradient>(std::move(g))) {}
   static Paint tiled(QImage img, double scale) {
-    Paint p; p.kind = Kind::image; p.image = std::move(img); p.imageScale = scale; return p;
+    Paint p;
+    p.kind = Kind::image;
+    p.image = std::move(img);
+    p.imageScale = scale;
+    return p;
   }
   bool visible() const { return kind != Kind::none && !(kind == Kind::color && color.a <= 0); }
 };

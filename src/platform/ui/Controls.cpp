@@ -192,7 +192,8 @@ std::pair<double, double> TextFieldNode::editorLine() const {
 
 Size TextFieldNode::measure(Proposal p, std::uint64_t) {
   const TextStyle st = TextStyle::from(*env);
-  const double ideal = std::max(layoutText(shownText, st, std::nullopt)->size.w, layoutText(placeholder, st, std::nullopt)->size.w) + 4;
+  const double ideal =
+      std::max(layoutText(shownText, st, std::nullopt)->size.w, layoutText(placeholder, st, std::nullopt)->size.w) + 4;
   const double w = p.w && std::isfinite(*p.w) ? *p.w : ideal;
   if (axis == Axis::vertical) return {w, std::ceil(linesAt(w) * editorLine().first)};
   return {w, std::ceil(lineHeight())};
@@ -210,10 +211,12 @@ void TextFieldNode::draw(QPainter& p, Renderer& r) {
   const bool empty = shownText.isEmpty();
   auto laid = layoutText(empty ? placeholder : shownText, st, frame.w - (axis == Axis::horizontal ? 2 : 4));
   p.setFont(laid->font);
-  const Color c = empty ? Color::primary().opacity(0.3) : (env->foreground.kind == Paint::Kind::color ? env->foreground.color : Color::primary());
+  const Color c = empty ? Color::primary().opacity(0.3)
+                        : (env->foreground.kind == Paint::Kind::color ? env->foreground.color : Color::primary());
   p.setPen(env->resolve(c).qcolor());
   const double step = axis == Axis::vertical ? editorLine().first : laid->lineHeight;
-  for (std::size_t i = 0; i < laid->lines.size(); ++i) p.drawText(QPointF(1, laid->ascent + i * step), laid->lines[i].text);
+  for (std::size_t i = 0; i < laid->lines.size(); ++i)
+    p.drawText(QPointF(1, laid->ascent + i * step), laid->lines[i].text);
 }
 
 View TextField(const QString& placeholder, Binding<QString> text) {
@@ -255,8 +258,10 @@ void ScrollNode::layoutChildren(Size s, std::uint64_t pass) {
   double off = stage ? stage->scrollOffset(key) : 0;
   off = std::clamp(off, 0.0, std::max(0.0, axis == Axis::vertical ? content.h - s.h : content.w - s.w));
   if (stage) stage->scrollOffset(key) = off;
-  if (axis == Axis::vertical) child()->place({(s.w - content.w) / 2, -off, content.w, content.h}, pass);
-  else child()->place({-off, (s.h - content.h) / 2, content.w, content.h}, pass);
+  if (axis == Axis::vertical)
+    child()->place({(s.w - content.w) / 2, -off, content.w, content.h}, pass);
+  else
+    child()->place({-off, (s.h - content.h) / 2, content.w, content.h}, pass);
 }
 
 void ScrollNode::draw(QPainter& p, Renderer& r) {

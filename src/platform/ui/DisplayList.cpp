@@ -38,7 +38,8 @@ std::uint64_t hashRect(std::uint64_t h, const QRectF& r) {
 }
 
 std::uint64_t hashTransform(std::uint64_t h, const QTransform& t) {
-  for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()}) h = hashDouble(h, v);
+  for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+    h = hashDouble(h, v);
   return h;
 }
 
@@ -57,7 +58,8 @@ std::uint64_t hashBrush(std::uint64_t h, const QBrush& b) {
       h = hashRect(h, QRectF(l->start(), l->finalStop()));
     } else if (g->type() == QGradient::RadialGradient) {
       const auto* r = static_cast<const QRadialGradient*>(g);
-      h = hashRect(hashRect(h, QRectF(r->center(), r->focalPoint())), QRectF(r->centerRadius(), r->focalRadius(), 0, 0));
+      h = hashRect(hashRect(h, QRectF(r->center(), r->focalPoint())),
+                   QRectF(r->centerRadius(), r->focalRadius(), 0, 0));
     } else if (g->type() == QGradient::ConicalGradient) {
       const auto* c = static_cast<const QConicalGradient*>(g);
       h = hashRect(h, QRectF(c->center(), QSizeF(c->angle(), 0)));
@@ -91,8 +93,8 @@ namespace recording {
 
 struct Group {
   std::uint64_t effect;
-  double reach;       // in points of the root
-  QTransform inverse; // from the root back into the group's coordinates
+  double reach;        // in points of the root
+  QTransform inverse;  // from the root back into the group's coordinates
   double opacity;
   std::uint64_t local;
 };
@@ -164,7 +166,8 @@ class HashEngine : public QPaintEngine {
     QPainter* pt = painter();
     const QTransform t = pt->combinedTransform();
     QRectF box = t.mapRect(local.adjusted(-reach, -reach, reach, reach)).adjusted(-1, -1, 1, 1);
-    std::uint64_t state = hashMix(hashDouble(6, pt->opacity()), std::uint64_t(pt->compositionMode()) << 8 | std::uint64_t(pt->renderHints()));
+    std::uint64_t state = hashMix(hashDouble(6, pt->opacity()),
+                                  std::uint64_t(pt->compositionMode()) << 8 | std::uint64_t(pt->renderHints()));
     for (const Group& g : groups) box.adjust(-g.reach, -g.reach, g.reach, g.reach);
     if (pt->hasClipping()) {
       const QRectF clip = t.mapRect(pt->clipBoundingRect());
@@ -222,7 +225,8 @@ QPainter& Recorder::painter() { return *painter_; }
 void Recorder::beginGroup(std::uint64_t effect, double reach) {
   const QTransform t = painter_->combinedTransform();
   const double scale = std::sqrt(std::abs(t.determinant()));
-  device_->engine.groups.push_back({effect, reach * scale, t.inverted(), std::max(painter_->opacity(), 1e-6), hashMix(effect, 9)});
+  device_->engine.groups.push_back(
+      {effect, reach * scale, t.inverted(), std::max(painter_->opacity(), 1e-6), hashMix(effect, 9)});
 }
 
 std::uint64_t Recorder::endGroup() {

@@ -172,7 +172,8 @@ void EffectNode::draw(QPainter& p, Renderer& r) {
   if (r.recorder) {
     // What the picture is made of: the content in the node's own coordinates and
     // the effect's own values.
-    std::uint64_t effect = hashMix(hashDouble(hashDouble(hashMix(0xEF, kind), frame.w), frame.h), color.qcolor(env->colorScheme).rgba64());
+    std::uint64_t effect =
+        hashMix(hashDouble(hashDouble(hashMix(0xEF, kind), frame.w), frame.h), color.qcolor(env->colorScheme).rgba64());
     for (double x : {radius, dx, dy}) effect = hashDouble(effect, x);
     for (double x : v) effect = hashDouble(effect, x);
     if (kind == clipShape) effect = hashPath(effect, clipPath({0, 0, frame.w, frame.h}));
@@ -187,7 +188,8 @@ void EffectNode::draw(QPainter& p, Renderer& r) {
     const QPointF o = cache->origin;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!cache->shadow.isNull())
-      p.drawImage(QRectF(o.x() + dx, o.y() + dy, cache->shadow.width() / want, cache->shadow.height() / want), cache->shadow);
+      p.drawImage(QRectF(o.x() + dx, o.y() + dy, cache->shadow.width() / want, cache->shadow.height() / want),
+                  cache->shadow);
     p.drawImage(QRectF(o.x(), o.y(), cache->img.width() / want, cache->img.height() / want), cache->img);
     return;
   }

@@ -22,8 +22,8 @@ struct Environment {
   ColorScheme colorScheme = ColorScheme::light;
   bool reduceMotion = false;
   bool enabled = true;
-  std::function<void()> goBack;          // leaves a decoration page (unset: nothing)
-  std::function<void(int)> openDay;      // opens a decoration's page by id (unset: nothing)
+  std::function<void()> goBack;      // leaves a decoration page (unset: nothing)
+  std::function<void(int)> openDay;  // opens a decoration's page by id (unset: nothing)
 
   Font font = Font::system(13);
   Paint foreground = Color::primary();
@@ -47,7 +47,9 @@ struct Environment {
     return it == custom_.end() ? K::defaultValue() : *static_cast<const typename K::Value*>(it->second.get());
   }
   template <class K>
-  void set(typename K::Value v) { custom_[&tag<K>] = std::make_shared<typename K::Value>(std::move(v)); }
+  void set(typename K::Value v) {
+    custom_[&tag<K>] = std::make_shared<typename K::Value>(std::move(v));
+  }
 
   // Resolves primary/secondary against the scheme.
   Color resolve(Color c) const { return c.resolved(colorScheme); }

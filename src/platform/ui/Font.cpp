@@ -18,12 +18,17 @@ QString systemFamily() {
 QFont Font::qfont(double tracking) const {
   // QFont construction resolves against the font database; keep one per key.
   struct Key {
-    QString family; double size; int weight; int design; double tracking;
+    QString family;
+    double size;
+    int weight;
+    int design;
+    double tracking;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
     size_t operator()(const Key& k) const {
-      return qHash(k.family) ^ qHash(k.size) * 31 ^ size_t(k.weight) * 131 ^ size_t(k.design) * 7 ^ qHash(k.tracking) * 17;
+      return qHash(k.family) ^ qHash(k.size) * 31 ^ size_t(k.weight) * 131 ^ size_t(k.design) * 7 ^
+             qHash(k.tracking) * 17;
     }
   };
   static std::unordered_map<Key, QFont, KeyHash> cache;
@@ -31,9 +36,12 @@ QFont Font::qfont(double tracking) const {
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   QString fam = family;
   if (fam.isEmpty()) {
-    if (design == Design::rounded && hasFamily("Nunito")) fam = "Nunito";
-    else if (design == Design::monospaced) fam = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    else fam = systemFamily();
+    if (design == Design::rounded && hasFamily("Nunito"))
+      fam = "Nunito";
+    else if (design == Design::monospaced)
+      fam = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    else
+      fam = systemFamily();
   }
   QFont q;
   q.setFamilies({fam});
@@ -62,8 +70,10 @@ int registerFonts(const QString& folder) {
   int loaded = 0;
   const QDir dir(folder);
   for (const QString& name : dir.entryList({"*.ttf", "*.otf"}, QDir::Files, QDir::Name)) {
-    if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) ++loaded;
-    else log("could not load the font " + name.toStdString());
+    if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0)
+      ++loaded;
+    else
+      log("could not load the font " + name.toStdString());
   }
   return loaded;
 }

@@ -21,8 +21,16 @@ struct Font {
   static Font custom(const QString& family, double size, Weight w = Weight::regular) {
     return Font{family, size, w, Design::standard};
   }
-  Font weighted(Weight w) const { Font f = *this; f.weight = w; return f; }
-  Font sized(double s) const { Font f = *this; f.size = s; return f; }
+  Font weighted(Weight w) const {
+    Font f = *this;
+    f.weight = w;
+    return f;
+  }
+  Font sized(double s) const {
+    Font f = *this;
+    f.size = s;
+    return f;
+  }
   bool operator==(const Font&) const = default;
 
   // The Qt font for drawing, with letter spacing in points (tracking).

@@ -72,7 +72,15 @@ struct EdgeInsets {
 
 enum class Edge { top, leading, bottom, trailing };
 // Sets of edges for padding: combine with |.
-enum Edges : unsigned { kTop = 1, kLeading = 2, kBottom = 4, kTrailing = 8, kHorizontal = 10, kVertical = 5, kAll = 15 };
+enum Edges : unsigned {
+  kTop = 1,
+  kLeading = 2,
+  kBottom = 4,
+  kTrailing = 8,
+  kHorizontal = 10,
+  kVertical = 5,
+  kAll = 15
+};
 
 inline double alignOffset(HAlign a, double outer, double inner) {
   return a == HAlign::leading ? 0 : a == HAlign::trailing ? outer - inner : (outer - inner) / 2;

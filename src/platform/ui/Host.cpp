@@ -40,8 +40,10 @@ void HostWidget::scheduleRebuild() {
   if (rebuildTask_) return;
   rebuildTask_ = RunLoop::nextTurn([this] {
     rebuildTask_ = 0;
-    if (holdsWhileHidden_ && !isVisible()) heldWhileHidden_ = true;
-    else refresh();
+    if (holdsWhileHidden_ && !isVisible())
+      heldWhileHidden_ = true;
+    else
+      refresh();
   });
 }
 
@@ -64,8 +66,10 @@ void HostWidget::frame() {
 }
 
 void HostWidget::showEvent(QShowEvent*) {
-  if (stage_.dirty()) refresh();
-  else frame();
+  if (stage_.dirty())
+    refresh();
+  else
+    frame();
   stage_.windowShown();
 }
 
@@ -110,7 +114,8 @@ void HostWidget::resizeEvent(QResizeEvent*) {
 void HostWidget::paintEvent(QPaintEvent* e) {
   if (!stage_.root()) return;
   // Exposed before any frame (or at a new scale): record the page first.
-  if (!canvas_.fits(pageSize(), devicePixelRatioF())) canvas_.update(stage_, pageSize(), devicePixelRatioF(), true, Clock::media());
+  if (!canvas_.fits(pageSize(), devicePixelRatioF()))
+    canvas_.update(stage_, pageSize(), devicePixelRatioF(), true, Clock::media());
   // Drawn on a 96-dpi image, so text matches its layout exactly; the window gets
   // only the region asked for.
   paintInOneThread(canvas_.pendingSpans(), [&] { canvas_.render(stage_); });
@@ -156,8 +161,10 @@ bool HostWidget::event(QEvent* e) {
     auto* he = static_cast<QHelpEvent*>(e);
     const QString tip = stage_.tooltipAt(toPoint(he->pos()));
     // Tooltips may come from data: always shown as plain text.
-    if (tip.isEmpty()) QToolTip::hideText();
-    else QToolTip::showText(he->globalPos(), tooltipText(tip), this);
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(he->globalPos(), tooltipText(tip), this);
     return true;
   }
   return QWidget::event(e);
@@ -266,13 +273,17 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
     const int k = static_cast<QKeyEvent*>(e)->key();
     if (k == Qt::Key_Escape) {
       if (stage_.dismissPopover()) return true;
-      if (node && node->escape) node->escape();
-      else stage_.shortcut(KeyboardShortcut::cancelAction);
+      if (node && node->escape)
+        node->escape();
+      else
+        stage_.shortcut(KeyboardShortcut::cancelAction);
       return true;
     }
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-      if (node && node->submit) node->submit();
-      else stage_.shortcut(KeyboardShortcut::defaultAction);
+      if (node && node->submit)
+        node->submit();
+      else
+        stage_.shortcut(KeyboardShortcut::defaultAction);
       return true;
     }
   }
@@ -283,8 +294,10 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   if (e->type() == QEvent::FocusOut) {
-    if (auto* le = qobject_cast<QLineEdit*>(watched)) le->setCursorPosition(0);
-    else if (auto* te = qobject_cast<QPlainTextEdit*>(watched)) te->moveCursor(QTextCursor::Start);
+    if (auto* le = qobject_cast<QLineEdit*>(watched))
+      le->setCursorPosition(0);
+    else if (auto* te = qobject_cast<QPlainTextEdit*>(watched))
+      te->moveCursor(QTextCursor::Start);
   }
   if (node && node->focus && node->focus->set && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
     const bool in = e->type() == QEvent::FocusIn;

@@ -8,7 +8,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Stage.h"
 
-
 namespace bk::ui {
 
 class TextFieldNode;

@@ -98,7 +98,7 @@ class TextFieldNode : public NodeOf<TextFieldNode> {
  public:
   QString placeholder;
   Binding<QString> text;
-  QString shownText;  // the bound text when mounted
+  QString shownText;             // the bound text when mounted
   Axis axis = Axis::horizontal;  // vertical: wraps, growing up to the line limit
   std::function<void()> submit, escape;
   std::optional<Binding<bool>> focus;

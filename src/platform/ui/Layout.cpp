@@ -98,7 +98,8 @@ class StackNode : public NodeOf<StackNode> {
       for (int i : order) {
         if (children[i]->isSpacer() != spacers && children[i]->isSpacer())
           heldBack += along(children[i]->sizeThatFits(make(0.0, across(p)), pass));
-        else if (children[i]->isSpacer() == spacers) ++left;
+        else if (children[i]->isSpacer() == spacers)
+          ++left;
       }
       for (int i : order) {
         if (children[i]->isSpacer() != spacers) continue;
@@ -116,7 +117,8 @@ class StackNode : public NodeOf<StackNode> {
 
   // Cross-axis offsets of the children; for first-baseline alignment the offsets
   // put every baseline on the deepest one.
-  std::vector<double> crossOffsets(const std::vector<Size>& s, double extent, double* needed, std::uint64_t pass) const {
+  std::vector<double> crossOffsets(const std::vector<Size>& s, double extent, double* needed,
+                                   std::uint64_t pass) const {
     std::vector<double> off(children.size(), 0);
     if (axis == Axis::horizontal && vAlign == VAlign::firstBaseline) {
       double top = 0;
@@ -171,8 +173,10 @@ class StackNode : public NodeOf<StackNode> {
       }
       if (!first) pos += spacing;
       first = false;
-      if (axis == Axis::horizontal) c.place({pos, off[i], s[i].w, s[i].h}, pass);
-      else c.place({off[i], pos, s[i].w, s[i].h}, pass);
+      if (axis == Axis::horizontal)
+        c.place({pos, off[i], s[i].w, s[i].h}, pass);
+      else
+        c.place({off[i], pos, s[i].w, s[i].h}, pass);
       pos += along(s[i]);
     }
   }
@@ -317,7 +321,8 @@ class FixedSizeNode : public Wrapper<FixedSizeNode> {
     return child()->sizeThatFits({h ? std::nullopt : p.w, v ? std::nullopt : p.h}, pass);
   }
   void layoutChildren(Size s, std::uint64_t pass) override {
-    const Size c = child()->sizeThatFits({h ? std::nullopt : std::optional(s.w), v ? std::nullopt : std::optional(s.h)}, pass);
+    const Size c =
+        child()->sizeThatFits({h ? std::nullopt : std::optional(s.w), v ? std::nullopt : std::optional(s.h)}, pass);
     child()->place({(s.w - c.w) / 2, (s.h - c.h) / 2, c.w, c.h}, pass);
   }
 };
@@ -327,7 +332,8 @@ class FitsNode : public NodeOf<FitsNode> {
   bool horizontal = true, vertical = true;
   int chosen(Proposal p, std::uint64_t pass) {
     for (int i = 0; i < int(children.size()); ++i) {
-      const Size ideal = children[i]->sizeThatFits({horizontal ? std::nullopt : p.w, vertical ? std::nullopt : p.h}, pass);
+      const Size ideal =
+          children[i]->sizeThatFits({horizontal ? std::nullopt : p.w, vertical ? std::nullopt : p.h}, pass);
       const bool fitsW = !horizontal || !p.w || ideal.w <= *p.w + 1e-9;
       const bool fitsH = !vertical || !p.h || ideal.h <= *p.h + 1e-9;
       if (fitsW && fitsH) return i;
@@ -407,7 +413,9 @@ View Spacer(std::optional<double> minLength) {
   return View(n);
 }
 
-View HStack(Children c) { return stack(Axis::horizontal, kDefaultSpacing, HAlign::center, VAlign::center, std::move(c)); }
+View HStack(Children c) {
+  return stack(Axis::horizontal, kDefaultSpacing, HAlign::center, VAlign::center, std::move(c));
+}
 View HStack(double s, Children c) { return stack(Axis::horizontal, s, HAlign::center, VAlign::center, std::move(c)); }
 View HStack(VAlign a, double s, Children c) { return stack(Axis::horizontal, s, HAlign::center, a, std::move(c)); }
 View VStack(Children c) { return stack(Axis::vertical, kDefaultSpacing, HAlign::center, VAlign::center, std::move(c)); }

@@ -238,7 +238,8 @@ static bool transitionLook(const Node& c, double now, bool reduceMotion, double*
 void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
   // Children scrolled out of a clipped area are not drawn at all.
   // (Under a perspective the clip cannot be mapped back reliably: no skipping there.)
-  if (p.hasClipping() && p.worldTransform().isAffine() && !c.trans && c.interp == nullptr && c.transform(r.now).isIdentity() &&
+  if (p.hasClipping() && p.worldTransform().isAffine() && !c.trans && c.interp == nullptr &&
+      c.transform(r.now).isIdentity() &&
       !p.clipBoundingRect().intersects(QRectF(c.frame.x - 64, c.frame.y - 64, c.frame.w + 128, c.frame.h + 128)))
     return;
   p.save();

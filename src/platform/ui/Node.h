@@ -33,8 +33,8 @@ struct Mount {
   double now = 0;
   std::unordered_map<std::uint64_t, Node*>* old = nullptr;
   std::unordered_map<std::uint64_t, Node*> fresh;
-  std::vector<std::optional<Animation>> animation;  // innermost last
-  bool animated = true;                               // false: every change jumps
+  std::vector<std::optional<Animation>> animation;   // innermost last
+  bool animated = true;                              // false: every change jumps
   std::vector<std::function<void()>> after;          // appear and change handlers
   std::vector<class FieldOptionNode*> fieldOptions;  // innermost last
   std::vector<Node*> fields, shortcuts;
@@ -55,8 +55,8 @@ struct Mount {
 // Drawing state shared by one pass.
 struct Renderer {
   double now = 0;
-  double scale = 1;           // device pixels per point at the root
-  bool liveFields = false;    // text fields are widgets (not drawn by us)
+  double scale = 1;         // device pixels per point at the root
+  bool liveFields = false;  // text fields are widgets (not drawn by us)
   Stage* stage = nullptr;
   Recorder* recorder = nullptr;  // set while only recording what would be drawn
 };

@@ -35,7 +35,8 @@ QPainterPath continuousRoundedRect(Rect r, double radius) {
     };
     p.lineTo(pt(1.52866483 * k, 0));
     p.cubicTo(pt(1.08849323 * k, 0), pt(0.86840689 * k, 0), pt(0.63149399 * k, 0.07491100 * k));
-    p.cubicTo(pt(0.37282392 * k, 0.16905899 * k), pt(0.16905899 * k, 0.37282392 * k), pt(0.07491100 * k, 0.63149399 * k));
+    p.cubicTo(pt(0.37282392 * k, 0.16905899 * k), pt(0.16905899 * k, 0.37282392 * k),
+              pt(0.07491100 * k, 0.63149399 * k));
     p.cubicTo(pt(0, 0.86840689 * k), pt(0, 1.08849323 * k), pt(0, 1.52866483 * k));
   };
   p.moveTo(x0 + 1.52866483 * k, y0);
@@ -82,7 +83,8 @@ QBrush brushFor(const Paint& paint, const Environment& env, Rect r) {
   // Elliptical: a radial gradient in a unit circle stretched to the rectangle.
   QRadialGradient q(QPointF(g.center.x, g.center.y), std::max(g.endRadius, 1e-3) * 0.5);
   QGradientStops scaled;
-  for (auto& s : stops) scaled.append({(g.startRadius + s.first * (g.endRadius - g.startRadius)) / std::max(g.endRadius, 1e-3), s.second});
+  for (auto& s : stops)
+    scaled.append({(g.startRadius + s.first * (g.endRadius - g.startRadius)) / std::max(g.endRadius, 1e-3), s.second});
   q.setStops(scaled);
   QBrush b(q);
   QTransform t;
@@ -157,7 +159,9 @@ class ShapeNode : public NodeOf<ShapeNode> {
 };
 
 InsetFn insetByRect(PathFn f) {
-  return [f](Rect r, double d) { return f({r.x + d, r.y + d, std::max(0.0, r.w - 2 * d), std::max(0.0, r.h - 2 * d)}); };
+  return [f](Rect r, double d) {
+    return f({r.x + d, r.y + d, std::max(0.0, r.w - 2 * d), std::max(0.0, r.h - 2 * d)});
+  };
 }
 
 ShapeNode& shapeOf(const View& v) { return static_cast<ShapeNode&>(*v.node()); }
@@ -201,7 +205,13 @@ QPainterPath ShapeView::path(Rect r) const { return shapeOf(*this).path(r); }
 QPainterPath ShapeView::insetPath(Rect r, double d) const { return shapeOf(*this).inset(r, d); }
 
 ShapeView Rectangle() {
-  return makeShape([](Rect r) { QPainterPath p; p.addRect(qrect(r)); return p; }, nullptr);
+  return makeShape(
+      [](Rect r) {
+        QPainterPath p;
+        p.addRect(qrect(r));
+        return p;
+      },
+      nullptr);
 }
 ShapeView RoundedRectangle(double radius, bool continuous) {
   auto f = [radius, continuous](Rect r, double d) {
@@ -215,23 +225,33 @@ ShapeView RoundedRectangle(double radius, bool continuous) {
   return makeShape([f](Rect r) { return f(r, 0); }, f);
 }
 ShapeView Capsule() {
-  return makeShape([](Rect r) {
-    QPainterPath p;
-    const double k = std::min(r.w, r.h) / 2;
-    p.addRoundedRect(qrect(r), k, k);
-    return p;
-  }, nullptr);
+  return makeShape(
+      [](Rect r) {
+        QPainterPath p;
+        const double k = std::min(r.w, r.h) / 2;
+        p.addRoundedRect(qrect(r), k, k);
+        return p;
+      },
+      nullptr);
 }
 ShapeView Circle() {
-  return makeShape([](Rect r) {
-    QPainterPath p;
-    const double d = std::min(r.w, r.h);
-    p.addEllipse(QRectF(r.x + (r.w - d) / 2, r.y + (r.h - d) / 2, d, d));
-    return p;
-  }, nullptr);
+  return makeShape(
+      [](Rect r) {
+        QPainterPath p;
+        const double d = std::min(r.w, r.h);
+        p.addEllipse(QRectF(r.x + (r.w - d) / 2, r.y + (r.h - d) / 2, d, d));
+        return p;
+      },
+      nullptr);
 }
 ShapeView Ellipse() {
-  return makeShape([](Rect r) { QPainterPath p; p.addEllipse(qrect(r)); return p; }, nullptr);
+  return makeShape(
+      [](Rect r) {
+        QPainterPath p;
+        p.addEllipse(qrect(r));
+        return p;
+      },
+      nullptr);
 }
 ShapeView PathShape(std::function<QPainterPath(Rect)> path) { return makeShape(std::move(path), nullptr); }
 
@@ -291,10 +311,12 @@ class ImageNode : public NodeOf<ImageNode> {
   QImage shrunk(const QPainter& p, const Renderer& r) const {
     const QTransform& t = p.worldTransform();
     if (!smooth || t.type() > QTransform::TxScale) return image;
-    const QSize px(int(std::ceil(frame.w * r.scale * std::abs(t.m11()))), int(std::ceil(frame.h * r.scale * std::abs(t.m22()))));
+    const QSize px(int(std::ceil(frame.w * r.scale * std::abs(t.m11()))),
+                   int(std::ceil(frame.h * r.scale * std::abs(t.m22()))));
     if (px.isEmpty() || image.width() < px.width() * 1.5 || image.height() < px.height() * 1.5) return image;
     static QHash<QString, QImage> cache;
-    const QString key = QString::number(image.cacheKey()) + '/' + QString::number(px.width()) + 'x' + QString::number(px.height());
+    const QString key =
+        QString::number(image.cacheKey()) + '/' + QString::number(px.width()) + 'x' + QString::number(px.height());
     auto it = cache.find(key);
     if (it == cache.end()) {
       if (cache.size() > 600) cache.clear();
@@ -365,8 +387,10 @@ const QByteArray& symbolSource(const QString& name) {
   if (it != cache.end()) return *it;
   QFile f(":/bk/symbols/" + name + ".svg");
   QByteArray data;
-  if (f.open(QIODevice::ReadOnly)) data = f.readAll();
-  else log("no symbol named " + name.toStdString());
+  if (f.open(QIODevice::ReadOnly))
+    data = f.readAll();
+  else
+    log("no symbol named " + name.toStdString());
   return *cache.insert(name, data);
 }
 
@@ -375,7 +399,10 @@ const QByteArray& symbolSource(const QString& name) {
 QImage symbolImage(const QString& name, Weight w, QSize px, bool secondaryOnly, bool primaryOnly) {
   static QHash<QString, QImage> cache;
   const QString key = name + '/' + QString::number(int(w)) + '/' + QString::number(px.width()) + 'x' +
-                      QString::number(px.height()) + (secondaryOnly ? "s" : primaryOnly ? "p" : "");
+                      QString::number(px.height()) +
+                      (secondaryOnly ? "s"
+                       : primaryOnly ? "p"
+                                     : "");
   auto it = cache.find(key);
   if (it != cache.end()) return *it;
   QByteArray svg = symbolSource(name);
@@ -390,8 +417,10 @@ QImage symbolImage(const QString& name, Weight w, QSize px, bool secondaryOnly, 
     return img;
   }
   svg.replace("stroke-width=\"2\"", "stroke-width=\"" + QByteArray::number(strokeFor(w)) + "\"");
-  if (secondaryOnly) svg.replace("currentColor", "none").replace("#f00", "#000");
-  else svg.replace("#f00", "none").replace("currentColor", "#000");
+  if (secondaryOnly)
+    svg.replace("currentColor", "none").replace("#f00", "#000");
+  else
+    svg.replace("#f00", "none").replace("currentColor", "#000");
   QImage img(px, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QSvgRenderer r(svg);
@@ -445,8 +474,10 @@ class SymbolNode : public NodeOf<SymbolNode> {
     const QRectF target(0, 0, frame.w, frame.h);
     QBrush main;
     const auto v = shown(r.now);
-    if (paint.kind == Paint::Kind::color && v.size() == 4) main = QColor::fromRgbF(v[0], v[1], v[2], std::clamp(v[3], 0.0, 1.0));
-    else main = brushFor(paint, *env, {0, 0, frame.w, frame.h});
+    if (paint.kind == Paint::Kind::color && v.size() == 4)
+      main = QColor::fromRgbF(v[0], v[1], v[2], std::clamp(v[3], 0.0, 1.0));
+    else
+      main = brushFor(paint, *env, {0, 0, frame.w, frame.h});
     const bool flat = main.style() == Qt::SolidPattern;
     const QColor second = secondary ? env->resolve(*secondary).qcolor() : QColor();
     // The tinted picture is kept for the next frames (the same picture paints the same).

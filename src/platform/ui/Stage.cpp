@@ -72,7 +72,8 @@ void Stage::rebuild(bool animated) {
   }
   // State of views that are gone is forgotten.
   for (auto it = slots_.begin(); it != slots_.end();) it = current_.count(it->first) ? std::next(it) : slots_.erase(it);
-  for (auto it = scroll_.begin(); it != scroll_.end();) it = current_.count(it->first) ? std::next(it) : scroll_.erase(it);
+  for (auto it = scroll_.begin(); it != scroll_.end();)
+    it = current_.count(it->first) ? std::next(it) : scroll_.erase(it);
   if (pressed_ && !current_.count(pressed_)) pressed_ = 0;
 
   previous.reset();

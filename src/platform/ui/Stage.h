@@ -115,8 +115,8 @@ class Stage {
   Size size_;
 
   // Pointer state.
-  std::uint64_t pressed_ = 0;       // button or toggle being pressed
-  std::uint64_t dragging_ = 0;      // drag gesture or slider being dragged
+  std::uint64_t pressed_ = 0;   // button or toggle being pressed
+  std::uint64_t dragging_ = 0;  // drag gesture or slider being dragged
   Point dragStart_;
   bool dragMoved_ = false;
   std::vector<std::uint64_t> hovered_;

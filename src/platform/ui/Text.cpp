@@ -26,8 +26,10 @@ struct TextKey {
 struct TextKeyHash {
   size_t operator()(const TextKey& k) const {
     size_t h = qHash(k.text);
-    h = h * 31 + qHash(k.font.family) + size_t(k.font.size * 64) * 7 + size_t(k.font.weight) * 13 + size_t(k.font.design);
-    h = h * 31 + qHash(k.tracking) + qHash(k.width) * 3 + size_t(k.lineLimit) * 5 + qHash(k.minScale) + size_t(k.truncation) + k.mono;
+    h = h * 31 + qHash(k.font.family) + size_t(k.font.size * 64) * 7 + size_t(k.font.weight) * 13 +
+        size_t(k.font.design);
+    h = h * 31 + qHash(k.tracking) + qHash(k.width) * 3 + size_t(k.lineLimit) * 5 + qHash(k.minScale) +
+        size_t(k.truncation) + k.mono;
     return h;
   }
 };
@@ -55,10 +57,17 @@ double advanceOf(const QString& s, const QFont& f, bool mono) {
 
 }  // namespace
 
-std::shared_ptr<const TextLayoutResult> layoutText(const QString& text, const TextStyle& st, std::optional<double> width) {
+std::shared_ptr<const TextLayoutResult> layoutText(const QString& text, const TextStyle& st,
+                                                   std::optional<double> width) {
   static std::unordered_map<TextKey, std::shared_ptr<const TextLayoutResult>, TextKeyHash> cache;
-  TextKey key{text, st.font, st.tracking, width ? std::floor(*width * 64) / 64 : -1, st.lineLimit, st.minimumScaleFactor,
-              int(st.truncation), st.monospacedDigit};
+  TextKey key{text,
+              st.font,
+              st.tracking,
+              width ? std::floor(*width * 64) / 64 : -1,
+              st.lineLimit,
+              st.minimumScaleFactor,
+              int(st.truncation),
+              st.monospacedDigit};
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   if (cache.size() > 20000) cache.clear();
 
@@ -83,8 +92,9 @@ std::shared_ptr<const TextLayoutResult> layoutText(const QString& text, const Te
     const double w = width ? std::max(0.0, *width) : 1e9;
     if (st.lineLimit == 1 && !multiParagraph) {
       *fits = false;
-      const Qt::TextElideMode mode =
-          st.truncation == Truncation::middle ? Qt::ElideMiddle : st.truncation == Truncation::head ? Qt::ElideLeft : Qt::ElideRight;
+      const Qt::TextElideMode mode = st.truncation == Truncation::middle ? Qt::ElideMiddle
+                                     : st.truncation == Truncation::head ? Qt::ElideLeft
+                                                                         : Qt::ElideRight;
       const QString cut = m.elidedText(text, mode, w);
       r->lines.push_back({cut, std::min(w, advanceOf(cut, r->font, st.monospacedDigit))});
       r->size = {w, r->lineHeight};
@@ -198,10 +208,14 @@ class TextNode : public NodeOf<TextNode> {
     double y = laid->ascent;
     for (const auto& line : laid->lines) {
       double x = 0;
-      if (style.alignment == TextAlignment::center) x = (frame.w - line.width) / 2;
-      else if (style.alignment == TextAlignment::trailing) x = frame.w - line.width;
-      if (style.monospacedDigit) drawMono(p, line.text, x, y);
-      else p.drawText(QPointF(x, y), line.text);
+      if (style.alignment == TextAlignment::center)
+        x = (frame.w - line.width) / 2;
+      else if (style.alignment == TextAlignment::trailing)
+        x = frame.w - line.width;
+      if (style.monospacedDigit)
+        drawMono(p, line.text, x, y);
+      else
+        p.drawText(QPointF(x, y), line.text);
       y += laid->lineHeight;
     }
   }

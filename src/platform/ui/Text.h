@@ -46,7 +46,8 @@ struct TextLayoutResult {
 };
 
 // Lines of a text for a width (nullopt: one unbroken line), cached.
-std::shared_ptr<const TextLayoutResult> layoutText(const QString& text, const TextStyle& st, std::optional<double> width);
+std::shared_ptr<const TextLayoutResult> layoutText(const QString& text, const TextStyle& st,
+                                                   std::optional<double> width);
 
 // A copy of a Text view with changed modifiers; nullopt when the view is not a Text.
 std::optional<View> modifiedText(const View& v, const std::function<void(TextOverrides&)>& change);

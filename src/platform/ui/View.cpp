@@ -136,10 +136,12 @@ View View::idHash(std::uint64_t h) const {
 }
 
 View View::font(const Font& f) const {
-  return textOr(*this, [&](TextOverrides& o) { o.font = f; }, [f](Environment& e) { e.font = f; });
+  return textOr(
+      *this, [&](TextOverrides& o) { o.font = f; }, [f](Environment& e) { e.font = f; });
 }
 View View::foreground(Paint p) const {
-  return textOr(*this, [&](TextOverrides& o) { o.foreground = p; }, [p](Environment& e) { e.foreground = p; });
+  return textOr(
+      *this, [&](TextOverrides& o) { o.foreground = p; }, [p](Environment& e) { e.foreground = p; });
 }
 View View::symbolColors(Color primary, Color secondary) const {
   return envChange(*this, [=](Environment& e) {
@@ -148,29 +150,42 @@ View View::symbolColors(Color primary, Color secondary) const {
   });
 }
 View View::tracking(double t) const {
-  return textOr(*this, [&](TextOverrides& o) { o.tracking = t; }, [t](Environment& e) { e.tracking = t; });
+  return textOr(
+      *this, [&](TextOverrides& o) { o.tracking = t; }, [t](Environment& e) { e.tracking = t; });
 }
 View View::lineLimit(int n) const {
-  return textOr(*this, [&](TextOverrides& o) { o.lineLimit = n; }, [n](Environment& e) { e.lineLimit = n; });
+  return textOr(
+      *this, [&](TextOverrides& o) { o.lineLimit = n; }, [n](Environment& e) { e.lineLimit = n; });
 }
 View View::minimumScaleFactor(double f) const {
-  return textOr(*this, [&](TextOverrides& o) { o.minimumScaleFactor = f; }, [f](Environment& e) { e.minimumScaleFactor = f; });
+  return textOr(
+      *this, [&](TextOverrides& o) { o.minimumScaleFactor = f; }, [f](Environment& e) { e.minimumScaleFactor = f; });
 }
 View View::multilineTextAlignment(TextAlignment a) const {
-  return textOr(*this, [&](TextOverrides& o) { o.alignment = a; }, [a](Environment& e) { e.textAlignment = a; });
+  return textOr(
+      *this, [&](TextOverrides& o) { o.alignment = a; }, [a](Environment& e) { e.textAlignment = a; });
 }
 View View::truncationMode(Truncation t) const {
-  return textOr(*this, [&](TextOverrides& o) { o.truncation = t; }, [t](Environment& e) { e.truncation = t; });
+  return textOr(
+      *this, [&](TextOverrides& o) { o.truncation = t; }, [t](Environment& e) { e.truncation = t; });
 }
 View View::underline(bool on) const {
-  return textOr(*this, [&](TextOverrides& o) { o.underline = on; }, [on](Environment& e) { e.underline = on; });
+  return textOr(
+      *this, [&](TextOverrides& o) { o.underline = on; }, [on](Environment& e) { e.underline = on; });
 }
 View View::monospacedDigit() const {
-  return textOr(*this, [&](TextOverrides& o) { o.monospacedDigit = true; }, [](Environment& e) { e.monospacedDigit = true; });
+  return textOr(
+      *this, [&](TextOverrides& o) { o.monospacedDigit = true; }, [](Environment& e) { e.monospacedDigit = true; });
 }
-View View::tint(Color c) const { return envChange(*this, [c](Environment& e) { e.tint = c; }); }
-View View::controlSize(ControlSize s) const { return envChange(*this, [s](Environment& e) { e.controlSize = s; }); }
-View View::colorScheme(ColorScheme s) const { return envChange(*this, [s](Environment& e) { e.colorScheme = s; }); }
+View View::tint(Color c) const {
+  return envChange(*this, [c](Environment& e) { e.tint = c; });
+}
+View View::controlSize(ControlSize s) const {
+  return envChange(*this, [s](Environment& e) { e.controlSize = s; });
+}
+View View::colorScheme(ColorScheme s) const {
+  return envChange(*this, [s](Environment& e) { e.colorScheme = s; });
+}
 View View::preferredColorScheme(ColorScheme s) const {
   auto n = over<PreferredSchemeNode>(*this);
   n->scheme = s;

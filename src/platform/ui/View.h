@@ -56,18 +56,38 @@ template <class T>
 struct Binding {
   std::function<T()> get;
   std::function<void(T)> set;
-  static Binding constant(T v) { return {[v] { return v; }, [](T) {}}; }
+  static Binding constant(T v) {
+    return {[v] { return v; }, [](T) {}};
+  }
 };
 
 // A frame with minimum, ideal and maximum sizes (any may be left open).
 struct Frame {
   std::optional<double> minW, idealW, maxW, minH, idealH, maxH;
-  Frame& minWidth(double v) { minW = v; return *this; }
-  Frame& idealWidth(double v) { idealW = v; return *this; }
-  Frame& maxWidth(double v) { maxW = v; return *this; }
-  Frame& minHeight(double v) { minH = v; return *this; }
-  Frame& idealHeight(double v) { idealH = v; return *this; }
-  Frame& maxHeight(double v) { maxH = v; return *this; }
+  Frame& minWidth(double v) {
+    minW = v;
+    return *this;
+  }
+  Frame& idealWidth(double v) {
+    idealW = v;
+    return *this;
+  }
+  Frame& maxWidth(double v) {
+    maxW = v;
+    return *this;
+  }
+  Frame& minHeight(double v) {
+    minH = v;
+    return *this;
+  }
+  Frame& idealHeight(double v) {
+    idealH = v;
+    return *this;
+  }
+  Frame& maxHeight(double v) {
+    maxH = v;
+    return *this;
+  }
 };
 
 struct DragValue {
@@ -97,9 +117,8 @@ struct AnyValue {
   bool (*equal)(const void*, const void*) = nullptr;
   template <class T>
   static AnyValue of(const T& v) {
-    return {std::make_shared<const T>(v), [](const void* a, const void* b) {
-              return *static_cast<const T*>(a) == *static_cast<const T*>(b);
-            }};
+    return {std::make_shared<const T>(v),
+            [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); }};
   }
   bool operator==(const AnyValue& o) const { return equal == o.equal && equal(value.get(), o.value.get()); }
 };
@@ -130,8 +149,8 @@ class View {
   View scaleEffect(double sx, double sy, UnitPoint anchor = {}) const;
   View rotationEffect(double degrees, UnitPoint anchor = {}) const;
   // A turn about an axis in space seen with perspective (1: the usual depth).
-  View rotation3DEffect(double degrees, double ax, double ay, double az, UnitPoint anchor = {},
-                        double anchorZ = 0, double perspective = 1) const;
+  View rotation3DEffect(double degrees, double ax, double ay, double az, UnitPoint anchor = {}, double anchorZ = 0,
+                        double perspective = 1) const;
   // An animatable value mapped to a transform each frame (e.g. a shake).
   View geometryEffect(double value, std::function<QTransform(double value, Size size)> effect) const;
   View saturation(double s) const;
@@ -193,7 +212,9 @@ class View {
 
   // Identity, life and motion.
   template <class T>
-  View id(const T& key) const { return idHash(hashOf(key)); }
+  View id(const T& key) const {
+    return idHash(hashOf(key));
+  }
   View onAppear(std::function<void()> f) const;
   View onDisappear(std::function<void()> f) const;
   template <class T>
@@ -202,7 +223,9 @@ class View {
   }
   View transition(const Transition& t) const;
   template <class T>
-  View animation(std::optional<Animation> a, const T& value) const { return animationAny(a, AnyValue::of(value)); }
+  View animation(std::optional<Animation> a, const T& value) const {
+    return animationAny(a, AnyValue::of(value));
+  }
 
  private:
   View idHash(std::uint64_t h) const;
@@ -213,7 +236,9 @@ class View {
   static std::uint64_t hashOf(const QString& s);
   static std::uint64_t hashOf(const char* s) { return hashOf(QString::fromUtf8(s)); }
   template <class T>
-  static std::uint64_t hashOf(const T& v) requires std::is_enum_v<T> { return hashOf((long long)v); }
+  static std::uint64_t hashOf(const T& v) requires std::is_enum_v<T> {
+    return hashOf((long long)v);
+  }
 
  protected:
   NodePtr node_;

@@ -26,9 +26,7 @@ QString avError(int code) {
 // One MP4 file being encoded; every FFmpeg object it makes it also frees.
 class Encoder final : public VideoEncoding {
  public:
-  Encoder(const QString& path, const VideoEncoding::Settings& s) : s_(s) {
-    path_ = QFile::encodeName(path);
-  }
+  Encoder(const QString& path, const VideoEncoding::Settings& s) : s_(s) { path_ = QFile::encodeName(path); }
   ~Encoder() override {
     sws_freeContext(sws_);
     av_frame_free(&frame_);
@@ -42,7 +40,10 @@ class Encoder final : public VideoEncoding {
 
   // Empty on success, else the reason.
   QString open() override {
-    static const bool quiet = [] { av_log_set_level(AV_LOG_ERROR); return true; }();
+    static const bool quiet = [] {
+      av_log_set_level(AV_LOG_ERROR);
+      return true;
+    }();
     (void)quiet;
     int r = avformat_alloc_output_context2(&format_, nullptr, "mp4", path_.constData());
     if (r < 0 || !format_) return QStringLiteral("no MP4 muxer: ") + avError(r);
@@ -76,7 +77,8 @@ class Encoder final : public VideoEncoding {
     stream_->time_base = codec_->time_base;
     if ((r = avio_open(&format_->pb, path_.constData(), AVIO_FLAG_WRITE)) < 0)
       return QStringLiteral("couldn't open the file: ") + avError(r);
-    if ((r = avformat_write_header(format_, nullptr)) < 0) return QStringLiteral("couldn't write the header: ") + avError(r);
+    if ((r = avformat_write_header(format_, nullptr)) < 0)
+      return QStringLiteral("couldn't write the header: ") + avError(r);
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
     if (!frame_ || !packet_) return QStringLiteral("out of memory");

@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
 #include <condition_variable>
@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "platform/video/VideoEncoding.h"
-
 
 namespace bk {
 
@@ -100,7 +99,8 @@ MakeVideoEncoding loadEncoding(QString& why) {
 
 // Runs `f` on the main thread's event loop; nothing once the application is gone.
 void onMain(std::function<void()> f) {
-  if (QCoreApplication* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
 }
 
 // The videos being written. When the application quits they are stopped and waited for

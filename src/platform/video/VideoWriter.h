@@ -18,8 +18,8 @@ class VideoWriter {
     int width = 1080, height = 1350;  // even
     int framesPerSecond = 30;
     int frames = 255;
-    long long bitRate = 10'000'000;   // average, bits per second
-    int queue = 4;                    // frames drawn ahead of the encoder at most
+    long long bitRate = 10'000'000;  // average, bits per second
+    int queue = 4;                   // frames drawn ahead of the encoder at most
   };
   // Draws frame i (0-based) as an opaque picture of the settings' size, on the drawing
   // thread; a null picture stops the video as a failure.

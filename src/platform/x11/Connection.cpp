@@ -111,7 +111,8 @@ void Connection::selectOwnMotion(xcb_window_t w) {
 
 void Connection::selectRootEvents() {
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
-                             XCB_EVENT_MASK_STRUCTURE_NOTIFY | (motion_ ? std::uint32_t(XCB_EVENT_MASK_POINTER_MOTION) : 0u);
+                             XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                             (motion_ ? std::uint32_t(XCB_EVENT_MASK_POINTER_MOTION) : 0u);
   xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(c_);
 }
@@ -140,8 +141,8 @@ std::vector<std::uint32_t> Connection::cardinals(xcb_window_t w, const char* pro
 }
 
 std::string Connection::text(xcb_window_t w, const char* prop) {
-  auto r = own(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom(prop), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-                                      nullptr));
+  auto r = own(
+      xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom(prop), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
   if (!r || r->format != 8) return {};
   return {static_cast<const char*>(xcb_get_property_value(r.get())),
           static_cast<std::size_t>(xcb_get_property_value_length(r.get()))};

@@ -81,7 +81,7 @@ struct Coords {
   static QRectF fromTopLeft(const QRectF& r);  // root-relative top-left logical -> global y-up
   static QRectF toTopLeft(const QRectF& r);
   static QPointF pointFromTopLeft(const QPointF& p);
-  static QRectF primary();                      // primary screen, top-left logical; empty without one
+  static QRectF primary();  // primary screen, top-left logical; empty without one
 };
 
 }  // namespace bk::x11

@@ -201,8 +201,10 @@ std::vector<QRect> Cover::rects() const {
         const int from = std::countr_zero(bits);
         const int length = std::countr_one(bits >> from);
         const int x = w * 64 + from;
-        if (out.size() > band && out.back().right() + 1 == x) out.back().setWidth(out.back().width() + length);
-        else out.emplace_back(x, y, length, 1);
+        if (out.size() > band && out.back().right() + 1 == x)
+          out.back().setWidth(out.back().width() + length);
+        else
+          out.emplace_back(x, y, length, 1);
         bits = from + length >= 64 ? 0 : bits & (~0ull << (from + length));
       }
     }

@@ -38,8 +38,8 @@ class Cover {
   void write(int y, int x, int n, std::uint64_t bits);
 
   QSize size_;
-  int words_ = 0;                     // a row's 64-bit words
-  std::vector<std::uint64_t> bits_;   // a bit a pixel: a large panel's cover stays in cache
+  int words_ = 0;                    // a row's 64-bit words
+  std::vector<std::uint64_t> bits_;  // a bit a pixel: a large panel's cover stays in cache
 };
 
 }  // namespace bk::x11

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <QDBusMessage>
-#include <QDir>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDir>
 #include <cstdlib>
 
 #include "platform/x11/Connection.h"
@@ -28,7 +28,8 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
 
 QVariant unwrap(QVariant v) {
-  while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+  while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
+    v = v.value<QDBusVariant>().variant();
   return v;
 }
 }  // namespace
@@ -59,9 +60,10 @@ DBusWorkspace::DBusWorkspace(Workspace& workspace, const QDBusConnection& system
   system_.connect(kLogin, kLoginPath, kLogin + ".Manager", "PrepareForSleep", this, SLOT(prepareForSleep(bool)));
   findSession();
 
-  for (const auto& [service, path] : {std::pair{QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")},
-                                      std::pair{QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/ScreenSaver")},
-                                      std::pair{QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver")}})
+  for (const auto& [service, path] :
+       {std::pair{QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")},
+        std::pair{QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/ScreenSaver")},
+        std::pair{QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver")}})
     session_.connect(service, path, service, "ActiveChanged", this, SLOT(saverChanged(bool)));
 
   session_.connect(kPortal, kPortalPath, kPortalSettings, "SettingChanged", this,
@@ -81,7 +83,8 @@ DBusWorkspace::DBusWorkspace(Workspace& workspace, const QDBusConnection& system
 DBusWorkspace::~DBusWorkspace() { ws_.setRevealer({}); }
 
 void DBusWorkspace::readProperty(QDBusConnection bus, const QString& service, const QString& path,
-                                 const QString& interface, const QString& name, std::function<void(const QVariant&)> use) {
+                                 const QString& interface, const QString& name,
+                                 std::function<void(const QVariant&)> use) {
   QDBusMessage get = QDBusMessage::createMethodCall(service, path, kProps, "Get");
   get << interface << name;
   auto* w = new QDBusPendingCallWatcher(bus.asyncCall(get, 2000), this);
@@ -113,8 +116,10 @@ void DBusWorkspace::findSession() {
     system_.connect(kLogin, sessionPath_, iface, "Unlock", this, SLOT(sessionUnlocked()));
     system_.connect(kLogin, sessionPath_, kProps, "PropertiesChanged", this,
                     SLOT(sessionChanged(QString, QVariantMap, QStringList)));
-    readProperty(system_, kLogin, sessionPath_, iface, "Active", [this](const QVariant& v) { ws_.reportSessionActive(v.toBool()); });
-    readProperty(system_, kLogin, sessionPath_, iface, "LockedHint", [this](const QVariant& v) { ws_.reportLocked(v.toBool()); });
+    readProperty(system_, kLogin, sessionPath_, iface, "Active",
+                 [this](const QVariant& v) { ws_.reportSessionActive(v.toBool()); });
+    readProperty(system_, kLogin, sessionPath_, iface, "LockedHint",
+                 [this](const QVariant& v) { ws_.reportLocked(v.toBool()); });
   });
 }
 
@@ -188,8 +193,8 @@ void DBusWorkspace::readXSettings() {
       if (ev->window == x_->owner && ev->atom == x_->settings) readXSettings();
     });
   }
-  auto* r = xcb_get_property_reply(x, xcb_get_property(x, 0, w, x_->settings, XCB_GET_PROPERTY_TYPE_ANY, 0, 65536),
-                                   nullptr);
+  auto* r =
+      xcb_get_property_reply(x, xcb_get_property(x, 0, w, x_->settings, XCB_GET_PROPERTY_TYPE_ANY, 0, 65536), nullptr);
   if (!r) return;
   const QByteArray data(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
   std::free(r);

@@ -27,10 +27,10 @@ class PanelWidget final : public QWidget {
 
   // Seen before Qt shows the exposed part from its backing store.
   bool eventFilter(QObject*, QEvent* e) override {
-QT_WARNING_PUSH
-QT_WARNING_DISABLE_DEPRECATED  // the region lost is said by the expose alone
-    if (e->type() == QEvent::Expose) owner_->exposed(static_cast<QExposeEvent*>(e)->region());
-QT_WARNING_POP
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED  // the region lost is said by the expose alone
+        if (e->type() == QEvent::Expose) owner_->exposed(static_cast<QExposeEvent*>(e)->region());
+    QT_WARNING_POP
     return false;
   }
 
@@ -56,8 +56,10 @@ QT_WARNING_POP
   void dragMoveEvent(QDragMoveEvent* e) override {
     const bool over = owner_->takesDropAt(e->position());
     if (over != over_) {
-      if (over) taking_ = owner_->dropTarget()->entered();
-      else endDrag();
+      if (over)
+        taking_ = owner_->dropTarget()->entered();
+      else
+        endDrag();
       over_ = over;
     }
     // The answer holds for this pixel alone, so the source keeps saying where the pointer is.

@@ -45,7 +45,8 @@ ReachWatch::~ReachWatch() {
   *alive_ = false;
   if (!c_) return;
   const char stop = 1;
-  if (write(wake_[1], &stop, 1) != 1) {}  // the thread also ends with the connection
+  if (write(wake_[1], &stop, 1) != 1) {
+  }  // the thread also ends with the connection
   thread_.join();
   xcb_disconnect(c_);
   close(wake_[0]);

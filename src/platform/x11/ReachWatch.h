@@ -45,7 +45,7 @@ class ReachWatch {
   std::mutex lock_;
   std::vector<QRect> zones_;  // under lock_
   bool selected_ = false;
-  bool inside_ = false;       // the thread's: the last place asked lay in a zone
+  bool inside_ = false;  // the thread's: the last place asked lay in a zone
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::thread thread_;
 };

@@ -19,7 +19,7 @@ namespace {
 // waiting mid-frame for the server to finish reading its first rows; the ring grows to
 // that only when frames that large are put.
 constexpr std::size_t kMostSegments = 8;
-}
+}  // namespace
 
 SharedPixels* SharedPixels::shared() {
   static std::unique_ptr<SharedPixels> ring;
@@ -74,8 +74,10 @@ bool SharedPixels::drained(Segment& s, bool wait) {
   if (!s.fence) return true;
   void* reply = nullptr;
   xcb_generic_error_t* error = nullptr;
-  if (wait) reply = xcb_wait_for_reply(c_, s.fence, &error);
-  else if (!xcb_poll_for_reply(c_, s.fence, &reply, &error)) return false;
+  if (wait)
+    reply = xcb_wait_for_reply(c_, s.fence, &error);
+  else if (!xcb_poll_for_reply(c_, s.fence, &reply, &error))
+    return false;
   free(reply);
   free(error);
   s.fence = 0;

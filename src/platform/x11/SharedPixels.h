@@ -42,9 +42,9 @@ class SharedPixels {
 
  private:
   struct Segment {
-    std::uint32_t seg = 0;       // the server's name for it
+    std::uint32_t seg = 0;  // the server's name for it
     std::uint8_t* data = nullptr;
-    unsigned int fence = 0;      // sequence of a request sent after its last put; 0 when none waits
+    unsigned int fence = 0;  // sequence of a request sent after its last put; 0 when none waits
   };
   explicit SharedPixels(xcb_connection_t* c) : c_(c) {}
   bool attach(Segment& s);  // a new segment, shared with the server

@@ -159,9 +159,12 @@ void Stacking::restack() {
         normalTop = othersTop = i;
       continue;
     }
-    if (cl->type == Tree::Type::desktop) deskTop = i;
-    else if (cl->type == Tree::Type::dock) dockTop = i;
-    else normalTop = i;
+    if (cl->type == Tree::Type::desktop)
+      deskTop = i;
+    else if (cl->type == Tree::Type::dock)
+      dockTop = i;
+    else
+      normalTop = i;
     if (cl->type == Tree::Type::normal && cl->pid != self) othersTop = i;
   }
   if (normalTop < deskTop) normalTop = deskTop;
@@ -173,7 +176,7 @@ void Stacking::restack() {
   // Our levelled windows that show: where they are, and their levels.
   std::vector<std::pair<int, int>> splits;  // (index in order, level)
   for (const auto& [window, level] : StackedWindows::all()) {
-    if (bare) break;  // placed with the panels
+    if (bare) break;                                     // placed with the panels
     const xcb_window_t top = tree_->topLevelOf(window);  // from the mirror: no round trip
     const Tree::Child* child = top ? tree_->child(top) : nullptr;
     const int at = top ? indexOf(top) : -2;
@@ -184,8 +187,10 @@ void Stacking::restack() {
   // or none is, it goes just under the frontmost window of another program: that is where
   // the user goes back to, and the panel must not stay over it.
   int underActive = std::max(othersTop - 1, deskTop);
-  if (std::any_of(ours.begin(), ours.end(), [](const auto& o) { return o.second->level == 0 && o.second->placeAnew; })) {
-    const auto active = Connection::shared()->cardinals(Connection::shared()->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+  if (std::any_of(ours.begin(), ours.end(),
+                  [](const auto& o) { return o.second->level == 0 && o.second->placeAnew; })) {
+    const auto active =
+        Connection::shared()->cardinals(Connection::shared()->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
     const xcb_window_t top = active.empty() || !active[0] ? 0 : tree_->topLevelOf(active[0]);
     const Tree::Client* cl = top ? tree_->clientOfFrame(top) : nullptr;
     const int at = top ? indexOf(top) : -2;
@@ -201,12 +206,18 @@ void Stacking::restack() {
       continue;
     }
     int slot;
-    if (e->level < 0) slot = deskTop;
-    else if (e->level == 0 && e->placeAnew) slot = underActive;
-    else if (e->level == 0) slot = e->mode == Panel::Ordering::above || !below.count(w) ? normalTop : indexOf(below[w]);
-    else if (e->level < 20) slot = normalTop;
-    else if (e->level < 25) slot = std::max(dockTop, normalTop);
-    else slot = static_cast<int>(order.size()) - 1;
+    if (e->level < 0)
+      slot = deskTop;
+    else if (e->level == 0 && e->placeAnew)
+      slot = underActive;
+    else if (e->level == 0)
+      slot = e->mode == Panel::Ordering::above || !below.count(w) ? normalTop : indexOf(below[w]);
+    else if (e->level < 20)
+      slot = normalTop;
+    else if (e->level < 25)
+      slot = std::max(dockTop, normalTop);
+    else
+      slot = static_cast<int>(order.size()) - 1;
     for (const auto& [at, level] : splits) slot = e->level < level ? std::min(slot, at - 1) : std::max(slot, at);
     bands[slot].push_back(e);
   }

@@ -29,12 +29,12 @@ class Stacking {
   struct Entry {
     xcb_window_t window = 0;
     int level = 0;
-    std::uint64_t rank = 0;             // within a level: higher is in front
+    std::uint64_t rank = 0;  // within a level: higher is in front
     Panel::Ordering mode = Panel::Ordering::out;
-    xcb_window_t anchor = 0;            // ordered just above/below this window
+    xcb_window_t anchor = 0;  // ordered just above/below this window
     bool visible = false;
     double alpha = 1;
-    bool placeAnew = false;             // its level changed: it goes to its new band's place
+    bool placeAnew = false;  // its level changed: it goes to its new band's place
   };
 
   void add(xcb_window_t w, int level);
@@ -43,8 +43,8 @@ class Stacking {
   void setVisible(xcb_window_t w, bool visible);
   void setAlpha(xcb_window_t w, double alpha);
   const Entry* entry(xcb_window_t w) const;
-  void front(xcb_window_t w);                                         // front of its level
-  void back(xcb_window_t w);                                          // back of its level
+  void front(xcb_window_t w);  // front of its level
+  void back(xcb_window_t w);   // back of its level
   void orderRelative(xcb_window_t w, Panel::Ordering mode, xcb_window_t other);
   // Puts every visible panel in place now (a request per panel out of place).
   void restack();

@@ -11,10 +11,9 @@ namespace bk::x11 {
 namespace {
 
 // The client properties the mirror reads, WM_CLASS last (read on its own, for the name).
-constexpr const char* kClientProperties[] = {"_NET_WM_WINDOW_TYPE", "_NET_WM_PID", "_NET_WM_STRUT_PARTIAL",
-                                             "_NET_WM_STRUT", "_NET_WM_STATE", "WM_TRANSIENT_FOR",
-                                             "_NET_WM_DESKTOP", "_NET_WM_WINDOW_OPACITY", "_GTK_FRAME_EXTENTS",
-                                             "WM_CLASS"};
+constexpr const char* kClientProperties[] = {
+    "_NET_WM_WINDOW_TYPE", "_NET_WM_PID",     "_NET_WM_STRUT_PARTIAL",  "_NET_WM_STRUT",      "_NET_WM_STATE",
+    "WM_TRANSIENT_FOR",    "_NET_WM_DESKTOP", "_NET_WM_WINDOW_OPACITY", "_GTK_FRAME_EXTENTS", "WM_CLASS"};
 constexpr int kProps = 9;  // read together for each client
 
 // Another program's text: printable characters only, at most 64.
@@ -73,9 +72,9 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
     case XCB_CREATE_NOTIFY: {
       auto* ev = reinterpret_cast<const xcb_create_notify_event_t*>(e);
       if (ev->parent != c_->root()) return;
-      children_[ev->window] = Child{ev->window, QRect(ev->x, ev->y, ev->width + 2 * ev->border_width,
-                                                      ev->height + 2 * ev->border_width),
-                                    false, static_cast<bool>(ev->override_redirect)};
+      children_[ev->window] =
+          Child{ev->window, QRect(ev->x, ev->y, ev->width + 2 * ev->border_width, ev->height + 2 * ev->border_width),
+                false, static_cast<bool>(ev->override_redirect)};
       unstack(ev->window);
       order_.push_back(ev->window);  // a new window starts on top
       stackChanged.send();
@@ -148,8 +147,10 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
       auto* ev = reinterpret_cast<const xcb_circulate_notify_event_t*>(e);
       if (children_.count(ev->window)) {
         unstack(ev->window);
-        if (ev->place == XCB_PLACE_ON_TOP) order_.push_back(ev->window);
-        else order_.insert(order_.begin(), ev->window);
+        if (ev->place == XCB_PLACE_ON_TOP)
+          order_.push_back(ev->window);
+        else
+          order_.insert(order_.begin(), ev->window);
       }
       stackChanged.send();
       return;
@@ -170,8 +171,7 @@ void Tree::onEvent(const xcb_generic_event_t* e) {
       }
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -193,9 +193,9 @@ void Tree::loadChildren(const std::vector<xcb_window_t>& ids) {
     auto geo = own(xcb_get_geometry_reply(c, g[i], nullptr));
     auto att = own(xcb_get_window_attributes_reply(c, a[i], nullptr));
     if (!geo || !att) continue;
-    children_[ids[i]] = Child{ids[i], QRect(geo->x, geo->y, geo->width + 2 * geo->border_width,
-                                            geo->height + 2 * geo->border_width),
-                              att->map_state == XCB_MAP_STATE_VIEWABLE, static_cast<bool>(att->override_redirect)};
+    children_[ids[i]] =
+        Child{ids[i], QRect(geo->x, geo->y, geo->width + 2 * geo->border_width, geo->height + 2 * geo->border_width),
+              att->map_state == XCB_MAP_STATE_VIEWABLE, static_cast<bool>(att->override_redirect)};
   }
 }
 
@@ -258,8 +258,10 @@ const std::vector<Tree::Child>& Tree::stack() {
 }
 
 void Tree::setOwn(xcb_window_t w, bool own) {
-  if (own) own_[w] = true;
-  else own_.erase(w);
+  if (own)
+    own_[w] = true;
+  else
+    own_.erase(w);
 }
 
 void Tree::sync() {
@@ -367,16 +369,26 @@ void Tree::loadClients(const std::vector<xcb_window_t>& ids) {
     cl.type = Type::normal;
     for (auto t : types) {  // the first type we know wins
       Type found = Type::other;
-      if (t == tNormal) found = Type::normal;
-      else if (t == tDesktop) found = Type::desktop;
-      else if (t == tDock) found = Type::dock;
-      else if (t == tDialog) found = Type::dialog;
-      else if (t == tUtility) found = Type::utility;
-      else if (t == tToolbar) found = Type::toolbar;
-      else if (t == tMenu || t == tPopup || t == tDropdown) found = Type::menu;
-      else if (t == tSplash) found = Type::splash;
-      else if (t == tNotification) found = Type::notification;
-      else if (t == tTooltip) found = Type::tooltip;
+      if (t == tNormal)
+        found = Type::normal;
+      else if (t == tDesktop)
+        found = Type::desktop;
+      else if (t == tDock)
+        found = Type::dock;
+      else if (t == tDialog)
+        found = Type::dialog;
+      else if (t == tUtility)
+        found = Type::utility;
+      else if (t == tToolbar)
+        found = Type::toolbar;
+      else if (t == tMenu || t == tPopup || t == tDropdown)
+        found = Type::menu;
+      else if (t == tSplash)
+        found = Type::splash;
+      else if (t == tNotification)
+        found = Type::notification;
+      else if (t == tTooltip)
+        found = Type::tooltip;
       if (found != Type::other) {
         cl.type = found;
         break;

@@ -25,22 +25,22 @@ class Tree {
 
   struct Client {
     xcb_window_t id = 0;
-    xcb_window_t frame = 0;           // its ancestor among the root's children
+    xcb_window_t frame = 0;  // its ancestor among the root's children
     Type type = Type::normal;
-    bool typeSet = false;             // the client names a type
+    bool typeSet = false;  // the client names a type
     std::int64_t pid = 0;
-    std::vector<std::uint32_t> strut; // 12 values of _NET_WM_STRUT_PARTIAL (or 4 of _NET_WM_STRUT), empty for none
+    std::vector<std::uint32_t> strut;  // 12 values of _NET_WM_STRUT_PARTIAL (or 4 of _NET_WM_STRUT), empty for none
     bool above = false, below = false, hidden = false, modal = false, sticky = false, fullscreen = false;
     std::uint32_t transientFor = 0;
-    std::int64_t desktop = -1;        // _NET_WM_DESKTOP, 0xFFFFFFFF for all
+    std::int64_t desktop = -1;  // _NET_WM_DESKTOP, 0xFFFFFFFF for all
     double opacity = 1;
     std::uint32_t gtkExtents[4] = {0, 0, 0, 0};  // left right top bottom, client-side shadows
-    QString appName;                  // WM_CLASS class, else the process name (see WindowInfo::owner)
+    QString appName;                             // WM_CLASS class, else the process name (see WindowInfo::owner)
     bool loaded = false;
   };
   struct Child {
     xcb_window_t id = 0;
-    QRect geometry;                   // X pixels, including the border
+    QRect geometry;  // X pixels, including the border
     bool mapped = false;
     bool overrideRedirect = false;
     xcb_window_t above = XCB_WINDOW_NONE - 1;  // the sibling under it, as last reported; unknown at first
@@ -87,8 +87,8 @@ class Tree {
 
   Connection* c_;
   std::vector<Child> stack_;
-  std::vector<xcb_window_t> order_;  // the root's children bottom to top, as the events tell
-  bool orderStale_ = true;           // ask the server at the next read
+  std::vector<xcb_window_t> order_;                      // the root's children bottom to top, as the events tell
+  bool orderStale_ = true;                               // ask the server at the next read
   std::unordered_map<xcb_window_t, xcb_window_t> tops_;  // windows not in the mirror: their root child
   std::size_t queries_ = 0;
   std::unordered_map<xcb_window_t, Child> children_;

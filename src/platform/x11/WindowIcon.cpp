@@ -34,7 +34,8 @@ std::optional<WindowIcon> iconFromItems(const std::uint32_t* items, std::size_t 
   if (bestWidth == 0) return std::nullopt;
   WindowIcon icon{int(bestWidth), int(bestHeight), {}};
   icon.pixels.reserve(std::size_t(bestWidth) * bestHeight);
-  for (std::size_t i = 0; i < std::size_t(bestWidth) * bestHeight; ++i) icon.pixels.push_back(premultiplied(items[best + i]));
+  for (std::size_t i = 0; i < std::size_t(bestWidth) * bestHeight; ++i)
+    icon.pixels.push_back(premultiplied(items[best + i]));
   return icon;
 }
 

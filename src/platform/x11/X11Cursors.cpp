@@ -36,8 +36,8 @@ std::map<QString, XSettingValue> xsettings(Connection& c) {
       x, xcb_get_property(x, 0, owner->owner, c.atom("_XSETTINGS_SETTINGS"), XCB_GET_PROPERTY_TYPE_ANY, 0, 65536),
       nullptr));
   if (!r) return {};
-  return parseXSettings(QByteArray(static_cast<const char*>(xcb_get_property_value(r.get())),
-                                   xcb_get_property_value_length(r.get())));
+  return parseXSettings(
+      QByteArray(static_cast<const char*>(xcb_get_property_value(r.get())), xcb_get_property_value_length(r.get())));
 }
 
 std::string resources(Connection& c) {

@@ -4,15 +4,15 @@
 #include <memory>
 
 #include "platform/x11/Connection.h"
-#include "platform/x11/X11Cursors.h"
 #include "platform/x11/DBusWorkspace.h"
+#include "platform/x11/ScreenSaverWatch.h"
+#include "platform/x11/X11Cursors.h"
 #include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11Panel.h"
-#include "platform/x11/X11Wallpaper.h"
 #include "platform/x11/X11Screens.h"
+#include "platform/x11/X11Wallpaper.h"
 #include "platform/x11/X11WindowSource.h"
-#include "platform/x11/ScreenSaverWatch.h"
 
 namespace bk::x11 {
 

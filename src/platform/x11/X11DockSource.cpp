@@ -86,10 +86,14 @@ std::uint32_t X11DockSource::findDock(DockInfo& info) {
     const QRectF s = screen->geometry();
     const double near = 4;
     DockInfo d;
-    if (g.width() >= g.height() && std::abs(g.bottom() - s.bottom()) <= near) d.side = DockInfo::Side::bottom;
-    else if (g.height() > g.width() && std::abs(g.left() - s.left()) <= near) d.side = DockInfo::Side::left;
-    else if (g.height() > g.width() && std::abs(g.right() - s.right()) <= near) d.side = DockInfo::Side::right;
-    else continue;  // the top panel, or a dock floating somewhere
+    if (g.width() >= g.height() && std::abs(g.bottom() - s.bottom()) <= near)
+      d.side = DockInfo::Side::bottom;
+    else if (g.height() > g.width() && std::abs(g.left() - s.left()) <= near)
+      d.side = DockInfo::Side::left;
+    else if (g.height() > g.width() && std::abs(g.right() - s.right()) <= near)
+      d.side = DockInfo::Side::right;
+    else
+      continue;  // the top panel, or a dock floating somewhere
     const auto& st = cl.strut;
     const int edge = d.side == DockInfo::Side::bottom ? 3 : d.side == DockInfo::Side::left ? 0 : 1;
     d.reserved = st.size() >= 4 ? st[edge] / dpr : 0;
@@ -189,11 +193,11 @@ void X11DockSource::fetchSettings() {
     const QString out = QString::fromUtf8(p->readAllStandardOutput());
     const QString dockName = firstPlankDock(out.section('\n', 0, 0));
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + "/.config");
-    const int launchers = dockName.isEmpty()
-                              ? -1
-                              : static_cast<int>(QDir(config + "/plank/" + dockName + "/launchers")
-                                                     .entryList({"*.dockitem"}, QDir::Files)
-                                                     .size());
+    const int launchers =
+        dockName.isEmpty()
+            ? -1
+            : static_cast<int>(
+                  QDir(config + "/plank/" + dockName + "/launchers").entryList({"*.dockitem"}, QDir::Files).size());
     const DockPreferences next = parsePlankSettings(out.section('\n', 1), launchers);
     const bool differs = next.tileSize != prefs_.tileSize || next.largeSize != prefs_.largeSize ||
                          next.magnification != prefs_.magnification || next.autohide != prefs_.autohide ||

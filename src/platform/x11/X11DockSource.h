@@ -29,7 +29,7 @@ class X11DockSource final : public DockSource {
   std::uint32_t dockWindow_ = 0;
   bool isPlank_ = false;
   std::optional<DockInfo> last_;
-  bool stale_ = true;        // last_ may differ from the desktop now
+  bool stale_ = true;  // last_ may differ from the desktop now
   bool plateStale_ = true;
   std::optional<QRectF> plate_;
   DockPreferences prefs_;

@@ -46,11 +46,11 @@ class X11Events final : public Events {
   void onEvent(const xcb_generic_event_t* e);
   void readActive();
   void selectRaw();
-  bool query();  // reads pointer and buttons into the cache
-  void take(double rootX, double rootY, std::uint16_t mask);  // a look's answer into the cache
+  bool query();                                                  // reads pointer and buttons into the cache
+  void take(double rootX, double rootY, std::uint16_t mask);     // a look's answer into the cache
   void movedTo(double rootX, double rootY, std::uint16_t mask);  // a motion event's place
-  void motion();  // the pointer moved: a look, or its passing on, is due
-  void announce();       // tells pointerMoved readers where the pointer went, if it moved
+  void motion();                                                 // the pointer moved: a look, or its passing on, is due
+  void announce();  // tells pointerMoved readers where the pointer went, if it moved
   void announceSoon();
   void lookForWarps();
   std::uint32_t active_ = 0;
@@ -60,15 +60,15 @@ class X11Events final : public Events {
   QPointF pointer_;
   QPointF announced_{std::numeric_limits<double>::quiet_NaN(), 0};  // last position sent to readers
   bool announcePending_ = false;
-  bool warpCheck_ = false;   // a look for a warp is armed
-  double movedAt_ = -1;      // media time of the newest motion event
+  bool warpCheck_ = false;  // a look for a warp is armed
+  double movedAt_ = -1;     // media time of the newest motion event
   unsigned buttons_ = 0;
   bool queryQueued_ = false;
   RunLoop::TaskId look_ = 0;  // the queued look, while queryQueued_
   double lookedAt_ = -1;      // media time the pointer was last queried or passed on
   std::size_t queries_ = 0;
-  double inputAt_ = -1e9;     // media time of the newest input event seen
-  double idleAt_ = -1e9;      // media time the server last saw input, as last asked
+  double inputAt_ = -1e9;  // media time of the newest input event seen
+  double idleAt_ = -1e9;   // media time the server last saw input, as last asked
   double idleAskedAt_ = -1;
   double keyDownAt_ = -1;  // media time of the newest key press seen while watching; -1 none
   Subscription sub_;

@@ -51,8 +51,7 @@ std::unique_ptr<HotKey> X11HotKey::grab(char letter, std::function<void()> press
   return key;
 }
 
-X11HotKey::X11HotKey(xcb_keycode_t code, std::function<void()> pressed)
-    : code_(code), pressed_(std::move(pressed)) {
+X11HotKey::X11HotKey(xcb_keycode_t code, std::function<void()> pressed) : code_(code), pressed_(std::move(pressed)) {
   events_ = Connection::shared()->event.connect([this](const xcb_generic_event_t* e) {
     const int type = e->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return;

@@ -14,9 +14,9 @@
 #include "platform/Clock.h"
 #include "platform/DrawnRegion.h"
 #include "platform/OneThreadPaint.h"
+#include "platform/x11/CompositorWatch.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/PanelWidget.h"
-#include "platform/x11/CompositorWatch.h"
 #include "platform/x11/Stacking.h"
 
 namespace bk::x11 {
@@ -57,8 +57,10 @@ void X11Panel::useQtStore() {
 }
 
 void X11Panel::update() {
-  if (widget_->updatesEnabled()) widget_->update();
-  else setNeedsDisplay();
+  if (widget_->updatesEnabled())
+    widget_->update();
+  else
+    setNeedsDisplay();
 }
 
 // A compositor came or went: what shows of the transparent parts changed, so the panel
@@ -153,14 +155,18 @@ void X11Panel::order(Ordering mode, std::uint32_t relativeTo) {
   show();
   Stacking* s = Stacking::shared();
   if (!s) return;
-  if (relativeTo == 0) mode == Ordering::above ? s->front(windowNumber()) : s->back(windowNumber());
-  else s->orderRelative(windowNumber(), mode, relativeTo);
+  if (relativeTo == 0)
+    mode == Ordering::above ? s->front(windowNumber()) : s->back(windowNumber());
+  else
+    s->orderRelative(windowNumber(), mode, relativeTo);
 }
 
 // Qt sets the cursor attribute of the panel's X window.
 void X11Panel::applyCursor(bool pointing) {
-  if (pointing) widget_->setCursor(Qt::PointingHandCursor);
-  else widget_->unsetCursor();
+  if (pointing)
+    widget_->setCursor(Qt::PointingHandCursor);
+  else
+    widget_->unsetCursor();
 }
 
 void X11Panel::applyAlpha(double alpha) {
@@ -170,8 +176,10 @@ void X11Panel::applyAlpha(double alpha) {
   if (xcb_connection_t* c = Connection::qt(); c && Connection::shared()) {
     const std::uint32_t value = std::uint32_t(std::llround(std::clamp(alpha, 0.0, 1.0) * 0xffffffffu));
     const xcb_atom_t opacity = Connection::shared()->atom("_NET_WM_WINDOW_OPACITY");
-    if (value == 0xffffffffu) xcb_delete_property(c, windowNumber(), opacity);
-    else xcb_change_property(c, XCB_PROP_MODE_REPLACE, windowNumber(), opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
+    if (value == 0xffffffffu)
+      xcb_delete_property(c, windowNumber(), opacity);
+    else
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, windowNumber(), opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
     xcb_flush(c);
   }
   if (Stacking* s = Stacking::shared()) s->setAlpha(windowNumber(), alpha);
@@ -293,13 +301,13 @@ void X11Panel::applyInputShape() {
   } else if (known && !ignores_) {
     drawn.assign(drawn_.begin(), drawn_.end());
   }
-  auto set = [&](xcb_shape_kind_t kind, const std::vector<QRect>& rects) {
-    shapeRects(XCB_SHAPE_SO_SET, kind, rects);
-  };
+  auto set = [&](xcb_shape_kind_t kind, const std::vector<QRect>& rects) { shapeRects(XCB_SHAPE_SO_SET, kind, rects); };
   if (!composited) {
     // The cut is set whole only when it is not what shows already; repaints keep it so.
-    if (alpha() <= 0.01) set(XCB_SHAPE_SK_BOUNDING, {});
-    else if (!boundingIsCover_) shapeRects(XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, drawn, XCB_CLIP_ORDERING_YX_BANDED);
+    if (alpha() <= 0.01)
+      set(XCB_SHAPE_SK_BOUNDING, {});
+    else if (!boundingIsCover_)
+      shapeRects(XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, drawn, XCB_CLIP_ORDERING_YX_BANDED);
     boundingIsCover_ = alpha() > 0.01;
     boundingSet_ = true;
   } else if (boundingSet_) {
@@ -313,8 +321,10 @@ void X11Panel::applyInputShape() {
     for (const QRect& r : *inputRegion())
       rects.push_back(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
   } else if (!ignores_ && alpha() > 0) {
-    if (composited && !known) rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
-    else rects = std::move(drawn);
+    if (composited && !known)
+      rects.push_back(QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()));
+    else
+      rects = std::move(drawn);
   }
   inputRects_ = rects;
   set(XCB_SHAPE_SK_INPUT, rects);
@@ -340,7 +350,8 @@ void X11Panel::inputRegionChanged() {
     const double dpr = widget_->devicePixelRatioF();
     const std::vector<QRect> added = outline_.grow();
     if (!added.empty()) setOutline(true);
-    for (const QRect& t : added) setNeedsDisplay(QRectF(QPointF(t.topLeft()) / dpr, QSizeF(t.size()) / dpr).toAlignedRect());
+    for (const QRect& t : added)
+      setNeedsDisplay(QRectF(QPointF(t.topLeft()) / dpr, QSizeF(t.size()) / dpr).toAlignedRect());
   }
   shapeApplied_ = false;
   if (visible_) applyInputShape();

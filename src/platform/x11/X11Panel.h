@@ -102,7 +102,7 @@ class X11Panel final : public Panel {
   bool putCutFromOne(const std::vector<Piece>& pieces, std::size_t begin, std::size_t end, const QRect& limit);
   void repaintPending();
   void exposed(const QRegion& region);
-  bool cut() const;      // no compositor: the window is cut to what shows
+  bool cut() const;  // no compositor: the window is cut to what shows
   void fitCover();
   // Room for `pixels` of a frame without a compositor, to be put at `at`: put with the
   // others when full or by putStaged.
@@ -133,28 +133,28 @@ class X11Panel final : public Panel {
   bool ignores_;
   bool visible_ = false;
   Painter painter_;
-  QImage buffer_;              // what a clickable panel drew, to shape its input from
-  QRegion drawn_;              // its pixels counted as drawn (device pixels)
-  bool drawnKnown_ = false;    // drawn_ covers the whole panel (from a whole repaint or a whole backing)
+  QImage buffer_;            // what a clickable panel drew, to shape its input from
+  QRegion drawn_;            // its pixels counted as drawn (device pixels)
+  bool drawnKnown_ = false;  // drawn_ covers the whole panel (from a whole repaint or a whole backing)
   std::vector<QRect> inputRects_;
   bool shapeApplied_ = false;  // the shape on the server matches inputRects_
   bool shapePending_ = false;
   bool shapedClickable_ = false;  // the shape on the server was made for a clickable, visible panel
   bool shapedShown_ = false;      // ... for a panel with alpha above 0.01
   std::size_t shapesSet_ = 0;
-  bool boundingSet_ = false;   // cut to what is drawn, for want of a compositor
-  Cover cover_;                // ... to these pixels
+  bool boundingSet_ = false;      // cut to what is drawn, for want of a compositor
+  Cover cover_;                   // ... to these pixels
   bool boundingIsCover_ = false;  // the cut on the server is cover_ as it stands
   double shapedAt_ = -1;
   Outline outline_;
-  bool outlined_ = false;      // the window's bounding shape is outline_
+  bool outlined_ = false;  // the window's bounding shape is outline_
   bool trimPending_ = false;
   Subscription compositor_;
   enum class Direct { unknown, yes, no } direct_ = Direct::unknown;  // puts straight into the window
   std::uint32_t gc_ = 0;
   std::uint32_t eventMask_ = 0;  // what Qt asked to hear of the window
-  QRegion pending_;          // to repaint and put at the end of the turn (points)
-  bool storeStale_ = false;  // frames went past Qt's backing store since it was last painted whole
+  QRegion pending_;              // to repaint and put at the end of the turn (points)
+  bool storeStale_ = false;      // frames went past Qt's backing store since it was last painted whole
 };
 
 }  // namespace bk::x11

@@ -4,7 +4,6 @@
 
 #include <xcb/shape.h>
 
-
 #include "platform/x11/Connection.h"
 #include "platform/x11/PanelWidget.h"
 #include "platform/x11/SharedPixels.h"
@@ -114,8 +113,10 @@ bool X11Panel::recut(const Cover::Changes& changes) {
   const bool grows = !changes.grown.empty();
   const std::uint32_t quiet = eventMask_ & ~std::uint32_t(XCB_EVENT_MASK_EXPOSURE);
   if (grows) xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &quiet);
-  if (whole) shapeRects(XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, all, XCB_CLIP_ORDERING_YX_BANDED);
-  else shapeRects(XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, changes.grown);
+  if (whole)
+    shapeRects(XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, all, XCB_CLIP_ORDERING_YX_BANDED);
+  else
+    shapeRects(XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, changes.grown);
   if (grows) xcb_change_window_attributes(c, windowNumber(), XCB_CW_EVENT_MASK, &eventMask_);
   return whole;
 }

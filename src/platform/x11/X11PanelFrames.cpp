@@ -82,9 +82,7 @@ bool X11Panel::canPresent() {
   return true;
 }
 
-QRect X11Panel::windowPixels() const {
-  return QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF());
-}
+QRect X11Panel::windowPixels() const { return QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()); }
 
 void X11Panel::put(const QImage& image, const QRect& source, QPoint at) {
   SharedPixels* shm = SharedPixels::shared();
@@ -185,12 +183,15 @@ void X11Panel::sendPresented() {
 
 bool X11Panel::present(const std::vector<Piece>& pieces) {
   const auto premultiplied = [](const Piece& p) { return p.image->format() == QImage::Format_ARGB32_Premultiplied; };
-  if (!visible_ || !ignores_ || !std::all_of(pieces.begin(), pieces.end(), premultiplied) || !canPresent()) return false;
+  if (!visible_ || !ignores_ || !std::all_of(pieces.begin(), pieces.end(), premultiplied) || !canPresent())
+    return false;
   const QRect limit = windowPixels();
   const bool bare = cut();
   Cover::Changes changes;
-  if (bare) fitCover();
-  else dropOutline();  // a panel drawn in pieces has no whole backing to read its tiles from
+  if (bare)
+    fitCover();
+  else
+    dropOutline();  // a panel drawn in pieces has no whole backing to read its tiles from
   for (std::size_t i = 0; i < pieces.size();) {
     std::size_t end = i + 1;
     while (end < pieces.size() && pieces[end].image == pieces[i].image) ++end;
@@ -204,8 +205,10 @@ bool X11Panel::present(const std::vector<Piece>& pieces) {
       const QRect shown = QRect(p.at, from.size()) & limit;
       if (shown.isEmpty()) continue;
       const QRect source = shown.translated(from.topLeft() - p.at);
-      if (bare) stageShown(*p.image, source, shown.topLeft(), changes);
-      else put(*p.image, source, shown.topLeft());
+      if (bare)
+        stageShown(*p.image, source, shown.topLeft(), changes);
+      else
+        put(*p.image, source, shown.topLeft());
     }
   }
   if (bare) putStaged(changes);
@@ -237,7 +240,8 @@ bool X11Panel::putCutFromOne(const std::vector<Piece>& pieces, std::size_t begin
     const QRect from = p.from.isNull() ? image.rect() : p.from;
     const QRect shown = QRect(p.at, from.size()) & limit;
     if (!shown.isEmpty())
-      shm->put(windowNumber(), gc_, block, rows, shown.topLeft(), shown.translated(from.topLeft() - p.at - QPoint(0, top)));
+      shm->put(windowNumber(), gc_, block, rows, shown.topLeft(),
+               shown.translated(from.topLeft() - p.at - QPoint(0, top)));
   }
   storeStale_ = true;
   return true;
@@ -305,7 +309,8 @@ void X11Panel::repaintPending() {
   } else if (outlined_) {
     std::vector<QRect> px;
     for (const QRect& r : areas) px.push_back(pixelsOf(r));
-    for (const QRect& t : outlineOver(px)) areas += QRectF(QPointF(t.topLeft()) / dpr, QSizeF(t.size()) / dpr).toAlignedRect();
+    for (const QRect& t : outlineOver(px))
+      areas += QRectF(QPointF(t.topLeft()) / dpr, QSizeF(t.size()) / dpr).toAlignedRect();
   }
   const bool noting = outlineFrom || outlined_;
   if (outlined_) {
@@ -326,7 +331,7 @@ void X11Panel::repaintPending() {
   for (const QRect& r : parts) {
     const QRect pixels = pixelsOf(r) & window;
     if (pixels.isEmpty()) continue;
-    QImage part;  // painted where it lies (a copy of buffer_ would detach from it)
+    QImage part;                 // painted where it lies (a copy of buffer_ would detach from it)
     SharedPixels::Block shared;  // ... in memory the server reads from, when it can
     if (bare) {
       part = stage(pixels.size(), pixels.topLeft(), changes);
@@ -334,8 +339,10 @@ void X11Panel::repaintPending() {
     } else if (!keeps) {
       const std::size_t bytes = std::size_t(pixels.width()) * pixels.height() * 4;
       SharedPixels* shm = SharedPixels::shared();
-      if (shm && bytes <= SharedPixels::kBytes) shared = shm->take(bytes);
-      else scratch.resize(bytes);
+      if (shm && bytes <= SharedPixels::kBytes)
+        shared = shm->take(bytes);
+      else
+        scratch.resize(bytes);
       part = QImage(shared.data ? shared.data : scratch.data(), pixels.width(), pixels.height(), pixels.width() * 4,
                     QImage::Format_ARGB32_Premultiplied);
       part.setDevicePixelRatio(dpr);

@@ -51,7 +51,8 @@ std::vector<QRect> X11Panel::outlineOver(const std::vector<QRect>& areas) {
 void X11Panel::markInput() {
   if (ignores_ || !inputRegion()) return;
   const double dpr = widget_->devicePixelRatioF();
-  for (const QRect& r : *inputRegion()) outline_.mark(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
+  for (const QRect& r : *inputRegion())
+    outline_.mark(QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
 }
 
 // Growing the shape exposes what it newly covers, which the pixels put or painted right

@@ -40,7 +40,8 @@ std::optional<WindowInfo> infoOf(Tree& tree, const Tree::Child& child, bool requ
   if (Stacking* s = Stacking::shared()) {
     if (const auto* e = s->entry(child.id)) {
       if (requireMapped && !e->visible) return std::nullopt;
-      return WindowInfo{child.id, static_cast<std::int64_t>(getpid()), e->level, toPoints(child.geometry), e->alpha, true};
+      return WindowInfo{child.id, static_cast<std::int64_t>(getpid()), e->level, toPoints(child.geometry), e->alpha,
+                        true};
     }
   }
   const Tree::Client* cl = tree.clientOfFrame(child.id);
@@ -106,7 +107,8 @@ std::optional<MainWindowHints> X11WindowSource::hints(std::uint32_t number) {
     case Tree::Type::toolbar: type = T::toolbar; break;
     case Tree::Type::menu: type = T::menu; break;
     case Tree::Type::splash: type = T::splash; break;
-    case Tree::Type::notification: case Tree::Type::tooltip: type = T::notification; break;
+    case Tree::Type::notification:
+    case Tree::Type::tooltip: type = T::notification; break;
     default: break;
   }
   return MainWindowHints{type, cl->modal, cl->transientFor};
@@ -125,8 +127,8 @@ bool X11WindowSource::seeThrough(std::uint32_t number) {
   if (!c || !number) return false;
   xcb_connection_t* x = c->xcb();
   const auto geometry = xcb_get_geometry(x, number);
-  const auto input = c->hasShape() ? xcb_shape_get_rectangles(x, number, XCB_SHAPE_SK_INPUT)
-                                   : xcb_shape_get_rectangles_cookie_t{0};
+  const auto input =
+      c->hasShape() ? xcb_shape_get_rectangles(x, number, XCB_SHAPE_SK_INPUT) : xcb_shape_get_rectangles_cookie_t{0};
   auto* g = xcb_get_geometry_reply(x, geometry, nullptr);
   const bool alpha = g && g->depth == 32;
   std::free(g);

@@ -48,7 +48,9 @@ TEST_F(BlanketDesktopTest, DropsOnTheFrontXtermLetsClicksByAndGoesOnAKey) {
 
   Notifications::post(kDropBlanket);
   ASSERT_TRUE(Desktop::waitFor([] { return blanket() != nullptr; }, 3));
-  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(terms[0]), blanket()->windowNumber()}); }));
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({Desktop::frameOf(terms[0]), blanket()->windowNumber()});
+  }));
   Desktop::spin(4.5);  // unrolled
   Desktop::screenshot("blanket-on-xterm");
 

@@ -19,7 +19,8 @@ class GiftPileDesktopTest : public test::AppDesktopTest {
     std::vector<GiftItem> list;
     const char* people[] = {"Grandma", "Dad", "Lily"};
     for (int i = 0; i < 24; ++i)
-      list.push_back({QUuid::createUuid(), people[i % 3], QString("Gift %1").arg(i), GiftStatus(i % 3), QUuid::createUuid()});
+      list.push_back(
+          {QUuid::createUuid(), people[i % 3], QString("Gift %1").arg(i), GiftStatus(i % 3), QUuid::createUuid()});
     app->store().gifts.set(list);
     app->store().opened.set({Day::tree, Day::gifts});
   }
@@ -50,7 +51,8 @@ TEST_F(GiftPileDesktopTest, ThePileFollowsTheTreeShowsTagsAndOpens) {
   // The tree moves; the pile follows it within a tick.
   tree->setFrame(QRectF(500, 120, tree->frame().width(), tree->frame().height()));
   const double w = tree->frame().width();
-  ASSERT_TRUE(Desktop::waitFor([&] { return pile->frame() == QRectF(650 - 0.75 * w, 120 - 0.05 * w, 1.5 * w, 0.7 * w); }, 2));
+  ASSERT_TRUE(
+      Desktop::waitFor([&] { return pile->frame() == QRectF(650 - 0.75 * w, 120 - 0.05 * w, 1.5 * w, 0.7 * w); }, 2));
   EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::justAbove(pile->windowNumber(), tree->windowNumber()); }, 2));
 
   // Resting on the front present shows its tag.

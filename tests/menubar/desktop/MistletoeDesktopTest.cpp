@@ -65,7 +65,8 @@ TEST_F(MistletoeDesktopTest, HangsUnderThePanelSendsHeartsAndOffersANoteThatOpen
   EXPECT_TRUE(shownPanel("loveNote"));
   // Resting on the heart brings its tooltip.
   pointTo({f.center().x(), f.top() + f.height() - 68});
-  EXPECT_TRUE(Desktop::waitFor([] { return QToolTip::isVisible() && QToolTip::text().contains("A little note for you"); }, 4));
+  EXPECT_TRUE(
+      Desktop::waitFor([] { return QToolTip::isVisible() && QToolTip::text().contains("A little note for you"); }, 4));
   Desktop::spin(0.5);  // painted
   Desktop::screenshot("mistletoe-note-tooltip");
   clickAt({f.center().x(), f.top() + f.height() - 68});  // the heart's middle, 68 points below the top

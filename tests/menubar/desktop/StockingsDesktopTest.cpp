@@ -9,12 +9,12 @@
 #include "AppDesktopTest.h"
 #include "Desktop.h"
 #include "platform/Screens.h"
+#include "platform/layers/Layer.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
+#include "platform/x11/Connection.h"
 #include "shell/Popover.h"
 #include "shell/StatusItem.h"
-#include "platform/layers/Layer.h"
-#include "platform/x11/Connection.h"
 #include "store/Day.h"
 
 namespace bk {
@@ -30,8 +30,8 @@ class StockingsDesktopTest : public test::AppDesktopTest {
     AppDesktopTest::SetUpTestSuite();
     if (!app) return;
     const char* names[] = {"Ann", "Christoph", "Mia", "Oskar", "Lily"};
-    const StockingSize sizes[] = {StockingSize::small, StockingSize::medium, StockingSize::large,
-                                  StockingSize::medium, StockingSize::small};
+    const StockingSize sizes[] = {StockingSize::small, StockingSize::medium, StockingSize::large, StockingSize::medium,
+                                  StockingSize::small};
     Stockings list;
     for (size_t i = 0; i < 5; ++i)
       list.push_back(Stocking{QUuid::createUuid(), names[i], StockingDesign::all()[i].id, std::nullopt, sizes[i]});
@@ -51,7 +51,8 @@ class StockingsDesktopTest : public test::AppDesktopTest {
     const auto& root = panel()->contentLayer();
     const auto& container = root->sublayers()[i];
     const auto& body = container->sublayers()[1];
-    const QPointF local = unit ? body->convertPointTo(*unit * body->bounds().width(), root.get()) : container->position();
+    const QPointF local =
+        unit ? body->convertPointTo(*unit * body->bounds().width(), root.get()) : container->position();
     const QRectF display = Screens::shared().all()[0].frame;
     return x11::Coords::toTopLeft(QRectF(local + display.topLeft(), QSizeF(0, 0))).topLeft();
   }
@@ -65,11 +66,16 @@ class StockingsDesktopTest : public test::AppDesktopTest {
     for (size_t i = 0; i < 5; ++i) out.push_back(at(i, std::nullopt).x());
     return out;
   }
-  static std::string xy(QPointF p) { return std::to_string(std::lround(p.x())) + " " + std::to_string(std::lround(p.y())); }
+  static std::string xy(QPointF p) {
+    return std::to_string(std::lround(p.x())) + " " + std::to_string(std::lround(p.y()));
+  }
   static double savedSpot(size_t i) {
     const auto data = defaults->data("stockings");
     if (!data) return -1;
-    return QJsonDocument::fromJson(QByteArray::fromStdString(data->bytes)).array()[int(i)].toObject()["spot"].toDouble(-1);
+    return QJsonDocument::fromJson(QByteArray::fromStdString(data->bytes))
+        .array()[int(i)]
+        .toObject()["spot"]
+        .toDouble(-1);
   }
   // Moves the pointer there as a mouse would (a warp alone makes no motion events).
   static void pointTo(QPointF p) {
@@ -152,7 +158,8 @@ TEST_F(StockingsDesktopTest, TheStockingsPageInThePopoverSendsStockingsUnderItAs
   ASSERT_TRUE(host);
   ui::Node* door = nullptr;
   std::function<void(ui::Node*)> find = [&](ui::Node* n) {
-    if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == QStringLiteral("Day 9, Stockings")) door = n;
+    if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == QStringLiteral("Day 9, Stockings"))
+      door = n;
     for (auto& c : n->children) find(c.get());
   };
   find(host->stage().root());
@@ -173,12 +180,14 @@ TEST_F(StockingsDesktopTest, TheStockingsPageInThePopoverSendsStockingsUnderItAs
   Desktop::screenshot("stockings-aside-of-the-page");
   // Closed: they glide home.
   app->popover()->close();
-  EXPECT_TRUE(Desktop::waitFor([&] {
-    const auto now = hooks();
-    for (size_t i = 0; i < 5; ++i)
-      if (std::abs(now[i] - home[i]) > 0.5) return false;
-    return true;
-  }, 5));
+  EXPECT_TRUE(Desktop::waitFor(
+      [&] {
+        const auto now = hooks();
+        for (size_t i = 0; i < 5; ++i)
+          if (std::abs(now[i] - home[i]) > 0.5) return false;
+        return true;
+      },
+      5));
 }
 
 }  // namespace

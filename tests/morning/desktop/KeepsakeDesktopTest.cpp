@@ -25,7 +25,10 @@ TEST_F(KeepsakeDesktopTest, TheButtonsStandOverWindowsTakeClicksAndEscapeWithout
 
   int saves = 0, dones = 0;
   CardButtonActions a;
-  a.onSave = [&] { ++saves; return true; };
+  a.onSave = [&] {
+    ++saves;
+    return true;
+  };
   a.onVideo = [](std::function<void(bool)>) {};
   a.onShare = [] {};
   a.onDone = [&] { ++dones; };
@@ -41,7 +44,9 @@ TEST_F(KeepsakeDesktopTest, TheButtonsStandOverWindowsTakeClicksAndEscapeWithout
   ASSERT_TRUE(Desktop::waitFor([&] { return panel.isVisible(); }, 3));
   // Above the xterm; no window of the desktop is activated for it (the window manager
   // sees the keyboard leave its windows, so it names none active).
-  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(terms[0]), std::uint32_t(panel.host().winId())}); }));
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({Desktop::frameOf(terms[0]), std::uint32_t(panel.host().winId())});
+  }));
   const std::string now = Desktop::sh("xdotool getactivewindow");
   EXPECT_TRUE(now.empty() || now == active) << now;
 

@@ -18,9 +18,11 @@ TEST(FakePanelOrder, LevelsThenOrderingAndJustAboveAnother) {
   auto top = Panel::create({}, true, WindowLevel::status);
   for (auto* p : {desk.get(), a.get(), b.get(), top.get()}) p->orderFront();
   using V = std::vector<std::uint32_t>;
-  EXPECT_EQ(fake::FakePanel::frontToBack(), (V{top->windowNumber(), b->windowNumber(), a->windowNumber(), desk->windowNumber()}));
+  EXPECT_EQ(fake::FakePanel::frontToBack(),
+            (V{top->windowNumber(), b->windowNumber(), a->windowNumber(), desk->windowNumber()}));
   b->order(Panel::Ordering::below, a->windowNumber());
-  EXPECT_EQ(fake::FakePanel::frontToBack(), (V{top->windowNumber(), a->windowNumber(), b->windowNumber(), desk->windowNumber()}));
+  EXPECT_EQ(fake::FakePanel::frontToBack(),
+            (V{top->windowNumber(), a->windowNumber(), b->windowNumber(), desk->windowNumber()}));
   a->orderOut();
   EXPECT_FALSE(a->isVisible());
   EXPECT_EQ(fake::FakePanel::frontToBack().size(), 3u);
@@ -32,9 +34,9 @@ TEST(MainWindowHints, OnlyPlainNormalWindowsAreMain) {
     MainWindowHints h;
     bool main;
   } cases[] = {
-      {{T::normal, false, 0}, true},   {{T::normal, true, 0}, false},  {{T::normal, false, 42}, false},
-      {{T::dialog, false, 0}, false},  {{T::utility, false, 0}, false}, {{T::menu, false, 0}, false},
-      {{T::splash, false, 0}, false},  {{T::other, false, 0}, false},
+      {{T::normal, false, 0}, true},  {{T::normal, true, 0}, false},   {{T::normal, false, 42}, false},
+      {{T::dialog, false, 0}, false}, {{T::utility, false, 0}, false}, {{T::menu, false, 0}, false},
+      {{T::splash, false, 0}, false}, {{T::other, false, 0}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.h.isMain(), c.main) << static_cast<int>(c.h.type);
 }

@@ -48,7 +48,7 @@ TEST_F(PanelAlpha, ALaterChangeTakesOverAndTheFirstCompletionStillRuns) {
   panel->animateAlpha(1, 0.2, Panel::Timing::easeInEaseOut, [&] { ++secondDone; });
   EXPECT_EQ(firstDone, 1);
   EXPECT_EQ(panel->alpha(), midway);  // the new animation starts where the old one was
-  panel->setAlpha(0.5);                // setting it outright ends the second one
+  panel->setAlpha(0.5);               // setting it outright ends the second one
   EXPECT_EQ(secondDone, 1);
   RunLoop::advance(1);
   EXPECT_EQ(panel->alpha(), 0.5);

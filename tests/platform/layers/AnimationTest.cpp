@@ -32,7 +32,7 @@ TEST_F(Animations, TimingCases) {
   struct Case {
     const char* name;
     std::function<void(Animation&)> set;
-    double at;  // seconds after adding
+    double at;                      // seconds after adding
     std::optional<double> opacity;  // none: the model's 1
   };
   const std::vector<Case> cases = {
@@ -42,9 +42,19 @@ TEST_F(Animations, TimingCases) {
       {"autoreverse comes back", [](Animation& a) { a.autoreverses = true; }, 1.5, 0.5},
       {"repeat twice", [](Animation& a) { a.repeatCount = 2; }, 1.25, 0.25},
       {"ended, no fill", [](Animation&) {}, 1.5, std::nullopt},
-      {"ended, fill forwards", [](Animation& a) { a.fillMode = FillMode::Forwards; a.removedOnCompletion = false; }, 1.5, 1.0},
+      {"ended, fill forwards",
+       [](Animation& a) {
+         a.fillMode = FillMode::Forwards;
+         a.removedOnCompletion = false;
+       },
+       1.5, 1.0},
       {"begins later", [](Animation& a) { a.beginTime = 2; }, 0.5, std::nullopt},
-      {"begins later, fill backwards", [](Animation& a) { a.beginTime = 2; a.fillMode = FillMode::Backwards; }, 0.5, 0},
+      {"begins later, fill backwards",
+       [](Animation& a) {
+         a.beginTime = 2;
+         a.fillMode = FillMode::Backwards;
+       },
+       0.5, 0},
       {"time offset", [](Animation& a) { a.timeOffset = 0.5; }, 0.25, 0.75},
       {"twice as fast", [](Animation& a) { a.speed = 2; }, 0.25, 0.5},
       {"for ever", [](Animation& a) { a.repeatCount = std::numeric_limits<double>::infinity(); }, 100.25, 0.25},
@@ -201,7 +211,7 @@ TEST_F(Animations, PacedMotionAlongAPathTurnsWithIt) {
   auto l = Layer::make();
   QPainterPath path;
   path.moveTo(0, 0);
-  path.lineTo(100, 0);   // 100 along x
+  path.lineTo(100, 0);    // 100 along x
   path.lineTo(100, 300);  // then 300 up
   auto k = KeyframeAnimation::make("position");
   k->path = path;
@@ -371,9 +381,10 @@ TEST_F(Animations, OnePartOfATransformMovesAloneWhateverTheRestHolds) {
     for (double to : scales) check(axis.scale, 1.0, to, axis.stretch, "scale", aroundScale);
   }
   // Another part already turned stays as it is while y moves past a quarter turn.
-  check("transform.rotation.y", 0.0, -M_PI,
-        [](double a) { return Transform3D::rotation(a, 0, 1, 0) * Transform3D::rotation(0.3, 0, 0, 1); }, "with z",
-        aroundTurn);
+  check(
+      "transform.rotation.y", 0.0, -M_PI,
+      [](double a) { return Transform3D::rotation(a, 0, 1, 0) * Transform3D::rotation(0.3, 0, 0, 1); }, "with z",
+      aroundTurn);
 }
 
 TEST_F(Animations, PauseAndResumeBySpeedAndTimeOffset) {
@@ -407,7 +418,8 @@ TEST_F(Animations, PauseAndResumeBySpeedAndTimeOffset) {
 TEST_F(Animations, TransactionCompletionRunsOnceAfterItsAnimation) {
   auto l = Layer::make();
   int done = 0;
-  Transaction::animate(0.5, [&] { l->setOpacity(0); }, std::nullopt, [&] { ++done; });
+  Transaction::animate(
+      0.5, [&] { l->setOpacity(0); }, std::nullopt, [&] { ++done; });
   EXPECT_EQ(l->opacity(), 0);
   RunLoop::advance(0.25);
   EXPECT_GT(opacityNow(*l), 0.1);  // implicit animation from 1

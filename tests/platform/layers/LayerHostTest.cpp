@@ -15,8 +15,8 @@
 
 #include "LayerTestSupport.h"
 #include "platform/Clock.h"
-#include "platform/RunLoop.h"
 #include "platform/OneThreadPaint.h"
+#include "platform/RunLoop.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/LayerRenderer.h"

@@ -108,9 +108,9 @@ TEST_F(Render, ShadowFallsBelowAndIsCachedByShape) {
   card->setShadowOffset({0, -8});
   root->addSublayer(card);
   QImage img = renderImage(*root, 1);
-  EXPECT_GT(at(img, 30, 15).alpha(), 100);   // under the card
-  EXPECT_LT(at(img, 30, 15).red(), 60);      // black
-  EXPECT_TRUE(isClear(at(img, 30, 50)));     // nothing above
+  EXPECT_GT(at(img, 30, 15).alpha(), 100);  // under the card
+  EXPECT_LT(at(img, 30, 15).red(), 60);     // black
+  EXPECT_TRUE(isClear(at(img, 30, 50)));    // nothing above
   // A shadow path replaces the layer's shape.
   QPainterPath path;
   path.addRect(0, 0, 5, 5);
@@ -308,8 +308,8 @@ TEST_F(Render, HostKeepsABlurOnlyWhileItsGroupShowsTheSame) {
   host.update();
   const double start = Clock::media();
   auto group = AnimationGroup::make();
-  for (const auto& [key, to] : {std::pair{"filters.melt.inputRadius", 7.0}, {"transform.translation.y", -14.0},
-                                {"opacity", 0.2}}) {
+  for (const auto& [key, to] :
+       {std::pair{"filters.melt.inputRadius", 7.0}, {"transform.translation.y", -14.0}, {"opacity", 0.2}}) {
     auto a = BasicAnimation::make(key);
     a->fromValue = key == std::string("opacity") ? 1.0 : 0.0;
     a->toValue = to;

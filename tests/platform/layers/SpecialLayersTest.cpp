@@ -44,7 +44,7 @@ TEST_F(Special, ReplicatorInstanceDelayShiftsRunningAnimations) {
   RunLoop::advance(0.25);
   const QImage img = live(*root);
   EXPECT_NEAR(at(img, 5, 5).alpha(), 64, 4);  // a quarter in
-  EXPECT_TRUE(isRed(at(img, 25, 5)));        // not begun: the model's opacity
+  EXPECT_TRUE(isRed(at(img, 25, 5)));         // not begun: the model's opacity
   RunLoop::advance(0.5);
   EXPECT_NEAR(at(live(*root), 25, 5).alpha(), 64, 4);  // the copy half a second behind
 }

@@ -1,8 +1,8 @@
 // A live page repaints only where its drawing changed, and takes no frames once
 // nothing moves.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include "UiTest.h"
 #include "platform/ui/Canvas.h"
@@ -21,12 +21,13 @@ View page(int picked, double glow, const QString& caption) {
   Children dots;
   for (int i = 0; i < 6; ++i)
     dots.push_back(Circle().fill(i == picked ? Color(0.7, 0.25, 0.22) : Color(0.2, 0.4, 0.3)).frame(10.0, 10.0));
-  return VStack(8, {
-                       Text(caption).font(Font::system(13, Weight::semibold)),
-                       HStack(6, std::move(dots)),
-                       Circle().fill(Color(1, 0.8, 0.3)).frame(20.0, 20.0).blur(3).opacity(glow),
-                       Symbol("gearshape").font(Font::system(14)),
-                   })
+  return VStack(8,
+                {
+                    Text(caption).font(Font::system(13, Weight::semibold)),
+                    HStack(6, std::move(dots)),
+                    Circle().fill(Color(1, 0.8, 0.3)).frame(20.0, 20.0).blur(3).opacity(glow),
+                    Symbol("gearshape").font(Font::system(14)),
+                })
       .frame(Frame().maxWidth(infinity))
       .padding(10)
       .background(RoundedRectangle(12).fill(Color::white()).shadow(Color::black(0.2), 4, 0, 2));
@@ -53,7 +54,8 @@ class DamageTest : public bk::test::UiTest {
     for (int y = 0; y < full.height(); ++y)
       for (int x = 0; x < full.width(); ++x) {
         const QColor a = full.pixelColor(x, y), b = canvas.image().pixelColor(x, y);
-        if (std::abs(a.alpha() - b.alpha()) > 2 || std::abs(a.red() - b.red()) > 2 || std::abs(a.green() - b.green()) > 2)
+        if (std::abs(a.alpha() - b.alpha()) > 2 || std::abs(a.red() - b.red()) > 2 ||
+            std::abs(a.green() - b.green()) > 2)
           ++off;
       }
     EXPECT_EQ(off, 0);
@@ -102,9 +104,9 @@ TEST_F(DamageTest, AnUnchangedPageRepaintsNothingAndAChangeRepaintsAboutItself) 
 TEST_F(DamageTest, AMovingDotRepaintsItsOwnRectangleAndStillnessEndsTheFrames) {
   bool out = false;
   stage.setRoot([&] {
-    return ZStack({Fill(Color(0.98, 0.97, 0.95)),
-                   Circle().fill(Color(0.8, 0.2, 0.2)).frame(10.0, 10.0).offset(out ? 20 : 0, 0)},
-                  Alignment::topLeading());
+    return ZStack(
+        {Fill(Color(0.98, 0.97, 0.95)), Circle().fill(Color(0.8, 0.2, 0.2)).frame(10.0, 10.0).offset(out ? 20 : 0, 0)},
+        Alignment::topLeading());
   });
   step();
   withAnimation(Animation::linear(1), [&] {

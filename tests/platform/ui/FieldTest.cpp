@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -5,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <gtest/gtest.h>
 
 #include "UiTest.h"
 #include "platform/ui/FieldEdit.h"
@@ -19,7 +19,9 @@ namespace {
 
 class FieldTest : public bk::test::UiTest {
  protected:
-  Binding<QString> bound(QString& s) { return {[&s] { return s; }, [&s](QString t) { s = t; }}; }
+  Binding<QString> bound(QString& s) {
+    return {[&s] { return s; }, [&s](QString t) { s = t; }};
+  }
 };
 
 // Return adds a row above the field (as a list's first entry brings a bar above its
@@ -82,9 +84,27 @@ TEST_F(FieldTest, PasteTakesAnyTextTheClipboardOffersAndNeverErasesOnFailure) {
     std::function<QMimeData*()> data;
     QString want;
   } cases[] = {
-      {"plain", [] { auto* m = new QMimeData; m->setText("new"); return m; }, "keep new text"},
-      {"lines", [] { auto* m = new QMimeData; m->setText("one\r\ntwo\tend\n"); return m; }, "keep one two end  text"},
-      {"markup only", [] { auto* m = new QMimeData; m->setHtml("<b>bold</b> words"); return m; }, "keep bold words text"},
+      {"plain",
+       [] {
+         auto* m = new QMimeData;
+         m->setText("new");
+         return m;
+       },
+       "keep new text"},
+      {"lines",
+       [] {
+         auto* m = new QMimeData;
+         m->setText("one\r\ntwo\tend\n");
+         return m;
+       },
+       "keep one two end  text"},
+      {"markup only",
+       [] {
+         auto* m = new QMimeData;
+         m->setHtml("<b>bold</b> words");
+         return m;
+       },
+       "keep bold words text"},
       {"another charset",
        [] {
          auto* m = new QMimeData;
@@ -129,8 +149,9 @@ TEST_F(FieldTest, PasteTakesAnyTextTheClipboardOffersAndNeverErasesOnFailure) {
       RunLoop::drain();
       EXPECT_EQ(text, c.want) << c.name << (lines ? " (lines)" : "");
       if (QString(c.name) == "no text") {
-        const QString selected = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor)->selectedText()
-                                                                 : qobject_cast<QPlainTextEdit*>(editor)->textCursor().selectedText();
+        const QString selected = qobject_cast<QLineEdit*>(editor)
+                                     ? qobject_cast<QLineEdit*>(editor)->selectedText()
+                                     : qobject_cast<QPlainTextEdit*>(editor)->textCursor().selectedText();
         EXPECT_EQ(selected, "this") << (lines ? " (lines)" : "");
       }
     }
@@ -145,9 +166,7 @@ TEST_F(FieldTest, AFieldOfSeveralLinesGrowsUpToItsLineLimit) {
   host.resize(160, 200);
   host.show();
   QApplication::setActiveWindow(&host);
-  host.setRoot([&] {
-    return VStack({TextField("Message", bound(text), Axis::vertical).lineLimit(3), Spacer()});
-  });
+  host.setRoot([&] { return VStack({TextField("Message", bound(text), Axis::vertical).lineLimit(3), Spacer()}); });
   RunLoop::drain();
   auto* node = static_cast<TextFieldNode*>(host.stage().fields()[0]);
   const double line = node->editorLine().first;

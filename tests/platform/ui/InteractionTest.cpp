@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 #include "UiTest.h"
 #include "platform/Signal.h"
@@ -28,7 +28,8 @@ TEST_F(InteractionTest, ClickTogglesASwitchBoundToAStoreFlag) {
   host.resize(60, 30);
   host.rebuildOn(store.objectWillChange);
   host.setRoot([&] {
-    Binding<bool> flag{[&] { return store.hideEverything; }, [&](bool v) {
+    Binding<bool> flag{[&] { return store.hideEverything; },
+                       [&](bool v) {
                          store.objectWillChange.send();
                          store.hideEverything = v;
                        }};
@@ -50,7 +51,9 @@ TEST_F(InteractionTest, ClickTogglesASwitchBoundToAStoreFlag) {
   click(host, {30, 15});
   EXPECT_FALSE(store.hideEverything);
   // A disabled switch ignores the click.
-  host.setRoot([&] { return Toggle("x", Binding<bool>{[] { return false; }, [&](bool v) { store.hideEverything = v; }}).disabled(true); });
+  host.setRoot([&] {
+    return Toggle("x", Binding<bool>{[] { return false; }, [&](bool v) { store.hideEverything = v; }}).disabled(true);
+  });
   RunLoop::drain();
   click(host, {30, 15});
   EXPECT_FALSE(store.hideEverything);
@@ -65,7 +68,9 @@ TEST_F(InteractionTest, AHostHoldingWhileHiddenRebuildsOnlyWhenShownOrRefreshedA
   host.rebuildOn(store.objectWillChange);
   host.setRoot([&] {
     ++builds;
-    return Rectangle().fill(Color::white()).opacity(store.hideEverything ? 1 : 0.2)
+    return Rectangle()
+        .fill(Color::white())
+        .opacity(store.hideEverything ? 1 : 0.2)
         .animation(Animation::easeInOut(1), store.hideEverything);
   });
   RunLoop::drain();
@@ -106,8 +111,11 @@ TEST_F(InteractionTest, HoverChangesAButtonsLook) {
   host.setRoot([&] {
     return Component([&](Ctx& c) {
       auto hovering = c.state(false);
-      return Button([&] { ++clicks; }, Text("Row").padding(10).frame(Frame().maxWidth(infinity).minHeight(30), Alignment::leading())
-                                           .background(RoundedRectangle(8).fill(Color::black(hovering.get() ? 0.5 : 0))))
+      return Button([&] { ++clicks; },
+                    Text("Row")
+                        .padding(10)
+                        .frame(Frame().maxWidth(infinity).minHeight(30), Alignment::leading())
+                        .background(RoundedRectangle(8).fill(Color::black(hovering.get() ? 0.5 : 0))))
           .onHover([hovering](bool in) { hovering.set(in); });
     });
   });
@@ -134,12 +142,14 @@ TEST_F(InteractionTest, ButtonShowsItsPressedStateUntilReleased) {
         .buttonStyle([](const ButtonConfiguration& c) { return c.label.opacity(c.pressed ? 0.5 : 1); });
   });
   RunLoop::drain();
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 20), host.mapToGlobal(QPointF(50, 20)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 20), host.mapToGlobal(QPointF(50, 20)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&host, &press);
   RunLoop::drain();
   EXPECT_NEAR(pixel(host, 50, 20).alphaF(), 0.5, 0.02);
   // Let go outside: no action, look restored.
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(99, 39), host.mapToGlobal(QPointF(99, 39)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(99, 39), host.mapToGlobal(QPointF(99, 39)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(&host, &release);
   RunLoop::drain();
   EXPECT_EQ(presses, 0);

@@ -17,7 +17,9 @@ class LayoutTest : public bk::test::UiTest {
     return stage;
   }
   static View box(double w, double h, int tag) { return Fill(Color::black()).frame(w, h).id(tag); }
-  static View wide(int tag) { return Fill(Color::black()).frame(Frame().maxWidth(infinity)).frame(std::nullopt, 10.0).id(tag); }
+  static View wide(int tag) {
+    return Fill(Color::black()).frame(Frame().maxWidth(infinity)).frame(std::nullopt, 10.0).id(tag);
+  }
   Stage stage;
 };
 
@@ -179,11 +181,13 @@ TEST_F(LayoutTest, FlowLayoutBreaksLinesAsWordsDo) {
 }
 
 TEST_F(LayoutTest, FirstBaselineAlignmentLinesUpTexts) {
-  lay(HStack(VAlign::firstBaseline, 8, {Text("Big").font(Font::custom("Fredoka", 22, Weight::semibold)).id(1),
-                                        Text("small").font(Font::custom("Nunito", 12)).id(2)}),
+  lay(HStack(VAlign::firstBaseline, 8,
+             {Text("Big").font(Font::custom("Fredoka", 22, Weight::semibold)).id(1),
+              Text("small").font(Font::custom("Nunito", 12)).id(2)}),
       {300, 100});
   const Rect big = frameOf(stage, 1), small = frameOf(stage, 2);
-  const double bigBase = big.y + layoutText("Big", {Font::custom("Fredoka", 22, Weight::semibold)}, std::nullopt)->ascent;
+  const double bigBase =
+      big.y + layoutText("Big", {Font::custom("Fredoka", 22, Weight::semibold)}, std::nullopt)->ascent;
   const double smallBase = small.y + layoutText("small", {Font::custom("Nunito", 12)}, std::nullopt)->ascent;
   EXPECT_NEAR(bigBase, smallBase, 0.01);
   EXPECT_GT(small.y, big.y);
@@ -205,7 +209,9 @@ TEST_F(LayoutTest, TextTruncatesShrinksAndReportsContentHeight) {
   EXPECT_EQ(r->lines[0].text, s);
   // The content's ideal height at a width (what the popover is sized by).
   Stage st;
-  st.setRoot([] { return VStack(0, {Fill(Color::black()).frame(std::nullopt, 120.0), Fill(Color::black()).frame(10.0, 30.0)}); });
+  st.setRoot([] {
+    return VStack(0, {Fill(Color::black()).frame(std::nullopt, 120.0), Fill(Color::black()).frame(10.0, 30.0)});
+  });
   EXPECT_EQ(st.measure({460.0, std::nullopt}).h, 150);
 }
 

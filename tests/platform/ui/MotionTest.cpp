@@ -1,5 +1,5 @@
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 
 #include "UiTest.h"
 
@@ -108,7 +108,8 @@ TEST_F(MotionTest, StateIsKeptByIdentityAcrossRebuilds) {
              auto n = c.state(tag * 10);
              seen.push_back(n);
              return Text(QString::number(n.get()));
-           }).id(tag);
+           })
+        .id(tag);
   };
   stage.setRoot([&] { return swapped ? VStack({counter(2), counter(1)}) : VStack({counter(1), counter(2)}); });
   stage.rebuild();

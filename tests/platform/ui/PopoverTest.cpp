@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 
 #include "UiTest.h"
 #include "platform/ui/Host.h"
@@ -15,7 +15,8 @@ class PopoverTest : public bk::test::UiTest {
  protected:
   // An open flag that rebuilds `stage` when written, as view state does.
   Binding<bool> openBinding() {
-    return {[this] { return open; }, [this](bool v) {
+    return {[this] { return open; },
+            [this](bool v) {
               open = v;
               if (stage) stage->invalidate();
             }};
@@ -34,10 +35,13 @@ TEST_F(PopoverTest, OpensOverThePageInsideItAndClosesOnAClickOutsideOrEscape) {
   host.setRoot([&] {
     const View list = Button([&] { ++picked; }, Fill(Color(0, 0, 1)).frame(120, 60));
     return VStack(0, {
-        Rectangle().fill(Color::white()).frame(40, 20).popover(openBinding(), list).frame(Frame().maxWidth(infinity),
-                                                                                           Alignment::leading()),
-        Button([&] { ++under; }, Fill(Color(1, 0, 0)).frame(200, 180)),
-    });
+                         Rectangle()
+                             .fill(Color::white())
+                             .frame(40, 20)
+                             .popover(openBinding(), list)
+                             .frame(Frame().maxWidth(infinity), Alignment::leading()),
+                         Button([&] { ++under; }, Fill(Color(1, 0, 0)).frame(200, 180)),
+                     });
   });
   RunLoop::drain();
   ASSERT_EQ(host.stage().popoverFrames().size(), 1u);
@@ -74,16 +78,18 @@ TEST_F(PopoverTest, HangsFromTheAskedEdgeOrTheOtherWhenOnlyThatFitsAndStaysInsid
     Edge edge;
     Rect want;
   } cases[] = {
-      {80, 40, Edge::bottom, {50, 64, 100, 50}},   // under, centred
-      {80, 120, Edge::top, {50, 66, 100, 50}},     // over
-      {80, 20, Edge::top, {50, 44, 100, 50}},      // no room above: under
-      {80, 160, Edge::bottom, {50, 106, 100, 50}}, // no room below: over
-      {170, 40, Edge::bottom, {94, 64, 100, 50}},  // pulled in from the right edge
+      {80, 40, Edge::bottom, {50, 64, 100, 50}},    // under, centred
+      {80, 120, Edge::top, {50, 66, 100, 50}},      // over
+      {80, 20, Edge::top, {50, 44, 100, 50}},       // no room above: under
+      {80, 160, Edge::bottom, {50, 106, 100, 50}},  // no room below: over
+      {170, 40, Edge::bottom, {94, 64, 100, 50}},   // pulled in from the right edge
   };
   for (const Case& c : cases) {
     Stage s;
     s.setRoot([&] {
-      return ZStack({Rectangle().fill(Color::white()).frame(40, 20)
+      return ZStack({Rectangle()
+                         .fill(Color::white())
+                         .frame(40, 20)
                          .popover(openBinding(), Rectangle().fill(Color::black()).frame(100, 50), c.edge)
                          .offset(c.anchorX, c.anchorY)},
                     Alignment::topLeading())
@@ -105,11 +111,13 @@ TEST_F(PopoverTest, AFieldUnderAnOpenListHidesItsEditor) {
   host.show();
   stage = &host.stage();
   host.setRoot([&] {
-    return VStack(HAlign::leading, 4, {
-        Rectangle().fill(Color::white()).frame(40, 20).popover(openBinding(), Fill(Color::white()).frame(150, 60)),
-        TextField("Name", {[&] { return text; }, [&](QString t) { text = t; }}),
-        Spacer(),
-    });
+    return VStack(
+        HAlign::leading, 4,
+        {
+            Rectangle().fill(Color::white()).frame(40, 20).popover(openBinding(), Fill(Color::white()).frame(150, 60)),
+            TextField("Name", {[&] { return text; }, [&](QString t) { text = t; }}),
+            Spacer(),
+        });
   });
   RunLoop::drain();
   auto* edit = host.findChild<QLineEdit*>();

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <gtest/gtest.h>
 
 #include "UiTest.h"
 #include "platform/Signal.h"
@@ -18,7 +18,8 @@ struct Name {
   QString text;
   bk::Signal<> objectWillChange;
   Binding<QString> binding() {
-    return {[this] { return text; }, [this](QString t) {
+    return {[this] { return text; },
+            [this](QString t) {
               objectWillChange.send();
               text = std::move(t);
             }};
@@ -78,15 +79,16 @@ TEST_F(TextLimitTest, TextShortenedMeanwhileIsLeftAlone) {
   Name name;
   Stage stage;
   int writes = 0;
-  Binding<QString> counted{[&] { return name.text; }, [&](QString t) {
+  Binding<QString> counted{[&] { return name.text; },
+                           [&](QString t) {
                              ++writes;
                              name.text = t;
                            }};
   stage.setRoot([&] { return TextField("", counted).maxLength(10, counted); });
   stage.rebuild();
   name.text = "fifteen chars!!";
-  stage.rebuild();        // the change is seen; the cut waits for the next turn
-  name.text = "short";    // shortened by other means before it runs
+  stage.rebuild();      // the change is seen; the cut waits for the next turn
+  name.text = "short";  // shortened by other means before it runs
   RunLoop::drain();
   EXPECT_EQ(name.text, "short");
   EXPECT_EQ(writes, 0);

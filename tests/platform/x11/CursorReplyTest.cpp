@@ -43,11 +43,9 @@ TEST(CursorReply, ReadsOnlyWhatArrived) {
     b.resize(b.size() - 3);
     return b;
   }();
-  for (const Case& c : {Case{"pixels missing", reply(24, 24, "", 24 * 23)},
-                        Case{"name cut short", shortName},
+  for (const Case& c : {Case{"pixels missing", reply(24, 24, "", 24 * 23)}, Case{"name cut short", shortName},
                         Case{"a header alone claiming a picture", reply(64, 64, "", 0)},
-                        Case{"larger than 256", reply(257, 8, "", 257 * 8)},
-                        Case{"empty", reply(0, 0, "", 0)}}) {
+                        Case{"larger than 256", reply(257, 8, "", 257 * 8)}, Case{"empty", reply(0, 0, "", 0)}}) {
     EXPECT_FALSE(cursorFromReply(c.bytes.data(), c.bytes.size())) << c.what;
   }
   EXPECT_FALSE(cursorFromReply(whole.data(), 20));

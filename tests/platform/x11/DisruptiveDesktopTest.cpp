@@ -2,10 +2,10 @@
 
 #include <QBackingStore>
 #include <QImage>
-#include <QWidget>
-#include <algorithm>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -24,14 +24,15 @@ namespace {
 
 using test::Desktop;
 
-
 // A screenshot taken over and over until `ok` holds of it (or the wait gives up).
 QImage shotWhen(const std::string& name, const std::function<bool(const QImage&)>& ok) {
   QImage shot;
-  Desktop::waitFor([&] {
-    shot = QImage(QString::fromStdString(Desktop::screenshot(name)));
-    return !shot.isNull() && ok(shot);
-  }, 5);
+  Desktop::waitFor(
+      [&] {
+        shot = QImage(QString::fromStdString(Desktop::screenshot(name)));
+        return !shot.isNull() && ok(shot);
+      },
+      5);
   return shot;
 }
 
@@ -70,7 +71,8 @@ TEST(DisruptiveDesktop, TheCompositorGoingAndComingUnderAShownPanelLeavesNoBlack
   ASSERT_TRUE(Desktop::waitFor([&] { return watch->compositing(); }));
   const QRect area(700, 420, 300, 200);
   const QImage bare(QString::fromStdString(Desktop::screenshot("before-panel")));
-  auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
+  auto panel =
+      Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
   panel->setPainter([](QPainter& g, const QRect&) {
     g.setBrush(QColor(200, 30, 40, 160));
     g.setPen(Qt::NoPen);
@@ -106,7 +108,8 @@ TEST(DisruptiveDesktop, WithoutACompositorSoftPiecesShowNoDarkRims) {
   const QRect area(150, 150, 300, 200);
   const QImage bare = shotWhen("before-flakes", [](const QImage&) { return true; });
   NoCompositor noCompositor;
-  auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
+  auto panel =
+      Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
   panel->setPainter([](QPainter& g, const QRect&) {
     g.setPen(Qt::NoPen);
     QRadialGradient flake(QPointF(100, 100), 40);
@@ -142,8 +145,8 @@ TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem
   const QImage bare = shotWhen("before-moving-disc", [](const QImage&) { return true; });
   NoCompositor noCompositor;
   double x = 80;
-  auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), false,
-                             WindowLevel::floating);
+  auto panel =
+      Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), false, WindowLevel::floating);
   panel->setPainter([&](QPainter& g, const QRect&) {
     g.resetTransform();
     g.setPen(Qt::NoPen);
@@ -160,8 +163,8 @@ TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem
   // Shows as it should everywhere: `inside` red, `outside` just as it was without the panel.
   auto shows = [&](QPoint inside, QPoint outside) {
     return [=, &bare, &at](const QImage& s) {
-      return red(at(s, inside.x(), inside.y())) && at(s, outside.x(), outside.y()) == at(bare, outside.x(), outside.y()) &&
-             at(s, 2, 2) == at(bare, 2, 2);
+      return red(at(s, inside.x(), inside.y())) &&
+             at(s, outside.x(), outside.y()) == at(bare, outside.x(), outside.y()) && at(s, 2, 2) == at(bare, 2, 2);
     };
   };
   const auto first = shows({80, 100}, {220, 100});
@@ -195,7 +198,8 @@ TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem
   xcb_map_window(other, cover);
   xcb_flush(other);
   auto white = [](QColor c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; };
-  EXPECT_TRUE(white(at(shotWhen("bare-disc-covered", [&](const QImage& s) { return white(at(s, 80, 100)); }), 80, 100)));
+  EXPECT_TRUE(
+      white(at(shotWhen("bare-disc-covered", [&](const QImage& s) { return white(at(s, 80, 100)); }), 80, 100)));
   xcb_unmap_window(other, cover);
   xcb_flush(other);
   EXPECT_TRUE(first(shotWhen("bare-disc-uncovered", first))) << "what the window uncovered not painted again";
@@ -239,7 +243,8 @@ TEST(DisruptiveDesktop, SharedMemoryShowsTheSamePixelsAsTheSocket) {
     for (int y = 0; y < size.height(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
       for (int x = 0; x < size.width(); ++x)
-        row[x] = qPremultiply(qRgba((x + 37 * frame) & 255, (y * 3) & 255, (x ^ y) & 255, (x * 7 + y * 3 + 40 * frame) & 255));
+        row[x] = qPremultiply(
+            qRgba((x + 37 * frame) & 255, (y * 3) & 255, (x ^ y) & 255, (x * 7 + y * 3 + 40 * frame) & 255));
     }
     return image;
   };
@@ -247,8 +252,8 @@ TEST(DisruptiveDesktop, SharedMemoryShowsTheSamePixelsAsTheSocket) {
   std::vector<QImage> pictures;  // 800 x 320: a mebibyte each
   for (int k = 0; k < 6; ++k) pictures.push_back(pattern(QSize(800, 320), 3 + k));
   auto shoot = [&](const std::string& name) {
-    auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true,
-                               WindowLevel::floating);
+    auto panel =
+        Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
     panel->setPainter([&](QPainter& g, const QRect& dirty) {
       g.resetTransform();
       g.drawImage(dirty, painted, dirty);
@@ -298,7 +303,8 @@ TEST(DisruptiveDesktop, WithoutAWindowManagerARaisedPanelStaysOverTheWindowsAsTh
   x11::X11Panel::install();
   // The window manager goes, and with it its client list: the xterms are the root's own children.
   Desktop::Without windowManager("openbox");
-  ASSERT_TRUE(Desktop::waitFor([] { return Desktop::frameOf(Desktop::term("bk-term-1")) == Desktop::term("bk-term-1"); }, 5));
+  ASSERT_TRUE(
+      Desktop::waitFor([] { return Desktop::frameOf(Desktop::term("bk-term-1")) == Desktop::term("bk-term-1"); }, 5));
   Desktop::sh("xprop -root -remove _NET_CLIENT_LIST -remove _NET_CLIENT_LIST_STACKING");
   const auto terms = Desktop::placeTerms();
   auto panel = Panel::create(Desktop::upRect(150, 150, 300, 200), true, WindowLevel::floating);
@@ -306,11 +312,14 @@ TEST(DisruptiveDesktop, WithoutAWindowManagerARaisedPanelStaysOverTheWindowsAsTh
   panel->orderFront();
   for (const std::uint32_t term : {terms[0], terms[1], terms[2], terms[0]}) {
     Desktop::sh("xdotool windowraise " + std::to_string(term));
-    EXPECT_TRUE(Desktop::waitFor([&] {
-      const auto stack = Desktop::stacking();
-      return Desktop::indexIn(stack, panel->windowNumber()) < stack.size() &&
-             Desktop::indexIn(stack, panel->windowNumber()) > Desktop::indexIn(stack, term);
-    }, 3)) << term;
+    EXPECT_TRUE(Desktop::waitFor(
+        [&] {
+          const auto stack = Desktop::stacking();
+          return Desktop::indexIn(stack, panel->windowNumber()) < stack.size() &&
+                 Desktop::indexIn(stack, panel->windowNumber()) > Desktop::indexIn(stack, term);
+        },
+        3))
+        << term;
   }
 }
 

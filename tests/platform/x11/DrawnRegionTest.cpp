@@ -68,7 +68,7 @@ class CoverTest : public ::testing::Test {
 TEST_F(CoverTest, ShowsHalfOpaquePixelsSolidInTheirOwnColour) {
   fill(QRect(5, 2, 10, 8), QColor(255, 255, 255, 100));  // faint: not shown
   fill(QRect(20, 2, 5, 8), QColor(200, 40, 0, 160));
-  fill(QRect(30, 2, 5, 8), QColor(10, 20, 30, 128));      // exactly half
+  fill(QRect(30, 2, 5, 8), QColor(10, 20, 30, 128));  // exactly half
   fill(QRect(40, 2, 5, 8), QColor(90, 180, 250));
   const QImage shown = show(frame.rect());
   EXPECT_EQ(shown.pixel(8, 5), 0u);
@@ -202,8 +202,8 @@ TEST(Cover, TheCutIsListedInBandsOfRowsShowingTheSame) {
   cover.resize(frame.size());
   x11::Cover::Changes changes;
   cover.show(frame, frame.rect(), frame, QPoint(0, 0), changes);
-  EXPECT_EQ(cover.rects(), (std::vector<QRect>{QRect(2, 2, 10, 3), QRect(2, 5, 10, 3), QRect(60, 5, 80, 3),
-                                               QRect(60, 8, 80, 3)}));
+  EXPECT_EQ(cover.rects(),
+            (std::vector<QRect>{QRect(2, 2, 10, 3), QRect(2, 5, 10, 3), QRect(60, 5, 80, 3), QRect(60, 8, 80, 3)}));
 }
 
 TEST_F(CoverTest, AResizeKeepsTheSharedPart) {

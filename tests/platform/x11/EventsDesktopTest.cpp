@@ -130,9 +130,8 @@ TEST_F(EventsDesktop, MovesOverTheDesktopNeedNoQuery) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
   const xcb_window_t w = xcb_generate_id(other);
   const std::uint32_t values[] = {1, XCB_EVENT_MASK_POINTER_MOTION};
-  xcb_create_window(other, XCB_COPY_FROM_PARENT, w, screen->root, 1250, 650, 100, 100, 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                    XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+  xcb_create_window(other, XCB_COPY_FROM_PARENT, w, screen->root, 1250, 650, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
   xcb_map_window(other, w);
   std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));  // mapped before we move
   Desktop::sh("xdotool mousemove_relative --sync 40 0");
@@ -256,7 +255,8 @@ TEST_F(EventsDesktop, SessionAndPowerFromTheBus) {
 
   // Someone else sending the same signal under another name is not heard.
   QDBusConnection stranger = QDBusConnection::connectToBus(address, "bk-stranger");
-  QDBusMessage m = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+  QDBusMessage m =
+      QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
   m << false;
   stranger.send(m);
   Desktop::spin(0.2);

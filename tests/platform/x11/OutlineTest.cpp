@@ -107,9 +107,9 @@ TEST(Outline, APartPaintedKeepsWhatTheRestOfItsTilesHeld) {
 TEST(Outline, ListsTheShapeInBandsOfRowsAlike) {
   Outline o;
   o.reset(QSize(6 * T, 5 * T));
-  o.mark(QRect(0, 0, 2 * T, 2 * T));      // tiles (0..1, 0..1)
-  o.mark(QRect(4 * T, 0, 1, 2 * T));      // tile column 4, rows 0..1
-  o.mark(QRect(T, 4 * T, 1, 1));          // tile (1, 4)
+  o.mark(QRect(0, 0, 2 * T, 2 * T));  // tiles (0..1, 0..1)
+  o.mark(QRect(4 * T, 0, 1, 2 * T));  // tile column 4, rows 0..1
+  o.mark(QRect(T, 4 * T, 1, 1));      // tile (1, 4)
   o.grow();
   o.trim();
   const std::vector<QRect> want = {QRect(0, 0, 2 * T, 2 * T), QRect(4 * T, 0, T, 2 * T), QRect(T, 4 * T, T, T)};

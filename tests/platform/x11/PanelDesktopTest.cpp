@@ -83,9 +83,7 @@ TEST_F(PanelDesktop, LevelsHoldAgainstARaisedWindow) {
   auto low = Panel::create(Desktop::upRect(250, 150, 300, 200), true, WindowLevel::desktopIcon + 1);
   auto floating = Panel::create(Desktop::upRect(280, 180, 300, 200), true, WindowLevel::floating);
   auto lifted = Panel::create(Desktop::upRect(310, 210, 300, 200), true, WindowLevel::status);
-  auto paint = [](QColor c) {
-    return [c](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), c); };
-  };
+  auto paint = [](QColor c) { return [c](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 300, 200), c); }; };
   low->setPainter(paint(QColor(30, 160, 60, 180)));
   floating->setPainter(paint(QColor(40, 60, 200, 140)));
   lifted->setPainter(paint(QColor(220, 160, 20, 140)));
@@ -299,7 +297,8 @@ TEST_F(PanelDesktop, AnotherClientDropsFilesAndPicturesOnlyWhereThePanelIsDrawn)
   auto [status, said] = dropFromAnotherClient({"250", "200", "file:///tmp/My%20Photos/snow.png", "file:///tmp/b.jpg"});
   EXPECT_EQ(status, 0) << said.toStdString();
   EXPECT_TRUE(said.contains("target " + window));
-  EXPECT_EQ(target.urls, (QList<QUrl>{QUrl::fromLocalFile("/tmp/My Photos/snow.png"), QUrl::fromLocalFile("/tmp/b.jpg")}));
+  EXPECT_EQ(target.urls,
+            (QList<QUrl>{QUrl::fromLocalFile("/tmp/My Photos/snow.png"), QUrl::fromLocalFile("/tmp/b.jpg")}));
   EXPECT_EQ(target.enters, 1);
   EXPECT_EQ(target.drops, 1);
 
@@ -345,8 +344,8 @@ TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
 
   // A clickable panel: a disc moved by repaints of the areas it left and entered.
   double x = 80;
-  auto clickable = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), false,
-                                 WindowLevel::floating);
+  auto clickable =
+      Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), false, WindowLevel::floating);
   clickable->setPainter([&](QPainter& g, const QRect&) {
     g.resetTransform();  // a painter may set its own transform: a repaint of a part still lands in place
     g.setPen(Qt::NoPen);
@@ -379,19 +378,21 @@ TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
   // A click-through panel shown from a backing image, then hidden and shown again.
   QImage backing(area.size(), QImage::Format_ARGB32_Premultiplied);
   backing.fill(QColor(220, 20, 20));
-  auto shown = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true,
-                             WindowLevel::floating);
+  auto shown =
+      Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
   shown->setPainter([&](QPainter& g, const QRect& dirty) {
     g.resetTransform();
     g.drawImage(dirty, backing, dirty);
   });
   shown->orderFront();
-  ASSERT_TRUE(red(shotWhen("backing-first", [&](const QImage& s) { return red(s.pixelColor(area.center())); })
-                      .pixelColor(area.center())));
+  ASSERT_TRUE(red(shotWhen("backing-first", [&](const QImage& s) {
+                    return red(s.pixelColor(area.center()));
+                  }).pixelColor(area.center())));
   backing.fill(QColor(20, 220, 20));
   ASSERT_TRUE(shown->present(backing, {backing.rect()}));
-  EXPECT_TRUE(green(shotWhen("backing-presented", [&](const QImage& s) { return green(s.pixelColor(area.center())); })
-                        .pixelColor(area.center())));
+  EXPECT_TRUE(green(shotWhen("backing-presented", [&](const QImage& s) {
+                      return green(s.pixelColor(area.center()));
+                    }).pixelColor(area.center())));
   // A repaint of a part away from the corner, by the painter. (Only that part of the backing
   // changes: a repaint of the whole, which the window system may ask for at any time, shows
   // the same picture.)
@@ -405,8 +406,9 @@ TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
   shown->orderOut();
   Desktop::spin(0.2);
   shown->orderFront();
-  EXPECT_TRUE(blue(shotWhen("shown-again", [&](const QImage& s) { return blue(s.pixelColor(area.x() + 20, area.y() + 20)); })
-                       .pixelColor(area.x() + 20, area.y() + 20)));
+  EXPECT_TRUE(blue(shotWhen("shown-again", [&](const QImage& s) {
+                     return blue(s.pixelColor(area.x() + 20, area.y() + 20));
+                   }).pixelColor(area.x() + 20, area.y() + 20)));
   // Pieces cut from one picture, below its first rows, each put from its own part of it.
   QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
   picture.fill(QColor(20, 20, 220));
@@ -465,7 +467,8 @@ TEST_F(PanelDesktop, ACompositedPanelIsShapedToWhereItDrawsAndTakesClicks) {
   QImage backing(area.size(), QImage::Format_ARGB32_Premultiplied);
   backing.fill(Qt::transparent);
   QPainter(&backing).fillRect(QRect(40, 40, 30, 30), QColor(220, 20, 20));
-  auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
+  auto panel =
+      Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
   panel->setPainter([&](QPainter& g, const QRect& dirty) {
     g.resetTransform();
     g.drawImage(dirty, backing, dirty);
@@ -473,9 +476,11 @@ TEST_F(PanelDesktop, ACompositedPanelIsShapedToWhereItDrawsAndTakesClicks) {
   panel->orderFront();
   auto red = [](QColor c) { return c.red() > 180 && c.green() < 60; };
   auto shows = [&](QPoint at) {
-    return Desktop::waitFor([&] {
-      return red(QImage(QString::fromStdString(Desktop::screenshot("outline"))).pixelColor(area.topLeft() + at));
-    }, 5);
+    return Desktop::waitFor(
+        [&] {
+          return red(QImage(QString::fromStdString(Desktop::screenshot("outline"))).pixelColor(area.topLeft() + at));
+        },
+        5);
   };
   auto covers = [&](const QRect& r) {
     QRegion shape;
@@ -498,7 +503,8 @@ TEST_F(PanelDesktop, ACompositedPanelIsShapedToWhereItDrawsAndTakesClicks) {
   QPainter(&backing).fillRect(QRect(900, 500, 30, 30), QColor(220, 20, 20));
   ASSERT_TRUE(panel->present(backing, {QRect(40, 40, 30, 30), QRect(900, 500, 30, 30)}));
   EXPECT_TRUE(shows(QPoint(915, 515)));
-  EXPECT_FALSE(red(QImage(QString::fromStdString(Desktop::screenshot("outline-moved"))).pixelColor(area.topLeft() + QPoint(55, 55))));
+  EXPECT_FALSE(red(QImage(QString::fromStdString(Desktop::screenshot("outline-moved")))
+                       .pixelColor(area.topLeft() + QPoint(55, 55))));
   EXPECT_TRUE(covers(QRect(900, 500, 30, 30)));
   EXPECT_TRUE(Desktop::waitFor([&] { return !covers(QRect(40, 40, 30, 30)); }, 5));
   EXPECT_LE(shapeArea(), 64 * 64 * 4);
@@ -518,7 +524,8 @@ TEST_F(PanelDesktop, ACompositedPanelIsShapedToWhereItDrawsAndTakesClicks) {
   panel->setInputRegion(std::vector<QRect>{QRect(300, 600, 40, 40)});
   auto& xp = static_cast<x11::X11Panel&>(*panel);
   ASSERT_TRUE(Desktop::waitFor([&] { return xp.inputRects().size() == 1; }));
-  Desktop::sh("xdotool mousemove --sync " + std::to_string(area.x() + 320) + " " + std::to_string(area.y() + 620) + " click 1");
+  Desktop::sh("xdotool mousemove --sync " + std::to_string(area.x() + 320) + " " + std::to_string(area.y() + 620) +
+              " click 1");
   EXPECT_TRUE(Desktop::waitFor([&] { return downs == 1; }));
   EXPECT_TRUE(covers(QRect(300, 600, 40, 40)));
   panel->orderOut();

@@ -43,9 +43,9 @@ TEST(PlankSettings, EmptyListFallsBackToLauncherFilesAndOddValuesAreAbsent) {
 }
 
 TEST(PlankSettings, OnlyTheAutoHideModeHidesTheDockAwayFromThePointer) {
-  const std::pair<const char*, bool> modes[] = {{"'auto'", true},           {"'none'", false},
-                                                {"'intelligent'", false},   {"'dodge-maximized'", false},
-                                                {"'window-dodge'", false},  {"'dodge-active'", false}};
+  const std::pair<const char*, bool> modes[] = {{"'auto'", true},          {"'none'", false},
+                                                {"'intelligent'", false},  {"'dodge-maximized'", false},
+                                                {"'window-dodge'", false}, {"'dodge-active'", false}};
   for (const auto& [mode, hides] : modes)
     EXPECT_EQ(parsePlankSettings(QString("net.launchpad.plank.dock.settings hide-mode ") + mode, -1).autohide, hides)
         << mode;

@@ -6,11 +6,11 @@
 
 #include "Desktop.h"
 #include "platform/WindowLevel.h"
+#include "platform/x11/WindowState.h"
 #include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Panel.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11WindowSource.h"
-#include "platform/x11/WindowState.h"
 
 namespace bk {
 namespace {
@@ -20,7 +20,8 @@ using test::Desktop;
 class WindowsDesktop : public ::testing::Test {
  protected:
   void SetUp() override { BK_NEED_DESKTOP(); }
-  static std::optional<WindowInfo> find(const std::vector<WindowInfo>& list, std::uint32_t n, std::size_t* at = nullptr) {
+  static std::optional<WindowInfo> find(const std::vector<WindowInfo>& list, std::uint32_t n,
+                                        std::size_t* at = nullptr) {
     for (std::size_t i = 0; i < list.size(); ++i)
       if (list[i].number == n) {
         if (at) *at = i;

@@ -54,7 +54,8 @@ std::unique_ptr<xcb_generic_event_t, decltype(&free)> nextEvent(std::chrono::ste
   for (;;) {
     if (xcb_generic_event_t* e = xcb_poll_for_event(c)) return {e, &free};
     if (xcb_connection_has_error(c)) return {nullptr, &free};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return {nullptr, &free};
     pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
     poll(&p, 1, static_cast<int>(left.count()));
@@ -79,8 +80,10 @@ int main(int argc, char** argv) {
   xcb_window_t target = XCB_NONE;
   int hold = 0;
   while (args.size() >= 2 && (args[0] == "--to" || args[0] == "--hold")) {
-    if (args[0] == "--to") target = static_cast<xcb_window_t>(std::strtoul(args[1].c_str(), nullptr, 0));
-    else hold = std::atoi(args[1].c_str());
+    if (args[0] == "--to")
+      target = static_cast<xcb_window_t>(std::strtoul(args[1].c_str(), nullptr, 0));
+    else
+      hold = std::atoi(args[1].c_str());
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() < 3) return usage();
@@ -107,8 +110,8 @@ int main(int argc, char** argv) {
 
   const xcb_atom_t aware = atom("XdndAware"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
                    status = atom("XdndStatus"), leave = atom("XdndLeave"), drop = atom("XdndDrop"),
-                   finished = atom("XdndFinished"), selection = atom("XdndSelection"),
-                   copy = atom("XdndActionCopy"), targets = atom("TARGETS"), dataType = atom(type.c_str());
+                   finished = atom("XdndFinished"), selection = atom("XdndSelection"), copy = atom("XdndActionCopy"),
+                   targets = atom("TARGETS"), dataType = atom(type.c_str());
 
   // The source window only receives the target's answers and the selection requests.
   const xcb_window_t source = xcb_generate_id(c);

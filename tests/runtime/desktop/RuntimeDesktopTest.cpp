@@ -105,12 +105,14 @@ TEST_F(RuntimeDesktop, PanelShownWithinTheWelcomeWindowFadesIn) {
   // which a busy machine may set far apart, but never the wrong way round.
   double running = 0, ended = 0;
   bool between = false;
-  EXPECT_TRUE(Desktop::waitFor([&] {
-    const double a = panel->alpha(), t = Clock::media() - start;
-    if (a < 1) running = t;
-    between = between || (a > 0.2 && a < 1);
-    return (ended = t, a == 1);
-  }, 2));
+  EXPECT_TRUE(Desktop::waitFor(
+      [&] {
+        const double a = panel->alpha(), t = Clock::media() - start;
+        if (a < 1) running = t;
+        between = between || (a > 0.2 && a < 1);
+        return (ended = t, a == 1);
+      },
+      2));
   EXPECT_TRUE(between) << "seen only before or after the fade";
   EXPECT_LE(running, 0.9 + 0.2);
   EXPECT_GE(ended, 0.9 - 0.2);

@@ -58,7 +58,8 @@ class LaunchDesktop : public ::testing::Test {
 
 TEST_F(LaunchDesktop, AskedForWaylandItRunsOnX11AndASecondLaunchOpensTheFirstOnesPopover) {
   QProcess& first = launch({{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-bk-none"}});
-  ASSERT_TRUE(Desktop::waitFor([&] { return !windowsOf(first).empty(); }, 10)) << first.readAllStandardError().toStdString();
+  ASSERT_TRUE(Desktop::waitFor([&] { return !windowsOf(first).empty(); }, 10))
+      << first.readAllStandardError().toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
   EXPECT_FALSE(popoverShows(first));
 
@@ -105,7 +106,8 @@ TEST_F(LaunchDesktop, ASeasonLaunchedAndQuitUntouchedLeavesItsSettingsFileAsItWa
   ASSERT_GT(before.size(), 1000);
   QTemporaryDir data;
   QProcess& app = launch({{"XDG_DATA_HOME", data.path()}});
-  ASSERT_TRUE(Desktop::waitFor([&] { return !windowsOf(app).empty(); }, 10)) << app.readAllStandardError().toStdString();
+  ASSERT_TRUE(Desktop::waitFor([&] { return !windowsOf(app).empty(); }, 10))
+      << app.readAllStandardError().toStdString();
   app.terminate();
   ASSERT_TRUE(app.waitForFinished(10000));
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -125,10 +127,12 @@ TEST_F(LaunchDesktop, WithoutATrayThePopoverOpensAtStartAndTheIconComesWithATray
   // A tray starting later takes the icon.
   noTray.reset();
   std::uint32_t panel = 0;
-  ASSERT_TRUE(Desktop::waitFor([&] {
-    panel = std::strtoul(Desktop::sh("xdotool search --class tint2 | head -n1").c_str(), nullptr, 10);
-    return panel != 0;
-  }, 5));
+  ASSERT_TRUE(Desktop::waitFor(
+      [&] {
+        panel = std::strtoul(Desktop::sh("xdotool search --class tint2 | head -n1").c_str(), nullptr, 10);
+        return panel != 0;
+      },
+      5));
   // Embedded: one of the application's windows now has a parent made by tint2 (the same
   // client's resource ids share their high bits).
   const auto embedded = [&] {

@@ -126,14 +126,17 @@ TEST_F(ShellDesktopTest, TheLiftedTreeStaysUnderThePopoverAndGoesBackAmongTheWin
   store().openChecked(1);
   store().editingDay.set(1);  // its page is open
   std::shared_ptr<DecorationPanel> tree;
-  ASSERT_TRUE(Desktop::waitFor([&] {
-    for (const auto& p : DecorationPanel::all())
-      if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
-    return tree != nullptr;
-  }, 6));
+  ASSERT_TRUE(Desktop::waitFor(
+      [&] {
+        for (const auto& p : DecorationPanel::all())
+          if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
+        return tree != nullptr;
+      },
+      6));
   EXPECT_TRUE(Desktop::waitFor([&] { return tree->isLifted(); }));
-  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({tree->windowNumber(), popoverFrame()}); }))
-      << "the tree is drawn over the popover";
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({tree->windowNumber(), popoverFrame()});
+  })) << "the tree is drawn over the popover";
   Desktop::spin(1.5);  // past the welcome fade
   Desktop::screenshot("tree-under-popover");
 
@@ -145,7 +148,9 @@ TEST_F(ShellDesktopTest, TheLiftedTreeStaysUnderThePopoverAndGoesBackAmongTheWin
   Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " " + std::to_string(int(where.x()) + 20) + " " +
               std::to_string(int(where.y()) + 20));
   ASSERT_TRUE(Desktop::activate(term));
-  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({tree->windowNumber(), Desktop::frameOf(term)}); }));
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({tree->windowNumber(), Desktop::frameOf(term)});
+  }));
   Desktop::screenshot("terminal-over-tree");
   store().hidden.set({});
   store().opened.set({});
@@ -193,8 +198,8 @@ TEST_F(ShellDesktopTest, APanelComingDownWhileOurOwnWindowIsActiveStaysUnderTheW
 }
 
 TEST_F(ShellDesktopTest, AClickOnALiftedPanelKeepsThePopoverOpenAndOneOnTheDesktopClosesIt) {
-  auto panel = DecorationPanel::make(x11::Coords::fromTopLeft(QRectF(200, 600, 200, 120)), false,
-                                     WindowLevel::floating);
+  auto panel =
+      DecorationPanel::make(x11::Coords::fromTopLeft(QRectF(200, 600, 200, 120)), false, WindowLevel::floating);
   auto content = Layer::make();
   content->setFrame(QRectF(0, 0, 200, 120));
   content->setBackgroundColor(QColor(180, 30, 40));
@@ -274,27 +279,33 @@ TEST_F(ShellDesktopTest, TheCompositorGoingAndComingUnderTheShownTreeLeavesNoBla
   store().hideEverything.set(false);  // whatever a hot key test on a slow machine left
   store().openChecked(1);
   std::shared_ptr<DecorationPanel> tree;
-  ASSERT_TRUE(Desktop::waitFor([&] {
-    for (const auto& p : DecorationPanel::all())
-      if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
-    return tree != nullptr;
-  }, 6));
+  ASSERT_TRUE(Desktop::waitFor(
+      [&] {
+        for (const auto& p : DecorationPanel::all())
+          if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
+        return tree != nullptr;
+      },
+      6));
   // A terminal under the tree's window, so black would show where the tree is transparent.
   const QRect where = x11::Coords::toTopLeft(tree->frame()).toRect();
   const std::uint32_t term = Desktop::term("bk-term-2");
   Desktop::sh("xdotool windowsize --sync " + std::to_string(term) + " " + std::to_string(where.width() + 40) + " " +
               std::to_string(where.height() + 40) + " windowmove --sync " + std::to_string(term) + " " +
               std::to_string(where.x() - 20) + " " + std::to_string(where.y() - 30));
-  ASSERT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(term), tree->windowNumber()}); }));
+  ASSERT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({Desktop::frameOf(term), tree->windowNumber()});
+  }));
   const QPoint corner = where.topLeft() + QPoint(6, 6);  // outside the tree's picture
   int seen = -1;
   // Screenshots until the corner shows the terminal's light colour (near `like`, or any
   // light one), for `seconds` at most; the last lightness seen.
   auto lightWhen = [&](const std::string& shot, int like, double seconds = 5) {
-    Desktop::waitFor([&] {
-      seen = QImage(QString::fromStdString(Desktop::screenshot(shot))).pixelColor(corner).lightness();
-      return like < 0 ? seen > 150 : std::abs(seen - like) <= 12;
-    }, seconds);
+    Desktop::waitFor(
+        [&] {
+          seen = QImage(QString::fromStdString(Desktop::screenshot(shot))).pixelColor(corner).lightness();
+          return like < 0 ? seen > 150 : std::abs(seen - like) <= 12;
+        },
+        seconds);
     return seen;
   };
   // The tree's first frame after the move may take a while on a loaded machine.

@@ -39,7 +39,9 @@ TEST_F(TreeDesktopTest, EachTreePageLiftsTheTreeJustUnderThePopoverAndLeavingPut
 
   for (int day : {1, 12, 24}) {
     store().editingDay.set(day);  // what the popover does as it shows that page
-    const auto below = [] { return tree() && tree()->isLifted() && Desktop::justAbove(popoverFrame(), tree()->windowNumber()); };
+    const auto below = [] {
+      return tree() && tree()->isLifted() && Desktop::justAbove(popoverFrame(), tree()->windowNumber());
+    };
     EXPECT_TRUE(Desktop::waitFor(below)) << "page of " << day << ": the tree is not just under the popover";
     Desktop::screenshot("tree-lifted-by-page-" + std::to_string(day));
   }
@@ -55,14 +57,18 @@ TEST_F(TreeDesktopTest, EachTreePageLiftsTheTreeJustUnderThePopoverAndLeavingPut
   Desktop::sh("xdotool windowmove --sync " + std::to_string(term) + " " + std::to_string(int(where.x()) + 40) + " " +
               std::to_string(int(where.y()) + 60));
   ASSERT_TRUE(Desktop::activate(term));
-  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({tree()->windowNumber(), Desktop::frameOf(term)}); }));
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({tree()->windowNumber(), Desktop::frameOf(term)});
+  }));
   Desktop::screenshot("terminal-over-the-resting-tree");
 
   // Opened again on a tree page, it comes back up from under the terminal.
   clickTray();
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
   store().editingDay.set(1);
-  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(term), tree()->windowNumber(), popoverFrame()}); }));
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({Desktop::frameOf(term), tree()->windowNumber(), popoverFrame()});
+  }));
   store().editingDay.set(std::nullopt);
   clickTray();
   Desktop::spin(0.3);

@@ -59,12 +59,15 @@ class WreathDesktopTest : public test::AppDesktopTest {
     const auto s = Desktop::stacking();
     const std::size_t at = Desktop::indexIn(s, w->windowNumber());
     for (std::size_t i = at + 1; i < s.size(); ++i)
-      if (const auto* client = x11::Tree::shared()->clientOfFrame(s[i]); client && client->type == x11::Tree::Type::normal)
+      if (const auto* client = x11::Tree::shared()->clientOfFrame(s[i]);
+          client && client->type == x11::Tree::Type::normal)
         return false;
     return at < s.size();
   }
   static double diameter() { return WreathController::diameter(store().wreathSize()); }
-  static std::string at(QPointF p) { return std::to_string(std::lround(p.x())) + " " + std::to_string(std::lround(p.y())); }
+  static std::string at(QPointF p) {
+    return std::to_string(std::lround(p.x())) + " " + std::to_string(std::lround(p.y()));
+  }
   // Drags wreath `index` by a point of its ring so that its hook ends at `hook`; the
   // wreaths are lifted over the windows meanwhile, as with their page open.
   static void dragHookTo(int index, QPointF hook) {
@@ -105,7 +108,9 @@ TEST_F(WreathDesktopTest, HungWreathFollowsHidesWithItsWindowAndStaysWhenItClose
   ASSERT_TRUE(Desktop::waitFor([] { return store().wreathOwner() == "XTerm"; }))
       << store().wreathOwner().toStdString() << " term " << at(r.topLeft()) << " hook from " << at(before) << " to "
       << at(hookOf(*wreath(0)));
-  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::stackedInOrder({Desktop::frameOf(term), wreath(0)->windowNumber()}); }));
+  EXPECT_TRUE(Desktop::waitFor([&] {
+    return Desktop::stackedInOrder({Desktop::frameOf(term), wreath(0)->windowNumber()});
+  }));
   Desktop::screenshot("wreath-hung-on-xterm");
 
   // Moved by the system: the wreath comes along.
@@ -126,7 +131,8 @@ TEST_F(WreathDesktopTest, HungWreathFollowsHidesWithItsWindowAndStaysWhenItClose
   // Closed: the wreath stays where it hung, on the desktop, and that is saved.
   Desktop::spin(0.5);
   const QPointF hung = hookOf(*wreath(0));
-  Desktop::sh("xdotool windowclose " + std::to_string(term) + " 2>/dev/null || xdotool windowkill " + std::to_string(term));
+  Desktop::sh("xdotool windowclose " + std::to_string(term) + " 2>/dev/null || xdotool windowkill " +
+              std::to_string(term));
   EXPECT_TRUE(Desktop::waitFor([] { return store().wreathOwner().isEmpty(); }, 3));
   ASSERT_TRUE(wreath(0));
   EXPECT_LT(std::hypot(hookOf(*wreath(0)).x() - hung.x(), hookOf(*wreath(0)).y() - hung.y()), 2);
