@@ -31,8 +31,10 @@
 namespace bk {
 namespace {
 
-void setPicture(Layer& layer, const QString& name) {
-  if (const auto art = Art::picture(name)) layer.setContents(*art);
+// Held at the size it shows: the papers' pictures are ten times larger than a falling
+// present, and eighteen of them at full size would not stay in the picture cache.
+void setPicture(Layer& layer, const QString& name, QSizeF drawn) {
+  if (const auto art = Art::picture(name, drawn)) layer.setContents(*art);
   layer.setContentsGravity(ContentsGravity::Resize);
 }
 
@@ -188,9 +190,10 @@ void SantaController::dropPresent(int number) {
   Transaction::setDisableActions(true);
   drop->layer->setBounds(QRectF(0, 0, 2 * side, 1.7 * side + 0.72 * ph));
   drop->layer->setAnchorPoint(QPointF(0.5, 0));
-  setPicture(*drop->parcel, drop->paper == "coal" ? QString("flyby_coal") : "gift_" + drop->paper + "_cube");
+  setPicture(*drop->parcel, drop->paper == "coal" ? QString("flyby_coal") : "gift_" + drop->paper + "_cube",
+             QSizeF(pw, ph));
   drop->parcel->setFrame(QRectF((2 * side - pw) / 2, 0, pw, ph));
-  setPicture(*drop->chute, "flyby_chute");
+  setPicture(*drop->chute, "flyby_chute", QSizeF(2 * side, 1.7 * side));
   drop->chute->setFrame(QRectF(0, 0.72 * ph, 2 * side, 1.7 * side));
   drop->layer->setSublayers({drop->chute, drop->parcel});
   drop->layer->setPosition(local);

@@ -29,8 +29,9 @@ Shared& shared() {
   return *s;
 }
 
-void setPresentPicture(Layer& layer, const QString& name) {
-  if (const auto art = Art::picture(name)) layer.setContents(*art);
+// Held at the size it shows (see the falling presents).
+void setPresentPicture(Layer& layer, const QString& name, QSizeF drawn) {
+  if (const auto art = Art::picture(name, drawn)) layer.setContents(*art);
   layer.setContentsGravity(ContentsGravity::Resize);
 }
 
@@ -74,10 +75,10 @@ SantaPresent::SantaPresent(const QString& paper, double side, int level)
   box->setFrame(QRectF(x0, 6, w, h));
   lid->setFrame(QRectF(x0, 6, w, h));
   if (paper == "coal") {
-    setPresentPicture(*box, "flyby_coal");
+    setPresentPicture(*box, "flyby_coal", QSizeF(w, h));
   } else {
-    setPresentPicture(*box, "gift_" + paper + "_cube_body");
-    setPresentPicture(*lid, "gift_" + paper + "_cube_lid");
+    setPresentPicture(*box, "gift_" + paper + "_cube_body", QSizeF(w, h));
+    setPresentPicture(*lid, "gift_" + paper + "_cube_lid", QSizeF(w, h));
   }
   sparkles->setFrame(content);
   sparkles->setEmitterShape(EmitterShape::Circle);

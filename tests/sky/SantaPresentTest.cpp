@@ -1,5 +1,6 @@
 #include "SantaFixture.h"
 #include "platform/layers/EmitterLayer.h"
+#include "runtime/Art.h"
 #include "sky/SantaPresent.h"
 
 namespace bk {
@@ -31,6 +32,23 @@ TEST_F(SantaPresentTest, SizesAtSide40) {
   EXPECT_EQ(p->box->frame().y(), 6);
   EXPECT_EQ(p->lid->frame(), p->box->frame());
   EXPECT_NEAR(p->giftRect.width(), 0.88 * 42.25, 0.01);
+}
+
+// The papers' files are ten times a landed present's size: each present holds its pictures
+// at the size they show, so the next one of its paper reads no file.
+TEST_F(SantaPresentTest, HoldsItsPicturesAtTheSizeTheyShow) {
+  for (const char* paper : {"holly", "coal"}) {
+    auto first = present(paper);
+    const int read = Art::filesRead();
+    auto again = present(paper);
+    EXPECT_EQ(Art::filesRead(), read) << paper;
+    for (const auto& layer : {again->box, again->lid}) {
+      if (layer->contents().isNull()) continue;  // coal has no lid
+      EXPECT_LE(layer->contents().width(), std::ceil(layer->bounds().width())) << paper;
+      EXPECT_LE(layer->contents().height(), std::ceil(layer->bounds().height())) << paper;
+    }
+    EXPECT_FALSE(again->box->contents().isNull()) << paper;
+  }
 }
 
 TEST_F(SantaPresentTest, TakesClicksOnlyOverTheLowerMiddleOfTheBox) {
