@@ -172,7 +172,8 @@ void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opa
   q.setRenderHint(QPainter::SmoothPixmapTransform, false);
   q.setOpacity(opacity);
   q.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  q.drawImage(at, image);
+  // Pixel for pixel: a picture carrying a screen's pixel ratio would otherwise shrink by it.
+  q.drawImage(QRect(at, image.size()), image, image.rect());
   q.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 

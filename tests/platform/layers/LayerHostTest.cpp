@@ -1082,5 +1082,66 @@ TEST_F(LayerHostTest, DamageMergeFoldsAsThePlainPairwiseMerge) {
     }
 }
 
+// A picture of a square, mostly clear, exchanged at a high-density scale for the part it draws
+// (a smaller bitmap, at an offset, carrying the screen's pixel ratio): the frames painted about
+// a twinkle over it, and its still bitmap made from them, show it as the whole square did.
+TEST_F(LayerHostTest, APictureExchangedForItsDrawnPartLooksAsTheWholeOne) {
+  QImage whole(200, 200, QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  {
+    QPainter g(&whole);
+    g.fillRect(QRect(60, 80, 80, 90), QColor(150, 90, 40));
+    g.fillRect(QRect(70, 100, 20, 20), QColor(250, 240, 180));
+  }
+  whole.setDevicePixelRatio(2);
+  const QRect drawn(60, 80, 80, 90);
+  QImage part = whole.copy(drawn);
+  part.setDevicePixelRatio(2);
+  // Shares of the square from its bottom left, and the same part in the layers' points.
+  const QRectF share(0.3, 0.15, 0.4, 0.45);
+  const QRectF square(20, 10, 100, 100);
+  const QRectF placed(square.x() + share.x() * 100, square.y() + share.y() * 100, 40, 45);
+
+  auto scene = [&](std::shared_ptr<Layer>& wall) {
+    auto root = canvas(160, 120);
+    wall = Layer::make();
+    wall->setFrame(square);
+    wall->setContents(whole);
+    root->addSublayer(wall);
+    auto glow = box({52, 32, 12, 12}, QColor(255, 200, 90));  // a window's flicker over the wall
+    glow->addAnimation(twinkle(0.5, 0), "twinkle");
+    root->addSublayer(glow);
+    return root;
+  };
+  std::shared_ptr<Layer> wall, reference;
+  auto root = scene(wall);
+  auto expected = scene(reference);
+  Transaction::withoutActions([&] {
+    reference->setContentsRect(share);
+    reference->setFrame(placed);
+  });
+  LayerHost host({160, 120}, 2);
+  host.setRootLayer(root);
+  for (int frame = 0; frame < 20; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  Transaction::withoutActions([&] {
+    wall->setContents(part);
+    wall->setFrame(placed);
+  });
+  for (int frame = 0; frame < 40; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+    const QImage fresh = renderImage(*expected, 2, {.modelOnly = false, .mediaTime = Clock::media()});
+    ASSERT_LE(largestDifference(host.image(), fresh), 2) << frame;
+  }
+  EXPECT_GT(host.stillBitmapBytes(), 0);  // the wall composited from its bitmap
+  // Drawn on its own, the part is where the square drew it too.
+  EXPECT_LE(largestDifference(renderImage(*root, 2, {.modelOnly = false, .mediaTime = Clock::media()}),
+                              renderImage(*expected, 2, {.modelOnly = false, .mediaTime = Clock::media()})),
+            2);
+}
+
 }  // namespace
 }  // namespace bk::test
