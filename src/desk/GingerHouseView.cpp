@@ -32,14 +32,6 @@ const QSizeF kDad(34, 48), kMom(31.4, 47), kBaby(20.8, 32), kCane(49.4, 87.2);
 // windows with their halos and the round window in the gable.
 const QRectF kLitParts[] = {{0.26, 0.29, 0.18, 0.185}, {0.56, 0.29, 0.18, 0.185}, {0.4775, 0.6575, 0.045, 0.045}};
 
-// A still picture of the whole square cut down to its drawn part: a repaint near it
-// composites only that, and nothing where it draws nothing.
-void showDrawn(Layer& layer, double s) {
-  const QRectF share = drawnShare(layer.contents());
-  layer.setContentsRect(share);
-  layer.setFrame(QRectF(share.x() * s, share.y() * s, share.width() * s, share.height() * s));
-}
-
 std::shared_ptr<Layer> picture(const char* name, QPointF anchor = {0.5, 0.5}) {
   auto l = Layer::make();
   l->setContentsGravity(ContentsGravity::ResizeAspect);
@@ -190,40 +182,34 @@ void GingerHouseView::sync() {
   const QString name = plaqueName(store_.houseName());
   const bool lights = lightsOn();
   Transaction::withoutActions([&] {
+    // The square pieces are held at the side they are drawn at, and only where they draw:
+    // a repaint near one composites only that, and nothing where it draws nothing.
     if (s != pictureSide_) {
-      // The square pieces are held at the side they are drawn at, not the larger files.
       pictureSide_ = s;
-      const QSizeF drawn(s, s);
-      show(*base_, QStringLiteral("house_base"), drawn);
-      for (const auto& l : lights_) show(*l, QStringLiteral("house_lit"), drawn);
-      show(*plaque_, QStringLiteral("house_plaque"), drawn);
-      show(*gumdrops_, QStringLiteral("house_gumdrops"), drawn);
-      show(*canes_, QStringLiteral("house_canes_right"), drawn);
-      show(*mints_, QStringLiteral("house_mints"), drawn);
+      showDrawnPart(*base_, QStringLiteral("house_base"), bounds);
+      // The glow covers only the windows' parts of its picture: its flicker repaints those.
+      const auto lit = Art::drawnParts(QStringLiteral("house_lit"), bounds.size(), kLitParts);
+      for (size_t i = 0; i < lights_.size(); ++i) showDrawnPart(*lights_[i], lit[i], bounds);
+      showDrawnPart(*plaque_, QStringLiteral("house_plaque"), bounds);
+      showDrawnPart(*gumdrops_, QStringLiteral("house_gumdrops"), bounds);
+      showDrawnPart(*canes_, QStringLiteral("house_canes_right"), bounds);
+      showDrawnPart(*mints_, QStringLiteral("house_mints"), bounds);
       doorNow_.clear();
       roofNow_.clear();
     }
-    // The glow covers only the windows' parts of its picture: its flicker repaints those.
-    for (size_t i = 0; i < lights_.size(); ++i) {
-      const QRectF& part = kLitParts[i];
-      lights_[i]->setContentsRect(part);
-      lights_[i]->setFrame(QRectF(part.x() * s, part.y() * s, part.width() * s, part.height() * s));
-    }
     hinge_->setBounds(QRectF(0, 0, 0.1 * s, 0.15 * s));
     hinge_->setPosition({0.4514 * s, 0.2917 * s});
-    door_->setFrame(QRectF(-0.4514 * s, -0.2167 * s, s, s));
     smoke_->setFrame(bounds);
     const QString doorName = QStringLiteral("house_door_") + rawText(store_.houseDoor());
     if (doorName != doorNow_) {
       doorNow_ = doorName;
-      show(*door_, doorName, QSizeF(s, s));
+      showDrawnPart(*door_, doorName, QRectF(-0.4514 * s, -0.2167 * s, s, s));
     }
     const QString roofName = QStringLiteral("house_roof_") + rawText(store_.houseRoof());
     if (roofName != roofNow_) {
       roofNow_ = roofName;
-      show(*roof_, roofName, QSizeF(s, s));
+      showDrawnPart(*roof_, roofName, bounds);
     }
-    for (const auto& l : {base_, roof_, plaque_, gumdrops_, canes_, mints_}) showDrawn(*l, s);
     gumdrops_->setHidden(!store_.houseGumdrops());
     canes_->setHidden(!store_.houseCanes());
     leftCane_->setHidden(!store_.houseCanes());

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/layers/LayerRenderer.h"
 #include "runtime/Bundle.h"
 
 namespace bk {
@@ -20,7 +21,8 @@ struct Caches {
   QHash<QString, std::weak_ptr<const QImage>> live;
   QCache<QString, Art::Image> pictures{static_cast<qsizetype>(Art::kCacheLimit)};
   QHash<QString, std::weak_ptr<const QImage>> livePictures;
-  QHash<QString, QSizeF> sizes;  // from the files' headers
+  QHash<QString, QSizeF> sizes;   // from the files' headers
+  QHash<QString, QRectF> shares;  // of the parts held by drawnPart
   int reads = 0;
 };
 Caches& caches() {
@@ -126,13 +128,25 @@ Art::Image Art::picture(const QString& name) {
   return made;
 }
 
+namespace {
+QString sizedKey(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit) {
+  const double scale = screensScale();
+  const QSize px(int(std::ceil(drawn.width() * scale)), int(std::ceil(drawn.height() * scale)));
+  return name + QLatin1Char('#') + QString::number(px.width()) + QLatin1Char('x') + QString::number(px.height()) +
+         (fit == Qt::IgnoreAspectRatio ? "~" : "");
+}
+}  // namespace
+
 Art::Image Art::picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit) {
+  return sized(name, drawn, fit, true);
+}
+
+Art::Image Art::sized(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit, bool kept) {
   if (!(drawn.width() > 0 && drawn.height() > 0)) return picture(name);
   auto& c = caches();
   const double scale = screensScale();
   const QSize px(int(std::ceil(drawn.width() * scale)), int(std::ceil(drawn.height() * scale)));
-  const QString key = name + QLatin1Char('#') + QString::number(px.width()) + QLatin1Char('x') +
-                      QString::number(px.height()) + (fit == Qt::IgnoreAspectRatio ? "~" : "");
+  const QString key = sizedKey(name, drawn, fit);
   if (Image found = held(c.pictures, c.livePictures, key)) return found;
   Image full = held(c.pictures, c.livePictures, name);
   if (!full) {
@@ -145,6 +159,7 @@ Art::Image Art::picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode f
   const QSize to = fit == Qt::IgnoreAspectRatio ? px.boundedTo(full->size()) : px;
   if (full->width() <= to.width() && full->height() <= to.height()) {
     // Already no larger than drawn: shared with every other caller of the picture.
+    if (!kept) return full;
     keep(c.pictures, name, full, cost(*full));
     c.livePictures.insert(name, full);
     return full;
@@ -154,9 +169,57 @@ Art::Image Art::picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode f
   // Its size in points as before, so layers and layouts see the same picture.
   small.setDevicePixelRatio(full->devicePixelRatio() * double(small.width()) / full->width());
   auto made = std::make_shared<const QImage>(std::move(small));
+  if (!kept) return made;
   keep(c.pictures, key, made, cost(*made));
   c.livePictures.insert(key, made);
   return made;
+}
+
+Art::Part Art::drawnPart(const QString& name, QSizeF drawn, const QRectF& within) {
+  return drawnParts(name, drawn, std::span<const QRectF>(&within, 1)).front();
+}
+
+std::vector<Art::Part> Art::drawnParts(const QString& name, QSizeF drawn, std::span<const QRectF> within) {
+  auto& c = caches();
+  std::vector<Part> parts;
+  Image whole;  // made once the first part not held asks for it
+  for (const QRectF& in : within) {
+    const QString key = sizedKey(name, drawn, Qt::KeepAspectRatio) +
+                        QStringLiteral("@%1,%2,%3,%4").arg(in.x()).arg(in.y()).arg(in.width()).arg(in.height());
+    if (Image found = held(c.pictures, c.livePictures, key)) {
+      parts.push_back({found, c.shares.value(key)});
+      continue;
+    }
+    if (!whole) whole = sized(name, drawn, Qt::KeepAspectRatio, false);
+    if (!whole) {
+      parts.emplace_back();
+      continue;
+    }
+    // `in` on whole pixels (y down), then the box of what draws there.
+    const double w = whole->width(), h = whole->height();
+    const QRect box = QRectF(in.x() * w, (1 - in.y() - in.height()) * h, in.width() * w, in.height() * h)
+                          .toAlignedRect()
+                          .intersected(whole->rect());
+    QRect cut = box;
+    if (whole->hasAlphaChannel() && !box.isEmpty()) {
+      const QRect painted = LayerRenderer::paintedBounds(whole->copy(box));
+      cut = painted.isEmpty() ? QRect(box.topLeft(), QSize(1, 1))
+                              : painted.translated(box.topLeft()).adjusted(-2, -2, 2, 2).intersected(box);
+    }
+    if (cut.isEmpty()) {
+      parts.emplace_back();
+      continue;
+    }
+    QImage image = whole->copy(cut);
+    image.setDevicePixelRatio(whole->devicePixelRatio());
+    const QRectF share(cut.x() / w, 1 - (cut.y() + cut.height()) / h, cut.width() / w, cut.height() / h);
+    auto made = std::make_shared<const QImage>(std::move(image));
+    keep(c.pictures, key, made, cost(*made));
+    c.livePictures.insert(key, made);
+    c.shares.insert(key, share);
+    parts.push_back({made, share});
+  }
+  return parts;
 }
 
 std::optional<QSizeF> Art::size(const QString& name) {
@@ -190,6 +253,7 @@ void Art::clearCaches() {
   c.pictures.clear();
   c.livePictures.clear();
   c.sizes.clear();
+  c.shares.clear();
   c.reads = 0;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace bk {
 
@@ -26,6 +29,18 @@ class Art {
   // `fit` Qt::IgnoreAspectRatio it is scaled to `drawn` (no larger than the file either
   // way), for pictures stretched to another aspect when drawn.
   static Image picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit = Qt::KeepAspectRatio);
+  // A picture held only where it draws (most of a square canvas is clear).
+  struct Part {
+    Image image;  // null when there is no such picture
+    QRectF share;  // the part held, as shares of the whole from its bottom left (y up)
+  };
+  // The picture held at `drawn` (as picture(name, drawn) holds it) cut to `within` (shares
+  // of it, in the same form) and further to its pixels that are not wholly clear, with two
+  // more all round so that the part's edges sample as the whole's did. The whole is not
+  // kept. Laid over `share` of where the whole would lie, the part draws what it drew.
+  static Part drawnPart(const QString& name, QSizeF drawn, const QRectF& within = QRectF(0, 0, 1, 1));
+  // The same for several parts of one picture, the file read once for them all.
+  static std::vector<Part> drawnParts(const QString& name, QSizeF drawn, std::span<const QRectF> within);
   // The picture's size in points, read from its file's header without decoding it; none
   // when there is no such picture.
   static std::optional<QSizeF> size(const QString& name);
@@ -43,6 +58,10 @@ class Art {
   static void clearCaches();
   // How many picture files have been decoded (tests).
   static int filesRead();
+
+ private:
+  // The picture at its drawn size; `kept` in the caches or made for the caller alone.
+  static Image sized(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit, bool kept);
 };
 
 }  // namespace bk

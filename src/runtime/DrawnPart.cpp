@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+#include "platform/layers/Layer.h"
+
 namespace bk {
 
 QRectF drawnShare(const QImage& image, int pad) {
@@ -29,6 +31,18 @@ QRectF drawnShare(const QImage& image, int pad) {
     }
   }
   return known[key] = share;
+}
+
+void showDrawnPart(Layer& layer, const Art::Part& part, const QRectF& square) {
+  layer.setContents(part.image ? *part.image : QImage());
+  layer.setContentsRect(QRectF(0, 0, 1, 1));
+  const QRectF share = part.image ? part.share : QRectF(0, 0, 1, 1);
+  layer.setFrame(QRectF(square.x() + share.x() * square.width(), square.y() + share.y() * square.height(),
+                        share.width() * square.width(), share.height() * square.height()));
+}
+
+void showDrawnPart(Layer& layer, const QString& name, const QRectF& square, const QRectF& within) {
+  showDrawnPart(layer, Art::drawnPart(name, square.size(), within), square);
 }
 
 }  // namespace bk

@@ -4,12 +4,23 @@
 // picture shown through this part alone repaints and composites nothing where it is blank.
 #include <QImage>
 #include <QRectF>
+#include <QString>
+
+#include "runtime/Art.h"
 
 namespace bk {
+
+class Layer;
 
 // `pad` more of the picture's pixels all round (within the picture), so the part drawn
 // alone is sampled as the whole was at its edges; the whole picture when nothing draws.
 // Worked out once per picture.
 QRectF drawnShare(const QImage& image, int pad = 2);
+
+// Shows `part` (Art::drawnPart) of a picture on `layer`: the layer laid over that part alone
+// of `square`, where it would lie showing the picture whole (its superlayer's points).
+void showDrawnPart(Layer& layer, const Art::Part& part, const QRectF& square);
+// The part of `within` of the picture `name`, held at the size of `square`, shown that way.
+void showDrawnPart(Layer& layer, const QString& name, const QRectF& square, const QRectF& within = QRectF(0, 0, 1, 1));
 
 }  // namespace bk

@@ -1,5 +1,7 @@
 #include "desk/GingerHouseView.h"
 
+#include <QPainter>
+
 #include "DeskFixture.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/GradientLayer.h"
@@ -22,35 +24,44 @@ class GingerHouseViewTest : public test::DeskTest {
   std::unique_ptr<GingerHouseView> view;
 };
 
-// The still pictures are drawn cut to their drawn parts and the glow window by window:
-// the house looks as it does drawn from the whole pictures, at every size and scale.
-TEST_F(GingerHouseViewTest, DrawnPartsLookLikeTheWholePictures) {
+// The still pictures are held only where they draw, the glow window by window: laid back
+// whole over their squares, the house looks the same, at every size and scale.
+TEST_F(GingerHouseViewTest, PicturesHeldWhereTheyDrawLookLikeTheWholeOnes) {
   store->houseLightsAfterDark.set(false);
   for (const double side : {300.0, 430.0}) {
     makeView(side);
     ASSERT_FALSE(view->lit()->isHidden());
+    struct Piece {
+      std::shared_ptr<Layer> layer;
+      QRectF square;  // where the whole picture lies
+    };
+    std::vector<Piece> pieces;
+    for (const auto& l : view->layer()->sublayers())
+      if (!l->contents().isNull() && !l->isHidden() && l->opacity() > 0 && l != view->leftCane())
+        pieces.push_back({l, QRectF(0, 0, side, side)});
+    pieces.push_back({view->door(), QRectF(-0.4514 * side, -0.2167 * side, side, side)});
+    EXPECT_GE(pieces.size(), 10u);  // the wall, the glow's three windows, roof, door and trimmings
     for (const double scale : {1.0, 2.0}) {
       const QImage cut = renderImage(*view->layer(), scale);
-      // Each cut picture shown whole over the square again, the glow once.
-      std::vector<std::pair<std::shared_ptr<Layer>, std::pair<QRectF, QRectF>>> undo;
-      for (const auto& l : view->layer()->sublayers()) {
-        if (l->contents().isNull() || l->contentsRect() == QRectF(0, 0, 1, 1)) continue;
-        undo.push_back({l, {l->contentsRect(), l->frame()}});
-        const bool glow = l->contents().cacheKey() == view->lit()->contents().cacheKey();
-        l->setHidden(glow && l != view->lit());
-        l->setContentsRect(QRectF(0, 0, 1, 1));
-        l->setFrame(QRectF(0, 0, side, side));
+      std::vector<std::pair<QImage, QRectF>> undo;
+      for (const Piece& p : pieces) {
+        Layer& l = *p.layer;
+        ASSERT_EQ(l.contents().size(), l.frame().size().toSize());  // held at the size drawn
+        QImage whole(QSize{int(side), int(side)}, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        const QPointF at(l.frame().x() - p.square.x(), side - (l.frame().bottom() - p.square.y()));
+        QPainter(&whole).drawImage(at, l.contents());
+        undo.push_back({l.contents(), l.frame()});
+        l.setContents(whole);
+        l.setFrame(p.square);
       }
-      EXPECT_GE(undo.size(), 7u);  // the glow's three windows, the wall, the roof and trimmings
       const QImage whole = renderImage(*view->layer(), scale);
-      for (auto& [l, was] : undo) {
-        l->setHidden(false);
-        l->setContentsRect(was.first);
-        l->setFrame(was.second);
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        pieces[i].layer->setContents(undo[i].first);
+        pieces[i].layer->setFrame(undo[i].second);
       }
       ASSERT_EQ(cut.size(), whole.size());
-      const int worst = test::largestDifference(cut, whole);
-      EXPECT_LE(worst, 2) << side << " at " << scale;  // a rounding step
+      EXPECT_LE(test::largestDifference(cut, whole), 2) << side << " at " << scale;  // a rounding step
     }
   }
 }

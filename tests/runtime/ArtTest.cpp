@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -149,6 +150,59 @@ TEST_F(ArtTest, PictureStretchedWhenDrawnIsHeldAtTheDrawnPixelsBothWays) {
   // Never made larger than the file: wider than it, only its height is reduced.
   EXPECT_EQ(stretched(QSizeF(800, 100))->size(), QSize(400, 100));
   EXPECT_EQ(stretched(QSizeF(800, 300))->size(), QSize(400, 200));
+}
+
+// A square mostly clear is held cut to where it draws, at its drawn size: laid back at its
+// share of the square it gives the whole again, pixel for pixel; the whole is not kept.
+TEST_F(ArtTest, DrawnPartHoldsOnlyWhereThePictureDrawsAndGivesTheWholeBack) {
+  QImage art(400, 400, QImage::Format_ARGB32);
+  art.fill(Qt::transparent);
+  {
+    QPainter g(&art);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor(150, 90, 40));
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(QRectF(101.5, 60, 120, 90));  // soft edges
+    g.fillRect(QRect(300, 300, 40, 20), QColor(20, 200, 90, 128));
+  }
+  ASSERT_TRUE(art.save(dir.filePath("Art/o_square.png")));
+  const QImage whole = *Art::picture("o_square", QSizeF(200, 200));
+  Art::clearCaches();
+  // The box of pixels not wholly clear within `inside`, found the plain way.
+  const auto painted = [&](const QRect& inside) {
+    QRect box;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x)
+        if (qAlpha(whole.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRectF withins[] = {QRectF(0, 0, 1, 1), QRectF(0, 0.5, 1, 0.5), QRectF(0.6, 0, 0.4, 0.4)};
+  const std::vector<Art::Part> parts = Art::drawnParts("o_square", QSizeF(200, 200), withins);
+  ASSERT_EQ(parts.size(), 3u);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const QRectF within = withins[i];
+    const Art::Part& part = parts[i];
+    ASSERT_TRUE(part.image);
+    const QRect inside =
+        QRectF(within.x() * 200, (1 - within.y() - within.height()) * 200, within.width() * 200, within.height() * 200)
+            .toAlignedRect();
+    const QRect holds = QRectF(part.share.x() * 200, (1 - part.share.y() - part.share.height()) * 200,
+                               part.share.width() * 200, part.share.height() * 200)
+                            .toRect();
+    EXPECT_EQ(holds.size(), part.image->size());
+    EXPECT_EQ(holds, painted(inside).adjusted(-2, -2, 2, 2) & inside) << within.y();
+    // Laid back where it was cut from, within `within` it is the whole.
+    QImage back(200, 200, QImage::Format_ARGB32_Premultiplied);
+    back.fill(Qt::transparent);
+    QPainter(&back).drawImage(holds, *part.image, part.image->rect());
+    EXPECT_EQ(back.copy(inside), whole.copy(inside)) << within.y();
+    EXPECT_EQ(Art::drawnPart("o_square", QSizeF(200, 200), within).image.get(), part.image.get());
+  }
+  EXPECT_EQ(Art::filesRead(), 1);
+  // Only the parts are held: the whole at that size is made again when asked for.
+  Art::picture("o_square", QSizeF(200, 200));
+  EXPECT_EQ(Art::filesRead(), 2);
+  EXPECT_FALSE(Art::drawnPart("nothing_here", QSizeF(10, 10)).image);
 }
 
 TEST(BundleTest, BuildPlacesThePicturesAtOneAndTwoTimes) {
