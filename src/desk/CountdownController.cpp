@@ -13,9 +13,9 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/layers/Transaction.h"
-#include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
+#include "runtime/DrawnPart.h"
 #include "runtime/Quiet.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
@@ -34,10 +34,10 @@ std::shared_ptr<Layer> pictureLayer(const char* name) {
   return layer;
 }
 
-// The picture held at the side it is drawn at, not its larger file.
-void showAt(Layer& layer, double side) {
-  const Art::Image picture = Art::picture(QString::fromStdString(layer.name()), QSizeF(side, side));
-  layer.setContents(picture ? *picture : QImage());
+// The picture held at the side it is drawn at, not its larger file, and only where it draws
+// on `square`, the layer's frame were it whole.
+void showAt(Layer& layer, const QRectF& square) {
+  showDrawnPart(layer, QString::fromStdString(layer.name()), square);
 }
 
 std::shared_ptr<TextLayer> textLayer(QColor colour) {
@@ -128,15 +128,15 @@ void CountdownController::layoutIfNeeded() {
   panel->window().setInputRegion(std::vector<QRect>{
       QRectF(bodyRect.x() * k, bodyRect.y() * k, bodyRect.width() * k, bodyRect.height() * k).toAlignedRect()});
   Transaction::withoutActions([&] {
-    for (const auto& layer : {root_, stand_, pages_, binding_, greens_}) layer->setFrame(QRectF(0, 0, s, s));
+    root_->setFrame(QRectF(0, 0, s, s));
+    for (const auto& layer : {stand_, pages_, binding_, greens_}) showAt(*layer, QRectF(0, 0, s, s));
     // The page hangs from the middle of its top edge; its picture spans the whole canvas
     // so that it lines up with the others at rest and turns with the page.
     const QRectF p = rect(pageRect);
     page_->setAnchorPoint({0.5, 1});
     page_->setBounds(QRectF(0, 0, p.width(), p.height()));
     page_->setPosition({p.center().x(), p.bottom()});
-    pageArt_->setFrame(QRectF(-p.x(), -p.y(), s, s));
-    for (const auto& layer : {stand_, pages_, pageArt_, binding_, greens_}) showAt(*layer, s);
+    showAt(*pageArt_, QRectF(-p.x(), -p.y(), s, s));
     for (SnowBed& bed : snowBeds_) {
       for (const auto& layer :
            {bed.layer, std::shared_ptr<Layer>(bed.shade), bed.dust, std::shared_ptr<Layer>(bed.dustMask)})

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "focus/FlameLoop.h"
 #include "platform/Clock.h"
@@ -12,7 +13,6 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
-#include "runtime/DrawnPart.h"
 #include "store/AdventStore.h"
 
 namespace bk {
@@ -30,7 +30,7 @@ constexpr double kFlamesPivot = 158.5;
 // A 700-unit picture layer cut down to `part`, pivoting on the fire's base point (350,
 // 87.5) of the picture, which sits at (200, 96) of the 400-unit hearth.
 void showPart(Layer& layer, const QRectF& part, double k) {
-  layer.setContentsRect(QRectF(part.x() / 700, part.y() / 700, part.width() / 700, part.height() / 700));
+  layer.setContentsRect(QRectF(0, 0, 1, 1));  // its picture holds that part alone
   layer.setBounds(QRectF(0, 0, part.width() * k, part.height() * k));
   layer.setAnchorPoint({(350 - part.x()) / part.width(), (87.5 - part.y()) / part.height()});
   layer.setPosition({200 * k, 96 * k});
@@ -44,9 +44,19 @@ std::shared_ptr<Layer> picture(const char* name) {
   return l;
 }
 
-QImage pictureImage(const char* name, QSizeF drawn) {
-  const auto image = Art::picture(QString::fromLatin1(name), drawn);
-  return image ? *image : QImage();
+// 700-unit rectangles as shares of the pictures, and back.
+QRectF share(const QRectF& units) {
+  return QRectF(units.x() / 700, units.y() / 700, units.width() / 700, units.height() / 700);
+}
+QRectF units(const QRectF& share) {
+  return QRectF(share.x() * 700, share.y() * 700, share.width() * 700, share.height() * 700);
+}
+
+// A 700-unit picture held at `drawn` only where it draws within `part`, and the part it holds.
+std::pair<QImage, QRectF> heldPart(const char* name, QSizeF drawn, const QRectF& part = {0, 0, 700, 700}) {
+  const Art::Part held = Art::drawnPart(QString::fromLatin1(name), drawn, share(part));
+  if (!held.image) return {QImage(), part};
+  return {*held.image, units(held.share)};
 }
 
 }  // namespace
@@ -103,19 +113,25 @@ void FireplaceView::sync() {
   // The 700-unit pictures are held at the size they are drawn at, not the larger files.
   const QSizeF drawn(700 * k, 700 * k);
   Transaction::withoutActions([&] {
+    // The pictures are held only where they draw: the logs where they lie, so each flicker
+    // frame composites them only there; the moving ones (embers, flames) within the part
+    // drawn on, the same place and pivot, each frame repainting and transforming a third of
+    // the area.
     if (drawn != pictureSize_) {
       pictureSize_ = drawn;
-      embers_->setContents(pictureImage("fire_embers", drawn));
-      logs_->setContents(pictureImage("fire_logs", drawn));
-      charShape_->setContents(logs_->contents());
+      QImage picture;
+      std::tie(picture, embersPart_) = heldPart("fire_embers", drawn, kEmbersPart);
+      embers_->setContents(picture);
+      std::tie(picture, logsPart_) = heldPart("fire_logs", drawn);
+      logs_->setContents(picture);
+      charShape_->setContents(picture);
+      flameParts_.clear();
+      for (const char* name : {"fire_flame1", "fire_flame2", "fire_flame3"})
+        flameParts_.push_back(heldPart(name, drawn, kFlamesPart));
     }
-    // The pictures are larger than the panel and hang over its edges. The logs show only
-    // their drawn part: each flicker frame composites them only where they lie.
-    const QRectF logs = drawnShare(logs_->contents());
-    showPart(*logs_, QRectF(logs.x() * 700, logs.y() * 700, logs.width() * 700, logs.height() * 700), k);
-    // The moving ones show only the part of their picture that is drawn on: the same
-    // place and pivot, but each frame repaints and transforms a third of the area.
-    showPart(*embers_, kEmbersPart, k);
+    // The pictures are larger than the panel and hang over its edges.
+    showPart(*logs_, logsPart_, k);
+    showPart(*embers_, embersPart_, k);
     // The flames' part of their pictures, placed so the fire's base point (350, 87.5) sits
     // at (200, 96), in a frame with room for them to stretch and lean, on whole points.
     const QRectF placed(200 * k - (350 - kFlamesPart.x()) * k, 96 * k - (87.5 - kFlamesPart.y()) * k,
@@ -124,10 +140,12 @@ void FireplaceView::sync() {
     const QRectF box(QPointF(std::floor(room.left()), std::floor(room.top())),
                      QPointF(std::ceil(room.right()), std::ceil(room.bottom())));
     flames_->setFrame(box);
-    flames_->setFlames(
-        {pictureImage("fire_flame1", drawn), pictureImage("fire_flame2", drawn), pictureImage("fire_flame3", drawn)},
-        QRectF(kFlamesPart.x() / 700, kFlamesPart.y() / 700, kFlamesPart.width() / 700, kFlamesPart.height() / 700),
-        placed.translated(-box.topLeft()), QPointF(200 * k, 96 * k) - box.topLeft());
+    std::vector<FlameLoop::Flame> flames;
+    for (const auto& [picture, part] : flameParts_)
+      flames.push_back({picture, QRectF(200 * k - (350 - part.x()) * k, 96 * k - (87.5 - part.y()) * k,
+                                        part.width() * k, part.height() * k)
+                                     .translated(-box.topLeft())});
+    flames_->setFlames(std::move(flames), QPointF(200 * k, 96 * k) - box.topLeft());
     char_->setFrame(logs_->bounds());
     charShape_->setContentsRect(logs_->contentsRect());
     charShape_->setFrame(char_->bounds());

@@ -3,8 +3,12 @@
 // square and scaled to the panel. burn() sets the burn-down look for the fuel left on
 // the focus timer; the flames flicker from a loop of cached frames and the embers
 // breathe as a repeating layer animation.
+#include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace bk {
 
@@ -48,6 +52,9 @@ class FireplaceView {
   std::shared_ptr<EmitterCell> spark_;
   std::shared_ptr<Layer> spill_;
   QSizeF pictureSize_;  // the size the 700-unit pictures were loaded at
+  // The parts of them held (700 units, y up): the embers', the logs', and each flame's with its picture.
+  QRectF embersPart_, logsPart_;
+  std::vector<std::pair<QImage, QRectF>> flameParts_;
 };
 
 }  // namespace bk

@@ -29,17 +29,17 @@ double wobble(std::span<const double> values, int cycles, double loopPhase) {
 
 }  // namespace
 
-void FlameLoop::setFlames(std::vector<QImage> pictures, QRectF part, QRectF placed, QPointF pivot) {
+void FlameLoop::setFlames(std::vector<Flame> flames, QPointF pivot) {
   const auto same = [&] {
-    if (!look_ || look_->part != part || look_->placed != placed || look_->pivot != pivot ||
-        look_->pictures.size() != pictures.size())
-      return false;
-    for (std::size_t i = 0; i < pictures.size(); ++i)
-      if (look_->pictures[i].cacheKey() != pictures[i].cacheKey()) return false;
+    if (!look_ || look_->pivot != pivot || look_->flames.size() != flames.size()) return false;
+    for (std::size_t i = 0; i < flames.size(); ++i)
+      if (look_->flames[i].picture.cacheKey() != flames[i].picture.cacheKey() ||
+          look_->flames[i].placed != flames[i].placed)
+        return false;
     return true;
   };
   if (same()) return;
-  look_ = std::make_shared<const Look>(Look{std::move(pictures), part, placed, pivot});
+  look_ = std::make_shared<const Look>(Look{std::move(flames), pivot});
   frames_ = std::make_shared<Frames>();
   changed();
 }
@@ -92,9 +92,9 @@ FlameLoop::Frame FlameLoop::render(int index, double scale, const QRectF& b) con
                                 QTransform::fromTranslate(0, b.height() * scale);
     const double phase = double(index) / kFrames;
     const QPointF c = look_->pivot;
-    const QRectF r = look_->placed;
-    for (std::size_t i = 0; i < look_->pictures.size(); ++i) {
-      const QImage& pic = look_->pictures[i];
+    for (std::size_t i = 0; i < look_->flames.size(); ++i) {
+      const QImage& pic = look_->flames[i].picture;
+      const QRectF r = look_->flames[i].placed;
       const std::size_t k = i % 3;
       QTransform sway;
       sway.translate(c.x(), c.y());
@@ -103,10 +103,7 @@ FlameLoop::Frame FlameLoop::render(int index, double scale, const QRectF& b) con
       sway.translate(-c.x(), -c.y());
       // Pictures are stored y down: flipped within their rect.
       g.setTransform(QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * sway * toPixels);
-      const QRectF part = look_->part;
-      const QRectF src(part.x() * pic.width(), (1 - part.y() - part.height()) * pic.height(),
-                       part.width() * pic.width(), part.height() * pic.height());
-      g.drawImage(r, pic, src);
+      g.drawImage(r, pic, QRectF(pic.rect()));
     }
   }
   // Only the drawn pixels are kept and copied.

@@ -23,9 +23,13 @@ class FlameLoop : public Layer {
 
   static std::shared_ptr<FlameLoop> make() { return std::shared_ptr<FlameLoop>(new FlameLoop()); }
 
-  // The flame pictures, each showing `part` of itself (unit rect, y up) over `placed`
-  // (this layer's coordinates), and the point they stretch and lean about.
-  void setFlames(std::vector<QImage> pictures, QRectF part, QRectF placed, QPointF pivot);
+  // A flame picture shown whole over `placed` (this layer's coordinates).
+  struct Flame {
+    QImage picture;
+    QRectF placed;
+  };
+  // The flames, and the point they stretch and lean about.
+  void setFlames(std::vector<Flame> flames, QPointF pivot);
   // Whether the flames flicker; still, they stand as at the loop's start.
   void setRunning(bool running);
   bool isRunning() const { return running_; }
@@ -63,8 +67,7 @@ class FlameLoop : public Layer {
   Frame render(int index, double scale, const QRectF& bounds) const;
 
   struct Look {
-    std::vector<QImage> pictures;
-    QRectF part, placed;
+    std::vector<Flame> flames;
     QPointF pivot;
   };
   std::shared_ptr<const Look> look_;

@@ -37,8 +37,13 @@ void showDrawnPart(Layer& layer, const Art::Part& part, const QRectF& square) {
   layer.setContents(part.image ? *part.image : QImage());
   layer.setContentsRect(QRectF(0, 0, 1, 1));
   const QRectF share = part.image ? part.share : QRectF(0, 0, 1, 1);
-  layer.setFrame(QRectF(square.x() + share.x() * square.width(), square.y() + share.y() * square.height(),
-                        share.width() * square.width(), share.height() * square.height()));
+  // The bounds keep the square's own coordinates, so sublayers stay where they lay over it.
+  const QRectF local(share.x() * square.width(), share.y() * square.height(), share.width() * square.width(),
+                     share.height() * square.height());
+  layer.setBounds(local);
+  const QPointF anchor = layer.anchorPoint();
+  layer.setPosition({square.x() + local.x() + anchor.x() * local.width(),
+                     square.y() + local.y() + anchor.y() * local.height()});
 }
 
 void showDrawnPart(Layer& layer, const QString& name, const QRectF& square, const QRectF& within) {

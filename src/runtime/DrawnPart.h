@@ -18,7 +18,9 @@ class Layer;
 QRectF drawnShare(const QImage& image, int pad = 2);
 
 // Shows `part` (Art::drawnPart) of a picture on `layer`: the layer laid over that part alone
-// of `square`, where it would lie showing the picture whole (its superlayer's points).
+// of `square`, where it would lie showing the picture whole (its superlayer's points), its
+// bounds in the square's own coordinates (their origin its bottom left), so that sublayers
+// placed over the square stay where they were. The layer must not be transformed.
 void showDrawnPart(Layer& layer, const Art::Part& part, const QRectF& square);
 // The part of `within` of the picture `name`, held at the size of `square`, shown that way.
 void showDrawnPart(Layer& layer, const QString& name, const QRectF& square, const QRectF& within = QRectF(0, 0, 1, 1));

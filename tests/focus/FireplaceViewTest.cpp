@@ -1,5 +1,6 @@
 #include "focus/FireplaceView.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -156,8 +157,8 @@ TEST_F(FireplaceViewTest, FlamesShowOverTheLogsUntilTheLastSixth) {
   EXPECT_GT(pivot + (tip - pivot) * scaleY(*view->fire()), logsTop + 30);
 }
 
-// The logs are cut to their drawn part, and their charring with them: the hearth burnt
-// low looks as it does drawn from the whole pictures.
+// The logs are held cut to their drawn part, and their charring with them: the hearth burnt
+// low looks as it does drawn from the whole picture laid back over its 700 units.
 TEST_F(FireplaceViewTest, LogsCutToTheirPartLookAsTheWholePicture) {
   store->focusMinutes.set(25);
   store->startFocus();
@@ -165,29 +166,34 @@ TEST_F(FireplaceViewTest, LogsCutToTheirPartLookAsTheWholePicture) {
   view->burn();
   RunLoop::advance(2);
   ASSERT_GT(view->charLayer()->opacity(), 0.3);
+  Layer& logs = *view->logs();
+  Layer& shape = *view->charLayer()->mask();
+  const double k = 240.0 / 400;
+  // The part held, in the picture's 700 units: its size, and the fire's base point within it.
+  const QRectF bounds = logs.bounds();
+  const QPointF anchor = logs.anchorPoint();
+  const QSizeF size = bounds.size() / k;
+  const QPointF corner(350 - anchor.x() * size.width(), 87.5 - anchor.y() * size.height());
+  const QImage held = logs.contents();
+  ASSERT_NEAR(held.width(), bounds.width(), 1);  // held at the size drawn
+  QImage whole(QSize{int(std::ceil(700 * k)), int(std::ceil(700 * k))}, QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  QPainter(&whole).drawImage(QPointF(corner.x() * k, (700 - corner.y() - size.height()) * k), held);
   for (const double scale : {1.0, 2.0}) {
     const QImage cut = renderImage(*view->layer(), scale);
-    Layer& logs = *view->logs();
-    const QRectF part = logs.contentsRect();
-    const QRectF bounds = logs.bounds();
-    const QPointF anchor = logs.anchorPoint();
-    const double k = 240.0 / 400;
-    logs.setContentsRect(QRectF(0, 0, 1, 1));
+    for (Layer* l : {&logs, &shape}) l->setContents(whole);
     logs.setBounds(QRectF(0, 0, 700 * k, 700 * k));
     logs.setAnchorPoint({0.5, 0.125});
     view->charLayer()->setFrame(logs.bounds());
-    view->charLayer()->mask()->setContentsRect(QRectF(0, 0, 1, 1));
-    view->charLayer()->mask()->setFrame(logs.bounds());
-    const QImage whole = renderImage(*view->layer(), scale);
-    logs.setContentsRect(part);
+    shape.setFrame(logs.bounds());
+    const QImage drawnWhole = renderImage(*view->layer(), scale);
+    for (Layer* l : {&logs, &shape}) l->setContents(held);
     logs.setBounds(bounds);
     logs.setAnchorPoint(anchor);
     view->charLayer()->setFrame(bounds);
-    view->charLayer()->mask()->setContentsRect(part);
-    view->charLayer()->mask()->setFrame(bounds);
-    ASSERT_EQ(cut.size(), whole.size());
-    const int worst = test::largestDifference(cut, whole);
-    EXPECT_LE(worst, 2) << "at " << scale;  // a rounding step
+    shape.setFrame(bounds);
+    ASSERT_EQ(cut.size(), drawnWhole.size());
+    EXPECT_LE(test::largestDifference(cut, drawnWhole), 2) << "at " << scale;  // a rounding step
   }
 }
 
@@ -196,9 +202,9 @@ TEST_F(FireplaceViewTest, LayoutScalesWithTheSide) {
     SCOPED_TRACE(side);
     view->setSize({side, side});
     const double k = side / 400;
-    const QRectF part = view->logs()->contentsRect();  // the logs' drawn part of their 700 units
-    EXPECT_NEAR(view->logs()->bounds().width(), part.width() * 700 * k, 1e-9);
-    EXPECT_NEAR(view->logs()->bounds().height(), part.height() * 700 * k, 1e-9);
+    // The logs' drawn part of their 700 units, held at the size it is drawn.
+    EXPECT_NEAR(view->logs()->bounds().width(), view->logs()->contents().width(), 1);
+    EXPECT_NEAR(view->logs()->bounds().height(), view->logs()->contents().height(), 1);
     EXPECT_EQ(view->logs()->position(), QPointF(200 * k, 96 * k));
     EXPECT_EQ(view->charLayer()->bounds(), view->logs()->bounds());
     // The flames pivot at the same spot of the hearth at every size.
