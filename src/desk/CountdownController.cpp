@@ -36,9 +36,7 @@ std::shared_ptr<Layer> pictureLayer(const char* name) {
 
 // The picture held at the side it is drawn at, not its larger file, and only where it draws
 // on `square`, the layer's frame were it whole.
-void showAt(Layer& layer, const QRectF& square) {
-  showDrawnPart(layer, QString::fromStdString(layer.name()), square);
-}
+void showAt(Layer& layer, const QRectF& square) { showDrawnPart(layer, QString::fromStdString(layer.name()), square); }
 
 std::shared_ptr<TextLayer> textLayer(QColor colour) {
   auto line = TextLayer::make();

@@ -31,7 +31,7 @@ class Art {
   static Image picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit = Qt::KeepAspectRatio);
   // A picture held only where it draws (most of a square canvas is clear).
   struct Part {
-    Image image;  // null when there is no such picture
+    Image image;   // null when there is no such picture
     QRectF share;  // the part held, as shares of the whole from its bottom left (y up)
   };
   // The picture held at `drawn` (as picture(name, drawn) holds it) cut to `within` (shares

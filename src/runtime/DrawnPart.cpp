@@ -42,8 +42,8 @@ void showDrawnPart(Layer& layer, const Art::Part& part, const QRectF& square) {
                      share.height() * square.height());
   layer.setBounds(local);
   const QPointF anchor = layer.anchorPoint();
-  layer.setPosition({square.x() + local.x() + anchor.x() * local.width(),
-                     square.y() + local.y() + anchor.y() * local.height()});
+  layer.setPosition(
+      {square.x() + local.x() + anchor.x() * local.width(), square.y() + local.y() + anchor.y() * local.height()});
 }
 
 void showDrawnPart(Layer& layer, const QString& name, const QRectF& square, const QRectF& within) {

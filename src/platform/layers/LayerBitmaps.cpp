@@ -177,15 +177,18 @@ void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opa
   q.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
-void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D& w) {
+LayerRenderer::PlacedContents LayerRenderer::placeContents(const Layer& p, const Transform3D& w) {
   const QImage& img = p.contents_;
   const QRectF cr = p.contentsRect_;
-  const QRectF src(cr.x() * img.width(), (1 - cr.y() - cr.height()) * img.height(), cr.width() * img.width(),
+  PlacedContents out;
+  out.src = QRectF(cr.x() * img.width(), (1 - cr.y() - cr.height()) * img.height(), cr.width() * img.width(),
                    cr.height() * img.height());
+  const QRectF& src = out.src;
   const double cs = p.contentsScale_ > 0 ? p.contentsScale_ : 1;
   const QSizeF natural(src.width() / cs, src.height() / cs);
   const QRectF b = p.bounds_;
-  QRectF r = b;
+  QRectF& r = out.rect;
+  r = b;
   auto place = [&](double fx, double fy) {  // 0: min edge, 0.5: middle, 1: max edge
     r = QRectF(b.x() + (b.width() - natural.width()) * fx, b.y() + (b.height() - natural.height()) * fy,
                natural.width(), natural.height());
@@ -194,7 +197,7 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
     case ContentsGravity::Resize: break;
     case ContentsGravity::ResizeAspect:
     case ContentsGravity::ResizeAspectFill: {
-      if (natural.width() <= 0 || natural.height() <= 0) return;
+      if (natural.width() <= 0 || natural.height() <= 0) return {};
       const double sx = b.width() / natural.width(), sy = b.height() / natural.height();
       const double s = p.contentsGravity_ == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
       const QSizeF size = natural * s;
@@ -211,23 +214,37 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
     case ContentsGravity::BottomLeft: place(0, 0); break;
     case ContentsGravity::BottomRight: place(1, 0); break;
   }
-  const QTransform toDevice = QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * w.toQTransform();
+  out.toDevice = QTransform(1, 0, 0, -1, 0, 2 * r.y() + r.height()) * w.toQTransform();
+  out.valid = true;
   if (src.width() > 0 && src.height() > 0) {
     const double kx = r.width() / src.width(), ky = r.height() / src.height();
-    const QTransform m = QTransform(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky) * toDevice;
+    out.m = QTransform(kx, 0, 0, ky, r.x() - src.x() * kx, r.y() - src.y() * ky) * out.toDevice;
     // A picture drawn for the pixels it shows at, within half a pixel across, is laid as it is
     // on whole pixels, as one at exactly its own size is.
-    if (clipped_ == 0 && m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() > 0 &&
-        std::abs(m.m11() - 1) * src.width() <= 0.5 && std::abs(m.m22() - 1) * src.height() <= 0.5 &&
-        src.toAlignedRect() == img.rect() && q.compositionMode() == QPainter::CompositionMode_SourceOver) {
+    const QTransform& m = out.m;
+    out.asItIs = m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() > 0 &&
+                 std::abs(m.m11() - 1) * src.width() <= 0.5 && std::abs(m.m22() - 1) * src.height() <= 0.5 &&
+                 src.toAlignedRect() == img.rect();
+  }
+  return out;
+}
+
+void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D& w) {
+  const QImage& img = p.contents_;
+  const PlacedContents placed = placeContents(p, w);
+  if (!placed.valid) return;
+  const QRectF& src = placed.src;
+  if (src.width() > 0 && src.height() > 0) {
+    const QTransform& m = placed.m;
+    if (placed.asItIs && clipped_ == 0 && q.compositionMode() == QPainter::CompositionMode_SourceOver) {
       blit(q, m.map(src.topLeft()).toPoint(), img, q.opacity());
       q.setTransform(w.toQTransform());
       return;
     }
-    if (toDevice.type() >= QTransform::TxScale && drawTurned(q, m, img, src.toAlignedRect())) return;
+    if (placed.toDevice.type() >= QTransform::TxScale && drawTurned(q, m, img, src.toAlignedRect())) return;
   }
-  q.setTransform(toDevice);
-  q.drawImage(r, img, src);
+  q.setTransform(placed.toDevice);
+  q.drawImage(placed.rect, img, src);
   q.setTransform(w.toQTransform());
 }
 

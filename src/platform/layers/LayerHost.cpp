@@ -78,9 +78,13 @@ bool unseenMove(const Transform3D& drawn, const Transform3D& now, const QRectF& 
 
 }  // namespace
 
-LayerHost::LayerHost(QSizeF size, double scale) { setSize(size, scale); }
+LayerHost::LayerHost(QSizeF size, double scale) {
+  setSize(size, scale);
+  enterCensus(this, true);
+}
 
 LayerHost::~LayerHost() {
+  enterCensus(this, false);
   if (root_ && root_->host_ == this) root_->host_ = nullptr;
 }
 
@@ -538,6 +542,7 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
     });
   }
   LayerRenderer::releaseIdleScratch();
+  censusNow();
   // Bitmaps let go of leave holes in the heap that the allocator keeps; now and then the
   // pages of the holes go back to the system.
   static auto lastTrim = std::chrono::steady_clock::now();

@@ -66,6 +66,9 @@ class LayerHost {
   // Bytes of the bitmaps kept of still subtrees (benchmarks and tests).
   long long stillBitmapBytes() const;
 
+  // With BK_BITMAP_CENSUS set, logs now and then the bitmaps every host keeps, largest first.
+  static void censusNow();
+
   // Many small rectangles as a few that waste little area; at most `most` of them.
   static std::vector<QRect> mergeDamage(std::vector<QRect> rects, size_t most = 12);
 
@@ -95,6 +98,7 @@ class LayerHost {
   // Damage between frames: a sublayer left from there.
   void vacated(const QRectF& r);
   void treeChanged();
+  static void enterCensus(const LayerHost* host, bool enter);
 
   std::shared_ptr<Layer> root_;
   QSizeF size_;

@@ -116,6 +116,16 @@ class LayerRenderer {
   // The layer's raster laid turned by `m` (its pixels to the device) from a kept turn; false,
   // drawing nothing, where it is to be turned exactly.
   bool drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cache, const QTransform& m, double opacity);
+  // Where a layer's contents land: the part `src` of its picture (pixels) over `rect` (layer
+  // coordinates), and from its pixels to the device `m`; `asItIs` where `m` lays them at their
+  // own size on whole pixels (a copy, no sampling).
+  struct PlacedContents {
+    bool valid = false;
+    bool asItIs = false;
+    QRectF src, rect;
+    QTransform toDevice, m;
+  };
+  static PlacedContents placeContents(const Layer& p, const Transform3D& w);
   void drawContents(QPainter& q, const Layer& p, const Transform3D& w);
   void noteTurned(const QTransform& m) { drewTurned_ |= direct_ && m.type() > QTransform::TxScale; }
   QRectF ownExtent(const Layer& l, const Layer& p) const;  // layer coordinates, shadow included

@@ -38,15 +38,20 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
                       !p.masksToBounds_ && !p.shouldRasterize_ && p.opacity_ >= 1 &&
                       p.compositingFilter_ == BlendMode::Normal && !l.drawsSublayersInContent() &&
                       !dynamic_cast<const ReplicatorLayer*>(&l);
-  const bool worth = !fill && !holder &&
-                     (dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() || shadowed ||
-                      !p.filters_.empty() || l.mask_);
-  // A lone picture that only fades (a twinkling bulb) keeps its bitmap at full strength and
-  // is composited at its opacity of the moment. So does a group of layers, which fades as one.
   const bool plain = !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
                      p.compositingFilter_ == BlendMode::Normal;
   const bool picture = dot || (l.sublayers_.empty() && !p.contents_.isNull() && !l.drawsContent() &&
                                p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() && p.borderWidth_ <= 0);
+  // A lone picture laid at its own size on whole pixels is composited from its own pixels as
+  // cheaply as from a bitmap of it, which would hold them twice. (Worked out last: this runs
+  // for every layer drawn in every area of a frame.)
+  const bool worth =
+      !fill && !holder &&
+      (dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() || shadowed || !p.filters_.empty() ||
+       l.mask_) &&
+      !(picture && !dot && plain && !p.masksToBounds_ && !l.isLive() && clipped_ == 0 && placeContents(p, w).asItIs);
+  // A lone picture that only fades (a twinkling bulb) keeps its bitmap at full strength and
+  // is composited at its opacity of the moment. So does a group of layers, which fades as one.
   const bool fades = plain && (picture || (!l.sublayers_.empty() && p.allowsGroupOpacity_)) &&
                      std::none_of(l.animations_.begin(), l.animations_.end(), [](const auto& e) {
                        return dynamic_cast<const Transition*>(e.animation.get()) != nullptr;

@@ -1084,7 +1084,7 @@ TEST_F(LayerHostTest, DamageMergeFoldsAsThePlainPairwiseMerge) {
 
 // A picture of a square, mostly clear, exchanged at a high-density scale for the part it draws
 // (a smaller bitmap, at an offset, carrying the screen's pixel ratio): the frames painted about
-// a twinkle over it, and its still bitmap made from them, show it as the whole square did.
+// a twinkle over it, and the still bitmap of the group holding it, show it as the whole did.
 TEST_F(LayerHostTest, APictureExchangedForItsDrawnPartLooksAsTheWholeOne) {
   QImage whole(200, 200, QImage::Format_ARGB32_Premultiplied);
   whole.fill(Qt::transparent);
@@ -1104,10 +1104,13 @@ TEST_F(LayerHostTest, APictureExchangedForItsDrawnPartLooksAsTheWholeOne) {
 
   auto scene = [&](std::shared_ptr<Layer>& wall) {
     auto root = canvas(160, 120);
+    auto house = canvas(160, 120);
     wall = Layer::make();
     wall->setFrame(square);
     wall->setContents(whole);
-    root->addSublayer(wall);
+    house->addSublayer(wall);
+    house->addSublayer(box({60, 20, 30, 6}, QColor(240, 240, 250)));  // a trim on the wall
+    root->addSublayer(house);
     auto glow = box({52, 32, 12, 12}, QColor(255, 200, 90));  // a window's flicker over the wall
     glow->addAnimation(twinkle(0.5, 0), "twinkle");
     root->addSublayer(glow);
@@ -1136,11 +1139,37 @@ TEST_F(LayerHostTest, APictureExchangedForItsDrawnPartLooksAsTheWholeOne) {
     const QImage fresh = renderImage(*expected, 2, {.modelOnly = false, .mediaTime = Clock::media()});
     ASSERT_LE(largestDifference(host.image(), fresh), 2) << frame;
   }
-  EXPECT_GT(host.stillBitmapBytes(), 0);  // the wall composited from its bitmap
+  EXPECT_GT(host.stillBitmapBytes(), 0);  // the house composited from its bitmap
   // Drawn on its own, the part is where the square drew it too.
   EXPECT_LE(largestDifference(renderImage(*root, 2, {.modelOnly = false, .mediaTime = Clock::media()}),
                               renderImage(*expected, 2, {.modelOnly = false, .mediaTime = Clock::media()})),
             2);
+}
+
+// A lone picture laid at its own size under a twinkle is composited from its own pixels, not a
+// copy of them; one drawn scaled keeps a bitmap of how it lies. Both look as drawn afresh.
+TEST_F(LayerHostTest, OnlyAPictureDrawnScaledKeepsAStillBitmap) {
+  QImage art(64, 48, QImage::Format_ARGB32_Premultiplied);
+  art.fill(Qt::transparent);
+  QPainter(&art).fillRect(QRect(8, 4, 40, 30), QColor(30, 120, 60));
+  for (const double side : {64.0, 100.0}) {
+    LayerHost host({200, 150}, 1);
+    auto root = canvas(200, 150);
+    auto picture = Layer::make();
+    picture->setFrame({20, 30, side, side * 0.75});
+    picture->setContents(art);
+    root->addSublayer(picture);
+    auto dot = box({40, 50, 12, 12}, QColor(255, 210, 80));
+    dot->addAnimation(twinkle(0.6, 0), "twinkle");
+    root->addSublayer(dot);
+    host.setRootLayer(root);
+    for (int frame = 0; frame < 30; ++frame) {
+      RunLoop::advance(1.0 / 30);
+      host.update();
+    }
+    EXPECT_EQ(host.stillBitmapBytes() > 0, side != 64) << side;
+    EXPECT_LE(worstDifference(host, *root), 2) << side;
+  }
 }
 
 }  // namespace
