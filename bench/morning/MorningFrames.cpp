@@ -5,6 +5,7 @@
 // show still costs once it has ended.
 //   bench_morning_frames [shots folder]
 //   bench_morning_frames --frames folder
+// BK_SLOW_FRAME=<ms> in the environment lists each frame longer than that (wall time).
 // With a folder it also writes the stage and veil over a plain desktop at the greeting,
 // the envelope opening, the card mid-flight, the open card with its door open and the end,
 // at scale 1 and 2, to look at. With --frames it only plays the show at 1600 by 1000 and
@@ -158,6 +159,7 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
     double t = -startAt;
     bool closed = false;
     double veilFirst = -1;  // the frame in which the veil came up
+    const double slowOver = qEnvironmentVariableIntValue("BK_SLOW_FRAME");
     while (show.playing()) {
       const double before = cpuMs(), wallBefore = wallMs();
       RunLoop::advance(frame);
@@ -170,6 +172,8 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
       s.cpu += cpu;
       s.cpuMax = std::max(s.cpuMax, cpu);
       s.wallMax = std::max(s.wallMax, wall);
+      if (slowOver > 0 && wall > slowOver)
+        std::printf("  slow frame at %6.3f s (%s): %.2f ms wall, %.2f ms CPU\n", t, stepAt(t), wall, cpu);
       if (!shots.isEmpty() && nextShot != moments.end() && t >= nextShot->first) {
         for (double scale : {1.0, 2.0})
           shot(show, size, scale)

@@ -193,7 +193,7 @@ void MorningController::begin() {
   stage_->layOutGreeting(size, scale_, greeting, names_, still);
   stage_->buildEnvelope(MorningStage::envelopeWidth(size.width()), QPointF(0.5 * size.width(), 0.48 * size.height()),
                         card, coverImage_);
-  card_->build(size);
+  card_->build(size, scale_);
   // The card is drawn over the envelope it leaves.
   if (!card_->stage()->superlayer()) Transaction::withoutActions([&] { stage_->root()->addSublayer(card_->stage()); });
 

@@ -1,5 +1,7 @@
 #include "morning/OpeningCard.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 
 #include "morning/CardFaces.h"
@@ -40,6 +42,24 @@ bool opaque(const QImage& image) {
   }
   return true;
 }
+
+// `image` (spanning `bounds`) with its corners cut round: drawn so it needs no clip.
+QImage roundedCorners(const QImage& image, QSizeF bounds, double radius) {
+  if (image.isNull() || bounds.width() <= 0) return image;
+  QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(out.width() / bounds.width(), out.height() / bounds.height());
+  QPainterPath corners;
+  corners.addRect(QRectF(QPointF(0, 0), bounds));
+  QPainterPath inside;
+  inside.addRoundedRect(QRectF(QPointF(0, 0), bounds), radius, radius);
+  p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+  p.fillPath(corners.subtracted(inside), Qt::black);
+  return out;
+}
+
+constexpr double kCorner = 3;
 
 }  // namespace
 
@@ -88,7 +108,8 @@ double OpeningCard::faceScale(QSizeF screen, double screenScale) {
 
 void OpeningCard::fillCover(const QImage& cover) {
   coverHides_ = opaque(cover);
-  Transaction::withoutActions([&] { coverFront_->setContents(cover); });
+  coverFace_ = cover;
+  Transaction::withoutActions([&] { coverFront_->setContents(roundedCorners(cover, pageSize_, kCorner)); });
 }
 
 void OpeningCard::fillMessage(const CardInfo& info, double scale) {
@@ -110,7 +131,17 @@ void OpeningCard::fillRoom(const CardInfo& info, double scale) {
   });
 }
 
-void OpeningCard::build(QSizeF screen) {
+void OpeningCard::flattenBack(bool flat) {
+  Transaction::withoutActions([&] {
+    coverBack_->setContents(flat ? backFace_ : QImage());
+    coverBack_->setContentsGravity(ContentsGravity::Resize);
+    coverBack_->setBackgroundColor(flat ? QColor(Qt::transparent) : QColor::fromRgbF(0.11f, 0.17f, 0.3f));
+    coverBack_->setMasksToBounds(!flat);
+    for (const auto& part : {room_, porch_, door_}) part->setHidden(flat);
+  });
+}
+
+void OpeningCard::build(QSizeF screen, double screenScale) {
   const double w = screen.width(), h = screen.height();
   pageSize_ = pageSize(screen);
   const double pw = pageSize_.width(), ph = pageSize_.height();
@@ -157,10 +188,12 @@ void OpeningCard::build(QSizeF screen) {
     coverFront_->setFrame(page);
     coverFront_->setContentsGravity(ContentsGravity::Resize);
     coverFront_->setDoubleSided(false);
-    coverFront_->setCornerRadius(3);
-    coverFront_->setMasksToBounds(true);
+    // Its picture's corners are cut round, and its shine and shade are rounded the same:
+    // turned in depth it is drawn with no clip.
+    coverFront_->setContents(roundedCorners(coverFace_, page.size(), kCorner));
 
     shimmer_->setFrame(page);
+    shimmer_->setCornerRadius(kCorner);
     shimmer_->setColors({QColor(255, 255, 255, 0), QColor(255, 255, 255, 102), QColor(255, 255, 255, 0)});
     shimmer_->setStartPoint(QPointF(0, 0.2));
     shimmer_->setEndPoint(QPointF(1, 0.8));
@@ -169,15 +202,14 @@ void OpeningCard::build(QSizeF screen) {
 
     coverShade_->setFrame(page);
     coverShade_->setBackgroundColor(Qt::black);
+    coverShade_->setCornerRadius(kCorner);
     coverShade_->removeAllAnimations();
     coverShade_->setOpacity(0);
 
     coverBack_->setFrame(page);
     coverBack_->setTransform(Transform3D::rotation(M_PI, 0, 1, 0));
     coverBack_->setDoubleSided(false);
-    coverBack_->setCornerRadius(3);
-    coverBack_->setMasksToBounds(true);
-    coverBack_->setBackgroundColor(QColor::fromRgbF(0.11f, 0.17f, 0.3f));
+    coverBack_->setCornerRadius(kCorner);
     coverBack_->setSublayerTransform(Transform3D::perspective(-1 / (2.2 * pw)));
 
     room_->setFrame(QRectF(90 * k, 114 * k, 180 * k, 300 * k));
@@ -200,6 +232,10 @@ void OpeningCard::build(QSizeF screen) {
     doorShade_->removeAllAnimations();
     doorShade_->setOpacity(0);
   });
+  // Made here, a show's moment before the cover turns, not in the turn's first frame.
+  flattenBack(false);
+  backFace_ = renderImage(*coverBack_, screenScale > 0 ? screenScale : 1);
+  flattenBack(true);
 }
 
 void OpeningCard::forward(QPointF from, double s0) {
@@ -246,6 +282,7 @@ void OpeningCard::openCover() {
 
 void OpeningCard::openDoor() {
   const QImage front = art("card_door"), back = art("card_door_back");
+  flattenBack(false);  // the door swings in the back's own depth
   Transaction::withoutActions([&] {
     door_->setTransform(Transform3D::rotation(kDoorOpen, 0, 1, 0));
     doorShade_->setOpacity(0.4);
@@ -263,6 +300,7 @@ void OpeningCard::openDoor() {
 
 void OpeningCard::openNow() {
   showPage(true);
+  flattenBack(false);
   Transaction::withoutActions([&] {
     cover_->setTransform(Transform3D::rotation(-M_PI, 0, 1, 0));
     base_->setPosition(QPointF(centre_.x() + 0.5 * pageSize_.width(), centre_.y()));

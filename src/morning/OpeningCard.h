@@ -45,8 +45,8 @@ class OpeningCard {
   void fillCover(const QImage& cover);
   void fillMessage(const CardInfo& info, double scale = 2);
   void fillRoom(const CardInfo& info, double scale = 2);
-  // Lays the card out closed and hidden for a screen.
-  void build(QSizeF screen);
+  // Lays the card out closed and hidden for a screen of `screenScale` pixels a point.
+  void build(QSizeF screen, double screenScale = 1);
   // From the envelope's card (its centre on the stage, its scale to a full page) to the
   // middle of the screen, with a shine across the cover.
   void forward(QPointF from, double startScale);
@@ -70,8 +70,11 @@ class OpeningCard {
   std::shared_ptr<GradientLayer> pageShade_, shimmer_;
   // The page's picture is left out while an opaque cover lies closed over it.
   void showPage(bool shown);
+  // While the cover turns, its back is one picture: the room, porch and shut door drawn
+  // flat once, then in perspective as one, not each of them under a turned clip.
+  void flattenBack(bool flat);
 
-  QImage message_;
+  QImage message_, coverFace_, backFace_;
   bool coverHides_ = false;
   QSizeF pageSize_{360, 504};
   QPointF centre_;
