@@ -112,7 +112,28 @@ long long LayerHost::stillBitmapBytes() const {
   return root_ ? bytes(bytes, *root_) : 0;
 }
 
+long long LayerHost::keptBitmapBytes() const {
+  auto bytes = [](auto& self, const Layer& l) -> long long {
+    long long sum = 0;
+    if (const Layer::Cache* c = l.cache_.get())
+      sum = c->device.sizeInBytes() + c->raster.sizeInBytes() + c->shadow.sizeInBytes() + c->content.sizeInBytes();
+    for (const auto& s : l.sublayers_) sum += self(self, *s);
+    return l.mask_ ? sum + self(self, *l.mask_) : sum;
+  };
+  return root_ ? bytes(bytes, *root_) : 0;
+}
+
 void LayerHost::setSize(QSizeF size, double scale) {
+  // A panel that lets go of its backing (hidden a while) lets go of what its layers keep too:
+  // they are drawn afresh when it shows again.
+  if (size.isEmpty() && root_) {
+    auto release = [](auto& self, const Layer& l) -> void {
+      l.cache_.reset();
+      for (const auto& s : l.sublayers_) self(self, *s);
+      if (l.mask_) self(self, *l.mask_);
+    };
+    release(release, *root_);
+  }
   size_ = size;
   scale_ = scale > 0 ? scale : 1;
   const QSize px(std::max(1, int(std::ceil(size.width() * scale_))),

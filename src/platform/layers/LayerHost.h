@@ -65,6 +65,9 @@ class LayerHost {
   long long runBitmapBytes() const;
   // Bytes of the bitmaps kept of still subtrees (benchmarks and tests).
   long long stillBitmapBytes() const;
+  // Bytes of every bitmap the tree's layers keep: still subtrees, rasters, shadows, text
+  // (benchmarks and tests).
+  long long keptBitmapBytes() const;
 
   // With BK_BITMAP_CENSUS set, logs now and then the bitmaps every host keeps, largest first.
   static void censusNow();

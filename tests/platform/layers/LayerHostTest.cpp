@@ -1172,5 +1172,41 @@ TEST_F(LayerHostTest, OnlyAPictureDrawnScaledKeepsAStillBitmap) {
   }
 }
 
+// A panel letting go of its backing while hidden lets go of its layers' bitmaps (a shadow, a
+// raster, a still group) too; shown again, it draws them afresh.
+TEST_F(LayerHostTest, ABackingLetGoTakesTheLayersBitmapsWithIt) {
+  LayerHost host({200, 150}, 2);
+  auto root = canvas(200, 150);
+  auto group = canvas(200, 150);
+  auto shadowed = box({20, 20, 60, 40}, QColor(200, 40, 40));
+  shadowed->setShadowOpacity(0.5);
+  shadowed->setShadowRadius(4);
+  group->addSublayer(shadowed);
+  auto rasterized = picture({100, 30, 60, 60});
+  rasterized->setShouldRasterize(true);
+  rasterized->setRasterizationScale(2);
+  group->addSublayer(rasterized);
+  root->addSublayer(group);
+  auto dot = box({60, 40, 12, 12}, QColor(255, 210, 80));
+  dot->addAnimation(twinkle(0.6, 0), "twinkle");
+  root->addSublayer(dot);
+  host.setRootLayer(root);
+  const auto frames = [&](int n) {
+    for (int frame = 0; frame < n; ++frame) {
+      RunLoop::advance(1.0 / 30);
+      host.update();
+    }
+  };
+  frames(20);
+  ASSERT_GT(host.stillBitmapBytes(), 0);
+  ASSERT_GT(host.keptBitmapBytes(), host.stillBitmapBytes());
+  host.setSize({0, 0}, 2);
+  EXPECT_EQ(host.keptBitmapBytes(), 0);
+  host.setSize({200, 150}, 2);
+  frames(20);
+  EXPECT_GT(host.keptBitmapBytes(), 0);
+  EXPECT_LE(worstDifference(host, *root), 2);
+}
+
 }  // namespace
 }  // namespace bk::test
