@@ -88,7 +88,6 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
     root_->addSublayer(starLayer_);
 
     treeLayer_->setContentsGravity(ContentsGravity::ResizeAspect);
-    showPicture(*treeLayer_, QStringLiteral("tree"));
     root_->addSublayer(treeLayer_);
 
     potLayer_->setContentsGravity(ContentsGravity::Resize);
@@ -218,6 +217,11 @@ void TreeView::sync() {
   Transaction::withoutActions([&] {
     // Frames.
     treeLayer_->setFrame(QRectF(0, 0, W, H));
+    // The tree's picture held at the size it is drawn at, not its larger file.
+    if (view != treeDrawn_) {
+      treeDrawn_ = view;
+      showPicture(*treeLayer_, QStringLiteral("tree"), view);
+    }
     lightsLayer_->setFrame(QRectF(0, 0, W, H));
     ribbonLayer_->setFrame(tree::fromReference(tree::kRibbonRef, view));
     potLayer_->setFrame(tree::fromReference(tree::kPotRef, view));

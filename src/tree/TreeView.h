@@ -141,6 +141,7 @@ class TreeView {
   std::shared_ptr<Layer> root_;
   std::shared_ptr<Layer> treeLayer_, potLayer_, potBowLayer_;
   QString potKey_;
+  QSizeF treeDrawn_;  // the size the tree's picture is held at
   std::vector<std::shared_ptr<Layer>> perchLayers_;
   std::vector<double> perchAmounts_;
   std::vector<std::shared_ptr<Layer>> sprigLayers_;
