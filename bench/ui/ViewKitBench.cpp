@@ -258,6 +258,9 @@ void BM_MorningPage(benchmark::State& state) {
     Canvas warm;
     warm.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
     warm.render(pop.stage);
+    // BK_PAGE_SHOT=<prefix> keeps the painted page to look at.
+    if (const QString prefix = qEnvironmentVariable("BK_PAGE_SHOT"); !prefix.isEmpty())
+      warm.image().save(QString("%1-%2-%3x.png").arg(prefix, own ? "yours" : "ours").arg(scale));
   }
   for (auto _ : state) {
     pop.stage.invalidate();

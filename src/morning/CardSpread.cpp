@@ -1,6 +1,8 @@
 #include "morning/CardSpread.h"
 
+#include <QHash>
 #include <QPainter>
+#include <cmath>
 
 #include "components/Palette.h"
 #include "morning/CardFaces.h"
@@ -54,6 +56,62 @@ View thumbnail(const View& face, Size size) {
       .frame(size.w * kPreviewScale, size.h * kPreviewScale, Alignment::topLeading());
 }
 
+// The cover and the open card side by side, as the preview shows them.
+View previewRow(const CardInfo& info) {
+  return HStack(VAlign::center, 10,
+                {thumbnail(CardCoverFace(info), kPageSize), thumbnail(openCard(info), {2 * kPageSize.w, kPageSize.h})});
+}
+
+std::uint64_t mixed(std::uint64_t key, std::uint64_t v) { return (key ^ v) * 1099511628211ull; }
+
+// What a picture of the card shows: its words, pictures and kind.
+std::uint64_t previewKey(const CardInfo& info) {
+  std::uint64_t key = 14695981039346656037ull;
+  auto mix = [&key](std::uint64_t v) { key = mixed(key, v); };
+  mix(info.kind.isOurs() ? 1000 : std::uint64_t(info.kind.design()));
+  for (const QString* text : {&info.to, &info.greeting, &info.message, &info.signedBy, &info.coverName})
+    mix(qHash(*text));
+  mix(info.tree ? std::uint64_t(info.tree->cacheKey()) : 1);
+  mix(info.photos.size());
+  for (const QImage& photo : info.photos) mix(std::uint64_t(photo.cacheKey()));
+  mix(std::uint64_t(info.year));
+  return key;
+}
+
+struct Kept {
+  std::uint64_t key = 0;
+  QImage picture;
+};
+
+// `content` (`room` points) drawn once into a picture at the screen's pixels and again only
+// when `key` or the scale changes: a paint lays one bitmap, not the faces' paper, photos,
+// shadows and lines each time.
+View KeptPicture(std::uint64_t key, Size room, std::function<View()> content) {
+  return Component([key, room, content](Ctx& c) {
+           const std::shared_ptr<Kept> kept = c.state(std::make_shared<Kept>()).get();
+           return Drawing([key, room, content, kept](QPainter& p, Size, double scale) {
+             if (scale <= 0) return;
+             const std::uint64_t wanted = mixed(key, qHash(scale));
+             if (kept->picture.isNull() || kept->key != wanted) {
+               kept->picture = renderImage(content(), room, scale);
+               kept->key = wanted;
+             }
+             const QImage& picture = kept->picture;
+             const QTransform t = p.transform();
+             if (t.type() <= QTransform::TxTranslate) {
+               // On whole device pixels, so the picture lands pixel for pixel.
+               const QPointF at(std::round(t.dx() * scale) / scale, std::round(t.dy() * scale) / scale);
+               p.resetTransform();
+               p.drawImage(QRectF(at, QSizeF(picture.width() / scale, picture.height() / scale)), picture,
+                           QRectF(picture.rect()));
+             } else {
+               p.drawImage(QRectF(0, 0, room.w, room.h), picture, QRectF(picture.rect()));
+             }
+           });
+         })
+      .frame(room.w, room.h);
+}
+
 }  // namespace
 
 View CardSpread(const CardInfo& info) {
@@ -63,8 +121,12 @@ View CardSpread(const CardInfo& info) {
 }
 
 View CardPreview(const CardInfo& info) {
-  return HStack(VAlign::center, 10,
-                {thumbnail(CardCoverFace(info), kPageSize), thumbnail(openCard(info), {2 * kPageSize.w, kPageSize.h})})
+  // The margin holds the thumbnails' shadows.
+  constexpr double kMargin = 20;
+  const double w = kPageSize.w * kPreviewScale * 3 + 10, h = kPageSize.h * kPreviewScale;
+  return KeptPicture(previewKey(info), {w + 2 * kMargin, h + 2 * kMargin},
+                     [info] { return previewRow(info).padding(kMargin); })
+      .padding(-kMargin)
       .frame(Frame().maxWidth(infinity))
       .accessibilityElement(AccessibilityChildren::ignore)
       .accessibilityLabel(QStringLiteral("Your card"));
@@ -77,10 +139,13 @@ View CardDesignChoice(CardDesign design, const CardInfo& info, bool chosen, std:
   card.photos.clear();
   const Size thumb{kPageSize.w * kDesignScale, kPageSize.h * kDesignScale};
   const View label =
-      CardCoverFace(card)
-          .scaleEffect(kDesignScale, UnitPoint::topLeading())
-          .frame(thumb.w, thumb.h, Alignment::topLeading())
-          .clipShape(RoundedRectangle(3))
+      KeptPicture(previewKey(card), thumb,
+                  [card, thumb] {
+                    return CardCoverFace(card)
+                        .scaleEffect(kDesignScale, UnitPoint::topLeading())
+                        .frame(thumb.w, thumb.h, Alignment::topLeading())
+                        .clipShape(RoundedRectangle(3));
+                  })
           .overlay(RoundedRectangle(4).strokeBorder(chosen ? Palette::pine : Color::clear(), 2).padding(-3))
           .opacity(chosen ? 1 : 0.8)
           .padding(4)

@@ -12,6 +12,8 @@
 #include "components/ComponentTest.h"
 #include "components/TextRecorder.h"
 #include "morning/CardPhotoPicker.h"
+#include "morning/CardSpread.h"
+#include "store/PhotoShelf.h"
 #include "platform/Workspace.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
@@ -105,6 +107,69 @@ class MorningPageTest : public test::ComponentTest {
   }
   QString idOf(int i) const { return json::uuidText(store->photos()[i].id); }
 };
+
+// The preview is kept as a picture between paints; a change of the card's words or photos
+// shows at the next paint, as a preview drawn afresh shows it.
+TEST_F(MorningPageTest, ThePreviewFollowsTheCardsWordsAndPhotosAtOnce) {
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  Photos photos;
+  for (int i = 0; i < 2; ++i) {
+    QImage image(300, 225, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(120 * i, 200, 220));
+    const QString file = data.filePath(QString("source%1.png").arg(i));
+    ASSERT_TRUE(image.save(file));
+    const auto kept = PhotoShelf::keep(file);
+    ASSERT_TRUE(kept);
+    photos.push_back(*kept);
+  }
+  store->photos.set({photos[0]});
+  store->morningNote.set("A first note.");
+  const Size size{340, 180};
+  show([this] { return CardPreview(CardInfo::theirs(*store)); }, size);
+  // The same card on a stage of its own, drawn as the page's stage is drawn.
+  const auto fresh = [&](double scale) {
+    Stage other;
+    other.setRoot([this] { return CardPreview(CardInfo::theirs(*store)); });
+    other.layout(size);
+    QImage img(int(size.w * scale), int(size.h * scale), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    other.draw(p, scale, false);
+    return img;
+  };
+  // The page's stage drawn at `scale` as a window's canvas draws it.
+  const auto shown = [&](double scale) {
+    QImage img(int(size.w * scale), int(size.h * scale), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    stage.draw(p, scale, false);
+    return img;
+  };
+  for (double scale : {2.0, 1.0}) {
+    refresh();
+    const QImage first = shown(scale);
+    EXPECT_EQ(shown(scale), first);  // drawn again from what was kept, the same
+    EXPECT_EQ(first, fresh(scale));
+
+    store->morningNote.set("Another note, longer than the first one by far.");
+    refresh();
+    const QImage words = shown(scale);
+    EXPECT_NE(words, first);
+    EXPECT_EQ(words, fresh(scale));
+
+    store->photos.set(photos);
+    refresh();
+    const QImage pictures = shown(scale);
+    EXPECT_NE(pictures, words);
+    EXPECT_EQ(pictures, fresh(scale));
+
+    store->photos.set({photos[0]});
+    store->morningNote.set("A first note.");
+  }
+}
 
 TEST_F(MorningPageTest, PickerNumbersPhotosInClickOrderUpToFour) {
   garland(6);

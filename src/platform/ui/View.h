@@ -294,6 +294,8 @@ View Fill(Paint p);  // a colour or gradient filling the space offered
 // A live drawing is drawn afresh on every frame its window takes, for as long as it
 // shows (a timeline canvas): the window keeps taking frames while one is on it.
 View Drawing(std::function<void(QPainter& painter, Size size)> draw, bool live = false);
+// The same, told the device pixels a point it is drawn at (for a picture made at them).
+View Drawing(std::function<void(QPainter& painter, Size size, double scale)> draw);
 View Spacer(std::optional<double> minLength = std::nullopt);
 View Divider();
 View Empty();
