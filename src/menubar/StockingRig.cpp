@@ -317,10 +317,22 @@ bool StockingRig::step(Swing::State& st, double dt, double vx, QPointF pointer, 
   return moved;
 }
 
-void StockingRig::apply(const Swing::State& st) const {
+void StockingRig::apply(const Swing::State& st) {
   container->setPosition(hook);
   container->setAffineTransform(turn(st.theta));
   body->setAffineTransform(turn(st.phi));
+  shownHook = hook;
+  shownSwing = st;
+}
+
+void StockingRig::place(const Swing::State& st, double unseen) {
+  // The body reaches about 1.13 sides from the end of the string.
+  const double reach = 1.13 * side;
+  const double off = std::abs(hook.x() - shownHook.x()) + std::abs(hook.y() - shownHook.y()) +
+                     std::abs(st.theta - shownSwing.theta) * (stringLength + reach) +
+                     std::abs(st.phi - shownSwing.phi) * reach;
+  if (off > unseen || (unseen <= 0 && (hook != shownHook || st.theta != shownSwing.theta || st.phi != shownSwing.phi)))
+    apply(st);
 }
 
 }  // namespace bk

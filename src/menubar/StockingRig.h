@@ -58,6 +58,9 @@ struct StockingRig {
   double hookVelocity = 0;
   double home = 0;
   double aside = 0;
+  // What the layers show.
+  QPointF shownHook;
+  Swing::State shownSwing;
 
   // The side of the square stocking picture by size: 92, 110 or 132 points.
   static double sideOf(StockingSize size);
@@ -76,7 +79,11 @@ struct StockingRig {
   // Returns whether the rig moved; a still rig snaps exactly to rest.
   bool step(Swing::State& s, double dt, double vx, QPointF pointer, bool dragged);
   // Writes the hook and the angles into the layers.
-  void apply(const Swing::State& s) const;
+  void apply(const Swing::State& s);
+  // The same, unless no point of the stocking would show more than `unseen` points from
+  // where it shows now: the slow ends of a swing and its dying tail are then drawn less
+  // often. With 0 it writes any change, so a stocking comes to rest exactly.
+  void place(const Swing::State& s, double unseen);
 };
 
 }  // namespace bk

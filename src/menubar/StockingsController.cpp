@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kFast = 1.0 / 60, kSlow = 0.2, kGrace = 4, kDraw = 1.0 / 30;
 constexpr double kGap = 6;  // between neighbours in the row
+// Half a pixel at 1x, as fine as a kept turn's step: a swing moving less waits for more.
+constexpr double kUnseen = 0.5;
 const QRectF kNoDisplay(0, 0, 1440, 900);
 
 int restingLevel() { return WindowLevel::desktopIcon + 1; }
@@ -406,13 +408,17 @@ void StockingsController::tick() {
   setClickable(std::move(area));
 
   bool moved = false;
-  for (const auto& rig : stockingRigs_) {
-    const auto state = swingStates_.find(rig->id);
-    if (state == swingStates_.end()) continue;
-    if (rig->step(state->second, dt, vx, local, rig == dragging_)) moved = true;
-    if (double& known = hookPositions_[rig->id]; known != rig->hook.x()) known = rig->hook.x();
-  }
-  if (moved) applySwing();
+  Transaction::withoutActions([&] {
+    for (const auto& rig : stockingRigs_) {
+      const auto state = swingStates_.find(rig->id);
+      if (state == swingStates_.end()) continue;
+      const bool swings = rig->step(state->second, dt, vx, local, rig == dragging_);
+      moved |= swings;
+      // A swinging stocking shows a change once it would be seen; one held or at rest, exactly.
+      rig->place(state->second, swings && rig != dragging_ ? kUnseen : 0);
+      if (double& known = hookPositions_[rig->id]; known != rig->hook.x()) known = rig->hook.x();
+    }
+  });
 
   ticker_->note(moved || dragging_);
   if (!ticker_->isFast()) rest();

@@ -174,6 +174,41 @@ TEST_F(StockingsTest, BrushingPastSwingsAStockingThatThenSettlesExactly) {
   EXPECT_FALSE(o.isFast());
 }
 
+// A swing's slow ends and dying tail move the stocking by less than shows from one tick to
+// the next: its layers are written only once that adds up to half a point at its farthest,
+// and a stocking coming to rest shows its rest exactly.
+TEST_F(StockingsTest, ASwingIsWrittenOnceItWouldShowAndComesToRestExactly) {
+  hang(3);
+  StockingsController& o = overlay();
+  o.refresh();
+  run(0.5);
+  const StockingRig& rig = *o.rigs()[1];
+  const QPointF centre = rig.centre({});
+  for (int i = -6; i <= 6; ++i) {
+    events.pointerAt = centre + QPointF(8.0 * i, 0);
+    RunLoop::advance(1.0 / 60);
+  }
+  events.pointerAt = {100, 100};
+  const double reach = 1.13 * rig.side;
+  int stepped = 0, written = 0;
+  Swing::State last = o.swingStates().at(rig.id), shown = rig.shownSwing;
+  for (int k = 0; k < 60 * 30 && o.isTicking(); ++k) {
+    RunLoop::advance(1.0 / 60);
+    const Swing::State now = o.swingStates().at(rig.id);
+    stepped += now != last;
+    written += rig.shownSwing != shown;
+    last = now, shown = rig.shownSwing;
+    const double off = std::abs(now.theta - shown.theta) * (StockingRig::stringLength + reach) +
+                       std::abs(now.phi - shown.phi) * reach;
+    ASSERT_LE(off, 0.5 + 1e-9) << "tick " << k;
+  }
+  EXPECT_FALSE(o.isTicking());
+  EXPECT_LT(written, stepped * 3 / 4) << "stepped " << stepped;
+  EXPECT_EQ(rig.shownSwing, Swing::State{});
+  EXPECT_EQ(rig.body->affineTransform(), QTransform().rotateRadians(Swing::State{}.phi));
+  EXPECT_EQ(rig.container->affineTransform(), QTransform());
+}
+
 TEST_F(StockingsTest, ClicksAreTakenOnlyOverABodyAndDuringADrag) {
   hang(3);
   StockingsController& o = overlay();
