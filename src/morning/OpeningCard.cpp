@@ -60,6 +60,7 @@ QImage roundedCorners(const QImage& image, QSizeF bounds, double radius) {
 }
 
 constexpr double kCorner = 3;
+constexpr double kShadowBlur = 22, kShadowDrop = 12;
 
 }  // namespace
 
@@ -160,13 +161,21 @@ void OpeningCard::build(QSizeF screen, double screenScale) {
 
     rightPage_->setFrame(page);
     rightPage_->setContentsGravity(ContentsGravity::Resize);
-    rightPage_->setCornerRadius(3);
+    rightPage_->setCornerRadius(kCorner);
     rightPage_->setShadowColor(Qt::black);
     rightPage_->setShadowOpacity(0.45);
-    rightPage_->setShadowRadius(22);
-    rightPage_->setShadowOffset(QPointF(0, -12));
+    rightPage_->setShadowRadius(kShadowBlur);
+    rightPage_->setShadowOffset(QPointF(0, -kShadowDrop));
     QPainterPath outline;
-    outline.addRoundedRect(page, 3, 3);
+    outline.addRoundedRect(page, kCorner, kCorner);
+    // The opaque page always lies over the middle of its shadow, beyond the blur's reach from
+    // any edge that shows: left hollow, the magnified shadow skips it every frame.
+    const double hidden = 3.5 * kShadowBlur + kShadowDrop;
+    if (pw > 2 * hidden && ph > 2 * hidden) {
+      QPainterPath middle;
+      middle.addRect(page.adjusted(hidden, hidden, -hidden, -hidden));
+      outline = outline.subtracted(middle);
+    }
     rightPage_->setShadowPath(outline);
 
     pageShade_->setFrame(page);
