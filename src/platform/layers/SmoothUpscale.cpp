@@ -267,6 +267,31 @@ void blendColumns(const std::int16_t* mid, const Tap* tap, int count, std::uint3
 
 namespace {
 
+// The device pixels [first, second) whose taps both fall in the longest clear run of a
+// blended row `mid` (`n` pixels): they come out clear. Empty when the run is short.
+std::pair<int, int> clearSpan(const std::int16_t* mid, int n, const std::vector<Tap>& across) {
+  int best = 0, bestFrom = 0;
+  for (int x = 0; x < n;) {
+    const auto clear = [&](int at) {
+      return mid[4 * at] == 0 && mid[4 * at + 1] == 0 && mid[4 * at + 2] == 0 && mid[4 * at + 3] == 0;
+    };
+    if (!clear(x)) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < n && clear(end)) ++end;
+    if (end - x > best) best = end - x, bestFrom = x;
+    x = end;
+  }
+  if (best < 2) return {0, 0};
+  const int z0 = bestFrom, z1 = bestFrom + best - 1;
+  const auto from = std::partition_point(across.begin(), across.end(), [&](const Tap& t) { return t.first < z0; });
+  const auto to = std::partition_point(from, across.end(), [&](const Tap& t) { return t.second <= z1; });
+  if (to - from < 16) return {0, 0};
+  return {int(from - across.begin()), int(to - across.begin())};
+}
+
 // Scales each row r of `target` up into where(r), then calls done(r, pixels, laid); for a
 // row with nothing in it, done(r, nullptr, {}) alone. With lay(r) giving a frame's row,
 // the pixels [laid.first, laid.second) were laid over it already, not written to where(r).
@@ -284,6 +309,7 @@ void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, con
   for (Tap& t : across) t.first -= from, t.second -= from;
   const Fours four = fours(across);
   std::vector<std::int16_t> mid(size_t(4 * (to - from)));
+  std::pair<int, int> skip(0, 0);
   // Rows with nothing in them (soft light leaves many) give rows with nothing in them.
   std::vector<bool> clear(size_t(src.height()));
   for (int y = 0; y < src.height(); ++y) {
@@ -298,13 +324,24 @@ void upscaleRows(const QImage& source, QPointF origin, double sx, double sy, con
     }
     const auto* a = reinterpret_cast<const std::uint32_t*>(src.constScanLine(t.first));
     const auto* b = reinterpret_cast<const std::uint32_t*>(src.constScanLine(t.second));
-    // Rows sharing their source rows and weight (most of them, magnified) share the blend.
-    if (r == 0 || t.first != down[size_t(r - 1)].first || t.second != down[size_t(r - 1)].second ||
-        t.weight != down[size_t(r - 1)].weight)
-      blendRows(a, b, from, to, t.weight, mid.data());
     std::uint32_t* out = where(r);
     const Lay laid = lay(r);
-    blendColumns(mid.data(), across.data(), target.width(), out, four, laid);
+    // Rows sharing their source rows and weight (most of them, magnified) share the blend.
+    if (r == 0 || t.first != down[size_t(r - 1)].first || t.second != down[size_t(r - 1)].second ||
+        t.weight != down[size_t(r - 1)].weight) {
+      blendRows(a, b, from, to, t.weight, mid.data());
+      // Laid over a frame, a long clear middle (a hollow shadow's) is not worked out pixel by
+      // pixel: it would lay nothing. (The four-pixel path skips clear pairs itself.)
+      skip = laid.dst && four.blocks == 0 ? clearSpan(mid.data(), to - from, across) : std::pair(0, 0);
+    }
+    if (skip.second > skip.first) {
+      blendColumns(mid.data(), across.data(), skip.first, out, four, laid);
+      std::fill(out + skip.first, out + skip.second, 0u);
+      blendColumns(mid.data(), across.data() + skip.second, target.width() - skip.second, out + skip.second, four,
+                   laid);
+    } else {
+      blendColumns(mid.data(), across.data(), target.width(), out, four, laid);
+    }
 #ifdef __SSE2__
     const bool fused = laid.dst && four.blocks > 0;
 #else

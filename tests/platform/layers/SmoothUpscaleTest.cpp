@@ -115,7 +115,7 @@ TEST(SmoothUpscale, OverAFrameAsThePainterCompositesIt) {
 // Magnified four times, the light is laid over the frame as it is scaled (clear runs left
 // out): the same pixels, to the bit, as scaling it into a bitmap and laying that at its
 // own size, at full and part opacity, whole and in a part with edges on the general path.
-TEST(SmoothUpscale, FourTimesLaidOverAsScaledThenLaid) {
+TEST(SmoothUpscale, MagnifiedLaidOverAsScaledThenLaid) {
   QImage source = softPicture(24, 10);
   for (int y = 0; y < source.height(); ++y)  // clear runs in the lit rows too
     for (int x = 6; x < 15; ++x) source.setPixel(x, y, 0);
@@ -123,16 +123,19 @@ TEST(SmoothUpscale, FourTimesLaidOverAsScaledThenLaid) {
   for (int y = 0; y < base.height(); ++y)
     for (int x = 0; x < base.width(); ++x)
       base.setPixel(x, y, qPremultiply(qRgba(20 + 2 * x, 200 - 4 * y, 90, 40 + 4 * y)));
-  for (const QRect target : {QRect(0, 0, 96, 40), QRect(5, 3, 77, 33)})
-    for (const double opacity : {1.0, 0.7}) {
-      QImage scaled(target.size(), QImage::Format_ARGB32_Premultiplied);
-      smoothUpscale(source, QPointF(0, 0), 4, 4, target, scaled);
-      QImage expected = base.copy();
-      smoothUpscaleOver(scaled, QPointF(target.topLeft()), 1, 1, target, expected, opacity);
-      QImage ours = base.copy();
-      smoothUpscaleOver(source, QPointF(0, 0), 4, 4, target, ours, opacity);
-      EXPECT_EQ(ours, expected) << target.x() << " " << opacity;
-    }
+  // Four times takes the four-pixel path; eight and 5.5 times the general one, which leaves
+  // the clear middle out.
+  for (const double k : {4.0, 8.0, 5.5})
+    for (const QRect target : {QRect(0, 0, 96, 40), QRect(5, 3, 77, 33)})
+      for (const double opacity : {1.0, 0.7}) {
+        QImage scaled(target.size(), QImage::Format_ARGB32_Premultiplied);
+        smoothUpscale(source, QPointF(0, 0), k, k, target, scaled);
+        QImage expected = base.copy();
+        smoothUpscaleOver(scaled, QPointF(target.topLeft()), 1, 1, target, expected, opacity);
+        QImage ours = base.copy();
+        smoothUpscaleOver(source, QPointF(0, 0), k, k, target, ours, opacity);
+        EXPECT_EQ(ours, expected) << k << " " << target.x() << " " << opacity;
+      }
 }
 
 // A layer drawn small and magnified on a host looks as the painter's own scaling drew it.
