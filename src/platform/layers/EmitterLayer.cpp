@@ -255,7 +255,6 @@ void EmitterLayer::advance(const EmitterLayer& p, double t) const {
   extentAt_ = t;
   // Where the particles are now, for repainting.
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  particleAreas_.clear();
   for (const auto& q : particles_) {
     const double age = t - q.born;
     const double x = q.x + q.vx * age + 0.5 * q.ax * age * age;
@@ -264,7 +263,6 @@ void EmitterLayer::advance(const EmitterLayer& p, double t) const {
     const double r =
         0.75 * s * std::max(q.cell->contents.width(), q.cell->contents.height()) / q.cell->contentsScale + 1;
     x0 = std::min(x0, x - r), y0 = std::min(y0, y - r), x1 = std::max(x1, x + r), y1 = std::max(y1, y + r);
-    particleAreas_.emplace_back(x - r, y - r, 2 * r, 2 * r);
   }
   particleExtent_ = particles_.empty() ? QRectF() : QRectF(x0, y0, x1 - x0, y1 - y0);
 }

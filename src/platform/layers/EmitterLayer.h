@@ -70,8 +70,6 @@ class EmitterLayer : public Layer {
   // Runs the simulation up to `layerTime`; the renderer calls it each frame.
   void advance(const EmitterLayer& presentation, double layerTime) const;
   std::size_t particleCount() const { return particles_.size(); }
-  // Where each particle reaches now, in the layer's coordinates.
-  const std::vector<QRectF>& particleAreas() const { return particleAreas_; }
 
  protected:
   EmitterLayer() = default;
@@ -117,11 +115,6 @@ class EmitterLayer : public Layer {
   mutable double simulatedTo_ = std::numeric_limits<double>::quiet_NaN();
   mutable QPointF lastOrigin_;
   mutable QRectF particleExtent_;
-  mutable std::vector<QRectF> particleAreas_;
-  // Where a host last painted each particle (device pixels), while it repaints them one by one.
-  friend class LayerHost;
-  mutable std::vector<QRectF> paintedParticles_;
-  mutable bool particlesPainted_ = false;
   mutable double extentAt_ = std::numeric_limits<double>::quiet_NaN();
   mutable std::map<std::pair<const EmitterCell*, std::uint32_t>, QImage> tints_;
   mutable std::unordered_map<std::uint64_t, QImage> sprites_;

@@ -14,7 +14,6 @@
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/layers/Backing.h"
-#include "platform/layers/EmitterLayer.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRenderer.h"
 #include "platform/layers/ReplicatorLayer.h"
@@ -325,31 +324,10 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
     out.changed = self;
     timed = true;  // what lies hidden below was not looked at
   }
-  // Particles scattered along a trail repaint each one's area before and now, not the box
-  // about them all, most of which stays clear.
-  const auto* emitter = l.isLive() ? dynamic_cast<const EmitterLayer*>(&l) : nullptr;
-  const bool scattered = emitter && record && !p.hidden_ && l.sublayers_.empty() && !l.mask_ &&
-                         p.contents_.isNull() && p.backgroundColor_.alpha() == 0 &&
-                         (p.borderWidth_ <= 0 || p.borderColor_.alpha() == 0) &&
-                         !(p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) && p.filters_.empty();
   if (record && self) {
-    if (scattered && emitter->particlesPainted_) {
-      for (const QRectF& r : emitter->paintedParticles_) damage(r);
-    } else {
-      damage(l.lastDeviceRect_);
-    }
-    if (scattered) {
-      emitter->paintedParticles_.clear();
-      for (const QRectF& a : emitter->particleAreas()) {
-        emitter->paintedParticles_.push_back(LayerRenderer::mapRect(l.drawnWorld_, a));
-        damage(emitter->paintedParticles_.back());
-      }
-    } else if (out.rect != l.lastDeviceRect_) {
-      damage(out.rect);
-    }
+    damage(l.lastDeviceRect_);
+    if (out.rect != l.lastDeviceRect_) damage(out.rect);
   }
-  if (emitter && (record && self ? !scattered : !record)) emitter->particlesPainted_ = false;
-  else if (scattered && self) emitter->particlesPainted_ = true;
   m.lastDeviceRect_ = out.rect;
   m.seenVersion_ = l.version_;
   m.seenTime_ = t;

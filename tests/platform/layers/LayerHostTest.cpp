@@ -17,7 +17,6 @@
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/RunLoop.h"
-#include "platform/layers/EmitterLayer.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/LayerRenderer.h"
@@ -280,59 +279,6 @@ TEST_F(LayerHostTest, SublayersComingAndGoingAndARedrawnPathRepaintOnlyAboutThem
     EXPECT_LT(host.lastPaintedArea(), 800 * 200 / 10) << "frame " << frame;
   }
   EXPECT_LE(worstDifference(host, *root), 2);
-}
-
-// A trail of sparkles left along a wide panel repaints about each sparkle, not the box about
-// them all, and stays what a fresh drawing makes, also while the emitter itself moves and
-// once it is hidden and shown again.
-TEST_F(LayerHostTest, ScatteredParticlesRepaintAboutEachAndLeaveNothingBehind) {
-  LayerHost host({800, 300}, 1);
-  auto root = canvas(800, 300);
-  auto trail = EmitterLayer::make();
-  trail->setFrame({0, 0, 800, 300});
-  auto cell = EmitterCell::make();
-  QImage spark(16, 16, QImage::Format_ARGB32_Premultiplied);
-  spark.fill(QColor(250, 220, 120));
-  cell->contents = spark;
-  cell->birthRate = 30;
-  cell->lifetime = 1.5;
-  cell->velocity = 10;
-  cell->emissionRange = M_PI;
-  cell->yAcceleration = -10;
-  cell->spin = 2;
-  cell->scaleSpeed = -0.2;
-  trail->setEmitterCells({cell});
-  trail->setSeed(7);
-  auto along = BasicAnimation::make("emitterPosition");
-  along->fromValue = QPointF(20, 280);
-  along->toValue = QPointF(780, 20);
-  along->duration = 2;
-  trail->addAnimation(along, "along");
-  root->addSublayer(trail);
-  host.setRootLayer(root);
-  host.update();
-  long long painted = 0, boxes = 0;
-  for (int frame = 0; frame < 75; ++frame) {
-    if (frame == 40) {
-      auto drift = BasicAnimation::make("position.y");
-      drift->fromValue = 150.0;
-      drift->toValue = 130.0;
-      drift->duration = 0.5;
-      trail->addAnimation(drift, "drift");
-    }
-    if (frame == 60) trail->setHidden(true);
-    if (frame == 62) trail->setHidden(false);
-    RunLoop::advance(1.0 / 25);
-    host.update();
-    ASSERT_LE(worstDifference(host, *root), 2) << "frame " << frame;
-    if (frame >= 25 && frame < 40) {
-      painted += host.lastPaintedArea();
-      QRectF all;
-      for (const QRectF& a : trail->particleAreas()) all |= a;
-      boxes += (long long)(all.width() * all.height());
-    }
-  }
-  EXPECT_LT(painted, boxes / 2);
 }
 
 // A group laid over the whole panel reaches only as far as what it draws: hiding it repaints
