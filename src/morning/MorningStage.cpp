@@ -283,6 +283,10 @@ void MorningStage::layOutGreeting(QSizeF screen, double scale, const QString& gr
     greeting_->setFont(script);
     greeting_->setFontSize(layerSize(script));
     greeting_->setContentsScale(scale);
+    // Text and glow made once, at the size they come to rest at: the settle then scales the
+    // one picture, and never draws the words and blurs the glow again as it nears its end.
+    greeting_->setShouldRasterize(true);
+    greeting_->setRasterizationScale(scale);
     greeting_->setForegroundColor(rgb(0.97, 0.86, 0.58));
     greeting_->setShadowColor(rgb(1, 0.8, 0.4));
     greeting_->setShadowOpacity(0.45);
