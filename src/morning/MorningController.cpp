@@ -209,6 +209,8 @@ void MorningController::begin() {
     return;
   }
   if (store_.opened().contains(Day::santa)) store_.santaFlights.set(store_.santaFlights() + 1);
+  later(Times::greet - 0.4, [this] { stage_->drawGreetingWords(); });
+  later(Times::greet - 0.2, [this] { stage_->drawGreetingGlow(); });
   later(Times::greet, &MorningController::greet);
   for (int i = 0; i < 4; ++i) {
     const double at = MorningStage::sky[i].at;

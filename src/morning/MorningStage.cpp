@@ -223,11 +223,20 @@ MorningStage::MorningStage() {
       root_->addSublayer(climbers_[i]);
       root_->addSublayer(bursts_[i]);
     }
-    greeting_ = TextLayer::make();
+    greeting_ = Layer::make();
+    greetingGlow_ = Layer::make();
+    greetingText_ = TextLayer::make();
     namesLine_ = TextLayer::make();
-    for (const auto& t : {greeting_, namesLine_}) {
+    for (const auto& t : {greetingText_, namesLine_}) {
       t->setAlignmentMode(TextAlignment::Center);
       t->setTruncationMode(TruncationMode::End);
+    }
+    // The glow and words kept as one picture on a layer of their own: the greeting's settle
+    // and fades change nothing it holds, so the picture is made once.
+    greetingGlow_->setShouldRasterize(true);
+    greetingGlow_->addSublayer(greetingText_);
+    greeting_->addSublayer(greetingGlow_);
+    for (const auto& t : {greeting_, std::shared_ptr<Layer>(namesLine_)}) {
       t->setOpacity(0);
       root_->addSublayer(t);
     }
@@ -278,21 +287,23 @@ void MorningStage::layOutGreeting(QSizeF screen, double scale, const QString& gr
     root_->setFrame(QRectF(0, 0, w, h));
     const double f = greetingSize(greeting, w, h);
     const QFont script = Fonts::script(f);
+    scale_ = scale;
+    const QRectF box(0, 0, 0.9 * w, 1.5 * f);
+    greetingText_->setString(greeting);
+    greetingText_->setFont(script);
+    greetingText_->setFontSize(layerSize(script));
+    greetingText_->setContentsScale(scale);
+    greetingText_->setForegroundColor(rgb(0.97, 0.86, 0.58));
+    greetingText_->setFrame(box);
+    greetingGlow_->setFrame(box);
+    greetingGlow_->setShadowColor(rgb(1, 0.8, 0.4));
+    greetingGlow_->setShadowOpacity(0.45);
+    greetingGlow_->setShadowRadius(14);
+    greetingGlow_->setShadowOffset(QPointF(0, 0));
+    // Made at the size it comes to rest at: the settle scales the one picture.
+    greetingGlow_->setRasterizationScale(scale);
     greeting_->removeAllAnimations();
-    greeting_->setString(greeting);
-    greeting_->setFont(script);
-    greeting_->setFontSize(layerSize(script));
-    greeting_->setContentsScale(scale);
-    // Text and glow made once, at the size they come to rest at: the settle then scales the
-    // one picture, and never draws the words and blurs the glow again as it nears its end.
-    greeting_->setShouldRasterize(true);
-    greeting_->setRasterizationScale(scale);
-    greeting_->setForegroundColor(rgb(0.97, 0.86, 0.58));
-    greeting_->setShadowColor(rgb(1, 0.8, 0.4));
-    greeting_->setShadowOpacity(0.45);
-    greeting_->setShadowRadius(14);
-    greeting_->setShadowOffset(QPointF(0, 0));
-    greeting_->setBounds(QRectF(0, 0, 0.9 * w, 1.5 * f));
+    greeting_->setBounds(box);
     greeting_->setPosition(QPointF(0.5 * w, 0.55 * h + 0.2 * f));
     greeting_->setTransform(Transform3D::identity());
     greeting_->setOpacity(still ? 1 : 0);
@@ -322,6 +333,18 @@ void MorningStage::layOutGreeting(QSizeF screen, double scale, const QString& gr
     }
   });
 }
+
+// Drawn onto a single pixel: what is kept is the layers' own pictures, made on the way.
+static void drawAhead(const Layer& layer, double scale) {
+  QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+  pixel.fill(Qt::transparent);
+  QPainter painter(&pixel);
+  renderLayer(layer, painter, scale, layer.bounds().height());
+}
+
+void MorningStage::drawGreetingWords() { drawAhead(*greetingText_, scale_); }
+
+void MorningStage::drawGreetingGlow() { drawAhead(*greetingGlow_, scale_); }
 
 void MorningStage::greet() {
   greeting_->addAnimation(basic("transform.scale", 1.04, 1.0, 1.6, MediaTimingFunction::easeOut()), "settle");

@@ -70,11 +70,16 @@ class MorningStage {
   // Stage ----------------------------------------------------------------------------
   const std::shared_ptr<Layer>& root() const { return root_; }
   const std::array<std::shared_ptr<EmitterLayer>, 4>& bursts() const { return bursts_; }
-  const std::shared_ptr<TextLayer>& greeting() const { return greeting_; }
+  // The greeting as it shows: it settles and fades; its words and glow are drawn inside.
+  const std::shared_ptr<Layer>& greeting() const { return greeting_; }
   const std::shared_ptr<TextLayer>& namesLine() const { return namesLine_; }
   // Places the greeting, the names and the fireworks for a screen; `scale` is the
   // screen's backing scale; `still` shows the texts at once (reduced motion).
   void layOutGreeting(QSizeF screen, double scale, const QString& greeting, const QString& names, bool still);
+  // The greeting's words, then its glow, drawn ahead of showing (each a frame's work at a
+  // large size), in quiet frames before `greet`.
+  void drawGreetingWords();
+  void drawGreetingGlow();
   void greet();
   void showNames();
   void fadeTexts(double seconds);
@@ -108,7 +113,9 @@ class MorningStage {
   std::shared_ptr<Layer> root_;
   std::array<std::shared_ptr<Layer>, 4> climbers_;
   std::array<std::shared_ptr<EmitterLayer>, 4> bursts_;
-  std::shared_ptr<TextLayer> greeting_, namesLine_;
+  std::shared_ptr<Layer> greeting_, greetingGlow_;
+  std::shared_ptr<TextLayer> greetingText_, namesLine_;
+  double scale_ = 1;
   std::shared_ptr<Layer> envelope_, envelopeBack_, envelopeCard_, envelopeSeal_;
   std::shared_ptr<ShapeLayer> envelopeLining_, envelopePocket_, envelopeFlap_;
   std::shared_ptr<TextLayer> sealNumber_, addressLine_;
