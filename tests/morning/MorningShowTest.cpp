@@ -1,6 +1,7 @@
 // The Christmas-morning show's timetable, its flags and panels, on virtual time over a
 // desktop of fakes.
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <cmath>
 
@@ -446,6 +447,38 @@ TEST(MorningStage, TheStarFieldIsDrawnAtTheScreensPixels) {
       }
   EXPECT_GT(lit, 10);
   EXPECT_GE(same, lit * 9 / 10);
+}
+
+// A layer that counts its drawings.
+class CountingLayer : public Layer {
+ public:
+  static std::shared_ptr<CountingLayer> make() { return std::shared_ptr<CountingLayer>(new CountingLayer()); }
+  mutable int draws = 0;
+
+ protected:
+  CountingLayer() = default;
+  std::shared_ptr<Layer> makeEmpty() const override { return std::shared_ptr<Layer>(new CountingLayer()); }
+  bool drawsContent() const override { return true; }
+  void drawContent(QPainter& q, const Layer& p, double, double, bool) const override {
+    ++draws;
+    q.fillRect(p.bounds(), Qt::white);
+  }
+};
+
+// The greeting's words and glow are large pictures: drawn before it shows, then never again
+// while it fades in and settles.
+TEST_F(MorningShowTest, TheGreetingIsDrawnAheadAndNotAgainAsItShowsAndSettles) {
+  playTo(0);
+  const auto& glow = show->stage().greeting()->sublayers().front();
+  auto mark = CountingLayer::make();
+  mark->setFrame({0, 0, 10, 10});
+  glow->addSublayer(mark);
+  RunLoop::advance(Times::greet - 0.05);
+  EXPECT_GT(mark->draws, 0);
+  const int ahead = mark->draws;
+  RunLoop::advance(Times::names - Times::greet + 1.5);  // shown, settled, the names in
+  EXPECT_GT(show->stage().greeting()->opacity(), 0);
+  EXPECT_EQ(mark->draws, ahead);
 }
 
 }  // namespace
