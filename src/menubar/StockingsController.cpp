@@ -368,6 +368,14 @@ void StockingsController::setClickable(std::vector<QRect> area) {
   panel_->window().setInputRegion(clickArea_);
 }
 
+bool StockingsController::takesClick(QPointF local) const {
+  const QRectF frame = panel_->frame();
+  const QPointF at(local.x(), frame.y() + frame.height() - displayFrame_.y() - local.y());
+  return std::any_of(clickArea_.begin(), clickArea_.end(), [&](const QRect& r) {
+    return at.x() >= r.x() && at.x() < r.x() + r.width() && at.y() >= r.y() && at.y() < r.y() + r.height();
+  });
+}
+
 void StockingsController::tick() {
   const double now = Clock::media();
   double dt = now - lastTick_;
@@ -387,26 +395,6 @@ void StockingsController::tick() {
     return false;
   };
 
-  // Clicks are taken only over the body under the pointer (the whole band while dragging),
-  // in y-down points of the panel, snapped to 8 points so a swing seldom reshapes it.
-  const QRectF frame = panel_->frame();
-  const double top = frame.y() + frame.height() - displayFrame_.y();
-  std::vector<QRect> area;
-  if (dragging_) {
-    area.push_back(QRect(0, 0, int(std::ceil(frame.width())), int(std::ceil(frame.height()))));
-  } else if (const StockingRig* over = within(1, 0) ? stocking(local) : nullptr) {
-    const double s = over->side;
-    QRectF box;
-    for (QPointF corner : {QPointF(0.28, 0.13), QPointF(0.86, 0.13), QPointF(0.28, 0.98), QPointF(0.86, 0.98)}) {
-      const QPointF p = over->body->convertPointTo(corner * s, root_.get());
-      box = box.isNull() ? QRectF(p, QSizeF(0.001, 0.001)) : box.united(QRectF(p, QSizeF(0.001, 0.001)));
-    }
-    const int x0 = int(std::floor(box.left() / 8)) * 8, x1 = int(std::ceil(box.right() / 8)) * 8;
-    const int y0 = int(std::floor((top - box.bottom()) / 8)) * 8, y1 = int(std::ceil((top - box.top()) / 8)) * 8;
-    area.push_back(QRect(x0, y0, x1 - x0, y1 - y0));
-  }
-  setClickable(std::move(area));
-
   bool moved = false;
   Transaction::withoutActions([&] {
     for (const auto& rig : stockingRigs_) {
@@ -420,8 +408,40 @@ void StockingsController::tick() {
     }
   });
 
+  // Clicks are taken over the body under the pointer as it now shows (the whole band while
+  // dragging). The server sends a press by the area alone, and a press comes where the
+  // pointer is: the area is set anew only when it holds the pointer and should not, or
+  // should and does not, so a stocking swinging under a still pointer, or a pointer crossing
+  // the row, seldom reshapes it. Set, it is the body's box in y-down points of the panel,
+  // snapped to 8 points.
+  const QRectF frame = panel_->frame();
+  const double top = frame.y() + frame.height() - displayFrame_.y();
+  const QRect band(0, 0, int(std::ceil(frame.width())), int(std::ceil(frame.height())));
+  const bool holds = takesClick(local), dropped = !dragging_ && clickArea_ == std::vector<QRect>{band};
+  const StockingRig* over = !dragging_ && within(1, 0) ? stocking(local) : nullptr;
+  if (dragging_) {
+    setClickable({band});
+  } else if (over && (!holds || dropped)) {
+    const double s = over->side;
+    QRectF box;
+    for (QPointF corner : {QPointF(0.28, 0.13), QPointF(0.86, 0.13), QPointF(0.28, 0.98), QPointF(0.86, 0.98)}) {
+      const QPointF p = over->body->convertPointTo(corner * s, root_.get());
+      box = box.isNull() ? QRectF(p, QSizeF(0.001, 0.001)) : box.united(QRectF(p, QSizeF(0.001, 0.001)));
+    }
+    const int x0 = int(std::floor(box.left() / 8)) * 8, x1 = int(std::ceil(box.right() / 8)) * 8;
+    const int y0 = int(std::floor((top - box.bottom()) / 8)) * 8, y1 = int(std::ceil((top - box.top()) / 8)) * 8;
+    setClickable({QRect(x0, y0, x1 - x0, y1 - y0)});
+  } else if (!over && (holds || dropped)) {
+    setClickable({});
+  }
+
   ticker_->note(moved || dragging_);
-  if (!ticker_->isFast()) rest();
+  if (!ticker_->isFast()) {
+    // Resting, nothing checks the area until the pointer comes back: none is left where no
+    // stocking is under it.
+    if (!over && !dragging_) setClickable({});
+    rest();
+  }
 }
 
 }  // namespace bk

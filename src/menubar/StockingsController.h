@@ -87,6 +87,8 @@ class StockingsController : public Decoration {
   // Where the panel takes clicks now (y-down points of the panel); empty: nowhere.
   const std::vector<QRect>& clickArea() const { return clickArea_; }
   bool isClickThrough() const { return clickArea_.empty(); }
+  // Whether a press at a local point reaches the panel rather than what lies below.
+  bool takesClick(QPointF local) const;
 
  private:
   void fit();

@@ -220,10 +220,10 @@ TEST_F(StockingsTest, ClicksAreTakenOnlyOverABodyAndDuringADrag) {
   EXPECT_EQ(o.panel()->window().inputRegion(), o.clickArea());
   // The area covers the body under the pointer, not the whole band.
   EXPECT_LT(o.clickArea()[0].width(), 110);
-  // The string above the body and the gap between stockings let clicks through.
+  // The string above the body lets clicks through.
   events.pointerAt = QPointF(o.rigs()[0]->hook.x(), 871 - 8);
   run(0.1);
-  EXPECT_TRUE(o.isClickThrough());
+  EXPECT_FALSE(o.takesClick(events.pointerAt));
   events.pointerAt = onBody(0, 0);
   run(0.1);
   o.beginDrag(events.pointerAt);
@@ -236,6 +236,53 @@ TEST_F(StockingsTest, ClicksAreTakenOnlyOverABodyAndDuringADrag) {
   run(0.1);
   EXPECT_TRUE(o.isClickThrough());
   EXPECT_EQ(o.panel()->window().inputRegion(), std::vector<QRect>{});
+}
+
+// The server sends a press by the input area alone: as the pointer sweeps the row to and fro
+// and the stockings swing under it, a press at the pointer reaches a stocking exactly when
+// one is under it, and the area is not set again while that answer holds.
+TEST_F(StockingsTest, APressReachesAStockingWhileItSwingsAndFallsThroughBesideIt) {
+  hang(4, StockingSize::small);
+  StockingsController& o = overlay();
+  o.refresh();
+  run(0.5);
+  const double y = o.rigs()[0]->centre({}).y();
+  const double from = o.rigs().front()->hook.x() - 80, to = o.rigs().back()->hook.x() + 80;
+  int ticks = 0, over = 0, crossings = 0, reshaped = 0;
+  bool wasOver = false;
+  std::vector<QRect> area = o.clickArea();
+  for (int pass = 0; pass < 6; ++pass) {
+    for (double x = from; x <= to; x += 9) {
+      events.pointerAt = {pass % 2 ? to - (x - from) : x, y + 6 * std::sin(x / 30)};
+      RunLoop::advance(1.0 / 60);
+      const bool under = o.stocking(events.pointerAt) != nullptr;
+      ASSERT_EQ(o.takesClick(events.pointerAt), under) << "pass " << pass << " at " << events.pointerAt.x();
+      ++ticks;
+      over += under;
+      crossings += under != wasOver;
+      wasOver = under;
+      reshaped += o.clickArea() != area;
+      area = o.clickArea();
+    }
+  }
+  EXPECT_GT(over, ticks / 5);
+  EXPECT_GT(std::abs(o.swingStates().at(o.rigs()[1]->id).omega) + std::abs(o.swingStates().at(o.rigs()[1]->id).theta), 0.05);
+  // At most once as the pointer comes onto a body or leaves it, never as a body swings.
+  EXPECT_LE(reshaped, crossings) << crossings << " crossings";
+  // A pointer held on a body while it swings keeps the area as it is.
+  events.pointerAt = onBody(0, 1);
+  RunLoop::advance(1.0 / 60);
+  ASSERT_TRUE(o.takesClick(events.pointerAt));
+  area = o.clickArea();
+  for (int k = 0; k < 20 && o.stocking(events.pointerAt); ++k) {
+    RunLoop::advance(1.0 / 60);
+    EXPECT_EQ(o.clickArea(), area) << k;
+  }
+  // Resting with the pointer in the clear leaves no area anywhere.
+  events.pointerAt = {100, 860};
+  run(30);
+  EXPECT_FALSE(o.isTicking());
+  EXPECT_TRUE(o.isClickThrough());
 }
 
 TEST_F(StockingsTest, ADragClampsAtBothEdgesAndTheDropSavesItsPlaceForEveryDisplay) {
