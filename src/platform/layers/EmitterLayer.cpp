@@ -253,18 +253,21 @@ void EmitterLayer::advance(const EmitterLayer& p, double t) const {
   }
   if (t == extentAt_) return;
   extentAt_ = t;
-  // Where the particles are now, for repainting.
+  // Where the particles that draw are now, for repainting: one faded out or shrunk away
+  // before its lifetime ends draws nothing (see drawContent) and needs no repaint where it
+  // drifts on. A trail's oldest sparkles, sunk furthest behind, are often so.
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (const auto& q : particles_) {
     const double age = t - q.born;
+    const double s = q.scale + q.scaleSpeed * age;
+    if (std::clamp(q.a + q.da * float(age), 0.f, 1.f) <= 0.002f || s <= 0) continue;
     const double x = q.x + q.vx * age + 0.5 * q.ax * age * age;
     const double y = q.y + q.vy * age + 0.5 * q.ay * age * age;
-    const double s = std::abs(q.scale + q.scaleSpeed * age);
     const double r =
         0.75 * s * std::max(q.cell->contents.width(), q.cell->contents.height()) / q.cell->contentsScale + 1;
     x0 = std::min(x0, x - r), y0 = std::min(y0, y - r), x1 = std::max(x1, x + r), y1 = std::max(y1, y + r);
   }
-  particleExtent_ = particles_.empty() ? QRectF() : QRectF(x0, y0, x1 - x0, y1 - y0);
+  particleExtent_ = x1 < x0 ? QRectF() : QRectF(x0, y0, x1 - x0, y1 - y0);
 }
 
 QRectF EmitterLayer::contentExtent(const Layer&) const { return particleExtent_; }

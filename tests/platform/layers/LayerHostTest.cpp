@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/RunLoop.h"
+#include "platform/layers/EmitterLayer.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/LayerRenderer.h"
@@ -244,6 +245,43 @@ TEST_F(LayerHostTest, ARepeatingDotRepaintsOnlyAboutItself) {
   EXPECT_TRUE(host.activity().repeating);
   EXPECT_FALSE(host.activity().moving);
   EXPECT_LE(worstDifference(host, *root), 2);
+}
+
+// A particle faded out before its lifetime ends draws nothing: a trail repaints only about
+// those that still show, and nothing once all have faded, alive or not.
+TEST_F(LayerHostTest, ParticlesFadedOutBeforeTheirLifetimeEndsRepaintNothing) {
+  LayerHost host({200, 100}, 1);
+  auto root = canvas(200, 100);
+  auto e = EmitterLayer::make();
+  e->setFrame({0, 0, 200, 100});
+  e->setEmitterPosition({20, 50});
+  auto c = EmitterCell::make();
+  c->contents = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
+  c->contents.fill(Qt::white);
+  c->birthRate = 20, c->lifetime = 3, c->alphaSpeed = -1;
+  e->setEmitterCells({c});
+  root->addSublayer(e);
+  host.setRootLayer(root);
+  host.update();
+  auto frames = [&](double seconds, const std::function<void(const QRegion&)>& check) {
+    for (double t = 0; t < seconds; t += 1.0 / 30) {
+      RunLoop::advance(1.0 / 30);
+      check(host.update());
+      ASSERT_LE(worstDifference(host, *root), 2);
+    }
+  };
+  // Born at 20 for half a second (faded a second later), then at 150.
+  frames(0.5, [](const QRegion&) {});
+  e->setBirthRate(0);
+  frames(0.6, [](const QRegion&) {});
+  e->setEmitterPosition({150, 50});
+  e->setBirthRate(1);
+  frames(0.4, [](const QRegion&) {});
+  frames(0.3, [](const QRegion& painted) { EXPECT_GT(painted.boundingRect().left(), 100) << painted.boundingRect().left(); });
+  e->setBirthRate(0);
+  frames(1.05, [](const QRegion&) {});
+  ASSERT_GT(e->particleCount(), 10u);
+  frames(0.3, [](const QRegion& painted) { EXPECT_TRUE(painted.isEmpty()) << painted.boundingRect().width(); });
 }
 
 // Puffs come and go on a wide panel, a rope is redrawn along it: each frame repaints about
