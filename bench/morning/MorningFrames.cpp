@@ -5,7 +5,8 @@
 // show still costs once it has ended.
 //   bench_morning_frames [shots folder]
 //   bench_morning_frames --frames folder
-// BK_SLOW_FRAME=<ms> in the environment lists each frame longer than that (wall time).
+// BK_SLOW_FRAME=<ms> in the environment lists each frame longer than that (wall time);
+// BK_SCALE=2 plays it on a screen of 2 pixels a point (pictures and backing at 2x).
 // With a folder it also writes the stage and veil over a plain desktop at the greeting,
 // the envelope opening, the card mid-flight, the open card with its door open and the end,
 // at scale 1 and 2, to look at. With --frames it only plays the show at 1600 by 1000 and
@@ -22,6 +23,7 @@
 
 #include "morning/MorningController.h"
 #include "morning/MorningStage.h"
+#include "morning/OpeningCard.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
@@ -131,6 +133,12 @@ struct Sheets {
   }
 };
 
+// The screen's pixels a point (BK_SCALE, 1 unless set).
+double screenScale() {
+  const double scale = qEnvironmentVariable("BK_SCALE").toDouble();
+  return scale > 0 ? scale : 1;
+}
+
 void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
   Clock::useVirtual(Date{1.7666e9}, "UTC");
   RunLoop::reset();
@@ -140,7 +148,8 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
   Screens::install(&screens);
   Events::install(&events);
   WindowSource::install(&windows);
-  screens.set({Screen{"main", QRectF(QPointF(0, 0), size), QRectF(0, 0, size.width(), size.height() - 28), 1, 0}});
+  screens.set({Screen{"main", QRectF(QPointF(0, 0), size), QRectF(0, 0, size.width(), size.height() - 28),
+                      screenScale(), 0}});
   events.pointerAt = QPointF(size.width() / 2, size.height() / 2);
   auto defaults = Defaults::inMemory();
   {
@@ -159,6 +168,7 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
     double t = -startAt;
     bool closed = false;
     double veilFirst = -1;  // the frame in which the veil came up
+    double facesIn = 1e9;   // when the card's last face (its room) was in
     const double slowOver = qEnvironmentVariableIntValue("BK_SLOW_FRAME");
     while (show.playing()) {
       const double before = cpuMs(), wallBefore = wallMs();
@@ -166,6 +176,7 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
       const double cpu = cpuMs() - before, wall = wallMs() - wallBefore;
       t += frame;
       if (veilFirst < 0 && show.veilPanel() && show.veilPanel()->isVisible()) veilFirst = cpu;
+      if (facesIn > t && show.veilPanel() && !show.card().room()->contents().isNull()) facesIn = t;
       if (sheets) sheets->take(show, size, t);
       auto& s = steps[closed ? "a show fades away" : stepAt(t)];
       s.frames++;
@@ -189,7 +200,7 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
         closed = true;
       }
     }
-    std::printf("\n%gx%g, one frame every %.1f ms:\n", size.width(), size.height(), frame * 1e3);
+    std::printf("\n%gx%g at %gx, one frame every %.1f ms:\n", size.width(), size.height(), screenScale(), frame * 1e3);
     std::printf("  %-26s %7s %12s %11s %12s\n", "step", "frames", "mean CPU ms", "max CPU ms", "max wall ms");
     double longest = 0;
     for (const auto& [name, s] : steps) {
@@ -198,6 +209,8 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
     }
     std::printf("  longest frame %.2f ms of wall time (aim: within 33 ms)\n", longest);
     std::printf("  the veil's first frame %.2f ms of CPU time (aim: within 50 ms)\n", veilFirst);
+    std::printf("  the card's faces all in at %.2f s (needed at %.2f s)\n", facesIn,
+                MorningController::Times::envelopeIn);
     const double before = cpuMs();
     RunLoop::advance(5);
     std::printf("  after the end: %zu steps queued, 5 s cost %.2f ms\n", RunLoop::pending(), cpuMs() - before);
@@ -211,8 +224,15 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The art store reads the @2x pictures on screens of a higher density, as in the application.
+  if (screenScale() != 1) qputenv("QT_SCALE_FACTOR", QByteArray::number(screenScale()));
   QApplication app(argc, argv);
-  bk::fake::FakePanel::install();
+  // Panels back their windows at the screen's scale.
+  bk::Panel::setFactory([](const QRectF& frame, bool clickThrough, int level) {
+    auto panel = std::make_unique<bk::fake::FakePanel>(frame, clickThrough, level);
+    panel->scale = screenScale();
+    return panel;
+  });
   bk::Fonts::registerFonts();
   // The card's faces draw their pictures from the art store, as in the application.
   bk::ui::setPictureSource([](const QString& name) {

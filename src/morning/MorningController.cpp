@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include "morning/CardFaces.h"
 #include "morning/CardVideo.h"
 #include "morning/Keepsake.h"
 #include "morning/KeepsakePanel.h"
@@ -28,16 +27,20 @@ namespace bk {
 // The stage moves the card across the screen: 30 frames a second keeps it smooth at a
 // cost a large screen can bear; the veil's snow drifts slowly and needs fewer.
 constexpr double kStageFrame = 1.0 / 30, kVeilFrame = 1.0 / 24;
-// The card's first picture is drawn once the veil's first frames are out.
-constexpr double kFirstPicture = 0.1;
+// The card is chosen and its faces begun once the veil's first frames are out.
+constexpr double kCompose = 0.1;
 
 template <class P, class T>
 void MorningController::lower(P& property, T value) {
   if (property() != value) property.set(value);
 }
 
-MorningController::MorningController(AdventStore& store, std::function<std::optional<QImage>()> treePicture)
-    : store_(store), treePicture_(std::move(treePicture)), showsSeen_(store.morningShows()) {}
+MorningController::MorningController(AdventStore& store, std::function<std::optional<QImage>()> treePicture,
+                                     DrawnFaces::Runner drawFaces)
+    : store_(store),
+      treePicture_(std::move(treePicture)),
+      drawFaces_(std::move(drawFaces)),
+      showsSeen_(store.morningShows()) {}
 
 MorningController::~MorningController() {
   cancelSteps();
@@ -126,9 +129,10 @@ void MorningController::prepare() {
   veilPanel_->setFrame(frame);
   const bool clear = store_.morningClear();
   stage_->layOutVeil(frame.size(), scale_, clear, !reduceMotion());
-  // The veil comes at once; the card's pictures, a moment's drawing each, follow one a
-  // turn while it falls, so neither the veil nor any frame after it waits for all of them.
-  compose();
+  // The veil comes at once; the card's faces, longer than a frame each to draw, are drawn
+  // off the main thread while it falls (their views, which read the art, made once the
+  // veil's first frames are out), and laid in the card one a turn once they are done.
+  later(kCompose, &MorningController::compose);
   // The veil fades as a window: the compositor blends it, and no screen-sized layer is
   // drawn again for each step of the fade.
   Transaction::withoutActions([&] { stage_->veil()->setOpacity(1); });
@@ -142,26 +146,35 @@ void MorningController::prepare() {
 void MorningController::compose() {
   cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_, treePicture_) : CardInfo::ours(store_, treePicture_);
   // The faces are drawn at the pixels they show at on the show's screen.
-  const double scale = OpeningCard::faceScale(screen_.size(), scale_);
-  drawing_ = {[this, scale] {
-                coverImage_ = renderFace(CardCoverFace(*cardInfo_), kPageSize, scale);
-                card_->fillCover(coverImage_);
-              },
-              [this, scale] { card_->fillMessage(*cardInfo_, scale); },
-              [this, scale] { card_->fillRoom(*cardInfo_, scale); }};
-  later(kFirstPicture, &MorningController::drawNext);
+  faces_ = std::make_unique<DrawnFaces>(*cardInfo_, OpeningCard::faceScale(screen_.size(), scale_), drawFaces_);
+  facesLaid_ = 0;
+  later(kStageFrame, &MorningController::takeFaces);
 }
 
-void MorningController::drawNext() {
-  if (drawing_.empty()) return;
-  const auto draw = std::move(drawing_.front());
-  drawing_.erase(drawing_.begin());
-  draw();
-  if (!drawing_.empty()) later(kStageFrame, &MorningController::drawNext);
+void MorningController::takeFaces() {
+  if (!faces_ || facesLaid_ == 3) return;
+  if (faces_->ready()) layFace();
+  if (facesLaid_ < 3) later(kStageFrame, &MorningController::takeFaces);
 }
 
-void MorningController::drawTheRest() {
-  while (!drawing_.empty()) drawNext();
+void MorningController::layFace() {
+  const DrawnFaces::Pictures& faces = faces_->get();
+  switch (facesLaid_++) {
+    case 0:
+      coverImage_ = faces.cover;
+      card_->fillCover(coverImage_);
+      // The envelope, once built, holds the card with its cover.
+      if (stage_->envelopeCard())
+        Transaction::withoutActions([&] { stage_->envelopeCard()->setContents(coverImage_); });
+      break;
+    case 1: card_->fillMessage(faces.message); break;
+    case 2: card_->fillRoom(faces.room); break;
+  }
+}
+
+void MorningController::layAllFaces() {
+  if (!faces_) return;
+  while (facesLaid_ < 3) layFace();
 }
 
 void MorningController::begin() {
@@ -178,7 +191,6 @@ void MorningController::begin() {
   const QSizeF size = frame.size();
 
   if (!cardInfo_) compose();
-  drawTheRest();  // a veil without stars comes up quicker than the pictures are drawn
   const CardInfo& card = *cardInfo_;
   QStringList names;
   if (card.kind.isOurs()) {
@@ -242,7 +254,10 @@ void MorningController::fade() {
   lower(store_.morningParty, false);
 }
 
-void MorningController::envelopeIn() { stage_->envelopeIn(); }
+void MorningController::envelopeIn() {
+  layAllFaces();  // the card shows from here on
+  stage_->envelopeIn();
+}
 void MorningController::breakSeal() { stage_->breakSeal(); }
 
 void MorningController::openFlap() {
@@ -274,6 +289,7 @@ void MorningController::openDoor() {
 void MorningController::partyOver() { lower(store_.morningParty, false); }
 
 void MorningController::cardOpenNow() {
+  layAllFaces();
   card_->openNow();
   offerKeep();
 }
@@ -402,7 +418,7 @@ void MorningController::veilGone() {
       (*p)->orderOut();
       p->reset();
     }
-  drawing_.clear();
+  faces_.reset();
   card_.reset();
   stage_.reset();
   coverImage_ = QImage();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "morning/CardInfo.h"
+#include "morning/DrawnFaces.h"
 #include "platform/RunLoop.h"
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"
@@ -41,7 +42,9 @@ class MorningController : public Decoration {
     static constexpr double stillFade = 3.5, stillCard = 4.4;  // reduced motion
   };
 
-  MorningController(AdventStore& store, std::function<std::optional<QImage>()> treePicture = {});
+  // `drawFaces` runs the drawing of the card's faces (the application's pool unless given).
+  MorningController(AdventStore& store, std::function<std::optional<QImage>()> treePicture = {},
+                    DrawnFaces::Runner drawFaces = {});
   ~MorningController() override;
   MorningController(const MorningController&) = delete;
   MorningController& operator=(const MorningController&) = delete;
@@ -75,10 +78,13 @@ class MorningController : public Decoration {
   void showCloseButton(const QRectF& screen);
   void giveFocusBack();
   void watchScreens();
-  // Chooses the card and queues the drawing of its pictures, one a turn from a moment on.
+  // Chooses the card and starts drawing its faces off the main thread.
   void compose();
-  void drawNext();
-  void drawTheRest();
+  // Lays the next drawn face into the card once the drawing is done, one a turn; all that
+  // are left at once (waiting for them) when the card is about to be seen.
+  void takeFaces();
+  void layFace();
+  void layAllFaces();
 
   // The steps, in the order they run.
   void prepare();
@@ -106,6 +112,7 @@ class MorningController : public Decoration {
 
   AdventStore& store_;
   std::function<std::optional<QImage>()> treePicture_;
+  DrawnFaces::Runner drawFaces_;
   std::unique_ptr<MorningStage> stage_;
   std::unique_ptr<OpeningCard> card_;
   std::shared_ptr<DecorationPanel> veilPanel_, panel_;
@@ -114,7 +121,8 @@ class MorningController : public Decoration {
   bool playing_ = false;
   std::optional<CardInfo> cardInfo_;
   QImage coverImage_;
-  std::vector<std::function<void()>> drawing_;  // the card's pictures still to draw
+  std::unique_ptr<DrawnFaces> faces_;  // the card's faces being drawn
+  int facesLaid_ = 0;                  // cover, message, room: how many are in the card
   QString names_;
   QRectF screen_;               // the frame of the screen the show plays on
   double scale_ = 2;            // its backing scale

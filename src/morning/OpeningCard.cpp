@@ -113,8 +113,8 @@ void OpeningCard::fillCover(const QImage& cover) {
   Transaction::withoutActions([&] { coverFront_->setContents(roundedCorners(cover, pageSize_, kCorner)); });
 }
 
-void OpeningCard::fillMessage(const CardInfo& info, double scale) {
-  message_ = renderFace(CardMessagePage(info), kPageSize, scale);
+void OpeningCard::fillMessage(const QImage& message) {
+  message_ = message;
   Transaction::withoutActions([&] { rightPage_->setContents(message_); });
 }
 
@@ -125,11 +125,12 @@ void OpeningCard::showPage(bool shown) {
   });
 }
 
-void OpeningCard::fillRoom(const CardInfo& info, double scale) {
+void OpeningCard::fillRoom(const QImage& room) {
   Transaction::withoutActions([&] {
-    room_->setContents(renderFace(CardRoom(info), kDoorSize, scale));
+    room_->setContents(room);
     porch_->setContents(art("card_porch"));
   });
+  drawBack();
 }
 
 void OpeningCard::flattenBack(bool flat) {
@@ -241,9 +242,17 @@ void OpeningCard::build(QSizeF screen, double screenScale) {
     doorShade_->removeAllAnimations();
     doorShade_->setOpacity(0);
   });
-  // Made here, a show's moment before the cover turns, not in the turn's first frame.
-  flattenBack(false);
-  backFace_ = renderImage(*coverBack_, screenScale > 0 ? screenScale : 1);
+  screenScale_ = screenScale > 0 ? screenScale : 1;
+  drawBack();
+}
+
+void OpeningCard::drawBack() {
+  if (screenScale_ <= 0) return;  // not laid out yet
+  // Made a show's moment before the cover turns, not in the turn's first frame.
+  if (!room_->contents().isNull()) {
+    flattenBack(false);
+    backFace_ = renderImage(*coverBack_, screenScale_);
+  }
   flattenBack(true);
 }
 

@@ -38,13 +38,12 @@ class OpeningCard {
   // faces drawn so are laid as they are, not resampled every frame.
   static double faceScale(QSizeF screen, double screenScale);
 
-  // Draws the pages of `info` into the card at `scale` pixels a point of the faces; `cover` is
-  // the rendered cover (null: the cover shows nothing). The pictures are the costly part:
-  // done before the card is needed, each on its own (a moment apiece) so the show can draw
-  // them between its frames.
+  // Lays the card's drawn faces into it (`renderFace` of `CardCoverFace`, `CardMessagePage`
+  // and `CardRoom`), before or after it is built but before it moves; a null cover shows
+  // nothing. Each costs a moment, so the show can lay them in separate frames.
   void fillCover(const QImage& cover);
-  void fillMessage(const CardInfo& info, double scale = 2);
-  void fillRoom(const CardInfo& info, double scale = 2);
+  void fillMessage(const QImage& message);
+  void fillRoom(const QImage& room);
   // Lays the card out closed and hidden for a screen of `screenScale` pixels a point.
   void build(QSizeF screen, double screenScale = 1);
   // From the envelope's card (its centre on the stage, its scale to a full page) to the
@@ -73,10 +72,13 @@ class OpeningCard {
   // While the cover turns, its back is one picture: the room, porch and shut door drawn
   // flat once, then in perspective as one, not each of them under a turned clip.
   void flattenBack(bool flat);
+  // Draws that picture once the card is built and its room is in, and lays the back flat.
+  void drawBack();
 
   QImage message_, coverFace_, backFace_;
   bool coverHides_ = false;
   QSizeF pageSize_{360, 504};
+  double screenScale_ = 0;  // 0 until built
   QPointF centre_;
 };
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "morning/CardFaces.h"
 #include "morning/KeepsakePanel.h"
 #include "morning/MorningController.h"
 #include "morning/MorningStage.h"
@@ -120,24 +121,38 @@ TEST_F(MorningShowTest, TheStageComesUpAfterTheVeilSoonerWithoutStars) {
   }
 }
 
-// The veil comes as soon as the show is asked for: the card's pictures are drawn after it,
-// while it falls, and are all there when the stage comes up, with stars or without.
-TEST_F(MorningShowTest, TheVeilComesBeforeTheCardsPicturesAreDrawn) {
-  for (bool starry : {true, false}) {
-    store->morningClear.set(starry);
+// The veil comes as soon as the show is asked for; the card's faces are drawn off the main
+// thread while it falls. However long that drawing takes (here the pool never begins it),
+// the faces are in the card, and the cover in the envelope, when the card first shows:
+// the envelope rising, or the open card at once with motion reduced.
+TEST_F(MorningShowTest, TheVeilComesFirstAndTheCardsFacesAreInWhenItShows) {
+  std::vector<std::function<void()>> neverRun;
+  show = std::make_unique<MorningController>(*store, nullptr,
+                                             [&](std::function<void()> task) { neverRun.push_back(std::move(task)); });
+  const struct {
+    bool starry, still;
+    double shows;  // after the stage comes up
+  } cases[] = {{true, false, Times::envelopeIn}, {false, false, Times::envelopeIn}, {true, true, Times::stillCard}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "starry " << c.starry << ", still " << c.still);
+    reduceMotion(c.still);
+    store->morningClear.set(c.starry);
     request();
     RunLoop::advance(0.051);
     ASSERT_TRUE(show->veilPanel() && show->veilPanel()->isVisible());
-    EXPECT_TRUE(show->card().rightPage()->contents().isNull()) << starry;
-    EXPECT_TRUE(show->card().room()->contents().isNull()) << starry;
-    RunLoop::advance(starry ? 1.0 : 0.3);
+    const double stageUp = c.starry ? 1.0 : 0.3;
+    RunLoop::advance(stageUp + c.shows - 0.01);
     ASSERT_TRUE(show->stagePanel()->isVisible());
-    EXPECT_FALSE(show->card().rightPage()->contents().isNull()) << starry;
-    EXPECT_FALSE(show->card().room()->contents().isNull()) << starry;
-    EXPECT_FALSE(show->stage().envelopeCard()->contents().isNull()) << starry;  // the cover, in the envelope
+    EXPECT_TRUE(show->card().rightPage()->contents().isNull());
+    EXPECT_TRUE(show->card().room()->contents().isNull());
+    RunLoop::advance(0.02);
+    EXPECT_FALSE(show->card().rightPage()->contents().isNull());
+    EXPECT_FALSE(show->card().room()->contents().isNull());
+    EXPECT_FALSE(show->stage().envelopeCard()->contents().isNull());  // the cover, in the envelope
     show->stopShow();
     RunLoop::advance(2);
   }
+  EXPECT_EQ(neverRun.size(), 3u);
 }
 
 // While an opaque cover lies closed over the page, the page's picture is left out (its
@@ -151,7 +166,7 @@ TEST_F(MorningShowTest, AClosedOpaqueCoverLeavesThePageUndrawn) {
     if (clearPart) cover.setPixel(90, 120, 0);
     OpeningCard card;
     card.fillCover(cover);
-    card.fillMessage(info, 0.5);
+    card.fillMessage(renderFace(CardMessagePage(info), kPageSize, 0.5));
     card.build({480, 300});
     card.forward({240, 150}, 0.3);
     EXPECT_EQ(card.rightPage()->contents().isNull(), !clearPart) << clearPart;

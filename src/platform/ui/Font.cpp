@@ -31,7 +31,8 @@ QFont Font::qfont(double tracking) const {
              qHash(k.tracking) * 17;
     }
   };
-  static std::unordered_map<Key, QFont, KeyHash> cache;
+  // One per thread, as every cache of the kit: a view may be drawn on a pool thread.
+  thread_local std::unordered_map<Key, QFont, KeyHash> cache;
   const Key key{family, size, int(weight), int(design), tracking};
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   QString fam = family;
@@ -58,7 +59,7 @@ QFont Font::qfont(double tracking) const {
 }
 
 bool Font::hasFamily(const QString& family) {
-  static QHash<QString, bool> known;
+  thread_local QHash<QString, bool> known;
   auto it = known.find(family);
   if (it != known.end()) return *it;
   const bool has = QFontDatabase::families().contains(family, Qt::CaseInsensitive);

@@ -314,7 +314,7 @@ class ImageNode : public NodeOf<ImageNode> {
     const QSize px(int(std::ceil(frame.w * r.scale * std::abs(t.m11()))),
                    int(std::ceil(frame.h * r.scale * std::abs(t.m22()))));
     if (px.isEmpty() || image.width() < px.width() * 1.5 || image.height() < px.height() * 1.5) return image;
-    static QHash<QString, QImage> cache;
+    thread_local QHash<QString, QImage> cache;
     const QString key =
         QString::number(image.cacheKey()) + '/' + QString::number(px.width()) + 'x' + QString::number(px.height());
     auto it = cache.find(key);
@@ -382,7 +382,7 @@ double strokeFor(Weight w) {
 }
 
 const QByteArray& symbolSource(const QString& name) {
-  static QHash<QString, QByteArray> cache;
+  thread_local QHash<QString, QByteArray> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return *it;
   QFile f(":/bk/symbols/" + name + ".svg");
@@ -397,7 +397,7 @@ const QByteArray& symbolSource(const QString& name) {
 // The symbol drawn in black (primary parts) and red (secondary parts) at a pixel
 // size, cached.
 QImage symbolImage(const QString& name, Weight w, QSize px, bool secondaryOnly, bool primaryOnly) {
-  static QHash<QString, QImage> cache;
+  thread_local QHash<QString, QImage> cache;
   const QString key = name + '/' + QString::number(int(w)) + '/' + QString::number(px.width()) + 'x' +
                       QString::number(px.height()) +
                       (secondaryOnly ? "s"
@@ -435,7 +435,7 @@ QImage symbolImage(const QString& name, Weight w, QSize px, bool secondaryOnly, 
 }
 
 QSizeF symbolAspect(const QString& name) {
-  static QHash<QString, QSizeF> cache;
+  thread_local QHash<QString, QSizeF> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return *it;
   QSvgRenderer r(symbolSource(name));
@@ -481,7 +481,7 @@ class SymbolNode : public NodeOf<SymbolNode> {
     const bool flat = main.style() == Qt::SolidPattern;
     const QColor second = secondary ? env->resolve(*secondary).qcolor() : QColor();
     // The tinted picture is kept for the next frames (the same picture paints the same).
-    static QHash<QString, QImage> tintedCache;
+    thread_local QHash<QString, QImage> tintedCache;
     const QString key = name + '/' + QString::number(int(font.weight)) + '/' + QString::number(px.width()) + 'x' +
                         QString::number(px.height()) + '/' + QString::number(main.color().rgba64(), 16) + '/' +
                         (secondary ? QString::number(second.rgba64(), 16) : QString());

@@ -35,11 +35,12 @@ struct TextKeyHash {
 };
 
 QFontMetricsF& metricsFor(const QFont& f) {
-  static std::unordered_map<QString, std::unique_ptr<QFontMetricsF>> cache;
+  // Per thread: a font's metrics are not to be shared between threads.
+  thread_local std::unordered_map<QString, std::unique_ptr<QFontMetricsF>> cache;
   const QString key = f.key();
   auto it = cache.find(key);
   if (it == cache.end()) {
-    static QImage dpi96(1, 1, QImage::Format_ARGB32_Premultiplied);  // measure as we draw
+    thread_local QImage dpi96(1, 1, QImage::Format_ARGB32_Premultiplied);  // measure as we draw
     it = cache.emplace(key, std::make_unique<QFontMetricsF>(f, &dpi96)).first;
   }
   return *it->second;
@@ -59,7 +60,7 @@ double advanceOf(const QString& s, const QFont& f, bool mono) {
 
 std::shared_ptr<const TextLayoutResult> layoutText(const QString& text, const TextStyle& st,
                                                    std::optional<double> width) {
-  static std::unordered_map<TextKey, std::shared_ptr<const TextLayoutResult>, TextKeyHash> cache;
+  thread_local std::unordered_map<TextKey, std::shared_ptr<const TextLayoutResult>, TextKeyHash> cache;
   TextKey key{text,
               st.font,
               st.tracking,
