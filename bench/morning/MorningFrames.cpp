@@ -6,15 +6,18 @@
 //   bench_morning_frames [shots folder]
 //   bench_morning_frames --frames folder
 // BK_SLOW_FRAME=<ms> in the environment lists each frame longer than that (wall time);
-// BK_SCALE=2 plays it on a screen of 2 pixels a point (pictures and backing at 2x).
+// BK_SCALE=2 plays it on a screen of 2 pixels a point (pictures and backing at 2x);
+// BK_REAL_TIME=1 lets each frame take its 30th of a second of wall time at least, as on a
+// desktop, so that work off the main thread has the time it would have there.
 // With a folder it also writes the stage and veil over a plain desktop at the greeting,
 // the envelope opening, the card mid-flight, the open card with its door open and the end,
-// at scale 1 and 2, to look at. With --frames it only plays the show at 1600 by 1000 and
-// writes the middle of the screen every 0.2 s from the envelope to the open door, as four
-// sheets (envelope, flight, cover, door) to set beside the same sheets of another build.
+// at scale 1 and 2, and the stage's window as it shows the frame just drawn, to look at.
+// With --frames it only plays the show at 1600 by 1000 and writes the middle of the screen
+// every 0.2 s from the envelope to the open door, as four sheets (envelope, flight, cover, door) to set beside the same sheets of another build.
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QThread>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -170,10 +173,12 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
     double veilFirst = -1;  // the frame in which the veil came up
     double facesIn = 1e9;   // when the card's last face (its room) was in
     const double slowOver = qEnvironmentVariableIntValue("BK_SLOW_FRAME");
+    const bool realTime = qEnvironmentVariableIntValue("BK_REAL_TIME") != 0;
     while (show.playing()) {
       const double before = cpuMs(), wallBefore = wallMs();
       RunLoop::advance(frame);
       const double cpu = cpuMs() - before, wall = wallMs() - wallBefore;
+      if (realTime && wall < frame * 1e3) QThread::usleep(static_cast<unsigned long>((frame * 1e3 - wall) * 1e3));
       t += frame;
       if (veilFirst < 0 && show.veilPanel() && show.veilPanel()->isVisible()) veilFirst = cpu;
       if (facesIn > t && show.veilPanel() && !show.card().room()->contents().isNull()) facesIn = t;
@@ -193,6 +198,13 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
                         .arg(size.width())
                         .arg(size.height())
                         .arg(scale));
+        // And the stage as its window shows it: the frame just drawn, at the screen's scale.
+        fake::FakePanel::of(show.stagePanel()->window())
+            .render()
+            .save(QStringLiteral("%1/morning-%2-%3x%4-shown.png")
+                      .arg(shots, nextShot->second)
+                      .arg(size.width())
+                      .arg(size.height()));
         ++nextShot;
       }
       if (!closed && t > MorningController::Times::offerKeep + 1.5) {

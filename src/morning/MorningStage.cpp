@@ -304,7 +304,11 @@ void MorningStage::layOutGreeting(QSizeF screen, double scale, const QString& gr
     greetingGlow_->setRasterizationScale(scale);
     greeting_->removeAllAnimations();
     greeting_->setBounds(box);
-    greeting_->setPosition(QPointF(0.5 * w, 0.55 * h + 0.2 * f));
+    // Its top left corner on whole device pixels: at rest its kept picture is laid as it
+    // is, not resampled every frame it is drawn.
+    const auto whole = [&](double v) { return std::round(v * scale) / scale; };
+    const double left = whole(0.05 * w), top = whole(0.55 * h + 0.95 * f);
+    greeting_->setPosition(QPointF(left + 0.45 * w, top - 0.75 * f));
     greeting_->setTransform(Transform3D::identity());
     greeting_->setOpacity(still ? 1 : 0);
 
