@@ -231,6 +231,7 @@ void MorningController::begin() {
     later(at + 0.08, [this, i] { stage_->burstShut(i); });
   }
   later(Times::fade, &MorningController::fade);
+  later(Times::fade, [this] { card_->drawBack(); });  // while little else moves
   later(Times::envelopeIn, &MorningController::envelopeIn);
   later(Times::breakSeal, &MorningController::breakSeal);
   later(Times::openFlap, &MorningController::openFlap);
@@ -256,6 +257,7 @@ void MorningController::fade() {
 
 void MorningController::envelopeIn() {
   layAllFaces();  // the card shows from here on
+  card_->drawBack();
   stage_->envelopeIn();
 }
 void MorningController::breakSeal() { stage_->breakSeal(); }

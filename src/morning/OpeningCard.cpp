@@ -130,7 +130,7 @@ void OpeningCard::fillRoom(const QImage& room) {
     room_->setContents(room);
     porch_->setContents(art("card_porch"));
   });
-  drawBack();
+  backFace_ = QImage();  // drawn again with this room
 }
 
 void OpeningCard::flattenBack(bool flat) {
@@ -243,16 +243,14 @@ void OpeningCard::build(QSizeF screen, double screenScale) {
     doorShade_->setOpacity(0);
   });
   screenScale_ = screenScale > 0 ? screenScale : 1;
-  drawBack();
+  backFace_ = QImage();
+  flattenBack(true);
 }
 
 void OpeningCard::drawBack() {
-  if (screenScale_ <= 0) return;  // not laid out yet
-  // Made a show's moment before the cover turns, not in the turn's first frame.
-  if (!room_->contents().isNull()) {
-    flattenBack(false);
-    backFace_ = renderImage(*coverBack_, screenScale_);
-  }
+  if (screenScale_ <= 0 || room_->contents().isNull() || !backFace_.isNull()) return;
+  flattenBack(false);
+  backFace_ = renderImage(*coverBack_, screenScale_);
   flattenBack(true);
 }
 
@@ -284,6 +282,7 @@ void OpeningCard::forward(QPointF from, double s0) {
 void OpeningCard::openCover() {
   const MediaTimingFunction c(0.55, 0.05, 0.3, 1);
   const double x = centre_.x(), half = 0.5 * pageSize_.width();
+  drawBack();  // if it was not drawn ahead
   showPage(true);
   Transaction::withoutActions([&] {
     cover_->setTransform(Transform3D::rotation(-M_PI, 0, 1, 0));

@@ -46,6 +46,10 @@ class OpeningCard {
   void fillRoom(const QImage& room);
   // Lays the card out closed and hidden for a screen of `screenScale` pixels a point.
   void build(QSizeF screen, double screenScale = 1);
+  // Draws the cover's back as one flat picture (the room, porch and shut door) once the card
+  // is built and its room is in: a moment's work, done ahead in a quiet frame of the show,
+  // else as the cover begins to turn.
+  void drawBack();
   // From the envelope's card (its centre on the stage, its scale to a full page) to the
   // middle of the screen, with a shine across the cover.
   void forward(QPointF from, double startScale);
@@ -72,8 +76,6 @@ class OpeningCard {
   // While the cover turns, its back is one picture: the room, porch and shut door drawn
   // flat once, then in perspective as one, not each of them under a turned clip.
   void flattenBack(bool flat);
-  // Draws that picture once the card is built and its room is in, and lays the back flat.
-  void drawBack();
 
   QImage message_, coverFace_, backFace_;
   bool coverHides_ = false;
