@@ -1,8 +1,12 @@
 // Frame cost of Santa's team crossing a 1600 x 1000 screen with its sparkle trail and
 // waving banner, at the flight panel's 25 frames a second on the virtual clock, flight
-// after flight; per frame, the CPU time, the pixels painted and how much of the panel
-// that is.
+// after flight (a minute of them, so that runs compare); per frame, the CPU time, the
+// pixels painted and how much of the panel that is. With BK_SANTA_SHOT=<prefix> it saves
+// four frames of the first crossing, one a row: <prefix>-<scale>x.png.
 #include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include "PaintTally.h"
 #include "dock/DockDesk.h"
@@ -26,6 +30,7 @@ void SantaFlightFrame(benchmark::State& state) {
   desk.defaults->set("decorationDisplay", "every");
   santa.refresh();
   std::unique_ptr<LayerHost> host;
+  int frames = 0;
   auto fly = [&] {
     desk.store->santaFlights.set(desk.store->santaFlights() + 1);
     santa.refresh();
@@ -35,6 +40,8 @@ void SantaFlightFrame(benchmark::State& state) {
     host->setRootLayer(santa.root());
   };
   fly();
+  const QByteArray shot = qgetenv("BK_SANTA_SHOT");
+  std::vector<QImage> shots;
   PaintTally tally;
   for (auto _ : state) {
     RunLoop::advance(1.0 / 25);
@@ -45,9 +52,19 @@ void SantaFlightFrame(benchmark::State& state) {
     }
     host->update();
     tally.add(*host);
+    if (!shot.isEmpty() && shots.size() < 4 && desk.store->santaFlights() == 1 && ++frames % 25 == 0)
+      shots.push_back(host->image().copy());
   }
   tally.report(state, *host);
+  if (!shots.empty()) {
+    QImage sheet(shots.front().width(), shots.front().height() * int(shots.size()), QImage::Format_ARGB32);
+    sheet.fill(QColor(70, 90, 120));
+    QPainter g(&sheet);
+    for (size_t i = 0; i < shots.size(); ++i) g.drawImage(0, int(i) * shots.front().height(), shots[i]);
+    g.end();
+    sheet.save(QString::fromLocal8Bit(shot) + "-" + QString::number(scale) + "x.png");
+  }
 }
-BENCHMARK(SantaFlightFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SantaFlightFrame)->Arg(1)->Arg(2)->Iterations(1500)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
