@@ -213,7 +213,8 @@ bool X11Panel::present(const std::vector<Piece>& pieces) {
   }
   if (bare) putStaged(changes);
   sendPresented();
-  if (boundingSet_) scheduleInputShape();  // the compositor came: lift the cut-out
+  // The compositor came: lift the cut-out. Without one the cut stays, kept by putStaged.
+  if (!bare && boundingSet_) scheduleInputShape();
   return true;
 }
 

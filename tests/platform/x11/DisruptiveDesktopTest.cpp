@@ -228,6 +228,40 @@ TEST(DisruptiveDesktop, WithoutACompositorFramesGoStraightInAndTheCutFollowsThem
   noCompositor.back();
 }
 
+// Without a compositor a click-through panel drawn in pieces (the snow's way) keeps its cut
+// by the frames alone: moving a flake reshapes the window once, and no frame sets its
+// shapes again on top, as each shape request makes the server work out every window below.
+TEST(DisruptiveDesktop, WithoutACompositorPiecesSetNoShapesBeyondTheCut) {
+  BK_NEED_DESKTOP();
+  x11::X11Panel::install();
+  NoCompositor noCompositor;
+  const QRect area(200, 200, 300, 200);
+  const QImage desk = settledShot("bare-pieces-desk", area);
+  auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true,
+                             WindowLevel::floating);
+  panel->setPainter([](QPainter&, const QRect&) {});
+  panel->orderFront();
+  auto& xp = static_cast<x11::X11Panel&>(*panel);
+  ASSERT_TRUE(Desktop::waitFor([&] { return xp.shapesSet() > 0; }));
+  QImage flake(QSize(12, 12), QImage::Format_ARGB32_Premultiplied);
+  flake.fill(QColor(250, 250, 250));
+  ASSERT_TRUE(panel->present(std::vector<Panel::Piece>{{&flake, QPoint(40, 40)}}));
+  Desktop::spin(0.3);
+  const std::size_t shapes = xp.shapesSet();
+  QImage clear(flake.size(), QImage::Format_ARGB32_Premultiplied);
+  clear.fill(Qt::transparent);
+  for (int x = 50; x <= 150; x += 20) {  // each frame: the flake's old place cleared, the new one drawn
+    ASSERT_TRUE(panel->present(std::vector<Panel::Piece>{{&clear, QPoint(x - 10, 40)}, {&flake, QPoint(x, 40)}}));
+    Desktop::spin(0.15);
+  }
+  const QImage shot = settledShot("bare-pieces", area);
+  EXPECT_EQ(shot.pixelColor(155, 45), QColor(250, 250, 250)) << "the flake not shown where it moved";
+  EXPECT_EQ(shot.pixelColor(45, 45), desk.pixelColor(45, 45)) << "the flake's first place still shown";
+  EXPECT_EQ(xp.shapesSet(), shapes);
+  panel->orderOut();
+  noCompositor.back();
+}
+
 // Frames put through shared memory show the very pixels the socket's way shows, with a
 // compositor and without: a painter's repaint, part of a backing (rows not one after
 // another), and pieces of two segments each, more of them at once than the ring holds,
