@@ -1,5 +1,7 @@
 #include "morning/DrawnFaces.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QThreadPool>
 #include <condition_variable>
 #include <mutex>
@@ -8,12 +10,25 @@
 
 namespace bk {
 
+namespace {
+// A pool of one thread kept for this drawing, below the frames in priority: on a busy machine
+// the faces wait for a core rather than a frame of the show waiting for them.
+QThreadPool& drawer() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool();  // lives as long as the process
+    p->setMaxThreadCount(1);
+    return p;
+  }();
+  return *pool;
+}
+}  // namespace
+
 struct DrawnFaces::Job {
   enum class State { waiting, drawing, drawn };
   std::mutex mutex;
   std::condition_variable done;
   State state = State::waiting;
-  ui::View cover, message, room;
+  Views views;
   double scale = 2;
   Pictures pictures;
 
@@ -25,9 +40,9 @@ struct DrawnFaces::Job {
       state = State::drawing;
     }
     // Only this thread touches the views from here on.
-    Pictures drawn{renderFace(cover, kPageSize, scale), renderFace(message, kPageSize, scale),
-                   renderFace(room, kDoorSize, scale)};
-    cover = message = room = ui::View();
+    Pictures drawn{renderFace(views.cover, kPageSize, scale), renderFace(views.message, kPageSize, scale),
+                   renderFace(views.room, kDoorSize, scale)};
+    views = {};
     {
       const std::lock_guard lock(mutex);
       pictures = std::move(drawn);
@@ -37,17 +52,18 @@ struct DrawnFaces::Job {
   }
 };
 
-DrawnFaces::DrawnFaces(const CardInfo& info, double scale, const Runner& run) : job_(std::make_shared<Job>()) {
-  job_->cover = CardCoverFace(info);
-  job_->message = CardMessagePage(info);
-  job_->room = CardRoom(info);
+DrawnFaces::DrawnFaces(Views views, double scale, const Runner& run) : job_(std::make_shared<Job>()) {
+  job_->views = std::move(views);
   job_->scale = scale;
   // The task holds the job: dropped faces are let go by whichever of the two ends last.
   std::function<void()> task = [job = job_] { job->drawIfWaiting(); };
   if (run) {
     run(std::move(task));
-  } else if (QThreadPool* pool = QThreadPool::globalInstance()) {
-    pool->start(std::move(task));
+  } else {
+    drawer().start([task = std::move(task)] {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);  // this thread only; it stays so
+      task();
+    });
   }
 }
 

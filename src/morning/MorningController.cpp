@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "morning/CardFaces.h"
 #include "morning/CardVideo.h"
 #include "morning/Keepsake.h"
 #include "morning/KeepsakePanel.h"
@@ -145,8 +146,20 @@ void MorningController::prepare() {
 
 void MorningController::compose() {
   cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_, treePicture_) : CardInfo::ours(store_, treePicture_);
+  // The faces' views read their pictures as they are made, a moment's work each: the cover's
+  // now, the others' a turn later, with the drawing begun.
+  faceViews_ = {CardCoverFace(*cardInfo_), {}, {}};
+  later(kStageFrame, &MorningController::beginFaces);
+}
+
+void MorningController::beginFaces() {
+  if (faces_ || !cardInfo_) return;
+  faceViews_.message = CardMessagePage(*cardInfo_);
+  faceViews_.room = CardRoom(*cardInfo_);
+  if (!faceViews_.cover.node()) faceViews_.cover = CardCoverFace(*cardInfo_);
   // The faces are drawn at the pixels they show at on the show's screen.
-  faces_ = std::make_unique<DrawnFaces>(*cardInfo_, OpeningCard::faceScale(screen_.size(), scale_), drawFaces_);
+  faces_ = std::make_unique<DrawnFaces>(std::exchange(faceViews_, {}), OpeningCard::faceScale(screen_.size(), scale_),
+                                        drawFaces_);
   facesLaid_ = 0;
   later(kStageFrame, &MorningController::takeFaces);
 }
@@ -173,7 +186,7 @@ void MorningController::layFace() {
 }
 
 void MorningController::layAllFaces() {
-  if (!faces_) return;
+  beginFaces();
   while (facesLaid_ < 3) layFace();
 }
 
@@ -421,6 +434,7 @@ void MorningController::veilGone() {
       p->reset();
     }
   faces_.reset();
+  faceViews_ = {};
   card_.reset();
   stage_.reset();
   coverImage_ = QImage();

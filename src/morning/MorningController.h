@@ -78,8 +78,9 @@ class MorningController : public Decoration {
   void showCloseButton(const QRectF& screen);
   void giveFocusBack();
   void watchScreens();
-  // Chooses the card and starts drawing its faces off the main thread.
+  // Chooses the card and makes its faces' views, then starts drawing them off the main thread.
   void compose();
+  void beginFaces();
   // Lays the next drawn face into the card once the drawing is done, one a turn; all that
   // are left at once (waiting for them) when the card is about to be seen.
   void takeFaces();
@@ -121,6 +122,7 @@ class MorningController : public Decoration {
   bool playing_ = false;
   std::optional<CardInfo> cardInfo_;
   QImage coverImage_;
+  DrawnFaces::Views faceViews_;        // made ahead of the drawing
   std::unique_ptr<DrawnFaces> faces_;  // the card's faces being drawn
   int facesLaid_ = 0;                  // cover, message, room: how many are in the card
   QString names_;

@@ -13,6 +13,9 @@ namespace {
 
 class DrawnFacesTest : public test::CardTest {
  protected:
+  static DrawnFaces::Views viewsOf(const CardInfo& info) {
+    return {CardCoverFace(info), CardMessagePage(info), CardRoom(info)};
+  }
   static void expectFacesOf(const CardInfo& info, double scale, const DrawnFaces::Pictures& got) {
     EXPECT_EQ(got.cover, renderFace(CardCoverFace(info), kPageSize, scale));
     EXPECT_EQ(got.message, renderFace(CardMessagePage(info), kPageSize, scale));
@@ -29,7 +32,7 @@ TEST_F(DrawnFacesTest, FacesDrawnOnThePoolAreTheFacesDrawnHere) {
   } cards[] = {{"makers'", makers()}, {"theirs", card(CardDesign::pines, 4)}};
   for (const auto& c : cards) {
     SCOPED_TRACE(c.name);
-    DrawnFaces faces(c.info, 1.37);
+    DrawnFaces faces(viewsOf(c.info), 1.37);
     const DrawnFaces::Pictures here{renderFace(CardCoverFace(c.info), kPageSize, 1.37),
                                     renderFace(CardMessagePage(c.info), kPageSize, 1.37),
                                     renderFace(CardRoom(c.info), kDoorSize, 1.37)};
@@ -50,7 +53,7 @@ TEST_F(DrawnFacesTest, FacesThePoolHasNotBegunAreDrawnByWhoeverAsks) {
   std::function<void()> late;
   const auto held = [&](std::function<void()> task) { late = std::move(task); };
   {
-    DrawnFaces faces(info, 1, held);
+    DrawnFaces faces(viewsOf(info), 1, held);
     EXPECT_FALSE(faces.ready());
     expectFacesOf(info, 1, faces.get());
     late();  // the pool begins after all: what was handed out stands
@@ -58,7 +61,7 @@ TEST_F(DrawnFacesTest, FacesThePoolHasNotBegunAreDrawnByWhoeverAsks) {
     expectFacesOf(info, 1, faces.get());
   }
   {
-    DrawnFaces dropped(info, 1, held);
+    DrawnFaces dropped(viewsOf(info), 1, held);
   }
   late();  // faces given up before the pool began: it draws nothing and touches nothing gone
 }
