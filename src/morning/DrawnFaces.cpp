@@ -2,11 +2,11 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
-#include <QThreadPool>
 #include <condition_variable>
 #include <mutex>
 
 #include "morning/CardFaces.h"
+#include "platform/SerialPool.h"
 
 namespace bk {
 
@@ -14,12 +14,8 @@ namespace {
 // A pool of one thread kept for this drawing, below the frames in priority: on a busy machine
 // the faces wait for a core rather than a frame of the show waiting for them.
 QThreadPool& drawer() {
-  static QThreadPool* pool = [] {
-    auto* p = new QThreadPool();  // lives as long as the process
-    p->setMaxThreadCount(1);
-    return p;
-  }();
-  return *pool;
+  static QThreadPool& pool = newSerialPool();
+  return pool;
 }
 }  // namespace
 

@@ -11,12 +11,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <cmath>
 #include <map>
 
 #include "platform/AtomicWrite.h"
 #include "platform/Log.h"
+#include "platform/SerialPool.h"
 #include "store/AdventStore.h"
 #include "store/Json.h"
 
@@ -143,12 +143,8 @@ std::optional<PhotoItem> keepBytes(const QByteArray& bytes, const QString& dir) 
 // One picture after another: decoding a large photo takes a good part of a second and
 // most of a gigabyte would go to decoding several at once.
 QThreadPool& keeper() {
-  static QThreadPool* pool = [] {
-    auto* p = new QThreadPool();  // lives as long as the process
-    p->setMaxThreadCount(1);
-    return p;
-  }();
-  return *pool;
+  static QThreadPool& pool = newSerialPool();
+  return pool;
 }
 }  // namespace
 
