@@ -67,21 +67,20 @@ struct Gradient {
     return g;
   }
   static Gradient radial(std::vector<GradientStop> s, UnitPoint c, double r0, double r1) {
+    return centred(Kind::radial, std::move(s), c, r0, r1);
+  }
+  static Gradient elliptical(std::vector<GradientStop> s, UnitPoint c, double f0, double f1) {
+    return centred(Kind::elliptical, std::move(s), c, f0, f1);
+  }
+
+ private:
+  static Gradient centred(Kind k, std::vector<GradientStop> s, UnitPoint c, double r0, double r1) {
     Gradient g;
-    g.kind = Kind::radial;
+    g.kind = k;
     g.stops = std::move(s);
     g.center = c;
     g.startRadius = r0;
     g.endRadius = r1;
-    return g;
-  }
-  static Gradient elliptical(std::vector<GradientStop> s, UnitPoint c, double f0, double f1) {
-    Gradient g;
-    g.kind = Kind::elliptical;
-    g.stops = std::move(s);
-    g.center = c;
-    g.startRadius = f0;
-    g.endRadius = f1;
     return g;
   }
 };
