@@ -22,33 +22,22 @@ void GradientLayer::copyInto(Layer& into) const {
   o.type_ = type_;
 }
 
+template <class Self, class Use>
+std::optional<bool> GradientLayer::withField(Self& self, std::string_view k, Use&& use) {
+  if (k == "colors") return use(self.colors_);
+  if (k == "locations") return use(self.locations_);
+  if (k == "startPoint") return use(self.startPoint_);
+  if (k == "endPoint") return use(self.endPoint_);
+  return std::nullopt;
+}
+
 bool GradientLayer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "colors")
-    out = colors_;
-  else if (k == "locations")
-    out = locations_;
-  else if (k == "startPoint")
-    out = startPoint_;
-  else if (k == "endPoint")
-    out = endPoint_;
-  else
-    return Layer::readKey(k, out);
-  return true;
+  if (auto r = withField(*this, k, reading(out))) return *r;
+  return Layer::readKey(k, out);
 }
 
 bool GradientLayer::writeKey(std::string_view k, const LayerValue& v) {
-  if (k == "colors") {
-    if (auto c = std::get_if<std::vector<QColor>>(&v)) return colors_ = *c, true;
-    return false;
-  }
-  if (k == "locations") {
-    if (auto l = std::get_if<std::vector<double>>(&v)) return locations_ = *l, true;
-    return false;
-  }
-  if (auto p = std::get_if<QPointF>(&v)) {
-    if (k == "startPoint") return startPoint_ = *p, true;
-    if (k == "endPoint") return endPoint_ = *p, true;
-  }
+  if (auto r = withField(*this, k, writing(v))) return *r;
   return Layer::writeKey(k, v);
 }
 

@@ -34,6 +34,8 @@ class GradientLayer : public Layer {
   bool drawsContent() const override { return true; }
 
  private:
+  template <class Self, class Use>
+  static std::optional<bool> withField(Self& self, std::string_view k, Use&& use);
   std::vector<QColor> colors_;
   std::vector<double> locations_;
   QPointF startPoint_{0.5, 0};

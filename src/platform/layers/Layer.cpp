@@ -141,15 +141,6 @@ bool writeTransformPart(Transform3D& t, std::string_view sub, const LayerValue& 
   return true;
 }
 
-template <class T>
-bool take(const LayerValue& v, T& field) {
-  if (auto x = std::get_if<T>(&v)) {
-    field = *x;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Layer::Layer()
@@ -538,10 +529,33 @@ void Layer::setValue(std::string_view keyPath, const LayerValue& v) {
   if (writeKey(keyPath, v)) changed();
 }
 
+template <class Self, class Use>
+std::optional<bool> Layer::withField(Self& self, std::string_view k, Use&& use) {
+  if (k == "bounds") return use(self.bounds_);
+  if (k == "position") return use(self.position_);
+  if (k == "zPosition") return use(self.zPosition_);
+  if (k == "anchorPoint") return use(self.anchorPoint_);
+  if (k == "anchorPointZ") return use(self.anchorPointZ_);
+  if (k == "transform") return use(self.transform_);
+  if (k == "sublayerTransform") return use(self.sublayerTransform_);
+  if (k == "opacity") return use(self.opacity_);
+  if (k == "backgroundColor") return use(self.backgroundColor_);
+  if (k == "cornerRadius") return use(self.cornerRadius_);
+  if (k == "borderWidth") return use(self.borderWidth_);
+  if (k == "borderColor") return use(self.borderColor_);
+  if (k == "contents") return use(self.contents_);
+  if (k == "contentsRect") return use(self.contentsRect_);
+  if (k == "contentsScale") return use(self.contentsScale_);
+  if (k == "shadowColor") return use(self.shadowColor_);
+  if (k == "shadowOpacity") return use(self.shadowOpacity_);
+  if (k == "shadowRadius") return use(self.shadowRadius_);
+  if (k == "shadowOffset") return use(self.shadowOffset_);
+  return std::nullopt;
+}
+
 bool Layer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "bounds")
-    out = bounds_;
-  else if (k == "bounds.size")
+  if (auto r = withField(*this, k, reading(out))) return *r;
+  if (k == "bounds.size")
     out = bounds_.size();
   else if (k == "bounds.origin")
     out = bounds_.topLeft();
@@ -549,52 +563,16 @@ bool Layer::readKey(std::string_view k, LayerValue& out) const {
     out = bounds_.width();
   else if (k == "bounds.size.height")
     out = bounds_.height();
-  else if (k == "position")
-    out = position_;
   else if (k == "position.x")
     out = position_.x();
   else if (k == "position.y")
     out = position_.y();
-  else if (k == "zPosition")
-    out = zPosition_;
-  else if (k == "anchorPoint")
-    out = anchorPoint_;
-  else if (k == "anchorPointZ")
-    out = anchorPointZ_;
-  else if (k == "transform")
-    out = transform_;
   else if (startsWith(k, "transform."))
     return readTransformPart(transform_, k.substr(10), out);
-  else if (k == "sublayerTransform")
-    out = sublayerTransform_;
   else if (startsWith(k, "sublayerTransform."))
     return readTransformPart(sublayerTransform_, k.substr(18), out);
-  else if (k == "opacity")
-    out = opacity_;
   else if (k == "hidden")
     out = hidden_ ? 1.0 : 0.0;
-  else if (k == "backgroundColor")
-    out = backgroundColor_;
-  else if (k == "cornerRadius")
-    out = cornerRadius_;
-  else if (k == "borderWidth")
-    out = borderWidth_;
-  else if (k == "borderColor")
-    out = borderColor_;
-  else if (k == "contents")
-    out = contents_;
-  else if (k == "contentsRect")
-    out = contentsRect_;
-  else if (k == "contentsScale")
-    out = contentsScale_;
-  else if (k == "shadowColor")
-    out = shadowColor_;
-  else if (k == "shadowOpacity")
-    out = shadowOpacity_;
-  else if (k == "shadowRadius")
-    out = shadowRadius_;
-  else if (k == "shadowOffset")
-    out = shadowOffset_;
   else if (k == "shadowPath")
     out = shadowPath_ ? LayerValue(*shadowPath_) : LayerValue();
   else if (startsWith(k, "filters.")) {
@@ -612,9 +590,13 @@ bool Layer::readKey(std::string_view k, LayerValue& out) const {
 }
 
 bool Layer::writeKey(std::string_view k, const LayerValue& v) {
+  // Nothing clears the contents; a size stands for the shadow's offset too.
+  if (k == "contents" && std::holds_alternative<std::monostate>(v)) return contents_ = QImage(), true;
+  if (auto s = std::get_if<QSizeF>(&v); s && k == "shadowOffset")
+    return shadowOffset_ = {s->width(), s->height()}, true;
+  if (auto r = withField(*this, k, writing(v))) return *r;
   double d = 0;
   const bool isNumber = take(v, d);
-  if (k == "bounds") return take(v, bounds_);
   if (k == "bounds.size") {
     QSizeF s;
     if (!take(v, s)) return false;
@@ -629,35 +611,11 @@ bool Layer::writeKey(std::string_view k, const LayerValue& v) {
   }
   if (k == "bounds.size.width" && isNumber) return bounds_.setWidth(d), true;
   if (k == "bounds.size.height" && isNumber) return bounds_.setHeight(d), true;
-  if (k == "position") return take(v, position_);
   if (k == "position.x" && isNumber) return position_.setX(d), true;
   if (k == "position.y" && isNumber) return position_.setY(d), true;
-  if (k == "zPosition") return take(v, zPosition_);
-  if (k == "anchorPoint") return take(v, anchorPoint_);
-  if (k == "anchorPointZ") return take(v, anchorPointZ_);
-  if (k == "transform") return take(v, transform_);
   if (startsWith(k, "transform.")) return writeTransformPart(transform_, k.substr(10), v);
-  if (k == "sublayerTransform") return take(v, sublayerTransform_);
   if (startsWith(k, "sublayerTransform.")) return writeTransformPart(sublayerTransform_, k.substr(18), v);
-  if (k == "opacity") return take(v, opacity_);
   if (k == "hidden" && isNumber) return hidden_ = d >= 0.5, true;
-  if (k == "backgroundColor") return take(v, backgroundColor_);
-  if (k == "cornerRadius") return take(v, cornerRadius_);
-  if (k == "borderWidth") return take(v, borderWidth_);
-  if (k == "borderColor") return take(v, borderColor_);
-  if (k == "contents") {
-    if (std::holds_alternative<std::monostate>(v)) return contents_ = QImage(), true;
-    return take(v, contents_);
-  }
-  if (k == "contentsRect") return take(v, contentsRect_);
-  if (k == "contentsScale") return take(v, contentsScale_);
-  if (k == "shadowColor") return take(v, shadowColor_);
-  if (k == "shadowOpacity") return take(v, shadowOpacity_);
-  if (k == "shadowRadius") return take(v, shadowRadius_);
-  if (k == "shadowOffset") {
-    if (auto s = std::get_if<QSizeF>(&v)) return shadowOffset_ = {s->width(), s->height()}, true;
-    return take(v, shadowOffset_);
-  }
   if (k == "shadowPath") {
     if (auto p = std::get_if<QPainterPath>(&v)) return shadowPath_ = *p, true;
     shadowPath_.reset();

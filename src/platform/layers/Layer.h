@@ -243,6 +243,27 @@ class Layer : public std::enable_shared_from_this<Layer> {
   virtual void copyInto(Layer& into) const;
   virtual bool readKey(std::string_view key, LayerValue& out) const;
   virtual bool writeKey(std::string_view key, const LayerValue& v);
+  // A kind names each key that stands for one plain field once, in a static
+  // `withField(self, key, use)` that hands `use` the key's field (nothing for other keys);
+  // readKey and writeKey pass it these.
+  static auto reading(LayerValue& out) {
+    return [&out](const auto& field) {
+      out = field;
+      return true;
+    };
+  }
+  static auto writing(const LayerValue& v) {
+    return [&v](auto& field) { return take(v, field); };
+  }
+  // Sets `field` from `v` when `v` holds the field's type.
+  template <class T>
+  static bool take(const LayerValue& v, T& field) {
+    if (auto x = std::get_if<T>(&v)) {
+      field = *x;
+      return true;
+    }
+    return false;
+  }
   // Draws what this kind of layer shows over its background and contents, in its
   // own coordinates (y up), reading its properties from `presentation` (this layer
   // or its presentation copy); `scale` is device pixels per point.
@@ -287,6 +308,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // drawing again (not the whole of this layer's subtree).
   void sublayerLeft(const QRectF& covered);
   void applyAnimations(Layer& presentation, double layerTime) const;
+  template <class Self, class Use>
+  static std::optional<bool> withField(Self& self, std::string_view k, Use&& use);
   void endAnimation(const std::string& key, bool finished);
   void timingChanged();
 

@@ -23,27 +23,22 @@ void ReplicatorLayer::copyInto(Layer& into) const {
   o.instanceDelay_ = instanceDelay_;
 }
 
+template <class Self, class Use>
+std::optional<bool> ReplicatorLayer::withField(Self& self, std::string_view k, Use&& use) {
+  if (k == "instanceTransform") return use(self.instanceTransform_);
+  if (k == "instanceDelay") return use(self.instanceDelay_);
+  return std::nullopt;
+}
+
 bool ReplicatorLayer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "instanceCount")
-    out = double(instanceCount_);
-  else if (k == "instanceTransform")
-    out = instanceTransform_;
-  else if (k == "instanceDelay")
-    out = instanceDelay_;
-  else
-    return Layer::readKey(k, out);
-  return true;
+  if (k == "instanceCount") return out = double(instanceCount_), true;
+  if (auto r = withField(*this, k, reading(out))) return *r;
+  return Layer::readKey(k, out);
 }
 
 bool ReplicatorLayer::writeKey(std::string_view k, const LayerValue& v) {
-  if (auto d = std::get_if<double>(&v)) {
-    if (k == "instanceCount") return instanceCount_ = std::max(0, int(*d)), true;
-    if (k == "instanceDelay") return instanceDelay_ = *d, true;
-  }
-  if (k == "instanceTransform") {
-    if (auto t = std::get_if<Transform3D>(&v)) return instanceTransform_ = *t, true;
-    return false;
-  }
+  if (auto d = std::get_if<double>(&v); d && k == "instanceCount") return instanceCount_ = std::max(0, int(*d)), true;
+  if (auto r = withField(*this, k, writing(v))) return *r;
   return Layer::writeKey(k, v);
 }
 

@@ -27,6 +27,8 @@ class ReplicatorLayer : public Layer {
   bool writeKey(std::string_view key, const LayerValue& v) override;
 
  private:
+  template <class Self, class Use>
+  static std::optional<bool> withField(Self& self, std::string_view k, Use&& use);
   int instanceCount_ = 1;
   Transform3D instanceTransform_;
   double instanceDelay_ = 0;

@@ -40,44 +40,26 @@ void ShapeLayer::copyInto(Layer& into) const {
   o.strokeEnd_ = strokeEnd_;
 }
 
+template <class Self, class Use>
+std::optional<bool> ShapeLayer::withField(Self& self, std::string_view k, Use&& use) {
+  if (k == "path") return use(self.path_);
+  if (k == "fillColor") return use(self.fillColor_);
+  if (k == "strokeColor") return use(self.strokeColor_);
+  if (k == "lineWidth") return use(self.lineWidth_);
+  if (k == "lineDashPhase") return use(self.dashPhase_);
+  if (k == "strokeStart") return use(self.strokeStart_);
+  if (k == "strokeEnd") return use(self.strokeEnd_);
+  if (k == "miterLimit") return use(self.miterLimit_);
+  return std::nullopt;
+}
+
 bool ShapeLayer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "path")
-    out = path_;
-  else if (k == "fillColor")
-    out = fillColor_;
-  else if (k == "strokeColor")
-    out = strokeColor_;
-  else if (k == "lineWidth")
-    out = lineWidth_;
-  else if (k == "lineDashPhase")
-    out = dashPhase_;
-  else if (k == "strokeStart")
-    out = strokeStart_;
-  else if (k == "strokeEnd")
-    out = strokeEnd_;
-  else if (k == "miterLimit")
-    out = miterLimit_;
-  else
-    return Layer::readKey(k, out);
-  return true;
+  if (auto r = withField(*this, k, reading(out))) return *r;
+  return Layer::readKey(k, out);
 }
 
 bool ShapeLayer::writeKey(std::string_view k, const LayerValue& v) {
-  if (k == "path") {
-    if (auto p = std::get_if<QPainterPath>(&v)) return path_ = *p, true;
-    return false;
-  }
-  if (auto c = std::get_if<QColor>(&v)) {
-    if (k == "fillColor") return fillColor_ = *c, true;
-    if (k == "strokeColor") return strokeColor_ = *c, true;
-  }
-  if (auto d = std::get_if<double>(&v)) {
-    if (k == "lineWidth") return lineWidth_ = *d, true;
-    if (k == "lineDashPhase") return dashPhase_ = *d, true;
-    if (k == "strokeStart") return strokeStart_ = *d, true;
-    if (k == "strokeEnd") return strokeEnd_ = *d, true;
-    if (k == "miterLimit") return miterLimit_ = *d, true;
-  }
+  if (auto r = withField(*this, k, writing(v))) return *r;
   return Layer::writeKey(k, v);
 }
 

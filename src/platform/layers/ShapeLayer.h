@@ -52,6 +52,8 @@ class ShapeLayer : public Layer {
   bool drawsContent() const override { return true; }
 
  private:
+  template <class Self, class Use>
+  static std::optional<bool> withField(Self& self, std::string_view k, Use&& use);
   QPainterPath path_;
   QColor fillColor_ = Qt::black;
   QColor strokeColor_ = Qt::transparent;

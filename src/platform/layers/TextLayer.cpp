@@ -28,25 +28,20 @@ void TextLayer::copyInto(Layer& into) const {
   o.wrapped_ = wrapped_;
 }
 
+template <class Self, class Use>
+std::optional<bool> TextLayer::withField(Self& self, std::string_view k, Use&& use) {
+  if (k == "fontSize") return use(self.fontSize_);
+  if (k == "foregroundColor") return use(self.foregroundColor_);
+  return std::nullopt;
+}
+
 bool TextLayer::readKey(std::string_view k, LayerValue& out) const {
-  if (k == "fontSize")
-    out = fontSize_;
-  else if (k == "foregroundColor")
-    out = foregroundColor_;
-  else
-    return Layer::readKey(k, out);
-  return true;
+  if (auto r = withField(*this, k, reading(out))) return *r;
+  return Layer::readKey(k, out);
 }
 
 bool TextLayer::writeKey(std::string_view k, const LayerValue& v) {
-  if (k == "fontSize") {
-    if (auto d = std::get_if<double>(&v)) return fontSize_ = *d, true;
-    return false;
-  }
-  if (k == "foregroundColor") {
-    if (auto c = std::get_if<QColor>(&v)) return foregroundColor_ = *c, true;
-    return false;
-  }
+  if (auto r = withField(*this, k, writing(v))) return *r;
   return Layer::writeKey(k, v);
 }
 

@@ -40,6 +40,8 @@ class TextLayer : public Layer {
   bool drawsContent() const override { return true; }
 
  private:
+  template <class Self, class Use>
+  static std::optional<bool> withField(Self& self, std::string_view k, Use&& use);
   QString string_;
   QFont font_;
   double fontSize_ = 36;
