@@ -12,7 +12,7 @@ namespace bk {
 const DecorationDescriptor& countdownDescriptor() {
   static const DecorationDescriptor d{.day = Day::countdown,
                                       .name = "countdown",
-                                      .page = [](const PageContext& c) { return CountdownPage(c.store); },
+                                      .page = pageOf<CountdownPage>,
                                       .make = makeOnDisplay<CountdownController>,
                                       .perDisplay = true};
   return d;
@@ -21,7 +21,7 @@ const DecorationDescriptor& countdownDescriptor() {
 const DecorationDescriptor& gingerHouseDescriptor() {
   static const DecorationDescriptor d{.day = Day::gingerHouse,
                                       .name = "gingerHouse",
-                                      .page = [](const PageContext& c) { return GingerHousePage(c.store); },
+                                      .page = pageOf<GingerHousePage>,
                                       .make = makeOnDisplay<GingerHouseController>,
                                       .perDisplay = true};
   return d;

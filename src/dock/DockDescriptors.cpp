@@ -12,34 +12,28 @@
 namespace bk {
 
 const DecorationDescriptor& sleighsDescriptor() {
-  static const DecorationDescriptor d{.day = Day::sleighs,
-                                      .name = "sleighs",
-                                      .page = [](const PageContext& c) { return SleighPage(c.store); },
-                                      .make = makeOnce<SleighController>};
+  static const DecorationDescriptor d{
+      .day = Day::sleighs, .name = "sleighs", .page = pageOf<SleighPage>, .make = makeOnce<SleighController>};
   return d;
 }
 
 // They string along every display's dock themselves.
 const DecorationDescriptor& lightsDescriptor() {
-  static const DecorationDescriptor d{.day = Day::lights,
-                                      .name = "lights",
-                                      .page = [](const PageContext& c) { return LightsPage(c.store); },
-                                      .make = makeOnce<LightsController>};
+  static const DecorationDescriptor d{
+      .day = Day::lights, .name = "lights", .page = pageOf<LightsPage>, .make = makeOnce<LightsController>};
   return d;
 }
 
 const DecorationDescriptor& villageDescriptor() {
-  static const DecorationDescriptor d{.day = Day::village,
-                                      .name = "village",
-                                      .page = [](const PageContext& c) { return VillagePage(c.store); },
-                                      .make = makeOnce<VillageController>};
+  static const DecorationDescriptor d{
+      .day = Day::village, .name = "village", .page = pageOf<VillagePage>, .make = makeOnce<VillageController>};
   return d;
 }
 
 const DecorationDescriptor& dockGarlandDescriptor() {
   static const DecorationDescriptor d{.day = Day::dockGarland,
                                       .name = "dockGarland",
-                                      .page = [](const PageContext& c) { return DockGarlandPage(c.store); },
+                                      .page = pageOf<DockGarlandPage>,
                                       .make = makeOnce<DockGarlandController>};
   return d;
 }

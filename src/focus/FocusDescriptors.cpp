@@ -15,7 +15,7 @@ namespace bk {
 const DecorationDescriptor& blanketDescriptor() {
   static const DecorationDescriptor d{.day = Day::blanket,
                                       .name = "blanket",
-                                      .page = [](const PageContext& c) { return BlanketPage(c.store, c.card); },
+                                      .page = pageOf<BlanketPage>,
                                       .make = makeOnce<BlanketController>,
                                       .ask = [](AdventStore&) { Notifications::post(kDropBlanket); }};
   return d;
@@ -24,17 +24,15 @@ const DecorationDescriptor& blanketDescriptor() {
 const DecorationDescriptor& fireplaceDescriptor() {
   static const DecorationDescriptor d{.day = Day::fireplace,
                                       .name = "fireplace",
-                                      .page = [](const PageContext& c) { return FireplacePage(c.store, c.card); },
+                                      .page = pageOf<FireplacePage>,
                                       .make = makeOnDisplay<FireplaceController>,
                                       .perDisplay = true};
   return d;
 }
 
 const DecorationDescriptor& wrapDescriptor() {
-  static const DecorationDescriptor d{.day = Day::wrap,
-                                      .name = "wrap",
-                                      .page = [](const PageContext& c) { return WrapPage(c.store, c.card); },
-                                      .make = makeOnce<WrapController>};
+  static const DecorationDescriptor d{
+      .day = Day::wrap, .name = "wrap", .page = pageOf<WrapPage>, .make = makeOnce<WrapController>};
   return d;
 }
 

@@ -9,7 +9,7 @@ namespace bk {
 const DecorationDescriptor& giftsDescriptor() {
   static const DecorationDescriptor d{.day = Day::gifts,
                                       .name = "gifts",
-                                      .page = [](const PageContext& c) { return GiftListPage(c.store, c.card); },
+                                      .page = pageOf<GiftListPage>,
                                       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
                                         auto pile = std::make_unique<GiftPileController>(c.store, c.displayIndex);
                                         Decoration* tree = c.made(Day::tree);

@@ -25,10 +25,8 @@ const DecorationDescriptor& stockingsDescriptor() {
 }
 
 const DecorationDescriptor& mistletoeDescriptor() {
-  static const DecorationDescriptor d{.day = Day::mistletoe,
-                                      .name = "mistletoe",
-                                      .page = [](const PageContext& c) { return MistletoePage(c.store, c.card); },
-                                      .make = makeOnce<MistletoeController>};
+  static const DecorationDescriptor d{
+      .day = Day::mistletoe, .name = "mistletoe", .page = pageOf<MistletoePage>, .make = makeOnce<MistletoeController>};
   return d;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/ui/View.h"
@@ -72,6 +73,15 @@ struct DecorationDescriptor {
   // Keeps clear of the tray icon and the popover.
   void (*followTray)(Decoration&, const TrayPlace&) = nullptr;
 };
+
+// The common page: built from the store, and the cards' colour when it takes one.
+template <auto P>
+ui::Children pageOf(const PageContext& c) {
+  if constexpr (std::is_invocable_v<decltype(P), AdventStore&, ui::Color>)
+    return P(c.store, c.card);
+  else
+    return P(c.store);
+}
 
 // The two common ways to be made: one copy for each display, or one for them all.
 template <class T>

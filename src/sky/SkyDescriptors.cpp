@@ -11,19 +11,15 @@
 namespace bk {
 
 const DecorationDescriptor& cursorDescriptor() {
-  static const DecorationDescriptor d{.day = Day::cursor,
-                                      .name = "cursor",
-                                      .page = [](const PageContext& c) { return CursorPage(c.store); },
-                                      .make = makeOnce<CursorController>};
+  static const DecorationDescriptor d{
+      .day = Day::cursor, .name = "cursor", .page = pageOf<CursorPage>, .make = makeOnce<CursorController>};
   return d;
 }
 
 // It covers every display itself.
 const DecorationDescriptor& auroraDescriptor() {
-  static const DecorationDescriptor d{.day = Day::aurora,
-                                      .name = "aurora",
-                                      .page = [](const PageContext& c) { return AuroraPage(c.store); },
-                                      .make = makeOnce<AuroraController>};
+  static const DecorationDescriptor d{
+      .day = Day::aurora, .name = "aurora", .page = pageOf<AuroraPage>, .make = makeOnce<AuroraController>};
   return d;
 }
 
@@ -32,7 +28,7 @@ const DecorationDescriptor& santaDescriptor() {
   static const DecorationDescriptor d{
       .day = Day::santa,
       .name = "santa",
-      .page = [](const PageContext& c) { return SantaPage(c.store); },
+      .page = pageOf<SantaPage>,
       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
         auto santa = std::make_unique<SantaController>(c.store, c.displayIndex);
         Decoration* tree = c.made(Day::tree);

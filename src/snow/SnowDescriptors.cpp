@@ -20,7 +20,7 @@ std::function<std::optional<QRectF>()> warmth(const DecorationContext& c) {
 const DecorationDescriptor& snowDescriptor() {
   static const DecorationDescriptor d{.day = Day::snow,
                                       .name = "snow",
-                                      .page = [](const PageContext& c) { return SnowPage(c.store, c.card); },
+                                      .page = pageOf<SnowPage>,
                                       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
                                         Decoration* tree = c.made(Day::tree);
                                         auto snow = std::make_unique<SnowController>(
@@ -37,7 +37,7 @@ const DecorationDescriptor& snowDescriptor() {
 const DecorationDescriptor& snowmanDescriptor() {
   static const DecorationDescriptor d{.day = Day::snowman,
                                       .name = "snowman",
-                                      .page = [](const PageContext& c) { return SnowmanPage(c.store, c.card); },
+                                      .page = pageOf<SnowmanPage>,
                                       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
                                         auto snowman = std::make_unique<SnowmanController>(c.store, c.displayIndex);
                                         snowman->setFire(warmth(c));

@@ -13,7 +13,7 @@ namespace bk {
 const DecorationDescriptor& wreathDescriptor() {
   static const DecorationDescriptor d{.day = Day::wreath,
                                       .name = "wreath",
-                                      .page = [](const PageContext& c) { return WreathPage(c.store); },
+                                      .page = pageOf<WreathPage>,
                                       .make = [](const DecorationContext& c) -> std::unique_ptr<Decoration> {
                                         return std::make_unique<WreathController>(c.store, c.displayIndex, c.piece);
                                       },
@@ -23,18 +23,14 @@ const DecorationDescriptor& wreathDescriptor() {
 }
 
 const DecorationDescriptor& garlandDescriptor() {
-  static const DecorationDescriptor d{.day = Day::garland,
-                                      .name = "garland",
-                                      .page = [](const PageContext& c) { return GarlandPage(c.store); },
-                                      .make = makeOnce<GarlandController>};
+  static const DecorationDescriptor d{
+      .day = Day::garland, .name = "garland", .page = pageOf<GarlandPage>, .make = makeOnce<GarlandController>};
   return d;
 }
 
 const DecorationDescriptor& frostDescriptor() {
-  static const DecorationDescriptor d{.day = Day::frost,
-                                      .name = "frost",
-                                      .page = [](const PageContext& c) { return FrostPage(c.store); },
-                                      .make = makeOnce<FrostController>};
+  static const DecorationDescriptor d{
+      .day = Day::frost, .name = "frost", .page = pageOf<FrostPage>, .make = makeOnce<FrostController>};
   return d;
 }
 
