@@ -116,6 +116,8 @@ class LightsController : public Decoration {
   std::vector<double> dockBulbXs(double left, double right) const;
   double slack(double x, const std::vector<double>& bulbXs) const;
   QPainterPath strand(const std::vector<QPointF>& points, double phase) const;
+  // The dock panel at `frame`, its strands over the whole of it.
+  void frameDockPanel(const QRectF& frame);
   void setDockPaths(const QPainterPath& wire, const QPainterPath& twist, const QPainterPath& clips);
 
   // Snow on the Dock string.

@@ -41,6 +41,20 @@ void LightsController::setDockPaths(const QPainterPath& wire, const QPainterPath
   });
 }
 
+void LightsController::frameDockPanel(const QRectF& frame) {
+  if (dockPanel_->frame() != frame) dockPanel_->setFrame(frame);
+  Transaction::withoutActions([&] {
+    dockRoot_->setFrame(QRectF(QPointF(0, 0), frame.size()));
+    for (ShapeLayer* strand : {static_cast<ShapeLayer*>(dockWire_.get()),
+                               static_cast<ShapeLayer*>(dockWireTwist_.get()), dockClips_.get()}) {
+      strand->setFrame(dockRoot_->bounds());
+    }
+    dockWire_->setLineWidth(1.5);
+    dockWireTwist_->setLineWidth(1.5);
+    dockClips_->setLineWidth(1.5);
+  });
+}
+
 void LightsController::layoutDock(const std::optional<QRectF>& outline) {
   dropDockBulbs();
   dockPlate_ = outline;
@@ -60,17 +74,7 @@ void LightsController::layoutDock(const std::optional<QRectF>& outline) {
   const double s = store_.lightsBulbScale();
   const double m = dockFlat_ ? 40 : std::max(DockGeometry::widestReach(), 180.0) + 40;
   const QRectF frame(o.x() - m, o.y() - 40, o.width() + 2 * m, o.height() + 40 + bulgeRoom);
-  if (dockPanel_->frame() != frame) dockPanel_->setFrame(frame);
-  Transaction::withoutActions([&] {
-    dockRoot_->setFrame(QRectF(QPointF(0, 0), frame.size()));
-    for (ShapeLayer* strand : {static_cast<ShapeLayer*>(dockWire_.get()),
-                               static_cast<ShapeLayer*>(dockWireTwist_.get()), dockClips_.get()}) {
-      strand->setFrame(dockRoot_->bounds());
-    }
-    dockWire_->setLineWidth(1.5);
-    dockWireTwist_->setLineWidth(1.5);
-    dockClips_->setLineWidth(1.5);
-  });
+  frameDockPanel(frame);
 
   dockGapRest_.clear();
   const std::vector<double> gaps = dockFlat_ ? std::vector<double>{} : DockGeometry::iconGaps(o);
@@ -191,17 +195,7 @@ void LightsController::layoutSideDock(const QRectF& bar, bool left) {
   const double reach = DockGeometry::widestReach();
   const double across = std::max(reach + 40, 90.0), along = reach + 70;
   const QRectF frame = bar.adjusted(-across, -along, across, along);
-  if (dockPanel_->frame() != frame) dockPanel_->setFrame(frame);
-  Transaction::withoutActions([&] {
-    dockRoot_->setFrame(QRectF(QPointF(0, 0), frame.size()));
-    for (ShapeLayer* strand : {static_cast<ShapeLayer*>(dockWire_.get()),
-                               static_cast<ShapeLayer*>(dockWireTwist_.get()), dockClips_.get()}) {
-      strand->setFrame(dockRoot_->bounds());
-    }
-    dockWire_->setLineWidth(1.5);
-    dockWireTwist_->setLineWidth(1.5);
-    dockClips_->setLineWidth(1.5);
-  });
+  frameDockPanel(frame);
   const double top = bar.height() + along - 4;
   const double length = top - (along + 4);
   dockSideRestY_.clear();
