@@ -211,15 +211,7 @@ View stack(Axis axis, double spacing, HAlign h, VAlign v, Children c) {
 class ZStackNode : public NodeOf<ZStackNode> {
  public:
   Alignment alignment;
-  Size measure(Proposal p, std::uint64_t pass) override {
-    Size s;
-    for (auto& c : children) {
-      const Size cs = c->sizeThatFits(p, pass);
-      s.w = std::max(s.w, cs.w);
-      s.h = std::max(s.h, cs.h);
-    }
-    return s;
-  }
+  // Measured as any group: as large as its largest child.
   void layoutChildren(Size s, std::uint64_t pass) override {
     for (auto& c : children) {
       const Size cs = c->sizeThatFits(Proposal::exactly(s), pass);
