@@ -10,6 +10,7 @@
 #include "components/Swatches.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
+#include "windows/WindowsPicker.h"
 
 namespace bk {
 
@@ -22,8 +23,6 @@ ui::Children FrostPage(AdventStore& store) {
                                                        {FrostFog::minute, QObject::tr("1 min")},
                                                        {FrostFog::twoMinutes, QObject::tr("2 min")},
                                                        {FrostFog::fiveMinutes, QObject::tr("5 min")}};
-  const std::vector<std::pair<BowWindows, QString>> windows{{BowWindows::front, QObject::tr("Front window")},
-                                                            {BowWindows::all, QObject::tr("All windows")}};
   return {
       DayHeader(Day::frost, QObject::tr("Window frost"),
                 QObject::tr("Frost in the corners of your windows, or over the whole screen when you step away."),
@@ -38,7 +37,7 @@ ui::Children FrostPage(AdventStore& store) {
                          Segmented(fogs, bind(store.frostFog), 13)),
       }),
       SectionTitle(QObject::tr("Which windows")),
-      Rows({Segmented(windows, bind(store.frostWindows), 13).padding(kTop | kBottom, 8)}),
+      Rows({WindowsPicker(bind(store.frostWindows))}),
   };
 }
 

@@ -8,6 +8,7 @@
 #include "components/StoreBindings.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
+#include "windows/WindowsPicker.h"
 
 namespace bk {
 
@@ -15,8 +16,6 @@ ui::Children GarlandPage(AdventStore& store) {
   using namespace ui;
   const Binding<bool> showGarland = showing(store, Day::garland);
   const auto sizes = capitalisedChoices<GarlandSize>();
-  const std::vector<std::pair<BowWindows, QString>> windows{{BowWindows::front, QObject::tr("Front window")},
-                                                            {BowWindows::all, QObject::tr("All windows")}};
   return {
       DayHeader(Day::garland, QObject::tr("Window garland"), QObject::tr("A garland along the top of your windows."),
                 showGarland),
@@ -31,7 +30,7 @@ ui::Children GarlandPage(AdventStore& store) {
                     bind(store.garlandEnds)),
       }),
       SectionTitle(QObject::tr("Which windows")),
-      Rows({Segmented(windows, bind(store.garlandWindows), 13).padding(kTop | kBottom, 8)}),
+      Rows({WindowsPicker(bind(store.garlandWindows))}),
   };
 }
 

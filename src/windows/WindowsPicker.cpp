@@ -1,0 +1,16 @@
+#include "windows/WindowsPicker.h"
+
+#include <QObject>
+
+#include "components/Segmented.h"
+
+namespace bk {
+
+ui::View WindowsPicker(ui::Binding<BowWindows> windows) {
+  using namespace ui;
+  const std::vector<std::pair<BowWindows, QString>> choices{{BowWindows::front, QObject::tr("Front window")},
+                                                            {BowWindows::all, QObject::tr("All windows")}};
+  return Segmented(choices, std::move(windows), 13).padding(kTop | kBottom, 8);
+}
+
+}  // namespace bk
