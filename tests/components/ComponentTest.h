@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "components/Labelled.h"
 #include "components/StoreEnvironment.h"
 #include "platform/Defaults.h"
 #include "platform/ui/Interaction.h"
@@ -50,6 +51,15 @@ class ComponentTest : public VirtualTimeTest {
   }
   void clickCentre(int tag) {
     const ui::Rect r = frameOf(tag);
+    click({r.x + r.w / 2, r.y + r.h / 2});
+  }
+  // The element read aloud as `label` that shows (shownLabelled).
+  ui::Node* labelled(const QString& label) const { return shownLabelled(stage, label); }
+  // Clicks its middle.
+  void clickLabelled(const QString& label) {
+    ui::Node* n = labelled(label);
+    ASSERT_NE(n, nullptr) << label.toStdString();
+    const ui::Rect r = stage.absoluteFrame(n);
     click({r.x + r.w / 2, r.y + r.h / 2});
   }
   bool hasId(int tag) const { return find(tag) != nullptr; }

@@ -1,8 +1,8 @@
 #include "desk/CountdownPage.h"
 
-#include <functional>
 
 #include "CountdownFixture.h"
+#include "components/Labelled.h"
 #include "components/StoreEnvironment.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Stage.h"
@@ -23,13 +23,7 @@ class CountdownPageTest : public test::CountdownTest {
   }
   // Clicks the middle of the element read aloud as `label`.
   void clickLabel(const QString& label) {
-    std::function<ui::Node*(ui::Node*)> find = [&](ui::Node* n) -> ui::Node* {
-      if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == label && n->frame.w > 0) return n;
-      for (auto& c : n->children)
-        if (ui::Node* hit = find(c.get())) return hit;
-      return nullptr;
-    };
-    ui::Node* node = find(stage.root());
+    ui::Node* node = test::shownLabelled(stage, label);
     ASSERT_NE(node, nullptr) << label.toStdString();
     const ui::Rect r = stage.absoluteFrame(node);
     stage.pointerPressed({r.x + r.w / 2, r.y + r.h / 2});

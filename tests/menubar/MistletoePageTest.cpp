@@ -1,9 +1,9 @@
 #include "menubar/MistletoePage.h"
 
 #include <QPainter>
-#include <functional>
 
 #include "MistletoeFixture.h"
+#include "components/Labelled.h"
 #include "components/StoreEnvironment.h"
 #include "components/TextRecorder.h"
 #include "platform/ui/Interaction.h"
@@ -30,13 +30,7 @@ class MistletoePageTest : public test::MistletoeTest {
     return recorder.texts.join(' ').contains(text);
   }
   void clickLabel(const QString& label) {
-    std::function<ui::Node*(ui::Node*)> find = [&](ui::Node* n) -> ui::Node* {
-      if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == label && n->frame.w > 0) return n;
-      for (auto& c : n->children)
-        if (ui::Node* hit = find(c.get())) return hit;
-      return nullptr;
-    };
-    ui::Node* node = find(stage.root());
+    ui::Node* node = test::shownLabelled(stage, label);
     ASSERT_NE(node, nullptr) << label.toStdString();
     const ui::Rect r = stage.absoluteFrame(node);
     stage.pointerPressed({r.x + r.w / 2, r.y + r.h / 2});

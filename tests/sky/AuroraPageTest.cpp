@@ -26,21 +26,8 @@ class AuroraPageTest : public test::ComponentTest {
     stage.draw(p, 1, false);
     return recorder.texts;
   }
-  ui::Node* labelled(const QString& text) const {
-    std::vector<ui::Node*> stack{stage.root()};
-    while (!stack.empty()) {
-      ui::Node* n = stack.back();
-      stack.pop_back();
-      if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == text && n->frame.w > 0) return n;
-      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
-    }
-    return nullptr;
-  }
   void clickLabelled(const QString& text) {
-    ui::Node* n = labelled(text);
-    ASSERT_NE(n, nullptr) << text.toStdString();
-    const ui::Rect r = stage.absoluteFrame(n);
-    click({r.x + r.w / 2, r.y + r.h / 2});
+    ComponentTest::clickLabelled(text);
     showPage();
   }
 };

@@ -29,21 +29,8 @@ class WreathPageTest : public test::ComponentTest {
     }
     return recorder.texts.contains(text, Qt::CaseInsensitive) || labelled(text);  // section titles are capitals
   }
-  ui::Node* labelled(const QString& text) const {
-    std::vector<ui::Node*> stack{stage.root()};
-    while (!stack.empty()) {
-      ui::Node* n = stack.back();
-      stack.pop_back();
-      if (auto* a = dynamic_cast<ui::AccessibilityNode*>(n); a && a->label == text && n->frame.w > 0) return n;
-      for (auto& c : n->children) stack.push_back(c.get());
-    }
-    return nullptr;
-  }
   void clickLabelled(const QString& text) {
-    ui::Node* n = labelled(text);
-    ASSERT_NE(n, nullptr) << text.toStdString();
-    const ui::Rect r = stage.absoluteFrame(n);
-    click({r.x + r.w / 2, r.y + r.h / 2});
+    ComponentTest::clickLabelled(text);
     showPage();
   }
 };
