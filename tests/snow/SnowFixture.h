@@ -14,26 +14,20 @@
 
 namespace bk::test {
 
-class SnowTest : public RuntimeTest {
+class SnowTest : public StoreTest {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
+    StoreTest::SetUp();
     WindowList::resetForTesting();
     MainWindows::resetForTesting();
     WindowGlide::resetForTesting();
     WindowDressing::resetForTesting();
-    Workspace::shared().reportAppearance(false, false);
-    screens.set({screen("main", {0, 0, 1440, 900}, 60)});
-    defaults = Defaults::inMemory();
-    store = std::make_unique<AdventStore>(*defaults);
     store->opened.set({2});
   }
   void TearDown() override {
     snows.clear();
-    store.reset();
-    Displays::useDefaults(nullptr);
     WindowDressing::resetForTesting();
-    RuntimeTest::TearDown();
+    StoreTest::TearDown();
   }
   SnowController& makeSnow(int display = 0) {
     snows.push_back(std::make_unique<SnowController>(*store, SnowPerches{}, display));
@@ -70,8 +64,6 @@ class SnowTest : public RuntimeTest {
     for (double h : s.heights) sum += h;
     return sum;
   }
-  std::unique_ptr<Defaults> defaults;
-  std::unique_ptr<AdventStore> store;
   std::vector<std::unique_ptr<SnowController>> snows;
 };
 

@@ -10,21 +10,15 @@
 
 namespace bk::test {
 
-class SnowmanTest : public RuntimeTest {
+class SnowmanTest : public StoreTest {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
-    Workspace::shared().reportAppearance(false, false);
-    screens.set({screen("main", {0, 0, 1440, 900}, 60)});
-    defaults = Defaults::inMemory();
-    store = std::make_unique<AdventStore>(*defaults);
+    StoreTest::SetUp();
     store->opened.set({13});
   }
   void TearDown() override {
     controllers.clear();
-    store.reset();
-    Displays::useDefaults(nullptr);
-    RuntimeTest::TearDown();
+    StoreTest::TearDown();
   }
   SnowmanController& make(int display = 0) {
     controllers.push_back(std::make_unique<SnowmanController>(*store, display));
@@ -69,8 +63,6 @@ class SnowmanTest : public RuntimeTest {
     return controllers.back()->yard();
   }
 
-  std::unique_ptr<Defaults> defaults;
-  std::unique_ptr<AdventStore> store;
   std::vector<std::unique_ptr<SnowmanController>> controllers;
   std::optional<QRectF> warmth;
 };

@@ -8,25 +8,15 @@
 
 namespace bk::test {
 
-class TreeTest : public RuntimeTest {
+class TreeTest : public StoreTest {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
-    Workspace::shared().reportAppearance(false, false);
-    screens.set({screen("main", {0, 0, 1440, 900}, 60)});
-    defaults = Defaults::inMemory();
-    store = std::make_unique<AdventStore>(*defaults);
+    StoreTest::SetUp();
     store->opened.set({1});
-  }
-  void TearDown() override {
-    store.reset();
-    RuntimeTest::TearDown();
   }
   PlacedOrnament ornament(const char* art, double x, double y, std::optional<QString> name = {}) {
     return PlacedOrnament{QUuid::createUuid(), QString::fromLatin1(art), x, y, true, std::move(name)};
   }
-  std::unique_ptr<Defaults> defaults;
-  std::unique_ptr<AdventStore> store;
 };
 
 // The tree's view alone, 300 by 420 points, made after the test's own store settings.
