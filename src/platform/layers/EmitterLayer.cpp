@@ -9,7 +9,9 @@ namespace bk {
 
 namespace {
 constexpr std::size_t kMaxParticles = 20000;
-}
+// Beyond so many particles their boxes are not told one by one: one box around them all.
+constexpr std::size_t kMostBoxes = 1024;
+}  // namespace
 
 void EmitterLayer::setEmitterCells(std::vector<std::shared_ptr<EmitterCell>> cells) {
   cells_ = std::move(cells);
@@ -257,6 +259,8 @@ void EmitterLayer::advance(const EmitterLayer& p, double t) const {
   // before its lifetime ends draws nothing (see drawContent) and needs no repaint where it
   // drifts on. A trail's oldest sparkles, sunk furthest behind, are often so.
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  particleBoxes_.clear();
+  boxesTold_ = particles_.size() <= kMostBoxes;
   for (const auto& q : particles_) {
     const double age = t - q.born;
     const double s = q.scale + q.scaleSpeed * age;
@@ -266,11 +270,14 @@ void EmitterLayer::advance(const EmitterLayer& p, double t) const {
     const double r =
         0.75 * s * std::max(q.cell->contents.width(), q.cell->contents.height()) / q.cell->contentsScale + 1;
     x0 = std::min(x0, x - r), y0 = std::min(y0, y - r), x1 = std::max(x1, x + r), y1 = std::max(y1, y + r);
+    if (boxesTold_) particleBoxes_.emplace_back(x - r, y - r, 2 * r, 2 * r);
   }
   particleExtent_ = x1 < x0 ? QRectF() : QRectF(x0, y0, x1 - x0, y1 - y0);
 }
 
 QRectF EmitterLayer::contentExtent(const Layer&) const { return particleExtent_; }
+
+const std::vector<QRectF>* EmitterLayer::contentPieces() const { return boxesTold_ ? &particleBoxes_ : nullptr; }
 
 const QImage& EmitterLayer::tinted(const EmitterCell& c, float r, float g, float b) const {
   const auto quant = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.f, 1.f) * 31)); };
@@ -329,8 +336,36 @@ void EmitterLayer::drawContent(QPainter& q, const Layer& presentation, double, d
                        std::abs(base.m11() + base.m22()) < 1e-6;
   if (upright) q.resetTransform();
   const size_t n = particles_.size();
+  // A frame repainted in many small areas draws, in each, only the particles that reach it:
+  // where each lies on the device is worked out once a frame, for every area.
+  const QRect clip = upright && q.hasClipping() ? q.clipBoundingRect().toAlignedRect() : QRect();
+  if (!clip.isNull() && (reachesAt_ != t || reachesUnder_ != base || reaches_.size() != n)) {
+    reachesAt_ = t;
+    reachesUnder_ = base;
+    reaches_.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      const Particle& e = particles_[k];
+      const double age = t - e.born, s = e.scale + e.scaleSpeed * age;
+      const QPointF d =
+          base.map(QPointF(e.x + e.vx * age + 0.5 * e.ax * age * age, e.y + e.vy * age + 0.5 * e.ay * age * age));
+      // A sprite reaches half its diagonal from its middle, laid to the nearest pixel.
+      const double r =
+          (0.75 * std::abs(s) * std::max(e.cell->contents.width(), e.cell->contents.height()) / e.cell->contentsScale +
+           1) *
+              base.m11() +
+          2;
+      reaches_[k] = QRect(QPoint(int(std::floor(d.x() - r)), int(std::floor(d.y() - r))),
+                          QPoint(int(std::ceil(d.x() + r)), int(std::ceil(d.y() + r))));
+    }
+  }
   for (size_t k = 0; k < n; ++k) {
-    const Particle& e = particles_[p.renderMode_ == EmitterRenderMode::OldestLast ? n - 1 - k : k];
+    const size_t at = p.renderMode_ == EmitterRenderMode::OldestLast ? n - 1 - k : k;
+    if (!clip.isNull()) {
+      const QRect& r = reaches_[at];
+      if (r.right() < clip.left() || r.left() > clip.right() || r.bottom() < clip.top() || r.top() > clip.bottom())
+        continue;
+    }
+    const Particle& e = particles_[at];
     const EmitterCell& c = *e.cell;
     if (c.contents.isNull()) continue;
     const double age = t - e.born;

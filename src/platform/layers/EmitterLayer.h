@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QTransform>
 #include <limits>
 #include <map>
 #include <random>
@@ -79,6 +80,7 @@ class EmitterLayer : public Layer {
   bool writeKey(std::string_view key, const LayerValue& v) override;
   void drawContent(QPainter&, const Layer& presentation, double scale, double layerTime, bool modelOnly) const override;
   QRectF contentExtent(const Layer& presentation) const override;
+  const std::vector<QRectF>* contentPieces() const override;
   bool drawsContent() const override { return true; }
   void prepare(const Layer& presentation, double layerTime) const override;
   bool isLive() const override { return !particles_.empty() || (birthRate_ > 0 && !cells_.empty()); }
@@ -115,6 +117,12 @@ class EmitterLayer : public Layer {
   mutable double simulatedTo_ = std::numeric_limits<double>::quiet_NaN();
   mutable QPointF lastOrigin_;
   mutable QRectF particleExtent_;
+  mutable std::vector<QRectF> particleBoxes_;  // each drawing particle's, while they are few
+  mutable bool boxesTold_ = false;
+  // Where each particle reaches on the device, for the frame at `reachesAt_` drawn under `reachesUnder_`.
+  mutable std::vector<QRect> reaches_;
+  mutable double reachesAt_ = std::numeric_limits<double>::quiet_NaN();
+  mutable QTransform reachesUnder_;
   mutable double extentAt_ = std::numeric_limits<double>::quiet_NaN();
   mutable std::map<std::pair<const EmitterCell*, std::uint32_t>, QImage> tints_;
   mutable std::unordered_map<std::uint64_t, QImage> sprites_;

@@ -271,6 +271,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   }
   // The area drawContent may cover, in the layer's coordinates.
   virtual QRectF contentExtent(const Layer& presentation) const { return presentation.bounds_; }
+  // For a layer whose content is many small separate pieces (particles): each piece's box
+  // within contentExtent, or null where one box around them all is what there is.
+  virtual const std::vector<QRectF>* contentPieces() const { return nullptr; }
   // Brings time-driven state (particles) up to `layerTime` before drawing.
   virtual void prepare(const Layer& presentation, double layerTime) const {}
   virtual bool drawsContent() const { return false; }
@@ -379,6 +382,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::uint64_t subtreeVersion_ = 1;                            // anything below too
   std::uint64_t seenVersion_ = 0;                               // what the host last painted
   QRectF lastDeviceRect_;                                       // where the subtree was painted last
+  std::vector<QRect> lastDevicePieces_;                         // its content's pieces then, when told apart
+  bool piecesTold_ = false;                                     // whether they were
   double seenTime_ = std::numeric_limits<double>::quiet_NaN();  // layer time last painted
   double seenOpacity_ = -1;                                     // presented opacity last painted
   std::uint64_t stillSince_ = 0;       // the host frame since which nothing in the subtree changed

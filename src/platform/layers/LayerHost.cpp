@@ -48,6 +48,8 @@ bool placesOnly(const std::string& key) {
 
 // The most pixels a frame may have to be painted in the tick's own wake.
 constexpr long long kPaintedHere = 16384;
+// Areas a frame is painted in at most: a few, or more where particles are told apart.
+constexpr std::size_t kMostAreas = 12, kMostAreasOfPieces = 160;
 
 // The areas cut into bands no drawing in which the raster painter slices.
 std::vector<QRect> inBands(const std::vector<QRect>& areas) {
@@ -165,10 +167,13 @@ void LayerHost::treeChanged() {
   if (onChange_) onChange_();
 }
 
+QRect LayerHost::devicePixels(const QRectF& r) const {
+  if (r.isEmpty()) return {};
+  return r.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(image_.rect());
+}
+
 void LayerHost::damage(const QRectF& r) {
-  if (r.isEmpty()) return;
-  const QRect px = r.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(image_.rect());
-  if (!px.isEmpty()) damage_.push_back(px);
+  if (const QRect px = devicePixels(r); !px.isEmpty()) damage_.push_back(px);
 }
 
 void LayerHost::vacated(const QRectF& r) {
@@ -232,10 +237,12 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   // A layer needs drawing again when its model changed, or time moved it: a running
   // animation, or live particles.
   bool self = l.version_ != l.seenVersion_;
-  bool fades = false;  // only its own opacity moved: its look stays as it was
-  bool moves = false;  // only its place moved (turning, swaying): perhaps by less than shows
+  bool fades = false;     // only its own opacity moved: its look stays as it was
+  bool moves = false;     // only its place moved (turning, swaying): perhaps by less than shows
+  bool liveOnly = false;  // changed only as its particles live on
   if (!self && t != l.seenTime_) {
     self = l.isLive() && rate != 0;
+    liveOnly = self && l.animations_.empty();
     for (const auto& e : l.animations_) {
       if (self) break;
       const Animation& a = *e.animation;
@@ -267,6 +274,8 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   self |= fades;
   noteAnimations(l, t, rate);
   Collected out;
+  std::vector<QRect> pieces;
+  bool told = false;
   out.blends = p.compositingFilter_ != BlendMode::Normal;
   bool inner = false;
   bool timed = !l.animations_.empty() || l.isLive();
@@ -320,15 +329,36 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
       look |= m.changed;
     }
     out.changed = self || inner;
+    // Content of many small pieces, and nothing else about the layer drawn or changed: the
+    // pieces' places before and after are what it repaints, not one box around them all.
+    const std::vector<QRectF>* given = l.sublayers_.empty() && !l.mask_ && p.contents_.isNull() &&
+                                               p.backgroundColor_.alpha() == 0 && p.borderWidth_ <= 0 &&
+                                               p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.masksToBounds_
+                                           ? l.contentPieces()
+                                           : nullptr;
+    pieces.clear();
+    if (given)
+      for (const QRectF& b : *given)
+        if (const QRect px = devicePixels(LayerRenderer::mapRect(w, b)); !px.isEmpty()) pieces.push_back(px);
+    told = given != nullptr;
   } else {
     out.changed = self;
     timed = true;  // what lies hidden below was not looked at
   }
-  if (record && self) {
+  if (record && self && liveOnly && told && l.piecesTold_ && l.measuredUnder_ == parentWorld) {
+    damage_.insert(damage_.end(), l.lastDevicePieces_.begin(), l.lastDevicePieces_.end());
+    damage_.insert(damage_.end(), pieces.begin(), pieces.end());
+    pieces_ += l.lastDevicePieces_.size() + pieces.size();
+  } else if (record && self) {
     damage(l.lastDeviceRect_);
     if (out.rect != l.lastDeviceRect_) damage(out.rect);
   }
   m.lastDeviceRect_ = out.rect;
+  m.piecesTold_ = told;
+  if (told)
+    m.lastDevicePieces_.swap(pieces);
+  else
+    m.lastDevicePieces_.clear();
   m.seenVersion_ = l.version_;
   m.seenTime_ = t;
   m.seenOpacity_ = p.opacity_;
@@ -377,7 +407,9 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
   for (const QRect& r : rects)
     if (!r.isEmpty()) boxes.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
   // Very many areas are first gathered by where they lie, so the pairing below stays cheap.
-  if (boxes.size() > 48) {
+  const size_t paired = std::max<size_t>(48, most);
+  if (boxes.size() > paired && most <= 24) {
+    // Folded to a few in the end: those in one of 6 by 6 cells of their bounds are joined.
     Box all = boxes.front();
     for (const Box& b : boxes) all = all | b;
     const long long w = std::max(1LL, all.x1 - all.x0), h = std::max(1LL, all.y1 - all.y0);
@@ -391,6 +423,25 @@ std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most)
     boxes.clear();
     for (const auto& cell : cells)
       if (cell) boxes.push_back(*cell);
+  } else if (boxes.size() > paired) {
+    // Kept many (particles scattered wide): those whose middles share a square of a grid are
+    // joined, the squares from about the areas' own size up, doubled until few enough are left.
+    long long across = 0;
+    for (const Box& b : boxes) across += (b.x1 - b.x0) + (b.y1 - b.y0);
+    std::vector<std::pair<long long, Box>> keyed;
+    for (long long side = std::max(8LL, across / (2 * static_cast<long long>(boxes.size()))); boxes.size() > paired;
+         side *= 2) {
+      keyed.clear();
+      for (const Box& b : boxes) keyed.emplace_back(((b.y0 + b.y1) / 2 / side) << 32 | ((b.x0 + b.x1) / 2 / side), b);
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      boxes.clear();
+      for (size_t k = 0; k < keyed.size(); ++k) {
+        if (k > 0 && keyed[k].first == keyed[k - 1].first)
+          boxes.back() = boxes.back() | keyed[k].second;
+        else
+          boxes.push_back(keyed[k].second);
+      }
+    }
   }
   // What joining a pair would add to the area drawn.
   auto waste = [](const Box& a, const Box& b) { return (a | b).area() - a.area() - b.area() + a.overlap(b); };
@@ -479,6 +530,7 @@ bool LayerHost::prepare(double t, std::vector<QRect>& areas) {
   notified_ = false;
   damage_.swap(vacated_);
   vacated_.clear();
+  pieces_ = 0;
   activity_ = {};
   if (root_) {
     collect(*root_, deviceTransform(), t, 1.0, true);
@@ -502,7 +554,9 @@ bool LayerHost::prepare(double t, std::vector<QRect>& areas) {
   ++paintedFrames_;
   std::erase_if(runs_, [&](const RunBitmap& r) { return r.used + 30 < paintedFrames_; });
   renderer_->setRunBitmaps(&runs_, paintedFrames_);
-  areas = mergeDamage(std::move(damage_));
+  // Particles scattered wide repaint in many small areas: the star field under falling snow
+  // is laid again only under the flakes.
+  areas = mergeDamage(std::move(damage_), pieces_ > 0 ? kMostAreasOfPieces : kMostAreas);
   damage_.clear();
   return true;
 }

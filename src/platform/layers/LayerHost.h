@@ -97,6 +97,8 @@ class LayerHost {
   bool prepare(double t, std::vector<QRect>& areas);
   void paint(double t, const std::vector<QRect>& areas);
   Transform3D deviceTransform() const;
+  // The device pixels an area touches, within the backing.
+  QRect devicePixels(const QRectF& r) const;
   void damage(const QRectF& r);
   // Damage between frames: a sublayer left from there.
   void vacated(const QRectF& r);
@@ -118,6 +120,7 @@ class LayerHost {
   std::uint64_t clearedMuchAt_ = 0;  // the last painted frame that cleared much of the backing; 0: none
   std::vector<RunBitmap> runs_;
   std::vector<QRect> damage_, vacated_;
+  std::size_t pieces_ = 0;  // of this frame's damage, the areas of particles told apart
   std::vector<std::string> keys_;
   int inCopies_ = 0;  // depth of replicators being measured: their sublayers are walked once a copy
   long long lastPaintedArea_ = 0;

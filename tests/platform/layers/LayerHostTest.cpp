@@ -284,6 +284,51 @@ TEST_F(LayerHostTest, ParticlesFadedOutBeforeTheirLifetimeEndsRepaintNothing) {
   frames(0.3, [](const QRegion& painted) { EXPECT_TRUE(painted.isEmpty()) << painted.boundingRect().width(); });
 }
 
+// Snow falling over a picture the size of the panel: each frame repaints only about the flakes,
+// where they were and where they are, turned or not, and stays what a fresh drawing makes.
+TEST_F(LayerHostTest, ScatteredParticlesRepaintOnlyAboutThemselves) {
+  QImage dot(12, 12, QImage::Format_ARGB32_Premultiplied);
+  dot.fill(Qt::transparent);
+  {
+    QPainter g(&dot);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(Qt::white);
+    g.drawRect(QRectF(0, 0, 12, 3));  // square corners: a turned flake reaches its diagonal
+    g.drawEllipse(QRectF(2, 2, 8, 8));
+  }
+  for (double scale : {1.0, 1.5}) {
+    LayerHost host({900, 600}, scale);
+    auto root = canvas(900, 600);
+    root->addSublayer(picture({0, 0, 900, 600}));
+    auto snow = EmitterLayer::make();
+    snow->setFrame({0, 0, 900, 600});
+    snow->setEmitterShape(EmitterShape::Line);
+    snow->setEmitterPosition({450, 610});
+    snow->setEmitterSize({920, 1});
+    auto c = EmitterCell::make();
+    c->contents = dot;
+    c->birthRate = 40, c->lifetime = 5;
+    c->velocity = 100, c->velocityRange = 40, c->emissionLongitude = -M_PI / 2, c->emissionRange = 0.6;
+    c->scale = 0.8, c->scaleRange = 0.3, c->spin = 2, c->spinRange = 3, c->alphaRange = 0.3;
+    snow->setEmitterCells({c});
+    snow->setSeed(7);
+    root->addSublayer(snow);
+    host.setRootLayer(root);
+    host.update();
+    RunLoop::advance(4);  // the panel filled with snow
+    host.update();
+    const long long whole = static_cast<long long>(900 * scale) * static_cast<long long>(600 * scale);
+    for (int frame = 0; frame < 30; ++frame) {
+      RunLoop::advance(1.0 / 30);
+      host.update();
+      ASSERT_LE(worstDifference(host, *root), 2) << "scale " << scale << ", frame " << frame;
+      EXPECT_LT(host.lastPaintedArea(), whole / 2) << "scale " << scale << ", frame " << frame;
+    }
+    EXPECT_GT(snow->particleCount(), 150u);
+  }
+}
+
 // Puffs come and go on a wide panel, a rope is redrawn along it: each frame repaints about
 // them, never the panel, and the picture stays what a fresh drawing makes.
 TEST_F(LayerHostTest, SublayersComingAndGoingAndARedrawnPathRepaintOnlyAboutThemselves) {
