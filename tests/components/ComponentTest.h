@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "StageSearch.h"
 #include "TestSupport.h"
-#include "components/Labelled.h"
 #include "components/StoreEnvironment.h"
 #include "platform/Defaults.h"
 #include "platform/ui/Interaction.h"
@@ -63,17 +63,7 @@ class ComponentTest : public VirtualTimeTest {
     click({r.x + r.w / 2, r.y + r.h / 2});
   }
   bool hasId(int tag) const { return find(tag) != nullptr; }
-  ui::Node* find(int tag) const {
-    const auto want = ui::Empty().id(tag).node()->explicitId;
-    std::vector<ui::Node*> stack{stage.root()};
-    while (!stack.empty()) {
-      ui::Node* n = stack.back();
-      stack.pop_back();
-      if (n->explicitId == want) return n;
-      for (auto& c : n->children) stack.push_back(c.get());
-    }
-    return nullptr;
-  }
+  ui::Node* find(int tag) const { return withId(stage, tag); }
   // The frame of the first node of a kind (a switch, a slider), in root coordinates.
   template <class N>
   ui::Rect frameOfFirst() const {
@@ -88,14 +78,7 @@ class ComponentTest : public VirtualTimeTest {
     return {};
   }
   ui::Rect frameOf(int tag) const {
-    const auto want = ui::Empty().id(tag).node()->explicitId;
-    std::vector<ui::Node*> stack{stage.root()};
-    while (!stack.empty()) {
-      ui::Node* n = stack.back();
-      stack.pop_back();
-      if (n->explicitId == want) return stage.absoluteFrame(n);
-      for (auto& c : n->children) stack.push_back(c.get());
-    }
+    if (ui::Node* n = find(tag)) return stage.absoluteFrame(n);
     ADD_FAILURE() << "no view with id " << tag;
     return {};
   }

@@ -2,7 +2,7 @@
 
 
 #include "CountdownFixture.h"
-#include "components/Labelled.h"
+#include "StageSearch.h"
 #include "components/StoreEnvironment.h"
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Stage.h"

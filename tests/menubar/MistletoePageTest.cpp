@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "MistletoeFixture.h"
-#include "components/Labelled.h"
+#include "StageSearch.h"
 #include "components/StoreEnvironment.h"
 #include "components/TextRecorder.h"
 #include "platform/ui/Interaction.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "StageSearch.h"
 #include "TestSupport.h"
 #include "platform/Defaults.h"
 #include "platform/RunLoop.h"
@@ -66,18 +67,8 @@ class PopoverTest : public VirtualTimeTest {
       RunLoop::advance(i == 0 ? seconds : 0);
     }
   }
-  const ui::Node* find(const QString& id) const { return findId(ui::Empty().id(id).node()->explicitId); }
-  const ui::Node* find(int id) const { return findId(ui::Empty().id(id).node()->explicitId); }
-  const ui::Node* findId(std::optional<std::uint64_t> want) const {
-    std::vector<ui::Node*> nodes{stage.root()};
-    while (!nodes.empty()) {
-      ui::Node* n = nodes.back();
-      nodes.pop_back();
-      if (n->explicitId == want) return n;
-      for (auto& c : n->children) nodes.push_back(c.get());
-    }
-    return nullptr;
-  }
+  const ui::Node* find(const QString& id) const { return withId(stage, id); }
+  const ui::Node* find(int id) const { return withId(stage, id); }
   bool shows(const QString& id) const { return find(id) != nullptr; }
   void clickAt(ui::Point p) {
     stage.pointerPressed(p);

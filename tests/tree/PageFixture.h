@@ -26,17 +26,7 @@ class PageTest : public ComponentTest {
     RunLoop::advance(seconds);
     refresh();
   }
-  ui::Node* node(const QString& id) const {
-    const auto want = ui::Empty().id(id).node()->explicitId;
-    std::vector<ui::Node*> stack{stage.root()};
-    while (!stack.empty()) {
-      ui::Node* n = stack.back();
-      stack.pop_back();
-      if (n->explicitId == want) return n;
-      for (auto& c : n->children) stack.push_back(c.get());
-    }
-    return nullptr;
-  }
+  ui::Node* node(const QString& id) const { return withId(stage, id); }
   bool shows(const QString& id) const { return node(id) != nullptr; }
   void clickId(const QString& id) {
     ui::Node* n = node(id);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "StageSearch.h"
 #include "TestSupport.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Stage.h"
@@ -58,14 +59,7 @@ class UiTest : public VirtualTimeTest {
 
 // Where a view marked with .id(tag) was placed, in root coordinates.
 inline bk::ui::Rect frameOf(const bk::ui::Stage& s, int tag) {
-  const auto want = bk::ui::Empty().id(tag).node()->explicitId;
-  std::vector<bk::ui::Node*> stack{s.root()};
-  while (!stack.empty()) {
-    bk::ui::Node* n = stack.back();
-    stack.pop_back();
-    if (n->explicitId == want) return s.absoluteFrame(n);
-    for (auto& c : n->children) stack.push_back(c.get());
-  }
+  if (bk::ui::Node* n = withId(s, tag)) return s.absoluteFrame(n);
   ADD_FAILURE() << "no view with id " << tag;
   return {};
 }

@@ -4,8 +4,23 @@
 
 #include "platform/ui/Interaction.h"
 #include "platform/ui/Stage.h"
+#include "platform/ui/View.h"
 
 namespace bk::test {
+
+// A view marked with `.id(id)`, searched last child first; null when none is.
+template <class Id>
+ui::Node* withId(const ui::Stage& stage, const Id& id) {
+  const auto want = ui::Empty().id(id).node()->explicitId;
+  std::vector<ui::Node*> stack{stage.root()};
+  while (!stack.empty()) {
+    ui::Node* n = stack.back();
+    stack.pop_back();
+    if (n->explicitId == want) return n;
+    for (auto& c : n->children) stack.push_back(c.get());
+  }
+  return nullptr;
+}
 
 // The first element read aloud as `label` that is laid out (a fitting view's unused
 // candidates have no width), in reading order; null when there is none.
