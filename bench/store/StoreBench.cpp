@@ -129,13 +129,8 @@ void BM_OneAssignment(benchmark::State& state) {
 // The write is left out of the timing; a fixed count keeps the untimed writes few.
 BENCHMARK(BM_OneAssignment)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
-// That run-loop turn: the whole file encoded and written atomically (fsync included).
-void BM_TheWriteAfterOneAssignment(benchmark::State& state) {
-  quiet();
-  QTemporaryDir dir;
-  const QString path = fullDefaultsFile(dir);
-  auto d = Defaults::atPath(path);
-  AdventStore s(*d);
+// Times the write each assignment of one setting brings, with the file's size.
+void timeWritesAfterOneAssignment(benchmark::State& state, AdventStore& s, const QString& path) {
   bool on = false;
   for (auto _ : state) {
     state.PauseTiming();
@@ -144,6 +139,16 @@ void BM_TheWriteAfterOneAssignment(benchmark::State& state) {
     RunLoop::drain();
   }
   state.counters["file bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+
+// That run-loop turn: the whole file encoded and written atomically (fsync included).
+void BM_TheWriteAfterOneAssignment(benchmark::State& state) {
+  quiet();
+  QTemporaryDir dir;
+  const QString path = fullDefaultsFile(dir);
+  auto d = Defaults::atPath(path);
+  AdventStore s(*d);
+  timeWritesAfterOneAssignment(state, s, path);
 }
 BENCHMARK(BM_TheWriteAfterOneAssignment)->Unit(benchmark::kMillisecond);
 
@@ -164,14 +169,7 @@ void BM_TheWriteAfterAListCutAtLoad(benchmark::State& state) {
   auto d = Defaults::atPath(path);
   AdventStore s(*d);
   RunLoop::drain();
-  bool on = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.treeStar.set(on = !on);
-    state.ResumeTiming();
-    RunLoop::drain();
-  }
-  state.counters["file bytes"] = static_cast<double>(QFileInfo(path).size());
+  timeWritesAfterOneAssignment(state, s, path);
 }
 BENCHMARK(BM_TheWriteAfterAListCutAtLoad)->Unit(benchmark::kMillisecond);
 
