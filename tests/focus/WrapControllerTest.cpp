@@ -21,10 +21,7 @@ class WrapTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    WindowList::resetForTesting();
-    MainWindows::resetForTesting();
-    WindowGlide::resetForTesting();
-    WindowDressing::resetForTesting();
+    forgetWindows();
     store->opened.set({17});
     store->wrapWhen.set(WrapWhen::always);
     store->wrapStyle.set(BowStyle::classic);

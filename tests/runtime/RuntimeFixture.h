@@ -8,6 +8,8 @@
 #include "runtime/Displays.h"
 #include "runtime/DockGeometry.h"
 #include "runtime/DockHiding.h"
+#include "runtime/WindowDressing.h"
+#include "runtime/WindowList.h"
 #include "store/AdventStore.h"
 
 namespace bk::test {
@@ -41,6 +43,14 @@ class RuntimeTest : public VirtualTimeTest {
     WindowSource::install(nullptr);
     Workspace::shared().reportAppearance(std::nullopt, std::nullopt);  // unknown, as at start
     VirtualTimeTest::TearDown();
+  }
+  // Other apps' windows read afresh: the window list, their main windows, glides and
+  // dressing forgotten.
+  static void forgetWindows() {
+    WindowList::resetForTesting();
+    MainWindows::resetForTesting();
+    WindowGlide::resetForTesting();
+    WindowDressing::resetForTesting();
   }
   // A screen from its y-up frame and the bottom band its dock reserves.
   static Screen screen(const char* name, QRectF frame, double bottomBand = 0, double topBar = 24) {

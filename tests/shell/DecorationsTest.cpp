@@ -36,10 +36,7 @@ class DecorationContract : public StoreTest, public testing::WithParamInterface<
       w.owner = "xterm";
       windows.windows.push_back(w);
     }
-    WindowList::resetForTesting();
-    MainWindows::resetForTesting();
-    WindowGlide::resetForTesting();
-    WindowDressing::resetForTesting();
+    forgetWindows();
     store->wrapWhen.set(WrapWhen::always);
     rows = {decorationDescriptors()[GetParam()]};
     decorations = std::make_unique<Decorations>(

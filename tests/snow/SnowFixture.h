@@ -18,10 +18,7 @@ class SnowTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    WindowList::resetForTesting();
-    MainWindows::resetForTesting();
-    WindowGlide::resetForTesting();
-    WindowDressing::resetForTesting();
+    forgetWindows();
     store->opened.set({2});
   }
   void TearDown() override {

@@ -33,10 +33,7 @@ class GarlandFrostTest : public RuntimeTest {
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
     store = std::make_unique<AdventStore>(*defaults);
     store->opened.set({11, 15});
-    WindowDressing::resetForTesting();
-    WindowGlide::resetForTesting();
-    WindowList::resetForTesting();
-    MainWindows::resetForTesting();
+    forgetWindows();
     garland = std::make_unique<GarlandController>(*store);
     frost = std::make_unique<FrostController>(*store);
   }

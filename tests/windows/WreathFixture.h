@@ -25,10 +25,7 @@ class WreathTest : public RuntimeTest {
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
     store = std::make_unique<AdventStore>(*defaults);
     store->opened.set({4});
-    WindowDressing::resetForTesting();
-    WindowGlide::resetForTesting();
-    WindowList::resetForTesting();
-    MainWindows::resetForTesting();
+    forgetWindows();
     WreathController::resetForTesting();
   }
   void TearDown() override {
