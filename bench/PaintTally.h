@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/RunLoop.h"
 #include "platform/layers/LayerHost.h"
 
 namespace bk {
@@ -25,5 +26,17 @@ struct PaintTally {
     state.counters["painted_share"] = perFrame / whole;
   }
 };
+
+// A frame `seconds` of virtual time after the last one in each iteration, tallied and
+// reported.
+inline void timeFrames(benchmark::State& state, LayerHost& host, double seconds) {
+  PaintTally tally;
+  for (auto _ : state) {
+    RunLoop::advance(seconds);
+    host.update();
+    tally.add(host);
+  }
+  tally.report(state, host);
+}
 
 }  // namespace bk

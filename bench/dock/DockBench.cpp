@@ -104,13 +104,7 @@ void BM_TopStringTwinkle(benchmark::State& state) {
     RunLoop::advance(0.05);
     host.update();
   }
-  PaintTally tally;
-  for (auto _ : state) {
-    RunLoop::advance(0.05);
-    host.update();
-    tally.add(host);
-  }
-  tally.report(state, host);
+  timeFrames(state, host, 0.05);
 }
 BENCHMARK(BM_TopStringTwinkle)
     ->MeasureProcessCPUTime()
@@ -155,13 +149,7 @@ void BM_SleighsRide(benchmark::State& state) {
     RunLoop::advance(0.05);
     host.update();
   }
-  PaintTally tally;
-  for (auto _ : state) {
-    RunLoop::advance(0.05);
-    host.update();
-    tally.add(host);
-  }
-  tally.report(state, host);
+  timeFrames(state, host, 0.05);
 }
 BENCHMARK(BM_SleighsRide)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -53,13 +53,7 @@ void BM_VillageSmokeFrameAtRest(benchmark::State& state) {
   LayerHost host(village.panel()->frame().size(), scale);
   host.setRootLayer(village.root());
   host.update();
-  PaintTally tally;
-  for (auto _ : state) {
-    RunLoop::advance(1.0 / 8);
-    host.update();
-    tally.add(host);
-  }
-  tally.report(state, host);
+  timeFrames(state, host, 1.0 / 8);
 }
 BENCHMARK(BM_VillageSmokeFrameAtRest)
     ->MeasureProcessCPUTime()

@@ -39,13 +39,7 @@ void GarlandBandFrame(benchmark::State& state) {
   LayerHost host(swag.along.panel->frame().size(), 1);
   host.setRootLayer(swag.along.root);
   host.update();
-  PaintTally tally;
-  for (auto _ : state) {
-    RunLoop::advance(1.0 / 20);
-    host.update();
-    tally.add(host);
-  }
-  tally.report(state, host);
+  timeFrames(state, host, 1.0 / 20);
   garland.stop();
 }
 BENCHMARK(GarlandBandFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
