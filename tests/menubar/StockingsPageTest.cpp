@@ -46,21 +46,8 @@ class StockingsPageTest : public test::PageTest {
   }
   // The "Undo" of the strip.
   void undo() {
-    ui::Node* strip = node("undo");
-    ASSERT_TRUE(strip);
-    std::vector<ui::Node*> stack{strip};
-    while (!stack.empty()) {
-      ui::Node* c = stack.back();
-      stack.pop_back();
-      if (dynamic_cast<ui::ButtonNode*>(c)) {
-        const ui::Rect r = stage.absoluteFrame(c);
-        click({r.x + r.w / 2, r.y + r.h / 2});
-        settle();
-        return;
-      }
-      for (auto& k : c->children) stack.push_back(k.get());
-    }
-    ADD_FAILURE() << "no Undo";
+    clickButtonIn("undo");
+    settle();
   }
   std::vector<QVariant> posts;
   Subscription shown;

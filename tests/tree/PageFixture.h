@@ -28,6 +28,23 @@ class PageTest : public ComponentTest {
   }
   ui::Node* node(const QString& id) const { return withId(stage, id); }
   bool shows(const QString& id) const { return node(id) != nullptr; }
+  // The first button inside the view with this id (the "Undo" of a strip).
+  void clickButtonIn(const QString& id) {
+    ui::Node* n = node(id);
+    ASSERT_TRUE(n) << id.toStdString();
+    std::vector<ui::Node*> stack{n};
+    while (!stack.empty()) {
+      ui::Node* c = stack.back();
+      stack.pop_back();
+      if (dynamic_cast<ui::ButtonNode*>(c)) {
+        const ui::Rect r = stage.absoluteFrame(c);
+        click({r.x + r.w / 2, r.y + r.h / 2});
+        return;
+      }
+      for (auto& k : c->children) stack.push_back(k.get());
+    }
+    ADD_FAILURE() << "no button in " << id.toStdString();
+  }
   void clickId(const QString& id) {
     ui::Node* n = node(id);
     ASSERT_TRUE(n) << id.toStdString();

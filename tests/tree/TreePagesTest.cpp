@@ -18,23 +18,6 @@ class TreePagesTest : public test::PageTest {
   void treePage(bool opensOrnaments = false) {
     open([opensOrnaments] { return TreePage(ui::Color::white(), opensOrnaments); });
   }
-  // The first button inside the view with this id (the "Undo" of a strip).
-  void clickButtonIn(const QString& id) {
-    ui::Node* n = node(id);
-    ASSERT_TRUE(n) << id.toStdString();
-    std::vector<ui::Node*> stack{n};
-    while (!stack.empty()) {
-      ui::Node* c = stack.back();
-      stack.pop_back();
-      if (dynamic_cast<ui::ButtonNode*>(c)) {
-        const ui::Rect r = stage.absoluteFrame(c);
-        click({r.x + r.w / 2, r.y + r.h / 2});
-        return;
-      }
-      for (auto& k : c->children) stack.push_back(k.get());
-    }
-    ADD_FAILURE() << "no button in " << id.toStdString();
-  }
   Ornaments hangSome(std::initializer_list<const char*> arts) {
     for (const char* a : arts) store->hang(QString::fromLatin1(a));
     return store->ornaments();
