@@ -118,8 +118,12 @@ void X11Panel::setIgnoresMouseEvents(bool ignore) {
   if (ignore == ignores_) return;
   ignores_ = ignore;
   shapeApplied_ = false;
-  dropOutline();
-  if (!ignore) update();  // a clickable panel shapes its input from what it draws
+  // A region of its own joins the outline, with a whole repaint.
+  if (!ignore && inputRegion()) dropOutline();
+  // A clickable panel shapes its input from what it draws: unless it kept track of that
+  // meanwhile, a whole repaint tells it (as a pointer over a panel taking clicks only on its
+  // drawing makes it take them and let them through again and again).
+  if (!ignore && (inputRegion() || !drawnKnown_)) update();
   if (visible_) applyInputShape();
 }
 
@@ -200,6 +204,7 @@ void X11Panel::paint(QPainter& g, const QRegion& dirty) {
   // A panel taking clicks in a region of its own has no need of what it drew either.
   const double scale = widget_->devicePixelRatioF();
   if ((ignores_ || inputRegion()) && (!own || own->compositing())) {
+    drawnKnown_ = false;
     int tallest = 0;
     for (const QRect& r : dirty) tallest = std::max(tallest, int(std::ceil(r.height() * scale)));
     paintInOneThread(tallest, [&] {

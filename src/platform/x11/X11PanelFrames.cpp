@@ -146,6 +146,10 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
   // A panel shaped to what it drew reads where it drew from the backing itself.
   const bool shaped = !ignores_ && !inputRegion();
   if (shaped && backing.size() != limit.size()) return false;
+  // Letting clicks through for a while, one that took them keeps reading where it draws:
+  // taking them again then needs no repaint to find out.
+  if (!shaped && backing.size() != limit.size()) drawnKnown_ = false;
+  const bool reads = shaped || drawnKnown_;
   const std::vector<QRect> added = outline(backing, devicePixels, limit);
   for (const QRect& r : added) put(backing, r, r.topLeft());
   bool reshape = false;
@@ -153,7 +157,7 @@ bool X11Panel::present(const QImage& backing, const std::vector<QRect>& devicePi
     const QRect r = area & limit;
     if (r.isEmpty()) continue;
     put(backing, r, r.topLeft());
-    if (!shaped) continue;
+    if (!reads) continue;
     QRegion now;
     for (const QRect& d : drawnRegion(backing, r, 1)) now += d;
     if (now != (drawn_ & r)) {
@@ -188,6 +192,7 @@ bool X11Panel::present(const std::vector<Piece>& pieces) {
   const QRect limit = windowPixels();
   const bool bare = cut();
   Cover::Changes changes;
+  drawnKnown_ = false;  // pieces are not read for where they draw
   if (bare)
     fitCover();
   else
@@ -377,6 +382,7 @@ void X11Panel::repaintPending() {
     }
   }
   if (bare) putStaged(changes);
+  if (!keeps && !bare) drawnKnown_ = false;  // painted without reading where it draws
   if (outlineFrom) {
     markInput();
     outline_.grow();

@@ -438,6 +438,55 @@ TEST_F(PanelDesktop, FramesGoStraightToTheScreenAndClicksFollowThem) {
   shown->orderOut();
 }
 
+// A panel taking clicks only on its drawing, made to let them through and take them again
+// as the pointer crosses it, keeps knowing where it draws: no whole repaint each time.
+TEST_F(PanelDesktop, TakingClicksAgainNeedsNoRepaintAndFollowsWhatWasDrawnMeanwhile) {
+  const QRect area(700, 420, 300, 200);
+  QImage backing(area.size(), QImage::Format_ARGB32_Premultiplied);
+  backing.fill(Qt::transparent);
+  QPainter(&backing).fillRect(QRect(40, 40, 40, 40), QColor(220, 20, 20));
+  int painted = 0;
+  auto panel =
+      Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), false, WindowLevel::floating);
+  panel->setPainter([&](QPainter& g, const QRect& dirty) {
+    ++painted;
+    g.resetTransform();
+    g.drawImage(dirty, backing, dirty);
+  });
+  panel->orderFront();
+  auto& xp = static_cast<x11::X11Panel&>(*panel);
+  auto takes = [&](QPoint p) {
+    return std::any_of(xp.inputRects().begin(), xp.inputRects().end(), [&](const QRect& r) { return r.contains(p); });
+  };
+  ASSERT_TRUE(Desktop::waitFor([&] { return takes(QPoint(60, 60)); }));
+  ASSERT_TRUE(panel->present(backing, {backing.rect()}));
+  Desktop::spin(0.5);  // its first exposes answered
+  const int places[] = {40, 140, 240, 40};
+  for (int round = 0; round < 3; ++round) {
+    panel->setIgnoresMouseEvents(true);
+    ASSERT_TRUE(Desktop::waitFor([&] { return xp.inputRects().empty(); }));
+    // Moved while it lets clicks through.
+    const QRect from(places[round], 40, 40, 40), to(places[round + 1], 40, 40, 40);
+    backing.fill(Qt::transparent);
+    QPainter(&backing).fillRect(to, QColor(220, 20, 20));
+    ASSERT_TRUE(panel->present(backing, {from, to}));
+    Desktop::spin(0.1);
+    painted = 0;
+    panel->setIgnoresMouseEvents(false);
+    EXPECT_TRUE(Desktop::waitFor([&] { return takes(to.center()) && !takes(from.center()); })) << round;
+    Desktop::spin(0.2);
+    EXPECT_EQ(painted, 0) << round;
+  }
+  // Drawn in pieces meanwhile (not read for where they draw): taking clicks repaints whole.
+  panel->setIgnoresMouseEvents(true);
+  std::vector<Panel::Piece> pieces{{&backing, QPoint(0, 0), backing.rect()}};
+  ASSERT_TRUE(panel->present(pieces));
+  painted = 0;
+  panel->setIgnoresMouseEvents(false);
+  EXPECT_TRUE(Desktop::waitFor([&] { return painted > 0; }));
+  panel->orderOut();
+}
+
 // The window's bounding shape, as rectangles (the whole window when it has none).
 std::vector<QRect> boundingShape(std::uint32_t window) {
   xcb_connection_t* c = x11::Connection::qt();
