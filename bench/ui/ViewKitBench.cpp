@@ -214,9 +214,8 @@ void BM_PopoverPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PopoverPage)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->Unit(benchmark::kMillisecond);
 
-// A frame of a page where nothing changed: recorded and compared, nothing painted.
-void BM_PopoverIdleFrame(benchmark::State& state) {
-  Popover pop(state.range(0));
+// Frames of a page where nothing changed, after the first; counts those that painted.
+void timeIdleFrames(benchmark::State& state, Popover& pop) {
   Canvas canvas;
   canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
   canvas.render(pop.stage);
@@ -226,6 +225,12 @@ void BM_PopoverIdleFrame(benchmark::State& state) {
     canvas.render(pop.stage);
   }
   state.counters["frames painted"] = canvas.framesPainted() - painted;
+}
+
+// A frame of a page where nothing changed: recorded and compared, nothing painted.
+void BM_PopoverIdleFrame(benchmark::State& state) {
+  Popover pop(state.range(0));
+  timeIdleFrames(state, pop);
   state.SetLabel(state.range(0) == 1 ? "door 1 page" : "home, 25 open doors");
 }
 BENCHMARK(BM_PopoverIdleFrame)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -277,15 +282,7 @@ BENCHMARK(BM_MorningPage)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2}
 // A frame of the morning page where nothing changed.
 void BM_MorningIdleFrame(benchmark::State& state) {
   Popover pop(bk::Day::morning, ownCard);
-  Canvas canvas;
-  canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
-  canvas.render(pop.stage);
-  const int painted = canvas.framesPainted();
-  for (auto _ : state) {
-    canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
-    canvas.render(pop.stage);
-  }
-  state.counters["frames painted"] = canvas.framesPainted() - painted;
+  timeIdleFrames(state, pop);
   state.SetLabel("your card, 4 photos");
 }
 BENCHMARK(BM_MorningIdleFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
