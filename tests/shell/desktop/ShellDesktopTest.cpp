@@ -62,6 +62,18 @@ class ShellDesktopTest : public ::testing::Test {
     panel->setContentLayer(content);
     return panel;
   }
+  // The first display's tree window once it shows; null when it has not within six seconds.
+  static std::shared_ptr<DecorationPanel> shownTree() {
+    std::shared_ptr<DecorationPanel> tree;
+    Desktop::waitFor(
+        [&] {
+          for (const auto& p : DecorationPanel::all())
+            if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
+          return tree != nullptr;
+        },
+        6);
+    return tree;
+  }
   static std::uint32_t popoverFrame() { return Desktop::frameOf(app->popover()->window()->winId()); }
 
   static inline Defaults* defaults = nullptr;
@@ -125,14 +137,8 @@ TEST_F(ShellDesktopTest, TheLiftedTreeStaysUnderThePopoverAndGoesBackAmongTheWin
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
   store().openChecked(1);
   store().editingDay.set(1);  // its page is open
-  std::shared_ptr<DecorationPanel> tree;
-  ASSERT_TRUE(Desktop::waitFor(
-      [&] {
-        for (const auto& p : DecorationPanel::all())
-          if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
-        return tree != nullptr;
-      },
-      6));
+  const std::shared_ptr<DecorationPanel> tree = shownTree();
+  ASSERT_TRUE(tree);
   EXPECT_TRUE(Desktop::waitFor([&] { return tree->isLifted(); }));
   EXPECT_TRUE(Desktop::waitFor([&] {
     return Desktop::stackedInOrder({tree->windowNumber(), popoverFrame()});
@@ -278,14 +284,8 @@ TEST_F(ShellDesktopTest, AWindowFillingTheScreenPausesDecorationsUntilTheOptionI
 TEST_F(ShellDesktopTest, TheCompositorGoingAndComingUnderTheShownTreeLeavesNoBlackBox) {
   store().hideEverything.set(false);  // whatever a hot key test on a slow machine left
   store().openChecked(1);
-  std::shared_ptr<DecorationPanel> tree;
-  ASSERT_TRUE(Desktop::waitFor(
-      [&] {
-        for (const auto& p : DecorationPanel::all())
-          if (p->cardRole == CardRole::tree && p->displayIndex == 0 && p->isVisible()) tree = p;
-        return tree != nullptr;
-      },
-      6));
+  const std::shared_ptr<DecorationPanel> tree = shownTree();
+  ASSERT_TRUE(tree);
   // A terminal under the tree's window, so black would show where the tree is transparent.
   const QRect where = x11::Coords::toTopLeft(tree->frame()).toRect();
   const std::uint32_t term = Desktop::term("bk-term-2");
