@@ -14,15 +14,7 @@ class GingerHouseControllerTest : public test::DeskTest {
  protected:
   // A left-button press at `at` (panel points), moved by `by`, then released.
   static void press(GingerHouseController& house, QPointF at, QPointF by) {
-    using T = Panel::MouseEvent::Type;
-    const QPointF origin = house.panel->frame().topLeft();
-    auto send = [&](T type, QPointF global) {
-      house.panel->window().mouse.send(Panel::MouseEvent{type, 1, global - house.panel->frame().topLeft(), global});
-    };
-    send(T::down, origin + at);
-    send(T::dragged, origin + at + by / 2);
-    send(T::dragged, origin + at + by);
-    send(T::up, origin + at + by);
+    drag(*house.panel, house.panel->frame().topLeft() + at, by);
   }
 };
 

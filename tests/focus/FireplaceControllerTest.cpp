@@ -19,17 +19,6 @@ class FireplaceControllerTest : public test::FocusTest {
     screens.set({screen("main", {0, 0, 1440, 900}, 60), screen("side", {1440, 0, 1280, 800})});
     defaults->set("decorationDisplay", std::string("every"));
   }
-  // A left-button drag of the panel from `from` by `by`, in global points.
-  static void drag(FireplaceController& fire, QPointF from, QPointF by) {
-    using T = Panel::MouseEvent::Type;
-    auto send = [&](T type, QPointF at) {
-      fire.panel->window().mouse.send(Panel::MouseEvent{type, 1, at - fire.panel->frame().topLeft(), at});
-    };
-    send(T::down, from);
-    send(T::dragged, from + by / 2);
-    send(T::dragged, from + by);
-    send(T::up, from + by);
-  }
 };
 
 TEST_F(FireplaceControllerTest, FirstShownCentredJustAboveTheDock) {
@@ -166,7 +155,7 @@ TEST_F(FireplaceControllerTest, ADragOnTheFirstDisplaySavesOnce) {
       Panel::MouseEvent{Panel::MouseEvent::Type::down, 1, {90, 60}, start + QPointF(90, 60)});
   fire.panel->window().mouse.send(Panel::MouseEvent{Panel::MouseEvent::Type::up, 1, {90, 60}, start + QPointF(90, 60)});
   EXPECT_FALSE(defaults->has("fireOriginX"));  // a click moves nothing and saves nothing
-  drag(fire, start + QPointF(90, 60), {-200, 150});
+  drag(*fire.panel, start + QPointF(90, 60), {-200, 150});
   EXPECT_EQ(fire.panel->frame().topLeft(), start + QPointF(-200, 150));
   EXPECT_DOUBLE_EQ(defaults->number("fireOriginX"), start.x() - 200);
   EXPECT_DOUBLE_EQ(defaults->number("fireOriginY"), start.y() + 150);

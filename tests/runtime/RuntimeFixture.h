@@ -5,6 +5,7 @@
 #include "platform/Workspace.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakePanel.h"
+#include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
 #include "runtime/DockGeometry.h"
 #include "runtime/DockHiding.h"
@@ -51,6 +52,17 @@ class RuntimeTest : public VirtualTimeTest {
     MainWindows::resetForTesting();
     WindowGlide::resetForTesting();
     WindowDressing::resetForTesting();
+  }
+  // A left-button drag on `panel` from `from` by `by`, in global points, in two moves.
+  static void drag(DecorationPanel& panel, QPointF from, QPointF by) {
+    using T = Panel::MouseEvent::Type;
+    auto send = [&](T type, QPointF at) {
+      panel.window().mouse.send(Panel::MouseEvent{type, 1, at - panel.frame().topLeft(), at});
+    };
+    send(T::down, from);
+    send(T::dragged, from + by / 2);
+    send(T::dragged, from + by);
+    send(T::up, from + by);
   }
   // A screen from its y-up frame and the bottom band its dock reserves.
   static Screen screen(const char* name, QRectF frame, double bottomBand = 0, double topBar = 24) {
