@@ -91,6 +91,48 @@ void BM_SmallChangeOnStillScene_1080p(benchmark::State& state) {
   }
 }
 
+// Slow snow of 600 small flakes over a night sky the size of a 2560 x 1440 screen (a colour and
+// a picture of stars at the screen's pixels), frame by frame at 24 fps: what a veil of snow
+// costs when only the sky under the flakes is laid again.
+void BM_SnowOverStarField_1440p(benchmark::State& state) {
+  Clock::useVirtual(Date{1.7e9}, "UTC");
+  RunLoop::reset();
+  const QSize size(2560, 1440);
+  QImage stars(size, QImage::Format_ARGB32_Premultiplied);
+  stars.fill(Qt::transparent);
+  {
+    QPainter g(&stars);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    for (int i = 0; i < 400; ++i) {
+      g.setBrush(QColor(255, 250, 230, 90 + (i * 37) % 130));
+      const double r = 0.6 + (i % 5) * 0.35;
+      g.drawEllipse(QPointF((i * 7919) % size.width(), (i * 104729) % size.height()), r, r);
+    }
+  }
+  auto root = Layer::make();
+  root->setFrame({0, 0, 2560, 1440});
+  root->setBackgroundColor(QColor(9, 15, 36, 204));
+  root->setContents(stars);
+  auto snow = bench::snowEmitter({2560, 1440}, 0);
+  auto cell = snow->emitterCells().front();
+  cell->birthRate = 20, cell->lifetime = 30;
+  cell->velocity = 50, cell->velocityRange = 14, cell->scale = 0.4, cell->spin = 0, cell->spinRange = 0;
+  snow->setSeed(1);
+  root->addSublayer(snow);
+  LayerHost host({2560, 1440}, 1);
+  host.setRootLayer(root);
+  host.update();
+  RunLoop::advance(30);  // the screen filled with snow
+  host.update();
+  for (auto _ : state) {
+    RunLoop::advance(1.0 / 24);
+    host.update();
+  }
+  state.counters["particles"] = double(snow->particleCount());
+  state.counters["painted"] = double(host.lastPaintedArea());
+}
+
 // A frame's fixed cost, apart from its pixels: a panel-sized host where one layer 20 points
 // wide and (the second argument) 20 or 100 high fades in and out for ever, alone or beside
 // (the first argument) still layers, brought up to date as a tick of the frame clock does
@@ -164,6 +206,7 @@ BENCHMARK(BM_TurnedSprite)->Arg(7)->Arg(33)->Arg(90)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_MergeTrailDamage)->Arg(48)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Snow700AndShadowedShape_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snow700AndShadowedShape_2160p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnowOverStarField_1440p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallChangeOnStillScene_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,7 +13,8 @@
 // the envelope opening, the card mid-flight, the open card with its door open and the end,
 // at scale 1 and 2, and the stage's window as it shows the frame just drawn, to look at.
 // With --frames it only plays the show at 1600 by 1000 and writes the middle of the screen
-// every 0.2 s from the envelope to the open door, as four sheets (envelope, flight, cover, door) to set beside the same sheets of another build.
+// every 0.2 s from the envelope to the open door, as four sheets (envelope, flight, cover, door) to set beside the same
+// sheets of another build.
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -151,8 +152,8 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
   Screens::install(&screens);
   Events::install(&events);
   WindowSource::install(&windows);
-  screens.set({Screen{"main", QRectF(QPointF(0, 0), size), QRectF(0, 0, size.width(), size.height() - 28),
-                      screenScale(), 0}});
+  screens.set(
+      {Screen{"main", QRectF(QPointF(0, 0), size), QRectF(0, 0, size.width(), size.height() - 28), screenScale(), 0}});
   events.pointerAt = QPointF(size.width() / 2, size.height() / 2);
   auto defaults = Defaults::inMemory();
   {
@@ -198,10 +199,17 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
                         .arg(size.width())
                         .arg(size.height())
                         .arg(scale));
-        // And the stage as its window shows it: the frame just drawn, at the screen's scale.
+        // And the stage and the veil as their windows show them: the frames just drawn, at
+        // the screen's scale.
         fake::FakePanel::of(show.stagePanel()->window())
             .render()
             .save(QStringLiteral("%1/morning-%2-%3x%4-shown.png")
+                      .arg(shots, nextShot->second)
+                      .arg(size.width())
+                      .arg(size.height()));
+        fake::FakePanel::of(show.veilPanel()->window())
+            .render()
+            .save(QStringLiteral("%1/morning-%2-%3x%4-veil-shown.png")
                       .arg(shots, nextShot->second)
                       .arg(size.width())
                       .arg(size.height()));

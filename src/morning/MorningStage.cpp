@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "components/PaperGrain.h"
+#include "platform/layers/BlendOver.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
@@ -254,10 +255,21 @@ void MorningStage::layOutVeil(QSizeF screen, double scale, bool starry, bool sno
   Transaction::withoutActions([&] {
     veil_->setFrame(QRectF(0, 0, w, h));
     if (starry) {
-      veil_->setBackgroundColor(nightColour);
-      // At the screen's own pixels: the snow redraws the veil under it every frame, and a
-      // picture laid pixel for pixel costs a fraction of one stretched there.
-      veil_->setContents(starryNight((screen * scale).toSize()));
+      // At the screen's own pixels, over the night's colour: the snow redraws the veil under
+      // it every frame, and a picture laid pixel for pixel is copied where a colour and a
+      // picture over it would be laid in two passes.
+      const QImage stars = starryNight((screen * scale).toSize());
+      QImage sky(stars.size(), QImage::Format_ARGB32_Premultiplied);
+      sky.fill(Qt::transparent);
+      {
+        QPainter g(&sky);
+        g.fillRect(sky.rect(), nightColour);
+      }
+      blendOver(sky, QPoint(0, 0), stars, sky.rect(), 1);
+      QColor clear = nightColour;
+      clear.setAlphaF(0);
+      veil_->setBackgroundColor(clear);
+      veil_->setContents(sky);
       veil_->setContentsScale(scale);
     } else {
       QColor clear = nightColour;

@@ -236,13 +236,16 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
   const QRectF& src = placed.src;
   if (src.width() > 0 && src.height() > 0) {
     const QTransform& m = placed.m;
+    // Laid as it is: over an area nothing was drawn in yet, copied in place of clearing it.
     if (placed.asItIs && clipped_ == 0 && q.compositionMode() == QPainter::CompositionMode_SourceOver) {
       blit(q, m.map(src.topLeft()).toPoint(), img, q.opacity());
       q.setTransform(w.toQTransform());
       return;
     }
+    settle(q);
     if (placed.toDevice.type() >= QTransform::TxScale && drawTurned(q, m, img, src.toAlignedRect())) return;
   }
+  settle(q);
   q.setTransform(placed.toDevice);
   q.drawImage(placed.rect, img, src);
   q.setTransform(w.toQTransform());

@@ -49,7 +49,7 @@ bool placesOnly(const std::string& key) {
 // The most pixels a frame may have to be painted in the tick's own wake.
 constexpr long long kPaintedHere = 16384;
 // Areas a frame is painted in at most: a few, or more where particles are told apart.
-constexpr std::size_t kMostAreas = 12, kMostAreasOfPieces = 160;
+constexpr std::size_t kMostAreasOfPieces = 160;
 
 // The areas cut into bands no drawing in which the raster painter slices.
 std::vector<QRect> inBands(const std::vector<QRect>& areas) {
@@ -346,9 +346,10 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
     timed = true;  // what lies hidden below was not looked at
   }
   if (record && self && liveOnly && told && l.piecesTold_ && l.measuredUnder_ == parentWorld) {
-    damage_.insert(damage_.end(), l.lastDevicePieces_.begin(), l.lastDevicePieces_.end());
-    damage_.insert(damage_.end(), pieces.begin(), pieces.end());
-    pieces_ += l.lastDevicePieces_.size() + pieces.size();
+    pieces_.insert(pieces_.end(), l.lastDevicePieces_.begin(), l.lastDevicePieces_.end());
+    pieces_.insert(pieces_.end(), pieces.begin(), pieces.end());
+    for (const QRectF& r : {l.lastDeviceRect_, out.rect})
+      if (const QRect px = devicePixels(r); !px.isEmpty()) piecesWhole_.push_back(px);
   } else if (record && self) {
     damage(l.lastDeviceRect_);
     if (out.rect != l.lastDeviceRect_) damage(out.rect);
@@ -530,7 +531,8 @@ bool LayerHost::prepare(double t, std::vector<QRect>& areas) {
   notified_ = false;
   damage_.swap(vacated_);
   vacated_.clear();
-  pieces_ = 0;
+  pieces_.clear();
+  piecesWhole_.clear();
   activity_ = {};
   if (root_) {
     collect(*root_, deviceTransform(), t, 1.0, true);
@@ -538,6 +540,8 @@ bool LayerHost::prepare(double t, std::vector<QRect>& areas) {
   }
   if (fullRepaint_) {
     damage_.assign(1, image_.rect());
+    pieces_.clear();
+    piecesWhole_.clear();
     fullRepaint_ = false;
   }
   lastPaintedArea_ = 0;
@@ -550,13 +554,28 @@ bool LayerHost::prepare(double t, std::vector<QRect>& areas) {
       releasedAt_ = paintedFrames_;
     }
   }
-  if (damage_.empty()) return false;
+  if (damage_.empty() && pieces_.empty()) return false;
   ++paintedFrames_;
   std::erase_if(runs_, [&](const RunBitmap& r) { return r.used + 30 < paintedFrames_; });
   renderer_->setRunBitmaps(&runs_, paintedFrames_);
-  // Particles scattered wide repaint in many small areas: the star field under falling snow
-  // is laid again only under the flakes.
-  areas = mergeDamage(std::move(damage_), pieces_ > 0 ? kMostAreasOfPieces : kMostAreas);
+  if (pieces_.empty()) {
+    areas = mergeDamage(std::move(damage_));
+  } else {
+    // Particles scattered wide repaint in many small areas (the star field under falling
+    // snow laid again only under the flakes), unless those cover much of what one box about
+    // them would: then each area's own walk and its particles drawn in parts cost more.
+    std::vector<QRect> told = damage_;
+    told.insert(told.end(), pieces_.begin(), pieces_.end());
+    areas = mergeDamage(std::move(told), kMostAreasOfPieces);
+    damage_.insert(damage_.end(), piecesWhole_.begin(), piecesWhole_.end());
+    std::vector<QRect> whole = mergeDamage(std::move(damage_));
+    const auto pixels = [](const std::vector<QRect>& rs) {
+      long long n = 0;
+      for (const QRect& r : rs) n += static_cast<long long>(r.width()) * r.height();
+      return n;
+    };
+    if (pixels(areas) * 3 > pixels(whole)) areas = std::move(whole);
+  }
   damage_.clear();
   return true;
 }

@@ -120,7 +120,8 @@ class LayerHost {
   std::uint64_t clearedMuchAt_ = 0;  // the last painted frame that cleared much of the backing; 0: none
   std::vector<RunBitmap> runs_;
   std::vector<QRect> damage_, vacated_;
-  std::size_t pieces_ = 0;  // of this frame's damage, the areas of particles told apart
+  // This frame's damage from particles told apart: each one's places, and the boxes about them all.
+  std::vector<QRect> pieces_, piecesWhole_;
   std::vector<std::string> keys_;
   int inCopies_ = 0;  // depth of replicators being measured: their sublayers are walked once a copy
   long long lastPaintedArea_ = 0;
