@@ -259,12 +259,16 @@ void MorningStage::layOutVeil(QSizeF screen, double scale, bool starry, bool sno
       // it every frame, and a picture laid pixel for pixel is copied where a colour and a
       // picture over it would be laid in two passes.
       const QImage stars = starryNight((screen * scale).toSize());
-      QImage sky(stars.size(), QImage::Format_ARGB32_Premultiplied);
-      sky.fill(Qt::transparent);
+      // The colour as the painter lays it over a clear pixel, then spread: filling the whole
+      // screen through the painter blends every pixel.
+      QImage night(1, 1, QImage::Format_ARGB32_Premultiplied);
+      night.fill(Qt::transparent);
       {
-        QPainter g(&sky);
-        g.fillRect(sky.rect(), nightColour);
+        QPainter g(&night);
+        g.fillRect(night.rect(), nightColour);
       }
+      QImage sky(stars.size(), QImage::Format_ARGB32_Premultiplied);
+      sky.fill(night.pixel(0, 0));
       blendOver(sky, QPoint(0, 0), stars, sky.rect(), 1);
       QColor clear = nightColour;
       clear.setAlphaF(0);
