@@ -277,7 +277,9 @@ TEST_F(LayerHostTest, ParticlesFadedOutBeforeTheirLifetimeEndsRepaintNothing) {
   e->setEmitterPosition({150, 50});
   e->setBirthRate(1);
   frames(0.4, [](const QRegion&) {});
-  frames(0.3, [](const QRegion& painted) { EXPECT_GT(painted.boundingRect().left(), 100) << painted.boundingRect().left(); });
+  frames(0.3, [](const QRegion& painted) {
+    EXPECT_GT(painted.boundingRect().left(), 100) << painted.boundingRect().left();
+  });
   e->setBirthRate(0);
   frames(1.05, [](const QRegion&) {});
   ASSERT_GT(e->particleCount(), 10u);
@@ -285,7 +287,8 @@ TEST_F(LayerHostTest, ParticlesFadedOutBeforeTheirLifetimeEndsRepaintNothing) {
 }
 
 // Snow falling over a picture the size of the panel: each frame repaints only about the flakes,
-// where they were and where they are, turned or not, and stays what a fresh drawing makes.
+// where they were and where they are, turned or not, and stays what a fresh drawing makes. Snow
+// so thick that those places would cover much of the panel repaints in a few areas instead.
 TEST_F(LayerHostTest, ScatteredParticlesRepaintOnlyAboutThemselves) {
   QImage dot(12, 12, QImage::Format_ARGB32_Premultiplied);
   dot.fill(Qt::transparent);
@@ -297,7 +300,12 @@ TEST_F(LayerHostTest, ScatteredParticlesRepaintOnlyAboutThemselves) {
     g.drawRect(QRectF(0, 0, 12, 3));  // square corners: a turned flake reaches its diagonal
     g.drawEllipse(QRectF(2, 2, 8, 8));
   }
-  for (double scale : {1.0, 1.5}) {
+  struct Case {
+    double birthRate, scale;
+    bool thick;
+  };
+  for (const Case& k : {Case{40, 1, false}, Case{40, 1.5, false}, Case{150, 1, true}}) {
+    const double scale = k.scale;
     LayerHost host({900, 600}, scale);
     auto root = canvas(900, 600);
     root->addSublayer(picture({0, 0, 900, 600}));
@@ -308,7 +316,7 @@ TEST_F(LayerHostTest, ScatteredParticlesRepaintOnlyAboutThemselves) {
     snow->setEmitterSize({920, 1});
     auto c = EmitterCell::make();
     c->contents = dot;
-    c->birthRate = 40, c->lifetime = 5;
+    c->birthRate = k.birthRate, c->lifetime = 5;
     c->velocity = 100, c->velocityRange = 40, c->emissionLongitude = -M_PI / 2, c->emissionRange = 0.6;
     c->scale = 0.8, c->scaleRange = 0.3, c->spin = 2, c->spinRange = 3, c->alphaRange = 0.3;
     snow->setEmitterCells({c});
@@ -321,11 +329,15 @@ TEST_F(LayerHostTest, ScatteredParticlesRepaintOnlyAboutThemselves) {
     const long long whole = static_cast<long long>(900 * scale) * static_cast<long long>(600 * scale);
     for (int frame = 0; frame < 30; ++frame) {
       RunLoop::advance(1.0 / 30);
-      host.update();
-      ASSERT_LE(worstDifference(host, *root), 2) << "scale " << scale << ", frame " << frame;
-      EXPECT_LT(host.lastPaintedArea(), whole / 2) << "scale " << scale << ", frame " << frame;
+      LayerHost* h = &host;
+      const size_t areas = LayerHost::update(std::span<LayerHost* const>(&h, 1)).front().size();
+      ASSERT_LE(worstDifference(host, *root), 2) << k.birthRate << " at " << scale << ", frame " << frame;
+      if (k.thick)
+        EXPECT_LE(areas, 12u) << "frame " << frame;
+      else
+        EXPECT_LT(host.lastPaintedArea(), whole / 2) << "scale " << scale << ", frame " << frame;
     }
-    EXPECT_GT(snow->particleCount(), 150u);
+    EXPECT_GT(snow->particleCount(), k.birthRate * 4);
   }
 }
 
