@@ -28,8 +28,9 @@ namespace bk {
 // The stage moves the card across the screen: 30 frames a second keeps it smooth at a
 // cost a large screen can bear; the veil's snow drifts slowly and needs fewer.
 constexpr double kStageFrame = 1.0 / 30, kVeilFrame = 1.0 / 24;
-// The card is chosen and its faces begun once the veil's first frames are out.
-constexpr double kCompose = 0.1;
+// The card is chosen and its faces begun once the veil's first frames are out; its sky made
+// one picture in a quiet frame after.
+constexpr double kCompose = 0.1, kFlattenSky = 0.5;
 
 template <class P, class T>
 void MorningController::lower(P& property, T value) {
@@ -134,6 +135,7 @@ void MorningController::prepare() {
   // off the main thread while it falls (their views, which read the art, made once the
   // veil's first frames are out), and laid in the card one a turn once they are done.
   later(kCompose, &MorningController::compose);
+  later(kFlattenSky, &MorningController::flattenSky);
   // The veil fades as a window: the compositor blends it, and no screen-sized layer is
   // drawn again for each step of the fade.
   Transaction::withoutActions([&] { stage_->veil()->setOpacity(1); });
@@ -143,6 +145,8 @@ void MorningController::prepare() {
   watchScreens();
   later(clear ? 1.0 : 0.3, &MorningController::begin);
 }
+
+void MorningController::flattenSky() { stage_->flattenVeilSky(); }
 
 void MorningController::compose() {
   cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_, treePicture_) : CardInfo::ours(store_, treePicture_);
@@ -199,6 +203,7 @@ void MorningController::begin() {
     scale_ = scale;
     veilPanel_->setFrame(frame);
     stage_->layOutVeil(frame.size(), scale_, store_.morningClear(), !reduceMotion());
+    stage_->flattenVeilSky();
   }
   panel_->setFrame(frame);
   const QSizeF size = frame.size();

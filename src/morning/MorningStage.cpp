@@ -255,25 +255,10 @@ void MorningStage::layOutVeil(QSizeF screen, double scale, bool starry, bool sno
   Transaction::withoutActions([&] {
     veil_->setFrame(QRectF(0, 0, w, h));
     if (starry) {
-      // At the screen's own pixels, over the night's colour: the snow redraws the veil under
-      // it every frame, and a picture laid pixel for pixel is copied where a colour and a
-      // picture over it would be laid in two passes.
-      const QImage stars = starryNight((screen * scale).toSize());
-      // The colour as the painter lays it over a clear pixel, then spread: filling the whole
-      // screen through the painter blends every pixel.
-      QImage night(1, 1, QImage::Format_ARGB32_Premultiplied);
-      night.fill(Qt::transparent);
-      {
-        QPainter g(&night);
-        g.fillRect(night.rect(), nightColour);
-      }
-      QImage sky(stars.size(), QImage::Format_ARGB32_Premultiplied);
-      sky.fill(night.pixel(0, 0));
-      blendOver(sky, QPoint(0, 0), stars, sky.rect(), 1);
-      QColor clear = nightColour;
-      clear.setAlphaF(0);
-      veil_->setBackgroundColor(clear);
-      veil_->setContents(sky);
+      veil_->setBackgroundColor(nightColour);
+      // At the screen's own pixels: the snow redraws the veil under it every frame, and a
+      // picture laid pixel for pixel costs a fraction of one stretched there.
+      veil_->setContents(starryNight((screen * scale).toSize()));
       veil_->setContentsScale(scale);
     } else {
       QColor clear = nightColour;
@@ -286,6 +271,30 @@ void MorningStage::layOutVeil(QSizeF screen, double scale, bool starry, bool sno
     snowfall_->setEmitterSize(QSizeF(1.1 * w, 1));
     snowfall_->setEmitterCells(flakes(h));
     snowfall_->setBirthRate(snow ? 1 : 0);
+  });
+}
+
+void MorningStage::flattenVeilSky() {
+  if (veil_->contents().isNull() || veil_->backgroundColor().alpha() == 0) return;
+  // The stars laid over the night's colour once, to the bit as each frame lays them: the snow
+  // redraws the veil under it every frame, and one picture is copied where a colour and a
+  // picture over it would be laid in two passes. The colour as the painter lays it over a
+  // clear pixel, then spread: filling the whole screen through the painter blends every pixel.
+  QImage night(1, 1, QImage::Format_ARGB32_Premultiplied);
+  night.fill(Qt::transparent);
+  {
+    QPainter g(&night);
+    g.fillRect(night.rect(), veil_->backgroundColor());
+  }
+  const QImage stars = veil_->contents();
+  QImage sky(stars.size(), QImage::Format_ARGB32_Premultiplied);
+  sky.fill(night.pixel(0, 0));
+  blendOver(sky, QPoint(0, 0), stars, sky.rect(), 1);
+  QColor clear = nightColour;
+  clear.setAlphaF(0);
+  Transaction::withoutActions([&] {
+    veil_->setBackgroundColor(clear);
+    veil_->setContents(sky);
   });
 }
 

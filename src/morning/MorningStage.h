@@ -65,6 +65,9 @@ class MorningStage {
   // `scale`: the screen's backing scale, the veil's pixels a point.
   void layOutVeil(QSizeF screen, double scale, bool starry, bool snow);
   // The show is ending: no more snow.
+  // The veil's sky made one picture, its look unchanged: cheaper under the snow, a moment's
+  // work to make, so done after the veil's first frames.
+  void flattenVeilSky();
   void stopSnow();
 
   // Stage ----------------------------------------------------------------------------
