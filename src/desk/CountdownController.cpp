@@ -185,8 +185,7 @@ void CountdownController::refresh() {
   }
   layoutIfNeeded();
   placePanel();
-  const auto editing = store_.editingDay();
-  panel->lift((editing && *editing == Day::countdown) || store_.morningPlaying(), desktopLevel);
+  panel->lift(store_.isLifted(Day::countdown), desktopLevel);
   panel->orderFront();
   start();
   view_->setTracking(displayIndex_ == 0);

@@ -51,8 +51,7 @@ void GingerHouseController::place() {
   if (panel->frame() != frame) panel->setFrame(frame);
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(frame.size());
-  const auto editing = store_.editingDay();
-  panel->lift((editing && *editing == Day::gingerHouse) || store_.morningPlaying(), WindowLevel::normal);
+  panel->lift(store_.isLifted(Day::gingerHouse), WindowLevel::normal);
 }
 
 void GingerHouseController::refresh() {

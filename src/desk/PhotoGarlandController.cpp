@@ -110,8 +110,7 @@ void PhotoGarlandController::place() {
   garland_->setBackingScale(panel->window().backingScale());
   garland_->setSize(target.size());
   placed_ = true;
-  const auto editing = store_.editingDay();
-  panel->lift((editing && *editing == Day::photoGarland) || store_.morningPlaying(), WindowLevel::normal);
+  panel->lift(store_.isLifted(Day::photoGarland), WindowLevel::normal);
 }
 
 void PhotoGarlandController::refresh() {

@@ -133,8 +133,7 @@ void VillageController::settle() {
   const bool desktop = place() == VillagePlace::desktop;
   panel_->setIgnoresMouseEvents(!desktop);
   if (desktop) {
-    const auto editing = store_.editingDay();
-    panel_->lift((editing && *editing == Day::village) || store_.morningPlaying(), desktopLevel());
+    panel_->lift(store_.isLifted(Day::village), desktopLevel());
   } else {
     panel_->lift(false, dockLevel());
   }

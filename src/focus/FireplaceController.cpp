@@ -55,9 +55,7 @@ void FireplaceController::place() {
   panel->window().setInputRegion(
       std::vector<QRect>{store_.fireGlow() ? QRect(0, 0, int(s), int(s))
                                            : QRectF(QPointF(40 * k, 0), QPointF(360 * k, 390 * k)).toAlignedRect()});
-  const auto editing = store_.editingDay();
-  const bool editingFire = editing && *editing == Day::fireplace;
-  panel->lift(store_.fireOnTop() || editingFire || store_.morningPlaying(), WindowLevel::normal);
+  panel->lift(store_.fireOnTop() || store_.isLifted(Day::fireplace), WindowLevel::normal);
 }
 
 void FireplaceController::refresh() {

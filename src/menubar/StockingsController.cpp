@@ -139,8 +139,7 @@ void StockingsController::refresh() {
   Transaction::withoutActions([this] { layoutStockings(); });
   // Nothing hangs while the door is shut or hidden: no empty window stays up either.
   if (store_.isShowing(Day::stockings) && display()) {
-    const auto editing = store_.editingDay();
-    panel_->lift((editing && *editing == Day::stockings) || store_.morningPlaying(), restingLevel());
+    panel_->lift(store_.isLifted(Day::stockings), restingLevel());
     panel_->orderFront();
   } else {
     panel_->orderOut();

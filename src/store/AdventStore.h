@@ -109,6 +109,9 @@ class AdventStore {
   int othersShut() const;
   int doorsReady() const;
   bool isShowing(int day) const;
+  // Whether a decoration stands over the windows for the user to see: its page is open,
+  // or the morning show plays.
+  bool isLifted(int day) const;
   static QString dayStamp(Date date);
   static int calendarDay(Date date);
   static bool tipsDue(int day, const Defaults& defaults);

@@ -69,6 +69,8 @@ bool AdventStore::isShowing(int day) const {
          !pausedForFullScreen();
 }
 
+bool AdventStore::isLifted(int day) const { return editingDay() == day || morningPlaying(); }
+
 int AdventStore::calendarDay(Date date) {
   const QDate day = toDateTime(date, Clock::zone()).date();
   return day.month() == 12 ? std::min(day.day(), 25) : 0;
