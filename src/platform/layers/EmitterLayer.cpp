@@ -10,7 +10,7 @@ namespace bk {
 namespace {
 constexpr std::size_t kMaxParticles = 20000;
 // Beyond so many particles their boxes are not told one by one: one box around them all.
-constexpr std::size_t kMostBoxes = 1024;
+constexpr std::size_t kMostBoxes = 512;
 }  // namespace
 
 void EmitterLayer::setEmitterCells(std::vector<std::shared_ptr<EmitterCell>> cells) {

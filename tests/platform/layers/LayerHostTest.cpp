@@ -304,7 +304,7 @@ TEST_F(LayerHostTest, ScatteredParticlesRepaintOnlyAboutThemselves) {
     double birthRate, scale;
     bool thick;
   };
-  for (const Case& k : {Case{40, 1, false}, Case{40, 1.5, false}, Case{150, 1, true}}) {
+  for (const Case& k : {Case{40, 1, false}, Case{40, 1.5, false}, Case{100, 1, true}}) {
     const double scale = k.scale;
     LayerHost host({900, 600}, scale);
     auto root = canvas(900, 600);
