@@ -129,11 +129,7 @@ void GiftPileController::refresh() {
   const bool party = store_.morningEncore();
   if (party && !partyWas_ && !reduceMotion()) openPresents();
   partyWas_ = party;
-  const auto editing = store_.editingDay();
-  const bool lifted = editing ? (*editing == Day::tree || *editing == Day::treeLights || *editing == Day::gifts ||
-                                 *editing == Day::treeTop)
-                              : false;
-  panel_->lift(lifted || store_.morningPlaying(), WindowLevel::normal);
+  panel_->lift(store_.isTreeLifted(), WindowLevel::normal);
   panel_->orderFront();
   keepAboveTree();
 }

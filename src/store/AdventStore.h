@@ -112,6 +112,9 @@ class AdventStore {
   // Whether a decoration stands over the windows for the user to see: its page is open,
   // or the morning show plays.
   bool isLifted(int day) const;
+  // The same for the tree and the gifts under it, whose pages are four: the tree's, its
+  // lights', its top's and the gift list.
+  bool isTreeLifted() const;
   static QString dayStamp(Date date);
   static int calendarDay(Date date);
   static bool tipsDue(int day, const Defaults& defaults);

@@ -71,6 +71,10 @@ bool AdventStore::isShowing(int day) const {
 
 bool AdventStore::isLifted(int day) const { return editingDay() == day || morningPlaying(); }
 
+bool AdventStore::isTreeLifted() const {
+  return isLifted(Day::tree) || isLifted(Day::treeLights) || isLifted(Day::gifts) || isLifted(Day::treeTop);
+}
+
 int AdventStore::calendarDay(Date date) {
   const QDate day = toDateTime(date, Clock::zone()).date();
   return day.month() == 12 ? std::min(day.day(), 25) : 0;

@@ -95,11 +95,7 @@ void TreeWindowController::refresh() {
   treeView_->setBackingScale(panel->window().backingScale());
   treeView_->sync();
   if (store_.isShowing(Day::tree) && displayPresent) {
-    const auto editing = store_.editingDay();
-    const bool editingTree = editing && (*editing == Day::tree || *editing == Day::treeLights ||
-                                         *editing == Day::gifts || *editing == Day::treeTop);
-    const bool lifted = editingTree || store_.morningPlaying();
-    panel->lift(lifted, WindowLevel::normal);
+    panel->lift(store_.isTreeLifted(), WindowLevel::normal);
     panel->orderFront();
     followPointer(displayIndex_ == 0);
   } else {
