@@ -58,16 +58,11 @@ double CountdownController::side(CountdownSize size) {
 
 CountdownController::CountdownController(AdventStore& store, int displayIndex)
     : store_(store), displayIndex_(displayIndex) {
-  panel = DecorationPanel::make(QRectF(0, 0, 220, 220), false, desktopLevel);
-  panel->pausesWhenHidden = true;
-  panel->displayIndex = displayIndex_;
-  if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
-  panel->mirrorKey = "countdown";
+  panel = MovablePiece::makePanel(QSizeF(220, 220), desktopLevel, displayIndex_, "countdown");
   piece_.emplace(*panel, displayIndex_, [this](const QRectF& frame) {
     store_.countdownX.set(frame.x());
     store_.countdownY.set(frame.y());
   });
-  panel->followsDesktopDisplay = true;
 
   root_ = Layer::make();
   stand_ = pictureLayer("cal_stand");

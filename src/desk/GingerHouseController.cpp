@@ -25,13 +25,8 @@ double GingerHouseController::side(HouseSize size) {
 GingerHouseController::GingerHouseController(AdventStore& store, int displayIndex)
     : store_(store), house_(std::make_unique<GingerHouseView>(store)), displayIndex_(displayIndex) {
   const double s = side(store_.houseSize());
-  panel = DecorationPanel::make(QRectF(0, 0, s, s), false, WindowLevel::normal);
-  panel->pausesWhenHidden = true;
-  panel->displayIndex = displayIndex_;
-  if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
-  panel->mirrorKey = "house";
+  panel = MovablePiece::makePanel(QSizeF(s, s), WindowLevel::normal, displayIndex_, "house");
   piece_.emplace(*panel, displayIndex_, store_.defaults(), "house");
-  panel->followsDesktopDisplay = true;
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(QSizeF(s, s));
 

@@ -20,13 +20,8 @@ double FireplaceController::side(FireSize size) {
 FireplaceController::FireplaceController(AdventStore& store, int displayIndex)
     : store_(store), hearth_(std::make_unique<FireplaceView>(store)), displayIndex_(displayIndex) {
   const double s = side(store_.fireSize());
-  panel = DecorationPanel::make(QRectF(0, 0, s, s), false, WindowLevel::normal);
-  panel->pausesWhenHidden = true;
-  panel->displayIndex = displayIndex_;
-  if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
-  panel->mirrorKey = "fire";
+  panel = MovablePiece::makePanel(QSizeF(s, s), WindowLevel::normal, displayIndex_, "fire");
   piece_.emplace(*panel, displayIndex_, store_.defaults(), "fire");
-  panel->followsDesktopDisplay = true;
   hearth_->setSize(QSizeF(s, s));
   // The flames' loop has 15 frames a second; the sparks look the same at that pace.
   panel->setContentLayer(hearth_->layer(), 1.0 / FlameLoop::kRate, 1.0 / FlameLoop::kRate);

@@ -34,6 +34,17 @@ MovablePiece::MovablePiece(DecorationPanel& panel, int displayIndex, Save save)
 
 MovablePiece::~MovablePiece() { everyPiece().erase(this); }
 
+std::shared_ptr<DecorationPanel> MovablePiece::makePanel(QSizeF size, int level, int displayIndex,
+                                                         std::string mirrorKey) {
+  auto panel = DecorationPanel::make(QRectF(QPointF(0, 0), size), false, level);
+  panel->pausesWhenHidden = true;
+  panel->displayIndex = displayIndex;
+  if (displayIndex > 0) panel->setIgnoresMouseEvents(true);
+  panel->mirrorKey = std::move(mirrorKey);
+  panel->followsDesktopDisplay = true;
+  return panel;
+}
+
 std::vector<QRectF> MovablePiece::shownOn(int displayIndex) {
   std::vector<QRectF> frames;
   for (const MovablePiece* p : everyPiece())

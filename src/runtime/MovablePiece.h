@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ class MovablePiece {
   ~MovablePiece();
   MovablePiece(const MovablePiece&) = delete;
   MovablePiece& operator=(const MovablePiece&) = delete;
+
+  // The panel of a piece standing on a display's desktop: it takes the mouse, its
+  // animations freeze while it is hidden, and display 0's is brought onto the desktop's
+  // display when the displays change; a copy on a further display ignores the mouse and
+  // stands where display 0's panel of the same `mirrorKey` stands.
+  static std::shared_ptr<DecorationPanel> makePanel(QSizeF size, int level, int displayIndex, std::string mirrorKey);
 
   // The frames of the pieces showing on a display, for what looks for a free spot there.
   static std::vector<QRectF> shownOn(int displayIndex);

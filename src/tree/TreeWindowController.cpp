@@ -27,14 +27,9 @@ TreeWindowController* TreeWindowController::main() { return mainController; }
 TreeWindowController::TreeWindowController(AdventStore& store, int displayIndex)
     : store_(store), treeView_(std::make_unique<TreeView>(store)), displayIndex_(displayIndex) {
   const QSizeF size = tree::panelSize(store_.treeSize());
-  panel = DecorationPanel::make(QRectF(QPointF(0, 0), size), false, WindowLevel::normal);
-  panel->pausesWhenHidden = true;
+  panel = MovablePiece::makePanel(size, WindowLevel::normal, displayIndex_, "tree");
   panel->cardRole = CardRole::tree;
-  panel->displayIndex = displayIndex_;
-  panel->mirrorKey = "tree";
   piece_.emplace(*panel, displayIndex_, store_.defaults(), "tree");
-  panel->followsDesktopDisplay = true;
-  if (displayIndex_ > 0) panel->setIgnoresMouseEvents(true);
   treeView_->setSize(size);
   // Branches brushed by the pointer and swinging ornaments read as smooth at 30 frames a second.
   panel->setContentLayer(treeView_->layer(), 1.0 / 30);
