@@ -117,14 +117,11 @@ void DecorationPanel::lift(bool lifted, int restingAt) {
 bool DecorationPanel::inWelcome() const { return !isVisible() && welcomeUntil_ && Clock::now() < *welcomeUntil_; }
 
 void DecorationPanel::orderFront() {
-  resumeAnimations();
-  if (isVisible()) return;  // a refresh never pulls a lifted panel in front of the popover
-  takeBackBacking();
-  const bool welcome = inWelcome();
-  if (welcome) window_->setAlpha(0);
-  window_->orderFront();
-  showContent();
-  if (welcome) fadeIn();
+  // A refresh never pulls a shown (maybe lifted) panel in front of the popover.
+  if (isVisible())
+    resumeAnimations();
+  else
+    orderFrontRegardless();
 }
 
 void DecorationPanel::orderFrontRegardless() {
