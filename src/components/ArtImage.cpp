@@ -1,10 +1,10 @@
 #include "components/ArtImage.h"
 
-#include <QGuiApplication>
 #include <QHash>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
+
+#include "runtime/Art.h"
 
 namespace bk {
 
@@ -14,13 +14,6 @@ namespace {
 View fitted(const QImage& image) {
   // It takes the space offered and centres the fitted picture in it.
   return Image(image).resizable().scaledToFit().frame(Frame().maxWidth(infinity).maxHeight(infinity));
-}
-
-double screensScale() {
-  double scale = 1;
-  if (qGuiApp)
-    for (const QScreen* s : QGuiApplication::screens()) scale = std::max(scale, s->devicePixelRatio());
-  return scale;
 }
 }  // namespace
 
@@ -45,7 +38,7 @@ View ArtImage(const QString& name) {
 View ArtImage(const QString& name, double largest) {
   // Kept reduced so the full picture is not held for as long as a page shows it.
   static QHash<QString, QImage> kept;
-  const double scale = screensScale();
+  const double scale = Art::screensScale();
   const QString key = name + QLatin1Char('/') + QString::number(largest) + QLatin1Char('/') + QString::number(scale);
   auto it = kept.find(key);
   if (it == kept.end()) {

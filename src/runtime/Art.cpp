@@ -56,13 +56,6 @@ Art::Image held(QCache<QString, Art::Image>& cache, QHash<QString, std::weak_ptr
   return nullptr;
 }
 
-double screensScale() {
-  double scale = 1;
-  if (qGuiApp)
-    for (const QScreen* s : QGuiApplication::screens()) scale = std::max(scale, s->devicePixelRatio());
-  return scale;
-}
-
 // The picture's file at the screens' density and its pixels per point; empty when there is none.
 QString fileFor(const QString& name, qreal& ratio) {
   const Bundle& bundle = Bundle::appResources();
@@ -91,6 +84,13 @@ QImage read(const QString& name) {
   return image;
 }
 }  // namespace
+
+double Art::screensScale() {
+  double scale = 1;
+  if (qGuiApp)
+    for (const QScreen* s : QGuiApplication::screens()) scale = std::max(scale, s->devicePixelRatio());
+  return scale;
+}
 
 qint64 Art::cost(const QImage& image) {
   if (image.isNull()) return 1;
@@ -130,7 +130,7 @@ Art::Image Art::picture(const QString& name) {
 
 namespace {
 QString sizedKey(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit) {
-  const double scale = screensScale();
+  const double scale = Art::screensScale();
   const QSize px(int(std::ceil(drawn.width() * scale)), int(std::ceil(drawn.height() * scale)));
   return name + QLatin1Char('#') + QString::number(px.width()) + QLatin1Char('x') + QString::number(px.height()) +
          (fit == Qt::IgnoreAspectRatio ? "~" : "");
@@ -144,7 +144,7 @@ Art::Image Art::picture(const QString& name, QSizeF drawn, Qt::AspectRatioMode f
 Art::Image Art::sized(const QString& name, QSizeF drawn, Qt::AspectRatioMode fit, bool kept) {
   if (!(drawn.width() > 0 && drawn.height() > 0)) return picture(name);
   auto& c = caches();
-  const double scale = screensScale();
+  const double scale = Art::screensScale();
   const QSize px(int(std::ceil(drawn.width() * scale)), int(std::ceil(drawn.height() * scale)));
   const QString key = sizedKey(name, drawn, fit);
   if (Image found = held(c.pictures, c.livePictures, key)) return found;

@@ -47,6 +47,9 @@ class Art {
   // Whether the picture exists, without loading it.
   static bool has(const QString& name);
 
+  // The screens' largest device pixel ratio, at least 1: pictures are held at it.
+  static double screensScale();
+
   // Cost in the image cache: width x height x 4 of its pixels, at least 1.
   static qint64 cost(const QImage& image);
   // What each cache (images, pictures) keeps of pictures no longer shown anywhere;
