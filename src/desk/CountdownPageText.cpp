@@ -43,17 +43,6 @@ QString monthDayPattern(const QLocale& locale) {
 #endif
 }
 
-// A drawing surface where one point of font size is one point, as text layers draw.
-const QImage& pointDevice() {
-  static const QImage device = [] {
-    QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
-    i.setDotsPerMeterX(2835);
-    i.setDotsPerMeterY(2835);
-    return i;
-  }();
-  return device;
-}
-
 QFont face(double size, double kerning) {
   QFont f = Fonts::headingFace(size);
   f.setPointSizeF(size);
@@ -135,11 +124,11 @@ void CountdownController::setLine(TextLayer& line, const QString& text, double s
   size = std::round(size * 2) / 2;
   QFont f = face(size, kerning);
   // Shrinks in half points until the line fits, down to 6 points; the layer cuts the rest.
-  while (QFontMetricsF(f, &pointDevice()).horizontalAdvance(text) > maxWidth && size > 6) {
+  while (Fonts::layerMetrics(f).horizontalAdvance(text) > maxWidth && size > 6) {
     size -= 0.5;
     f = face(size, kerning);
   }
-  const QFontMetricsF metrics(f, &pointDevice());
+  const QFontMetricsF metrics = Fonts::layerMetrics(f);
   const double h = std::ceil(metrics.ascent() + metrics.descent());
   const QRectF p = rect(pageRect);
   const double k = scale();

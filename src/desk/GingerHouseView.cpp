@@ -268,16 +268,9 @@ void GingerHouseView::findGrips(double s) {
 void GingerHouseView::drawPlaque(const QString& name, double s) {
   const double widest = 0.165 * s;
   double size = 0.06 * s * 0.95;
-  // Measured as the text layer draws: one point of font size is one point.
-  static QImage device = [] {
-    QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
-    i.setDotsPerMeterX(2835);
-    i.setDotsPerMeterY(2835);
-    return i;
-  }();
   QFont face = Fonts::headingFace(size);
   face.setPointSizeF(size);
-  const double w = QFontMetricsF(face, &device).horizontalAdvance(name);
+  const double w = Fonts::layerMetrics(face).horizontalAdvance(name);
   if (w > widest) size *= widest / w;
   sign_->setString(name);
   sign_->setFont(Fonts::headingFace(size));

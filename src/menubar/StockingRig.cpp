@@ -1,7 +1,6 @@
 #include "menubar/StockingRig.h"
 
 #include <QFontMetricsF>
-#include <QImage>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -45,17 +44,6 @@ QTransform turn(double radians) {
 void cover(Layer& layer, const QRectF& area) {
   layer.setBounds(area);
   layer.setPosition(area.center());
-}
-
-// Measured as the text layer draws: the font's point size taken as points at 72 dpi.
-const QImage& at72dpi() {
-  static const QImage image = [] {
-    QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
-    i.setDotsPerMeterX(2835);
-    i.setDotsPerMeterY(2835);
-    return i;
-  }();
-  return image;
 }
 
 QFont plateFont(double size) {
@@ -104,7 +92,7 @@ std::optional<StockingRig::Plate> StockingRig::plateFor(const QString& name, dou
   const double floor = std::max(std::round(0.4 * h), 7.5);
   auto measure = [&] {
     p.font = plateFont(f);
-    return std::ceil(QFontMetricsF(p.font, &at72dpi()).horizontalAdvance(p.text));
+    return std::ceil(Fonts::layerMetrics(p.font).horizontalAdvance(p.text));
   };
   double textWidth = measure();
   while (textWidth + 0.64 * h > 0.66 * s && f > floor) {
@@ -151,7 +139,7 @@ std::shared_ptr<Layer> StockingRig::makeNameLabel(const QString& name, const QSt
   stitch->setLineDashPattern({2, 1.6});
 
   auto text = TextLayer::make();
-  const QFontMetricsF metrics(plate->font, &at72dpi());
+  const QFontMetricsF metrics = Fonts::layerMetrics(plate->font);
   const double lineHeight = std::ceil(metrics.ascent() + metrics.descent());
   text->setString(plate->text);
   text->setFont(plate->font);

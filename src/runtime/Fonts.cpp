@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
 #include <algorithm>
 
 #include "runtime/Bundle.h"
@@ -76,6 +77,17 @@ QFont Fonts::script(double size) {
   if (auto f = find(QStringLiteral("Great Vibes"), 400, size)) return *f;
   if (auto f = find(QStringLiteral("Snell Roundhand"), 700, 0.85 * size)) return *f;
   return system(0.75 * size, QFont::Bold);
+}
+
+QFontMetricsF Fonts::layerMetrics(const QFont& face) {
+  // A 72 dpi surface: the font's point size taken as points.
+  static const QImage device = [] {
+    QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
+    i.setDotsPerMeterX(2835);
+    i.setDotsPerMeterY(2835);
+    return i;
+  }();
+  return QFontMetricsF(face, &device);
 }
 
 }  // namespace bk

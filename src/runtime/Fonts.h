@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <optional>
 
@@ -22,6 +23,8 @@ class Fonts {
   // Qt fonts for text layers and bitmaps.
   static QFont headingFace(double size);
   static QFont script(double size);
+  // The metrics of `face` as text layers measure it: one point of font size is one point.
+  static QFontMetricsF layerMetrics(const QFont& face);
 
   // The weight value of a text weight: 500, 600, 700.
   static int weightValue(TextWeight weight);
