@@ -16,6 +16,7 @@
 #include "runtime/DockGeometry.h"
 #include "runtime/DockHiding.h"
 #include "runtime/Pacer.h"
+#include "runtime/PictureLayer.h"
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
@@ -61,10 +62,10 @@ DockGarlandController::DockGarlandController(AdventStore& store)
       caps_(Layer::make()),
       glow_(Layer::make()),
       trims_(Layer::make()),
-      leftCap_(Layer::make()),
-      rightCap_(Layer::make()),
-      leftTail_(Layer::make()),
-      rightTail_(Layer::make()),
+      leftCap_(pictureLayer("garland_cap")),
+      rightCap_(pictureLayer("garland_cap")),
+      leftTail_(pictureLayer("garland_tail")),
+      rightTail_(pictureLayer("garland_tail")),
       dusting_(Layer::make()),
       dustShades_(Layer::make()),
       dustWhites_(Layer::make()) {
@@ -79,16 +80,8 @@ DockGarlandController::DockGarlandController(AdventStore& store)
   for (const auto& layer : {tails_, rope_, caps_, dusting_, glow_, trims_}) root_->addSublayer(layer);
   dusting_->addSublayer(dustShades_);
   dusting_->addSublayer(dustWhites_);
-  for (const auto& cap : {leftCap_, rightCap_}) {
-    if (const auto art = Art::picture("garland_cap")) cap->setContents(*art);
-    cap->setContentsGravity(ContentsGravity::Resize);
-    caps_->addSublayer(cap);
-  }
-  for (const auto& tail : {leftTail_, rightTail_}) {
-    if (const auto art = Art::picture("garland_tail")) tail->setContents(*art);
-    tail->setContentsGravity(ContentsGravity::Resize);
-    tails_->addSublayer(tail);
-  }
+  for (const auto& cap : {leftCap_, rightCap_}) caps_->addSublayer(cap);
+  for (const auto& tail : {leftTail_, rightTail_}) tails_->addSublayer(tail);
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 1.0 / 30, 0.2, 4);
   // The garland follows the Dock's magnification, which changes only while the pointer
   // stirs over it; the grace time covers the zoom settling after the last move.
@@ -127,9 +120,7 @@ void DockGarlandController::clearLaidOut() {
 }
 
 std::shared_ptr<Layer> DockGarlandController::makeLight(int order, double size) const {
-  auto light = Layer::make();
-  if (const auto art = Art::picture("garland_light")) light->setContents(*art);
-  light->setContentsGravity(ContentsGravity::Resize);
+  auto light = pictureLayer("garland_light");
   light->setBounds(QRectF(0, 0, size, size));
   // A few brightness steps down and back, eased at the ends: a light repaints only when
   // its step changes, not on every frame of a smooth fade.
@@ -144,9 +135,7 @@ std::shared_ptr<Layer> DockGarlandController::makeLight(int order, double size) 
 }
 
 std::shared_ptr<Layer> DockGarlandController::makeBow() const {
-  auto bow = Layer::make();
-  if (const auto art = Art::picture(bowPicture(store_.dockGarlandBowColour()))) bow->setContents(*art);
-  bow->setContentsGravity(ContentsGravity::Resize);
+  auto bow = pictureLayer(bowPicture(store_.dockGarlandBowColour()));
   bow->setShadowColor(Qt::black);
   bow->setShadowOpacity(0.3);
   bow->setShadowRadius(2.5);
@@ -156,10 +145,8 @@ std::shared_ptr<Layer> DockGarlandController::makeBow() const {
 }
 
 void DockGarlandController::addSpecks(Layer& slice) const {
-  auto specks = Layer::make();
+  auto specks = pictureLayer("garland_dust");
   specks->setName("specks");
-  if (const auto art = Art::picture("garland_dust")) specks->setContents(*art);
-  specks->setContentsGravity(ContentsGravity::Resize);
   specks->setContentsRect(slice.contentsRect());
   specks->setFrame(slice.bounds());
   specks->setOpacity(specksShown_);

@@ -9,6 +9,7 @@
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "runtime/Art.h"
+#include "runtime/PictureLayer.h"
 #include "runtime/Shadows.h"
 
 namespace bk {
@@ -32,9 +33,7 @@ bool isTree(const QString& name) {
 }
 
 std::shared_ptr<Layer> picture(const QString& name, const QRectF& frame, double z, double opacity = 1) {
-  auto layer = Layer::make();
-  if (const auto art = Art::picture(name)) layer->setContents(*art);
-  layer->setContentsGravity(ContentsGravity::Resize);
+  auto layer = pictureLayer(name);
   layer->setFrame(frame);
   layer->setZPosition(z);
   layer->setOpacity(opacity);

@@ -13,6 +13,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
+#include "runtime/PictureLayer.h"
 #include "store/AdventStore.h"
 
 namespace bk {
@@ -36,11 +37,10 @@ void showPart(Layer& layer, const QRectF& part, double k) {
   layer.setPosition({200 * k, 96 * k});
 }
 
-std::shared_ptr<Layer> picture(const char* name) {
+// A layer for a drawn part, stretched over its bounds once its picture is held.
+std::shared_ptr<Layer> partLayer() {
   auto l = Layer::make();
   l->setContentsGravity(ContentsGravity::Resize);
-  if (name)
-    if (auto image = Art::picture(QString::fromLatin1(name))) l->setContents(*image);
   return l;
 }
 
@@ -64,16 +64,16 @@ std::pair<QImage, QRectF> heldPart(const char* name, QSizeF drawn, const QRectF&
 FireplaceView::FireplaceView(AdventStore& store)
     : store_(store),
       root_(Layer::make()),
-      embers_(picture(nullptr)),
-      logs_(picture(nullptr)),
+      embers_(partLayer()),
+      logs_(partLayer()),
       char_(Layer::make()),
-      charShape_(picture(nullptr)),
-      innerGlow_(picture("fire_glow")),
+      charShape_(partLayer()),
+      innerGlow_(pictureLayer("fire_glow")),
       fire_(Layer::make()),
       flames_(FlameLoop::make()),
       sparks_(EmitterLayer::make()),
       spark_(EmitterCell::make()),
-      spill_(picture("fire_glow")) {
+      spill_(pictureLayer("fire_glow")) {
   Transaction::withoutActions([&] {
     char_->setBackgroundColor(QColor::fromRgbF(0.07f, 0.045f, 0.035f, 1));
     char_->setOpacity(0);

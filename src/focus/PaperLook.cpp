@@ -18,6 +18,7 @@
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Fonts.h"
+#include "runtime/PictureLayer.h"
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
@@ -27,13 +28,6 @@ namespace bk {
 namespace {
 
 double round(double v) { return std::round(v); }  // halves away from zero
-
-std::shared_ptr<Layer> picture(const QString& name) {
-  auto l = Layer::make();
-  l->setContentsGravity(ContentsGravity::Resize);
-  if (auto image = Art::picture(name)) l->setContents(*image);
-  return l;
-}
 
 void setPicture(Layer& layer, const QString& name) {
   if (auto image = Art::picture(name))
@@ -103,18 +97,18 @@ WrapController::Half::Half()
   light->setLocations({0, 0.5, 1});
   content->addSublayer(light);
   for (int i = 0; i < 4; ++i) {
-    creases.push_back(picture(QStringLiteral("wrap_crease")));
+    creases.push_back(pictureLayer(QStringLiteral("wrap_crease")));
     content->addSublayer(creases.back());
   }
   seamLight->setBackgroundColor(white(0.26));
   content->addSublayer(seamShade);
   content->addSublayer(seamLight);
   for (int i = 0; i < 2; ++i) {
-    tapes.push_back(picture(QStringLiteral("wrap_tape")));
+    tapes.push_back(pictureLayer(QStringLiteral("wrap_tape")));
     content->addSublayer(tapes.back());
   }
   for (int i = 0; i < 4; ++i) {
-    corners.push_back(picture(QStringLiteral("wrap_corner")));
+    corners.push_back(pictureLayer(QStringLiteral("wrap_corner")));
     content->addSublayer(corners.back());
   }
   edges = {gradient({Qt::transparent, white(0.18)}, {0.5, 0}, {0.5, 1}),

@@ -9,6 +9,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
+#include "runtime/PictureLayer.h"
 
 namespace bk {
 namespace {
@@ -84,9 +85,7 @@ void MistletoeView::sendHeart() {
   const double a = uniform(6, 24), drift = uniform(-14, 14);
   const QPointF from(x0, a), to(x0 + drift, 0.5 * h + a);
 
-  auto heart = Layer::make();
-  if (const Art::Image art = Art::picture(QStringLiteral("mistletoe_heart"))) heart->setContents(*art);
-  heart->setContentsGravity(ContentsGravity::Resize);
+  auto heart = pictureLayer(QStringLiteral("mistletoe_heart"));
   Transaction::withoutActions([&] {
     heart->setBounds(QRectF(0, 0, side, side));
     heart->setPosition(to);

@@ -8,6 +8,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
 #include "runtime/Art.h"
+#include "runtime/PictureLayer.h"
 
 namespace bk {
 namespace {
@@ -17,11 +18,6 @@ constexpr double kStagger = ReindeerTeam::kCycle * 0.3;  // each reindeer's stri
 constexpr QPointF kRear(-24, -55), kCollar(68, -43), kBridle(62, -31);
 // Of the sleigh picture, 592 units wide, from its bottom left.
 constexpr QPointF kHook(552, 193), kHands(470, 279);
-
-void setPicture(Layer& layer, const char* name) {
-  if (const auto art = Art::picture(name)) layer.setContents(*art);
-  layer.setContentsGravity(ContentsGravity::Resize);
-}
 
 // A hanging line: a quadratic curve whose control point sags below the middle.
 void sagging(QPainterPath& path, QPointF from, QPointF to, double sag) {
@@ -43,16 +39,11 @@ std::shared_ptr<ShapeLayer> line(QColor colour) {
 
 ReindeerTeam::ReindeerTeam(std::shared_ptr<Layer> banner)
     : team(Layer::make()),
-      sleigh(Layer::make()),
+      sleigh(pictureLayer("flyby_sleigh")),
       traces(line(QColor::fromRgbF(0.36f, 0.21f, 0.11f))),
       traceShine(line(QColor::fromRgbF(0.90f, 0.72f, 0.36f, 0.9f))),
       reins(line(QColor::fromRgbF(0.66f, 0.16f, 0.14f))) {
-  setPicture(*sleigh, "flyby_sleigh");
-  for (const char* name : {"flyby_deer_a", "flyby_deer_a", "flyby_lead_a"}) {
-    auto d = Layer::make();
-    setPicture(*d, name);
-    deer.push_back(d);
-  }
+  for (const char* name : {"flyby_deer_a", "flyby_deer_a", "flyby_lead_a"}) deer.push_back(pictureLayer(name));
   team->addSublayer(std::move(banner));
   team->addSublayer(traces);
   team->addSublayer(traceShine);

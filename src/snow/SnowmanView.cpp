@@ -14,6 +14,7 @@
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
+#include "runtime/PictureLayer.h"
 #include "snow/SnowmanFight.h"
 #include "snow/SnowmanGestures.h"
 #include "snow/SnowmanLayout.h"
@@ -22,14 +23,6 @@
 
 namespace bk {
 namespace {
-
-std::shared_ptr<Layer> pictureLayer(const QString& name) {
-  auto l = Layer::make();
-  const auto image = Art::picture(name);
-  l->setContents(image ? *image : QImage());
-  l->setContentsGravity(ContentsGravity::Resize);
-  return l;
-}
 
 // Fades a layer out and takes it away.
 void fadeAway(const std::shared_ptr<Layer>& layer) {

@@ -12,19 +12,13 @@
 #include "platform/layers/Transaction.h"
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/PictureLayer.h"
 #include "store/AdventStore.h"
 
 namespace bk {
 
 namespace {
 constexpr double kHole = 190, kReach = 95, kRadius = 10;
-
-std::shared_ptr<Layer> picture(const char* name) {
-  auto layer = Layer::make();
-  if (const auto art = Art::picture(name)) layer->setContents(*art);
-  layer->setContentsGravity(ContentsGravity::Resize);
-  return layer;
-}
 }  // namespace
 
 FrostController::Pane::Pane()
@@ -44,13 +38,13 @@ FrostController::Pane::Pane()
     strips[i]->setMasksToBounds(true);
     strips[i]->setAnchorPoint(QPointF(0.5, 1));
     runs[i] = ReplicatorLayer::make();
-    tiles[i] = picture("frost_edge");
+    tiles[i] = pictureLayer("frost_edge");
     runs[i]->addSublayer(tiles[i]);
     strips[i]->addSublayer(runs[i]);
     frost->addSublayer(strips[i]);
   }
   for (auto& corner : corners) {
-    corner = picture("frost_corner");
+    corner = pictureLayer("frost_corner");
     corner->setAnchorPoint(QPointF(0, 1));
     frost->addSublayer(corner);
   }

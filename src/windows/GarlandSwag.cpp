@@ -15,6 +15,7 @@
 #include "runtime/Art.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Pacer.h"
+#include "runtime/PictureLayer.h"
 #include "runtime/SeeThrough.h"
 #include "runtime/Shadows.h"
 #include "runtime/Timer.h"
@@ -24,13 +25,6 @@
 namespace bk {
 
 namespace {
-
-std::shared_ptr<Layer> swagPicture(const char* name) {
-  auto layer = Layer::make();
-  if (const auto art = Art::picture(name)) layer->setContents(*art);
-  layer->setContentsGravity(ContentsGravity::Resize);
-  return layer;
-}
 
 // The hanging end's picture without the clear columns at its sides, still centred on its
 // hanging point, and the share of the width it keeps.
@@ -69,11 +63,11 @@ GarlandController::Swag::Swag()
       lightsB(Layer::make()),
       leftEnd(Layer::make()),
       rightEnd(Layer::make()),
-      leftBow(swagPicture("garland_bow")),
-      rightBow(swagPicture("garland_bow")),
+      leftBow(pictureLayer("garland_bow")),
+      rightBow(pictureLayer("garland_bow")),
       dusting(ShadowedShape::make()),
       specks(ReplicatorLayer::make()),
-      speckTile(swagPicture("garland_dust")) {
+      speckTile(pictureLayer("garland_dust")) {
   const auto [end, share] = endPicture();
   endShare = share;
   for (const auto& e : {leftEnd, rightEnd}) {
@@ -157,7 +151,7 @@ void twinkleRow(Layer& row, double lag, long step) {
 void hangLights(Layer& row, int count, double y, double lag, double u, long step) {
   auto bulbs = row.sublayers();
   for (std::size_t k = static_cast<std::size_t>(count); k < bulbs.size(); ++k) bulbs[k]->removeFromSuperlayer();
-  for (int k = static_cast<int>(bulbs.size()); k < count; ++k) row.addSublayer(swagPicture("garland_light"));
+  for (int k = static_cast<int>(bulbs.size()); k < count; ++k) row.addSublayer(pictureLayer("garland_light"));
   bulbs = row.sublayers();
   for (std::size_t k = 0; k < bulbs.size(); ++k) {
     bulbs[k]->setBounds(QRectF(0, 0, 0.42 * u, 0.42 * u));
