@@ -63,8 +63,11 @@ QPointF MovablePiece::onScreen(QPointF corner, QSizeF size) const {
   if (Displays::screen(QRectF(corner, size))) return corner;
   const auto screens = Displays::all();
   if (displayIndex_ < 0 || displayIndex_ >= int(screens.size())) return corner;
+  return keptWithin(screens[size_t(displayIndex_)].visibleFrame, corner, size);
+}
+
+QPointF MovablePiece::keptWithin(const QRectF& visible, QPointF corner, QSizeF size) {
   // QRectF::top() is minY and bottom() maxY in our y-up coordinates.
-  const QRectF visible = screens[size_t(displayIndex_)].visibleFrame;
   return QPointF(std::max(visible.left(), std::min(corner.x(), visible.right() - size.width())),
                  std::max(visible.top(), std::min(corner.y(), visible.bottom() - size.height())));
 }

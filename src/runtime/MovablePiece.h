@@ -51,6 +51,9 @@ class MovablePiece {
   // A corner of the piece at `size`, brought onto the visible frame of the piece's display
   // when it lies on no present screen.
   QPointF onScreen(QPointF corner, QSizeF size) const;
+  // The corner moved as little as keeps the piece at `size` within `visible` (at its
+  // bottom-left corner when larger).
+  static QPointF keptWithin(const QRectF& visible, QPointF corner, QSizeF size);
   // Where the piece at `size` stands: its corner now, once placed; the first time, its saved
   // corner or, with none, its default corner.
   QPointF place(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault);

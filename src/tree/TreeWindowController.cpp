@@ -1,7 +1,6 @@
 #include "tree/TreeWindowController.h"
 
 #include <QPainter>
-#include <algorithm>
 #include <cmath>
 
 #include "platform/Events.h"
@@ -73,11 +72,8 @@ void TreeWindowController::applySize() {
   // It grows from its bottom-left corner (y up: topLeft()), then is kept on its screen's
   // visible frame as a saved place is.
   QPointF corner = frame.topLeft();
-  if (const auto screen = Displays::screen(QRectF(corner, size))) {
-    const QRectF v = screen->visibleFrame;  // top() is minY, bottom() maxY
-    corner = {std::max(v.left(), std::min(corner.x(), v.right() - size.width())),
-              std::max(v.top(), std::min(corner.y(), v.bottom() - size.height()))};
-  }
+  if (const auto screen = Displays::screen(QRectF(corner, size)))
+    corner = MovablePiece::keptWithin(screen->visibleFrame, corner, size);
   panel->setFrame(QRectF(corner, size));
   seenOrigin_ = corner;  // kept on screen, not moved: nothing is saved
   treeView_->setSize(size);
