@@ -193,14 +193,14 @@ struct Popover {
 
 // What a change to the store costs a page at most: rebuild, lay out and paint it whole
 // (a fresh picture each time; group effects keep their pictures while unchanged, as
-// they do in the window).
-void BM_PopoverPage(benchmark::State& state) {
-  Popover pop(state.range(0));
-  const double scale = state.range(1);
+// they do in the window), after a first painting, handed to `warmed`.
+void timeWholePages(benchmark::State& state, Popover& pop, double scale,
+                    const std::function<void(Canvas&)>& warmed = {}) {
   {
     Canvas warm;
     warm.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
     warm.render(pop.stage);
+    if (warmed) warmed(warm);
   }
   for (auto _ : state) {
     pop.stage.invalidate();
@@ -210,6 +210,11 @@ void BM_PopoverPage(benchmark::State& state) {
     canvas.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
     canvas.render(pop.stage);
   }
+}
+
+void BM_PopoverPage(benchmark::State& state) {
+  Popover pop(state.range(0));
+  timeWholePages(state, pop, state.range(1));
   state.SetLabel(state.range(0) == 1 ? "door 1 page" : "home, 25 open doors");
 }
 BENCHMARK(BM_PopoverPage)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->Unit(benchmark::kMillisecond);
@@ -259,22 +264,11 @@ void BM_MorningPage(benchmark::State& state) {
   const bool own = state.range(0) == 1;
   Popover pop(bk::Day::morning, own ? ownCard : std::function<void(bk::AdventStore&)>());
   const double scale = state.range(1);
-  {
-    Canvas warm;
-    warm.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
-    warm.render(pop.stage);
+  timeWholePages(state, pop, scale, [&](Canvas& warm) {
     // BK_PAGE_SHOT=<prefix> keeps the painted page to look at.
     if (const QString prefix = qEnvironmentVariable("BK_PAGE_SHOT"); !prefix.isEmpty())
       warm.image().save(QString("%1-%2-%3x.png").arg(prefix, own ? "yours" : "ours").arg(scale));
-  }
-  for (auto _ : state) {
-    pop.stage.invalidate();
-    pop.stage.rebuild();
-    pop.stage.layout(pop.size());
-    Canvas canvas;
-    canvas.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
-    canvas.render(pop.stage);
-  }
+  });
   state.SetLabel(own ? "your card, 4 photos" : "our card");
 }
 BENCHMARK(BM_MorningPage)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->Unit(benchmark::kMillisecond);
