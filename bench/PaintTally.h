@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/RunLoop.h"
 #include "platform/layers/LayerHost.h"
@@ -28,10 +29,12 @@ struct PaintTally {
 };
 
 // A frame `seconds` of virtual time after the last one in each iteration, tallied and
-// reported.
-inline void timeFrames(benchmark::State& state, LayerHost& host, double seconds) {
+// reported; `beforeEach`, when given, acts ahead of each.
+inline void timeFrames(benchmark::State& state, LayerHost& host, double seconds,
+                       const std::function<void()>& beforeEach = {}) {
   PaintTally tally;
   for (auto _ : state) {
+    if (beforeEach) beforeEach();
     RunLoop::advance(seconds);
     host.update();
     tally.add(host);

@@ -58,52 +58,44 @@ void TearFrame(benchmark::State& state) {
 }
 BENCHMARK(TearFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Deep snow on both heaps, a click every two seconds shaking flakes off the binding,
-// the heaps settling every second.
-void SnowFrame(benchmark::State& state) {
-  const double scale = double(state.range(0));
-  Desk desk;
+// Frames of the calendar at its pace, 20 a second, its page of today already torn, drawn
+// by the benchmark's own host at the scale of the first argument; `each` acts ahead of
+// each frame, given the frame's number from 1.
+void timeCalendarFrames(benchmark::State& state, Desk& desk, const std::function<void(long long)>& each) {
   desk.defaults->set("countdownPageDay", Clock::now().seconds);
   CountdownController& c = *desk.calendar;
   c.refresh();
   c.panel->orderOut();
-  LayerHost host(QSizeF(400, 400), scale);
+  LayerHost host(QSizeF(400, 400), double(state.range(0)));
   host.setRootLayer(c.root());
   host.update();
-  PaintTally tally;
   long long step = 0;
-  for (auto _ : state) {
-    if (++step % 40 == 0) {
-      for (auto& bed : c.snowBeds()) bed.level = 2.4;
-      c.drawSnow();
-      c.beginDrag({200, 700});
-      c.endDrag({200, 700});
-    }
-    RunLoop::advance(1.0 / 20);
-    host.update();
-    tally.add(host);
-  }
-  tally.report(state, host);
+  timeFrames(state, host, 1.0 / 20, [&] { each(++step); });
+}
+
+// Deep snow on both heaps, a click every two seconds shaking flakes off the binding,
+// the heaps settling every second.
+void SnowFrame(benchmark::State& state) {
+  Desk desk;
+  CountdownController& c = *desk.calendar;
+  timeCalendarFrames(state, desk, [&](long long step) {
+    if (step % 40 != 0) return;
+    for (auto& bed : c.snowBeds()) bed.level = 2.4;
+    c.drawSnow();
+    c.beginDrag({200, 700});
+    c.endDrag({200, 700});
+  });
 }
 BENCHMARK(SnowFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The pointer coming onto the calendar (the note glides in), a click (the page
 // flutters) and the pointer leaving, over and over: a second and a half a round.
 void HoverFrame(benchmark::State& state) {
-  const double scale = double(state.range(0));
   Desk desk;
-  desk.defaults->set("countdownPageDay", Clock::now().seconds);
   desk.store->opened.set({6});
   CountdownController& c = *desk.calendar;
-  c.refresh();
-  c.panel->orderOut();
-  LayerHost host(QSizeF(400, 400), scale);
-  host.setRootLayer(c.root());
-  host.update();
-  PaintTally tally;
-  long long step = 0;
-  for (auto _ : state) {
-    switch (++step % 30) {
+  timeCalendarFrames(state, desk, [&](long long step) {
+    switch (step % 30) {
       case 1: c.hover(true); break;
       case 10:
         c.beginDrag({200, 700});
@@ -112,11 +104,7 @@ void HoverFrame(benchmark::State& state) {
       case 29: c.hover(false); break;
       default: break;
     }
-    RunLoop::advance(1.0 / 20);
-    host.update();
-    tally.add(host);
-  }
-  tally.report(state, host);
+  });
 }
 BENCHMARK(HoverFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
