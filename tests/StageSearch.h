@@ -35,4 +35,16 @@ inline ui::Node* shownLabelled(const ui::Stage& stage, const QString& label) {
   return nullptr;
 }
 
+// Presses and releases the middle of the element read aloud as `label` that shows
+// (shownLabelled); false when none does.
+inline bool clickLabelled(ui::Stage& stage, const QString& label) {
+  ui::Node* node = shownLabelled(stage, label);
+  if (!node) return false;
+  const ui::Rect r = stage.absoluteFrame(node);
+  const ui::Point middle{r.x + r.w / 2, r.y + r.h / 2};
+  stage.pointerPressed(middle);
+  stage.pointerReleased(middle);
+  return true;
+}
+
 }  // namespace bk::test

@@ -57,10 +57,8 @@ class ComponentTest : public VirtualTimeTest {
   ui::Node* labelled(const QString& label) const { return shownLabelled(stage, label); }
   // Clicks its middle.
   void clickLabelled(const QString& label) {
-    ui::Node* n = labelled(label);
-    ASSERT_NE(n, nullptr) << label.toStdString();
-    const ui::Rect r = stage.absoluteFrame(n);
-    click({r.x + r.w / 2, r.y + r.h / 2});
+    ASSERT_TRUE(test::clickLabelled(stage, label)) << label.toStdString();
+    refresh();
   }
   bool hasId(int tag) const { return find(tag) != nullptr; }
   ui::Node* find(int tag) const { return withId(stage, tag); }

@@ -23,11 +23,7 @@ class CountdownPageTest : public test::CountdownTest {
   }
   // Clicks the middle of the element read aloud as `label`.
   void clickLabel(const QString& label) {
-    ui::Node* node = test::shownLabelled(stage, label);
-    ASSERT_NE(node, nullptr) << label.toStdString();
-    const ui::Rect r = stage.absoluteFrame(node);
-    stage.pointerPressed({r.x + r.w / 2, r.y + r.h / 2});
-    stage.pointerReleased({r.x + r.w / 2, r.y + r.h / 2});
+    ASSERT_TRUE(test::clickLabelled(stage, label)) << label.toStdString();
     RunLoop::drain();
     stage.rebuild();
     stage.layout({460, 900});

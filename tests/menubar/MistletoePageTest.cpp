@@ -30,11 +30,7 @@ class MistletoePageTest : public test::MistletoeTest {
     return recorder.texts.join(' ').contains(text);
   }
   void clickLabel(const QString& label) {
-    ui::Node* node = test::shownLabelled(stage, label);
-    ASSERT_NE(node, nullptr) << label.toStdString();
-    const ui::Rect r = stage.absoluteFrame(node);
-    stage.pointerPressed({r.x + r.w / 2, r.y + r.h / 2});
-    stage.pointerReleased({r.x + r.w / 2, r.y + r.h / 2});
+    ASSERT_TRUE(test::clickLabelled(stage, label)) << label.toStdString();
     RunLoop::drain();
     show();
   }
