@@ -320,6 +320,8 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
         if (!own) self |= cc.changed;
       }
     }
+    if (!l.sublayers_.empty() && !l.drawsSublayersInContent() && !p.masksToBounds_)
+      out.rect = LayerRenderer::withSubtreeReach(p, w, out.rect);
     if (l.mask_) {
       const Collected m = collect(*l.mask_, w, t, rate, false);
       holds(m.quietFrom, m.quietUntil);

@@ -134,6 +134,27 @@ QRectF LayerRenderer::ownExtent(const Layer& l, const Layer& p) const {
   return r;
 }
 
+QRectF LayerRenderer::withSubtreeReach(const Layer& p, const Transform3D& w, const QRectF& drawn) {
+  if (drawn.isEmpty()) return drawn;
+  QRectF r = drawn;
+  // The layer's own part of its shadow is in ownExtent; with sublayers, the shadow is cast by
+  // everything drawn, which may lie far beyond the layer's bounds.
+  if (!p.shadowPath_ && p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) {
+    const QPointF shift = w.map(p.shadowOffset_) - w.map(QPointF(0, 0));
+    // The shadow's blur, in device pixels however the layer is scaled or turned.
+    const double spread = std::sqrt(w.m11 * w.m11 + w.m12 * w.m12 + w.m21 * w.m21 + w.m22 * w.m22) /
+                          std::max(1e-9, std::abs(w.m44));
+    const double e = (3 * p.shadowRadius_ + 1) * spread;
+    r = r.united(drawn.translated(shift).adjusted(-e, -e, e, e));
+  }
+  // A blur spreads all of it, as far as its passes reach.
+  if (!p.filters_.empty() && p.filters_.front().inputRadius > 0.05) {
+    const int e = blurPasses(p.filters_.front().inputRadius * deviceScale(w)).reach();
+    r.adjust(-e, -e, e, e);
+  }
+  return r;
+}
+
 QRectF LayerRenderer::extentIn(const Layer& l, const Layer& p, const Transform3D& w, double t) {
   QRectF r = mapRect(w, ownExtent(l, p));
   if (p.masksToBounds_ || l.sublayers_.empty()) return r;
@@ -145,7 +166,7 @@ QRectF LayerRenderer::extentIn(const Layer& l, const Layer& p, const Transform3D
     const double ct = rep ? t - k * static_cast<const ReplicatorLayer&>(p).instanceDelay() : t;
     for (auto& c : l.sublayers_) r = r.united(extent(*c, iw, ct));
   }
-  return r;
+  return withSubtreeReach(p, w, r);
 }
 
 QRectF LayerRenderer::extent(const Layer& l, const Transform3D& parentWorld, double parentTime) {

@@ -129,6 +129,9 @@ class LayerRenderer {
   void drawContents(QPainter& q, const Layer& p, const Transform3D& w);
   void noteTurned(const QTransform& m) { drewTurned_ |= direct_ && m.type() > QTransform::TxScale; }
   QRectF ownExtent(const Layer& l, const Layer& p) const;  // layer coordinates, shadow included
+  // How far a layer's drawing reaches, in device pixels, given where it and its sublayers
+  // draw (`drawn`): the shadow it casts of all of it and its blur of all of it included.
+  static QRectF withSubtreeReach(const Layer& p, const Transform3D& w, const QRectF& drawn);
   friend class LayerHost;
   QRectF extentIn(const Layer& l, const Layer& p, const Transform3D& w, double t);
   bool animatingBelow(const Layer& l) const;

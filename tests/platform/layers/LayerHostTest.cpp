@@ -21,6 +21,7 @@
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/LayerRenderer.h"
+#include "platform/layers/ReplicatorLayer.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/Transaction.h"
 
@@ -399,6 +400,112 @@ TEST_F(LayerHostTest, AGroupOverThePanelReachesOnlyAsFarAsItsSublayers) {
     EXPECT_LE(host.lastPaintedArea(), c.most);
     EXPECT_GE(host.lastPaintedArea(), c.least);
     EXPECT_LE(worstDifference(host, *root), 2);
+  }
+}
+
+// A twinkle repaints only its own small area, and each frame's walk passes over subtrees that
+// lie away from it; a still subtree whose drawing reaches under the twinkle only far from its
+// own bounds (carried there by a transform, cast there as a shadow, copied there, ...) is
+// drawn there all the same, so what shows stays what a fresh drawing makes.
+TEST_F(LayerHostTest, ASmallAreaRedrawsAllThatStillSubtreesReachIntoIt) {
+  const QRectF under(105, 75, 50, 50);  // the twinkle's box
+  // Each subtree: a group of 20 by 20 at (20, 20) whose drawing reaches under the twinkle.
+  auto group = [] {
+    auto g = Layer::make();
+    g->setFrame({10, 10, 20, 20});
+    return g;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<Layer>()> make;
+  };
+  const Case cases[] = {
+      {"turned",
+       [&] {
+         auto g = group();
+         g->setTransform(Transform3D::rotation(0.2, 0, 0, 1));
+         g->addSublayer(box({110, 70, 30, 30}, QColor(30, 60, 200)));
+         return g;
+       }},
+      {"sublayers moved",
+       [&] {
+         auto g = group();
+         g->setSublayerTransform(Transform3D::scale(1.5, 1.5) * Transform3D::translation(100, 70));
+         g->addSublayer(box({0, 0, 20, 20}, QColor(30, 60, 200)));
+         return g;
+       }},
+      {"shadow cast far",
+       [&] {
+         auto g = group();
+         g->addSublayer(box({60, 40, 30, 30}, QColor(30, 60, 200)));
+         g->setShadowOpacity(1);
+         g->setShadowRadius(2);
+         g->setShadowOffset({45, 35});
+         return g;
+       }},
+      {"masked",
+       [&] {
+         auto g = group();
+         g->addSublayer(box({70, 40, 100, 100}, QColor(30, 60, 200)));
+         g->setMask(box({90, 60, 40, 40}, Qt::black));
+         return g;
+       }},
+      {"replicated",
+       [&] {
+         auto g = ReplicatorLayer::make();
+         g->setFrame({10, 10, 20, 20});
+         g->setInstanceCount(6);
+         g->setInstanceTransform(Transform3D::translation(22, 16));
+         g->addSublayer(box({0, 0, 20, 20}, QColor(30, 60, 200)));
+         return std::shared_ptr<Layer>(g);
+       }},
+      {"blurred",
+       [&] {
+         auto g = group();
+         g->setFilters({LayerFilter::gaussianBlur("soft", 3)});
+         g->addSublayer(box({90, 60, 30, 30}, QColor(30, 60, 200)));
+         return g;
+       }},
+      {"rasterized and turned",
+       [&] {
+         auto g = group();
+         g->setShouldRasterize(true);
+         g->setTransform(Transform3D::rotation(-0.1, 0, 0, 1));
+         g->addSublayer(box({95, 60, 30, 30}, QColor(30, 60, 200)));
+         return g;
+       }},
+  };
+  for (double scale : {1.0, 2.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << scale);
+      LayerHost host({200, 160}, scale);
+      auto root = canvas(200, 160);
+      root->addSublayer(box({0, 0, 200, 160}, QColor(240, 240, 240, 60)));
+      auto subtree = c.make();
+      root->addSublayer(subtree);
+      auto dot = box(under, QColor(255, 210, 80, 140));
+      dot->addAnimation(twinkle(0.9, 0), "twinkle");
+      root->addSublayer(dot);
+      host.setRootLayer(root);
+      // The case is one only if its subtree shows under the twinkle.
+      const QImage with = renderImage(*root, scale, {.modelOnly = false, .mediaTime = Clock::media()});
+      subtree->setHidden(true);
+      const QImage without = renderImage(*root, scale, {.modelOnly = false, .mediaTime = Clock::media()});
+      subtree->setHidden(false);
+      const QRect px = QRectF(under.x() * scale, (160 - under.bottom()) * scale, under.width() * scale,
+                              under.height() * scale)
+                           .toRect();
+      ASSERT_GT(largestDifference(with.copy(px), without.copy(px)), 40);
+      for (int frame = 0; frame < 60; ++frame) {
+        RunLoop::advance(1.0 / 30);
+        host.update();
+        if (frame < 2) continue;
+        ASSERT_LE(host.lastPaintedArea(), 60 * 60 * scale * scale) << frame;
+        if (frame % 4 == 0) {
+          ASSERT_LE(worstDifference(host, *root), 2) << frame;
+        }
+      }
+    }
   }
 }
 
