@@ -8,11 +8,6 @@
 
 namespace bk {
 namespace {
-DaySet allDays() {
-  DaySet all;
-  for (int d = 1; d <= 25; ++d) all.insert(d);
-  return all;
-}
 
 // A table default as a value of its property's type (`{}` included).
 template <class T>
@@ -59,12 +54,12 @@ void AdventStore::loadSpecial(Loader& loader) {
   hideEverything.value_ = storedFlag && !storedOpened.empty();
   if (storedFlag && !storedOpened.empty() && !holdsAll(storedHidden)) {
     if (!d.array("hiddenBeforeHideAll")) saveValue(defaults_, "hiddenBeforeHideAll", storedHidden);
-    hidden.value_ = allDays();
+    hidden.value_ = everyDay();
     saveValue(defaults_, "hidden", hidden.value_);
   } else if (!storedFlag && !storedOpened.empty() &&
              std::includes(storedHidden.begin(), storedHidden.end(), storedOpened.begin(), storedOpened.end())) {
     defaults_.remove("hiddenBeforeHideAll");
-    hidden.value_ = allDays();
+    hidden.value_ = everyDay();
     hideEverything.value_ = true;
     saveValue(defaults_, "hidden", hidden.value_);
     defaults_.set("hideEverything", true);

@@ -2,13 +2,6 @@
 #include "store/Day.h"
 
 namespace bk {
-namespace {
-DaySet everyDay() {
-  DaySet all;
-  for (int d = 1; d <= 25; ++d) all.insert(d);
-  return all;
-}
-}  // namespace
 
 void AdventStore::toggle(int day) {
   if (!opened().count(day)) return;

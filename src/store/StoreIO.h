@@ -32,6 +32,13 @@ using WreathSlots = std::vector<WreathSlot>;
 using Photos = std::vector<PhotoItem>;
 using Setups = std::vector<SavedSetup>;
 
+// Every decoration id (the hidden set while everything is hidden).
+inline DaySet everyDay() {
+  DaySet all;
+  for (int d = 1; d <= 25; ++d) all.insert(d);
+  return all;
+}
+
 // Reads stored values by the load rules; remembers record lists that did not decode
 // and those cut to their limit, whose stored data is then kept aside.
 struct Loader {
