@@ -35,6 +35,20 @@ inline ui::Node* shownLabelled(const ui::Stage& stage, const QString& label) {
   return nullptr;
 }
 
+// Every node of kind `N` on the stage, in reading order.
+template <class N>
+std::vector<N*> nodesOf(const ui::Stage& stage) {
+  std::vector<N*> found;
+  std::vector<ui::Node*> stack{stage.root()};
+  while (!stack.empty()) {
+    ui::Node* n = stack.back();
+    stack.pop_back();
+    if (auto* hit = dynamic_cast<N*>(n)) found.push_back(hit);
+    for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
+  }
+  return found;
+}
+
 // Presses and releases the middle of the element read aloud as `label` that shows
 // (shownLabelled); false when none does.
 inline bool clickLabelled(ui::Stage& stage, const QString& label) {

@@ -65,13 +65,8 @@ class ComponentTest : public VirtualTimeTest {
   // The frame of the first node of a kind (a switch, a slider), in root coordinates.
   template <class N>
   ui::Rect frameOfFirst() const {
-    std::vector<ui::Node*> stack{stage.root()};
-    while (!stack.empty()) {
-      ui::Node* n = stack.back();
-      stack.pop_back();
-      if (dynamic_cast<N*>(n)) return stage.absoluteFrame(n);
-      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) stack.push_back(it->get());
-    }
+    const std::vector<N*> found = nodesOf<N>(stage);
+    if (!found.empty()) return stage.absoluteFrame(found.front());
     ADD_FAILURE() << "no such node";
     return {};
   }

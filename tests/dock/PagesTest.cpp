@@ -80,13 +80,7 @@ TEST_F(DockPagesTest, AroundTheDockGivesTheLightsTheDock) {
   showLights();
   // The last switch on the page is "Around the Dock".
   std::vector<ui::Rect> switches;
-  std::vector<ui::Node*> stack{stage.root()};
-  while (!stack.empty()) {
-    ui::Node* n = stack.back();
-    stack.pop_back();
-    if (dynamic_cast<ui::ToggleNode*>(n)) switches.push_back(stage.absoluteFrame(n));
-    for (auto& ch : n->children) stack.push_back(ch.get());
-  }
+  for (ui::ToggleNode* n : test::nodesOf<ui::ToggleNode>(stage)) switches.push_back(stage.absoluteFrame(n));
   ASSERT_FALSE(switches.empty());
   const ui::Rect last = *std::max_element(switches.begin(), switches.end(), [](auto& a, auto& b) { return a.y < b.y; });
   click({last.x + last.w / 2, last.y + last.h / 2});

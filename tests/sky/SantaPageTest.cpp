@@ -35,15 +35,9 @@ class SantaPageTest : public test::ComponentTest {
   // The last button on the page: the fly-past button.
   ui::ButtonNode* flyButton() const {
     ui::ButtonNode* last = nullptr;
-    std::vector<ui::Node*> stack{stage.root()};
-    while (!stack.empty()) {
-      ui::Node* n = stack.back();
-      stack.pop_back();
-      if (auto* b = dynamic_cast<ui::ButtonNode*>(n);
-          b && (!last || stage.absoluteFrame(b).y > stage.absoluteFrame(last).y))
-        last = b;
-      for (auto& c : n->children) stack.push_back(c.get());
-    }
+    // Of buttons side by side, the last in reading order.
+    for (ui::ButtonNode* b : test::nodesOf<ui::ButtonNode>(stage))
+      if (!last || stage.absoluteFrame(b).y >= stage.absoluteFrame(last).y) last = b;
     return last;
   }
 };
