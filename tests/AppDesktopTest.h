@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "platform/x11/X11Desktop.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/WindowList.h"
 #include "shell/AppDelegate.h"
 #include "store/AdventStore.h"
 
@@ -31,6 +32,13 @@ class AppDesktopTest : public ::testing::Test {
     for (const auto& p : DecorationPanel::all())
       if (p->mirrorKey == key && p->displayIndex == 0 && p->isVisible()) return p;
     return nullptr;
+  }
+  // A window's frame as the window list gives it (xdotool's geometry misplaces framed windows).
+  static QRectF termRect(std::uint32_t term) {
+    WindowList::resetForTesting();
+    for (const auto& w : WindowList::onScreen())
+      if (w.number == term) return w.bounds;
+    return {};
   }
 
   static inline Defaults* defaults = nullptr;

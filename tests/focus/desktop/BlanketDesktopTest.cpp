@@ -4,7 +4,6 @@
 #include "Desktop.h"
 #include "focus/BlanketController.h"
 #include "platform/Notifications.h"
-#include "runtime/WindowList.h"
 
 namespace bk {
 namespace {
@@ -24,12 +23,6 @@ class BlanketDesktopTest : public test::AppDesktopTest {
     for (const auto& p : DecorationPanel::all())
       if (p->isVisible() && p->level() == 0 && p->frame().width() >= 1600 && p->frame().height() >= 1000) return p;
     return nullptr;
-  }
-  static QRectF termRect(std::uint32_t term) {
-    WindowList::resetForTesting();
-    for (const auto& w : WindowList::onScreen())
-      if (w.number == term) return w.bounds;
-    return {};
   }
   // Moves the pointer there as a mouse would (a warp alone makes no motion events).
   static void pointTo(QPointF p) {

@@ -7,7 +7,6 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/Tree.h"
 #include "runtime/WindowDressing.h"
-#include "runtime/WindowList.h"
 #include "store/AdventStore.h"
 #include "windows/WreathController.h"
 
@@ -85,13 +84,6 @@ class WreathDesktopTest : public test::AppDesktopTest {
     Desktop::spin(0.3);
     store().editingDay.set(std::nullopt);
     Desktop::spin(0.3);
-  }
-  // A window's frame as the window list gives it (xdotool's geometry misplaces framed windows).
-  static QRectF termRect(std::uint32_t term) {
-    WindowList::resetForTesting();
-    for (const auto& w : WindowList::onScreen())
-      if (w.number == term) return w.bounds;
-    return {};
   }
 };
 
