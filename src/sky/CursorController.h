@@ -34,7 +34,8 @@ class CursorController final : public Decoration {
     QPointF velocity;              // points per second
     double life = 0;               // seconds left
     double total = 0;              // the life it started with
-    std::shared_ptr<Layer> layer;  // moves and fades; holds the piece's drawn shape
+    std::shared_ptr<Layer> layer;  // shows the piece's picture; moves and fades
+    std::shared_ptr<Layer> shape;  // what the picture was drawn from
     double fall = 1;               // its vertical acceleration is -520 x fall points per second squared
   };
 

@@ -5,6 +5,7 @@
 
 #include "platform/Random.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerRenderer.h"
 #include "platform/layers/ShapeLayer.h"
 #include "runtime/DecorationPanel.h"
 #include "sky/CursorController.h"
@@ -168,15 +169,26 @@ void CursorController::addCrumb(QPointF at, QPointF back) {
       layer = pick < 0.18 ? dot(2.6, berry()) : rod(uniform(4, 6), 1.3, anyOf(needles()));
       break;
   }
-  // Drawn once; its holder moves and fades it.
-  layer->setShouldRasterize(true);
-  layer->setRasterizationScale(panel_->window().backingScale());
-  auto holder = Layer::make();
-  holder->addSublayer(layer);
-  holder->setPosition(at);
-  root_->insertSublayerBelow(holder, group_.get());
+  // Drawn once into a picture of whole pixels, which one layer of its own lays, moves and
+  // fades: a frame walks a layer a crumb, not a holder and a shape.
+  const double scale = panel_->window().backingScale();
+  const QRectF b = LayerRenderer::mapRect(layer->transformToSuperlayer(), layer->bounds());
+  const QSizeF size(std::ceil(b.width() * scale + 2) / scale, std::ceil(b.height() * scale + 2) / scale);
+  auto frame = Layer::make();
+  frame->setBounds(QRectF(QPointF(0, 0), size));
+  auto middle = Layer::make();
+  middle->setPosition({size.width() / 2, size.height() / 2});
+  middle->addSublayer(layer);
+  frame->addSublayer(middle);
+  auto piece = Layer::make();
+  piece->setContents(renderImage(*frame, scale));
+  piece->setContentsScale(scale);
+  piece->setBounds(frame->bounds());
+  piece->setPosition(at);
+  layer->removeFromSuperlayer();
+  root_->insertSublayerBelow(piece, group_.get());
   const QPointF velocity = back * uniform(12, 35) + QPointF(uniform(-6, 6), uniform(-4, 10));
-  crumbs_.push_back(Crumb{at, velocity, life, life, holder, fall});
+  crumbs_.push_back(Crumb{at, velocity, life, life, piece, layer, fall});
 }
 
 void CursorController::advanceCrumbs(double dt) {

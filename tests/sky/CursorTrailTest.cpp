@@ -3,6 +3,9 @@
 #include <set>
 
 #include "CharmFixture.h"
+#include "TestSupport.h"
+#include "platform/Clock.h"
+#include "platform/layers/LayerHost.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
 
@@ -77,7 +80,7 @@ TEST_F(CharmTest, EachCharmShedsItsOwnPiecesColoursAndMotion) {
     for (int round = 0; round < 8; ++round) {
       for (int i = 0; i < 50; ++i) c.addCrumb({300, 300}, {1, 0});
       for (const auto& cr : c.crumbs()) {
-        const Piece p = pieceOf(*cr.layer->sublayers().front());
+        const Piece p = pieceOf(*cr.shape);
         auto kind = std::find_if(k.kinds.begin(), k.kinds.end(), [&](const Kind& x) { return x.kind == p.kind; });
         ASSERT_NE(kind, k.kinds.end()) << p.kind;
         seen.insert(p.kind);
@@ -150,6 +153,30 @@ TEST_F(CharmTest, SlowSwingsShedNothingFastOnesShedBehindTheCharmBelowIt) {
   const auto& layers = c.root()->sublayers();
   EXPECT_EQ(layers.back(), c.group());
   EXPECT_EQ(layers.size(), c.crumbs().size() + 1);
+}
+
+// A fast swing shedding its trail, drawn frame by frame as the panel does, repainting only
+// about what moved: every frame is what a fresh drawing makes.
+TEST_F(CharmTest, ASwingsFramesRepaintedAboutWhatMovedAreWhatAFreshDrawingMakes) {
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    for (const CursorStyle style : {CursorStyle::man, CursorStyle::snowman}) {
+      store->cursorStyle.set(style);
+      CursorController& c = shown();
+      LayerHost host(c.panel()->frame().size(), scale);
+      host.setRootLayer(c.root());
+      zigzag(16, 160);
+      host.update();
+      for (int frame = 0; frame < 24; ++frame) {
+        moveBy({(frame / 6) % 2 == 0 ? 24.0 : -24.0, (frame / 4) % 2 == 0 ? 4.0 : -4.0});
+        host.update();
+        const QImage fresh = renderImage(*c.root(), scale, {.modelOnly = false, .mediaTime = Clock::media()});
+        // At 2x the charm's turn may land a shade apart; a crumb left behind is far more.
+        ASSERT_LE(test::largestDifference(host.image(), fresh), scale == 1 ? 0 : 2) << frame;
+      }
+      EXPECT_GT(c.crumbs().size(), 10u);
+    }
+  }
 }
 
 TEST_F(CharmTest, NeverMoreThanFiftyCrumbs) {
