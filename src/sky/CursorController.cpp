@@ -79,8 +79,8 @@ CursorController::CursorController(AdventStore& store) : store_(store) {
   // The charm and its thread fade as one group; the group has no area of its own, so a
   // fade repaints about the charm rather than the whole screen.
   group_ = Layer::make();
-  // The thread and every crumb are drawn once into bitmaps that their holders move, turn
-  // and fade: a frame composites them instead of drawing lines, shadows and dots anew.
+  // The thread and every crumb are drawn once into bitmaps that are moved, turned and
+  // faded: a frame composites them instead of drawing lines, shadows and dots anew.
   threadHolder_ = Layer::make();
   thread_ = ShadowedShape::make();
   thread_->setShouldRasterize(true);
