@@ -22,6 +22,12 @@
 namespace bk {
 namespace {
 
+// The sway passes the same few turns again and again: each photo's turns are kept as made
+// (about half a MiB a photo at 1x), not turned afresh under every twinkle beside it. At 2x
+// eight large photos' turns would take all the room the kept turns have, and be made again
+// and again.
+bool keepsTurns(double scale) { return scale < 1.5; }
+
 // Where a frame picture puts things, as shares of the holder's side: the window's left,
 // right, top and bottom and the frame's top edge from the top left, the peg from the
 // bottom, and the span the snow caps may cover.
@@ -163,7 +169,10 @@ void PhotoGarlandView::setSize(QSizeF size) {
 void PhotoGarlandView::setBackingScale(double scale) {
   if (scale <= 0 || scale == scale_) return;
   scale_ = scale;
-  for (const auto& h : holders_) h->sublayers().front()->setRasterizationScale(scale_);
+  for (const auto& h : holders_) {
+    h->sublayers().front()->setRasterizationScale(scale_);
+    h->sublayers().front()->setKeepsTurns(keepsTurns(scale_));
+  }
 }
 
 std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QString& colour, double side) {
@@ -175,6 +184,7 @@ std::shared_ptr<Layer> PhotoGarlandView::makeHolder(const Item& item, const QStr
   body->setName("body");
   body->setShouldRasterize(true);
   body->setRasterizationScale(scale_);
+  body->setKeepsTurns(keepsTurns(scale_));
   holder->addSublayer(body);
   auto photo = Layer::make();
   photo->setName("photo");
