@@ -17,11 +17,6 @@ class DockTest : public StoreTest {
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
     dock.prefs.autohide = false;
   }
-  // A bottom Dock whose outline (its plate grown by 6 sideways and 5 up and down) is `outline`.
-  void bottomDock(const QRectF& outline) {
-    dock.info = DockInfo{outline.adjusted(6, 5, -6, -5), std::nullopt, DockInfo::Side::bottom, 60, false, "main"};
-    DockGeometry::resetForTesting();
-  }
   // A Dock at the left edge, 40 wide and `length` tall, reserving 60 points.
   void leftDock(double length) {
     dock.prefs.orientation = "left";

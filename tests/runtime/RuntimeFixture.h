@@ -64,6 +64,12 @@ class RuntimeTest : public VirtualTimeTest {
     send(T::dragged, from + by);
     send(T::up, from + by);
   }
+  // A bottom Dock on the screen "main" reserving 60 points, whose outline (its plate grown
+  // by 6 sideways and 5 up and down) is `outline`.
+  void bottomDock(const QRectF& outline) {
+    dock.info = DockInfo{outline.adjusted(6, 5, -6, -5), std::nullopt, DockInfo::Side::bottom, 60, false, "main"};
+    DockGeometry::resetForTesting();
+  }
   // A screen from its y-up frame and the bottom band its dock reserves.
   static Screen screen(const char* name, QRectF frame, double bottomBand = 0, double topBar = 24) {
     QRectF visible = frame.adjusted(0, bottomBand, 0, -topBar);

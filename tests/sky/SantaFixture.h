@@ -23,10 +23,6 @@ class SantaTest : public StoreTest {
     bottomDock(QRectF(400, 0, 800, 70));
     store->opened.set({Day::santa});
   }
-  void bottomDock(const QRectF& outline) {
-    dock.info = DockInfo{outline.adjusted(6, 5, -6, -5), std::nullopt, DockInfo::Side::bottom, 60, false, "main"};
-    DockGeometry::resetForTesting();
-  }
   // A second screen to the right, decorations on every display.
   void twoScreens() {
     screens.set({screen("main", {0, 0, 1600, 1000}, 60), screen("side", {1600, 0, 1280, 800})});
