@@ -81,12 +81,15 @@ bool LayerRenderer::drawTurned(QPainter& q, const QTransform& toDevice, const QI
   const auto format = image.format();
   // The host's painter is clipped to the area drawn, clip_; any other must have no clip.
   if (clipped_ != 0 || (&q != host_ && q.hasClipping()) || toDevice.type() < QTransform::TxScale ||
-      toDevice.type() >= QTransform::TxProject || q.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      q.compositionMode() != QPainter::CompositionMode_SourceOver ||
       q.viewTransformEnabled() || q.device()->devType() != QInternal::Image ||
       (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32))
     return false;
   auto& device = *static_cast<QImage*>(q.device());
   if (device.format() != QImage::Format_ARGB32_Premultiplied || device.devicePixelRatio() != 1) return false;
+  // In perspective only a turn about an upright axis (a cover, a door) is sampled here.
+  if (toDevice.type() == QTransform::TxProject)
+    return smoothTurnInDepthOver(device, clip_ & device.rect(), image, part, toDevice, q.opacity());
   smoothTurnOver(device, clip_ & device.rect(), image, part, toDevice, q.opacity());
   return true;
 }

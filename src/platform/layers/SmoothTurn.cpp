@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/layers/BlendOver.h"
 
@@ -113,6 +114,100 @@ void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, con
       overPixel(row[x], s, strength < 255 ? int(strength) : 256);
     }
   }
+}
+
+bool smoothTurnInDepthOver(QImage& device, const QRect& clip, const QImage& source, const QRect& part,
+                           const QTransform& toDevice, double opacity) {
+  const QRect inside = part & source.rect();
+  if (inside.isEmpty()) return true;
+  const QTransform& m = toDevice;
+  const double L = inside.left(), R = inside.right() + 1, T = inside.top(), B = inside.bottom() + 1;
+  // Where a source point lands: x from u alone once the turn keeps columns upright.
+  const auto weight = [&](double u, double v) { return m.m13() * u + m.m23() * v + m.m33(); };
+  const auto xAt = [&](double u, double v) { return (m.m11() * u + m.m21() * v + m.m31()) / weight(u, v); };
+  const auto yAt = [&](double u, double v) { return (m.m12() * u + m.m22() * v + m.m32()) / weight(u, v); };
+  for (const double u : {L, R})
+    for (const double v : {T, B})
+      if (weight(u, v) <= 1e-9) return false;
+  // Upright: a column's top and bottom lie within a 64th of a pixel across of each other.
+  for (const double u : {L, 0.5 * (L + R), R})
+    if (std::abs(xAt(u, T) - xAt(u, B)) > 1.0 / 64) return false;
+  if (std::abs(m.m22()) < 1e-12) return false;
+  const std::uint32_t alpha = std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L));
+  if (alpha == 0) return true;
+  const double xLo = std::min(xAt(L, T), xAt(R, T)), xHi = std::max(xAt(L, T), xAt(R, T));
+  double yLo = 1e300, yHi = -1e300;
+  for (const double u : {L, R})
+    for (const double v : {T, B}) yLo = std::min(yLo, yAt(u, v)), yHi = std::max(yHi, yAt(u, v));
+  const QRect box = QRect(QPoint(int(std::floor(xLo)), int(std::floor(yLo))),
+                          QPoint(int(std::ceil(xHi)) - 1, int(std::ceil(yHi)) - 1)) &
+                    clip & device.rect();
+  if (box.isEmpty()) return true;
+
+  // Each device column: its source column (clamped taps and weight), how much of it the picture
+  // covers across, the rows it reaches, and v down it as a start and a step (32.32 fixed).
+  struct Column {
+    int left, right;
+    std::uint32_t fx;
+    int cover;                      // 256ths across
+    int first, last, inFirst, inLast;  // rows reached; rows wholly inside
+    double top, bottom;             // the picture's edges down this column
+    std::int64_t v0, dv;
+  };
+  std::vector<Column> columns(size_t(box.width()));
+  constexpr double kOne = 4294967296.0;
+  const int iL = inside.left(), iR = inside.right(), iT = inside.top(), iB = inside.bottom();
+  for (int x = box.left(); x <= box.right(); ++x) {
+    Column& c = columns[size_t(x - box.left())];
+    const double xc = x + 0.5;
+    const double u = (m.m31() - xc * m.m33()) / (xc * m.m13() - m.m11());
+    const double w = m.m13() * u + m.m33();
+    const double across = std::clamp(std::min(x + 1.0, xHi) - std::max(double(x), xLo), 0.0, 1.0);
+    c.cover = int(std::lround(across * 256));
+    const double a = (m.m12() * u + m.m32()) / w, k = m.m22() / w;  // y = a + k v
+    c.top = std::min(a + k * T, a + k * B), c.bottom = std::max(a + k * T, a + k * B);
+    c.first = std::max(box.top(), int(std::floor(c.top)));
+    c.last = std::min(box.bottom(), int(std::ceil(c.bottom)) - 1);
+    c.inFirst = int(std::ceil(c.top)), c.inLast = int(std::floor(c.bottom)) - 1;
+    if (c.cover == 0 || !std::isfinite(u)) c.first = 1, c.last = 0;
+    const double su = std::clamp(u, L - 1.0, R + 1.0) - 0.5;
+    const int tx = int(std::floor(su));
+    c.fx = std::uint32_t(std::clamp(int((su - tx) * 256), 0, 255));
+    c.left = std::clamp(tx, iL, iR), c.right = std::clamp(tx + 1, iL, iR);
+    // v at a row's centre y + 0.5, less the half texel to the taps' centres.
+    c.v0 = std::llround((-a / k - 0.5) * kOne);
+    c.dv = std::llround(kOne / k);
+    c.v0 += c.dv / 2;
+  }
+  uchar* const deviceBits = const_cast<uchar*>(device.constBits());
+  const qsizetype deviceLine = device.bytesPerLine();
+  const uchar* const bits = source.constBits();
+  const qsizetype line = source.bytesPerLine();
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(deviceBits + y * deviceLine);
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const Column& c = columns[size_t(x - box.left())];
+      if (y < c.first || y > c.last) continue;
+      const std::int64_t v = c.v0 + c.dv * y;
+      const int ty = int(v >> 32);
+      const std::uint32_t fy = std::uint32_t(v >> 24) & 0xff;
+      const auto* top = reinterpret_cast<const std::uint32_t*>(bits + std::clamp(ty, iT, iB) * line);
+      const auto* bottom = reinterpret_cast<const std::uint32_t*>(bits + std::clamp(ty + 1, iT, iB) * line);
+      const std::uint32_t tl = top[c.left], tr = top[c.right], bl = bottom[c.left], br = bottom[c.right];
+      if ((tl | tr | bl | br) == 0) continue;
+      int cover = c.cover;
+      if (y < c.inFirst || y > c.inLast) {
+        const double down = std::clamp(std::min(y + 1.0, c.bottom) - std::max(double(y), c.top), 0.0, 1.0);
+        cover = int(std::lround(cover * down));
+      }
+      const std::uint32_t strength = std::uint32_t((alpha * std::uint32_t(cover) + 128) >> 8);
+      if (strength == 0) continue;
+      const std::uint32_t s =
+          gather(mix(mix(spread(tl), spread(tr), c.fx), mix(spread(bl), spread(br), c.fx), fy));
+      overPixel(row[x], s, strength < 255 ? int(strength) : 256);
+    }
+  }
+  return true;
 }
 
 }  // namespace bk

@@ -18,4 +18,12 @@ namespace bk {
 void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, const QRect& part,
                     const QTransform& toDevice, double opacity);
 
+// The same for a picture turned in depth about an upright axis, seen in perspective (a card's
+// cover opening, a door on its hinges): every column of the picture lands on one column of
+// the device, so each device column samples one source column, spaced evenly down it, for the
+// painter's projective cost of a division a pixel. `toDevice` maps source pixels to the device;
+// false (nothing drawn) where it is not such a turn, or the picture reaches behind the eye.
+bool smoothTurnInDepthOver(QImage& device, const QRect& clip, const QImage& source, const QRect& part,
+                           const QTransform& toDevice, double opacity);
+
 }  // namespace bk

@@ -117,5 +117,86 @@ TEST(SmoothTurn, AnOpaquePictureWithoutAlphaHasThePaintersOutline) {
   }
 }
 
+// A picture turned in depth about an upright line through it and seen in perspective, as a
+// card's cover opens: `degrees` about the line at `hinge` pixels in, then placed at `at`.
+// The eye stands 160 pixels before the picture.
+QTransform seenTurned(double degrees, bool aboutUpright) {
+  const double c = std::cos(degrees * M_PI / 180), s = std::sin(degrees * M_PI / 180) / 160;
+  return aboutUpright ? QTransform(c, 0, -s, 0, 1, 0, 0, 0, 1) : QTransform(1, 0, 0, 0, c, -s, 0, 0, 1);
+}
+
+QTransform turnedInDepth(double hinge, double degrees, QPointF at, double scale = 1) {
+  return QTransform::fromTranslate(-hinge, -20) * seenTurned(degrees, true) *
+         QTransform::fromScale(scale, scale) * QTransform::fromTranslate(at.x(), at.y());
+}
+
+// Opening, near edge-on, past a quarter turn (seen from behind), magnified, faded, clipped and
+// a part of it, soft or with a hard outline: within a few levels of the painter's projective
+// drawing, outline included, and nothing outside the clip.
+TEST(SmoothTurn, InDepthMatchesThePaintersPerspectiveDrawing) {
+  struct Case {
+    const char* what;
+    QTransform turn;
+    double opacity;
+    QRect clip, part;
+    bool opaque = false;  // a photo without alpha: its outline is the edge
+  };
+  const QRect all(0, 0, 48, 40), whole(0, 0, 160, 140);
+  const Case cases[] = {
+      {"opening", turnedInDepth(0, 25, {40.3, 50.6}), 1, whole, all},
+      {"half open", turnedInDepth(0, 60, {40.3, 50.6}), 1, whole, all},
+      {"near edge-on", turnedInDepth(0, 84, {40.3, 50.6}), 1, whole, all},
+      {"seen from behind", turnedInDepth(48, 130, {90.7, 50.2}), 1, whole, all},
+      {"about its middle, magnified", turnedInDepth(24, -35, {80.2, 60.4}, 2.2), 0.6, whole, all},
+      {"clipped to a band", turnedInDepth(0, 40, {40.3, 50.6}), 1, QRect(30, 40, 80, 11), all},
+      {"a part of it", turnedInDepth(0, 50, {40.3, 50.6}), 0.8, whole, QRect(8, 6, 30, 20)},
+      {"a photo opening", turnedInDepth(0, 25, {40.3, 50.6}), 1, whole, all, true},
+      {"a photo near edge-on", turnedInDepth(0, 84, {40.3, 50.6}), 1, whole, all, true},
+      {"a photo seen from behind", turnedInDepth(48, 130, {90.7, 50.2}), 1, whole, all, true},
+      {"a photo magnified, faded", turnedInDepth(24, -35, {80.2, 60.4}, 2.2), 0.6, whole, all, true},
+  };
+  QImage photo(48, 40, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(30 + x * 4, 140 + y * 2, 220 - x * 2));
+  const QImage sprite = softSprite(48, 40);
+  const QImage under = everyColour(whole.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage& source = c.opaque ? photo : sprite;
+    QImage painted = under.copy(), ours = under.copy();
+    {
+      QPainter p(&painted);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.setClipRect(c.clip);
+      p.setTransform(c.turn);
+      p.setOpacity(c.opacity);
+      p.drawImage(QPointF(c.part.topLeft()), source, QRectF(c.part));
+    }
+    ASSERT_TRUE(smoothTurnInDepthOver(ours, c.clip, source, c.part, c.turn, c.opacity));
+    EXPECT_LE(largestDifference(painted, ours), 4);
+    const QRect changed = changedArea(under, ours);
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(c.clip.contains(changed)) << "drew outside the clip";
+  }
+}
+
+// Only a turn that keeps the picture's columns upright is drawn this way; any other
+// perspective (a turn about a level line, or about a leaning one) is left to the painter
+// untouched.
+TEST(SmoothTurn, InDepthLeavesOtherPerspectivesToThePainter) {
+  const QImage source = softSprite(48, 40);
+  const QTransform aboutLevel =
+      QTransform::fromTranslate(0, -20) * seenTurned(40, false) * QTransform::fromTranslate(40, 60);
+  const QTransform leaning = QTransform().rotate(8) * turnedInDepth(0, 40, {40.3, 50.6});
+  for (const QTransform& turn : {aboutLevel, leaning}) {
+    QImage device(160, 140, QImage::Format_ARGB32_Premultiplied);
+    device.fill(Qt::transparent);
+    EXPECT_FALSE(smoothTurnInDepthOver(device, device.rect(), source, source.rect(), turn, 1));
+    for (int y = 0; y < device.height(); ++y)
+      for (int x = 0; x < device.width(); ++x) ASSERT_EQ(device.pixel(x, y), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace bk::test
