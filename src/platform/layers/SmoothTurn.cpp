@@ -55,6 +55,14 @@ inline int coverage(double c, double lo, double hi, double g) {
   return int(std::lround(in * 256));
 }
 
+// The mean of clamp(s, 0, 1) as s runs evenly from `s0` to `s1`: how much of a pixel lies
+// within a straight edge crossing it, `s` the depth inside the edge down the pixel's sides.
+inline double meanCover(double s0, double s1) {
+  const auto area = [](double s) { return s <= 0 ? 0.0 : s >= 1 ? s - 0.5 : 0.5 * s * s; };
+  if (std::abs(s1 - s0) < 1e-6) return std::clamp(0.5 * (s0 + s1), 0.0, 1.0);
+  return std::clamp((area(s1) - area(s0)) / (s1 - s0), 0.0, 1.0);
+}
+
 }  // namespace
 
 void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, const QRect& part,
@@ -145,39 +153,50 @@ bool smoothTurnInDepthOver(QImage& device, const QRect& clip, const QImage& sour
   if (box.isEmpty()) return true;
 
   // Each device column: its source column (clamped taps and weight), how much of it the picture
-  // covers across, the rows it reaches, and v down it as a start and a step (32.32 fixed).
+  // covers across, the picture's top and bottom edges where it begins and ends across the
+  // column (straight lines, so a pixel they cross shows the area within them), and v down it as
+  // a start and a step (32.32 fixed).
   struct Column {
     int left, right;
     std::uint32_t fx;
-    int cover;                      // 256ths across
+    int cover;                         // 256ths across
     int first, last, inFirst, inLast;  // rows reached; rows wholly inside
-    double top, bottom;             // the picture's edges down this column
+    double top0, top1, bottom0, bottom1;
     std::int64_t v0, dv;
   };
   std::vector<Column> columns(size_t(box.width()));
   constexpr double kOne = 4294967296.0;
   const int iL = inside.left(), iR = inside.right(), iT = inside.top(), iB = inside.bottom();
+  const auto uAt = [&](double x) { return (m.m31() - x * m.m33()) / (x * m.m13() - m.m11()); };
+  // The picture's top and bottom down the device line x.
+  const auto edges = [&](double x, double& top, double& bottom) {
+    const double u = uAt(x), w = m.m13() * u + m.m33();
+    const double a = (m.m12() * u + m.m32()) / w, k = m.m22() / w;
+    top = std::min(a + k * T, a + k * B), bottom = std::max(a + k * T, a + k * B);
+  };
   for (int x = box.left(); x <= box.right(); ++x) {
     Column& c = columns[size_t(x - box.left())];
+    // The edges where the picture begins and ends across the column, so that a corner pixel
+    // shows the area under the edge within the picture's side only.
+    edges(std::clamp(double(x), xLo, xHi), c.top0, c.bottom0);
+    edges(std::clamp(x + 1.0, xLo, xHi), c.top1, c.bottom1);
     const double xc = x + 0.5;
-    const double u = (m.m31() - xc * m.m33()) / (xc * m.m13() - m.m11());
+    const double u = uAt(xc);
     const double w = m.m13() * u + m.m33();
     const double across = std::clamp(std::min(x + 1.0, xHi) - std::max(double(x), xLo), 0.0, 1.0);
     c.cover = int(std::lround(across * 256));
-    const double a = (m.m12() * u + m.m32()) / w, k = m.m22() / w;  // y = a + k v
-    c.top = std::min(a + k * T, a + k * B), c.bottom = std::max(a + k * T, a + k * B);
-    c.first = std::max(box.top(), int(std::floor(c.top)));
-    c.last = std::min(box.bottom(), int(std::ceil(c.bottom)) - 1);
-    c.inFirst = int(std::ceil(c.top)), c.inLast = int(std::floor(c.bottom)) - 1;
+    c.first = std::max(box.top(), int(std::floor(std::min(c.top0, c.top1))));
+    c.last = std::min(box.bottom(), int(std::ceil(std::max(c.bottom0, c.bottom1))) - 1);
+    c.inFirst = int(std::ceil(std::max(c.top0, c.top1))), c.inLast = int(std::floor(std::min(c.bottom0, c.bottom1))) - 1;
     if (c.cover == 0 || !std::isfinite(u)) c.first = 1, c.last = 0;
     const double su = std::clamp(u, L - 1.0, R + 1.0) - 0.5;
     const int tx = int(std::floor(su));
     c.fx = std::uint32_t(std::clamp(int((su - tx) * 256), 0, 255));
     c.left = std::clamp(tx, iL, iR), c.right = std::clamp(tx + 1, iL, iR);
-    // v at a row's centre y + 0.5, less the half texel to the taps' centres.
-    c.v0 = std::llround((-a / k - 0.5) * kOne);
+    // v at a row's centre y + 0.5 (y = a + k v), less the half texel to the taps' centres.
+    const double a = (m.m12() * u + m.m32()) / w, k = m.m22() / w;
     c.dv = std::llround(kOne / k);
-    c.v0 += c.dv / 2;
+    c.v0 = std::llround((-a / k - 0.5) * kOne) + c.dv / 2;
   }
   uchar* const deviceBits = const_cast<uchar*>(device.constBits());
   const qsizetype deviceLine = device.bytesPerLine();
@@ -196,10 +215,9 @@ bool smoothTurnInDepthOver(QImage& device, const QRect& clip, const QImage& sour
       const std::uint32_t tl = top[c.left], tr = top[c.right], bl = bottom[c.left], br = bottom[c.right];
       if ((tl | tr | bl | br) == 0) continue;
       int cover = c.cover;
-      if (y < c.inFirst || y > c.inLast) {
-        const double down = std::clamp(std::min(y + 1.0, c.bottom) - std::max(double(y), c.top), 0.0, 1.0);
-        cover = int(std::lround(cover * down));
-      }
+      if (y < c.inFirst || y > c.inLast)
+        cover = int(std::lround(cover * meanCover(y + 1 - c.top0, y + 1 - c.top1) *
+                                meanCover(c.bottom0 - y, c.bottom1 - y)));
       const std::uint32_t strength = std::uint32_t((alpha * std::uint32_t(cover) + 128) >> 8);
       if (strength == 0) continue;
       const std::uint32_t s =
