@@ -288,7 +288,12 @@ void Layer::setMaskedCorners(unsigned c) { assign(maskedCorners_, c, "maskedCorn
 void Layer::setBorderWidth(double w) { assign(borderWidth_, w, "borderWidth"); }
 void Layer::setBorderColor(const QColor& c) { assign(borderColor_, c, "borderColor"); }
 void Layer::setMasksToBounds(bool v) { assign(masksToBounds_, v, "masksToBounds"); }
-void Layer::setOpacity(double o) { assign(opacity_, o, "opacity"); }
+void Layer::setOpacity(double o) {
+  if (opacity_ == o) return;
+  willChange("opacity");
+  opacity_ = o;
+  changed(false);
+}
 void Layer::setHidden(bool h) { assign(hidden_, h, "hidden"); }
 void Layer::setAllowsGroupOpacity(bool v) { assign(allowsGroupOpacity_, v, "allowsGroupOpacity"); }
 void Layer::setCompositingFilter(BlendMode m) { assign(compositingFilter_, m, "compositingFilter"); }
@@ -416,7 +421,12 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
     animations_.erase(it);
   }
   animations_.push_back({k, copy});
-  changed();
+  const auto fadesOnly = [](const Animation& a) {
+    std::vector<std::string> paths;
+    a.keyPaths(paths);
+    return paths.size() == 1 && paths.front() == "opacity";
+  };
+  changed(!fadesOnly(*copy) || (replaced && !fadesOnly(*replaced)));
   if (std::isfinite(copy->activeDuration())) AnimationTracker::track(shared_from_this(), k, copy);
   if (replaced) AnimationTracker::stop(*replaced, false, true);
 }
@@ -640,9 +650,10 @@ void Layer::willChange(std::string_view key) {
   addAnimation(a, std::string(key));
 }
 
-void Layer::changed() {
+void Layer::changed(bool looks) {
   if (isPresentation_) return;
   ++version_;
+  if (looks) lookVersion_ = version_;
   Layer* top = this;
   for (Layer* l = this; l; l = l->superlayer_) {
     ++l->subtreeVersion_;

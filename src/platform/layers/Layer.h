@@ -290,7 +290,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // Records a change of `key` from `old`: an implicit animation when the
   // transaction asks, and a repaint.
   void willChange(std::string_view key);
-  void changed();
+  // `looks` false: only the layer's own opacity changed (set, or a fade of it added), so what
+  // it draws stays as it was.
+  void changed(bool looks = true);
   template <class T>
   void assign(T& field, const T& v, std::string_view key) {
     if (field == v) return;
@@ -381,6 +383,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::uint64_t version_ = 1;                                   // own properties
   std::uint64_t subtreeVersion_ = 1;                            // anything below too
   std::uint64_t seenVersion_ = 0;                               // what the host last painted
+  std::uint64_t lookVersion_ = 1;                               // version_ as anything but opacity changed
   QRectF lastDeviceRect_;                                       // where the subtree was painted last
   std::vector<QRect> lastDevicePieces_;                         // its content's pieces then, when told apart
   bool piecesTold_ = false;                                     // whether they were

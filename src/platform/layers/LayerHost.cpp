@@ -236,8 +236,10 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   const Layer* shown = &r.presentation(l, t);
   // A layer needs drawing again when its model changed, or time moved it: a running
   // animation, or live particles.
-  bool self = l.version_ != l.seenVersion_;
-  bool fades = false;     // only its own opacity moved: its look stays as it was
+  // Only its own opacity set, or a fade of it begun, since it was painted: as a fade in time.
+  const bool modelFades = l.version_ != l.seenVersion_ && l.lookVersion_ <= l.seenVersion_;
+  bool self = l.version_ != l.seenVersion_ && !modelFades;
+  bool fades = modelFades;  // only its own opacity moved: its look stays as it was
   bool moves = false;     // only its place moved (turning, swaying): perhaps by less than shows
   bool liveOnly = false;  // changed only as its particles live on
   if (!self && t != l.seenTime_) {

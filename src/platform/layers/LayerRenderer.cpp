@@ -268,14 +268,18 @@ void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* pa
   drawPresented(q, l, p, w, t, alpha);
 }
 
+bool LayerRenderer::fadesAsGroup(const Layer& l, const Layer& p) {
+  return p.opacity_ < 1 && p.allowsGroupOpacity_ && !l.sublayers_.empty() &&
+         (l.sublayers_.size() > 1 || l.drawsContent() || !p.contents_.isNull() || p.backgroundColor_.alpha() > 0 ||
+          !l.sublayers_.front()->sublayers_.empty());
+}
+
 void LayerRenderer::drawPresented(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                   double alpha) {
   if (p.shouldRasterize_) return drawRasterized(q, l, p, w, t, alpha);
 
   const bool hasBlur = !p.filters_.empty() && p.filters_.front().inputRadius > 0.05;
-  const bool groupOpacity = p.opacity_ < 1 && p.allowsGroupOpacity_ && !l.sublayers_.empty() &&
-                            (l.sublayers_.size() > 1 || l.drawsContent() || !p.contents_.isNull() ||
-                             p.backgroundColor_.alpha() > 0 || !l.sublayers_.front()->sublayers_.empty());
+  const bool groupOpacity = fadesAsGroup(l, p);
   const bool blended = p.compositingFilter_ != BlendMode::Normal && !l.sublayers_.empty();
   if (!l.mask_ && !hasBlur && !groupOpacity && !blended) return drawBody(q, l, p, w, t, alpha, true);
   if (hasBlur && direct_ && !l.mask_ && drawKeptBlur(q, l, p, w, t, alpha)) return;

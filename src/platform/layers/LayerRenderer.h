@@ -76,6 +76,8 @@ class LayerRenderer {
   bool drawFromDeviceCache(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
   bool drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
   static void releaseDeviceBelow(const Layer& l);
+  // Whether `l` at opacity below one is drawn offscreen and laid at its opacity as one.
+  static bool fadesAsGroup(const Layer& l, const Layer& p);
   void drawBody(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity,
                 bool withShadow);
   void drawSublayers(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);

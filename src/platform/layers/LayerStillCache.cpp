@@ -58,7 +58,13 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
                      });
   const std::uint64_t since = fades ? l.lookSince_ : l.stillSince_;
   const double baked = fades ? 1.0 : alpha;
-  if (!worth || l.blendsBelow_ || frame_ < since + 2) {
+  // Where its bitmap lies on the host.
+  const auto kept = [&] { return l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_); };
+  // A group fading as one, drawn whole this frame, is drawn offscreen whole anyway: its bitmap
+  // costs no more, and the frames after only lay it at their opacity, from the first frame
+  // its look holds.
+  const bool wholeGroup = fades && worth && fadesAsGroup(l, p) && clip_.contains(kept());
+  if (!worth || l.blendsBelow_ || frame_ < since + (wholeGroup ? 1 : 2)) {
     if (l.cache_ && !l.cache_->device.isNull()) l.cache_->device = QImage();
     return false;
   }
@@ -76,8 +82,8 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
       cache.wantedSpent = 0;
     }
     // Another area of the same frame is not a second redraw.
-    if (!again || cache.wantedFrame == frame_) return false;
-    const QRect r = l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
+    if (!wholeGroup && (!again || cache.wantedFrame == frame_)) return false;
+    const QRect r = kept();
     if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
     if (p.shouldRasterize_ && w.toQTransform().type() >= QTransform::TxRotate) {
       // Drawn straight, a turned layer kept as a bitmap of its own costs one turned draw of
