@@ -201,8 +201,36 @@ void BM_TurnedSprite(benchmark::State& state) {
   benchmark::DoNotOptimize(device.constBits());
 }
 
+// A card's 720 x 1008 cover opening about its spine at the second argument's degrees, seen in
+// perspective over a 2560 x 1440 screen: sampled a column at a time (first argument 0) or
+// through the painter's projective path (1).
+void BM_CoverTurnedInDepth(benchmark::State& state) {
+  QImage cover(720, 1008, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < cover.height(); ++y)
+    for (int x = 0; x < cover.width(); ++x) cover.setPixel(x, y, qRgb(20 + x / 4, 90 + y / 8, 60 + (x ^ y) % 64));
+  QImage device(2560, 1440, QImage::Format_ARGB32_Premultiplied);
+  device.fill(QColor(20, 30, 60));
+  const double a = double(state.range(1)) * M_PI / 180;
+  // About the spine at x = 0, the eye 4 card widths away, the spine at the screen's middle.
+  const QTransform toDevice = QTransform(std::cos(a), 0, -std::sin(a) / 2880, 0, 1, 0, 0, 0, 1) *
+                              QTransform::fromTranslate(1280, 216);
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      smoothTurnInDepthOver(device, device.rect(), cover, cover.rect(), toDevice, 1);
+    } else {
+      QPainter p(&device);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.setTransform(toDevice);
+      p.drawImage(QPointF(0, 0), cover);
+    }
+  }
+  benchmark::DoNotOptimize(device.constBits());
+}
+
 BENCHMARK(BM_SmallFrame)->ArgsProduct({{0, 200}, {20, 100}})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TurnedSprite)->Arg(7)->Arg(33)->Arg(90)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoverTurnedInDepth)->ArgsProduct({{0, 1}, {20, 60, 150}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeTrailDamage)->Arg(48)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Snow700AndShadowedShape_1080p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snow700AndShadowedShape_2160p)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
