@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/WideRegisters.h"
 #include "platform/layers/BlendOver.h"
 
 namespace bk {
@@ -62,6 +63,133 @@ inline double meanCover(double s0, double s1) {
   if (std::abs(s1 - s0) < 1e-6) return std::clamp(0.5 * (s0 + s1), 0.0, 1.0);
   return std::clamp((area(s1) - area(s0)) / (s1 - s0), 0.0, 1.0);
 }
+
+// The device columns of a picture turned in depth, by their index across the box drawn.
+struct Columns {
+  explicit Columns(int n)
+      : left(size_t(n)), right(size_t(n)), fx(size_t(n)), inFirst(size_t(n)), inLast(size_t(n)), v0(size_t(n)),
+        dv(size_t(n)), edges(size_t(n)) {}
+  std::vector<int> left, right, fx;  // the taps' source columns, and the right one's weight in 256ths
+  std::vector<int> inFirst, inLast;  // the rows wholly inside (none where the column is part-covered)
+  std::vector<float> v0, dv;         // v at row y's centre, less half a texel: v0 + dv * y
+  struct Edges {
+    int cover;        // 256ths across
+    int first, last;  // rows reached
+    double top0, top1, bottom0, bottom1;
+  };
+  std::vector<Edges> edges;
+};
+
+// The texel row and the weight of the one below it (256ths) at row y of column i.
+inline void columnRow(const Columns& c, size_t i, int y, int& ty, std::uint32_t& fy) {
+  const float v = c.v0[i] + c.dv[i] * float(y);
+  const int t = int(v);
+  ty = t - (float(t) > v);  // floor, without a call
+  fy = std::uint32_t(std::clamp(int((v - float(ty)) * 256.0f), 0, 255));
+}
+
+// Device pixel `d` at row y of column i.
+inline void columnPixel(const Columns& c, int i, const Texels& texels, int y, std::uint32_t& d,
+                        std::uint32_t alpha) {
+  const size_t k = size_t(i);
+  const Columns::Edges& e = c.edges[k];
+  if (y < e.first || y > e.last) return;
+  int ty;
+  std::uint32_t fy;
+  columnRow(c, k, y, ty, fy);
+  const std::uint32_t* top = texels.row(std::clamp(ty, texels.top, texels.bottom));
+  const std::uint32_t* bottom = texels.row(std::clamp(ty + 1, texels.top, texels.bottom));
+  const int l = c.left[k], r = c.right[k];
+  const std::uint32_t tl = top[l], tr = top[r], bl = bottom[l], br = bottom[r];
+  if ((tl | tr | bl | br) == 0) return;
+  int cover = e.cover;
+  if (y < c.inFirst[k] || y > c.inLast[k])
+    cover = int(std::lround(cover * meanCover(y + 1 - e.top0, y + 1 - e.top1) * meanCover(e.bottom0 - y, e.bottom1 - y)));
+  const std::uint32_t strength = (alpha * std::uint32_t(cover) + 128) >> 8;
+  if (strength == 0) return;
+  const auto fx = std::uint32_t(c.fx[k]);
+  const std::uint32_t s = gather(mix(mix(spread(tl), spread(tr), fx), mix(spread(bl), spread(br), fx), fy));
+  overPixel(d, s, strength < 255 ? int(strength) : 256);
+}
+
+#ifdef BK_AVX2
+// Eight pixels' bytes two to a 32-bit lane, each in 16 bits: the even ones (blue, red) as they
+// lie under 0x00ff00ff, the odd ones (green, alpha) shifted down to them.
+__attribute__((target("avx2"))) inline __m256i oddLanes(__m256i p) {
+  return _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0x00ff00ff));
+}
+
+// a + (b - a) f in 256ths, per 16-bit lane, rounded as mix() rounds.
+__attribute__((target("avx2"))) inline __m256i mixLanes(__m256i a, __m256i b, __m256i f) {
+  const __m256i t =
+      _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), f)), _mm256_mullo_epi16(b, f));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(0x80)), 8);
+}
+
+// Each 16-bit lane's byte times a (0..255) over 255, rounded as byteMul() rounds.
+__attribute__((target("avx2"))) inline __m256i mulLanes(__m256i x, __m256i a) {
+  const __m256i t = _mm256_mullo_epi16(x, a);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// The pixels of row y eight columns at a time from the left, as columnPixel() lays them (eight
+// wholly inside the picture together, any others one by one); the index of the first column
+// left over.
+__attribute__((target("avx2"))) int columnsWide(const Columns& c, const Texels& texels, int y, std::uint32_t* row,
+                                                std::uint32_t alpha) {
+  const int n = int(c.left.size());
+  const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+  const __m256i first = _mm256_set1_epi32(texels.top), last = _mm256_set1_epi32(texels.bottom);
+  const __m256i rowY = _mm256_set1_epi32(y), one = _mm256_set1_epi32(1);
+  const __m256i stride = _mm256_set1_epi32(int(texels.stride / 4));
+  const __m256i strength = _mm256_set1_epi16(short(alpha));
+  const __m256 yf = _mm256_set1_ps(float(y));
+  const auto* base = reinterpret_cast<const int*>(texels.bits);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i in = _mm256_and_si256(
+        _mm256_cmpgt_epi32(_mm256_add_epi32(rowY, one), _mm256_loadu_si256((const __m256i*)&c.inFirst[size_t(i)])),
+        _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_loadu_si256((const __m256i*)&c.inLast[size_t(i)]), one), rowY));
+    if (_mm256_movemask_epi8(in) != -1) {
+      for (int k = i; k < i + 8; ++k) columnPixel(c, k, texels, y, row[k], alpha);
+      continue;
+    }
+    const __m256 v =
+        _mm256_add_ps(_mm256_loadu_ps(&c.v0[size_t(i)]), _mm256_mul_ps(_mm256_loadu_ps(&c.dv[size_t(i)]), yf));
+    const __m256 f = _mm256_floor_ps(v);
+    const __m256i ty = _mm256_cvtps_epi32(f);
+    __m256i fy = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v, f), _mm256_set1_ps(256.0f)));
+    fy = _mm256_min_epi32(_mm256_max_epi32(fy, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+    const __m256i upper = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(ty, first), last), stride);
+    const __m256i lower =
+        _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(ty, one), first), last), stride);
+    const __m256i l = _mm256_loadu_si256((const __m256i*)&c.left[size_t(i)]);
+    const __m256i r = _mm256_loadu_si256((const __m256i*)&c.right[size_t(i)]);
+    const __m256i tl = _mm256_i32gather_epi32(base, _mm256_add_epi32(upper, l), 4);
+    const __m256i tr = _mm256_i32gather_epi32(base, _mm256_add_epi32(upper, r), 4);
+    const __m256i bl = _mm256_i32gather_epi32(base, _mm256_add_epi32(lower, l), 4);
+    const __m256i br = _mm256_i32gather_epi32(base, _mm256_add_epi32(lower, r), 4);
+    // Each weight in both 16-bit halves of its pixel's lane.
+    const __m256i fx = _mm256_loadu_si256((const __m256i*)&c.fx[size_t(i)]);
+    const __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+    const __m256i wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+    __m256i rb = mixLanes(mixLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx),
+                          mixLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx), wy);
+    __m256i ag = mixLanes(mixLanes(oddLanes(tl), oddLanes(tr), wx), mixLanes(oddLanes(bl), oddLanes(br), wx), wy);
+    if (alpha < 255) rb = mulLanes(rb, strength), ag = mulLanes(ag, strength);
+    // Over: d times what the source leaves of it, 255 less its alpha, plus the source.
+    const __m256i d = _mm256_loadu_si256((const __m256i*)(row + i));
+    const __m256i leave = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(ag, 16));
+    const __m256i keep = _mm256_or_si256(leave, _mm256_slli_epi32(leave, 16));
+    const __m256i drb = mulLanes(_mm256_and_si256(d, low), keep);
+    const __m256i dag = mulLanes(oddLanes(d), keep);
+    const __m256i s = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+    const __m256i under = _mm256_or_si256(drb, _mm256_slli_epi32(dag, 8));
+    _mm256_storeu_si256((__m256i*)(row + i), _mm256_add_epi32(s, under));
+  }
+  return i;
+}
+#endif
 
 }  // namespace
 
@@ -154,18 +282,9 @@ bool smoothTurnInDepthOver(QImage& device, const QRect& clip, const QImage& sour
 
   // Each device column: its source column (clamped taps and weight), how much of it the picture
   // covers across, the picture's top and bottom edges where it begins and ends across the
-  // column (straight lines, so a pixel they cross shows the area within them), and v down it as
-  // a start and a step (32.32 fixed).
-  struct Column {
-    int left, right;
-    std::uint32_t fx;
-    int cover;                         // 256ths across
-    int first, last, inFirst, inLast;  // rows reached; rows wholly inside
-    double top0, top1, bottom0, bottom1;
-    std::int64_t v0, dv;
-  };
-  std::vector<Column> columns(size_t(box.width()));
-  constexpr double kOne = 4294967296.0;
+  // column (straight lines, so a pixel they cross shows the area within them), and v at a
+  // row's centre as v0 + dv * row.
+  Columns c(box.width());
   const int iL = inside.left(), iR = inside.right(), iT = inside.top(), iB = inside.bottom();
   const auto uAt = [&](double x) { return (m.m31() - x * m.m33()) / (x * m.m13() - m.m11()); };
   // The picture's top and bottom down the device line x.
@@ -174,56 +293,48 @@ bool smoothTurnInDepthOver(QImage& device, const QRect& clip, const QImage& sour
     const double a = (m.m12() * u + m.m32()) / w, k = m.m22() / w;
     top = std::min(a + k * T, a + k * B), bottom = std::max(a + k * T, a + k * B);
   };
-  for (int x = box.left(); x <= box.right(); ++x) {
-    Column& c = columns[size_t(x - box.left())];
+  for (int i = 0; i < box.width(); ++i) {
+    const int x = box.left() + i;
+    Columns::Edges& e = c.edges[size_t(i)];
     // The edges where the picture begins and ends across the column, so that a corner pixel
     // shows the area under the edge within the picture's side only.
-    edges(std::clamp(double(x), xLo, xHi), c.top0, c.bottom0);
-    edges(std::clamp(x + 1.0, xLo, xHi), c.top1, c.bottom1);
+    edges(std::clamp(double(x), xLo, xHi), e.top0, e.bottom0);
+    edges(std::clamp(x + 1.0, xLo, xHi), e.top1, e.bottom1);
     const double xc = x + 0.5;
     const double u = uAt(xc);
     const double w = m.m13() * u + m.m33();
     const double across = std::clamp(std::min(x + 1.0, xHi) - std::max(double(x), xLo), 0.0, 1.0);
-    c.cover = int(std::lround(across * 256));
-    c.first = std::max(box.top(), int(std::floor(std::min(c.top0, c.top1))));
-    c.last = std::min(box.bottom(), int(std::ceil(std::max(c.bottom0, c.bottom1))) - 1);
-    c.inFirst = int(std::ceil(std::max(c.top0, c.top1))), c.inLast = int(std::floor(std::min(c.bottom0, c.bottom1))) - 1;
-    if (c.cover == 0 || !std::isfinite(u)) c.first = 1, c.last = 0;
+    e.cover = int(std::lround(across * 256));
+    e.first = std::max(box.top(), int(std::floor(std::min(e.top0, e.top1))));
+    e.last = std::min(box.bottom(), int(std::ceil(std::max(e.bottom0, e.bottom1))) - 1);
+    c.inFirst[size_t(i)] = int(std::ceil(std::max(e.top0, e.top1)));
+    c.inLast[size_t(i)] = int(std::floor(std::min(e.bottom0, e.bottom1))) - 1;
+    if (e.cover == 0 || !std::isfinite(u)) e.first = 1, e.last = 0;
+    // A column the picture covers only in part is drawn pixel by pixel.
+    if (e.cover < 256) c.inFirst[size_t(i)] = 1, c.inLast[size_t(i)] = 0;
     const double su = std::clamp(u, L - 1.0, R + 1.0) - 0.5;
     const int tx = int(std::floor(su));
-    c.fx = std::uint32_t(std::clamp(int((su - tx) * 256), 0, 255));
-    c.left = std::clamp(tx, iL, iR), c.right = std::clamp(tx + 1, iL, iR);
+    c.fx[size_t(i)] = std::clamp(int((su - tx) * 256), 0, 255);
+    c.left[size_t(i)] = std::clamp(tx, iL, iR), c.right[size_t(i)] = std::clamp(tx + 1, iL, iR);
     // v at a row's centre y + 0.5 (y = a + k v), less the half texel to the taps' centres.
     const double a = (m.m12() * u + m.m32()) / w, k = m.m22() / w;
-    c.dv = std::llround(kOne / k);
-    c.v0 = std::llround((-a / k - 0.5) * kOne) + c.dv / 2;
+    c.dv[size_t(i)] = float(1 / k);
+    c.v0[size_t(i)] = float((0.5 - a) / k - 0.5);
   }
   uchar* const deviceBits = const_cast<uchar*>(device.constBits());
   const qsizetype deviceLine = device.bytesPerLine();
-  const uchar* const bits = source.constBits();
-  const qsizetype line = source.bytesPerLine();
+  const Texels texels{source.constBits(), source.bytesPerLine(), iL, iR, iT, iB};
+#ifdef BK_AVX2
+  const bool wide = hasAvx2() && source.bytesPerLine() % 4 == 0 &&
+                    double(source.bytesPerLine() / 4) * source.height() < 2147483647.0;
+#endif
   for (int y = box.top(); y <= box.bottom(); ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(deviceBits + y * deviceLine);
-    for (int x = box.left(); x <= box.right(); ++x) {
-      const Column& c = columns[size_t(x - box.left())];
-      if (y < c.first || y > c.last) continue;
-      const std::int64_t v = c.v0 + c.dv * y;
-      const int ty = int(v >> 32);
-      const std::uint32_t fy = std::uint32_t(v >> 24) & 0xff;
-      const auto* top = reinterpret_cast<const std::uint32_t*>(bits + std::clamp(ty, iT, iB) * line);
-      const auto* bottom = reinterpret_cast<const std::uint32_t*>(bits + std::clamp(ty + 1, iT, iB) * line);
-      const std::uint32_t tl = top[c.left], tr = top[c.right], bl = bottom[c.left], br = bottom[c.right];
-      if ((tl | tr | bl | br) == 0) continue;
-      int cover = c.cover;
-      if (y < c.inFirst || y > c.inLast)
-        cover = int(std::lround(cover * meanCover(y + 1 - c.top0, y + 1 - c.top1) *
-                                meanCover(c.bottom0 - y, c.bottom1 - y)));
-      const std::uint32_t strength = std::uint32_t((alpha * std::uint32_t(cover) + 128) >> 8);
-      if (strength == 0) continue;
-      const std::uint32_t s =
-          gather(mix(mix(spread(tl), spread(tr), c.fx), mix(spread(bl), spread(br), c.fx), fy));
-      overPixel(row[x], s, strength < 255 ? int(strength) : 256);
-    }
+    auto* row = reinterpret_cast<std::uint32_t*>(deviceBits + y * deviceLine) + box.left();
+    int i = 0;
+#ifdef BK_AVX2
+    if (wide) i = columnsWide(c, texels, y, row, alpha);
+#endif
+    for (; i < box.width(); ++i) columnPixel(c, i, texels, y, row[i], alpha);
   }
   return true;
 }

@@ -205,6 +205,43 @@ TEST_F(LayerHostTest, AShadowOfALayerThatOnlyMovesAndFadesIsDrawnOnce) {
   EXPECT_GE(shadowDraws() - then, 5);  // the shadow again with each frame
 }
 
+// A still group fading away as one (a card put away) is drawn once and then laid at each
+// frame's opacity, from the fade's first frame; a change inside it draws it again. Every
+// frame is the tree drawn afresh.
+TEST_F(LayerHostTest, AStillGroupFadingAsOneIsDrawnOnceAndLaidAtEachOpacity) {
+  LayerHost host({300, 200}, 1);
+  auto root = canvas(300, 200);
+  auto card = Layer::make();
+  card->setFrame({40, 30, 200, 140});
+  auto face = CountingLayer::make();
+  face->setFrame({0, 0, 120, 100});
+  auto corner = box({100, 60, 90, 70}, QColor(200, 40, 40));
+  card->addSublayer(face);
+  card->addSublayer(corner);
+  root->addSublayer(card);
+  host.setRootLayer(root);
+  for (int frame = 0; frame < 3; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  // Drawings of the face by the host's frames (a fresh drawing to compare with draws it too).
+  int hostDraws = 0;
+  const auto frame = [&](int n) {
+    RunLoop::advance(1.0 / 30);
+    const int before = face->draws;
+    host.update();
+    hostDraws += face->draws - before;
+    ASSERT_LE(worstDifference(host, *root), 2) << n;
+  };
+  Transaction::animate(0.5, [&] { card->setOpacity(0); });
+  for (int n = 0; n < 8; ++n) frame(n);
+  EXPECT_EQ(hostDraws, 1);
+  Transaction::withoutActions([&] { corner->setBackgroundColor(QColor(40, 160, 60)); });
+  hostDraws = 0;
+  for (int n = 0; n < 4; ++n) frame(n);
+  EXPECT_GE(hostDraws, 1);
+}
+
 // A full-screen panel drawn whole frame after frame (a show over the screen) keeps its
 // backing's pages: giving them back at each clear would fault every one in again.
 TEST_F(LayerHostTest, APanelDrawnWholeEachFrameKeepsItsPages) {
