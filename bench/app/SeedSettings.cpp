@@ -139,9 +139,7 @@ int main(int argc, char** argv) {
        }},
       {"all",
        [&](bk::AdventStore& s) {
-         bk::DaySet every;
-         for (int door = 1; door <= 25; ++door) every.insert(door);
-         s.opened.set(every);
+         s.opened.set(bk::everyDay());
          dressTree(s);
          s.garlandWindows.set(bk::BowWindows::all);
          s.frostWindows.set(bk::BowWindows::all);
