@@ -40,10 +40,8 @@ GingerHouseController::~GingerHouseController() = default;
 void GingerHouseController::place() {
   const double s = side(store_.houseSize());
   // y up: the corner is the bottom-left one
-  const QPointF corner =
-      piece_->place(QSizeF(s, s), [](const QRectF& visible) { return visible.topLeft() + QPointF(60, 24); });
-  const QRectF frame(corner, QSizeF(s, s));
-  if (panel->frame() != frame) panel->setFrame(frame);
+  const QRectF frame =
+      piece_->stand(QSizeF(s, s), [](const QRectF& visible) { return visible.topLeft() + QPointF(60, 24); });
   house_->setTextScale(panel->window().backingScale());
   house_->setSize(frame.size());
   panel->lift(store_.isLifted(Day::gingerHouse), WindowLevel::normal);

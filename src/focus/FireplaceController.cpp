@@ -39,10 +39,8 @@ std::optional<QRectF> FireplaceController::warmth() const {
 void FireplaceController::place() {
   const double s = side(store_.fireSize());
   // y up: the corner is the bottom-left one
-  const QPointF corner = piece_->place(
+  const QRectF frame = piece_->stand(
       QSizeF(s, s), [s](const QRectF& visible) { return QPointF(visible.center().x() - s / 2, visible.top() + 24); });
-  const QRectF frame(corner, QSizeF(s, s));
-  if (panel->frame() != frame) panel->setFrame(frame);
   hearth_->setSize(frame.size());
   // Clicks are taken over the glow, or without it over the logs and flames: a region of
   // its own spares the panel from working out, every frame, where the flicker has drawn.

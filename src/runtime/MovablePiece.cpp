@@ -84,6 +84,12 @@ QPointF MovablePiece::place(QSizeF size, const std::function<QPointF(const QRect
   return defaultCorner(size, byDefault);
 }
 
+QRectF MovablePiece::stand(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault) {
+  const QRectF frame(place(size, byDefault), size);
+  panel_.setFrame(frame);
+  return frame;
+}
+
 QPointF MovablePiece::defaultCorner(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault) const {
   if (default_ && default_->size == size) return default_->corner;
   const auto screens = Displays::all();

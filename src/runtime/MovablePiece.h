@@ -57,6 +57,8 @@ class MovablePiece {
   // Where the piece at `size` stands: its corner now, once placed; the first time, its saved
   // corner or, with none, its default corner.
   QPointF place(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault);
+  // The panel laid at `size` where the piece stands (place); its frame.
+  QRectF stand(QSizeF size, const std::function<QPointF(const QRectF& visible)>& byDefault);
   bool isPlaced() const { return placed_; }
   // The piece's default corner at `size`: `byDefault` of its display's visible frame, raised
   // over a bottom Dock that reserves no space and moved clear of the pieces already showing

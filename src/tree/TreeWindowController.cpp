@@ -60,9 +60,9 @@ void TreeWindowController::paceLoops() {
 
 void TreeWindowController::restoreOrigin() {
   const double width = panel->frame().width();
-  panel->setFrameOrigin(piece_->place(panel->frame().size(), [width](const QRectF& visible) {
+  piece_->stand(panel->frame().size(), [width](const QRectF& visible) {
     return QPointF(visible.right() - width - 60, visible.top() + 20);
-  }));
+  });
 }
 
 void TreeWindowController::applySize() {
