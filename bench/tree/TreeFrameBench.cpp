@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "PaintTally.h"
 #include "platform/Clock.h"
@@ -70,11 +71,19 @@ BENCHMARK(TreeIdleFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmar
 
 // One second of the dressed tree at rest, drawn as its panel draws it: at the pace its loops
 // ask for (ten frames a second, twenty while the glint flashes), or, for comparison, at
-// twenty throughout; its lights twinkling, or fading all together (fade: 1). Per second: the
-// CPU time, frames and pixels painted.
+// twenty throughout; its lights twinkling, or fading all together (fade: 1); with snow
+// settling on it (snow: 1), handed over every two seconds as falling snow hands it, a few
+// perches a little deeper each time. Per second: the CPU time, frames and pixels painted.
 void TreeRestingSecond(benchmark::State& state) {
   DressedTree tree(1, state.range(1) != 0 ? TreeLightShine::fade : TreeLightShine::twinkle);
-  const bool paced = state.range(0) != 0;
+  const bool paced = state.range(0) != 0, snow = state.range(2) != 0;
+  std::vector<double> amounts(TreeView::snowPerches().size(), 0.1);
+  size_t handed = 0;
+  double sinceSnow = 0;
+  if (snow) {
+    tree.view->setSnow(amounts);
+    for (int i = 0; i < 90; ++i) tree.frame();
+  }
   PaintTally tally;
   long long frames = 0, seconds = 0;
   for (auto _ : state) {
@@ -82,6 +91,14 @@ void TreeRestingSecond(benchmark::State& state) {
       const double step = paced ? tree.view->loopPace().interval : 1.0 / 20;
       RunLoop::advance(step);
       spent += step;
+      if (snow && (sinceSnow += step) >= 2) {
+        sinceSnow = 0;
+        for (int k = 0; k < 3; ++k, ++handed) {
+          double& a = amounts[(handed * 7) % amounts.size()];
+          a = a >= 0.6 ? 0.1 : a + 0.05;
+        }
+        tree.view->setSnow(amounts);
+      }
       tree.host->update();
       tally.add(*tree.host);
       ++frames;
@@ -92,10 +109,11 @@ void TreeRestingSecond(benchmark::State& state) {
   state.counters["frames_a_second"] = double(frames) / double(std::max(1LL, seconds));
 }
 BENCHMARK(TreeRestingSecond)
-    ->ArgNames({"paced", "fade"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"paced", "fade", "snow"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -74,6 +74,8 @@ class LayerRenderer {
                  double parentTime, double opacity);
   void drawPresented(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
   bool drawFromDeviceCache(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
+  bool drawKeptIntoRun(QImage& run, QPoint origin, const Layer& l, const Transform3D& parentWorld, double t,
+                       double opacity);
   bool drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
   static void releaseDeviceBelow(const Layer& l);
   // Whether `l` at opacity below one is drawn offscreen and laid at its opacity as one.

@@ -119,7 +119,9 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
       const QRect savedClip = clip_;
       clip_ = QRect(QPoint(0, 0), run.rect.size());
       const Transform3D shifted = plan.world * Transform3D::translation(-run.rect.x(), -run.rect.y());
-      for (size_t i = piece.from; i < piece.to; ++i) drawLayer(g, *plan.order[i], &shifted, nullptr, t, plan.opacity);
+      for (size_t i = piece.from; i < piece.to; ++i)
+        if (!drawKeptIntoRun(run.image, run.rect.topLeft(), *plan.order[i], plan.world, t, plan.opacity))
+          drawLayer(g, *plan.order[i], &shifted, nullptr, t, plan.opacity);
       clip_ = savedClip;
     });
     run.made = paintedFrame_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/OneThreadPaint.h"
+#include "platform/layers/BlendOver.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRendererDetail.h"
@@ -115,6 +116,23 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     releaseDeviceBelow(l);
   }
   blit(q, cache.deviceRect.topLeft(), cache.device, alpha / baked);
+  return true;
+}
+
+// A layer of a run whose own bitmap still holds it as it is now, at the host's pixels, is laid
+// from that bitmap into the run's (at `origin` on the host): a run made again after a
+// neighbour changed resamples none of its turned or scaled pictures again.
+bool LayerRenderer::drawKeptIntoRun(QImage& run, QPoint origin, const Layer& l, const Transform3D& parentWorld,
+                                    double t, double opacity) {
+  if (!l.cache_ || l.cache_->device.isNull()) return false;
+  const Layer::Cache& cache = *l.cache_;
+  const Layer& p = shown(l, layerTime(l, t));
+  if (p.hidden_ || p.opacity_ <= 0.001) return false;
+  const double alpha = opacity * std::min(1.0, p.opacity_);
+  if (cache.deviceSince != l.stillSince_ || cache.deviceAlpha != alpha ||
+      !(cache.deviceWorld == p.transformToSuperlayer() * parentWorld))
+    return false;
+  blendOver(run, cache.deviceRect.topLeft() - origin, cache.device, QRect(QPoint(0, 0), run.size()), 1);
   return true;
 }
 

@@ -1126,6 +1126,51 @@ TEST_F(LayerHostTest, ARunBrokenSoonAfterItsBitmapIsMadeDrawsNothingAgain) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// A sibling changing in the midst of a run, again and again (snow settling on one branch, then
+// another), splits it and joins it up anew: the new runs' bitmaps are laid from their layers'
+// own, drawing nothing again, and what shows is still a fresh drawing.
+TEST_F(LayerHostTest, RunsMadeAnewAsASiblingChangesDrawNothingAgain) {
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    LayerHost host({320, 240}, scale);
+    auto root = canvas(320, 240);
+    root->addSublayer(picture({90, 60, 80, 70}));
+    auto counted = CountingLayer::make();
+    counted->setFrame({60, 60, 120, 80});
+    counted->setTransform(Transform3D::rotation(0.15, 0, 0, 1));
+    root->addSublayer(counted);
+    auto perch = box({110, 80, 30, 12}, QColor(250, 250, 255, 200));
+    root->addSublayer(perch);
+    auto bough = picture({100, 70, 60, 60});
+    bough->setTransform(Transform3D::rotation(-0.2, 0, 0, 1));
+    root->addSublayer(bough);
+    auto dot = box({120, 90, 14, 14}, QColor(255, 210, 80));  // twinkling over them all
+    dot->addAnimation(twinkle(0.7, 0), "twinkle");
+    root->addSublayer(dot);
+    host.setRootLayer(root);
+    int frame = 0;
+    for (; frame < 200 && host.runBitmapBytes() == 0; ++frame) {
+      RunLoop::advance(1.0 / 30);
+      host.update();
+    }
+    ASSERT_GT(host.runBitmapBytes(), 0);
+    int draws = counted->draws;
+    for (int change = 0; change < 4; ++change) {
+      Transaction::withoutActions([&] { perch->setOpacity(change % 2 ? 1.0 : 0.6); });
+      for (int i = 0; i < 60; ++i) {
+        RunLoop::advance(1.0 / 30);
+        host.update();
+        if (i % 5 == 4) {
+          const int before = counted->draws;  // the fresh drawing draws it too
+          ASSERT_LE(worstDifference(host, *root), 2) << change << " " << i;
+          draws += counted->draws - before;
+        }
+      }
+    }
+    EXPECT_EQ(counted->draws, draws);
+  }
+}
+
 // A slow sway moves a picture a fraction of a pixel per frame: it is repainted only once the
 // motion adds up to a quarter of a pixel at its farthest point; what it carries keeps its own
 // time, and a motion that ends is drawn where it ends.
