@@ -1093,6 +1093,15 @@ TEST_F(LayerHostTest, StillLayersAmongTwinklesAreDrawnAsOneAndLookTheSame) {
   EXPECT_LE(worstDifference(host, *root), 2);
 }
 
+// Frames until the still layers are joined into run bitmaps (a few seconds at the most).
+bool untilRunsForm(LayerHost& host) {
+  for (int frame = 0; frame < 200 && host.runBitmapBytes() == 0; ++frame) {
+    RunLoop::advance(1.0 / 30);
+    host.update();
+  }
+  return host.runBitmapBytes() > 0;
+}
+
 // A run whose bitmap was just made and then breaks up (a sibling in it changes, as branches
 // brushed one after another do) leaves its layers their own bitmaps: nothing in it is drawn
 // again, and what shows is still a fresh drawing.
@@ -1110,12 +1119,7 @@ TEST_F(LayerHostTest, ARunBrokenSoonAfterItsBitmapIsMadeDrawsNothingAgain) {
   dot->addAnimation(twinkle(0.7, 0), "twinkle");
   root->addSublayer(dot);
   host.setRootLayer(root);
-  int frame = 0;
-  for (; frame < 200 && host.runBitmapBytes() == 0; ++frame) {
-    RunLoop::advance(1.0 / 30);
-    host.update();
-  }
-  ASSERT_GT(host.runBitmapBytes(), 0);
+  ASSERT_TRUE(untilRunsForm(host));
   const int draws = counted->draws;
   bough->setBackgroundColor(QColor(30, 60, 200, 120));
   for (int i = 0; i < 20; ++i) {
@@ -1148,12 +1152,7 @@ TEST_F(LayerHostTest, RunsMadeAnewAsASiblingChangesDrawNothingAgain) {
     dot->addAnimation(twinkle(0.7, 0), "twinkle");
     root->addSublayer(dot);
     host.setRootLayer(root);
-    int frame = 0;
-    for (; frame < 200 && host.runBitmapBytes() == 0; ++frame) {
-      RunLoop::advance(1.0 / 30);
-      host.update();
-    }
-    ASSERT_GT(host.runBitmapBytes(), 0);
+    ASSERT_TRUE(untilRunsForm(host));
     int draws = counted->draws;
     for (int change = 0; change < 4; ++change) {
       Transaction::withoutActions([&] { perch->setOpacity(change % 2 ? 1.0 : 0.6); });

@@ -37,6 +37,20 @@ QRect changedArea(const QImage& a, const QImage& b) {
   return changed;
 }
 
+// What the painter itself lays: `part` of `source` through `turn` at `opacity`, within `clip`.
+QImage paintedOver(const QImage& under, const QRect& clip, const QImage& source, const QRect& part,
+                   const QTransform& turn, double opacity) {
+  QImage painted = under.copy();
+  QPainter p(&painted);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.setClipRect(clip);
+  p.setTransform(turn);
+  p.setOpacity(opacity);
+  p.drawImage(QPointF(part.topLeft()), source, QRectF(part));
+  return painted;
+}
+
 // Scaled, turned, sheared, mirrored, faded, clipped and a part of the picture: the painter's own
 // antialiased smooth drawing and ours differ by no more than their weights' precision, and
 // nothing lands outside the clip.
@@ -63,16 +77,8 @@ TEST(SmoothTurn, MatchesThePaintersSmoothDrawingWithinTheClip) {
   const QImage under = everyColour(whole.size());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QImage painted = under.copy(), ours = under.copy();
-    {
-      QPainter p(&painted);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.setClipRect(c.clip);
-      p.setTransform(c.turn);
-      p.setOpacity(c.opacity);
-      p.drawImage(QPointF(c.part.topLeft()), source, QRectF(c.part));
-    }
+    const QImage painted = paintedOver(under, c.clip, source, c.part, c.turn, c.opacity);
+    QImage ours = under.copy();
     smoothTurnOver(ours, c.clip, source, c.part, c.turn, c.opacity);
     EXPECT_LE(largestDifference(painted, ours), 3);
     const QRect changed = changedArea(under, ours);
@@ -101,17 +107,10 @@ TEST(SmoothTurn, AnOpaquePictureWithoutAlphaHasThePaintersOutline) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    QImage ours(200, 160, QImage::Format_ARGB32_Premultiplied), painted(200, 160, QImage::Format_ARGB32_Premultiplied);
+    QImage ours(200, 160, QImage::Format_ARGB32_Premultiplied);
     ours.fill(Qt::transparent);
-    painted.fill(Qt::transparent);
+    const QImage painted = paintedOver(ours, ours.rect(), photo, photo.rect(), c.place, 1);
     smoothTurnOver(ours, ours.rect(), photo, photo.rect(), c.place, 1);
-    {
-      QPainter p(&painted);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.setTransform(c.place);
-      p.drawImage(QPointF(0, 0), photo);
-    }
     EXPECT_EQ(qAlpha(ours.pixel(c.place.map(QPointF(20, 15)).toPoint())), 255);
     EXPECT_LE(largestDifference(painted, ours), c.most);
   }
@@ -163,16 +162,8 @@ TEST(SmoothTurn, InDepthMatchesThePaintersPerspectiveDrawing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QImage& source = c.opaque ? photo : sprite;
-    QImage painted = under.copy(), ours = under.copy();
-    {
-      QPainter p(&painted);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.setClipRect(c.clip);
-      p.setTransform(c.turn);
-      p.setOpacity(c.opacity);
-      p.drawImage(QPointF(c.part.topLeft()), source, QRectF(c.part));
-    }
+    const QImage painted = paintedOver(under, c.clip, source, c.part, c.turn, c.opacity);
+    QImage ours = under.copy();
     ASSERT_TRUE(smoothTurnInDepthOver(ours, c.clip, source, c.part, c.turn, c.opacity));
     EXPECT_LE(largestDifference(painted, ours), 4);
     const QRect changed = changedArea(under, ours);
