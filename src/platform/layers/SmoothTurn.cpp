@@ -83,9 +83,11 @@ struct Columns {
 // The texel row and the weight of the one below it (256ths) at row y of column i.
 inline void columnRow(const Columns& c, size_t i, int y, int& ty, std::uint32_t& fy) {
   const float v = c.v0[i] + c.dv[i] * float(y);
-  const int t = int(v);
-  ty = t - (float(t) > v);  // floor, without a call
-  fy = std::uint32_t(std::clamp(int((v - float(ty)) * 256.0f), 0, 255));
+  // Truncated, not floored: the two differ only for v below 0, above the source's first row,
+  // where both taps clamp to the part's top row or the weight to the one below comes out 0, so
+  // the pixel is the same; and the two conversions no longer wait on each other.
+  ty = int(v);
+  fy = std::uint32_t(std::clamp(int(v * 256.0f) - ty * 256, 0, 255));
 }
 
 // Device pixel `d` at row y of column i.
