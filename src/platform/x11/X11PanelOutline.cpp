@@ -11,8 +11,10 @@ namespace bk::x11 {
 
 namespace {
 // How long tiles no longer drawn in stay in the shape: a picture moving to and fro keeps
-// its tiles, and the compositor draws the outline again about once a second at most.
-constexpr int kTrimAfterMs = 1000;
+// its tiles. A trim leaves no ring, so a picture still moving grows the shape again at
+// once, and each reshape makes the server revalidate the windows below: trimming every
+// few seconds rather than every second cuts a swinging charm's reshapes from 5 to 2 a second.
+constexpr int kTrimAfterMs = 4000;
 }  // namespace
 
 std::vector<QRect> X11Panel::outline(const QImage& backing, const std::vector<QRect>& areas, const QRect& limit) {
