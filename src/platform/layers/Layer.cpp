@@ -288,12 +288,7 @@ void Layer::setMaskedCorners(unsigned c) { assign(maskedCorners_, c, "maskedCorn
 void Layer::setBorderWidth(double w) { assign(borderWidth_, w, "borderWidth"); }
 void Layer::setBorderColor(const QColor& c) { assign(borderColor_, c, "borderColor"); }
 void Layer::setMasksToBounds(bool v) { assign(masksToBounds_, v, "masksToBounds"); }
-void Layer::setOpacity(double o) {
-  if (opacity_ == o) return;
-  willChange("opacity");
-  opacity_ = o;
-  changed(false);
-}
+void Layer::setOpacity(double o) { assign(opacity_, o, "opacity", false); }
 void Layer::setHidden(bool h) { assign(hidden_, h, "hidden"); }
 void Layer::setAllowsGroupOpacity(bool v) { assign(allowsGroupOpacity_, v, "allowsGroupOpacity"); }
 void Layer::setCompositingFilter(BlendMode m) { assign(compositingFilter_, m, "compositingFilter"); }

@@ -294,11 +294,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // it draws stays as it was.
   void changed(bool looks = true);
   template <class T>
-  void assign(T& field, const T& v, std::string_view key) {
+  void assign(T& field, const T& v, std::string_view key, bool looks = true) {
     if (field == v) return;
     willChange(key);
     field = v;
-    changed();
+    changed(looks);
   }
 
  private:
