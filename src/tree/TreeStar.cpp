@@ -112,6 +112,7 @@ void TreeView::layoutStarLight() {
   }
   if (!starHalo_->superlayer()) {
     starHalo_->setContents(haloPicture());
+    starHalo_->setKeepsSizes(true);  // it breathes through a dozen sizes
     starHalo_->setZPosition(5.5);
     root_->addSublayer(starHalo_);
     starGlint_->setContents(glintPicture());

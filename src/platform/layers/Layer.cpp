@@ -300,6 +300,7 @@ void Layer::setShadowOffset(QPointF o) { assign(shadowOffset_, o, "shadowOffset"
 void Layer::setShouldRasterize(bool v) { assign(shouldRasterize_, v, "shouldRasterize"); }
 void Layer::setRasterizationScale(double s) { assign(rasterizationScale_, s, "rasterizationScale"); }
 void Layer::setKeepsTurns(bool v) { assign(keepsTurns_, v, "keepsTurns"); }
+void Layer::setKeepsSizes(bool v) { assign(keepsSizes_, v, "keepsSizes"); }
 
 void Layer::setContents(const QImage& image) {
   if (contents_.cacheKey() == image.cacheKey()) return;
@@ -515,6 +516,7 @@ void Layer::copyInto(Layer& o) const {
   o.shouldRasterize_ = shouldRasterize_;
   o.rasterizationScale_ = rasterizationScale_;
   o.keepsTurns_ = keepsTurns_;
+  o.keepsSizes_ = keepsSizes_;
   o.beginTime_ = beginTime_;
   o.speed_ = speed_;
   o.timeOffset_ = timeOffset_;

@@ -189,6 +189,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // it was first drawn at (its rest) it is turned exactly.
   bool keepsTurns() const { return keepsTurns_; }
   void setKeepsTurns(bool v);
+  // A picture that breathes through a few sizes again and again (a halo): each size it is
+  // drawn at, where it lies, is kept a while and laid on whole pixels, not resampled.
+  void setKeepsSizes(bool v);
 
   // Layer time: (parent time - beginTime) x speed + timeOffset.
   double beginTime() const { return beginTime_; }
@@ -359,6 +362,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool shouldRasterize_ = false;
   double rasterizationScale_ = 1;
   bool keepsTurns_ = false;
+  bool keepsSizes_ = false;
 
   double beginTime_ = 0;
   double speed_ = 1;

@@ -70,6 +70,7 @@ void LayerRenderer::releaseIdleScratch() {
   releaseKeptBlurUnusedSince(stale);
   // A stocking brushed again every few seconds swings through the same turns.
   releaseKeptTurnsUnusedSince(stale - 8);
+  releaseKeptSizesUnusedSince(stale - 8);
 }
 
 // The painter's antialiased transformed path costs three to five times what sampling the
@@ -246,6 +247,10 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
       return;
     }
     settle(q);
+    if (p.keepsSizes_ && drawKeptSize(q, m, img, src.toAlignedRect())) {
+      q.setTransform(w.toQTransform());
+      return;
+    }
     if (placed.toDevice.type() >= QTransform::TxScale && drawTurned(q, m, img, src.toAlignedRect())) return;
   }
   settle(q);

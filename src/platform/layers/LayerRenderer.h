@@ -68,6 +68,8 @@ class LayerRenderer {
   static QRect paintedBounds(const QImage& image);
   // What the turns kept for swinging layers (see Layer::keepsTurns) hold, in bytes.
   static qsizetype keptTurnBytes();
+  // What the sizes kept for breathing pictures (see Layer::setKeepsSizes) hold, in bytes.
+  static qsizetype keptSizeBytes();
 
  private:
   void drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
@@ -120,6 +122,9 @@ class LayerRenderer {
   // The layer's raster laid turned by `m` (its pixels to the device) from a kept turn; false,
   // drawing nothing, where it is to be turned exactly.
   bool drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cache, const QTransform& m, double opacity);
+  // The part `part` of a layer's picture laid by `toDevice` (its pixels to the device) from a
+  // drawing kept of it there; false, drawing nothing, where it is drawn afresh.
+  bool drawKeptSize(QPainter& q, const QTransform& toDevice, const QImage& image, const QRect& part);
   // Where a layer's contents land: the part `src` of its picture (pixels) over `rect` (layer
   // coordinates), and from its pixels to the device `m`; `asItIs` where `m` lays them at their
   // own size on whole pixels (a copy, no sampling).

@@ -44,5 +44,7 @@ inline Transform3D localToImage(const QRectF& area, double ps) {
 void releaseKeptBlurUnusedSince(double stale);
 // Lets go of the kept turns of rasters no frame has drawn since `stale` (media time).
 void releaseKeptTurnsUnusedSince(double stale);
+// Lets go of the kept sizes of pictures no frame has drawn since `stale` (media time).
+void releaseKeptSizesUnusedSince(double stale);
 
 }  // namespace bk::detail

@@ -1,0 +1,76 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/layers/LayerRenderer.h"
+#include "platform/layers/LayerRendererDetail.h"
+#include "platform/layers/SmoothTurn.h"
+
+namespace bk {
+
+using namespace detail;
+
+namespace {
+// Pictures drawn at a size and place, kept between frames; one frame paints at a time.
+struct KeptSize {
+  qint64 picture = 0;  // the picture's cache key
+  QRect part;
+  QTransform toDevice;  // its pixels to the host's
+  QImage image;         // the part drawn so, clear where it does not reach
+  QPoint at;            // where the image lies on the host
+  double used = 0;      // media time
+};
+std::vector<KeptSize>& keptSizes() {
+  static std::vector<KeptSize> kept;
+  return kept;
+}
+// What the kept sizes may hold: a halo of a hundred pixels across at its dozen sizes holds
+// half a MiB.
+constexpr qsizetype kKeptBytes = 4 << 20;
+}  // namespace
+
+// A breath passes the same sizes again and again, each at the same place: the picture is
+// drawn at each once, whole and at full strength, and laid from that on whole pixels after.
+// The kept drawing samples exactly what drawing it afresh there samples, so the two agree.
+bool LayerRenderer::drawKeptSize(QPainter& q, const QTransform& toDevice, const QImage& image, const QRect& part) {
+  if (toDevice.type() > QTransform::TxShear || image.format() != QImage::Format_ARGB32_Premultiplied ||
+      q.compositionMode() != QPainter::CompositionMode_SourceOver || clipped_ != 0)
+    return false;
+  auto& kept = keptSizes();
+  auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptSize& k) {
+    return k.picture == image.cacheKey() && k.part == part && k.toDevice == toDevice;
+  });
+  if (it == kept.end()) {
+    const QRect covered = toDevice.mapRect(QRectF(part)).toAlignedRect();
+    if (covered.isEmpty() || double(covered.width()) * covered.height() > 1024.0 * 1024.0) return false;
+    KeptSize made{image.cacheKey(),  part, toDevice, QImage(covered.size(), QImage::Format_ARGB32_Premultiplied),
+                  covered.topLeft(), 0};
+    made.image.fill(Qt::transparent);
+    const QTransform shifted = toDevice * QTransform::fromTranslate(-covered.x(), -covered.y());
+    smoothTurnOver(made.image, made.image.rect(), image, part, shifted, 1);
+    for (qsizetype bytes = keptSizeBytes() + made.image.sizeInBytes(); bytes > kKeptBytes && !kept.empty();) {
+      auto oldest = std::min_element(kept.begin(), kept.end(),
+                                     [](const KeptSize& a, const KeptSize& b) { return a.used < b.used; });
+      bytes -= oldest->image.sizeInBytes();
+      kept.erase(oldest);
+    }
+    kept.push_back(std::move(made));
+    it = kept.end() - 1;
+  }
+  it->used = Clock::media();
+  blit(q, it->at, it->image, q.opacity());
+  return true;
+}
+
+qsizetype LayerRenderer::keptSizeBytes() {
+  qsizetype bytes = 0;
+  for (const KeptSize& k : keptSizes()) bytes += k.image.sizeInBytes();
+  return bytes;
+}
+
+void detail::releaseKeptSizesUnusedSince(double stale) {
+  std::erase_if(keptSizes(), [&](const KeptSize& k) { return k.used < stale; });
+}
+
+}  // namespace bk
