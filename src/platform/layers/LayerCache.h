@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/layers/Layer.h"
 
@@ -58,6 +59,14 @@ struct RunBitmap {
   std::uint64_t made = 0;        // the painted frame its image was made in
   bool membersReleased = false;  // its layers' own bitmaps let go
   double making = -1;            // what making the bitmap costs, in pixels; below 0 until worked out
+  // Runs of some of its layers that the arrangement before this one drew as bitmaps (the
+  // halves of a run a sibling split, joined again): its bitmap is laid from them, made at once.
+  struct Part {
+    size_t from, to;  // its layers, as places in the run
+    QImage image;
+    QRect rect;
+  };
+  std::vector<Part> parts;
 };
 
 inline std::uint64_t hashMix(std::uint64_t h, std::uint64_t v) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/OneThreadPaint.h"
+#include "platform/layers/BlendOver.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRendererDetail.h"
 
@@ -39,6 +40,10 @@ const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p
       hashMix(hashMix(hashMix(std::uint64_t(1469598103934665603ULL), opacity), std::uint64_t(frontSign_ + 2)),
               hashMix(std::uint64_t(hostRect_.width()), std::uint64_t(hostRect_.height())));
   for (int k = 0; k < 16; ++k) placed = hashMix(placed, (&cw.m11)[k]);
+  const auto member = [&](std::uint64_t key, size_t k) {
+    const Layer& m = *plan.order[k];
+    return hashMix(hashMix(hashMix(key, m.serial_), m.stillSince_), m.subtreeVersion_);
+  };
   const size_t n = plan.order.size();
   for (size_t i = 0; i < n;) {
     size_t end = i;
@@ -49,10 +54,7 @@ const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p
       continue;
     }
     std::uint64_t key = hashMix(placed, l.serial_);
-    for (size_t k = i; k < end; ++k) {
-      const Layer& m = *plan.order[k];
-      key = hashMix(hashMix(hashMix(key, m.serial_), m.stillSince_), m.subtreeVersion_);
-    }
+    for (size_t k = i; k < end; ++k) key = member(key, k);
     auto it = std::find_if(runs_->begin(), runs_->end(), [&](const RunBitmap& b) { return b.key == key; });
     if (it == runs_->end()) {
       QRectF covered;
@@ -64,6 +66,31 @@ const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p
     it->used = paintedFrame_;
     plan.pieces.push_back({i, end, int(it - runs_->begin())});
     i = end;
+  }
+  // A run new this frame may hold runs of the arrangement before whole (a sibling that split
+  // a run joins it again): their bitmaps, each the longest that starts where the last ends,
+  // are taken along to lay its own from at once.
+  for (const Piece& piece : plan.pieces) {
+    if (piece.run < 0) continue;
+    RunBitmap& run = (*runs_)[size_t(piece.run)];
+    if (paintedFrame_ >= run.first + kRunProves) run.parts.clear();  // not drawn meanwhile: made as any
+    if (!run.image.isNull() || run.first != paintedFrame_) continue;
+    for (size_t from = piece.from; from < piece.to;) {
+      std::uint64_t key = member(hashMix(placed, l.serial_), from);
+      const RunBitmap* longest = nullptr;
+      size_t to = from + 1;
+      for (size_t k = from + 1; k < piece.to; ++k) {
+        key = member(key, k);
+        for (const RunBitmap& other : *runs_)
+          if (other.key == key && other.parent == l.serial_ && !other.image.isNull()) {
+            longest = &other;
+            to = k + 1;
+            break;
+          }
+      }
+      if (longest) run.parts.push_back({from - piece.from, to - piece.from, longest->image, longest->rect});
+      from = to;
+    }
   }
   // Bitmaps made for an earlier arrangement of these sublayers are let go.
   for (RunBitmap& other : *runs_)
@@ -104,7 +131,7 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
     }
     if (!measured) run.making = making;
     run.spent += oneByOne - area(here);
-    if (run.spent < run.making || paintedFrame_ < run.first + kRunProves) {
+    if (run.parts.empty() && (run.spent < run.making || paintedFrame_ < run.first + kRunProves)) {
       for (size_t i = piece.from; i < piece.to; ++i)
         drawLayer(q, *plan.order[i], &plan.world, nullptr, t, plan.opacity);
       return;
@@ -119,11 +146,22 @@ void LayerRenderer::drawRun(QPainter& q, const Plan& plan, const Piece& piece, d
       const QRect savedClip = clip_;
       clip_ = QRect(QPoint(0, 0), run.rect.size());
       const Transform3D shifted = plan.world * Transform3D::translation(-run.rect.x(), -run.rect.y());
-      for (size_t i = piece.from; i < piece.to; ++i)
+      const QRect whole(QPoint(0, 0), run.rect.size());
+      for (size_t i = piece.from; i < piece.to;) {
+        const auto part = std::find_if(run.parts.begin(), run.parts.end(),
+                                       [&](const RunBitmap::Part& p) { return piece.from + p.from == i; });
+        if (part != run.parts.end()) {
+          blendOver(run.image, part->rect.topLeft() - run.rect.topLeft(), part->image, whole, 1);
+          i = piece.from + part->to;
+          continue;
+        }
         if (!drawKeptIntoRun(run.image, run.rect.topLeft(), *plan.order[i], plan.world, t, plan.opacity))
           drawLayer(g, *plan.order[i], &shifted, nullptr, t, plan.opacity);
+        ++i;
+      }
       clip_ = savedClip;
     });
+    run.parts.clear();
     run.made = paintedFrame_;
     // Only what the layers drew is kept (faded-out or empty layers reach far beyond it).
     const QRect drawn = paintedBounds(run.image);

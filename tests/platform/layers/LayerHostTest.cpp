@@ -1227,6 +1227,49 @@ TEST_F(LayerHostTest, RunsMadeAnewAsASiblingChangesDrawNothingAgain) {
   }
 }
 
+// A run split by a sibling that changes a while (snow settling on a branch) is drawn as its
+// halves; once the sibling holds still the run joins up again, laid from the halves' bitmaps
+// at once, drawing nothing of them again, and what shows is still a fresh drawing.
+TEST_F(LayerHostTest, ARunJoinedAgainIsLaidFromItsHalvesBitmaps) {
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    LayerHost host({320, 240}, scale);
+    auto root = canvas(320, 240);
+    root->addSublayer(picture({40, 50, 90, 80}));
+    auto counted = CountingLayer::make();  // in the lower half
+    counted->setFrame({60, 60, 120, 80});
+    root->addSublayer(counted);
+    auto perch = box({110, 80, 30, 12}, QColor(250, 250, 255, 200));
+    root->addSublayer(perch);
+    root->addSublayer(picture({100, 70, 60, 60}));  // the upper half
+    root->addSublayer(picture({150, 60, 70, 50}));
+    auto dot = box({120, 90, 14, 14}, QColor(255, 210, 80));  // twinkling over them all
+    dot->addAnimation(twinkle(0.7, 0), "twinkle");
+    root->addSublayer(dot);
+    host.setRootLayer(root);
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        RunLoop::advance(1.0 / 30);
+        host.update();
+      }
+    };
+    ASSERT_TRUE(untilRunsForm(host));
+    perch->addAnimation(twinkle(0.5, 0), "settling");
+    frames(90);  // the halves' bitmaps are made
+    perch->removeAnimationForKey("settling");
+    const int draws = counted->draws;
+    for (int i = 0; i < 40; ++i) {
+      frames(1);
+      if (i % 4 == 3) {
+        const int before = counted->draws;  // the fresh drawing draws it too
+        ASSERT_LE(worstDifference(host, *root), 2) << i;
+        counted->draws = before;
+      }
+    }
+    EXPECT_EQ(counted->draws, draws);
+  }
+}
+
 // A slow sway moves a picture a fraction of a pixel per frame: it is repainted only once the
 // motion adds up to a quarter of a pixel at its farthest point; what it carries keeps its own
 // time, and a motion that ends is drawn where it ends.
