@@ -49,12 +49,7 @@ bool LayerRenderer::drawKeptSize(QPainter& q, const QTransform& toDevice, const 
     made.image.fill(Qt::transparent);
     const QTransform shifted = toDevice * QTransform::fromTranslate(-covered.x(), -covered.y());
     smoothTurnOver(made.image, made.image.rect(), image, part, shifted, 1);
-    for (qsizetype bytes = keptSizeBytes() + made.image.sizeInBytes(); bytes > kKeptBytes && !kept.empty();) {
-      auto oldest = std::min_element(kept.begin(), kept.end(),
-                                     [](const KeptSize& a, const KeptSize& b) { return a.used < b.used; });
-      bytes -= oldest->image.sizeInBytes();
-      kept.erase(oldest);
-    }
+    makeRoom(kept, made.image.sizeInBytes(), kKeptBytes);
     kept.push_back(std::move(made));
     it = kept.end() - 1;
   }
@@ -63,11 +58,7 @@ bool LayerRenderer::drawKeptSize(QPainter& q, const QTransform& toDevice, const 
   return true;
 }
 
-qsizetype LayerRenderer::keptSizeBytes() {
-  qsizetype bytes = 0;
-  for (const KeptSize& k : keptSizes()) bytes += k.image.sizeInBytes();
-  return bytes;
-}
+qsizetype LayerRenderer::keptSizeBytes() { return keptBytes(keptSizes()); }
 
 void detail::releaseKeptSizesUnusedSince(double stale) {
   std::erase_if(keptSizes(), [&](const KeptSize& k) { return k.used < stale; });

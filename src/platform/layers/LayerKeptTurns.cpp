@@ -86,12 +86,7 @@ bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cach
   });
   if (it == kept.end()) {
     KeptTurn made = make(raster, cache.rasterKey, l.serial_, *cache.turnStep, fine);
-    for (qsizetype bytes = keptTurnBytes() + made.image.sizeInBytes(); bytes > kKeptBytes && !kept.empty();) {
-      auto oldest = std::min_element(kept.begin(), kept.end(),
-                                     [](const KeptTurn& a, const KeptTurn& b) { return a.used < b.used; });
-      bytes -= oldest->image.sizeInBytes();
-      kept.erase(oldest);
-    }
+    makeRoom(kept, made.image.sizeInBytes(), kKeptBytes);
     kept.push_back(std::move(made));
     it = kept.end() - 1;
   }
@@ -103,11 +98,7 @@ bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cach
   return true;
 }
 
-qsizetype LayerRenderer::keptTurnBytes() {
-  qsizetype bytes = 0;
-  for (const KeptTurn& k : keptTurns()) bytes += k.image.sizeInBytes();
-  return bytes;
-}
+qsizetype LayerRenderer::keptTurnBytes() { return keptBytes(keptTurns()); }
 
 void detail::releaseKeptTurnsUnusedSince(double stale) {
   std::erase_if(keptTurns(), [&](const KeptTurn& k) { return k.used < stale; });

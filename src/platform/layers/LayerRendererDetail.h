@@ -2,6 +2,8 @@
 // Shared by the files of LayerRenderer, and by nothing else.
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
+#include <vector>
 
 #include "platform/layers/Layer.h"
 
@@ -42,6 +44,25 @@ inline Transform3D localToImage(const QRectF& area, double ps) {
 
 // Lets go of the kept blur if no frame has drawn it since `stale` (media time).
 void releaseKeptBlurUnusedSince(double stale);
+// Bitmaps kept between frames (turns, sizes), each `image` with the media time it was last
+// drawn, `used`: what they hold, in bytes, and room made for `adding` more bytes within
+// `most` by letting go of the least lately drawn.
+template <class Kept>
+qsizetype keptBytes(const std::vector<Kept>& kept) {
+  qsizetype bytes = 0;
+  for (const Kept& k : kept) bytes += k.image.sizeInBytes();
+  return bytes;
+}
+template <class Kept>
+void makeRoom(std::vector<Kept>& kept, qsizetype adding, qsizetype most) {
+  for (qsizetype bytes = keptBytes(kept) + adding; bytes > most && !kept.empty();) {
+    auto oldest =
+        std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    bytes -= oldest->image.sizeInBytes();
+    kept.erase(oldest);
+  }
+}
+
 // Lets go of the kept turns of rasters no frame has drawn since `stale` (media time).
 void releaseKeptTurnsUnusedSince(double stale);
 // Lets go of the kept sizes of pictures no frame has drawn since `stale` (media time).
