@@ -362,6 +362,12 @@ void MorningController::offerKeep() {
   const double top = std::max(cardBottom - 18, 24 + H);
   cardPanel_->setFrame(QRectF(screen_.left() + centre.x() - 0.5 * W, screen_.top() + top - H, W, H));
   cardPanel_->show(0.45);
+  prepareFade();
+}
+
+void MorningController::prepareFade() {
+  // A band a frame while the keepsake waits, until its buttons close the card.
+  if (cardPanel_ && !card_->prepareFade()) later(kStageFrame, &MorningController::prepareFade);
 }
 
 void MorningController::giveFocusBack() {

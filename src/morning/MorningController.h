@@ -105,6 +105,7 @@ class MorningController : public Decoration {
   void partyOver();
   void cardOpenNow();
   void offerKeep();
+  void prepareFade();
   void hideShow();
   void finish();
   void veilGone();

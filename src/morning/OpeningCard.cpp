@@ -330,6 +330,8 @@ void OpeningCard::openNow() {
   Transaction::animate(0.4, [&] { base_->setOpacity(1); });
 }
 
+bool OpeningCard::prepareFade() { return base_->keepBitmapAhead(); }
+
 void OpeningCard::fadeOut(double seconds) {
   Transaction::animate(seconds, [&] { base_->setOpacity(0); });
 }

@@ -57,6 +57,9 @@ class OpeningCard {
   void openDoor();
   // The open card at once, fading in (reduced motion).
   void openNow();
+  // While the card rests open: makes, a band a call, the picture of the whole card its fade
+  // out lays at each step (else drawn in the fade's first frame); true once it is made.
+  bool prepareFade();
   void fadeOut(double seconds);
 
   // The layers, for tests.

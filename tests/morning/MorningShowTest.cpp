@@ -496,5 +496,23 @@ TEST_F(MorningShowTest, TheGreetingIsDrawnAheadAndNotAgainAsItShowsAndSettles) {
   EXPECT_EQ(mark->draws, ahead);
 }
 
+// The open card is drawn whole while the keepsake waits, a band a frame: its fade out lays
+// that picture at each step and draws nothing of the card again.
+TEST_F(MorningShowTest, TheOpenCardIsDrawnAheadOfItsFadeAndNotAgainAsItFades) {
+  playTo(Times::openDoor + 2.5);  // the door open, at rest
+  auto mark = CountingLayer::make();
+  mark->setFrame({0, 0, 10, 10});
+  show->card().rightPage()->addSublayer(mark);
+  RunLoop::advance(Times::offerKeep - Times::openDoor - 2.5 + 1.0);
+  const int ahead = mark->draws;
+  EXPECT_GT(ahead, 0);
+  show->closeKeepsake();
+  RunLoop::advance(0.25);
+  EXPECT_GT(show->card().base()->presentation()->opacity(), 0.1);
+  EXPECT_LT(show->card().base()->presentation()->opacity(), 0.9);
+  RunLoop::advance(0.3);
+  EXPECT_EQ(mark->draws, ahead);
+}
+
 }  // namespace
 }  // namespace bk

@@ -647,6 +647,12 @@ void Layer::willChange(std::string_view key) {
   addAnimation(a, std::string(key));
 }
 
+bool Layer::keepBitmapAhead() {
+  const Layer* top = this;
+  while (top->superlayer_) top = top->superlayer_;
+  return top->host_ && top->host_->keepAhead(*this);
+}
+
 void Layer::changed(bool looks) {
   if (isPresentation_) return;
   ++version_;

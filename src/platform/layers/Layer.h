@@ -192,6 +192,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // A picture that breathes through a few sizes again and again (a halo): each size it is
   // drawn at, where it lies, is kept a while and laid on whole pixels, not resampled.
   void setKeepsSizes(bool v);
+  // A group about to fade as one keeps a bitmap of itself from the fade's first frame, which
+  // draws it whole. While it rests as its host last painted it, this makes that bitmap ahead,
+  // a band of rows a call, so the fade's first frame only lays it. True once it is whole;
+  // false while rows are left, or while there is nothing to make it of (not painted yet, a
+  // change not painted yet, moving).
+  bool keepBitmapAhead();
 
   // Layer time: (parent time - beginTime) x speed + timeOffset.
   double beginTime() const { return beginTime_; }

@@ -37,6 +37,7 @@ struct Layer::Cache {
   std::uint64_t deviceSince = 0;  // the stillness it was made in
   Transform3D deviceWorld;
   double deviceAlpha = 1;
+  int deviceRows = 0;  // rows of `device` drawn: made ahead a band at a time, it is laid only once whole
   // The first redraw that could have made it: one made only on the next, so a subtree drawn
   // once in a stillness (when its panel first shows) keeps no bitmap.
   std::uint64_t wantedSince = 0;  // stillness + 1; 0 while none

@@ -161,6 +161,15 @@ bool LayerHost::needsUpdate() const {
   return activity_.nextStart && Clock::media() >= *activity_.nextStart;
 }
 
+bool LayerHost::keepAhead(const Layer& l) {
+  // Only as painted last and still: a change or a motion not painted yet would be kept as it
+  // was before.
+  if (!renderer_ || needsUpdate() || l.timedBelow_ || std::isnan(l.drawnTime_)) return false;
+  renderer_->restart(now_);
+  renderer_->setDeviceRegion(image_.rect(), image_.rect(), frame_);
+  return renderer_->keepAhead(l);
+}
+
 void LayerHost::treeChanged() {
   if (notified_) return;
   notified_ = true;

@@ -103,6 +103,8 @@ class LayerHost {
   // Damage between frames: a sublayer left from there.
   void vacated(const QRectF& r);
   void treeChanged();
+  // See Layer::keepBitmapAhead.
+  bool keepAhead(const Layer& l);
   static void enterCensus(const LayerHost* host, bool enter);
 
   std::shared_ptr<Layer> root_;

@@ -41,6 +41,9 @@ class LayerRenderer {
   void drawArea(QPainter& painter, const Layer& layer, const Transform3D& parentWorld, double parentTime);
   // Draws `layer` with `world` as its own transform (its position and transform ignored).
   void drawAt(QPainter& painter, const Layer& layer, const Transform3D& world, double layerTime);
+  // Draws the next band of rows of the bitmap `l` keeps while it fades as a group, as its
+  // host last painted it (set the host's whole image as the device region); true once whole.
+  bool keepAhead(const Layer& l);
   // Bounding box in device pixels of everything `layer` draws.
   QRectF extent(const Layer& layer, const Transform3D& parentWorld, double parentTime);
   bool frontFacingSign(const Transform3D& world) const;
@@ -80,6 +83,14 @@ class LayerRenderer {
                        double opacity);
   bool drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
   static void releaseDeviceBelow(const Layer& l);
+  // Whether `l` keeps its bitmap at full strength and lays it at its opacity of the moment:
+  // a lone picture that only fades (a twinkling bulb), or a group of layers, fading as one.
+  static bool keepsFading(const Layer& l, const Layer& p, bool picture);
+  // Where `l`'s kept bitmap lies on the host.
+  QRect keptRect(const Layer& l) const;
+  // Draws rows `band` of `l`'s kept bitmap (the whole of it, or a band as the host draws an area).
+  void drawIntoDevice(Layer::Cache& cache, const Layer& l, const Layer& p, const Transform3D& w, double t, double baked,
+                      const QRect& band);
   // Whether `l` at opacity below one is drawn offscreen and laid at its opacity as one.
   static bool fadesAsGroup(const Layer& l, const Layer& p);
   void drawBody(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity,

@@ -51,16 +51,10 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
       (dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() || shadowed || !p.filters_.empty() ||
        l.mask_) &&
       !(picture && !dot && plain && !p.masksToBounds_ && !l.isLive() && clipped_ == 0 && placeContents(p, w).asItIs);
-  // A lone picture that only fades (a twinkling bulb) keeps its bitmap at full strength and
-  // is composited at its opacity of the moment. So does a group of layers, which fades as one.
-  const bool fades = plain && (picture || (!l.sublayers_.empty() && p.allowsGroupOpacity_)) &&
-                     std::none_of(l.animations_.begin(), l.animations_.end(), [](const auto& e) {
-                       return dynamic_cast<const Transition*>(e.animation.get()) != nullptr;
-                     });
+  const bool fades = keepsFading(l, p, picture);
   const std::uint64_t since = fades ? l.lookSince_ : l.stillSince_;
   const double baked = fades ? 1.0 : alpha;
-  // Where its bitmap lies on the host.
-  const auto kept = [&] { return l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_); };
+  const auto kept = [&] { return keptRect(l); };
   // A group fading as one, drawn whole this frame, is drawn offscreen whole anyway: its bitmap
   // costs no more, and the frames after only lay it at their opacity, from the first frame
   // its look holds.
@@ -70,8 +64,8 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     return false;
   }
   auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
-  const bool valid =
-      !cache.device.isNull() && cache.deviceSince == since && cache.deviceWorld == w && cache.deviceAlpha == baked;
+  const bool valid = !cache.device.isNull() && cache.deviceRows == cache.device.height() &&
+                     cache.deviceSince == since && cache.deviceWorld == w && cache.deviceAlpha == baked;
   if (!valid) {
     cache.device = QImage();
     const bool again = cache.wantedSince == since + 1 && cache.wantedWorld == w && cache.wantedAlpha == baked;
@@ -96,27 +90,88 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
       if (cache.wantedSpent < double(r.width()) * r.height()) return false;
     }
     cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
-    cache.device.fill(Qt::transparent);
-    paintInOneThread(r.height(), [&] {
-      QPainter g(&cache.device);
-      g.setRenderHint(QPainter::Antialiasing);
-      g.setRenderHint(QPainter::SmoothPixmapTransform);
-      const QRect savedClip = clip_;
-      clip_ = QRect(QPoint(0, 0), r.size());
-      direct_ = false;
-      drawPresented(g, l, p, w * Transform3D::translation(-r.x(), -r.y()), t, baked);
-      direct_ = true;
-      clip_ = savedClip;
-    });
     cache.deviceRect = r;
     cache.deviceSince = since;
     cache.deviceWorld = w;
     cache.deviceAlpha = baked;
-    // What lies inside is composited from this bitmap now: its own bitmaps are not needed.
-    releaseDeviceBelow(l);
+    drawIntoDevice(cache, l, p, w, t, baked, QRect(QPoint(0, 0), r.size()));
   }
   blit(q, cache.deviceRect.topLeft(), cache.device, alpha / baked);
   return true;
+}
+
+bool LayerRenderer::keepsFading(const Layer& l, const Layer& p, bool picture) {
+  const bool plain = !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
+                     p.compositingFilter_ == BlendMode::Normal;
+  return plain && (picture || (!l.sublayers_.empty() && p.allowsGroupOpacity_)) &&
+         std::none_of(l.animations_.begin(), l.animations_.end(),
+                      [](const auto& e) { return dynamic_cast<const Transition*>(e.animation.get()) != nullptr; });
+}
+
+QRect LayerRenderer::keptRect(const Layer& l) const {
+  return l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
+}
+
+void LayerRenderer::drawIntoDevice(Layer::Cache& cache, const Layer& l, const Layer& p, const Transform3D& w, double t,
+                                   double baked, const QRect& band) {
+  paintInOneThread(band.height(), [&] {
+    QPainter g(&cache.device);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.fillRect(band, Qt::transparent);
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect savedClip = clip_;
+    const QPainter* savedHost = host_;
+    clip_ = band;
+    // A band is clipped as the host's painter is to an area: what draws straight onto the
+    // bitmap keeps to clip_.
+    if (band.size() != cache.device.size()) {
+      g.setClipRect(band);
+      host_ = &g;
+    }
+    direct_ = false;
+    drawPresented(g, l, p, w * Transform3D::translation(-cache.deviceRect.x(), -cache.deviceRect.y()), t, baked);
+    direct_ = true;
+    clip_ = savedClip;
+    host_ = savedHost;
+  });
+  cache.deviceRows = band.bottom() + 1;
+  // What lies inside is composited from this bitmap once it is whole: its own bitmaps are not needed.
+  if (cache.deviceRows == cache.device.height()) releaseDeviceBelow(l);
+}
+
+// A band of rows a call: about a megabyte of the bitmap, a few milliseconds of drawing.
+constexpr int kAheadPixels = 1 << 18;
+
+bool LayerRenderer::keepAhead(const Layer& l) {
+  const double t = l.drawnTime_;
+  const Layer& p = presentation(l, t);
+  const Transform3D& w = l.drawnWorld_;
+  if (p.hidden_ || p.opacity_ < 1 || l.sublayers_.empty() || l.blendsBelow_ || !keepsFading(l, p, false)) return false;
+  const QRect r = keptRect(l);
+  if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
+  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  if (cache.device.isNull() || cache.deviceRect != r || cache.deviceSince != l.lookSince_ ||
+      !(cache.deviceWorld == w) || cache.deviceAlpha != 1) {
+    cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+    cache.deviceRows = 0;
+    cache.deviceRect = r;
+    cache.deviceSince = l.lookSince_;
+    cache.deviceWorld = w;
+    cache.deviceAlpha = 1;
+  }
+  // A blur within reaches across a band's edge: such a subtree is drawn whole at once.
+  const auto blurs = [](auto& self, const Layer& x) -> bool {
+    if (!x.filters_.empty()) return true;
+    if (x.mask_ && self(self, *x.mask_)) return true;
+    return std::any_of(x.sublayers_.begin(), x.sublayers_.end(), [&](const auto& c) { return self(self, *c); });
+  };
+  const int rows = blurs(blurs, l) ? r.height() : std::max(1, kAheadPixels / r.width());
+  const int from = cache.deviceRows;
+  if (from < r.height())
+    drawIntoDevice(cache, l, p, w, t, 1, QRect(0, from, r.width(), std::min(rows, r.height() - from)));
+  return cache.deviceRows == r.height();
 }
 
 // A layer of a run whose own bitmap still holds it as it is now, at the host's pixels, is laid
@@ -124,7 +179,7 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
 // neighbour changed resamples none of its turned or scaled pictures again.
 bool LayerRenderer::drawKeptIntoRun(QImage& run, QPoint origin, const Layer& l, const Transform3D& parentWorld,
                                     double t, double opacity) {
-  if (!l.cache_ || l.cache_->device.isNull()) return false;
+  if (!l.cache_ || l.cache_->device.isNull() || l.cache_->deviceRows != l.cache_->device.height()) return false;
   const Layer::Cache& cache = *l.cache_;
   const Layer& p = shown(l, layerTime(l, t));
   if (p.hidden_ || p.opacity_ <= 0.001) return false;

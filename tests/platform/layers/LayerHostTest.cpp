@@ -243,6 +243,59 @@ TEST_F(LayerHostTest, AStillGroupFadingAsOneIsDrawnOnceAndLaidAtEachOpacity) {
   EXPECT_GE(hostDraws, 1);
 }
 
+// That bitmap made ahead while the group rests, a band of rows a call: the fade's first
+// frame draws nothing of it, and every frame is the tree drawn afresh, a door turned in depth
+// across the bands' edges too. A change between the bands starts the bitmap over; one after
+// it is whole has the fade draw the group again.
+TEST_F(LayerHostTest, AFadeBitmapMadeAheadInBandsIsLaidFromTheFadesFirstFrame) {
+  LayerHost host({1200, 900}, 1);
+  auto root = canvas(1200, 900);
+  auto card = Layer::make();
+  card->setFrame({100, 50, 1000, 800});
+  card->setSublayerTransform(Transform3D::perspective(-1.0 / 2000));
+  auto face = CountingLayer::make();
+  face->setFrame({0, 0, 500, 700});
+  auto corner = box({600, 500, 300, 250}, QColor(200, 40, 40));
+  auto door = picture({520, 40, 400, 700});
+  door->setTransform(Transform3D::rotation(0.7, 0, 1, 0));
+  for (const auto& l : {std::shared_ptr<Layer>(face), corner, door}) card->addSublayer(l);
+  root->addSublayer(card);
+  host.setRootLayer(root);
+  int hostDraws = 0;
+  const auto frame = [&](int n) {
+    RunLoop::advance(1.0 / 30);
+    const int before = face->draws;
+    host.update();
+    hostDraws += face->draws - before;
+    ASSERT_LE(worstDifference(host, *root), 2) << n;
+  };
+  for (int n = 0; n < 3; ++n) frame(n);
+  ASSERT_FALSE(card->keepBitmapAhead());  // one band of several
+  Transaction::withoutActions([&] { corner->setBackgroundColor(QColor(40, 160, 60)); });
+  EXPECT_FALSE(card->keepBitmapAhead());  // not painted yet
+  frame(0);
+  int calls = 1;
+  while (!card->keepBitmapAhead()) ASSERT_LT(++calls, 20);
+  EXPECT_GE(calls, 3);
+  EXPECT_TRUE(card->keepBitmapAhead());  // kept whole
+
+  Transaction::animate(0.5, [&] { card->setOpacity(0.2); });
+  hostDraws = 0;
+  for (int n = 0; n < 8; ++n) frame(n);
+  EXPECT_EQ(hostDraws, 0);
+
+  for (int n = 0; n < 8; ++n) frame(n);  // to the fade's end
+  Transaction::withoutActions([&] { card->setOpacity(1); });
+  for (int n = 0; n < 3; ++n) frame(n);
+  calls = 1;
+  while (!card->keepBitmapAhead()) ASSERT_LT(++calls, 20);
+  Transaction::withoutActions([&] { corner->setBackgroundColor(QColor(200, 160, 40)); });
+  Transaction::animate(0.5, [&] { card->setOpacity(0.2); });
+  hostDraws = 0;
+  for (int n = 0; n < 8; ++n) frame(n);
+  EXPECT_GE(hostDraws, 1);
+}
+
 // A full-screen panel drawn whole frame after frame (a show over the screen) keeps its
 // backing's pages: giving them back at each clear would fault every one in again.
 TEST_F(LayerHostTest, APanelDrawnWholeEachFrameKeepsItsPages) {
