@@ -76,6 +76,18 @@ class LayerHostTest : public LayerTest {
     return a;
   }
   // The largest difference of any channel between the host's image and the tree drawn afresh.
+  // A frame on, against a fresh drawing: how often the host's frame drew `counted`.
+  static int framesDrawing(LayerHost& host, const Layer& root, const CountingLayer& counted, int frames) {
+    int drew = 0;
+    for (int n = 0; n < frames; ++n) {
+      RunLoop::advance(1.0 / 30);
+      const int before = counted.draws;
+      host.update();
+      drew += counted.draws - before;
+      EXPECT_LE(worstDifference(host, root), 2) << n;
+    }
+    return drew;
+  }
   static int worstDifference(const LayerHost& host, const Layer& root) {
     return largestDifference(host.image(),
                              renderImage(root, host.scale(), {.modelOnly = false, .mediaTime = Clock::media()}));
@@ -226,21 +238,10 @@ TEST_F(LayerHostTest, AStillGroupFadingAsOneIsDrawnOnceAndLaidAtEachOpacity) {
     host.update();
   }
   // Drawings of the face by the host's frames (a fresh drawing to compare with draws it too).
-  int hostDraws = 0;
-  const auto frame = [&](int n) {
-    RunLoop::advance(1.0 / 30);
-    const int before = face->draws;
-    host.update();
-    hostDraws += face->draws - before;
-    ASSERT_LE(worstDifference(host, *root), 2) << n;
-  };
   Transaction::animate(0.5, [&] { card->setOpacity(0); });
-  for (int n = 0; n < 8; ++n) frame(n);
-  EXPECT_EQ(hostDraws, 1);
+  EXPECT_EQ(framesDrawing(host, *root, *face, 8), 1);
   Transaction::withoutActions([&] { corner->setBackgroundColor(QColor(40, 160, 60)); });
-  hostDraws = 0;
-  for (int n = 0; n < 4; ++n) frame(n);
-  EXPECT_GE(hostDraws, 1);
+  EXPECT_GE(framesDrawing(host, *root, *face, 4), 1);
 }
 
 // That bitmap made ahead while the group rests, a band of rows a call: the fade's first
@@ -261,39 +262,27 @@ TEST_F(LayerHostTest, AFadeBitmapMadeAheadInBandsIsLaidFromTheFadesFirstFrame) {
   for (const auto& l : {std::shared_ptr<Layer>(face), corner, door}) card->addSublayer(l);
   root->addSublayer(card);
   host.setRootLayer(root);
-  int hostDraws = 0;
-  const auto frame = [&](int n) {
-    RunLoop::advance(1.0 / 30);
-    const int before = face->draws;
-    host.update();
-    hostDraws += face->draws - before;
-    ASSERT_LE(worstDifference(host, *root), 2) << n;
-  };
-  for (int n = 0; n < 3; ++n) frame(n);
+  framesDrawing(host, *root, *face, 3);
   ASSERT_FALSE(card->keepBitmapAhead());  // one band of several
   Transaction::withoutActions([&] { corner->setBackgroundColor(QColor(40, 160, 60)); });
   EXPECT_FALSE(card->keepBitmapAhead());  // not painted yet
-  frame(0);
+  framesDrawing(host, *root, *face, 1);
   int calls = 1;
   while (!card->keepBitmapAhead()) ASSERT_LT(++calls, 20);
   EXPECT_GE(calls, 3);
   EXPECT_TRUE(card->keepBitmapAhead());  // kept whole
 
   Transaction::animate(0.5, [&] { card->setOpacity(0.2); });
-  hostDraws = 0;
-  for (int n = 0; n < 8; ++n) frame(n);
-  EXPECT_EQ(hostDraws, 0);
+  EXPECT_EQ(framesDrawing(host, *root, *face, 8), 0);
 
-  for (int n = 0; n < 8; ++n) frame(n);  // to the fade's end
+  framesDrawing(host, *root, *face, 8);  // to the fade's end
   Transaction::withoutActions([&] { card->setOpacity(1); });
-  for (int n = 0; n < 3; ++n) frame(n);
+  framesDrawing(host, *root, *face, 3);
   calls = 1;
   while (!card->keepBitmapAhead()) ASSERT_LT(++calls, 20);
   Transaction::withoutActions([&] { corner->setBackgroundColor(QColor(200, 160, 40)); });
   Transaction::animate(0.5, [&] { card->setOpacity(0.2); });
-  hostDraws = 0;
-  for (int n = 0; n < 8; ++n) frame(n);
-  EXPECT_GE(hostDraws, 1);
+  EXPECT_GE(framesDrawing(host, *root, *face, 8), 1);
 }
 
 // A full-screen panel drawn whole frame after frame (a show over the screen) keeps its
