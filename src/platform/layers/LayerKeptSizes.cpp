@@ -27,7 +27,7 @@ std::vector<KeptSize>& keptSizes() {
 }
 // What the kept sizes may hold: a halo of a hundred pixels across at its dozen sizes holds
 // half a MiB.
-constexpr qsizetype kKeptBytes = 4 << 20;
+constexpr qsizetype kKeptSizeBytes = 4 << 20;
 }  // namespace
 
 // A breath passes the same sizes again and again, each at the same place: the picture is
@@ -49,7 +49,7 @@ bool LayerRenderer::drawKeptSize(QPainter& q, const QTransform& toDevice, const 
     made.image.fill(Qt::transparent);
     const QTransform shifted = toDevice * QTransform::fromTranslate(-covered.x(), -covered.y());
     smoothTurnOver(made.image, made.image.rect(), image, part, shifted, 1);
-    makeRoom(kept, made.image.sizeInBytes(), kKeptBytes);
+    makeRoom(kept, made.image.sizeInBytes(), kKeptSizeBytes);
     kept.push_back(std::move(made));
     it = kept.end() - 1;
   }

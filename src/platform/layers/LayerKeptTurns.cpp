@@ -27,7 +27,7 @@ std::vector<KeptTurn>& keptTurns() {
 }
 // What the kept turns may hold: ten stockings brushed at 1x keep about thirty turns each,
 // 15 MiB in all.
-constexpr qsizetype kKeptBytes = 32 << 20;
+constexpr qsizetype kKeptTurnBytes = 32 << 20;
 
 KeptTurn make(const QImage& raster, std::uint64_t rasterKey, std::uint64_t serial, long step, double fine) {
   const double a = double(step) * fine;
@@ -86,7 +86,7 @@ bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cach
   });
   if (it == kept.end()) {
     KeptTurn made = make(raster, cache.rasterKey, l.serial_, *cache.turnStep, fine);
-    makeRoom(kept, made.image.sizeInBytes(), kKeptBytes);
+    makeRoom(kept, made.image.sizeInBytes(), kKeptTurnBytes);
     kept.push_back(std::move(made));
     it = kept.end() - 1;
   }
