@@ -45,23 +45,18 @@ void Outline::note(const QImage& image, const QRect& area, QPoint at) {
     for (int tx = t.left(); tx <= t.right(); ++tx) {
       const QRect tile = QRect(tx * kTile, ty * kTile, kTile, kTile) & window;
       const QRect piece = tile & shown;
-      const bool any = anyDrawn(image, piece.translated(area.topLeft() - at));
-      std::uint8_t& drawn = drawn_[std::size_t(ty) * columns() + tx];
-      drawn = piece == tile ? any : drawn || any;
+      std::uint8_t& state = drawn_[std::size_t(ty) * columns() + tx];
+      if (piece == tile || state == kClear)
+        state = anyDrawn(image, piece.translated(area.topLeft() - at)) ? kDrawn : kClear;
+      else
+        state = kUnsure;
     }
-}
-
-void Outline::read(const QImage& backing, const QRect& area) {
-  const QRect t = tiles(area & backing.rect());
-  if (t.isEmpty()) return;
-  const QRect whole = QRect(t.x() * kTile, t.y() * kTile, t.width() * kTile, t.height() * kTile) & backing.rect();
-  note(backing, whole, whole.topLeft());
 }
 
 void Outline::mark(const QRect& area) {
   const QRect t = tiles(area);
   for (int ty = t.top(); ty <= t.bottom(); ++ty)
-    std::memset(drawn_.data() + std::size_t(ty) * columns() + t.left(), 1, std::size_t(t.width()));
+    std::memset(drawn_.data() + std::size_t(ty) * columns() + t.left(), kDrawn, std::size_t(t.width()));
 }
 
 void Outline::clearWithin(const QRegion& area) {
@@ -70,7 +65,7 @@ void Outline::clearWithin(const QRegion& area) {
   for (int ty = t.top(); ty <= t.bottom(); ++ty)
     for (int tx = t.left(); tx <= t.right(); ++tx)
       if (QRegion(QRect(tx * kTile, ty * kTile, kTile, kTile) & window).subtracted(area).isEmpty())
-        drawn_[std::size_t(ty) * columns() + tx] = 0;
+        drawn_[std::size_t(ty) * columns() + tx] = kClear;
 }
 
 std::vector<QRect> Outline::grow() {
@@ -107,11 +102,35 @@ std::vector<QRect> Outline::grow() {
 
 bool Outline::slack() const {
   for (std::size_t i = 0; i < shaped_.size(); ++i)
-    if (shaped_[i] && !drawn_[i]) return true;
+    if (shaped_[i] && drawn_[i] != kDrawn) return true;
   return false;
 }
 
-void Outline::trim() { shaped_ = drawn_; }
+std::vector<QRect> Outline::unsure() const {
+  const int w = columns(), h = rows();
+  const QRect window(QPoint(0, 0), size_);
+  std::vector<QRect> out;
+  for (int ty = 0; ty < h; ++ty)
+    for (int tx = 0; tx < w; ++tx) {
+      if (drawn_[std::size_t(ty) * w + tx] != kUnsure) continue;
+      const QRect tile = QRect(tx * kTile, ty * kTile, kTile, kTile) & window;
+      if (!out.empty() && out.back().top() == tile.top() && out.back().right() + 1 == tile.left())
+        out.back().setRight(tile.right());
+      else
+        out.push_back(tile);
+    }
+  return out;
+}
+
+bool Outline::trim() {
+  bool changed = false;
+  for (std::size_t i = 0; i < shaped_.size(); ++i) {
+    const std::uint8_t in = drawn_[i] != kClear;
+    changed = changed || in != shaped_[i];
+    shaped_[i] = in;
+  }
+  return changed;
+}
 
 std::vector<QRect> Outline::rects() const {
   const int w = columns(), h = rows();

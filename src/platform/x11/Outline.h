@@ -23,11 +23,10 @@ class Outline {
   void reset(QSize pixels);
   QSize size() const { return size_; }
   // Notes which tiles hold pixels that are not clear from `area` of `image`, which shows at
-  // `at` in the window: a tile it covers whole as it finds it, one it covers in part as drawn
-  // in when that part is.
+  // `at` in the window, reading only what it must: a tile it covers whole as it finds it, a
+  // clear one it covers in part as drawn in when that part is; one drawn in that it covers
+  // in part becomes unsure, unread (the part it finds drawn or not tells nothing of the rest).
   void note(const QImage& image, const QRect& area, QPoint at);
-  // The tiles under `area` noted whole from `backing`: the window's whole content, of its size.
-  void read(const QImage& backing, const QRect& area);
   // Notes the tiles under `area` as drawn in, whatever they hold; or those wholly within
   // `area` as clear, before what is painted there is noted.
   void mark(const QRect& area);
@@ -35,9 +34,14 @@ class Outline {
   // Adds each drawn tile not in the shape yet, and its ring, to the shape. Returns the
   // tiles added, in rectangles clipped to the window: they show nothing yet.
   std::vector<QRect> grow();
-  // Whether the shape holds tiles not drawn in, and trims them off.
+  // Whether the shape may hold tiles not drawn in: some known clear, or unsure.
   bool slack() const;
-  void trim();
+  // The unsure tiles, in runs along their rows clipped to the window: drawn in, as far as
+  // is known, until a paint covered part of them, which may have cleared them. Noting them
+  // whole tells.
+  std::vector<QRect> unsure() const;
+  // Trims off the tiles not drawn in (unsure ones count as drawn in). Whether the shape changed.
+  bool trim();
   // The shape, banded as the server keeps a region (see Cover::rects).
   std::vector<QRect> rects() const;
 
@@ -47,7 +51,9 @@ class Outline {
   QRect tiles(const QRect& area) const;  // the tiles under `area`, in tile units
 
   QSize size_;
-  std::vector<std::uint8_t> drawn_, shaped_;  // a byte a tile, row by row
+  enum : std::uint8_t { kClear, kDrawn, kUnsure };
+  std::vector<std::uint8_t> drawn_;   // a byte a tile, row by row: clear, drawn or unsure
+  std::vector<std::uint8_t> shaped_;  // ... whether it is in the shape
 };
 
 }  // namespace bk::x11

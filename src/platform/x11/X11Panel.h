@@ -113,9 +113,9 @@ class X11Panel final : public Panel {
   // The cut made to cover what `changes` grew, and set to the cover whole when it can be.
   bool recut(const Cover::Changes& changes);
   // With a compositor, a panel shown from its whole backing keeps its window's bounding
-  // shape to the tiles it draws in or takes clicks in (see Outline): the tiles under `areas`
-  // read from `backing`, the shape grown or set anew. Returns the tiles newly in the shape,
-  // to be put whole with the frame.
+  // shape to the tiles it draws in or takes clicks in (see Outline): `areas` of `backing`
+  // noted, the shape grown or set anew. Returns the tiles newly in the shape, to be put
+  // whole with the frame.
   std::vector<QRect> outline(const QImage& backing, const std::vector<QRect>& areas, const QRect& limit);
   // The tiles under `areas` (device pixels), which a painter draws in, join the outline.
   // Returns those newly in it, to be drawn too.
@@ -124,6 +124,9 @@ class X11Panel final : public Panel {
   void setOutline(bool grows);
   void dropOutline();  // the window whole again; its exposes repaint what was out of it
   void scheduleTrim();
+  // The outline's unsure tiles noted as the painter draws them now (it draws the backing
+  // presented, all of it as it stands).
+  void readUnsure();
   void useQtStore();
   void update();  // the whole panel drawn again, the way it is drawn now
 

@@ -394,4 +394,23 @@ void X11Panel::repaintPending() {
   if (keeps ? reshape || !shapeApplied_ : boundingSet_) scheduleInputShape();
 }
 
+void X11Panel::readUnsure() {
+  if (!painter_) return;
+  const double dpr = widget_->devicePixelRatioF();
+  for (const QRect& run : outline_.unsure()) {
+    const QRect points = QRectF(QPointF(run.topLeft()) / dpr, QSizeF(run.size()) / dpr).toAlignedRect();
+    const QPoint origin = (QPointF(points.topLeft()) * dpr).toPoint();
+    QImage part((QSizeF(points.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    part.setDevicePixelRatio(dpr);
+    part.fill(Qt::transparent);
+    paintInOneThread(part.height(), [&] {
+      Offset offset(part, points.topLeft());
+      QPainter b(&offset);
+      b.setClipRect(points);
+      painter_(b, points);
+    });
+    outline_.note(part, run.translated(-origin), run.topLeft());
+  }
+}
+
 }  // namespace bk::x11

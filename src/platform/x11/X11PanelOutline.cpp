@@ -27,9 +27,9 @@ std::vector<QRect> X11Panel::outline(const QImage& backing, const std::vector<QR
   const bool fresh = !outlined_ || outline_.size() != limit.size();
   if (fresh) {
     outline_.reset(limit.size());
-    outline_.read(backing, limit);
+    outline_.note(backing, limit, limit.topLeft());
   } else {
-    for (const QRect& r : areas) outline_.read(backing, r);
+    for (const QRect& r : areas) outline_.note(backing, r, r.topLeft());
   }
   markInput();
   std::vector<QRect> added = outline_.grow();
@@ -81,7 +81,9 @@ void X11Panel::scheduleTrim() {
   QTimer::singleShot(kTrimAfterMs, widget_.get(), [this] {
     trimPending_ = false;
     if (!outlined_ || !outline_.slack()) return;
-    outline_.trim();
+    readUnsure();
+    markInput();
+    if (!outline_.trim()) return;
     setOutline(false);
     xcb_flush(Connection::qt());
   });

@@ -555,7 +555,11 @@ TEST_F(PanelDesktop, ACompositedPanelIsShapedToWhereItDrawsAndTakesClicks) {
   EXPECT_FALSE(red(QImage(QString::fromStdString(Desktop::screenshot("outline-moved")))
                        .pixelColor(area.topLeft() + QPoint(55, 55))));
   EXPECT_TRUE(covers(QRect(900, 500, 30, 30)));
+  // A frame clearing a corner of the square's first tile, and nothing of the square: the
+  // trim looks at that tile again and keeps it.
+  ASSERT_TRUE(panel->present(backing, {QRect(940, 450, 10, 10)}));
   EXPECT_TRUE(Desktop::waitFor([&] { return !covers(QRect(40, 40, 30, 30)); }, 5));
+  EXPECT_TRUE(covers(QRect(900, 500, 30, 30)));
   EXPECT_LE(shapeArea(), 64 * 64 * 4);
   // Drawn through the painter in part (as a hidden panel's frames are): shown too.
   QPainter(&backing).fillRect(QRect(500, 300, 20, 20), QColor(220, 20, 20));
