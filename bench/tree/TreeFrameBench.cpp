@@ -118,20 +118,20 @@ BENCHMARK(TreeRestingSecond)
     ->Unit(benchmark::kMillisecond);
 
 // The pointer sweeps back and forth across the upper middle of the tree, 12 points a move
-// and a little up and down, about eleven moves a second: as the application's measured
-// pointer phase moves it over the tree. Each move asks the hit mask, as the panel does to
-// know whether it takes clicks there.
+// and a little up and down, fifty moves a second (five every three frames): as the
+// application's measured pointer phase moves it over the tree. Each move asks the hit mask,
+// as the panel does to know whether it takes clicks there.
 void TreeBrushedFrame(benchmark::State& state) {
   DressedTree tree(double(state.range(0)));
   const QSizeF size = tree.view->size();
   PaintTally tally;
   const double rise[] = {3, -3, -9, 9};
   double x = 0, y = 2.0 / 3 * size.height(), dx = 12;
-  int frames = 0;
+  long long frames = 0, moves = 0;
   for (auto _ : state) {
-    if (++frames % 3 == 0) {
+    for (++frames; moves * 3 < frames * 5; ++moves) {
       if (x + dx < 0 || x + dx > 0.92 * size.width()) dx = -dx;
-      const QPointF move(dx, rise[(frames / 3) % 4] * (dx > 0 ? 1 : -1));
+      const QPointF move(dx, rise[moves % 4] * (dx > 0 ? 1 : -1));
       x += move.x(), y += move.y();
       tree.view->mouseMoved({x, y}, move);
       benchmark::DoNotOptimize(tree.view->isDrawn({x, y}));
