@@ -56,6 +56,44 @@ inline int coverage(double c, double lo, double hi, double g) {
   return int(std::lround(in * 256));
 }
 
+constexpr std::int64_t kHalf = 32768;  // half a texel, 16.16
+
+// A picture's part turned onto the device: where a device pixel lies, its source coordinates
+// (u, v) in 16.16, and how it is laid.
+struct Turn {
+  Texels texels;
+  int L, R, T, B;                     // the part's texels
+  std::int64_t uIn, uOut, vIn, vOut;  // where a pixel lies wholly inside the part
+  double gu, gv;                      // source units a device pixel across
+  std::uint32_t alpha;                // 0..255
+
+  // Its four taps within the part and it wholly inside: laid at full strength, nothing clamped.
+  bool inside(std::int64_t u, std::int64_t v) const {
+    const int tx = int((u - kHalf) >> 16), ty = int((v - kHalf) >> 16);
+    return tx >= L && tx < R && ty >= T && ty < B && u >= uIn && u <= uOut && v >= vIn && v <= vOut;
+  }
+
+  void pixel(std::int64_t u, std::int64_t v, std::uint32_t& d) const {
+    const int tx = int((u - kHalf) >> 16), ty = int((v - kHalf) >> 16);
+    const std::uint32_t fx = std::uint32_t((u - kHalf) & 0xffff) >> 8, fy = std::uint32_t((v - kHalf) & 0xffff) >> 8;
+    std::uint32_t tl, tr, bl, br;
+    std::uint32_t strength = alpha;
+    if (inside(u, v)) {
+      const std::uint32_t* top = texels.row(ty) + tx;
+      const std::uint32_t* bottom = texels.row(ty + 1) + tx;
+      tl = top[0], tr = top[1], bl = bottom[0], br = bottom[1];
+    } else {
+      tl = texels.at(tx, ty), tr = texels.at(tx + 1, ty), bl = texels.at(tx, ty + 1), br = texels.at(tx + 1, ty + 1);
+      const int cover = coverage(double(u) / 65536, L, R + 1, gu) * coverage(double(v) / 65536, T, B + 1, gv);
+      strength = std::uint32_t((alpha * cover + 32768) >> 16);
+      if (strength == 0) return;
+    }
+    if ((tl | tr | bl | br) == 0) return;
+    const std::uint32_t s = gather(mix(mix(spread(tl), spread(tr), fx), mix(spread(bl), spread(br), fx), fy));
+    overPixel(d, s, strength < 255 ? int(strength) : 256);
+  }
+};
+
 // The mean of clamp(s, 0, 1) as s runs evenly from `s0` to `s1`: how much of a pixel lies
 // within a straight edge crossing it, `s` the depth inside the edge down the pixel's sides.
 inline double meanCover(double s0, double s1) {
@@ -67,8 +105,14 @@ inline double meanCover(double s0, double s1) {
 // The device columns of a picture turned in depth, by their index across the box drawn.
 struct Columns {
   explicit Columns(int n)
-      : left(size_t(n)), right(size_t(n)), fx(size_t(n)), inFirst(size_t(n)), inLast(size_t(n)), v0(size_t(n)),
-        dv(size_t(n)), edges(size_t(n)) {}
+      : left(size_t(n)),
+        right(size_t(n)),
+        fx(size_t(n)),
+        inFirst(size_t(n)),
+        inLast(size_t(n)),
+        v0(size_t(n)),
+        dv(size_t(n)),
+        edges(size_t(n)) {}
   std::vector<int> left, right, fx;  // the taps' source columns, and the right one's weight in 256ths
   std::vector<int> inFirst, inLast;  // the rows wholly inside (none where the column is part-covered)
   std::vector<float> v0, dv;         // v at row y's centre, less half a texel: v0 + dv * y
@@ -91,8 +135,7 @@ inline void columnRow(const Columns& c, size_t i, int y, int& ty, std::uint32_t&
 }
 
 // Device pixel `d` at row y of column i.
-inline void columnPixel(const Columns& c, int i, const Texels& texels, int y, std::uint32_t& d,
-                        std::uint32_t alpha) {
+inline void columnPixel(const Columns& c, int i, const Texels& texels, int y, std::uint32_t& d, std::uint32_t alpha) {
   const size_t k = size_t(i);
   const Columns::Edges& e = c.edges[k];
   if (y < e.first || y > e.last) return;
@@ -106,7 +149,8 @@ inline void columnPixel(const Columns& c, int i, const Texels& texels, int y, st
   if ((tl | tr | bl | br) == 0) return;
   int cover = e.cover;
   if (y < c.inFirst[k] || y > c.inLast[k])
-    cover = int(std::lround(cover * meanCover(y + 1 - e.top0, y + 1 - e.top1) * meanCover(e.bottom0 - y, e.bottom1 - y)));
+    cover =
+        int(std::lround(cover * meanCover(y + 1 - e.top0, y + 1 - e.top1) * meanCover(e.bottom0 - y, e.bottom1 - y)));
   const std::uint32_t strength = (alpha * std::uint32_t(cover) + 128) >> 8;
   if (strength == 0) return;
   const auto fx = std::uint32_t(c.fx[k]);
@@ -134,17 +178,41 @@ __attribute__((target("avx2"))) inline __m256i mulLanes(__m256i x, __m256i a) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
+// Eight pixels' four taps mixed, fx across (each lane's 256ths) and then fy down, and laid over
+// `row` at alpha (0..255), as mix() and overPixel() lay one.
+__attribute__((target("avx2"))) inline void mixedOver(__m256i tl, __m256i tr, __m256i bl, __m256i br, __m256i fx,
+                                                      __m256i fy, std::uint32_t alpha, std::uint32_t* row) {
+  const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+  // Each weight in both 16-bit halves of its pixel's lane.
+  const __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+  const __m256i wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+  __m256i rb = mixLanes(mixLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx),
+                        mixLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx), wy);
+  __m256i ag = mixLanes(mixLanes(oddLanes(tl), oddLanes(tr), wx), mixLanes(oddLanes(bl), oddLanes(br), wx), wy);
+  if (alpha < 255) {
+    const __m256i strength = _mm256_set1_epi16(short(alpha));
+    rb = mulLanes(rb, strength), ag = mulLanes(ag, strength);
+  }
+  // Over: d times what the source leaves of it, 255 less its alpha, plus the source.
+  const __m256i d = _mm256_loadu_si256((const __m256i*)row);
+  const __m256i leave = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(ag, 16));
+  const __m256i keep = _mm256_or_si256(leave, _mm256_slli_epi32(leave, 16));
+  const __m256i drb = mulLanes(_mm256_and_si256(d, low), keep);
+  const __m256i dag = mulLanes(oddLanes(d), keep);
+  const __m256i s = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+  const __m256i under = _mm256_or_si256(drb, _mm256_slli_epi32(dag, 8));
+  _mm256_storeu_si256((__m256i*)row, _mm256_add_epi32(s, under));
+}
+
 // The pixels of row y eight columns at a time from the left, as columnPixel() lays them (eight
 // wholly inside the picture together, any others one by one); the index of the first column
 // left over.
 __attribute__((target("avx2"))) int columnsWide(const Columns& c, const Texels& texels, int y, std::uint32_t* row,
                                                 std::uint32_t alpha) {
   const int n = int(c.left.size());
-  const __m256i low = _mm256_set1_epi32(0x00ff00ff);
   const __m256i first = _mm256_set1_epi32(texels.top), last = _mm256_set1_epi32(texels.bottom);
   const __m256i rowY = _mm256_set1_epi32(y), one = _mm256_set1_epi32(1);
   const __m256i stride = _mm256_set1_epi32(int(texels.stride / 4));
-  const __m256i strength = _mm256_set1_epi16(short(alpha));
   const __m256 yf = _mm256_set1_ps(float(y));
   const auto* base = reinterpret_cast<const int*>(texels.bits);
   int i = 0;
@@ -171,25 +239,44 @@ __attribute__((target("avx2"))) int columnsWide(const Columns& c, const Texels& 
     const __m256i tr = _mm256_i32gather_epi32(base, _mm256_add_epi32(upper, r), 4);
     const __m256i bl = _mm256_i32gather_epi32(base, _mm256_add_epi32(lower, l), 4);
     const __m256i br = _mm256_i32gather_epi32(base, _mm256_add_epi32(lower, r), 4);
-    // Each weight in both 16-bit halves of its pixel's lane.
     const __m256i fx = _mm256_loadu_si256((const __m256i*)&c.fx[size_t(i)]);
-    const __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-    const __m256i wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-    __m256i rb = mixLanes(mixLanes(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low), wx),
-                          mixLanes(_mm256_and_si256(bl, low), _mm256_and_si256(br, low), wx), wy);
-    __m256i ag = mixLanes(mixLanes(oddLanes(tl), oddLanes(tr), wx), mixLanes(oddLanes(bl), oddLanes(br), wx), wy);
-    if (alpha < 255) rb = mulLanes(rb, strength), ag = mulLanes(ag, strength);
-    // Over: d times what the source leaves of it, 255 less its alpha, plus the source.
-    const __m256i d = _mm256_loadu_si256((const __m256i*)(row + i));
-    const __m256i leave = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(ag, 16));
-    const __m256i keep = _mm256_or_si256(leave, _mm256_slli_epi32(leave, 16));
-    const __m256i drb = mulLanes(_mm256_and_si256(d, low), keep);
-    const __m256i dag = mulLanes(oddLanes(d), keep);
-    const __m256i s = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
-    const __m256i under = _mm256_or_si256(drb, _mm256_slli_epi32(dag, 8));
-    _mm256_storeu_si256((__m256i*)(row + i), _mm256_add_epi32(s, under));
+    mixedOver(tl, tr, bl, br, fx, fy, alpha, row + i);
   }
   return i;
+}
+
+// Row pixels x .. x1 of a turned picture, the first at source coordinates (u, v) (16.16),
+// stepping (stepU, stepV) a pixel: eight wholly inside the part together,
+// as turnedPixel() lays them, any others one by one; the first pixel left over.
+__attribute__((target("avx2"))) int turnedWide(const Turn& turn, int x, int x1, std::int64_t& u, std::int64_t& v,
+                                               std::int64_t stepU, std::int64_t stepV, std::uint32_t* row) {
+  const auto* base = reinterpret_cast<const int*>(turn.texels.bits);
+  const int stride = int(turn.texels.stride / 4);
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i laneU = _mm256_mullo_epi32(steps, _mm256_set1_epi32(int(stepU)));
+  const __m256i laneV = _mm256_mullo_epi32(steps, _mm256_set1_epi32(int(stepV)));
+  const __m256i byte = _mm256_set1_epi32(0xff);
+  for (; x + 7 <= x1; x += 8, u += 8 * stepU, v += 8 * stepV) {
+    // Each test is a range of u or of v, which run straight along the row: the ends inside, all are.
+    if (!turn.inside(u, v) || !turn.inside(u + 7 * stepU, v + 7 * stepV)) {
+      for (int k = 0; k < 8; ++k) turn.pixel(u + k * stepU, v + k * stepV, row[x + k]);
+      continue;
+    }
+    const __m256i su = _mm256_add_epi32(_mm256_set1_epi32(int(u - kHalf)), laneU);
+    const __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(int(v - kHalf)), laneV);
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sv, 16), _mm256_set1_epi32(stride)),
+                                        _mm256_srai_epi32(su, 16));
+    const __m256i below = _mm256_add_epi32(at, _mm256_set1_epi32(stride));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i tl = _mm256_i32gather_epi32(base, at, 4);
+    const __m256i tr = _mm256_i32gather_epi32(base, _mm256_add_epi32(at, one), 4);
+    const __m256i bl = _mm256_i32gather_epi32(base, below, 4);
+    const __m256i br = _mm256_i32gather_epi32(base, _mm256_add_epi32(below, one), 4);
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(su, 8), byte);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(sv, 8), byte);
+    mixedOver(tl, tr, bl, br, fx, fy, turn.alpha, row + x);
+  }
+  return x;
 }
 #endif
 
@@ -205,7 +292,6 @@ void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, con
   const QRect box = toDevice.mapRect(QRectF(inside)).toAlignedRect().adjusted(-1, -1, 1, 1) & clip & device.rect();
   if (box.isEmpty()) return;
   const int L = inside.left(), R = inside.right(), T = inside.top(), B = inside.bottom();
-  const Texels texels{source.constBits(), source.bytesPerLine(), L, R, T, B};
   // Source coordinates, the part spanning [L, R + 1) x [T, B + 1), texel centres half a unit
   // in: a device pixel's centre (u, v) samples the four texels about it, clamped to the
   // part, and shows them by how much of the pixel the part covers.
@@ -213,11 +299,25 @@ void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, con
   const double gu = std::hypot(back.m11(), back.m21()), gv = std::hypot(back.m12(), back.m22());
   const double uLo = L - 0.5 * gu, uHi = R + 1 + 0.5 * gu, vLo = T - 0.5 * gv, vHi = B + 1 + 0.5 * gv;
   constexpr double kFixed = 65536;
-  constexpr std::int64_t kHalf = 32768;
-  // Where a pixel lies wholly inside the part.
-  const std::int64_t uIn = std::llround((L + 0.5 * gu) * kFixed), uOut = std::llround((R + 1 - 0.5 * gu) * kFixed);
-  const std::int64_t vIn = std::llround((T + 0.5 * gv) * kFixed), vOut = std::llround((B + 1 - 0.5 * gv) * kFixed);
+  const Turn turn{Texels{source.constBits(), source.bytesPerLine(), L, R, T, B},
+                  L,
+                  R,
+                  T,
+                  B,
+                  std::llround((L + 0.5 * gu) * kFixed),
+                  std::llround((R + 1 - 0.5 * gu) * kFixed),
+                  std::llround((T + 0.5 * gv) * kFixed),
+                  std::llround((B + 1 - 0.5 * gv) * kFixed),
+                  gu,
+                  gv,
+                  alpha};
   const std::int64_t stepU = std::llround(du * kFixed), stepV = std::llround(dv * kFixed);
+#ifdef BK_AVX2
+  // Eight pixels' texel indices and steps in 32 bits.
+  const bool wide = hasAvx2() && source.bytesPerLine() % 4 == 0 &&
+                    double(source.bytesPerLine() / 4) * source.height() < 2147483647.0 &&
+                    std::max(std::abs(stepU), std::abs(stepV)) < (std::int64_t(1) << 27);
+#endif
   // The memory a painter open on `device` draws into: never a copy made for this write.
   uchar* const deviceBits = const_cast<uchar*>(device.constBits());
   const qsizetype deviceLine = device.bytesPerLine();
@@ -227,30 +327,15 @@ void smoothTurnOver(QImage& device, const QRect& clip, const QImage& source, con
     double from = box.left() + 0.5, to = box.right() + 0.5 + 1e-9;
     narrow(au, du, uLo, uHi, from, to);
     narrow(av, dv, vLo, vHi, from, to);
-    const int x0 = std::max(box.left(), int(std::ceil(from - 0.5)));
+    int x = std::max(box.left(), int(std::ceil(from - 0.5)));
     const int x1 = std::min(box.right(), int(std::floor(to - 0.5)));
-    if (x0 > x1) continue;
+    if (x > x1) continue;
     auto* row = reinterpret_cast<std::uint32_t*>(deviceBits + y * deviceLine);
-    std::int64_t u = std::llround((au + du * (x0 + 0.5)) * kFixed), v = std::llround((av + dv * (x0 + 0.5)) * kFixed);
-    for (int x = x0; x <= x1; ++x, u += stepU, v += stepV) {
-      const int tx = int((u - kHalf) >> 16), ty = int((v - kHalf) >> 16);
-      const std::uint32_t fx = std::uint32_t((u - kHalf) & 0xffff) >> 8, fy = std::uint32_t((v - kHalf) & 0xffff) >> 8;
-      std::uint32_t tl, tr, bl, br;
-      std::uint32_t strength = alpha;
-      if (tx >= L && tx < R && ty >= T && ty < B && u >= uIn && u <= uOut && v >= vIn && v <= vOut) {
-        const std::uint32_t* top = texels.row(ty) + tx;
-        const std::uint32_t* bottom = texels.row(ty + 1) + tx;
-        tl = top[0], tr = top[1], bl = bottom[0], br = bottom[1];
-      } else {
-        tl = texels.at(tx, ty), tr = texels.at(tx + 1, ty), bl = texels.at(tx, ty + 1), br = texels.at(tx + 1, ty + 1);
-        const int cover = coverage(double(u) / kFixed, L, R + 1, gu) * coverage(double(v) / kFixed, T, B + 1, gv);
-        strength = std::uint32_t((alpha * cover + 32768) >> 16);
-        if (strength == 0) continue;
-      }
-      if ((tl | tr | bl | br) == 0) continue;
-      std::uint32_t s = gather(mix(mix(spread(tl), spread(tr), fx), mix(spread(bl), spread(br), fx), fy));
-      overPixel(row[x], s, strength < 255 ? int(strength) : 256);
-    }
+    std::int64_t u = std::llround((au + du * (x + 0.5)) * kFixed), v = std::llround((av + dv * (x + 0.5)) * kFixed);
+#ifdef BK_AVX2
+    if (wide) x = turnedWide(turn, x, x1, u, v, stepU, stepV, row);
+#endif
+    for (; x <= x1; ++x, u += stepU, v += stepV) turn.pixel(u, v, row[x]);
   }
 }
 
@@ -327,8 +412,8 @@ bool smoothTurnInDepthOver(QImage& device, const QRect& clip, const QImage& sour
   const qsizetype deviceLine = device.bytesPerLine();
   const Texels texels{source.constBits(), source.bytesPerLine(), iL, iR, iT, iB};
 #ifdef BK_AVX2
-  const bool wide = hasAvx2() && source.bytesPerLine() % 4 == 0 &&
-                    double(source.bytesPerLine() / 4) * source.height() < 2147483647.0;
+  const bool wide =
+      hasAvx2() && source.bytesPerLine() % 4 == 0 && double(source.bytesPerLine() / 4) * source.height() < 2147483647.0;
 #endif
   for (int y = box.top(); y <= box.bottom(); ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(deviceBits + y * deviceLine) + box.left();
