@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "LayerTestSupport.h"
+#include "platform/layers/BlendOver.h"
 #include "platform/layers/SmoothTurn.h"
 
 namespace bk::test {
@@ -87,6 +88,30 @@ TEST(SmoothTurn, MatchesThePaintersSmoothDrawingWithinTheClip) {
   }
 }
 
+// Laid upright on whole pixels, every device pixel samples one texel at its centre: the
+// picture lands exactly as blending it straight over lays it, in rows long and short, within
+// a clip and through a part of the picture (eight pixels at a time or one by one alike).
+TEST(SmoothTurn, UprightOnWholePixelsLaysThePictureExactly) {
+  const QImage source = softSprite(37, 23);
+  const QImage under = everyColour(QSize(90, 70));
+  const struct {
+    const char* what;
+    QRect clip, part;
+  } cases[] = {
+      {"whole", under.rect(), source.rect()},
+      {"clipped", QRect(15, 20, 19, 9), source.rect()},
+      {"a part", under.rect(), QRect(3, 2, 29, 17)},
+  };
+  const QPoint at(11, 9);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage ours = under.copy(), straight = under.copy();
+    smoothTurnOver(ours, c.clip, source, c.part, QTransform::fromTranslate(at.x(), at.y()), 1);
+    blendOver(straight, at + c.part.topLeft(), source.copy(c.part), c.clip, 1);
+    EXPECT_EQ(largestDifference(straight, ours), 0);
+  }
+}
+
 // An opaque picture without an alpha channel, turned, magnified or reduced: inside it is the
 // painter's to its weights' precision, and along its outline, where texels beyond the edge
 // take the edge's and the pixel shows as much as the picture covers, within a few levels of
@@ -125,8 +150,8 @@ QTransform seenTurned(double degrees, bool aboutUpright) {
 }
 
 QTransform turnedInDepth(double hinge, double degrees, QPointF at, double scale = 1) {
-  return QTransform::fromTranslate(-hinge, -20) * seenTurned(degrees, true) *
-         QTransform::fromScale(scale, scale) * QTransform::fromTranslate(at.x(), at.y());
+  return QTransform::fromTranslate(-hinge, -20) * seenTurned(degrees, true) * QTransform::fromScale(scale, scale) *
+         QTransform::fromTranslate(at.x(), at.y());
 }
 
 // Opening, near edge-on, past a quarter turn (seen from behind), magnified, faded, clipped and
