@@ -83,9 +83,11 @@ class LayerRenderer {
                        double opacity);
   bool drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);
   static void releaseDeviceBelow(const Layer& l);
-  // Whether `l` keeps its bitmap at full strength and lays it at its opacity of the moment:
-  // a lone picture that only fades (a twinkling bulb), or a group of layers, fading as one.
-  static bool keepsFading(const Layer& l, const Layer& p, bool picture);
+  // Whether `l` is laid as it is drawn: no mask, shadow, filter, rasterizing or blend mode.
+  static bool laidPlainly(const Layer& l, const Layer& p);
+  // Whether `l`, laid plainly, keeps its bitmap at full strength and lays it at its opacity of
+  // the moment: a lone picture that only fades (a twinkling bulb), or a group fading as one.
+  static bool keepsFading(const Layer& l, const Layer& p, bool plain, bool picture);
   // Where `l`'s kept bitmap lies on the host.
   QRect keptRect(const Layer& l) const;
   // Draws rows `band` of `l`'s kept bitmap (the whole of it, or a band as the host draws an area).

@@ -39,8 +39,7 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
                       !p.masksToBounds_ && !p.shouldRasterize_ && p.opacity_ >= 1 &&
                       p.compositingFilter_ == BlendMode::Normal && !l.drawsSublayersInContent() &&
                       !dynamic_cast<const ReplicatorLayer*>(&l);
-  const bool plain = !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
-                     p.compositingFilter_ == BlendMode::Normal;
+  const bool plain = laidPlainly(l, p);
   const bool picture = dot || (l.sublayers_.empty() && !p.contents_.isNull() && !l.drawsContent() &&
                                p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() && p.borderWidth_ <= 0);
   // A lone picture laid at its own size on whole pixels is composited from its own pixels as
@@ -51,14 +50,13 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
       (dot || !l.sublayers_.empty() || !p.contents_.isNull() || l.drawsContent() || shadowed || !p.filters_.empty() ||
        l.mask_) &&
       !(picture && !dot && plain && !p.masksToBounds_ && !l.isLive() && clipped_ == 0 && placeContents(p, w).asItIs);
-  const bool fades = keepsFading(l, p, picture);
+  const bool fades = keepsFading(l, p, plain, picture);
   const std::uint64_t since = fades ? l.lookSince_ : l.stillSince_;
   const double baked = fades ? 1.0 : alpha;
-  const auto kept = [&] { return keptRect(l); };
   // A group fading as one, drawn whole this frame, is drawn offscreen whole anyway: its bitmap
   // costs no more, and the frames after only lay it at their opacity, from the first frame
   // its look holds.
-  const bool wholeGroup = fades && worth && fadesAsGroup(l, p) && clip_.contains(kept());
+  const bool wholeGroup = fades && worth && fadesAsGroup(l, p) && clip_.contains(keptRect(l));
   if (!worth || l.blendsBelow_ || frame_ < since + (wholeGroup ? 1 : 2)) {
     if (l.cache_ && !l.cache_->device.isNull()) l.cache_->device = QImage();
     return false;
@@ -78,7 +76,7 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     }
     // Another area of the same frame is not a second redraw.
     if (!wholeGroup && (!again || cache.wantedFrame == frame_)) return false;
-    const QRect r = kept();
+    const QRect r = keptRect(l);
     if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
     if (p.shouldRasterize_ && w.toQTransform().type() >= QTransform::TxRotate) {
       // Drawn straight, a turned layer kept as a bitmap of its own costs one turned draw of
@@ -100,9 +98,12 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
   return true;
 }
 
-bool LayerRenderer::keepsFading(const Layer& l, const Layer& p, bool picture) {
-  const bool plain = !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
-                     p.compositingFilter_ == BlendMode::Normal;
+bool LayerRenderer::laidPlainly(const Layer& l, const Layer& p) {
+  return !l.mask_ && p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.shouldRasterize_ &&
+         p.compositingFilter_ == BlendMode::Normal;
+}
+
+bool LayerRenderer::keepsFading(const Layer& l, const Layer& p, bool plain, bool picture) {
   return plain && (picture || (!l.sublayers_.empty() && p.allowsGroupOpacity_)) &&
          std::none_of(l.animations_.begin(), l.animations_.end(),
                       [](const auto& e) { return dynamic_cast<const Transition*>(e.animation.get()) != nullptr; });
@@ -148,7 +149,7 @@ bool LayerRenderer::keepAhead(const Layer& l) {
   const double t = l.drawnTime_;
   const Layer& p = presentation(l, t);
   const Transform3D& w = l.drawnWorld_;
-  if (p.hidden_ || p.opacity_ < 1 || l.sublayers_.empty() || l.blendsBelow_ || !keepsFading(l, p, false)) return false;
+  if (p.hidden_ || p.opacity_ < 1 || l.sublayers_.empty() || l.blendsBelow_ || !keepsFading(l, p, laidPlainly(l, p), false)) return false;
   const QRect r = keptRect(l);
   if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
   auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
