@@ -183,10 +183,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void setShouldRasterize(bool v);
   double rasterizationScale() const { return rasterizationScale_; }
   void setRasterizationScale(double s);
-  // A rasterised layer that swings: its bitmap turned to angles in steps (finer the slower
-  // it turns, down to half a pixel at its rim) and laid on whole pixels, each turn kept a
-  // while, so a swing back and forth turns the bitmap again only now and then. At the angle
-  // it was first drawn at (its rest) it is turned exactly.
+  // A layer that swings, rasterised or showing a picture: its bitmap (or picture) turned to
+  // angles in steps (finer the slower it turns, down to half a pixel at its rim) and laid on
+  // whole pixels, each turn kept a while, so a swing back and forth turns it again only now
+  // and then. At the angle it was first drawn at (its rest) it is turned exactly.
   bool keepsTurns() const { return keepsTurns_; }
   void setKeepsTurns(bool v);
   // A picture that breathes through a few sizes again and again (a halo): each size it is

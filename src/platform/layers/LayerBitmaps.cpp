@@ -233,7 +233,7 @@ LayerRenderer::PlacedContents LayerRenderer::placeContents(const Layer& p, const
   return out;
 }
 
-void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D& w) {
+void LayerRenderer::drawContents(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w) {
   const QImage& img = p.contents_;
   const PlacedContents placed = placeContents(p, w);
   if (!placed.valid) return;
@@ -250,6 +250,13 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& p, const Transform3D&
     if (p.keepsSizes_ && drawKeptSize(q, m, img, src.toAlignedRect())) {
       q.setTransform(w.toQTransform());
       return;
+    }
+    if (p.keepsTurns_ && placed.toDevice.type() > QTransform::TxScale) {
+      auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+      if (drawKeptTurn(q, l, cache, img, src.toAlignedRect(), std::uint64_t(img.cacheKey()), m, q.opacity())) {
+        q.setTransform(w.toQTransform());
+        return;
+      }
     }
     if (placed.toDevice.type() >= QTransform::TxScale && drawTurned(q, m, img, src.toAlignedRect())) return;
   }
@@ -387,7 +394,7 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
   }
   settle(q);
   noteTurned(m);
-  if (p.keepsTurns_ && drawKeptTurn(q, l, cache, m, opacity)) return;
+  if (p.keepsTurns_ && drawKeptTurn(q, l, cache, cache.raster, cache.raster.rect(), cache.rasterKey, m, opacity)) return;
   q.setOpacity(opacity);
   if (drawTurned(q, m, cache.raster, cache.raster.rect())) return;
   q.setTransform(m);

@@ -13,12 +13,12 @@ namespace bk {
 using namespace detail;
 
 namespace {
-// Turned rasters kept between frames; one frame paints at a time.
+// Turned pictures kept between frames; one frame paints at a time.
 struct KeptTurn {
-  std::uint64_t serial = 0, rasterKey = 0;
+  std::uint64_t serial = 0, sourceKey = 0;
   long step = 0;       // the angle, in the layer's finest steps
-  QImage image;        // the raster turned, trimmed to what it paints
-  QPointF fromCentre;  // the image's top left from the turned raster's centre, in pixels
+  QImage image;        // the picture turned, trimmed to what it paints
+  QPointF fromCentre;  // the image's top left from the turned picture's centre, in pixels
   double used = 0;     // media time
 };
 std::vector<KeptTurn>& keptTurns() {
@@ -29,44 +29,55 @@ std::vector<KeptTurn>& keptTurns() {
 // 15 MiB in all.
 constexpr qsizetype kKeptTurnBytes = 32 << 20;
 
-KeptTurn make(const QImage& raster, std::uint64_t rasterKey, std::uint64_t serial, long step, double fine) {
-  const double a = double(step) * fine;
-  const QTransform turn(std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0);
-  const QPointF centre(raster.width() / 2.0, raster.height() / 2.0);
-  const QSizeF turned = turn.mapRect(QRectF(raster.rect())).size();
+// `part` of `source` scaled by `sx`, `sy` along its own axes, then turned by `a` about its
+// middle, which lies `phase` into a pixel: as a turn drawn afresh with its middle there lands.
+KeptTurn make(const QImage& source, const QRect& part, double sx, double sy, double a, QPointF phase) {
+  const QTransform turn = QTransform::fromScale(sx, sy) *
+                          QTransform(std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0);
+  const QPointF centre = QRectF(part).center();
+  const QSizeF turned = turn.mapRect(QRectF(QPointF(0, 0), QSizeF(part.size()))).size();
   const QSize size(int(std::ceil(turned.width())) + 2, int(std::ceil(turned.height())) + 2);
-  const QPointF middle(size.width() / 2.0, size.height() / 2.0);
+  const QPointF middle(size.width() / 2 + phase.x(), size.height() / 2 + phase.y());
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   smoothTurnOver(
-      image, image.rect(), raster, raster.rect(),
+      image, image.rect(), source, part,
       QTransform::fromTranslate(-centre.x(), -centre.y()) * turn * QTransform::fromTranslate(middle.x(), middle.y()),
       1);
   const QRect painted = LayerRenderer::paintedBounds(image);
-  KeptTurn k{
-      serial, rasterKey, step, painted.isEmpty() ? QImage() : image.copy(painted), QPointF(painted.topLeft()) - middle,
-      {}};
+  KeptTurn k;
+  k.image = painted.isEmpty() ? QImage() : image.copy(painted);
+  k.fromCentre = QPointF(painted.topLeft()) - middle;
   return k;
 }
 }  // namespace
 
 // A swing back and forth passes the same angles again and again: a turn is made once and laid
 // on whole pixels after that. Each frame's angle is taken to a step of its own size, finer the
-// less the layer turned since the last frame (down to half a pixel at the raster's rim), so a
+// less the layer turned since the last frame (down to half a pixel at the picture's rim), so a
 // fast swing goes through a few coarse steps and a slow one stays on fine ones for several
 // frames; a step off by a pixel or two at the rim of a stocking moving ten a frame is not seen.
-bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cache, const QTransform& m,
-                                 double opacity) {
-  const QImage& raster = cache.raster;
-  const double c = m.m11(), s = m.m12();
-  if (std::abs(m.m22() - c) > 1e-6 || std::abs(m.m21() + s) > 1e-6 || std::abs(std::hypot(c, s) - 1) > 1e-3)
+// `m` may scale the picture along its own axes (a sprig drawn smaller than its file, snow
+// mirrored on a branch) before it turns; each scale keeps turns of its own.
+bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cache, const QImage& source,
+                                 const QRect& part, std::uint64_t key, const QTransform& m, double opacity) {
+  if (source.format() != QImage::Format_ARGB32_Premultiplied || part.isEmpty() || m.type() > QTransform::TxShear ||
+      q.compositionMode() != QPainter::CompositionMode_SourceOver)
     return false;
-  const double angle = std::atan2(s, c);
-  const double fine = 2 / std::hypot(raster.width(), raster.height());
+  const double angle = std::atan2(m.m12(), m.m11());
+  const double c = std::cos(angle), s = std::sin(angle);
+  // The scales read to a 65536th, so the same scale at another angle keys the same turns.
+  auto fixed = [](double v) { return std::round(v * 65536) / 65536; };
+  const double sx = fixed(m.m11() * c + m.m12() * s), sy = fixed(m.m22() * c - m.m21() * s);
+  if (sx <= 0 || sy == 0 || std::abs(m.m21() + sy * s) > 1e-4) return false;
+  key = hashMix(hashMix(key, sx), sy);
+  key = hashMix(hashMix(key, std::uint64_t(part.x())), std::uint64_t(part.y()));
+  key = hashMix(hashMix(key, std::uint64_t(part.width())), std::uint64_t(part.height()));
+  const double fine = 2 / std::hypot(part.width() * sx, part.height() * sy);
   // The same turn drawn again (another area of the frame, or a redraw) shows as before; the
   // turn it was first drawn at (its rest) is drawn exactly.
-  if (cache.turnKey != cache.rasterKey) {
-    cache.turnKey = cache.rasterKey;
+  if (cache.turnKey != key) {
+    cache.turnKey = key;
     cache.turnRest = cache.turnAngle = angle;
     cache.turnStep.reset();
   } else if (cache.turnAngle != angle) {
@@ -82,17 +93,19 @@ bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cach
   if (!cache.turnStep) return false;
   auto& kept = keptTurns();
   auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptTurn& k) {
-    return k.serial == l.serial_ && k.rasterKey == cache.rasterKey && k.step == *cache.turnStep;
+    return k.serial == l.serial_ && k.sourceKey == key && k.step == *cache.turnStep;
   });
+  const QPointF centre = m.map(QRectF(part).center());
   if (it == kept.end()) {
-    KeptTurn made = make(raster, cache.rasterKey, l.serial_, *cache.turnStep, fine);
+    const QPointF phase(centre.x() - std::floor(centre.x()), centre.y() - std::floor(centre.y()));
+    KeptTurn made = make(source, part, sx, sy, double(*cache.turnStep) * fine, phase);
+    made.serial = l.serial_, made.sourceKey = key, made.step = *cache.turnStep;
     makeRoom(kept, made.image.sizeInBytes(), kKeptTurnBytes);
     kept.push_back(std::move(made));
     it = kept.end() - 1;
   }
   it->used = Clock::media();
   if (it->image.isNull()) return true;
-  const QPointF centre = m.map(QPointF(raster.width() / 2.0, raster.height() / 2.0));
   const QPointF at = centre + it->fromCentre;
   blit(q, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), it->image, opacity);
   return true;

@@ -372,7 +372,7 @@ void LayerRenderer::drawBody(QPainter& q, const Layer& l, const Layer& p, const 
     else
       q.fillRect(p.bounds_, brush);
   }
-  if (!p.contents_.isNull()) drawContents(q, p, w);
+  if (!p.contents_.isNull()) drawContents(q, l, p, w);
   if (l.drawsContent() || l.isLive()) {
     // A gradient filling the whole area first (a sky) lays its colours in place of clearing it.
     const bool fills = uncleared_ == &q && opacity >= 1 && !blend && clipped_ == 0 && p.cornerRadius_ <= 0 &&

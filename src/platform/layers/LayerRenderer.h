@@ -132,9 +132,11 @@ class LayerRenderer {
   }
   void drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
   void drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);
-  // The layer's raster laid turned by `m` (its pixels to the device) from a kept turn; false,
-  // drawing nothing, where it is to be turned exactly.
-  bool drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cache, const QTransform& m, double opacity);
+  // The part `part` of a layer's picture (its raster or its contents, told apart by `key`)
+  // laid by `m` (its pixels to the device, a turn of it scaled along its own axes) from a kept
+  // turn; false, drawing nothing, where it is to be turned exactly.
+  bool drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cache, const QImage& source, const QRect& part,
+                    std::uint64_t key, const QTransform& m, double opacity);
   // The part `part` of a layer's picture laid by `toDevice` (its pixels to the device) from a
   // drawing kept of it there; false, drawing nothing, where it is drawn afresh.
   bool drawKeptSize(QPainter& q, const QTransform& toDevice, const QImage& image, const QRect& part);
@@ -148,7 +150,7 @@ class LayerRenderer {
     QTransform toDevice, m;
   };
   static PlacedContents placeContents(const Layer& p, const Transform3D& w);
-  void drawContents(QPainter& q, const Layer& p, const Transform3D& w);
+  void drawContents(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w);
   void noteTurned(const QTransform& m) { drewTurned_ |= direct_ && m.type() > QTransform::TxScale; }
   QRectF ownExtent(const Layer& l, const Layer& p) const;  // layer coordinates, shadow included
   // How far a layer's drawing reaches, in device pixels, given where it and its sublayers
