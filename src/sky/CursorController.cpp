@@ -80,10 +80,12 @@ CursorController::CursorController(AdventStore& store) : store_(store) {
   // fade repaints about the charm rather than the whole screen.
   group_ = Layer::make();
   // The thread and every crumb are drawn once into bitmaps that are moved, turned and
-  // faded: a frame composites them instead of drawing lines, shadows and dots anew.
+  // faded: a frame composites them instead of drawing lines, shadows and dots anew. The
+  // thread and the charm swing through the same angles again and again: each is turned once.
   threadHolder_ = Layer::make();
   thread_ = ShadowedShape::make();
   thread_->setShouldRasterize(true);
+  thread_->setKeepsTurns(true);
   thread_->setLineCap(LineCap::Round);
   thread_->setFillColor(Qt::transparent);
   thread_->setStrokeColor(QColor::fromRgbF(1.0, 0.99, 0.96));
@@ -95,6 +97,7 @@ CursorController::CursorController(AdventStore& store) : store_(store) {
   charm_ = Layer::make();
   charm_->setContentsGravity(ContentsGravity::ResizeAspect);
   charm_->setAnchorPoint({0.5, 0.835});
+  charm_->setKeepsTurns(true);
   const double s = side(store_.cursorSize());
   charm_->setBounds(QRectF(0, 0, s, s));
   if (const auto picture = Art::picture(art(CursorStyle::man))) charm_->setContents(*picture);

@@ -110,6 +110,8 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
       auto l = Layer::make();
       l->setContentsGravity(ContentsGravity::Resize);
       l->setAnchorPoint({0.125, 0.5});
+      // Brushed, a sprig bends to and fro through the same angles: each is turned once.
+      l->setKeepsTurns(true);
       showPicture(*l, QString::fromLatin1(s.art));
       root_->addSublayer(l);
       sprigLayers_.push_back(l);
@@ -135,6 +137,7 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
     for (int i : snowSprigs()) {
       auto l = snowLayer();
       if (std::cos(sprigs[size_t(i)].rest) < 0) l->setTransform(Transform3D::scale(1, -1));
+      l->setKeepsTurns(true);
       sprigLayers_[size_t(i)]->addSublayer(l);
       branchSnow.push_back(l);
     }
@@ -314,6 +317,7 @@ void TreeView::syncOrnaments(std::vector<QUuid>& fresh) {
       auto l = Layer::make();
       l->setContentsGravity(ContentsGravity::ResizeAspect);
       l->setAnchorPoint({0.5, 1});
+      l->setKeepsTurns(true);
       root_->addSublayer(l);
       it = ornamentLayers_.emplace(o.id, l).first;
       swings_[o.id] = {};
