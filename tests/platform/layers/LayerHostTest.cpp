@@ -916,6 +916,10 @@ TEST_F(LayerHostTest, AKeptTurnSwingsWithinAPixelOfTheExactOneAndIsMadeOncePerSt
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
+    // Turns kept by earlier drawings, given up to make room, would hide what this swing keeps.
+    RunLoop::advance(60);
+    LayerRenderer::releaseIdleScratch();
+    ASSERT_EQ(LayerRenderer::keptTurnBytes(), 0);
     struct Swinging {
       LayerHost host{QSize(300, 300), 1};
       std::shared_ptr<Layer> root, holder;
