@@ -181,6 +181,10 @@ void LayerRenderer::blit(QPainter& q, QPoint at, const QImage& image, double opa
   q.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
+Layer::Cache& LayerRenderer::cacheOf(const Layer& l) {
+  return l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+}
+
 LayerRenderer::PlacedContents LayerRenderer::placeContents(const Layer& p, const Transform3D& w) {
   const QImage& img = p.contents_;
   const QRectF cr = p.contentsRect_;
@@ -252,7 +256,7 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& l, const Layer& p, co
       return;
     }
     if (p.keepsTurns_ && placed.toDevice.type() > QTransform::TxScale) {
-      auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+      auto& cache = cacheOf(l);
       if (drawKeptTurn(q, l, cache, img, src.toAlignedRect(), std::uint64_t(img.cacheKey()), m, q.opacity())) {
         q.setTransform(w.toQTransform());
         return;
@@ -268,7 +272,7 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& l, const Layer& p, co
 
 void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                double opacity) {
-  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  auto& cache = cacheOf(l);
   const Indirect indirect(direct_);
   const double sigma = std::max(0.0, p.shadowRadius_);
   const double s = std::ceil(deviceScale(w) * 4) / 4;
@@ -342,7 +346,7 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
 
 void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                    double opacity) {
-  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  auto& cache = cacheOf(l);
   const Indirect indirect(direct_);
   const double ps = p.rasterizationScale_ > 0 ? p.rasterizationScale_ : 1;
   const QRectF area = extentIn(l, p, Transform3D(), t);

@@ -20,9 +20,10 @@ struct Layer::Cache {
   std::uint64_t rasterKey = 0;
   QImage raster;
   QRectF rasterRect;
-  // The turn the raster was last drawn at (see keepsTurns): its angle, and the kept step
-  // shown for it (in the finest steps), or none where it was turned exactly.
-  std::uint64_t turnKey = 0;  // the raster's key then
+  // The turn the layer's picture (its raster or its contents) was last drawn at (see
+  // keepsTurns): its angle, and the kept step shown for it (in the finest steps), or none
+  // where it was turned exactly.
+  std::uint64_t turnKey = 0;  // the picture's key then, with the part and scale drawn
   double turnAngle = 0;
   double turnRest = 0;  // the angle it was first drawn at
   std::optional<long> turnStep;

@@ -75,6 +75,8 @@ class LayerRenderer {
   static qsizetype keptSizeBytes();
 
  private:
+  // The bitmaps a layer keeps, made empty at first need.
+  static Layer::Cache& cacheOf(const Layer& l);
   void drawLayer(QPainter& q, const Layer& l, const Transform3D* parentWorld, const Transform3D* ownWorld,
                  double parentTime, double opacity);
   void drawPresented(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double alpha);

@@ -61,7 +61,7 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
     if (l.cache_ && !l.cache_->device.isNull()) l.cache_->device = QImage();
     return false;
   }
-  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  auto& cache = cacheOf(l);
   const bool valid = !cache.device.isNull() && cache.deviceRows == cache.device.height() &&
                      cache.deviceSince == since && cache.deviceWorld == w && cache.deviceAlpha == baked;
   if (!valid) {
@@ -152,7 +152,7 @@ bool LayerRenderer::keepAhead(const Layer& l) {
   if (p.hidden_ || p.opacity_ < 1 || l.sublayers_.empty() || l.blendsBelow_ || !keepsFading(l, p, laidPlainly(l, p), false)) return false;
   const QRect r = keptRect(l);
   if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
-  auto& cache = l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
+  auto& cache = cacheOf(l);
   if (cache.device.isNull() || cache.deviceRect != r || cache.deviceSince != l.lookSince_ ||
       !(cache.deviceWorld == w) || cache.deviceAlpha != 1) {
     cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
