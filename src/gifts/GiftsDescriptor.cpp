@@ -16,6 +16,7 @@ const DecorationDescriptor& giftsDescriptor() {
                                         pile->treeWindow = [tree] { return tree ? tree->standingWindow() : nullptr; };
                                         return pile;
                                       },
+                                      .needs = {Day::tree},
                                       .perDisplay = true,
                                       .partOf = Day::tree};
   return d;

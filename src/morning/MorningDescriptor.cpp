@@ -23,6 +23,7 @@ const DecorationDescriptor& morningDescriptor() {
         return std::make_unique<MorningController>(
             c.store, [tree]() -> std::optional<QImage> { return tree ? tree->likeness() : std::nullopt; });
       },
+      .needs = {Day::tree},
       .ask = [](AdventStore& store) { store.morningShows.set(store.morningShows() + 1); }};
   return d;
 }

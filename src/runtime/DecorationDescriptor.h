@@ -24,8 +24,9 @@ struct DecorationContext {
   AdventStore& store;
   int displayIndex = 0;  // 0, or the further display a copy serves
   int piece = 0;         // which of its pieces on that display
-  // A decoration of the same display made before it (the tree the snow settles on, the
-  // fire that warms the snow and the snowman); null when there is none.
+  // A decoration of the same display that its descriptor `needs` (the tree the snow settles
+  // on, the fire that warms the snow and the snowman), made before it; null when there is
+  // none. Asking for one it does not name is a fault in the descriptor, and throws.
   std::function<Decoration*(Day::Id)> made;
   // The popover's frame, y up; none while it is closed.
   std::function<std::optional<QRectF>()> menuFrame;
@@ -62,6 +63,9 @@ struct DecorationDescriptor {
   ui::Children (*page)(const PageContext&);
   // Null for a door whose decoration another one draws (the ribbon and the star are the tree's).
   std::unique_ptr<Decoration> (*make)(const DecorationContext&) = nullptr;
+  // The doors whose decorations of the same display it asks for when made (`made`): they
+  // are made before it, wherever they are listed.
+  std::vector<Day::Id> needs = {};
   bool perDisplay = false;  // a copy on each further display
   int pieces = 1;           // made this many times on each display (the four wreaths)
   // Changing one of these settings (while any page is open) brings the door back when hidden.

@@ -8,8 +8,8 @@
 
 namespace bk {
 
-// In the order they are made and refreshed: a decoration comes after those it is handed
-// (the snow after the tree and the fire).
+// In the order they are made and refreshed, except that a decoration is made after those
+// it needs (`makingOrder`: the snow after the tree and the fire).
 const std::vector<const DecorationDescriptor*>& decorationDescriptors();
 
 }  // namespace bk

@@ -1,6 +1,8 @@
 #include "shell/Decorations.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "runtime/Displays.h"
 
@@ -8,7 +10,7 @@ namespace bk {
 
 Decorations::Decorations(AdventStore& store, std::function<std::optional<QRectF>()> menuFrame,
                          const std::vector<const DecorationDescriptor*>& descriptors)
-    : store_(store), menuFrame_(std::move(menuFrame)), descriptors_(descriptors) {
+    : store_(store), menuFrame_(std::move(menuFrame)), rows_(makingOrder(descriptors)) {
   makeDisplay(0);
 }
 
@@ -18,12 +20,16 @@ Decorations::~Decorations() {
 }
 
 void Decorations::makeDisplay(int displayIndex) {
-  for (const DecorationDescriptor* d : descriptors_) {
+  for (const DecorationDescriptor* d : rows_) {
     if (!d->make || (displayIndex > 0 && !d->perDisplay)) continue;
+    const auto made = [this, d, displayIndex](Day::Id door) {
+      if (std::find(d->needs.begin(), d->needs.end(), door) == d->needs.end())
+        throw std::logic_error(std::string(d->name) + " asks for door " + std::to_string(door) +
+                               ", which its descriptor does not name among its needs");
+      return find(door, displayIndex);
+    };
     for (int piece = 0; piece < d->pieces; ++piece) {
-      const DecorationContext context{store_, displayIndex, piece,
-                                      [this, displayIndex](Day::Id door) { return find(door, displayIndex); },
-                                      menuFrame_};
+      const DecorationContext context{store_, displayIndex, piece, made, menuFrame_};
       made_.push_back(Made{d, displayIndex, piece, d->make(context)});
     }
   }
@@ -39,7 +45,7 @@ Decoration* Decorations::find(Day::Id door, int displayIndex) const {
 void Decorations::refresh() {
   const int present = static_cast<int>(Displays::all().size());
   while (displays_ < std::max(1, present)) makeDisplay(displays_);
-  for (const DecorationDescriptor* d : descriptors_)
+  for (const DecorationDescriptor* d : rows_)
     for (const Made& m : made_)
       if (m.descriptor == d) {
         m.decoration->displayPresent = m.displayIndex < present;
@@ -50,6 +56,28 @@ void Decorations::refresh() {
 void Decorations::followTray(const TrayPlace& tray) const {
   for (const Made& m : made_)
     if (m.descriptor->followTray) m.descriptor->followTray(*m.decoration, tray);
+}
+
+std::vector<const DecorationDescriptor*> makingOrder(const std::vector<const DecorationDescriptor*>& descriptors) {
+  std::vector<const DecorationDescriptor*> order;
+  std::vector<const DecorationDescriptor*> path;  // those being placed, each needing the next
+  const auto place = [&](const auto& self, const DecorationDescriptor* d) -> void {
+    if (std::find(order.begin(), order.end(), d) != order.end()) return;
+    if (std::find(path.begin(), path.end(), d) != path.end()) {
+      std::string ring;
+      for (auto it = std::find(path.begin(), path.end(), d); it != path.end(); ++it)
+        ring += std::string((*it)->name) + " needs ";
+      throw std::logic_error("decorations that need each other: " + ring + d->name);
+    }
+    path.push_back(d);
+    for (const Day::Id need : d->needs)
+      for (const DecorationDescriptor* other : descriptors)
+        if (other->day == need) self(self, other);
+    path.pop_back();
+    order.push_back(d);
+  };
+  for (const DecorationDescriptor* d : descriptors) place(place, d);
+  return order;
 }
 
 std::vector<int> doorsBroughtBack(const std::vector<const DecorationDescriptor*>& descriptors, int editing,

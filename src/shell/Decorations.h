@@ -30,7 +30,7 @@ class Decorations {
   Decorations& operator=(const Decorations&) = delete;
 
   // Makes the copies the present displays lack, tells each copy whether its display is
-  // there, then refreshes every decoration in the descriptors' order, display 0 first.
+  // there, then refreshes every decoration in the order made (`makingOrder`), display 0 first.
   void refresh();
   const std::vector<Made>& all() const { return made_; }
   // The first piece of a door's decoration on a display; null when there is none.
@@ -43,10 +43,15 @@ class Decorations {
 
   AdventStore& store_;
   std::function<std::optional<QRectF>()> menuFrame_;
-  const std::vector<const DecorationDescriptor*>& descriptors_;
-  std::vector<Made> made_;  // in the order made
+  const std::vector<const DecorationDescriptor*> rows_;  // in the order made
+  std::vector<Made> made_;                               // in the order made
   int displays_ = 0;
 };
+
+// The descriptors in the order their decorations are made: as listed, except that each
+// comes after those it needs. A need none of them meets is left out (a decoration made
+// alone goes without). Throws std::logic_error when descriptors need each other in a ring.
+std::vector<const DecorationDescriptor*> makingOrder(const std::vector<const DecorationDescriptor*>& descriptors);
 
 // The doors to bring back when settings change while the page of `editing` is open: its
 // own, those whose descriptors name a changed key, and the doors these are part of.

@@ -35,6 +35,7 @@ const DecorationDescriptor& santaDescriptor() {
         santa->treeWindow = [tree] { return tree ? tree->standingWindow() : nullptr; };
         return santa;
       },
+      .needs = {Day::tree},
       .perDisplay = true,
       .ask = [](AdventStore& store) { store.santaFlights.set(store.santaFlights() + 1); }};
   return d;

@@ -28,6 +28,7 @@ const DecorationDescriptor& snowDescriptor() {
                                         snow->fire = warmth(c);
                                         return snow;
                                       },
+                                      .needs = {Day::tree, Day::fireplace},
                                       .perDisplay = true,
                                       .broughtBackBy = {"treeSnow", "snowOnWreath", "snowOnCountdown"}};
   return d;
@@ -44,6 +45,7 @@ const DecorationDescriptor& snowmanDescriptor() {
                                         snowman->menuFrame = c.menuFrame;
                                         return snowman;
                                       },
+                                      .needs = {Day::fireplace},
                                       .perDisplay = true};
   return d;
 }

@@ -218,6 +218,89 @@ TEST(DecorationDescriptors, OneForEachDoorWithItsPage) {
   }
 }
 
+// What a row needs is made by a row of the list, with a copy on every display the row
+// serves, and is made before it.
+TEST(DecorationDescriptors, EveryNeedIsMadeBeforeTheRowThatNeedsIt) {
+  const auto& all = decorationDescriptors();
+  const auto order = makingOrder(all);
+  ASSERT_EQ(order.size(), all.size());
+  for (const DecorationDescriptor* d : all)
+    for (const Day::Id need : d->needs) {
+      const auto maker = std::find_if(all.begin(), all.end(), [need](const auto* o) { return o->day == need; });
+      ASSERT_NE(maker, all.end()) << d->name << " needs door " << need << ", which no row has";
+      EXPECT_TRUE((*maker)->make) << d->name << " needs " << (*maker)->name << ", which makes nothing";
+      EXPECT_TRUE(!d->perDisplay || (*maker)->perDisplay)
+          << d->name << " needs " << (*maker)->name << " on every display";
+      EXPECT_LT(std::find(order.begin(), order.end(), *maker), std::find(order.begin(), order.end(), d))
+          << d->name << " is made before " << (*maker)->name;
+    }
+}
+
+// Small rows of their own: what each is handed of the others.
+struct Stub : Decoration {
+  void refresh() override {}
+  Decoration* tree = nullptr;
+};
+template <Day::Id... Asked>
+std::unique_ptr<Decoration> asking(const DecorationContext& c) {
+  auto stub = std::make_unique<Stub>();
+  ((stub->tree = c.made(Asked)), ...);
+  return stub;
+}
+const DecorationDescriptor treeRow{.day = Day::tree, .name = "tree", .make = asking<>};
+const DecorationDescriptor fireRow{.day = Day::fireplace, .name = "fire", .make = asking<>};
+const DecorationDescriptor countdownRow{.day = Day::countdown, .name = "countdown", .make = asking<>};
+const DecorationDescriptor snowRow{
+    .day = Day::snow, .name = "snow", .make = asking<Day::fireplace, Day::tree>, .needs = {Day::tree, Day::fireplace}};
+
+TEST(DecorationDescriptors, ARowIsMadeAfterWhatItNeedsAndTheRestAsListed) {
+  using Rows = std::vector<const DecorationDescriptor*>;
+  struct Case {
+    const char* what;
+    Rows listed, made;
+  } cases[] = {
+      {"needs met as listed",
+       {&treeRow, &countdownRow, &fireRow, &snowRow},
+       {&treeRow, &countdownRow, &fireRow, &snowRow}},
+      {"listed before its needs",
+       {&countdownRow, &snowRow, &fireRow, &treeRow},
+       {&countdownRow, &treeRow, &fireRow, &snowRow}},
+      {"a need no row meets", {&snowRow, &countdownRow}, {&snowRow, &countdownRow}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(makingOrder(c.listed), c.made) << c.what;
+}
+
+TEST(DecorationDescriptors, RowsThatNeedEachOtherAreRefused) {
+  const DecorationDescriptor a{.day = Day::tree, .name = "a", .make = asking<>, .needs = {Day::snow}};
+  const DecorationDescriptor b{.day = Day::snow, .name = "b", .make = asking<>, .needs = {Day::fireplace}};
+  const DecorationDescriptor c{.day = Day::fireplace, .name = "c", .make = asking<>, .needs = {Day::tree}};
+  const DecorationDescriptor self{.day = Day::tree, .name = "self", .make = asking<>, .needs = {Day::tree}};
+  EXPECT_THROW(makingOrder({&a, &b, &c}), std::logic_error);
+  EXPECT_THROW(makingOrder({&countdownRow, &self}), std::logic_error);
+}
+
+using DecorationsMade = StoreTest;
+
+TEST_F(DecorationsMade, ARowListedBeforeWhatItNeedsIsHandedIt) {
+  const std::vector<const DecorationDescriptor*> rows{&snowRow, &countdownRow, &treeRow, &fireRow};
+  Decorations decorations(
+      *store, [] { return std::nullopt; }, rows);
+  const auto* snow = dynamic_cast<Stub*>(decorations.find(Day::snow, 0));
+  ASSERT_TRUE(snow);
+  EXPECT_TRUE(snow->tree);
+  EXPECT_EQ(snow->tree, decorations.find(Day::tree, 0));
+}
+
+// A row that asks for a decoration it does not name among its needs fails at once, rather
+// than being handed nothing when the other happens to come later.
+TEST_F(DecorationsMade, ARowAskingForWhatItDoesNotNeedIsRefused) {
+  const DecorationDescriptor sly{.day = Day::snow, .name = "snow", .make = asking<Day::tree>};
+  const std::vector<const DecorationDescriptor*> rows{&treeRow, &sly};
+  EXPECT_THROW(Decorations(
+                   *store, [] { return std::nullopt; }, rows),
+               std::logic_error);
+}
+
 TEST(DecorationDescriptors, AChangedSettingBringsBackItsDoorAndTheDoorItIsPartOf) {
   struct Case {
     int editing;
