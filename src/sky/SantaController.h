@@ -73,7 +73,6 @@ class SantaController : public Decoration {
   std::size_t fallingDrops() const { return drops_.size(); }
   const std::vector<std::shared_ptr<SantaPresent>>& treePresents() const { return treePresents_; }
   const std::vector<std::shared_ptr<SantaPresent>>& groundPresents() const { return groundPresents_; }
-  const std::vector<std::shared_ptr<SantaPresent>>& partyPresents() const { return partyPresents_; }
   // Where the sleigh's load is now, in root coordinates, unmirrored.
   std::optional<QPointF> loadOnScreen(double unit) const;
   void dropPresent(int number);

@@ -195,7 +195,6 @@ void SnowCanvas::mergeMarks() {
 
 void SnowCanvas::flushMarks() {
   mergeMarks();
-  for (const QRect& r : marks_) damagedPixels_ += qint64(r.width()) * r.height();
   if (!marks_.empty() && !presentMarks())
     for (const QRect& r : marks_) panel_.setNeedsDisplay(r);
   marks_.clear();
@@ -273,7 +272,6 @@ void SnowCanvas::updateBand(const Surface* bottom, const Surface* dock) {
 
 void SnowCanvas::update(std::vector<Flake>& flakes, std::vector<QRect>& vacated, const Surface* bottom,
                         const Surface* dock, double dockOpacity, bool piles) {
-  damagedPixels_ = 0;
   if (piles) updateBand(bottom, dock);
   if (dockOpacity != dockOpacity_) {
     dockOpacity_ = dockOpacity;

@@ -32,10 +32,6 @@ class SnowCanvas {
   // Draws the panel within `dirty` (device pixels, y down).
   void paint(QPainter& painter, const QRect& dirty);
 
-  // Device pixels marked at the last update, for the benchmark.
-  long long damagedPixels() const { return damagedPixels_; }
-  std::size_t spriteCount() const { return sprites_.size(); }
-
   // The blizzard haze, laid over everything by a panel of its own.
   static const QColor hazeColor;
 
@@ -75,7 +71,6 @@ class SnowCanvas {
   double scale_ = 1;
   double dockOpacity_ = 1;
   PileImage bottom_, dock_;
-  long long damagedPixels_ = 0;
   int rows_ = 0;              // rows of tiles, for finding the flakes near a repainted area
   std::vector<QRect> marks_;  // device pixels to repaint
   // Kept from frame to frame for their room: joining the marks, the pieces put.

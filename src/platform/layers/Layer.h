@@ -126,7 +126,6 @@ class Layer : public std::enable_shared_from_this<Layer> {
   QRectF frame() const;
   // Sets the bounds' size and the position so that the layer covers `r`.
   void setFrame(const QRectF& r);
-  bool isDoubleSided() const { return doubleSided_; }
   void setDoubleSided(bool v);
 
   // Look

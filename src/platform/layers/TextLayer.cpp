@@ -14,7 +14,6 @@ void TextLayer::setFontSize(double s) { assign(fontSize_, s, "fontSize"); }
 void TextLayer::setForegroundColor(const QColor& c) { assign(foregroundColor_, c, "foregroundColor"); }
 void TextLayer::setAlignmentMode(TextAlignment a) { assign(alignment_, a, "alignmentMode"); }
 void TextLayer::setTruncationMode(TruncationMode t) { assign(truncation_, t, "truncationMode"); }
-void TextLayer::setWrapped(bool w) { assign(wrapped_, w, "wrapped"); }
 
 void TextLayer::copyInto(Layer& into) const {
   Layer::copyInto(into);
@@ -25,7 +24,6 @@ void TextLayer::copyInto(Layer& into) const {
   o.foregroundColor_ = foregroundColor_;
   o.alignment_ = alignment_;
   o.truncation_ = truncation_;
-  o.wrapped_ = wrapped_;
 }
 
 template <class Self, class Use>
@@ -54,7 +52,7 @@ void TextLayer::drawContent(QPainter& q, const Layer& presentation, double scale
   std::uint64_t key = qHash(p.string_);
   key = hashMix(hashMix(hashMix(key, std::uint64_t(qHash(p.font_.key()))), p.fontSize_), s);
   key = hashMix(hashMix(key, std::uint64_t(p.foregroundColor_.rgba64())), hashMix(b.width(), b.height()));
-  key = hashMix(key, std::uint64_t(int(p.alignment_) * 16 + int(p.truncation_) * 2 + (p.wrapped_ ? 1 : 0)));
+  key = hashMix(key, std::uint64_t(int(p.alignment_) * 16 + int(p.truncation_)));
   auto& cache = this->cache();
   if (cache.contentKey != key || cache.content.isNull()) {
     const QSize px(int(std::ceil(b.width() * s)), int(std::ceil(b.height() * s)));
@@ -82,16 +80,12 @@ void TextLayer::drawContent(QPainter& q, const Layer& presentation, double scale
         default: flags |= Qt::AlignLeft; break;
       }
       QString text = p.string_;
-      if (p.wrapped_) {
-        flags |= Qt::TextWordWrap;
-      } else {
-        text.replace('\n', ' ');
-        if (p.truncation_ != TruncationMode::None) {
-          const Qt::TextElideMode mode = p.truncation_ == TruncationMode::Start    ? Qt::ElideLeft
-                                         : p.truncation_ == TruncationMode::Middle ? Qt::ElideMiddle
-                                                                                   : Qt::ElideRight;
-          text = QFontMetricsF(f, &img).elidedText(text, mode, b.width());
-        }
+      text.replace('\n', ' ');
+      if (p.truncation_ != TruncationMode::None) {
+        const Qt::TextElideMode mode = p.truncation_ == TruncationMode::Start    ? Qt::ElideLeft
+                                       : p.truncation_ == TruncationMode::Middle ? Qt::ElideMiddle
+                                                                                 : Qt::ElideRight;
+        text = QFontMetricsF(f, &img).elidedText(text, mode, b.width());
       }
       g.drawText(QRectF(0, 0, b.width(), b.height()), flags, text);
     });

@@ -9,7 +9,7 @@ namespace bk {
 enum class TextAlignment { Natural, Left, Right, Center, Justified };
 enum class TruncationMode { None, Start, Middle, End };
 
-// Draws a plain string from the top of its bounds in one line (or wrapped), in
+// Draws a plain string from the top of its bounds in one line, in
 // `font` at `fontSize` points. The text is rasterised once per change at the
 // drawing scale and reused.
 class TextLayer : public Layer {
@@ -28,7 +28,6 @@ class TextLayer : public Layer {
   void setAlignmentMode(TextAlignment a);
   TruncationMode truncationMode() const { return truncation_; }
   void setTruncationMode(TruncationMode t);
-  void setWrapped(bool w);
 
  protected:
   TextLayer() = default;
@@ -48,7 +47,6 @@ class TextLayer : public Layer {
   QColor foregroundColor_ = Qt::white;
   TextAlignment alignment_ = TextAlignment::Natural;
   TruncationMode truncation_ = TruncationMode::None;
-  bool wrapped_ = false;
 };
 
 }  // namespace bk

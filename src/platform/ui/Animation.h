@@ -6,30 +6,20 @@
 
 namespace bk::ui {
 
-// A named animation: a timing curve over a duration, with delay, speed and repeat.
+// A named animation: a timing curve over a duration, with delay and repeat.
 struct Animation {
-  enum class Curve { linear, easeIn, easeOut, easeInOut, bezier, spring };
+  enum class Curve { linear, easeIn, easeOut, easeInOut, spring };
   Curve curve = Curve::easeInOut;
   double duration = 0.35;
   double delay = 0;
-  double speed = 1;
   int repeats = 1;  // total plays; 0 = for ever
   bool autoreverses = false;
-  double c1x = 0, c1y = 0, c2x = 1, c2y = 1;  // bezier control points
-  double damping = 1;                         // spring damping fraction
+  double damping = 1;  // spring damping fraction
 
   static Animation linear(double d = 0.35) { return make(Curve::linear, d); }
   static Animation easeIn(double d = 0.35) { return make(Curve::easeIn, d); }
   static Animation easeOut(double d = 0.35) { return make(Curve::easeOut, d); }
   static Animation easeInOut(double d = 0.35) { return make(Curve::easeInOut, d); }
-  static Animation timingCurve(double x1, double y1, double x2, double y2, double d = 0.35) {
-    Animation a = make(Curve::bezier, d);
-    a.c1x = x1;
-    a.c1y = y1;
-    a.c2x = x2;
-    a.c2y = y2;
-    return a;
-  }
   // A spring that settles in about `response` seconds.
   static Animation spring(double response = 0.55, double dampingFraction = 0.825) {
     Animation a = make(Curve::spring, response);
@@ -39,11 +29,6 @@ struct Animation {
   Animation delayed(double s) const {
     Animation a = *this;
     a.delay = s;
-    return a;
-  }
-  Animation speeded(double s) const {
-    Animation a = *this;
-    a.speed = s;
     return a;
   }
   Animation repeatCount(int n, bool autoreverse = true) const {

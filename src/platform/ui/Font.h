@@ -21,11 +21,6 @@ struct Font {
   static Font custom(const QString& family, double size, Weight w = Weight::regular) {
     return Font{family, size, w, Design::standard};
   }
-  Font weighted(Weight w) const {
-    Font f = *this;
-    f.weight = w;
-    return f;
-  }
   Font sized(double s) const {
     Font f = *this;
     f.size = s;

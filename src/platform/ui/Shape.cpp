@@ -202,7 +202,6 @@ ShapeView ShapeView::strokeBorder(Paint p, const StrokeStyle& st) const {
   return s;
 }
 QPainterPath ShapeView::path(Rect r) const { return shapeOf(*this).path(r); }
-QPainterPath ShapeView::insetPath(Rect r, double d) const { return shapeOf(*this).inset(r, d); }
 
 ShapeView Rectangle() {
   return makeShape(

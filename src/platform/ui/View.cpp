@@ -372,11 +372,11 @@ double bezierAt(double x1, double y1, double x2, double y2, double x) {
 double Animation::totalTime() const {
   if (repeats == 0) return infinity;
   const double one = curve == Curve::spring ? duration * 1.6 : duration;
-  return delay + one * repeats / std::max(speed, 1e-6);
+  return delay + one * repeats;
 }
 
 double Animation::progress(double t, bool* done) const {
-  t = (t - delay) * speed;
+  t -= delay;
   if (done) *done = false;
   if (t <= 0) return 0;
   const double one = curve == Curve::spring ? duration * 1.6 : std::max(duration, 1e-6);
@@ -395,7 +395,6 @@ double Animation::progress(double t, bool* done) const {
     case Curve::easeIn: return bezierAt(0.42, 0, 1, 1, local);
     case Curve::easeOut: return bezierAt(0, 0, 0.58, 1, local);
     case Curve::easeInOut: return bezierAt(0.42, 0, 0.58, 1, local);
-    case Curve::bezier: return bezierAt(c1x, c1y, c2x, c2y, local);
     case Curve::spring: {
       // A damped spring whose period is `duration`.
       const double w = 2 * M_PI / std::max(duration, 1e-3);

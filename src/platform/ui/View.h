@@ -80,10 +80,6 @@ struct Frame {
     minH = v;
     return *this;
   }
-  Frame& idealHeight(double v) {
-    idealH = v;
-    return *this;
-  }
   Frame& maxHeight(double v) {
     maxH = v;
     return *this;
@@ -258,8 +254,6 @@ class ShapeView : public View {
   ShapeView strokeBorder(Paint p, double width = 1) const { return strokeBorder(p, StrokeStyle{.width = width}); }
   ShapeView strokeBorder(Paint p, const StrokeStyle& s) const;
   QPainterPath path(Rect r) const;
-  // The path inset by d on every side (for strokes inside the edge).
-  QPainterPath insetPath(Rect r, double d) const;
 };
 
 ShapeView Rectangle();
