@@ -42,7 +42,7 @@ void FireFrame(benchmark::State& state) {
 }
 BENCHMARK(FireFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// A family visit: the door swings, three figures walk out and back.
+// A family visit: the door swings, three figures walk out and back, the chimney smoking.
 void VisitFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
   Clock::useVirtual(Date{1.7e9}, "UTC");
@@ -51,7 +51,6 @@ void VisitFrame(benchmark::State& state) {
   AdventStore store(*defaults);
   store.opened.set({23});
   store.houseCanes.set(false);
-  store.houseSmoke.set(false);  // the visit alone
   GingerHouseView view(store);
   view.setSize({430, 430});
   LayerHost host(QSizeF(430, 430), scale);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "platform/layers/EmitterLayer.h"
@@ -20,7 +19,6 @@
 #include "runtime/Fonts.h"
 #include "runtime/Shadows.h"
 #include "store/AdventStore.h"
-#include "store/Day.h"
 
 namespace bk {
 namespace {
@@ -160,16 +158,6 @@ QString GingerHouseView::plaqueName(const QString& name) {
   return ui::firstCharacters(name.mid(from, to - from), 10);
 }
 
-bool GingerHouseView::lightsOn() const {
-  if (!store_.houseLights()) return false;
-  if (!store_.houseLightsAfterDark()) return true;
-  if (AdventStore::isAfterDark(Clock::now())) return true;
-  const auto editing = store_.editingDay();
-  if (editing && *editing == Day::gingerHouse) return true;
-  if (store_.isShowing(Day::morning) && store_.morningLights()) return true;
-  return store_.morningParty();
-}
-
 void GingerHouseView::sync() {
   const double s = side();
   if (!(s > 0)) return;
@@ -180,7 +168,6 @@ void GingerHouseView::sync() {
   const double k = s / 400;
   const QRectF bounds(0, 0, s, s);
   const QString name = plaqueName(store_.houseName());
-  const bool lights = lightsOn();
   Transaction::withoutActions([&] {
     // The square pieces are held at the side they are drawn at, and only where they draw:
     // a repaint near one composites only that, and nothing where it draws nothing.
@@ -222,11 +209,10 @@ void GingerHouseView::sync() {
     plaque_->setHidden(!store_.housePlaque());
     sign_->setHidden(!store_.housePlaque() || name.isEmpty());
     if (!sign_->isHidden()) drawPlaque(name, s);
-    for (const auto& l : lights_) l->setHidden(!lights);
   });
-  flickerAndParty(lights);
+  flickerAndParty();
   findGrips(s);
-  if (store_.houseSmoke() && !reduceMotion()) {
+  if (!reduceMotion()) {
     if (smokeSide_ != s) makeSmoke(s);
     Transaction::withoutActions([&] {
       smoke_->setEmitterPosition({0.628 * s, 0.775 * s});
@@ -280,7 +266,7 @@ void GingerHouseView::drawPlaque(const QString& name, double s) {
   sign_->setFrame(QRectF(QPointF(0.5 * s - box.width() / 2, 0.555 * s - box.height() / 2), box));
 }
 
-void GingerHouseView::flickerAndParty(bool lights) {
+void GingerHouseView::flickerAndParty() {
   // Every window flickers and blinks alike, from the same start.
   const auto stop = [&] {
     for (const auto& l : lights_) l->removeAnimationForKey("flicker");
@@ -288,7 +274,6 @@ void GingerHouseView::flickerAndParty(bool lights) {
   const bool party = store_.morningParty();
   if (party && !partyWas_) {
     partyWas_ = true;
-    if (!lights) return stop();
     if (!reduceMotion()) {
       for (const auto& l : lights_) {
         auto blink = keyframes("opacity", {1.0, 0.3, 1.0}, {0, 0.5, 1}, 0.42);
@@ -298,7 +283,6 @@ void GingerHouseView::flickerAndParty(bool lights) {
     }
   } else {
     partyWas_ = party;
-    if (!lights) return stop();
   }
   if (reduceMotion()) {
     stop();

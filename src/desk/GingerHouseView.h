@@ -47,8 +47,6 @@ class GingerHouseView {
   void knock();
   bool isVisiting() const { return visiting_; }
   std::optional<Visit> lastVisit() const { return lastVisit_; }
-  // Whether the windows glow now.
-  bool lightsOn() const;
   // The name as the plaque shows it: trimmed and cut to ten characters.
   static QString plaqueName(const QString& name);
 
@@ -69,7 +67,7 @@ class GingerHouseView {
  private:
   void drawPlaque(const QString& name, double s);
   void findGrips(double s);
-  void flickerAndParty(bool lights);
+  void flickerAndParty();
   void makeSmoke(double s);
   void stage(double s);
   void walk(Layer& layer, QSizeF size, const GingerVisit::Track& track, double length, double k);

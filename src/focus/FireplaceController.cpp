@@ -42,12 +42,9 @@ void FireplaceController::place() {
   const QRectF frame = piece_->stand(
       QSizeF(s, s), [s](const QRectF& visible) { return QPointF(visible.center().x() - s / 2, visible.top() + 24); });
   hearth_->setSize(frame.size());
-  // Clicks are taken over the glow, or without it over the logs and flames: a region of
-  // its own spares the panel from working out, every frame, where the flicker has drawn.
-  const double k = s / 400;
-  panel->window().setInputRegion(
-      std::vector<QRect>{store_.fireGlow() ? QRect(0, 0, int(s), int(s))
-                                           : QRectF(QPointF(40 * k, 0), QPointF(360 * k, 390 * k)).toAlignedRect()});
+  // Clicks are taken over the glow, which fills the panel: a region of its own spares the
+  // panel from working out, every frame, where the flicker has drawn.
+  panel->window().setInputRegion(std::vector<QRect>{QRect(0, 0, int(s), int(s))});
   panel->lift(store_.fireOnTop() || store_.isLifted(Day::fireplace), WindowLevel::normal);
 }
 

@@ -177,7 +177,6 @@ double FireplaceView::fuel(const AdventStore& store) {
 
 void FireplaceView::burn() {
   const double d = fuel(store_);
-  const bool glow = store_.fireGlow();
   const bool still = reduceMotion();
   // Each one-second step glides into the next. A step too small to see (a long timer
   // moves the flames a fraction of a pixel a second) is set at once, so a still fire
@@ -187,7 +186,7 @@ void FireplaceView::burn() {
       {std::abs(std::min(6 * d, 1.0) - fire_->opacity()) * 255, std::abs(0.62 * (1 - d) - char_->opacity()) * 255,
        std::abs(std::max(d, 0.01) - std::get<double>(fire_->value("transform.scale.y"))) * side,
        std::abs(std::max(0.0, 1 - std::abs(d - 0.2) / 0.2) - embers_->opacity()) * 255,
-       std::abs((glow ? 0.8 * d : 0) - innerGlow_->opacity()) * 255});
+       std::abs(0.8 * d - innerGlow_->opacity()) * 255});
   const auto look = [&] {
     fire_->setOpacity(std::min(6 * d, 1.0));
     fire_->setTransform(Transform3D::scale(0.5 + 0.5 * d, std::max(d, 0.01)));
@@ -196,8 +195,8 @@ void FireplaceView::burn() {
     logs_->setTransform(Transform3D::scale(1, 0.9 + 0.1 * d));
     embers_->setOpacity(std::max(0.0, 1 - std::abs(d - 0.2) / 0.2));
     embers_->setTransform(Transform3D::identity());
-    innerGlow_->setOpacity(glow ? 0.8 * d : 0);
-    spill_->setOpacity(glow ? 0.65 * d : 0);
+    innerGlow_->setOpacity(0.8 * d);
+    spill_->setOpacity(0.65 * d);
     sparks_->setBirthRate(d < 0.08 || still ? 0 : 1 + 3 * d);
   };
   if (seen < 1)

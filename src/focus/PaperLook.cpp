@@ -127,7 +127,6 @@ WrapController::Pane::Pane()
       leftTail(Layer::make()),
       rightTail(Layer::make()),
       tag(Layer::make()),
-      tagLetters(TextLayer::make()),
       tagIcon(Layer::make()),
       tagName(TextLayer::make()),
       acrossSatin(GradientLayer::make()),
@@ -169,9 +168,6 @@ WrapController::Pane::Pane()
       bowGroup->addSublayer(l);
     }
     sheet->addSublayer(bowGroup);
-    tagLetters->setAlignmentMode(TextAlignment::Center);
-    tagLetters->setContentsScale(2);
-    tag->addSublayer(tagLetters);
     tagIcon->setContentsGravity(ContentsGravity::ResizeAspect);
     tag->addSublayer(tagIcon);
     tagName->setAlignmentMode(TextAlignment::Center);
@@ -202,17 +198,15 @@ QString WrapController::partner(BowStyle style, bool bow) {
   }
 }
 
-QString WrapController::tagArt(BowTagArt art, BowStyle style) {
-  const QString base = bk::art(art);
+QString WrapController::tagArt(BowStyle style) {
+  const QString base = QStringLiteral("winbow_tag_blank");
   return style == BowStyle::snowflake ? base : base + QLatin1Char('_') + rawText(style);
 }
 
-std::pair<QColor, QColor> WrapController::tagInk(BowStyle style) {
-  const QColor cream = QColor::fromRgbF(0.98f, 0.94f, 0.86f), red = QColor::fromRgbF(0.69f, 0.15f, 0.16f),
-               green = QColor::fromRgbF(0.122f, 0.353f, 0.251f), brown = QColor::fromRgbF(0.36f, 0.22f, 0.13f);
-  if (style == BowStyle::snowflake) return {green, brown};
-  if (style == BowStyle::candy) return {red, red};
-  return {cream, cream};
+QColor WrapController::tagInk(BowStyle style) {
+  if (style == BowStyle::snowflake) return QColor::fromRgbF(0.36f, 0.22f, 0.13f);
+  if (style == BowStyle::candy) return QColor::fromRgbF(0.69f, 0.15f, 0.16f);
+  return QColor::fromRgbF(0.98f, 0.94f, 0.86f);
 }
 
 void WrapController::layout(Pane& pane, const QRectF& rect) {
@@ -279,40 +273,23 @@ void WrapController::layout(Pane& pane, const QRectF& rect) {
     pane.leftTail->setTransform(Transform3D::rotation(-0.32, 0, 0, 1));
     pane.rightTail->setTransform(Transform3D::scale(-1, 1) * Transform3D::rotation(0.32, 0, 0, 1));
 
-    const BowTagArt art = store_.wrapTagArt();
-    const auto [letterInk, nameInk] = tagInk(pane.style);
-    pane.tag->setHidden(!store_.wrapTag());
+    // The tag carries the wrapped application's icon and name.
     pane.tag->setTransform(Transform3D::identity());
     pane.tag->setAnchorPoint({0.5, 1});
-    setPicture(*pane.tag, tagArt(art, pane.style));
-    pane.tagLetters->setForegroundColor(letterInk);
-    pane.tagName->setForegroundColor(nameInk);
+    setPicture(*pane.tag, tagArt(pane.style));
+    pane.tagName->setForegroundColor(tagInk(pane.style));
     const double tg = 72 * u, t = tg / 70;
     pane.tag->setBounds(QRectF(0, 0, tg, 450 * tg / 210));
-
-    const QString letters = store_.wrapTagText().left(2).toUpper();
-    pane.tagLetters->setHidden(art != BowTagArt::letters || letters.isEmpty());
-    pane.tagLetters->setString(letters);
-    const double f = letters.size() == 1 ? 34 * t : 24 * t;
-    pane.tagLetters->setFont(tagFont(f));
-    pane.tagLetters->setFontSize(f);
-    pane.tagLetters->setFrame(QRectF(6 * t, 42 * t - 0.66 * f, 58 * t, 1.3 * f));
-
-    const bool appTag = art == BowTagArt::app;
-    pane.tagIcon->setHidden(!appTag);
-    pane.tagName->setHidden(!appTag);
-    if (appTag) {
-      pane.tagIcon->setFrame(QRectF(19 * t, 36 * t, 32 * t, 32 * t));
-      const int pixels = int(std::lround(32 * t * pane.panel->window().backingScale()));
-      if (pane.iconPixels != pixels) {
-        pane.iconPixels = pixels;
-        pane.tagIcon->setContents(windowIcon(pane.windowID, pixels));
-      }
-      pane.tagName->setString(pane.app);  // plain text: another program's name is never markup
-      pane.tagName->setFont(tagFont(10 * t));
-      pane.tagName->setFontSize(10 * t);
-      pane.tagName->setFrame(QRectF(9 * t, 20 * t, 52 * t, 13 * t));
+    pane.tagIcon->setFrame(QRectF(19 * t, 36 * t, 32 * t, 32 * t));
+    const int pixels = int(std::lround(32 * t * pane.panel->window().backingScale()));
+    if (pane.iconPixels != pixels) {
+      pane.iconPixels = pixels;
+      pane.tagIcon->setContents(windowIcon(pane.windowID, pixels));
     }
+    pane.tagName->setString(pane.app);  // plain text: another program's name is never markup
+    pane.tagName->setFont(tagFont(10 * t));
+    pane.tagName->setFontSize(10 * t);
+    pane.tagName->setFrame(QRectF(9 * t, 20 * t, 52 * t, 13 * t));
     pane.tag->setPosition({kx - 10 * u, ky});
     pane.tag->setZPosition(1);
     pane.bow->setZPosition(2);

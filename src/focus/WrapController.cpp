@@ -42,11 +42,7 @@ bool WrapController::wants(const QString& app, std::int64_t pid, std::optional<s
   return !(top && *top == pid);
 }
 
-QString WrapController::lookKey() const {
-  return rawText(store_.wrapStyle()) + QLatin1Char('|') +
-         (store_.wrapTag() ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('|') +
-         rawText(store_.wrapTagArt()) + QLatin1Char('|') + store_.wrapTagText();
-}
+QString WrapController::lookKey() const { return rawText(store_.wrapStyle()); }
 
 void WrapController::refresh() { store_.isShowing(Day::wrap) ? start() : stop(); }
 

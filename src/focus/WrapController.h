@@ -59,7 +59,6 @@ class WrapController : public Decoration {
     std::shared_ptr<Layer> root, sheet;
     Half left, right;
     std::shared_ptr<Layer> bowGroup, across, down, leftTail, rightTail, tag;
-    std::shared_ptr<TextLayer> tagLetters;
     std::shared_ptr<Layer> tagIcon;
     int iconPixels = 0;  // the size the tag's icon was read for
     std::shared_ptr<TextLayer> tagName;
@@ -117,8 +116,9 @@ class WrapController : public Decoration {
   void layout(Pane& pane, const QRectF& rect);
   static void layoutPaper(Half& half, QSizeF size, double scale, BowStyle style);
   static QString partner(BowStyle style, bool bow);
-  static QString tagArt(BowTagArt art, BowStyle style);
-  static std::pair<QColor, QColor> tagInk(BowStyle style);
+  // The tag's picture for a paper, and the ink of the application's name on it.
+  static QString tagArt(BowStyle style);
+  static QColor tagInk(BowStyle style);
   // The window's own icon, read from the desktop, at most `pixels` wide; null without one.
   static QImage windowIcon(std::uint32_t window, int pixels);
   BowStyle style(std::uint32_t window);

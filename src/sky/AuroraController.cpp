@@ -20,7 +20,6 @@
 #include "sky/AuroraOptions.h"
 #include "sky/AuroraSky.h"
 #include "store/AdventStore.h"
-#include "store/Dates.h"
 #include "store/Day.h"
 
 namespace bk {
@@ -35,7 +34,7 @@ const char* yesNo(bool on) { return on ? "true" : "false"; }
 }  // namespace
 
 AuroraController::AuroraController(AdventStore& store)
-    : store_(store), lastDuskCheck_(Clock::media()), nextFlare_{std::numeric_limits<double>::infinity()} {
+    : store_(store), lastRefresh_(Clock::media()), nextFlare_{std::numeric_limits<double>::infinity()} {
   screens_ = Screens::shared().changed.connect([this] { refresh(); });
   wallpaper_ = Wallpaper::shared().changed.connect([this] {
     wallpaperChanged_ = true;
@@ -70,7 +69,7 @@ std::vector<QRectF> AuroraController::shownFrames() const {
 void AuroraController::refresh() {
   if (!store_.isShowing(Day::aurora)) {
     if (ticker_ && ticker_->isRunning()) ticker_->stop();
-    if (duskCheck_) duskCheck_->invalidate();
+    if (stillRefresh_) stillRefresh_->invalidate();
     orderOut();
     return;
   }
@@ -80,28 +79,22 @@ void AuroraController::refresh() {
     // first move over it brings the quick steps back at once.
     ticker_->wakeNear([this] { return shownFrames(); }, 20);
   }
-  // A still sky neither stirs nor flares: only the look at the hour is left, on a timer of
-  // its own, and no loop holds the shared frame clock (nor its watch on the pointer).
+  // A still sky neither stirs nor flares: only the periodic refresh is left (by which motion
+  // allowed again takes effect), on a timer of its own, and no loop holds the shared frame
+  // clock (nor its watch on the pointer).
   if (reduceMotion()) {
     if (ticker_->isRunning()) ticker_->stop();
-    if (!duskCheck_ || !duskCheck_->isValid()) {
-      duskCheck_ = Timer::make(30, true, [this](Timer&) { refresh(); });
-      duskCheck_->setTolerance(1);
-      duskCheck_->schedule();
+    if (!stillRefresh_ || !stillRefresh_->isValid()) {
+      stillRefresh_ = Timer::make(30, true, [this](Timer&) { refresh(); });
+      stillRefresh_->setTolerance(1);
+      stillRefresh_->schedule();
     }
   } else {
-    if (duskCheck_) duskCheck_->invalidate();
+    if (stillRefresh_) stillRefresh_->invalidate();
     if (!ticker_->isRunning()) ticker_->start();
   }
   const auto editingDay = store_.editingDay();
   const bool editing = editingDay && *editingDay == Day::aurora;
-  if (!editing && store_.auroraAfterDark()) {
-    const int hour = toDateTime(Clock::now(), Clock::zone()).time().hour();
-    if (hour >= 8 && hour <= 15) {
-      orderOut();
-      return;
-    }
-  }
   build();
   // Without a compositor nothing shows through a panel: the back skies draw the
   // wallpaper's picture under themselves, and the front skies stay away.
@@ -162,8 +155,8 @@ void AuroraController::build() {
 
 void AuroraController::step() {
   const double t = Clock::media();
-  if (t - lastDuskCheck_ >= 30) {
-    lastDuskCheck_ = t;
+  if (t - lastRefresh_ >= 30) {
+    lastRefresh_ = t;
     refresh();
   }
   if (ticker_) ticker_->note(stirred_ > 0);

@@ -59,8 +59,8 @@ class AuroraController final : public Decoration {
   std::vector<std::unique_ptr<AuroraSky>> backs_, fronts_;
   std::string built_;
   std::unique_ptr<Pacer> ticker_;
-  std::shared_ptr<Timer> duskCheck_;  // a still sky's look at the hour
-  double lastDuskCheck_;
+  std::shared_ptr<Timer> stillRefresh_;  // a still sky's periodic refresh
+  double lastRefresh_;
   Date nextFlare_;
   double stirred_ = 0;
   // Where the last step saw the pointer; none before the first step of a sky on show, so

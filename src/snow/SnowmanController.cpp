@@ -3,8 +3,6 @@
 #include "platform/WindowLevel.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/Displays.h"
-#include "runtime/DockGeometry.h"
-#include "runtime/DockHiding.h"
 #include "runtime/Quiet.h"
 #include "runtime/Timer.h"
 #include "snow/SnowmanLayout.h"
@@ -13,15 +11,10 @@
 
 namespace bk {
 
-int SnowmanController::level() { return WindowLevel::dock + 1; }
-
 SnowmanController::SnowmanController(AdventStore& store, int displayIndex)
     : store_(store), yard_(std::make_unique<SnowmanView>(store)), displayIndex_(displayIndex) {
   const SnowmanLayout layout(store_.snowmanScale());
-  panel_ = DecorationPanel::make(QRectF(QPointF(0, 0), layout.size), false, level());
-  panel_->staysWherePut = true;
-  DockHiding::add(panel_,
-                  [&store, alive = std::weak_ptr<bool>(alive_)] { return !alive.expired() && store.snowmanOnDock(); });
+  panel_ = DecorationPanel::make(QRectF(QPointF(0, 0), layout.size), false, WindowLevel::normal);
   panel_->displayIndex = displayIndex_;
   panel_->setIgnoresMouseEvents(true);  // the yard takes the mouse over him (display 0 only)
   panel_->mirrorKey = "snowman";
@@ -32,14 +25,11 @@ SnowmanController::SnowmanController(AdventStore& store, int displayIndex)
   // His moves, gestures and the fight on him draw at 30 frames a second.
   panel_->setContentLayer(yard_->layer(), 1.0 / 30);
   mouse_ = panel_->window().mouse.connect([this](const Panel::MouseEvent& e) { handleMouse(e); });
-  dockCheck_ = Timer::make(2, true, [this](Timer&) { check(); });
-  Quiet::add(dockCheck_);
+  placeCheck_ = Timer::make(2, true, [this](Timer&) { check(); });
+  Quiet::add(placeCheck_);
 }
 
-SnowmanController::~SnowmanController() {
-  *alive_ = false;
-  dockCheck_->invalidate();
-}
+SnowmanController::~SnowmanController() { placeCheck_->invalidate(); }
 
 void SnowmanController::setFire(Rect fire) { yard_->fire = std::move(fire); }
 
@@ -75,34 +65,11 @@ void SnowmanController::place() {
   const Screen& screen = screens[std::size_t(displayIndex_)];
   const QRectF V = screen.visibleFrame;
   const QSizeF size = SnowmanLayout(store_.snowmanScale()).size;
-  const double w = size.width(), h = size.height();
-
-  if (store_.snowmanOnDock()) {
-    wasOnDock_ = true;
-    panel_->lift(false, level());
-    panel_->staysWherePut = true;
-    // He stands on a bottom Dock's plate; beside a side Dock, or with none, on the
-    // bottom edge of the screen.
-    std::optional<QRectF> dock;
-    if (DockGeometry::side() == DockGeometry::Side::bottom) dock = DockGeometry::outline(screen);
-    double left = V.left() + 40, right = V.right() - 40, y = V.top();
-    if (dock) left = dock->left(), right = dock->right(), y = dock->bottom() - 8;  // y up: bottom() is maxY
-    double x = 0;
-    switch (store_.snowmanSpot()) {
-      case SnowmanSpot::left: x = left + 8; break;
-      case SnowmanSpot::middle: x = (left + right) / 2 - w / 2; break;
-      case SnowmanSpot::right: x = right - 8 - w; break;
-    }
-    if (right - left < w + 16) x = (left + right) / 2 - w / 2;
-    x = std::min(std::max(x, V.left()), V.right() - w);
-    setFrame(QRectF(x, y, w, h));
-    return;
-  }
+  const double w = size.width();
 
   const auto editing = store_.editingDay();
   const bool editingHim = editing && *editing == Day::snowman;
   panel_->lift(editingHim || store_.morningPlaying() || store_.snowmanDebut(), WindowLevel::normal);
-  panel_->staysWherePut = false;
   QPointF origin = panel_->frame().topLeft();  // y up: the bottom-left corner
   if (store_.snowmanDebut() && !debutPlaced_) {
     debutPlaced_ = true;
@@ -110,7 +77,7 @@ void SnowmanController::place() {
   } else if (!store_.snowmanDebut()) {
     debutPlaced_ = false;
   }
-  if (!wasOnDock_) {
+  if (!placed_) {
     // A place left on a display that is gone is not used: he never opens off-screen.
     const auto saved = piece_->savedCorner(size, MovablePiece::OffScreen::drop);
     origin = saved ? *saved
@@ -135,9 +102,7 @@ void SnowmanController::place() {
     shiftedFrom_.reset();
   }
   setFrame(QRectF(origin, size));
-  // Coming off the Dock he stays where he stood, and that becomes his desktop place.
-  if (wasOnDock_.value_or(false)) piece_->save();
-  wasOnDock_ = false;
+  placed_ = true;
 }
 
 void SnowmanController::handleMouse(const Panel::MouseEvent& e) {
@@ -153,8 +118,8 @@ void SnowmanController::handleMouse(const Panel::MouseEvent& e) {
   }
 }
 
-// On the desktop he keeps the place he is carried to; standing on the Dock, none.
-bool SnowmanController::keepsPlace() const { return !store_.snowmanOnDock() && !wasOnDock_.value_or(true); }
+// He keeps the place he is carried to once he has been placed.
+bool SnowmanController::keepsPlace() const { return placed_; }
 
 void SnowmanController::windowMoved() {
   if (displayIndex_ != 0 || !keepsPlace()) return;

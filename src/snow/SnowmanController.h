@@ -1,8 +1,7 @@
 #pragma once
-// The snowman of one display: his panel on top of the Dock at the chosen spot, or on the
-// desktop where the user left him (display 0 remembers), shown and hidden by refresh(),
-// stepping aside from the popover while his page is open, and asking for a new snowman
-// whenever he newly shows on display 0.
+// The snowman of one display: his panel on the desktop where the user left him (display 0
+// remembers), shown and hidden by refresh(), stepping aside from the popover while his page
+// is open, and asking for a new snowman whenever he newly shows on display 0.
 #include <QPointF>
 #include <QRectF>
 #include <functional>
@@ -30,11 +29,8 @@ class SnowmanController : public Decoration {
   SnowmanController(const SnowmanController&) = delete;
   SnowmanController& operator=(const SnowmanController&) = delete;
 
-  // Just above the Dock's level, so he stands in front of it.
-  static int level();
-
   void refresh() override;
-  // Re-places the panel while he shows (the Dock may have moved or resized).
+  // Re-places the panel while he shows.
   void check();
   // Sets level, lift and frame of the panel.
   void place();
@@ -60,8 +56,8 @@ class SnowmanController : public Decoration {
   AdventStore& store_;
   std::unique_ptr<SnowmanView> yard_;
   std::shared_ptr<DecorationPanel> panel_;
-  std::shared_ptr<Timer> dockCheck_;
-  std::optional<bool> wasOnDock_;
+  std::shared_ptr<Timer> placeCheck_;
+  bool placed_ = false;  // placed once: from then on he keeps where he stands
   bool debutPlaced_ = false;
   std::optional<bool> wasShowing_;
   int displayIndex_;
@@ -69,7 +65,6 @@ class SnowmanController : public Decoration {
   bool movingItMyself_ = false;
   std::optional<MovablePiece> piece_;
   Subscription mouse_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace bk

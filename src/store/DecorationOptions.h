@@ -40,7 +40,6 @@ BK_OPTION(HouseDoor, red, green, blue, cocoa);
 BK_OPTION(PhotoShape, square, wide, tall);
 BK_OPTION(PhotoSize, small, medium, large);
 BK_OPTION(PhotoYarn, mix, red, green, cream);
-BK_OPTION(LampWhen, dusk, always);
 
 // Pointer and sky.
 BK_OPTION(AuroraColours, green, violet, rose, spectrum);

@@ -31,18 +31,6 @@ std::optional<QString> art(PotRibbon ribbon) {
   return "potbow_" + optionText(ribbon);
 }
 
-QString art(BowTagArt tag) {
-  switch (tag) {
-    case BowTagArt::tree: return QStringLiteral("winbow_tag");
-    case BowTagArt::star: return QStringLiteral("winbow_tag_star");
-    case BowTagArt::heart: return QStringLiteral("winbow_tag_heart");
-    case BowTagArt::snowflake: return QStringLiteral("winbow_tag_snowflake");
-    case BowTagArt::app:
-    case BowTagArt::letters: break;
-  }
-  return QStringLiteral("winbow_tag_blank");
-}
-
 QString art(BulbShape shape, const QString& colourName) {
   switch (shape) {
     case BulbShape::round: return "bulb_round_" + colourName;

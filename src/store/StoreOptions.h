@@ -68,7 +68,6 @@ BK_OPTION(TreeLightShine, steady, twinkle, chase, fade);
 BK_OPTION(TreeLightSpeed, slow, medium, fast);
 BK_OPTION(TreeLightAmount, few, more, lots);
 BK_OPTION(BowStyle, classic, holly, snowflake, candy, blue, mix);
-BK_OPTION(BowTagArt, app, tree, star, heart, snowflake, letters);
 BK_OPTION(GiftStatus, idea, bought, wrapped);
 BK_OPTION(StarColour, gold, silver);
 
@@ -76,7 +75,6 @@ BK_OPTION(StarColour, gold, silver);
 QString art(CursorStyle style);
 QString art(PotColour colour);
 std::optional<QString> art(PotRibbon ribbon);  // `plain` has no bow
-QString art(BowTagArt tag);
 QString art(BulbShape shape, const QString& colourName);
 double scale(BulbSize size);
 std::set<WreathTrim> trims(WreathLook look);

@@ -3,7 +3,6 @@
 #include <limits>
 #include <map>
 
-#include "platform/Clock.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/MediaTimingFunction.h"
@@ -12,7 +11,6 @@
 #include "runtime/Art.h"
 #include "runtime/StepLoop.h"
 #include "store/AdventStore.h"
-#include "store/Dates.h"
 #include "store/Day.h"
 #include "tree/TreeGeometry.h"
 #include "tree/TreeView.h"
@@ -181,21 +179,14 @@ void TreeView::updateLights() {
   if (!showing) return;
   layoutLights();
 
-  bool lit = true;
-  const int hour = toDateTime(Clock::now(), Clock::zone()).time().hour();
-  if (store_.treeLightsAfterDark() && hour >= 8 && hour <= 15) {
-    const auto editing = store_.editingDay();
-    lit = store_.morningParty() || (editing && *editing == Day::treeLights) ||
-          (store_.isShowing(Day::morning) && store_.morningLights());
-  }
   const bool party = store_.morningParty() && !reduceMotion();
   const TreeLightShine shine = reduceMotion() ? TreeLightShine::steady
                                : party        ? TreeLightShine::chase
                                               : store_.treeLightShine();
   const auto word = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
-  const QString key = word(lit) + '-' + rawText(shine) + '-' + rawText(store_.treeLightSpeed()) + '-' + word(party);
+  const QString key = rawText(shine) + '-' + rawText(store_.treeLightSpeed()) + '-' + word(party);
   const bool inPlace =
-      shine == TreeLightShine::steady || !lit || bulbSpots_.empty() || bulbSpots_.front()->animationForKey("shine");
+      shine == TreeLightShine::steady || bulbSpots_.empty() || bulbSpots_.front()->animationForKey("shine");
   if (key == shineKey_ && inPlace) return;
   shineKey_ = key;
   const double p = party ? 0.3 : period(store_.treeLightSpeed());
@@ -203,10 +194,7 @@ void TreeView::updateLights() {
     for (size_t i = 0; i < bulbSpots_.size(); ++i) {
       Layer& spot = *bulbSpots_[i];
       spot.removeAnimationForKey("shine");
-      if (!spot.sublayers().empty()) spot.sublayers().front()->setHidden(!lit);
-      spot.setOpacity(lit ? 1 : 0.45);
-      if (lit)
-        if (auto a = shineFor(shine, int(i), p)) spot.addAnimation(a, "shine");
+      if (auto a = shineFor(shine, int(i), p)) spot.addAnimation(a, "shine");
     }
   });
 }

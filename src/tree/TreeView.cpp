@@ -19,7 +19,6 @@
 #include "runtime/Art.h"
 #include "runtime/Fonts.h"
 #include "runtime/Pacer.h"
-#include "runtime/Quiet.h"
 #include "runtime/Timer.h"
 #include "store/AdventStore.h"
 #include "tree/TreeGeometry.h"
@@ -162,16 +161,9 @@ TreeView::TreeView(AdventStore& store) : store_(store), root_(Layer::make()) {
     perchLayers_.insert(perchLayers_.end(), dabSnow.begin(), dabSnow.end());
     perchAmounts_.assign(perchLayers_.size(), 0);
   });
-  // Once a minute, so the lights follow the daytime rule.
-  duskTimer_ = Timer::make(60, true, [this](Timer&) {
-    updateLights();
-    shapeChanged(0);
-  });
-  Quiet::add(duskTimer_);
 }
 
 TreeView::~TreeView() {
-  duskTimer_->invalidate();
   RunLoop::cancel(sparkStart_);
   RunLoop::cancel(sparkStop_);
 }

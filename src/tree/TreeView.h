@@ -27,7 +27,6 @@ class EmitterLayer;
 class Layer;
 class Pacer;
 class ShapeLayer;
-class Timer;
 
 class TreeView {
  public:
@@ -162,7 +161,6 @@ class TreeView {
   std::shared_ptr<ShapeLayer> wireLayer_;
   std::vector<std::shared_ptr<Layer>> bulbSpots_;
   QString lightsKey_, shineKey_;
-  std::shared_ptr<Timer> duskTimer_;
   std::map<QUuid, std::shared_ptr<Layer>> ornamentLayers_;
   // Names ride on layers of their own that follow their ornaments, so a name stays
   // readable when other ornaments hang over its ornament.

@@ -27,7 +27,6 @@ class GingerHouseViewTest : public test::DeskTest {
 // The still pictures are held only where they draw, the glow window by window: laid back
 // whole over their squares, the house looks the same, at every size and scale.
 TEST_F(GingerHouseViewTest, PicturesHeldWhereTheyDrawLookLikeTheWholeOnes) {
-  store->houseLightsAfterDark.set(false);
   for (const double side : {300.0, 430.0}) {
     makeView(side);
     ASSERT_FALSE(view->lit()->isHidden());
@@ -98,39 +97,6 @@ TEST_F(GingerHouseViewTest, ThePlaqueShowsTheNameAndShrinksALongOne) {
   EXPECT_TRUE(view->sign()->isHidden());
 }
 
-TEST_F(GingerHouseViewTest, WindowsGlowByTheRules) {
-  struct Case {
-    const char* at;
-    bool lights, afterDark;
-    std::optional<int> editing;
-    bool morning, party, lit;
-  };
-  const Case cases[] = {
-      {"2025-12-05T12:00:00", false, false, {}, false, false, false},
-      {"2025-12-05T12:00:00", true, false, {}, false, false, true},
-      {"2025-12-05T07:59:00", true, true, {}, false, false, true},
-      {"2025-12-05T08:00:00", true, true, {}, false, false, false},
-      {"2025-12-05T15:59:00", true, true, {}, false, false, false},
-      {"2025-12-05T16:00:00", true, true, {}, false, false, true},
-      {"2025-12-05T12:00:00", true, true, 23, false, false, true},
-      {"2025-12-05T12:00:00", true, true, 6, false, false, false},
-      {"2025-12-25T12:00:00", true, true, {}, true, false, true},
-      {"2025-12-05T12:00:00", true, true, {}, false, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.at);
-    startAt(c.at, "Europe/London");
-    store->houseLights.set(c.lights);
-    store->houseLightsAfterDark.set(c.afterDark);
-    store->editingDay.set(c.editing);
-    store->opened.set(c.morning ? DaySet{23, 25} : DaySet{23});
-    store->morningParty.set(c.party);
-    makeView();
-    EXPECT_EQ(view->lightsOn(), c.lit);
-    EXPECT_EQ(view->lit()->isHidden(), !c.lit);
-  }
-}
-
 TEST_F(GingerHouseViewTest, APartyBlinksOnceThenTheWindowsFlicker) {
   makeView();
   EXPECT_TRUE(view->lit()->animationForKey("flicker"));
@@ -154,9 +120,9 @@ TEST_F(GingerHouseViewTest, ReducedMotionStopsFlickerAndSmoke) {
   EXPECT_EQ(view->smoke()->birthRate(), 0);
   EXPECT_FALSE(view->lit()->animationForKey("flicker"));
   reduceMotion(false);
-  store->houseSmoke.set(false);
   view->sync();
-  EXPECT_EQ(view->smoke()->birthRate(), 0);
+  EXPECT_EQ(view->smoke()->birthRate(), 1);
+  EXPECT_TRUE(view->lit()->animationForKey("flicker"));
 }
 
 TEST_F(GingerHouseViewTest, KnockSpotAndPicturesFollowTheSize) {

@@ -128,23 +128,19 @@ TEST_F(FireplaceControllerTest, LiftedInFrontOfWindowsOnItsPageOrWhenAsked) {
   }
 }
 
-// Clicks land on the fire over its glow, or over its logs and flames with the glow off,
-// and pass through the empty corners then.
-TEST_F(FireplaceControllerTest, TakesClicksOverTheGlowOrTheHearth) {
+// Clicks land on the fire anywhere over its glow, which fills the panel.
+TEST_F(FireplaceControllerTest, TakesClicksOverTheGlow) {
   FireplaceController fire(*store, 0);
   fire.refresh();
   const auto takes = [&](QPoint at) {
     const auto& region = fire.panel->window().inputRegion();
     return region && std::any_of(region->begin(), region->end(), [&](const QRect& r) { return r.contains(at); });
   };
-  EXPECT_TRUE(takes({2, 2}));
-  EXPECT_TRUE(takes({90, 150}));
-  store->fireGlow.set(false);
-  fire.refresh();
-  EXPECT_FALSE(takes({2, 2}));     // a top corner, y down
-  EXPECT_FALSE(takes({175, 90}));  // beside the flames
-  EXPECT_TRUE(takes({90, 150}));   // the logs
-  EXPECT_TRUE(takes({90, 40}));    // the flames
+  const int side = int(fire.panel->frame().width());
+  EXPECT_TRUE(takes({2, 2}));         // a top corner, y down
+  EXPECT_TRUE(takes({90, 150}));      // the logs
+  EXPECT_TRUE(takes({side - 2, 2}));  // the other corner
+  EXPECT_FALSE(takes({side + 2, 2}));
 }
 
 TEST_F(FireplaceControllerTest, ADragOnTheFirstDisplaySavesOnce) {

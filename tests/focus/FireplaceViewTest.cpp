@@ -98,13 +98,6 @@ TEST_F(FireplaceViewTest, EachStepGlidesOverASecond) {
   EXPECT_FALSE(view->fire()->animationForKey("transform"));
 }
 
-TEST_F(FireplaceViewTest, GlowOffDarkensBothGlows) {
-  store->fireGlow.set(false);
-  view->burn();
-  EXPECT_EQ(view->innerGlow()->opacity(), 0);
-  EXPECT_EQ(view->spill()->opacity(), 0);
-}
-
 TEST_F(FireplaceViewTest, FlamesFlickerOnALoopAndStandStillWithReducedMotion) {
   const auto& flames = *view->flames();
   const double frame = 1 / FlameLoop::kRate;

@@ -145,43 +145,18 @@ TEST_F(WrapTest, LayoutFollowsTheWindowSize) {
 }
 
 TEST_F(WrapTest, TagPicturesAndInks) {
-  EXPECT_EQ(WrapController::tagArt(BowTagArt::tree, BowStyle::snowflake), "winbow_tag");
-  EXPECT_EQ(WrapController::tagArt(BowTagArt::app, BowStyle::candy), "winbow_tag_blank_candy");
-  EXPECT_EQ(WrapController::tagArt(BowTagArt::heart, BowStyle::blue), "winbow_tag_heart_blue");
+  EXPECT_EQ(WrapController::tagArt(BowStyle::snowflake), "winbow_tag_blank");
+  EXPECT_EQ(WrapController::tagArt(BowStyle::candy), "winbow_tag_blank_candy");
   EXPECT_EQ(WrapController::partner(BowStyle::candy, false), "classic");
   EXPECT_EQ(WrapController::partner(BowStyle::candy, true), "candy");
-  const QColor cream = QColor::fromRgbF(0.98f, 0.94f, 0.86f), red = QColor::fromRgbF(0.69f, 0.15f, 0.16f);
-  EXPECT_EQ(WrapController::tagInk(BowStyle::classic), std::make_pair(cream, cream));
-  EXPECT_EQ(WrapController::tagInk(BowStyle::candy), std::make_pair(red, red));
-  EXPECT_NE(WrapController::tagInk(BowStyle::snowflake).first, WrapController::tagInk(BowStyle::snowflake).second);
-
-  // Letters: two upper-cased at the smaller size, one at the larger, none shows no letters.
-  store->wrapTagArt.set(BowTagArt::letters);
-  windows.windows = {window(1, 1, {0, 0, 600, 400}), window(2, 2, {0, 0, 900, 560})};
-  events.pid = 1;
-  for (auto [text, shown, size] :
-       {std::tuple{"mary", "MA", 24.0}, std::tuple{"j", "J", 34.0}, std::tuple{"", "", 0.0}}) {
-    store->wrapTagText.set(QString::fromUtf8(text));
-    begin();
-    const auto& pane = *wrap->panes().at(2);
-    const double t = pane.tag->bounds().width() / 70;
-    EXPECT_EQ(pane.tagLetters->isHidden(), size == 0) << text;
-    if (size > 0) {
-      EXPECT_EQ(pane.tagLetters->string(), QString::fromUtf8(shown));
-      EXPECT_NEAR(pane.tagLetters->fontSize(), size * t, 1e-9);
-    }
-  }
-  // The tag switch hides the tag alone.
-  store->wrapTag.set(false);
-  begin();
-  EXPECT_TRUE(wrap->panes().at(2)->tag->isHidden());
-  EXPECT_FALSE(wrap->panes().at(2)->bow->isHidden());
+  EXPECT_EQ(WrapController::tagInk(BowStyle::classic), QColor::fromRgbF(0.98f, 0.94f, 0.86f));
+  EXPECT_EQ(WrapController::tagInk(BowStyle::candy), QColor::fromRgbF(0.69f, 0.15f, 0.16f));
+  EXPECT_EQ(WrapController::tagInk(BowStyle::snowflake), QColor::fromRgbF(0.36f, 0.22f, 0.13f));
 }
 
 // The app tag shows the window's own icon, at most as wide as the tag draws it; a window
 // without one leaves the place empty. Panes show a pointing hand: a click unwraps.
 TEST_F(WrapTest, AppTagsShowTheWindowsIcon) {
-  store->wrapTagArt.set(BowTagArt::app);
   windows.windows = {window(1, 1, {0, 0, 600, 400}), window(2, 2, {0, 0, 900, 560}), window(3, 3, {0, 0, 900, 560})};
   events.pid = 1;
   WindowIcon big{256, 256, std::vector<std::uint32_t>(256 * 256, 0xff2040a0)};

@@ -114,32 +114,6 @@ TEST_F(AuroraControllerTest, OnlyKeyInputsRebuildAndPostponeTheNextFlare) {
   reduceMotion(false);
 }
 
-TEST_F(AuroraControllerTest, AfterDarkPausesByDayUnlessThePageIsOpen) {
-  store->auroraAfterDark.set(true);
-  lights->refresh();  // 10:00
-  EXPECT_FALSE(anyShown());
-  EXPECT_TRUE(lights->ticker()->isRunning());
-  store->editingDay.set(Day::aurora);
-  lights->refresh();
-  EXPECT_TRUE(shown(lights->backs()));
-  EXPECT_TRUE(lights->backs()[0]->panel->isLifted());
-  store->editingDay.set(std::nullopt);
-  lights->refresh();
-  EXPECT_FALSE(anyShown());
-  // The loop's own refresh brings them back within 30 s of 16:00, and takes them at 08:00.
-  Clock::stepVirtualWall(5 * 3600 + 59 * 60);  // 15:59
-  run(40);
-  EXPECT_FALSE(anyShown());
-  run(40);
-  EXPECT_TRUE(shown(lights->backs()));
-  EXPECT_FALSE(lights->backs()[0]->panel->isLifted());
-  Clock::stepVirtualWall(16 * 3600 - 60);  // 07:59:20
-  run(20);
-  EXPECT_TRUE(shown(lights->backs()));
-  run(60);
-  EXPECT_FALSE(anyShown());
-}
-
 TEST_F(AuroraControllerTest, WhileThePageIsOpenOnlyTheBackSkyShowsLifted) {
   store->auroraOverWindows.set(true);
   store->editingDay.set(Day::aurora);

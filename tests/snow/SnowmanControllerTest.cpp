@@ -9,55 +9,6 @@ namespace {
 
 using SnowmanPanel = SnowmanTest;
 
-TEST_F(SnowmanPanel, DockSpotsFollowTheDocksOutline) {
-  bottomDock();
-  store->snowmanOnDock.set(true);
-  auto& c = make();
-  struct Case {
-    SnowmanSpot spot;
-    double x;
-  };
-  for (const Case& k :
-       {Case{SnowmanSpot::left, 408}, Case{SnowmanSpot::middle, 590.8}, Case{SnowmanSpot::right, 773.6}}) {
-    store->snowmanSpot.set(k.spot);
-    c.refresh();
-    EXPECT_NEAR(c.panel()->frame().x(), k.x, 1e-9);
-    EXPECT_NEAR(c.panel()->frame().y(), 62, 1e-9);
-    EXPECT_EQ(c.panel()->level(), SnowmanController::level());
-  }
-  EXPECT_FALSE(defaults->has("snowmanOriginX"));  // nothing saved on the Dock
-
-  // A Dock too narrow for him centres him on it, kept on the screen.
-  DockInfo narrow;
-  narrow.frame = QRectF(6, 5, 100, 60);
-  dock.info = narrow;
-  DockGeometry::resetForTesting();
-  c.refresh();
-  EXPECT_EQ(c.panel()->frame().x(), 0);
-  narrow.frame = QRectF(1340, 5, 100, 60);
-  dock.info = narrow;
-  DockGeometry::resetForTesting();
-  c.refresh();
-  EXPECT_NEAR(c.panel()->frame().right(), 1440, 1e-9);
-}
-
-TEST_F(SnowmanPanel, WithoutABottomDockHeStandsOnTheScreensBottomEdge) {
-  store->snowmanOnDock.set(true);
-  store->snowmanSpot.set(SnowmanSpot::right);
-  screens.set({screen("main", {0, 0, 1440, 900}, 0)});
-  auto& c = make();
-  EXPECT_NEAR(c.panel()->frame().right(), 1440 - 48, 1e-9);
-  EXPECT_EQ(c.panel()->frame().y(), 0);
-
-  DockInfo side;
-  side.frame = QRectF(0, 200, 60, 500);
-  side.side = DockInfo::Side::left;
-  dock.info = side;
-  DockGeometry::resetForTesting();
-  c.refresh();
-  EXPECT_EQ(c.panel()->frame().y(), 0);
-}
-
 TEST_F(SnowmanPanel, DesktopPlaceIsRestoredOnlyWhenItIsOnAScreen) {
   struct Case {
     std::optional<QPointF> saved;
@@ -79,18 +30,8 @@ TEST_F(SnowmanPanel, DesktopPlaceIsRestoredOnlyWhenItIsOnAScreen) {
   }
 }
 
-TEST_F(SnowmanPanel, ComingOffTheDockSavesTheSpotAndUserMovesAreSaved) {
-  bottomDock();
-  store->snowmanOnDock.set(true);
+TEST_F(SnowmanPanel, UserMovesAreSaved) {
   auto& c = make();
-  c.windowMoved();
-  EXPECT_FALSE(defaults->has("snowmanOriginX"));
-  store->snowmanOnDock.set(false);
-  c.refresh();
-  EXPECT_EQ(c.panel()->frame().topLeft(), QPointF(408, 62));
-  EXPECT_EQ(defaults->number("snowmanOriginX"), 408);
-  EXPECT_EQ(defaults->number("snowmanOriginY"), 62);
-
   c.panel()->setFrameOrigin({500, 400});
   c.windowMoved();
   EXPECT_EQ(defaults->number("snowmanOriginX"), 500);

@@ -27,14 +27,6 @@ class SnowmanTest : public StoreTest {
     controllers.back()->refresh();
     return *controllers.back();
   }
-  // A bottom Dock whose outline runs from x 400 to 1000 with its top at 70.
-  void bottomDock() {
-    DockInfo info;
-    info.frame = QRectF(406, 5, 588, 60);
-    info.reserved = 60;
-    dock.info = info;
-    DockGeometry::resetForTesting();
-  }
   void twoDisplays() {
     Displays::useDefaults(defaults.get());
     defaults->set("decorationDisplay", std::string("every"));

@@ -45,9 +45,8 @@ TEST_F(LoadingTest, EmptyDomainGivesEveryDefaultAndWritesOnlyTheFirstDay) {
   EXPECT_EQ(s.blanketPattern(), BlanketPattern::plaid);
   EXPECT_EQ(s.dockGarlandBows(), DockGarlandBows::along);
   EXPECT_EQ(s.santaEvery(), SantaEvery::hour);
-  EXPECT_EQ(s.lampWhen(), LampWhen::always);
   EXPECT_TRUE(s.tipsFirstTime() && s.autoHang() && s.treeRibbon() && s.snowOnDock() && s.cursorTrail());
-  EXPECT_TRUE(s.hideInFullScreen() && s.hideFromSharing() && s.hideShortcut() && s.fireGlow());
+  EXPECT_TRUE(s.hideInFullScreen() && s.hideFromSharing() && s.hideShortcut());
   EXPECT_FALSE(s.treeStar() || s.lightsOnDock() || s.dailyShuffle() || s.presentOpened());
   EXPECT_TRUE(s.ornaments().empty() && s.gifts().empty() && s.savedTrees().empty() && s.setups().empty());
   EXPECT_FALSE(s.setupInUse() || s.focusEnd() || s.editingDay());
@@ -113,10 +112,10 @@ TEST_F(LoadingTest, LoadRules) {
          EXPECT_FALSE(s.houseMints());
        }},
       {"fixed keys are ignored",
-       {{"fireGlow", false}, {"lampWhen", "dusk"}},
+       {{"morningClear", false}, {"morningLights", false}},
        [](auto& s) {
-         EXPECT_TRUE(s.fireGlow());
-         EXPECT_EQ(s.lampWhen(), LampWhen::always);
+         EXPECT_TRUE(s.morningClear());
+         EXPECT_TRUE(s.morningLights());
        }},
       {"malformed setup id", {{"setupInUse", "not-an-id"}}, [](auto& s) { EXPECT_FALSE(s.setupInUse()); }},
       {"empty first day is stamped", {{"startedOn", ""}}, [](auto& s) { EXPECT_EQ(s.startedOn(), "2025-12-1"); }},

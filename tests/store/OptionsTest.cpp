@@ -52,7 +52,6 @@ TEST(Options, ListTheirCasesInOrderAndRoundTripThroughRawText) {
   expectCases<TreeLightSpeed>("slow medium fast");
   expectCases<TreeLightAmount>("few more lots");
   expectCases<BowStyle>("classic holly snowflake candy blue mix");
-  expectCases<BowTagArt>("app tree star heart snowflake letters");
   expectCases<GiftStatus>("idea bought wrapped");
   expectCases<StarColour>("gold silver");
 
@@ -76,7 +75,6 @@ TEST(Options, ListTheirCasesInOrderAndRoundTripThroughRawText) {
   expectCases<PhotoShape>("square wide tall");
   expectCases<PhotoSize>("small medium large");
   expectCases<PhotoYarn>("mix red green cream");
-  expectCases<LampWhen>("dusk always");
   expectCases<AuroraColours>("green violet rose spectrum");
   expectCases<AuroraBrightness>("soft medium bright");
   expectCases<AuroraReach>("low half high");
@@ -97,9 +95,6 @@ TEST(Options, DerivedPicturesAndValues) {
   EXPECT_EQ(art(PotColour::terracotta), "pot_terracotta");
   EXPECT_FALSE(art(PotRibbon::plain));
   EXPECT_EQ(art(PotRibbon::silver), "potbow_silver");
-  EXPECT_EQ(art(BowTagArt::app), "winbow_tag_blank");
-  EXPECT_EQ(art(BowTagArt::letters), "winbow_tag_blank");
-  EXPECT_EQ(art(BowTagArt::tree), "winbow_tag");
   EXPECT_EQ(art(BulbShape::oval, "red"), "bulb_red");
   EXPECT_EQ(art(BulbShape::round, "gold"), "bulb_round_gold");
   EXPECT_EQ(art(BulbShape::pointed, "green"), "bulb_pointed_green");

@@ -73,22 +73,6 @@ TEST_F(TreeLightsTest, ColoursRunOnAcrossStrandEnds) {
   }
 }
 
-TEST_F(TreeLightsTest, DaytimeDimsTheLightsUnlessThePageOrPartyKeepsThemLit) {
-  store->treeLightsAfterDark.set(true);
-  view->sync();  // 10:00 in the fixture
-  const auto& spot = view->bulbSpots().front();
-  EXPECT_DOUBLE_EQ(spot->opacity(), 0.45);
-  EXPECT_TRUE(spot->sublayers().front()->isHidden());
-  EXPECT_FALSE(spot->animationForKey("shine"));
-  store->editingDay.set(12);
-  view->sync();
-  EXPECT_DOUBLE_EQ(spot->opacity(), 1);
-  EXPECT_TRUE(spot->animationForKey("shine"));
-  store->editingDay.set(std::nullopt);
-  RunLoop::advance(6 * 3600 + 60);  // 16:01: the minute tick lights them
-  EXPECT_DOUBLE_EQ(spot->opacity(), 1);
-}
-
 TEST_F(TreeLightsTest, ThePartyChasesFastAndReduceMotionHoldsThemSteady) {
   store->morningParty.set(true);
   view->sync();
