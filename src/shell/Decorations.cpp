@@ -83,14 +83,16 @@ std::vector<const DecorationDescriptor*> makingOrder(const std::vector<const Dec
 std::vector<int> doorsBroughtBack(const std::vector<const DecorationDescriptor*>& descriptors, int editing,
                                   const std::vector<QString>& changedKeys) {
   std::vector<int> doors{editing};
+  const auto add = [&doors](int door) {
+    if (std::find(doors.begin(), doors.end(), door) == doors.end()) doors.push_back(door);
+  };
   for (const DecorationDescriptor* d : descriptors)
     for (const char* key : d->broughtBackBy)
-      if (std::find(changedKeys.begin(), changedKeys.end(), QString::fromLatin1(key)) != changedKeys.end())
-        doors.push_back(d->day);
+      if (std::find(changedKeys.begin(), changedKeys.end(), QString::fromLatin1(key)) != changedKeys.end()) add(d->day);
   const std::size_t named = doors.size();
   for (std::size_t i = 0; i < named; ++i)
     for (const DecorationDescriptor* d : descriptors)
-      if (d->day == doors[i] && d->partOf) doors.push_back(d->partOf);
+      if (d->day == doors[i] && d->partOf) add(d->partOf);
   return doors;
 }
 

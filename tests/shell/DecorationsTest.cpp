@@ -310,7 +310,7 @@ TEST(DecorationDescriptors, AChangedSettingBringsBackItsDoorAndTheDoorItIsPartOf
       {Day::countdown, {"countdownSize"}, {Day::countdown}},
       {Day::countdown, {"snowOnCountdown"}, {Day::countdown, Day::snow}},
       {Day::wreath, {"snowOnWreath", "wreathCount"}, {Day::wreath, Day::snow}},
-      {Day::tree, {"treeRibbon", "treeSnow"}, {Day::tree, Day::treeLights, Day::snow, Day::tree}},
+      {Day::tree, {"treeRibbon", "treeSnow"}, {Day::tree, Day::treeLights, Day::snow}},
       {Day::gifts, {}, {Day::gifts, Day::tree}},
       {Day::treeTop, {"treeStar"}, {Day::treeTop, Day::tree}},
   };
