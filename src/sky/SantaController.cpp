@@ -197,7 +197,7 @@ void SantaController::fly() {
 
   int level = WindowLevel::desktopIcon + 1;
   if (store_.editingDay() == Day::santa || store_.morningPlaying())
-    level = 102;
+    level = overPopover;
   else if (store_.santaInFront())
     level = WindowLevel::floating;
   panel_->lift(false, level);

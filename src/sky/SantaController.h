@@ -18,6 +18,7 @@
 #include "platform/Date.h"
 #include "platform/RunLoop.h"
 #include "platform/Signal.h"
+#include "platform/WindowLevel.h"
 #include "runtime/Decoration.h"
 #include "store/DecorationOptions.h"
 
@@ -51,6 +52,9 @@ class SantaController : public Decoration {
   static double unit(SantaSize size);
   static double crossing(SantaSpeed speed);
   static int dockLevel();
+  // His flight's level while his page is open or the morning show plays: in front of the
+  // popover and of the show.
+  static constexpr int overPopover = WindowLevel::popUpMenu + 1;
   static constexpr std::array<double, 4> besidePot{0.34, -0.34, 0.52, -0.52};
   static const std::array<const char*, 9> papers;
   // The times at which the team, crossing the cubic `curve` in `duration` seconds at an

@@ -92,13 +92,13 @@ TEST_F(SantaTest, ChangingTheIntervalReschedulesWithoutFlyingAndThePageNamesTheS
 
 TEST_F(SantaTest, FlightLevelFollowsThePageTheShowAndInFront) {
   struct Case {
-    bool editing, morning, inFront;
+    bool editing = false, morning = false, inFront = false;
     int level;
   } cases[] = {
-      {true, false, true, 102},
-      {false, true, false, 102},
-      {false, false, true, WindowLevel::floating},
-      {false, false, false, WindowLevel::desktopIcon + 1},
+      {.editing = true, .inFront = true, .level = SantaController::overPopover},
+      {.morning = true, .level = SantaController::overPopover},
+      {.inFront = true, .level = WindowLevel::floating},
+      {.level = WindowLevel::desktopIcon + 1},
   };
   for (const auto& c : cases) {
     store->editingDay.set(c.editing ? std::optional<int>(Day::santa) : std::nullopt);
@@ -243,7 +243,7 @@ TEST_F(SantaTest, HidingDuringAFlightEndsItButAMorningShowFlightGoesOn) {
   store->santaFlights.set(store->santaFlights() + 1);
   s->refresh();
   EXPECT_TRUE(s->flying());
-  EXPECT_EQ(s->panel()->level(), 102);
+  EXPECT_EQ(s->panel()->level(), SantaController::overPopover);
   s->refresh();  // a show flight keeps going while hidden
   EXPECT_TRUE(s->flying());
   // A bump while hidden outside the show is consumed and never flies later.

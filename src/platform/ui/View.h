@@ -240,7 +240,7 @@ class View {
   NodePtr node_;
 };
 
-// A list of child views; Group/ForEach entries are spliced in place.
+// A list of child views; Group entries are spliced in place.
 using Children = std::vector<View>;
 
 // --- Shapes ---------------------------------------------------------------
