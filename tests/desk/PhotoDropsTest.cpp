@@ -186,6 +186,8 @@ TEST(PhotoDropAddresses, OnlyFilesOnThisMachineAreTakenTheirEscapesDecoded) {
        "file:g.png\r\n\x01\xff garbage",
        {}},
       {"https://example.org/d.png\nfile:///tmp/h.png\n", {"/tmp/h.png"}},
+      // Another scheme is no file, even on this machine or with no host at all.
+      {"http://localhost/tmp/i.png\r\nsftp:///tmp/j.png\r\n", {}},
       // A NUL would cut the path short at the system call, to another file.
       {"file:///tmp/a.png%00.txt\r\nfile:///tmp/%00\r\n", {}},
   };

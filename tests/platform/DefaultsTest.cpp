@@ -1,6 +1,8 @@
 #include "platform/Defaults.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -126,6 +128,32 @@ TEST_F(DefaultsTest, SaveLeavesNoTemporaryFileAndRemovingTheDomainDeletesIt) {
   d->removeDomain();
   EXPECT_FALSE(QFile::exists(path()));
   EXPECT_FALSE(d->has("a"));
+}
+
+// A write that fails part way (here at the file-size limit, as on a full disk) leaves the
+// old file whole and nothing beside it. The limit is set in a child, which alone it binds.
+TEST_F(DefaultsTest, AWriteCutShortLeavesTheOldFileWholeAndNoTemporaryFile) {
+  auto d = Defaults::atPath(path());
+  d->set("a", 1);
+  d->flush();
+  const QByteArray old = readFile(path());
+  ASSERT_FALSE(old.isEmpty());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    const rlimit limit{rlim_t(old.size()) + 16, rlim_t(old.size()) + 16};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    d->set("b", std::string(4096, 'x'));
+    d->flush();
+    ::_exit(d->isDirty() ? 0 : 1);  // failed, the change still pending
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile(path()), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"defaults.json"});
 }
 
 // Reset leaves none of the user's data behind (the copies kept beside the file hold it

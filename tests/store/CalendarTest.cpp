@@ -67,6 +67,29 @@ TEST_F(CalendarTest, DaysAreCalendarDaysInTheStartZoneAcrossDaylightSaving) {
   EXPECT_EQ(load().daysOwned(), 2);
 }
 
+// A day is stamped in the user's zone, where the date may not be UTC's: the first day
+// owned, and the day a daily rehang last ran.
+TEST_F(CalendarTest, DaysAreStampedInTheUsersZone) {
+  const struct Case {
+    const char* local;
+    const char* zone;
+    const char* day;
+  } cases[] = {
+      {"2025-11-30T20:00:00", "America/New_York", "2025-11-30"},  // 1 December in UTC
+      {"2025-12-01T09:00:00", "Pacific/Auckland", "2025-12-1"},   // 30 November in UTC
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    startAt(c.local, c.zone);
+    EXPECT_EQ(AdventStore::dayStamp(Clock::now()), c.day);
+    defaults->remove("startedOn");
+    auto& s = load();
+    EXPECT_EQ(s.startedOn(), c.day);
+    s.dailyShuffle.set(true);
+    EXPECT_EQ(s.lastShuffleDay(), c.day);
+  }
+}
+
 TEST_F(CalendarTest, StampsAndCalendarDays) {
   EXPECT_EQ(AdventStore::dayStamp(Clock::now()), "2025-12-1");
   EXPECT_EQ(AdventStore::calendarDay(Clock::now() + 30 * 86400), 25);

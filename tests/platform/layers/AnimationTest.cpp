@@ -328,6 +328,20 @@ TEST_F(Animations, TransformKeyPathsCombineAndInterpolateOnAnArc) {
   EXPECT_NEAR(std::hypot(tip.x(), tip.y()), 10, 1e-9);
 }
 
+// A whole-transform turn goes the short way round, through 180 degrees when that is shorter.
+TEST(TransformTurns, GoTheShortWayRound) {
+  const struct Case {
+    double from, to, halfway;  // degrees
+  } cases[] = {{0, 90, 45}, {-100, 100, 180}, {0, 200, -80}, {90, -120, 165}};
+  const auto turn = [](double degrees) { return Transform3D::rotation(degrees * M_PI / 180, 0, 0, 1); };
+  for (const Case& c : cases) {
+    const QPointF tip = Transform3D::interpolate(turn(c.from), turn(c.to), 0.5).map({10, 0});
+    const QPointF want = turn(c.halfway).map({10, 0});
+    EXPECT_NEAR(tip.x(), want.x(), 1e-9) << c.from << " to " << c.to;
+    EXPECT_NEAR(tip.y(), want.y(), 1e-9) << c.from << " to " << c.to;
+  }
+}
+
 // A layer given its final transform and then one part of it animated shows that part
 // moving alone, from its from-value to its to-value, however the final transform reads:
 // a half-turn about y must not come back as half-turns about x and z (a mirrored turn).
