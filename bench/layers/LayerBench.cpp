@@ -212,8 +212,8 @@ void BM_CoverTurnedInDepth(benchmark::State& state) {
   device.fill(QColor(20, 30, 60));
   const double a = double(state.range(1)) * M_PI / 180;
   // About the spine at x = 0, the eye 4 card widths away, the spine at the screen's middle.
-  const QTransform toDevice = QTransform(std::cos(a), 0, -std::sin(a) / 2880, 0, 1, 0, 0, 0, 1) *
-                              QTransform::fromTranslate(1280, 216);
+  const QTransform toDevice =
+      QTransform(std::cos(a), 0, -std::sin(a) / 2880, 0, 1, 0, 0, 0, 1) * QTransform::fromTranslate(1280, 216);
   for (auto _ : state) {
     if (state.range(0) == 0) {
       smoothTurnInDepthOver(device, device.rect(), cover, cover.rect(), toDevice, 1);

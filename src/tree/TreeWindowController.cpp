@@ -60,9 +60,8 @@ void TreeWindowController::paceLoops() {
 
 void TreeWindowController::restoreOrigin() {
   const double width = panel->frame().width();
-  piece_->stand(panel->frame().size(), [width](const QRectF& visible) {
-    return QPointF(visible.right() - width - 60, visible.top() + 20);
-  });
+  piece_->stand(panel->frame().size(),
+                [width](const QRectF& visible) { return QPointF(visible.right() - width - 60, visible.top() + 20); });
 }
 
 void TreeWindowController::applySize() {

@@ -1,6 +1,5 @@
 #include "desk/CountdownPage.h"
 
-
 #include "CountdownFixture.h"
 #include "StageSearch.h"
 #include "components/StoreEnvironment.h"

@@ -198,8 +198,8 @@ TEST_F(StockingsTest, ASwingIsWrittenOnceItWouldShowAndComesToRestExactly) {
     stepped += now != last;
     written += rig.shownSwing != shown;
     last = now, shown = rig.shownSwing;
-    const double off = std::abs(now.theta - shown.theta) * (StockingRig::stringLength + reach) +
-                       std::abs(now.phi - shown.phi) * reach;
+    const double off =
+        std::abs(now.theta - shown.theta) * (StockingRig::stringLength + reach) + std::abs(now.phi - shown.phi) * reach;
     ASSERT_LE(off, 0.5 + 1e-9) << "tick " << k;
   }
   EXPECT_FALSE(o.isTicking());
@@ -266,7 +266,8 @@ TEST_F(StockingsTest, APressReachesAStockingWhileItSwingsAndFallsThroughBesideIt
     }
   }
   EXPECT_GT(over, ticks / 5);
-  EXPECT_GT(std::abs(o.swingStates().at(o.rigs()[1]->id).omega) + std::abs(o.swingStates().at(o.rigs()[1]->id).theta), 0.05);
+  EXPECT_GT(std::abs(o.swingStates().at(o.rigs()[1]->id).omega) + std::abs(o.swingStates().at(o.rigs()[1]->id).theta),
+            0.05);
   // At most once as the pointer comes onto a body or leaves it, never as a body swings.
   EXPECT_LE(reshaped, crossings) << crossings << " crossings";
   // A pointer held on a body while it swings keeps the area as it is.

@@ -60,9 +60,7 @@ TEST_F(DrawnFacesTest, FacesThePoolHasNotBegunAreDrawnByWhoeverAsks) {
     EXPECT_TRUE(faces.ready());
     expectFacesOf(info, 1, faces.get());
   }
-  {
-    DrawnFaces dropped(viewsOf(info), 1, held);
-  }
+  { DrawnFaces dropped(viewsOf(info), 1, held); }
   late();  // faces given up before the pool began: it draws nothing and touches nothing gone
 }
 

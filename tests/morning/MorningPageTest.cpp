@@ -13,11 +13,11 @@
 #include "components/TextRecorder.h"
 #include "morning/CardPhotoPicker.h"
 #include "morning/CardSpread.h"
-#include "store/PhotoShelf.h"
 #include "platform/Workspace.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
 #include "store/Json.h"
+#include "store/PhotoShelf.h"
 
 namespace bk {
 namespace {

@@ -5,8 +5,8 @@
 #include "CharmFixture.h"
 #include "TestSupport.h"
 #include "platform/Clock.h"
-#include "platform/layers/LayerHost.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
 
 namespace bk {

@@ -82,8 +82,8 @@ bool LayerRenderer::drawTurned(QPainter& q, const QTransform& toDevice, const QI
   const auto format = image.format();
   // The host's painter is clipped to the area drawn, clip_; any other must have no clip.
   if (clipped_ != 0 || (&q != host_ && q.hasClipping()) || toDevice.type() < QTransform::TxScale ||
-      q.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      q.viewTransformEnabled() || q.device()->devType() != QInternal::Image ||
+      q.compositionMode() != QPainter::CompositionMode_SourceOver || q.viewTransformEnabled() ||
+      q.device()->devType() != QInternal::Image ||
       (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32))
     return false;
   auto& device = *static_cast<QImage*>(q.device());
@@ -398,7 +398,8 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
   }
   settle(q);
   noteTurned(m);
-  if (p.keepsTurns_ && drawKeptTurn(q, l, cache, cache.raster, cache.raster.rect(), cache.rasterKey, m, opacity)) return;
+  if (p.keepsTurns_ && drawKeptTurn(q, l, cache, cache.raster, cache.raster.rect(), cache.rasterKey, m, opacity))
+    return;
   q.setOpacity(opacity);
   if (drawTurned(q, m, cache.raster, cache.raster.rect())) return;
   q.setTransform(m);

@@ -249,8 +249,8 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
   const bool modelFades = l.version_ != l.seenVersion_ && l.lookVersion_ <= l.seenVersion_;
   bool self = l.version_ != l.seenVersion_ && !modelFades;
   bool fades = modelFades;  // only its own opacity moved: its look stays as it was
-  bool moves = false;     // only its place moved (turning, swaying): perhaps by less than shows
-  bool liveOnly = false;  // changed only as its particles live on
+  bool moves = false;       // only its place moved (turning, swaying): perhaps by less than shows
+  bool liveOnly = false;    // changed only as its particles live on
   if (!self && t != l.seenTime_) {
     self = l.isLive() && rate != 0;
     liveOnly = self && l.animations_.empty();

@@ -32,8 +32,8 @@ constexpr qsizetype kKeptTurnBytes = 32 << 20;
 // `part` of `source` scaled by `sx`, `sy` along its own axes, then turned by `a` about its
 // middle, which lies `phase` into a pixel: as a turn drawn afresh with its middle there lands.
 KeptTurn make(const QImage& source, const QRect& part, double sx, double sy, double a, QPointF phase) {
-  const QTransform turn = QTransform::fromScale(sx, sy) *
-                          QTransform(std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0);
+  const QTransform turn =
+      QTransform::fromScale(sx, sy) * QTransform(std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0);
   const QPointF centre = QRectF(part).center();
   const QSizeF turned = turn.mapRect(QRectF(QPointF(0, 0), QSizeF(part.size()))).size();
   const QSize size(int(std::ceil(turned.width())) + 2, int(std::ceil(turned.height())) + 2);

@@ -142,8 +142,8 @@ QRectF LayerRenderer::withSubtreeReach(const Layer& p, const Transform3D& w, con
   if (!p.shadowPath_ && p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0) {
     const QPointF shift = w.map(p.shadowOffset_) - w.map(QPointF(0, 0));
     // The shadow's blur, in device pixels however the layer is scaled or turned.
-    const double spread = std::sqrt(w.m11 * w.m11 + w.m12 * w.m12 + w.m21 * w.m21 + w.m22 * w.m22) /
-                          std::max(1e-9, std::abs(w.m44));
+    const double spread =
+        std::sqrt(w.m11 * w.m11 + w.m12 * w.m12 + w.m21 * w.m21 + w.m22 * w.m22) / std::max(1e-9, std::abs(w.m44));
     const double e = (3 * p.shadowRadius_ + 1) * spread;
     r = r.united(drawn.translated(shift).adjusted(-e, -e, e, e));
   }

@@ -149,7 +149,9 @@ bool LayerRenderer::keepAhead(const Layer& l) {
   const double t = l.drawnTime_;
   const Layer& p = presentation(l, t);
   const Transform3D& w = l.drawnWorld_;
-  if (p.hidden_ || p.opacity_ < 1 || l.sublayers_.empty() || l.blendsBelow_ || !keepsFading(l, p, laidPlainly(l, p), false)) return false;
+  if (p.hidden_ || p.opacity_ < 1 || l.sublayers_.empty() || l.blendsBelow_ ||
+      !keepsFading(l, p, laidPlainly(l, p), false))
+    return false;
   const QRect r = keptRect(l);
   if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
   auto& cache = cacheOf(l);

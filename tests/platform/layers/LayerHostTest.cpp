@@ -572,9 +572,9 @@ TEST_F(LayerHostTest, ASmallAreaRedrawsAllThatStillSubtreesReachIntoIt) {
       subtree->setHidden(true);
       const QImage without = renderImage(*root, scale, {.modelOnly = false, .mediaTime = Clock::media()});
       subtree->setHidden(false);
-      const QRect px = QRectF(under.x() * scale, (160 - under.bottom()) * scale, under.width() * scale,
-                              under.height() * scale)
-                           .toRect();
+      const QRect px =
+          QRectF(under.x() * scale, (160 - under.bottom()) * scale, under.width() * scale, under.height() * scale)
+              .toRect();
       ASSERT_GT(largestDifference(with.copy(px), without.copy(px)), 40);
       for (int frame = 0; frame < 60; ++frame) {
         RunLoop::advance(1.0 / 30);

@@ -237,8 +237,8 @@ TEST(DisruptiveDesktop, WithoutACompositorPiecesSetNoShapesBeyondTheCut) {
   NoCompositor noCompositor;
   const QRect area(200, 200, 300, 200);
   const QImage desk = settledShot("bare-pieces-desk", area);
-  auto panel = Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true,
-                             WindowLevel::floating);
+  auto panel =
+      Panel::create(Desktop::upRect(area.x(), area.y(), area.width(), area.height()), true, WindowLevel::floating);
   panel->setPainter([](QPainter&, const QRect&) {});
   panel->orderFront();
   auto& xp = static_cast<x11::X11Panel&>(*panel);
