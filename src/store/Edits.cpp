@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/Clock.h"
 #include "store/AdventStore.h"
 #include "store/Day.h"
@@ -34,7 +36,9 @@ void AdventStore::removePhoto(const QUuid& id) {
   if (it == photos().end()) return;
   const QString file = it->file;
   photos.edit([&](Photos& l) { std::erase_if(l, [&](auto& p) { return p.id == id; }); });
-  PhotoShelf::remove(file);
+  // A stored list may name one file twice (a record copied by hand keeps its file when
+  // it gets an id of its own): the picture goes only with the last record showing it.
+  if (std::none_of(photos().begin(), photos().end(), [&](auto& p) { return p.file == file; })) PhotoShelf::remove(file);
 }
 
 void AdventStore::startFocus() {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "StoreTest.h"
+#include "store/Json.h"
 #include "store/PhotoShelf.h"
 
 namespace bk {
@@ -170,6 +171,25 @@ TEST_F(EditsTest, AtMostEightPhotosAndRemovalDeletesTheFile) {
   EXPECT_EQ(s.photos().size(), 7u);
   EXPECT_EQ(photoFiles().size(), 7);
   EXPECT_FALSE(photoFiles().contains(first.file));
+}
+
+// A record stored twice gets an id of its own at load but still names the same file:
+// taking either down must leave the picture the other shows.
+TEST_F(EditsTest, APhotoFileNamedTwiceGoesWithItsLastRecord) {
+  const auto kept = PhotoShelf::keep(picture(60, 40));
+  ASSERT_TRUE(kept);
+  const QByteArray record = json::encodeList(std::vector<PhotoItem>{*kept})->mid(1).chopped(1);
+  defaults->set("photos", json(("[" + record + "," + record + "]").constData()));
+  auto& s = load();
+  ASSERT_EQ(s.photos().size(), 2u);
+  ASSERT_NE(s.photos()[0].id, s.photos()[1].id);
+  const QUuid second = s.photos()[1].id;
+  s.removePhoto(s.photos()[0].id);
+  EXPECT_TRUE(photoFiles().contains(kept->file));
+  EXPECT_TRUE(PhotoShelf::picture(kept->file));
+  s.removePhoto(second);
+  EXPECT_TRUE(s.photos().empty());
+  EXPECT_FALSE(photoFiles().contains(kept->file));
 }
 
 // A drop of thousands of files opens only those it reads: were every source opened
