@@ -10,6 +10,7 @@
 #include "morning/CardSpread.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Workspace.h"
+#include "store/AdventStore.h"
 
 namespace bk {
 
@@ -65,10 +66,7 @@ std::optional<QString> Keepsake::savePicture(const CardInfo& info) {
   return std::nullopt;
 }
 
-QString Keepsake::shareFolder() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
-      .filePath(QStringLiteral("BrambleknotChristmas/Share"));
-}
+QString Keepsake::shareFolder() { return AdventStore::cacheFolder() + QStringLiteral("/Share"); }
 
 std::optional<QString> Keepsake::sharePicture(const CardInfo& info) {
   const auto data = png(info);

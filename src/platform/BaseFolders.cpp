@@ -15,4 +15,6 @@ QString configHome() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
 
 QString dataHome() { return baseFolder("XDG_DATA_HOME", ".local/share"); }
 
+QString cacheHome() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
+
 }  // namespace bk

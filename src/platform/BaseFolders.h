@@ -8,5 +8,6 @@ namespace bk {
 // which the rules say to ignore) the folder in the home folder.
 QString configHome();  // $XDG_CONFIG_HOME, else ~/.config
 QString dataHome();    // $XDG_DATA_HOME, else ~/.local/share
+QString cacheHome();   // $XDG_CACHE_HOME, else ~/.cache
 
 }  // namespace bk

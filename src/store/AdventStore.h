@@ -193,10 +193,13 @@ class AdventStore {
   // --- Closing the doors and starting over.
   // The application's folder in the user's data folder; none when there is no such place.
   static std::optional<QString> dataFolder();
+  // The application's folder in the user's cache folder (the card picture shared last).
+  static QString cacheFolder();
   void closeAllDoors();
   // Whether `folder` is the application's own data folder, safe to remove with all it holds.
   static bool mayErase(const QString& folder);
-  // Erases the defaults and the data folder (the shell then starts the application anew).
+  // Erases the defaults, the data folder and the cache folder (the shell then starts the
+  // application anew). A link in a folder's place goes as a link: what it leads to stays.
   static void eraseEverything(Defaults& defaults);
 
  private:

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/BaseFolders.h"
@@ -25,20 +26,39 @@ void AdventStore::closeAllDoors() {
   defaults_.remove("countdownPageDay");
 }
 
-// Only our own folder, a real one inside the user's data folder, is ever removed: never
-// the home folder, never through a link (removing the link's contents would reach elsewhere).
-bool AdventStore::mayErase(const QString& folder) {
-  const QString base = dataHome();
+QString AdventStore::cacheFolder() { return cacheHome() + "/BrambleknotChristmas"; }
+
+namespace {
+// Our own folder inside `base`: never the home folder, nor anything a path leads out to.
+bool oursIn(const QString& folder, const QString& base) {
   if (folder.isEmpty() || base.isEmpty() || !QDir::isAbsolutePath(folder)) return false;
   const QString clean = QDir::cleanPath(folder);
-  const QFileInfo info(clean);
-  return info.fileName() == "BrambleknotChristmas" && clean.startsWith(QDir::cleanPath(base) + "/") &&
-         clean != QDir::cleanPath(QDir::homePath()) && info.isDir() && !info.isSymLink();
+  return QFileInfo(clean).fileName() == "BrambleknotChristmas" && clean.startsWith(QDir::cleanPath(base) + "/") &&
+         clean != QDir::cleanPath(QDir::homePath());
+}
+
+// Removes our folder with all it holds; a link in its place is removed as a link (removing
+// the contents through it would reach elsewhere).
+void erase(const std::optional<QString>& folder, const QString& base) {
+  if (!folder || !oursIn(*folder, base)) return;
+  const QFileInfo info(*folder);
+  if (info.isSymLink())
+    QFile::remove(*folder);
+  else if (info.isDir())
+    QDir(*folder).removeRecursively();
+}
+}  // namespace
+
+// Only our own folder, a real one inside the user's data folder, is ever removed whole.
+bool AdventStore::mayErase(const QString& folder) {
+  const QFileInfo info(QDir::cleanPath(folder));
+  return oursIn(folder, dataHome()) && info.isDir() && !info.isSymLink();
 }
 
 void AdventStore::eraseEverything(Defaults& defaults) {
   defaults.removeDomain();
-  if (const auto folder = dataFolder(); folder && mayErase(*folder)) QDir(*folder).removeRecursively();
+  erase(dataFolder(), dataHome());
+  erase(cacheFolder(), cacheHome());
 }
 
 }  // namespace bk

@@ -24,10 +24,12 @@ class EditsTest : public test::StoreTest {
     StoreTest::SetUp();
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath("cache").toUtf8());
   }
   void TearDown() override {
     qputenv("XDG_DATA_HOME", oldData);
     qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CACHE_HOME");
     StoreTest::TearDown();
   }
   QString picture(int w, int h) {
@@ -283,6 +285,10 @@ TEST_F(EditsTest, StartingOverLeavesNothingBehind) {
     s.addPhotos({picture(50, 50)});
     file->flush();
   }
+  // The card picture "Share…" leaves in the cache folder shows the user's name and photos.
+  const QString shared = home.filePath("cache/BrambleknotChristmas/Share/Our Christmas card 2025.png");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(shared).absolutePath()));
+  ASSERT_TRUE(QFile(shared).open(QIODevice::WriteOnly));
   ASSERT_TRUE(QFile::exists(path));
   ASSERT_TRUE(QDir(home.filePath("data/BrambleknotChristmas")).exists());
   {
@@ -291,6 +297,25 @@ TEST_F(EditsTest, StartingOverLeavesNothingBehind) {
   }  // and nothing written back as the settings close
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_FALSE(QDir(home.filePath("data/BrambleknotChristmas")).exists());
+  EXPECT_FALSE(QDir(home.filePath("cache/BrambleknotChristmas")).exists());
+}
+
+// The user keeps the data or cache folder elsewhere through a link: the link goes, and
+// what it leads to is not ours to empty.
+TEST_F(EditsTest, StartingOverRemovesALinkedFolderAsALink) {
+  const QString elsewhere = home.filePath("elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere + "/Photos"));
+  ASSERT_TRUE(QFile(elsewhere + "/Photos/mine.jpg").open(QIODevice::WriteOnly));
+  for (const char* base : {"data", "cache"}) {
+    ASSERT_TRUE(QDir().mkpath(home.filePath(base)));
+    ASSERT_TRUE(QFile::link(elsewhere, home.filePath(base) + "/BrambleknotChristmas"));
+  }
+  AdventStore::eraseEverything(*defaults);
+  for (const char* base : {"data", "cache"}) {
+    EXPECT_FALSE(QFileInfo(home.filePath(base) + "/BrambleknotChristmas").isSymLink()) << base;
+    EXPECT_TRUE(QDir(home.filePath(base)).exists()) << base;
+  }
+  EXPECT_TRUE(QFile::exists(elsewhere + "/Photos/mine.jpg"));
 }
 
 // A feed that answers when the test says so.
