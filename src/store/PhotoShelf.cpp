@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "platform/AtomicWrite.h"
@@ -85,6 +86,25 @@ bool cutShort(const QByteArray& bytes, const QByteArray& format) {
   return bytes.lastIndexOf("\xFF\xD9") < bytes.lastIndexOf("\xFF\xDA");
 }
 
+// A two-colour picture (PNG optimisers write them with a 1-bit palette) reduced to `size`:
+// scaling it as it is loses its palette, and the colours come out as noisy black and white.
+// Row band by row band, so the picture is never held whole at 32 bits a pixel.
+QImage reduceTwoColour(const QImage& source, QSize size) {
+  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return {};
+  const qint64 rows = source.height();
+  for (int y = 0; y < size.height(); ++y) {
+    const int top = static_cast<int>(y * rows / size.height());
+    const int bottom = std::max(static_cast<int>((y + 1) * rows / size.height()), top + 1);
+    const QImage band = source.copy(0, top, source.width(), bottom - top)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            .scaled(size.width(), 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (band.isNull()) return {};
+    std::memcpy(out.scanLine(y), band.constScanLine(0), static_cast<std::size_t>(size.width()) * 4);
+  }
+  return out;
+}
+
 struct Decoded {
   QImage image;
   QSize upright;  // the picture's full size, turned as its orientation tag says
@@ -110,9 +130,14 @@ std::optional<Decoded> decode(const QByteArray& bytes, int longest, QSize cover 
         std::min(scale, std::max(double(cover.width()) / upright.width(), double(cover.height()) / upright.height()));
   const QSize reduced(std::max(static_cast<int>(std::lround(stored.width() * scale)), 1),
                       std::max(static_cast<int>(std::lround(stored.height() * scale)), 1));
-  if (reduced != stored) reader.setScaledSize(reduced);
+  const bool twoColour = reader.imageFormat() == QImage::Format_Mono || reader.imageFormat() == QImage::Format_MonoLSB;
+  if (reduced != stored && !twoColour) reader.setScaledSize(reduced);
   Decoded d{reader.read(), upright};
   if (d.image.isNull()) return std::nullopt;
+  if (d.image.depth() == 1) {
+    d.image = reduceTwoColour(d.image, quarter ? reduced.transposed() : reduced);
+    if (d.image.isNull()) return std::nullopt;
+  }
   return d;
 }
 

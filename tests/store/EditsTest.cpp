@@ -61,6 +61,48 @@ TEST_F(EditsTest, PhotosAreReducedAndShapedByTheirProportions) {
   EXPECT_FALSE(PhotoShelf::keep(text.fileName()));
 }
 
+// PNG optimisers write two-colour pictures with a 1-bit palette: each keeps its own
+// colours, reduced or not (a transparent one comes out white).
+TEST_F(EditsTest, TwoColourPicturesKeepTheirColours) {
+  const QColor red(220, 20, 20), blue(20, 20, 220), white(255, 255, 255);
+  struct Case {
+    QSize size;
+    QRgb left, right;
+    QSize kept;
+    QColor keptLeft, keptRight;
+  };
+  const std::vector<Case> cases{
+      {{2000, 1500}, red.rgb(), blue.rgb(), {900, 675}, red, blue},
+      {{2000, 1500}, red.rgb(), qRgba(0, 0, 0, 0), {900, 675}, red, white},
+      {{9000, 4}, red.rgb(), red.rgb(), {900, 1}, red, red},
+      {{9000, 40}, blue.rgb(), blue.rgb(), {900, 4}, blue, blue},
+      {{60, 40}, red.rgb(), blue.rgb(), {60, 40}, red, blue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+    QImage mono(c.size, QImage::Format_Mono);
+    mono.setColorTable({c.left, c.right});
+    for (int y = 0; y < c.size.height(); ++y)
+      for (int x = 0; x < c.size.width(); ++x) mono.setPixel(x, y, x < c.size.width() / 2 ? 0 : 1);
+    const QString path = home.filePath("mono.png");
+    ASSERT_TRUE(mono.save(path));
+    ASSERT_EQ(QImageReader(path).imageFormat(), QImage::Format_Mono);  // written with its 1-bit palette
+    const auto item = PhotoShelf::keep(path);
+    ASSERT_TRUE(item);
+    const QImage kept(QDir(*PhotoShelf::folder()).filePath(item->file));
+    ASSERT_EQ(kept.size(), c.kept);
+    const int y = c.kept.height() / 2;
+    for (const auto& [x, want] :
+         {std::pair{c.kept.width() / 8, c.keptLeft}, std::pair{c.kept.width() * 7 / 8, c.keptRight}}) {
+      const QColor got = kept.pixelColor(x, y);
+      EXPECT_LE(
+          std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) + std::abs(got.blue() - want.blue()),
+          30)
+          << x << ": " << got.name().toStdString() << " for " << want.name().toStdString();
+    }
+  }
+}
+
 // A photo whose orientation tag (EXIF 6, as a phone held upright writes it) turns it a
 // quarter clockwise: 400 by 200 as stored, red on the left.
 QString taggedPortrait(const QString& path) {
