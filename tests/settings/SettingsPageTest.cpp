@@ -79,7 +79,7 @@ TEST(LoginItemTest, ALinkedEntryCountsAsTheDesktopReadsItAndIsReplacedNotWritten
     write(target, "[Desktop Entry]\nType=Application\n" + off + "\n");
     EXPECT_FALSE(item.isEnabled()) << off.toStdString();
   }
-  write(target, "[Other]\nHidden=true\n[Desktop Entry]\nType=Application\n");
+  write(target, "[Other]\nHidden=true\n[Desktop Entry]\nType=Application\nExec=/usr/bin/brambleknot\n");
   EXPECT_TRUE(item.isEnabled());
 
   write(target, "the user's own");
@@ -97,6 +97,36 @@ TEST(LoginItemTest, ALinkedEntryCountsAsTheDesktopReadsItAndIsReplacedNotWritten
   // The desktop looks for the program before it expands "%%": such a path goes through env.
   EXPECT_TRUE(LoginItem::entry("/opt/100% sure/bk")->contains("\nExec=env \"/opt/100%% sure/bk\"\n"));
   EXPECT_TRUE(LoginItem::entry("/opt/bk")->contains("\nExec=\"/opt/bk\"\n"));
+}
+
+// The switch is on only for an entry that starts this program: another program's entry
+// under our name (a link to it, say) must not read as opening at login.
+TEST(LoginItemTest, OnlyAnEntryStartingThisProgramIsOn) {
+  QTemporaryDir home;
+  QDir(home.path()).mkpath("autostart");
+  QDir(home.path()).mkpath("bin");
+  const QString program = home.filePath("bin/brambleknot");
+  ASSERT_TRUE(QFile(program).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::link(program, home.filePath("bin/bk")));
+  LoginItem item(program, home.path() + "/autostart");
+  const std::vector<std::pair<QString, bool>> cases{
+      {"Exec=/bin/true", false},
+      {"Exec=\"" + program + "-old\"", false},
+      {"Exec=env \"/bin/true\" " + program, false},
+      {"", false},
+      {"Exec=", false},
+      {"Exec=" + program + " --quiet", true},
+      {"Exec=\"" + program + "\" %U", true},
+      {"Exec=env LANG=C " + program, true},
+      {"Exec=" + home.filePath("bin/bk"), true},  // a link to this program
+  };
+  for (const auto& [exec, on] : cases) {
+    QFile file(item.entryPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(("[Desktop Entry]\nType=Application\n" + exec + "\n").toUtf8());
+    file.close();
+    EXPECT_EQ(item.isEnabled(), on) << exec.toStdString();
+  }
 }
 
 class SettingsPageTest : public test::ComponentTest {
