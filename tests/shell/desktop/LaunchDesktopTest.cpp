@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,30 @@ class LaunchDesktop : public ::testing::Test {
     return !Desktop::sh("xdotool search --all --onlyvisible --pid " + std::to_string(p.processId()) +
                         " --name 'Brambleknot: Christmas'")
                 .empty();
+  }
+  // Waits until the application has put up what it shows and gone quiet: the same windows
+  // on screen and under a tenth of a processor used, three seconds in a row. Only then has
+  // every decoration drawn, placed itself and written what it writes.
+  static bool settles(const QProcess& p) {
+    const auto windows = [&] {
+      return Desktop::sh("xdotool search --onlyvisible --pid " + std::to_string(p.processId()));
+    };
+    const auto ticks = [&] {  // user and system time (fields 14 and 15 of its stat, after the name)
+      QFile stat(QString("/proc/%1/stat").arg(p.processId()));
+      if (!stat.open(QIODevice::ReadOnly)) return -1LL;
+      const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+      return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1LL;
+    };
+    const long long tenth = ::sysconf(_SC_CLK_TCK) / 10;
+    for (int quiet = 0, seconds = 0; seconds < 180; ++seconds) {
+      const std::string before = windows();
+      const long long used = ticks();
+      Desktop::spin(1);
+      const bool still = !before.empty() && used >= 0 && windows() == before && ticks() - used < tenth;
+      quiet = still ? quiet + 1 : 0;
+      if (quiet == 3) return true;
+    }
+    return false;
   }
   QTemporaryDir config;
   std::vector<std::unique_ptr<QProcess>> started;
@@ -108,6 +133,8 @@ TEST_F(LaunchDesktop, ASeasonLaunchedAndQuitUntouchedLeavesItsSettingsFileAsItWa
   QProcess& app = launch({{"XDG_DATA_HOME", data.path()}});
   ASSERT_TRUE(Desktop::waitFor([&] { return !windowsOf(app).empty(); }, 10))
       << app.readAllStandardError().toStdString();
+  ASSERT_TRUE(settles(app)) << app.readAllStandardError().toStdString();
+  Desktop::screenshot("season-settled");
   app.terminate();
   ASSERT_TRUE(app.waitForFinished(10000));
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
