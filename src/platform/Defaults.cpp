@@ -338,15 +338,15 @@ void Defaults::load() {
   if (place.kind == Place::absent) return;
   const auto bytes = readRegularFile(place.file, maxFileSize);
   if (!bytes) {
-    setAside(place.file, place.viaLink, whyUnreadable(errno));
+    setAside(place.file, place.viaLink, whyUnreadable(errno), "started from defaults");
     return;
   }
   auto contents = parse(*bytes);
   if (!contents) {
-    setAside(place.file, place.viaLink, "is not a settings file");
+    setAside(place.file, place.viaLink, "is not a settings file", "started from defaults");
     return;
   }
-  if (contents->unreadable > 0 || contents->damaged) keepCopy(*bytes, *contents);
+  if (contents->unreadable > 0 || contents->damaged) keepCopy(*bytes, *contents, "took their defaults");
   values_ = std::move(contents->values);
   stamp_ = stampOf(place.file);
 }
@@ -370,49 +370,87 @@ void Defaults::removeStaleTemporaries(const QString& file) const {
   }
 }
 
-// The file is moved aside so that the first save cannot destroy it; when that fails,
+// The file is moved aside so that the next save cannot destroy it; when that fails,
 // nothing is ever written over it in this run. A link's target is not the settings
 // folder's to move: it is copied there instead, and saves then write through the link.
-void Defaults::setAside(const QString& file, bool viaLink, const std::string& why) {
+// `then` says what this run goes on with.
+void Defaults::setAside(const QString& file, bool viaLink, const std::string& why, const std::string& then) {
   const QString aside = asideName(path_);
   const bool kept = viaLink ? QFile::copy(file, aside)
                             : ::rename(path_.toLocal8Bit().constData(), aside.toLocal8Bit().constData()) == 0;
   if (kept) {
     keptCopy_ = aside;
-    log("the settings file " + local(file) + " " + why + "; kept it as " + local(aside) + " and started from defaults");
+    log("the settings file " + local(file) + " " + why + "; kept it as " + local(aside) + " and " + then);
     return;
   }
   readOnly_ = true;
   log("the settings file " + local(file) + " " + why + " and could not be kept aside (" + std::strerror(errno) +
-      "); running from defaults, and nothing is saved in this run, so the file stays as it is");
+      "); nothing is saved in this run, so the file stays as it is");
 }
 
-// One copy of a file whose bad values took their defaults, however often it is loaded.
-void Defaults::keepCopy(const QByteArray& bytes, const Contents& contents) {
+// A copy of the file's bytes beside it, made once however often it is asked for: a copy
+// already there holding the same bytes is that copy. Empty when none could be written;
+// `made` says whether this call wrote it.
+QString Defaults::copyOnce(const QByteArray& bytes, bool& made) const {
+  made = false;
   const QFileInfo info(path_);
   const QDir dir = info.absoluteDir();
-  QString kept;
   for (const QString& name : dir.entryList({info.fileName() + ".unreadable-*"}, QDir::Files | QDir::NoSymLinks)) {
     const QString other = dir.filePath(name);
     if (QFileInfo(other).size() != bytes.size()) continue;
-    if (const auto same = readRegularFile(other, maxFileSize); same && *same == bytes) {
-      kept = other;
-      break;
-    }
+    if (const auto same = readRegularFile(other, maxFileSize); same && *same == bytes) return other;
   }
-  if (kept.isEmpty()) {
-    const QString aside = asideName(path_);
-    if (writeAtomically(aside, bytes)) keptCopy_ = kept = aside;
-  }
-  const std::string what = contents.damaged
-                               ? "the settings file " + local(path_) +
-                                     " is damaged: " + std::to_string(contents.values.size()) +
-                                     " settings were read from it and the others took their defaults"
-                               : std::to_string(contents.unreadable) + " unreadable settings took their defaults";
+  const QString aside = asideName(path_);
+  if (!writeAtomically(aside, bytes)) return {};
+  made = true;
+  return aside;
+}
+
+// One copy of a file some of whose values could not be read, however often it is read;
+// `others` says what the values that did not read became.
+void Defaults::keepCopy(const QByteArray& bytes, const Contents& contents, const std::string& others) {
+  bool made = false;
+  const QString kept = copyOnce(bytes, made);
+  if (made) keptCopy_ = kept;
+  const std::string what = contents.damaged ? "the settings file " + local(path_) +
+                                                  " is damaged: " + std::to_string(contents.values.size()) +
+                                                  " settings were read from it and the others " + others
+                                            : std::to_string(contents.unreadable) + " unreadable settings " + others;
   if (kept.isEmpty())
     log(what + "; could not keep a copy of " + local(path_));
   else
     log(what + "; the file as it was is kept as " + local(kept));
+}
+
+void Defaults::keepOnly(std::function<bool(const std::string&)> known) {
+  known_ = std::move(known);
+  if (dropUnknown(values_)) markDirty();
+}
+
+// Keys no reader knows are left out of `values`, after the file that holds them is kept
+// aside once (when it cannot be, they stay, so that nothing is lost). True when any went.
+bool Defaults::dropUnknown(std::map<std::string, DefaultsValue>& values) {
+  if (!known_) return false;
+  std::size_t unknown = 0;
+  for (const auto& [key, value] : values) unknown += !known_(key);
+  if (unknown == 0) return false;
+  std::string kept;
+  if (!path_.isEmpty()) {
+    const Place place = locate(path_);
+    const auto bytes = place.kind == Place::regular ? readRegularFile(place.file, maxFileSize) : std::nullopt;
+    bool made = false;
+    const QString copy = bytes ? copyOnce(*bytes, made) : QString();
+    if (copy.isEmpty()) {
+      log("the settings file " + local(path_) + " holds " + std::to_string(unknown) +
+          " settings this version does not know; no copy of it could be kept, so they stay in it");
+      return false;
+    }
+    kept = "; the file as it was is kept as " + local(copy);
+  }
+  std::erase_if(values, [this](const auto& entry) { return !known_(entry.first); });
+  log("the settings file " + local(path_) + " held " + std::to_string(unknown) +
+      " settings this version does not know; they are left out of it from now on" + kept);
+  return true;
 }
 
 std::optional<QString> Defaults::keepBeside(const std::string& name, const QByteArray& bytes) {
@@ -594,7 +632,8 @@ void Defaults::flush() {
     return;
   }
   const QString& file = place.file;
-  mergeOutsideEdits(file);
+  mergeOutsideEdits(file, place.viaLink);
+  if (readOnly_) return;
   QJsonObject values;
   for (const auto& [k, v] : values_) values[QString::fromStdString(k)] = encode(v);
   const QJsonObject root{{"format", "brambleknot-defaults"}, {"version", 1}, {"values", values}};
@@ -636,20 +675,33 @@ void Defaults::flush() {
 }
 
 // Another program may have written the file since this domain read or wrote it: its
-// values are taken, but for those this domain changed since, which win.
-void Defaults::mergeOutsideEdits(const QString& file) {
+// values are taken, but for those this domain changed since, which win. Only a whole,
+// readable file can say that a key is gone: from a damaged one just the values that read
+// are taken, and a file of which nothing reads is kept aside as at launch.
+void Defaults::mergeOutsideEdits(const QString& file, bool viaLink) {
   const auto now = stampOf(file);
   if (!now || now == stamp_) return;
   const auto bytes = readRegularFile(file, maxFileSize);
+  const int error = errno;
   auto contents = bytes ? parse(*bytes) : std::nullopt;
-  if (!contents) return;  // nothing that reads: the file is written as this domain has it
-  std::map<std::string, DefaultsValue> merged = std::move(contents->values);
+  if (!contents) {
+    const std::string why = bytes ? "is not a settings file" : whyUnreadable(error);
+    setAside(file, viaLink, why + " since another program changed it", "saved the settings this application has");
+    stamp_.reset();
+    return;
+  }
+  const bool whole = !contents->damaged && contents->unreadable == 0;
+  if (!whole) keepCopy(*bytes, *contents, "keep the values this application has");
+  std::map<std::string, DefaultsValue> merged = whole ? std::move(contents->values) : values_;
+  if (!whole)
+    for (auto& [key, value] : contents->values) merged[key] = std::move(value);
   for (const std::string& key : changed_) {
     if (const auto it = values_.find(key); it != values_.end())
       merged[key] = it->second;
     else
       merged.erase(key);
   }
+  dropUnknown(merged);
   values_ = std::move(merged);
   stamp_ = now;
   log("the settings file " + local(file) + " was changed by another program; its values are kept but for the " +

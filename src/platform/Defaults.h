@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,7 +17,8 @@ namespace bk {
 // with type tags. Writes are coalesced to one atomic file write per run-loop turn
 // and flushed when the object goes away. A file another program changed since it was
 // read is read again before a write: the keys this domain changed since win, the others
-// take the file's values. The in-memory form serves tests.
+// take the file's values; a changed file that cannot be read whole is first kept aside.
+// The in-memory form serves tests.
 class Defaults {
  public:
   // A settings file larger than this is not loaded (it is kept aside).
@@ -79,6 +81,11 @@ class Defaults {
   // copies kept beside it.
   void removeDomain();
 
+  // Keeps only the keys `known` accepts, from now on (what another program writes
+  // included): the file that holds others is first kept aside, once, as a damaged file
+  // is, and the next save leaves them out.
+  void keepOnly(std::function<bool(const std::string&)> known);
+
   // Writes pending changes now (also done on the next run-loop turn and at destruction).
   // A write that fails keeps the changes pending: they are tried again a little later,
   // at the next change and at the end.
@@ -106,10 +113,12 @@ class Defaults {
   void markDirty();
   void load();
   void removeStaleTemporaries(const QString& file) const;
-  void setAside(const QString& file, bool viaLink, const std::string& why);
-  void keepCopy(const QByteArray& bytes, const Contents& contents);
+  void setAside(const QString& file, bool viaLink, const std::string& why, const std::string& then);
+  QString copyOnce(const QByteArray& bytes, bool& made) const;
+  void keepCopy(const QByteArray& bytes, const Contents& contents, const std::string& others);
+  bool dropUnknown(std::map<std::string, DefaultsValue>& values);
   void leaveAlone(const std::string& what);
-  void mergeOutsideEdits(const QString& file);
+  void mergeOutsideEdits(const QString& file, bool viaLink);
 
   QString path_;  // empty: in memory
   std::map<std::string, DefaultsValue> values_;
@@ -122,7 +131,8 @@ class Defaults {
   RunLoop::TaskId retry_ = 0;
   int writes_ = 0;
   std::optional<QString> keptCopy_;
-  std::map<std::string, QByteArray> beside_;  // in memory only
+  std::map<std::string, QByteArray> beside_;       // in memory only
+  std::function<bool(const std::string&)> known_;  // none: every key is kept
 };
 
 }  // namespace bk

@@ -1,6 +1,7 @@
 #include "store/AdventStore.h"
 
 #include <QRegularExpression>
+#include <set>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -41,6 +42,34 @@ AdventStore::AdventStore(Defaults& defaults) : defaults_(defaults) {
   newVersionURL = Updates::downloadURL();
   loadSpecial(loader);
   keepAside(loader);
+  defaults_.keepOnly(isKnownKey);
+}
+
+bool AdventStore::isKnownKey(const std::string& key) {
+  static const std::set<std::string> keys = [] {
+    std::set<std::string> k{
+#define BK_SETTING(T, name, def, load, observer) #name,
+#define BK_STATE(T, name, start)
+#define BK_PLAIN(T, name, def, load) #name,
+#include "store/StoreProperties.def"
+#undef BK_SETTING
+#undef BK_STATE
+#undef BK_PLAIN
+        // Read or written by loading besides the properties.
+        "hiddenBeforeHideAll", "startedOn", "startZone", "lightsSize", "favouriteTree",
+        // Kept by the popover and by decorations.
+        "clickedOpenDoor", "closedUpdateNote", "namesAsked", "countdownPageDay", "garlandMidX", "garlandTop",
+        "santaPresentRuns"};
+    // Where a dragged piece was put down.
+    for (const std::string piece : {"fire", "house", "snowman", "tree", "village"}) {
+      k.insert(piece + "OriginX");
+      k.insert(piece + "OriginY");
+    }
+    return k;
+  }();
+  // Stored data an earlier start could not move out to a file of its own (keepAside).
+  static const QRegularExpression keptAside(R"(\.(tooLong|unreadable)(-[0-9]+)?$)");
+  return keys.count(key) > 0 || keptAside.match(QString::fromStdString(key)).hasMatch();
 }
 
 void AdventStore::loadSpecial(Loader& loader) {

@@ -118,6 +118,9 @@ class AdventStore {
   static QString dayStamp(Date date);
   static int calendarDay(Date date);
   static bool tipsDue(int day, const Defaults& defaults);
+  // Whether this version reads or writes the settings key: the store's, and those the
+  // decorations and the popover keep for themselves. Other keys are not carried in saves.
+  static bool isKnownKey(const std::string& key);
   static bool isAfterDark(Date date);
 
   // --- Hiding, showing and the Dock.

@@ -206,6 +206,99 @@ TEST_F(DefaultsTest, EditsMadeByAnotherProgramAreMergedBeforeASave) {
   EXPECT_FALSE(logged("changed by another program"));
 }
 
+// A file another program left damaged, unreadable or too large says nothing of the keys
+// it lacks: every value of this run is saved, what reads of the file taken over them, and
+// the file as it was is kept aside once.
+TEST_F(DefaultsTest, AFileAnotherProgramBrokeBetweenTwoSavesLosesNothing) {
+  struct Case {
+    const char* name;
+    std::function<QByteArray(const QByteArray&)> outside;
+    bool readsTheirs;  // the value the other program changed is taken
+  };
+  const std::vector<Case> cases{
+      {"cut", [](const QByteArray& whole) { return whole.left(whole.indexOf("\"stockings\"") + 12); }, true},
+      {"no settings file", [](const QByteArray&) { return QByteArray("not json at all"); }, false},
+      {"past the load limit", [](const QByteArray& whole) { return whole + QByteArray(Defaults::maxFileSize, ' '); },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    logLines.clear();
+    auto d = Defaults::atPath(path());
+    d->set("a", 1);
+    d->set("name", "Ann");
+    d->set("stockings", Data{"[1,2,3]"});
+    d->set("z", 2);
+    d->flush();
+    QByteArray outside = readFile(path());
+    outside.replace("\"int\": 1", "\"int\": 5");  // the other program's own change
+    outside = c.outside(outside);
+    writeFile(path(), outside);
+    d->set("hideEverything", true);
+    d->flush();
+    const auto again = Defaults::atPath(path());
+    EXPECT_EQ(again->integer("a"), c.readsTheirs ? 5 : 1);
+    EXPECT_EQ(again->string("name"), "Ann");
+    EXPECT_EQ(again->data("stockings")->bytes, "[1,2,3]");
+    EXPECT_EQ(again->integer("z"), 2);
+    EXPECT_TRUE(again->boolean("hideEverything"));
+    ASSERT_EQ(asideFiles().size(), 1);
+    EXPECT_EQ(readFile(dir.filePath(asideFiles().first())), outside);
+    EXPECT_TRUE(logged(asideFiles().first().toStdString().c_str()));
+  }
+}
+
+TEST_F(DefaultsTest, ASaveKeepsTheModeOfTheFileItReplaces) {
+  writeFile(path(), R"({"values": {"a": {"int": 1}}})");
+  for (const unsigned mode : {0644u, 0640u, 0600u}) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+    auto d = Defaults::atPath(path());
+    d->set("a", static_cast<int>(mode));
+    d->flush();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(Defaults::atPath(path())->integer("a"), mode);
+  }
+}
+
+// Keys no reader knows (a junk-filled file, another program's) go to the one copy kept
+// aside, at load and when another program writes them, and are never carried in a save.
+TEST_F(DefaultsTest, KeysNoReaderKnowsAreKeptAsideOnceAndLeftOutOfSaves) {
+  QByteArray bytes = R"({"values": {"mine": {"int": 1})";
+  for (int i = 0; i < 1000; ++i) bytes += ", \"junk" + QByteArray::number(i) + "\": {\"string\": \"x\"}";
+  bytes += "}}";
+  writeFile(path(), bytes);
+  const auto known = [](const std::string& key) { return key == "mine" || key == "theirs"; };
+  for (int launch = 0; launch < 2; ++launch) {
+    auto d = Defaults::atPath(path());
+    d->keepOnly(known);
+    EXPECT_EQ(d->all().size(), 1u);
+    RunLoop::drain();
+    EXPECT_EQ(Defaults::atPath(path())->all().size(), 1u);
+    ASSERT_EQ(asideFiles().size(), 1);
+    EXPECT_EQ(readFile(dir.filePath(asideFiles().first())), bytes);
+    EXPECT_FALSE(d->keptCopy());  // nothing unreadable to tell the user of
+    writeFile(path(), bytes);     // as at first, to load again
+  }
+
+  auto d = Defaults::atPath(path());
+  d->keepOnly(known);
+  RunLoop::drain();
+  const QByteArray outside = R"({"values": {"mine": {"int": 1}, "theirs": {"int": 2}, "more": {"int": 3}}})";
+  writeFile(path(), outside);
+  d->set("mine", 5);
+  d->flush();
+  EXPECT_EQ(d->all().size(), 2u);
+  const auto again = Defaults::atPath(path());
+  EXPECT_EQ(again->integer("mine"), 5);
+  EXPECT_EQ(again->integer("theirs"), 2);
+  EXPECT_FALSE(again->has("more"));
+  EXPECT_EQ(asideFiles().size(), 2);
+}
+
 // The loader refuses a file over its limit, so no save may write one.
 TEST_F(DefaultsTest, ASaveNeverWritesAFileTheLoaderWouldRefuse) {
   auto d = Defaults::atPath(path());
