@@ -151,7 +151,9 @@ namespace {
 // The popover on Christmas Day with every door open, on the home page (the full grid
 // of open doors with their pictures) or on a door's page.
 struct Popover {
-  explicit Popover(int day, const std::function<void(bk::AdventStore&)>& prepare = {}) {
+  // `stored`: values of the settings file as the store loads them.
+  explicit Popover(int day, const std::function<void(bk::AdventStore&)>& prepare = {},
+                   const std::vector<std::pair<const char*, bk::DefaultsValue>>& stored = {}) {
     app();
     static const bool once = [] {
       bk::Fonts::registerFonts();
@@ -166,6 +168,7 @@ struct Popover {
     bk::Clock::useVirtual(bk::Date{double(t.toMSecsSinceEpoch()) / 1000.0}, "Europe/London");
     defaults->set("startedOn", "2025-12-01");
     defaults->set("clickedOpenDoor", true);
+    for (const auto& [key, value] : stored) defaults->set(key, value);
     store = std::make_unique<bk::AdventStore>(*defaults);
     for (int d : bk::AdventStore::doorOrder) store->open(d, true);
     store->revealDay.set(std::nullopt);
@@ -218,6 +221,21 @@ void BM_PopoverPage(benchmark::State& state) {
   state.SetLabel(state.range(0) == 1 ? "door 1 page" : "home, 25 open doors");
 }
 BENCHMARK(BM_PopoverPage)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->Unit(benchmark::kMillisecond);
+
+// The home page (its greeting names the user) with a megabyte of first name: read from the
+// settings file, or assigned past what the name field lets anyone type.
+void BM_PopoverPageWithAMegabyteName(benchmark::State& state) {
+  const QString name(1 << 20, 'N');
+  const bool loaded = state.range(0) == 0;
+  Popover pop(0,
+              [&](bk::AdventStore& s) {
+                if (!loaded) s.yourName.set(name);
+              },
+              {{"yourName", loaded ? name.toStdString() : std::string("Ann")}});
+  timeWholePages(state, pop, 1);
+  state.SetLabel(loaded ? "loaded from the file" : "assigned");
+}
+BENCHMARK(BM_PopoverPageWithAMegabyteName)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Frames of a page where nothing changed, after the first; counts those that painted.
 void timeIdleFrames(benchmark::State& state, Popover& pop) {

@@ -158,7 +158,7 @@ void AdventStore::loadSpecial(Loader& loader) {
   }
 }
 
-// A stored list that does not decode loads as empty, and one longer than its limit
+// A stored list that does not decode loads as empty, and a list or text longer than its limit
 // loads cut short; either way its data is first kept in a file of its own beside the
 // settings file, and the list as loaded is then saved, so the settings file stays as small
 // as the lists it holds. Only when no such file can be written is the data kept under
@@ -194,7 +194,7 @@ void AdventStore::keepAside(const Loader& loader) {
     if (suffix == ".tooLong") saveAsLoaded(key);  // or the file would carry both
   };
   for (const auto& key : loader.unreadable) keep(key, ".unreadable", "could not be read and start empty");
-  for (const auto& key : loader.tooLong) keep(key, ".tooLong", "held more than a list may hold and load cut short");
+  for (const auto& key : loader.tooLong) keep(key, ".tooLong", "held more than it may hold and loads cut short");
   // After the keeping aside, which keeps the stored data as it was.
   for (const auto& key : loader.cleaned) saveAsLoaded(key);
 }

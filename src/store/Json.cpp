@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "store/Text.h"
+
 namespace bk::json {
 namespace {
 QJsonValue field(const QJsonObject& o, const char* key) { return o.value(QLatin1StringView(key)); }
@@ -23,7 +25,7 @@ std::optional<QUuid> parseUuid(QStringView text) {
 bool read(const QJsonObject& o, const char* key, QString& out) {
   const auto v = field(o, key);
   if (!v.isString()) return false;
-  out = v.toString();
+  out = storedText(v.toString(), longestText);  // never a text that stalls its page
   return true;
 }
 
@@ -77,7 +79,7 @@ bool read(const QJsonObject& o, const char* key, QStringList& out) {
   out.clear();
   for (const auto& e : v.toArray()) {
     if (!e.isString()) return false;
-    out.push_back(e.toString());
+    out.push_back(storedText(e.toString(), longestText));
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "store/Json.h"
+#include "store/Text.h"
 
 namespace bk {
 
@@ -52,7 +53,7 @@ std::optional<SavedSetup> SavedSetup::fromJson(const QJsonObject& o) {
   const QJsonObject values = v.toObject();
   for (auto it = values.begin(); it != values.end(); ++it) {
     if (!it.value().isString()) return std::nullopt;
-    s.values[it.key()] = it.value().toString();
+    s.values[it.key()] = storedText(it.value().toString(), longestText);
   }
   return s;
 }

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <map>
 
+#include "platform/Clock.h"
+#include "store/Text.h"
+
 namespace bk {
 
 std::optional<std::size_t> recordLimit(std::string_view key) {
@@ -13,6 +16,15 @@ std::optional<std::size_t> recordLimit(std::string_view key) {
       {"extraWreaths", 3},          {"gifts", 100},    {"cardPhotoIDs", 16}, {"wrapChosen", 256}};
   const auto it = limits.find(key);
   return it == limits.end() ? std::nullopt : std::optional(it->second);
+}
+
+int textLimit(std::string_view key) {
+  // As the settings, house, and Christmas morning pages cut them.
+  static const std::map<std::string_view, int> limits{{"yourName", 24},     {"lastName", 18},
+                                                      {"houseName", 10},    {"morningMessage", 28},
+                                                      {"morningNote", 110}, {"morningName", 24}};
+  const auto it = limits.find(key);
+  return it == limits.end() ? longestText : it->second;
 }
 
 namespace {
@@ -69,6 +81,13 @@ OptionalDate loads::dateOrNone(Loader& l, const char* key, const OptionalDate&) 
   return d;
 }
 
+OptionalDate loads::timerEnd(Loader& l, const char* key, const OptionalDate& def) {
+  const auto end = dateOrNone(l, key, def);
+  if (!end || end->seconds <= Clock::now().seconds + longestTimerMinutes * 60.0) return end;
+  log(std::string("the stored ") + key + " is further away than any timer runs; it loads as none");
+  return std::nullopt;
+}
+
 // Only decoration ids, each once: anything else in the list is dropped.
 DaySet loads::idSet(Loader& l, const char* key, const DaySet&) {
   const auto ids = l.d.integerArray(key);
@@ -86,12 +105,27 @@ DaySet loads::idSet(Loader& l, const char* key, const DaySet&) {
   return set;
 }
 
+QString loads::text(Loader& l, const char* key, const QString& def) {
+  const auto s = l.d.string(key);
+  if (!s) return def;
+  const QString whole = QString::fromStdString(*s);
+  const QString cut = storedText(whole, textLimit(key));
+  if (cut.size() < whole.size()) l.tooLong.emplace_back(key);
+  return cut;
+}
+
 QStringList loads::textList(Loader& l, const char* key, const QStringList&) {
   auto list = l.d.stringArray(key);
   if (!list) return {};
-  if (const auto limit = recordLimit(key); limit && cutToLimit(*list, *limit)) l.tooLong.emplace_back(key);
+  bool cut = false;
+  if (const auto limit = recordLimit(key); limit && cutToLimit(*list, *limit)) cut = true;
   QStringList out;
-  for (const auto& s : *list) out.push_back(QString::fromStdString(s));
+  for (const auto& s : *list) {
+    const QString whole = QString::fromStdString(s);
+    out.push_back(storedText(whole, longestText));
+    cut |= out.back().size() < whole.size();
+  }
+  if (cut) l.tooLong.emplace_back(key);
   return out;
 }
 

@@ -71,6 +71,11 @@ bool renewRepeatedIds(std::vector<T>& list) {
 
 // The most records a stored list may hold, as the store's edits allow; none: no limit.
 std::optional<std::size_t> recordLimit(std::string_view key);
+// The most characters a stored text may hold: what its page lets a user type; texts no
+// page edits (names of applications, zones, day stamps): `longestText`.
+int textLimit(std::string_view key);
+// The longest focus or wrapping timer a page offers.
+inline constexpr int longestTimerMinutes = 60;
 // The ornaments of one tree, on the desktop or saved.
 inline constexpr std::size_t ornamentLimit = 50;
 // Keeps the first `limit` records; true when there were more.
@@ -103,10 +108,9 @@ E option(Loader& l, const char* key, E def) {
   const auto s = l.d.string(key);
   return s ? optionFrom<E>(std::string_view(*s)).value_or(def) : def;
 }
-inline QString text(Loader& l, const char* key, const QString& def) {
-  const auto s = l.d.string(key);
-  return s ? QString::fromStdString(*s) : def;
-}
+// A stored text loads no longer than its page lets a user type (the longest text: any
+// other); a longer one is damage, kept aside as a list cut short is.
+QString text(Loader& l, const char* key, const QString& def);
 // A stored number its setting cannot use (not finite, or outside the setting's range) is
 // damage, not a choice: it loads as the default, with one log line.
 double number(Loader& l, const char* key, double def);
@@ -114,6 +118,8 @@ double numberOrDefault(Loader& l, const char* key, double def);
 // The log line for a stored value under `key` that loads as `def` instead.
 void refuse(const Defaults& d, const char* key, double def);
 OptionalDate dateOrNone(Loader& l, const char* key, const OptionalDate&);
+// The end of a running timer: none also when it is further away than the longest timer the pages offer.
+OptionalDate timerEnd(Loader& l, const char* key, const OptionalDate&);
 DaySet idSet(Loader& l, const char* key, const DaySet&);
 QStringList textList(Loader& l, const char* key, const QStringList&);
 // Saved setups are read one by one: one that cannot be read never takes the others with it.

@@ -18,4 +18,10 @@ QString firstCharacters(const QString& s, int count) {
   return finder.position() < 0 ? s : s.left(finder.position());
 }
 
+QString storedText(const QString& s, int count) {
+  QString head = s.left(static_cast<qsizetype>(count) * 16);
+  if (head.size() < s.size() && head.back().isHighSurrogate()) head.chop(1);
+  return firstCharacters(head, count);
+}
+
 }  // namespace bk

@@ -121,6 +121,18 @@ TEST_F(LoadingTest, LoadRules) {
       {"empty first day is stamped", {{"startedOn", ""}}, [](auto& s) { EXPECT_EQ(s.startedOn(), "2025-12-1"); }},
       {"malformed first day is kept", {{"startedOn", "soon"}}, [](auto& s) { EXPECT_EQ(s.startedOn(), "soon"); }},
       {"timer ends are kept", {{"focusEnd", Date{5}}}, [](auto& s) { EXPECT_EQ(s.focusEnd(), Date{5}); }},
+      {"a timer end within the longest timer is kept",
+       {{"focusEnd", Clock::now() + 3600.0}, {"wrapEnd", Clock::now() + 3600.0}},
+       [](auto& s) {
+         EXPECT_EQ(s.focusEnd(), Clock::now() + 3600.0);
+         EXPECT_EQ(s.wrapEnd(), Clock::now() + 3600.0);
+       }},
+      {"timer ends past any calendar, or years away, load as none",
+       {{"focusEnd", Date{253402300799.0}}, {"wrapEnd", Clock::now() + 3601.0}},
+       [](auto& s) {
+         EXPECT_FALSE(s.focusEnd());
+         EXPECT_FALSE(s.wrapEnd());
+       }},
       {"timer ends past any calendar load as none",
        {{"focusEnd", Date{1e300}}, {"wrapEnd", Date{-1e20}}},
        [](auto& s) {
@@ -286,6 +298,38 @@ TEST_F(LoadingTest, ListsLongerThanTheirLimitLoadCutShortAndAreKeptAside) {
     EXPECT_EQ(c.loaded(load()), static_cast<std::size_t>(c.limit));
     EXPECT_TRUE(defaults->besideFiles().count(std::string(c.key) + ".tooLong"));
   }
+}
+
+// A megabyte of text under any key loads cut to what its page lets a user type (names,
+// a list of applications, a record's text), and the text as stored is kept aside once.
+TEST_F(LoadingTest, TextsLongerThanTheirPageTakesLoadCutShortAndAreKeptAside) {
+  const std::string huge(1 << 20, 'a');
+  const std::string gift =
+      R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","person":")" + huge + R"(","idea":"Tea","status":"idea"}])";
+  defaults->set("yourName", huge);
+  defaults->set("morningNote", "\u00e9" + huge);
+  defaults->set("decorationDisplay", huge);
+  defaults->set("wrapChosen", DefaultsArray{"org.example.app", huge});
+  defaults->set("gifts", Data{gift});
+  std::string stacked = "e";  // one character of a hundred thousand marks
+  for (int i = 0; i < 100000; ++i) stacked += "\xcc\x81";
+  defaults->set("houseName", stacked);
+  defaults->set("lastName", "Ö" + std::string(17, 'b'));  // within its limit: as stored
+  auto& s = load();
+  EXPECT_LE(s.houseName().size(), 160);
+  EXPECT_EQ(s.yourName(), QString(24, 'a'));
+  EXPECT_EQ(s.morningNote().size(), 110);
+  EXPECT_EQ(s.decorationDisplay().size(), 256);
+  EXPECT_EQ(s.wrapChosen(), (QStringList{"org.example.app", QString(256, 'a')}));
+  ASSERT_EQ(s.gifts().size(), 1u);
+  EXPECT_EQ(s.gifts()[0].person.size(), 256);
+  EXPECT_EQ(s.lastName(), "Ö" + QString(17, 'b'));
+  for (const char* key : {"yourName", "morningNote", "decorationDisplay", "wrapChosen", "houseName"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(defaults->besideFiles().count(std::string(key) + ".tooLong"), 1u);
+    EXPECT_LT(Defaults::encoded(*defaults->object(key)).size(), 1000);  // saved as loaded
+  }
+  EXPECT_FALSE(defaults->besideFiles().count("lastName.tooLong"));
 }
 
 // In a real home: the over-long original goes to a file of its own, written once, and the

@@ -56,10 +56,32 @@ double advanceOf(const QString& s, const QFont& f, bool mono) {
   return w;
 }
 
+// The part of a text a screen can show: across the width (a screen's when none is given)
+// as many characters as fit when none is narrower than a fifth of the font's size, on as
+// many lines as a screen holds, at the smallest size the text may shrink to. The rest
+// would only cost layout time, never show.
+QString shownPart(const QString& text, const TextStyle& st, std::optional<double> width) {
+  constexpr double screen = 8192;  // more pixels across or down than a screen has
+  const double size = std::max(1.0, st.font.size * std::min(1.0, st.minimumScaleFactor));
+  const double perLine = std::ceil(std::min(screen, width ? std::max(0.0, *width) : screen) / (size / 5)) + 1;
+  const double lines = st.lineLimit > 0 ? st.lineLimit : std::ceil(screen / size);
+  const auto most = static_cast<qsizetype>(std::min(perLine * lines, 1e9));
+  if (text.size() <= most) return text;
+  const auto cleanCut = [](QString s) {  // never half a surrogate pair
+    if (!s.isEmpty() && s.back().isHighSurrogate()) s.chop(1);
+    if (!s.isEmpty() && s.front().isLowSurrogate()) s.remove(0, 1);
+    return s;
+  };
+  if (st.truncation == Truncation::head) return cleanCut(text.right(most));
+  if (st.truncation == Truncation::middle) return cleanCut(text.left(most / 2)) + cleanCut(text.right(most / 2));
+  return cleanCut(text.left(most));
+}
+
 }  // namespace
 
-std::shared_ptr<const TextLayoutResult> layoutText(const QString& text, const TextStyle& st,
+std::shared_ptr<const TextLayoutResult> layoutText(const QString& whole, const TextStyle& st,
                                                    std::optional<double> width) {
+  const QString text = shownPart(whole, st, width);
   thread_local std::unordered_map<TextKey, std::shared_ptr<const TextLayoutResult>, TextKeyHash> cache;
   TextKey key{text,
               st.font,

@@ -215,4 +215,21 @@ TEST_F(LayoutTest, TextTruncatesShrinksAndReportsContentHeight) {
   EXPECT_EQ(st.measure({460.0, std::nullopt}).h, 150);
 }
 
+// A text far longer than a screen shows (a megabyte read from a file) is laid out only as
+// far as a screen could show it, however it is broken.
+TEST_F(LayoutTest, AVeryLongTextIsLaidOutOnlyAsFarAsAScreenShows) {
+  const Font f = Font::custom("Nunito", 13);
+  for (const QString& text : {QString(1 << 20, 'W'), QString("Merry ").repeated(1 << 17) + "Christmas"}) {
+    qsizetype laid = 0;
+    for (const auto& line : layoutText(text, {f}, 300.0)->lines) laid += line.text.size();
+    EXPECT_GT(laid, 0);
+    EXPECT_LT(laid, text.size() / 10);
+    const auto two = layoutText(text, {f, 0, 2}, 300.0);
+    ASSERT_EQ(two->lines.size(), 2u);
+    EXPECT_LE(two->lines[1].width, 300.01);
+    const auto head = layoutText(text + "!", {f, 0, 1, 1, Truncation::head}, 300.0);
+    EXPECT_TRUE(head->lines[0].text.endsWith("!"));
+  }
+}
+
 }  // namespace
