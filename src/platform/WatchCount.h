@@ -9,7 +9,7 @@ namespace bk {
 // the last is dropped (false). A watch dropped after its count is gone does nothing.
 class WatchCount {
  public:
-  explicit WatchCount(std::function<void(bool)> changed) : state_(std::make_shared<State>(std::move(changed))) {}
+  explicit WatchCount(std::function<void(bool)> changed) : state_(std::make_shared<State>(State{std::move(changed)})) {}
 
   [[nodiscard]] std::shared_ptr<void> take() {
     if (++state_->count == 1) state_->changed(true);

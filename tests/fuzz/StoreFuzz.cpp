@@ -1,12 +1,16 @@
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +21,11 @@
 #include "platform/Defaults.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/Stage.h"
+#include "platform/ui/View.h"
 #include "store/AdventStore.h"
 #include "store/Json.h"
+#include "store/Text.h"
 #include "store/Updates.h"
 
 namespace {
@@ -118,11 +125,67 @@ QByteArray longLists(const QByteArray& bytes) {
   return file + "}}";
 }
 
-// The input as the settings file on disk, in one of seven forms chosen by its length: the
+// Every text the store keeps that a page shows or edits, by its key.
+std::vector<std::pair<const char*, QString>> storedTexts(const bk::AdventStore& s) {
+  return {{"yourName", s.yourName()},           {"lastName", s.lastName()},
+          {"houseName", s.houseName()},         {"morningMessage", s.morningMessage()},
+          {"morningNote", s.morningNote()},     {"morningName", s.morningName()},
+          {"wrapTagText", s.wrapTagText()},     {"wreathOwner", s.wreathOwner()},
+          {"freshOrnament", s.freshOrnament()}, {"decorationDisplay", s.decorationDisplay()}};
+}
+
+// A settings file whose every text, the texts of a list and those of gift and stocking
+// records are the input repeated to a hundred thousand characters, within what loads.
+QByteArray longTexts(const QByteArray& bytes) {
+  const QString unit = QString::fromUtf8(bytes.isEmpty() ? QByteArray("x") : bytes);
+  const QString huge = unit.repeated(100000 / std::max<qsizetype>(unit.size(), 1) + 1);
+  QJsonObject values;
+  for (const char* key : {"yourName", "lastName", "houseName", "morningMessage", "morningNote", "morningName",
+                          "wrapTagText", "wreathOwner", "freshOrnament", "decorationDisplay"})
+    values[key] = QJsonObject{{"string", huge}};
+  values["wrapChosen"] = QJsonObject{{"array", QJsonArray{QJsonObject{{"string", huge}}}}};
+  const QString id = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+  const auto records = [](const QJsonObject& record) {
+    const QByteArray list = QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact);
+    return QJsonObject{{"data", QString::fromLatin1(list.toBase64())}};
+  };
+  values["gifts"] = records({{"id", id}, {"person", huge}, {"idea", huge}, {"status", "idea"}});
+  values["stockings"] = records({{"id", id}, {"name", huge}, {"design", "st_classic"}});
+  return QJsonDocument(QJsonObject{{"values", values}}).toJson(QJsonDocument::Compact);
+}
+
+// The store's texts, its gifts' and stockings' laid out and drawn as a page does: in a
+// column of a page's width, each as a line of text, wrapped, and in a text field.
+void layOutTexts(bk::AdventStore& store) {
+  using namespace bk::ui;
+  std::vector<QString> texts;
+  for (const auto& [key, value] : storedTexts(store)) texts.push_back(value);
+  for (const auto& g : store.gifts()) texts.insert(texts.end(), {g.person, g.idea});
+  for (const auto& s : store.stockings()) texts.push_back(s.name);
+  for (const auto& t : store.wrapChosen()) texts.push_back(t);
+  Stage stage;
+  stage.setRoot([&] {
+    Children column;
+    for (const QString& text : texts) {
+      column.push_back(Text(text).lineLimit(1));
+      column.push_back(Text(text));
+      column.push_back(TextField("", Binding<QString>{[text] { return text; }, [](QString) {}}));
+    }
+    return VStack(HAlign::leading, 4, std::move(column));
+  });
+  stage.rebuild(false);
+  stage.layout({360, 4000});
+  QImage image(360, 400, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  stage.draw(painter, 1, false);
+}
+
+// The input as the settings file on disk, in one of eight forms chosen by its length: the
 // file itself; a link to it elsewhere; the input repeated past the fuzzer's 64 KB inputs;
 // its values saved with a large value beside them; a settings path leading to a folder,
 // a pipe or a link loop, with the input lying in the folder; the input repeated past the
-// load limit; or very long lists made of it. Loaded (and by a store), changed, saved and
+// load limit; very long lists made of it; or every stored text made of it, a hundred
+// thousand characters each, loaded and laid out as pages lay them out. Loaded (and by a store), changed, saved and
 // loaded again: what is written reads back the same and never grows past what loads, a
 // link stays a link, a file too large to load is kept aside whole, and a path that leads
 // to no regular file is left exactly as it was.
@@ -138,7 +201,7 @@ void tryFile(const QByteArray& bytes) {
     QFile f(p);
     if (f.open(QIODevice::WriteOnly)) f.write(b);
   };
-  const int form = static_cast<int>(bytes.size() % 7);
+  const int form = static_cast<int>(bytes.size() % 8);
   QByteArray text = bytes;
   if (form == 0) write(path, text);
   if (form == 1) {
@@ -193,6 +256,22 @@ void tryFile(const QByteArray& bytes) {
     expect(Defaults::atPath(path)->integer("fuzz") == 1, "the first save after it loads");
     return;
   }
+  if (form == 7) {
+    text = longTexts(bytes);
+    expect(text.size() <= Defaults::maxFileSize, "the long texts are within what loads");
+    write(path, text);
+    auto d = Defaults::atPath(path);
+    AdventStore store(*d);
+    expect(store.yourName().size() > 0, "the long texts load");
+    for (const auto& [key, value] : storedTexts(store))
+      expect(value.size() <= 16 * textLimit(key), "a stored text loads no longer than its page takes");
+    for (const auto& g : store.gifts())
+      expect(g.person.size() <= 16 * longestText && g.idea.size() <= 16 * longestText,
+             "a record's text loads no longer than a page takes");
+    layOutTexts(store);
+    d->set("fuzz", 1);
+    return;
+  }
   if (form == 6) text = longLists(bytes);
   if (form == 6) write(path, text);
 
@@ -221,6 +300,11 @@ void tryFile(const QByteArray& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
+    static int argc = 1;
+    static char name[] = "store_fuzz";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);  // fonts and text fields, for laying texts out
     bk::Clock::useVirtual(bk::Date{1764583200}, "Europe/London");
     bk::setLogSink([](const std::string&) {});
     return true;
