@@ -1,6 +1,7 @@
 #include "tree/TreeView.h"
 
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,8 @@ namespace {
 constexpr double kNameZ = 4, kHeldZ = 10;
 // The width of the keepsake's band that a name fills, and the smallest name in points.
 constexpr double kNameBand = 0.62, kNameLeast = 10.5;
+// Smaller still only where a tree holds no room for a name any larger.
+constexpr double kNameSmallest = 4;
 
 // Motion constants, per 1/60 s step; the motion ticks with the panel's frames while things
 // move, thirty times a second, two steps a tick (more when a tick comes late).
@@ -332,7 +335,7 @@ void TreeView::syncOrnaments(std::vector<QUuid>& fresh) {
         label = nameLayers_.emplace(o.id, l).first;
       }
       label->second->setBounds(QRectF(0, 0, s, s));
-      write(o.name, *label->second, s);
+      write(o.name, *label->second);
     } else if (label != nameLayers_.end()) {
       label->second->removeFromSuperlayer();
       nameLayers_.erase(label);
@@ -357,9 +360,10 @@ void TreeView::syncOrnaments(std::vector<QUuid>& fresh) {
       ++it;
     }
   }
+  placeNames();
 }
 
-void TreeView::write(const std::optional<QString>& name, Layer& ornament, double side) {
+void TreeView::write(const std::optional<QString>& name, Layer& ornament) {
   std::shared_ptr<TextLayer> text;
   for (const auto& sub : ornament.sublayers())
     if (sub->name() == "name") text = std::dynamic_pointer_cast<TextLayer>(sub);
@@ -375,18 +379,92 @@ void TreeView::write(const std::optional<QString>& name, Layer& ornament, double
     text->setForegroundColor(QColor::fromRgbF(0.56f, 0.12f, 0.10f, 1));
     ornament.addSublayer(text);
   }
-  // A long name shrinks to the ornament's band, but never below a size that still reads at
-  // 1x; then it may run past the band rather than be cut.
-  double f = 0.22 * side;
-  const double width = QFontMetricsF(Fonts::script(f)).horizontalAdvance(*name);
-  if (width > 0 && kNameBand * side < width)
-    f = std::max(kNameBand * side / width * f, std::min(0.22 * side, kNameLeast));
-  const double w = std::max(0.6 * side, QFontMetricsF(Fonts::script(f)).horizontalAdvance(*name) + 2);
-  text->setFont(Fonts::script(f));
-  text->setFontSize(f);
   text->setString(*name);
   text->setContentsScale(backingScale_);
-  text->setFrame(QRectF(0.51 * side - w / 2, 0.5 * side - 0.75 * f, w, 1.5 * f));
+}
+
+namespace {
+
+// A name written at `f` points, centred on `centre`: its text layer's frame and the box its
+// line of letters fills (the text hangs from the frame's top).
+struct Written {
+  double f;
+  QPointF centre;
+  QRectF frame, letters;
+};
+
+Written written(const QString& name, double f, QPointF centre) {
+  QFont face = Fonts::script(f);
+  face.setPointSizeF(f);
+  const QFontMetricsF m = Fonts::layerMetrics(face);
+  const double wide = m.horizontalAdvance(name), top = centre.y() + 0.75 * f;
+  const QRectF frame(centre.x() - wide / 2 - 1, centre.y() - 0.75 * f, wide + 2, 1.5 * f);
+  return {
+      f, centre, frame,
+      QRectF(centre.x() - wide / 2, std::max(frame.y(), top - m.height()), wide, std::min(m.height(), frame.height()))};
+}
+
+}  // namespace
+
+// Every name where it reads whole: on its ornament at its own size when that is clear of the
+// names placed before it and inside the tree, else smaller, else moved aside; a name never
+// hides another, nor hangs off the tree. Placed at rest: a swing turns a name with its ornament.
+void TreeView::placeNames() {
+  const QSizeF view = size();
+  const double W = view.width(), H = view.height();
+  if (W <= 0 || H <= 0) return;
+  std::vector<QRectF> taken;
+  const auto fits = [&](const QRectF& r) {
+    for (const QPointF& c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+      if (!tree::insideOutline(c, view)) return false;
+    return std::none_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(r); });
+  };
+  // Spots over the whole tree, nearest first, for a name that finds no room on its ornament.
+  std::vector<QPointF> grid;
+  for (double y = 0; y <= H; y += H / 60)
+    for (double x = 0; x <= W; x += W / 40) grid.emplace_back(x, y);
+  for (const auto& o : store_.ornaments()) {
+    const auto label = nameLayer(o.id);
+    if (!label || !o.name || o.name->isEmpty()) continue;
+    std::shared_ptr<TextLayer> text;
+    for (const auto& sub : label->sublayers())
+      if (sub->name() == "name") text = std::dynamic_pointer_cast<TextLayer>(sub);
+    if (!text) continue;
+    const double s = tree::ornamentSide(W, true);
+    const QPointF home(o.x * W + 0.01 * s, o.y * H);
+    // A long name shrinks to the keepsake's band, but not below a size that still reads at 1x
+    // while there is room for it; then it may run past the band rather than be cut.
+    double f = 0.22 * s;
+    const double wide = written(*o.name, f, home).letters.width();
+    if (wide > 0 && kNameBand * s < wide) f = std::max(kNameBand * s / wide * f, std::min(0.22 * s, kNameLeast));
+    std::vector<double> readable{f}, small;
+    while (readable.back() > kNameLeast + 0.01) readable.push_back(std::max(kNameLeast, 0.9 * readable.back()));
+    for (double g = 0.9 * readable.back(); g >= kNameSmallest; g *= 0.9) small.push_back(g);
+    std::optional<Written> spot;
+    const auto tryAt = [&](const std::vector<double>& sizes, const std::vector<QPointF>& centres) {
+      for (double g : sizes)
+        for (const QPointF& c : centres)
+          if (auto w = written(*o.name, g, c); fits(w.letters)) {
+            spot = w;
+            return true;
+          }
+      return false;
+    };
+    const std::vector<QPointF> near{home, home + QPointF(0, 0.2 * s), home - QPointF(0, 0.2 * s),
+                                    home + QPointF(0, 0.4 * s), home - QPointF(0, 0.4 * s)};
+    if (!tryAt(readable, near)) {
+      std::vector<QPointF> aside = grid;
+      std::sort(aside.begin(), aside.end(),
+                [&](QPointF a, QPointF b) { return QLineF(a, home).length() < QLineF(b, home).length(); });
+      if (!tryAt(readable, aside) && !tryAt(small, aside))
+        spot = written(*o.name, small.empty() ? readable.back() : small.back(), home);
+    }
+    taken.push_back(spot->letters);
+    text->setFont(Fonts::script(spot->f));
+    text->setFontSize(spot->f);
+    // In the ornament's own square, which hangs with its centre at the stored point.
+    text->setFrame(spot->frame.translated(s / 2 - o.x * W, s / 2 - o.y * H));
+  }
 }
 
 void TreeView::setBackingScale(double scale) {
@@ -436,9 +514,9 @@ void TreeView::setSnow(const std::vector<double>& amounts) {
   shapeChanged(0.25);
 }
 
-QRectF TreeView::frameFor(double x, double y) const {
-  const double W = size().width(), H = size().height(), s = tree::ornamentSide(W, false);
-  return {x * W - s / 2, y * H - s / 2, s, s};
+QRectF TreeView::frameFor(const PlacedOrnament& o) const {
+  const double W = size().width(), H = size().height(), s = tree::ornamentSide(W, o.name.has_value());
+  return {o.x * W - s / 2, o.y * H - s / 2, s, s};
 }
 
 // Whether a layer turned to `shown` should be turned to `angle`: at rest exactly, and in
@@ -588,7 +666,7 @@ void TreeView::mouseMoved(QPointF p, QPointF movement) {
   bool pushed = brushBranches(p, m);
   const auto& list = store_.ornaments();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (frameFor(it->x, it->y).contains(p)) {
+    if (frameFor(*it).contains(p)) {
       pushOrnament(it->id, 0.09 * m.x());
       pushed = true;
       break;
@@ -607,7 +685,7 @@ void TreeView::nudge(double dx) {
 bool TreeView::mouseDown(QPointF p) {
   const auto& list = store_.ornaments();
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    const QRectF f = frameFor(it->x, it->y);
+    const QRectF f = frameFor(*it);
     if (!f.contains(p)) continue;
     dragging_ = Held{it->id, p - f.center()};
     dragCentre_ = f.center();

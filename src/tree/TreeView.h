@@ -26,6 +26,7 @@ class AdventStore;
 class EmitterLayer;
 class Layer;
 class Pacer;
+struct PlacedOrnament;
 class ShapeLayer;
 
 class TreeView {
@@ -123,7 +124,8 @@ class TreeView {
   // `drawn`, when given, is the size in points the picture is held at (see Art::picture).
   void showPicture(Layer& layer, const QString& name, QSizeF drawn = {});
   void syncOrnaments(std::vector<QUuid>& fresh);
-  void write(const std::optional<QString>& name, Layer& ornament, double side);
+  void write(const std::optional<QString>& name, Layer& ornament);
+  void placeNames();
   bool brushBranches(QPointF p, QPointF movement);
   void pushOrnament(const QUuid& id, double by);
   void startMotion();
@@ -132,7 +134,7 @@ class TreeView {
   bool turnShows(double angle, double shown, double reach) const;
   bool endsUnseen(const Motion& m, double spring, double shown, double reach) const;
   void endUnseenMotion();
-  QRectF frameFor(double x, double y) const;
+  QRectF frameFor(const PlacedOrnament& o) const;  // the square an ornament hangs in, at its own size
   static bool reduceMotion();
   void shapeChanged(double settles);
 

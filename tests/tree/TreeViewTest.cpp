@@ -1,12 +1,14 @@
 #include "tree/TreeView.h"
 
 #include <QFontMetricsF>
+#include <random>
 
 #include "TreeFixture.h"
 #include "platform/Clock.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/TextLayer.h"
+#include "runtime/Fonts.h"
 #include "runtime/Pacer.h"
 #include "tree/TreeGeometry.h"
 
@@ -96,45 +98,83 @@ TEST_F(TreeViewTest, NamesAreDrawnAtTheWindowsBackingScale) {
   EXPECT_DOUBLE_EQ(text->contentsScale(), 1);
 }
 
-TEST_F(TreeViewTest, SixNamesTypedInTurnNeverRunTogether) {
-  const std::vector<std::vector<const char*>> orders = {
-      {"Grandma", "Maximilian", "Oskar", "Mia", "Benjamin", "Sam"},
-      {"Maximilian", "Konstantin", "Grandma", "Elisabeth", "Jo", "Sam"},
-      {"Nan", "Pop", "Ann", "Bo", "Cy", "Maximilian"},
+// The box each name's letters fill in the view, from its text layer: the line hangs from
+// the frame's top and is centred across it.
+std::vector<std::pair<QString, QRectF>> namesWritten(const AdventStore& store, const TreeView& view) {
+  std::vector<std::pair<QString, QRectF>> written;
+  for (const auto& o : store.ornaments()) {
+    if (!o.name) continue;
+    const auto label = view.nameLayer(o.id);
+    if (!label) continue;
+    const auto text = std::dynamic_pointer_cast<TextLayer>(label->sublayers().at(0));
+    QFont face = text->font();
+    face.setPointSizeF(text->fontSize());
+    const QFontMetricsF m = Fonts::layerMetrics(face);
+    const QRectF frame = text->frame().translated(label->frame().topLeft());
+    const double wide = m.horizontalAdvance(*o.name), high = std::min(m.height(), frame.height());
+    written.push_back({*o.name, QRectF(frame.center().x() - wide / 2, frame.bottom() - high, wide, high)});
+  }
+  return written;
+}
+
+TEST_F(TreeViewTest, NoNameHidesAnotherOrLeavesTheTree) {
+  const std::vector<const char*> doors{"o_red",       "o_bell",     "o_candy",    "o_pinecone", "o_robin",
+                                       "o_snowman",   "o_mitten",   "o_heart",    "o_house",    "o_blue",
+                                       "o_mint",      "o_plaid",    "o_icicle",   "o_moon",     "o_drop",
+                                       "o_gingerman", "o_cocoa",    "o_present",  "o_stocking", "o_felttree",
+                                       "o_orange",    "o_woodstar", "o_santahat", "o_reindeer", "o_pearl"};
+  const std::vector<QString> typed{"Grandma", "Maximilian", "Oskar", "Mia", "Benjamin", "Sam"};
+  std::mt19937 pick(87);
+  const auto someNames = [&](int count) {
+    std::vector<QString> names;
+    for (int i = 0; i < count; ++i) {
+      QString n;
+      const int letters = 3 + int(pick() % 10);  // 3 to 12: a stored file may hold longer names than the page types
+      for (int k = 0; k < letters; ++k) n += QChar((k ? 'a' : 'A') + int(pick() % 26));
+      names.push_back(n);
+    }
+    return names;
   };
   for (const double W : {220.0, 300.0, 380.0})
-    for (const auto& names : orders) {
-      view->setSize({W, 1.4 * W});
-      store->ornaments.set({});
-      // Every door open: its 25 ornaments hang first.
-      for (const char* art :
-           {"o_red",      "o_gingerman", "o_blue",     "o_pinecone", "o_stocking", "o_mint",    "o_bell",
-            "o_mitten",   "o_orange",    "o_plaid",    "o_woodstar", "o_icicle",   "o_robin",   "o_santahat",
-            "o_felttree", "o_heart",     "o_cocoa",    "o_drop",     "o_candy",    "o_present", "o_moon",
-            "o_snowman",  "o_house",     "o_reindeer", "o_pearl"})
-        store->hang(art);
-      for (const char* n : names) store->hangName(n);
-      view->sync();
-      std::vector<std::pair<QString, QRectF>> written;  // each name's letters, in the view
-      for (const auto& o : store->ornaments()) {
-        if (!o.name) continue;
-        const auto label = view->nameLayer(o.id);
-        ASSERT_TRUE(label);
-        const auto text = std::dynamic_pointer_cast<TextLayer>(label->sublayers().at(0));
-        ASSERT_TRUE(text);
-        EXPECT_GE(text->fontSize(), 10.5) << o.name->toStdString();
-        const QFontMetricsF m(text->font());
-        const QRectF box = text->frame().translated(label->frame().topLeft());
-        const double wide = m.horizontalAdvance(*o.name);
-        written.push_back(
-            {*o.name, QRectF(box.center().x() - wide / 2, box.center().y() - m.ascent() / 2, wide, m.ascent())});
+    for (int hung = 0; hung <= 25; ++hung)
+      for (const auto& names : {hung == 20 ? typed : someNames(1 + hung % 6), someNames(6 - hung % 6)}) {
+        view->setSize({W, 1.4 * W});
+        store->ornaments.set({});
+        for (int k = 0; k < hung; ++k) store->hang(doors[size_t(k)]);
+        for (const auto& n : names) {
+          store->hangName(n);
+          store->ornaments.edit([&](Ornaments& l) { l.back().name = n; });
+        }
+        view->sync();
+        const auto written = namesWritten(*store, *view);
+        ASSERT_EQ(written.size(), names.size());
+        for (size_t i = 0; i < written.size(); ++i) {
+          const QRectF& r = written[i].second;
+          for (const QPointF& c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            EXPECT_TRUE(tree::insideOutline(c, view->size()))
+                << written[i].first.toStdString() << " leaves the tree at " << W << " with " << hung;
+          for (size_t j = i + 1; j < written.size(); ++j)
+            EXPECT_FALSE(written[i].second.intersects(written[j].second))
+                << written[i].first.toStdString() << " runs into " << written[j].first.toStdString() << " at " << W
+                << " with " << hung;
+        }
+        if (::testing::Test::HasFailure()) return;
       }
-      ASSERT_EQ(written.size(), 6u);
-      for (size_t i = 0; i < written.size(); ++i)
-        for (size_t j = i + 1; j < written.size(); ++j)
-          EXPECT_FALSE(written[i].second.intersects(written[j].second))
-              << written[i].first.toStdString() << " runs into " << written[j].first.toStdString() << " at " << W;
-    }
+}
+
+TEST_F(TreeViewTest, NamesOnOneSpotAreMovedApartAndKeptWhole) {
+  // A stored tree may hang every name on one spot: each name still reads whole, alone.
+  Ornaments list;
+  for (const char* n : {"Maximilian", "Konstantin", "Elisabeth", "Grandma", "Benjamin", "Christopher"})
+    list.push_back(ornament("o_keepsake", 0.5, 0.4, QString::fromLatin1(n)));
+  store->ornaments.set(list);
+  view->setSize({220, 308});
+  view->sync();
+  const auto written = namesWritten(*store, *view);
+  ASSERT_EQ(written.size(), 6u);
+  EXPECT_NEAR(written[0].second.center().x(), 0.5 * 220 + 0.01 * 49.5, 1e-9);  // the first keeps its place
+  for (size_t i = 0; i < written.size(); ++i)
+    for (size_t j = i + 1; j < written.size(); ++j) EXPECT_FALSE(written[i].second.intersects(written[j].second));
 }
 
 TEST_F(TreeViewTest, LongNamesShrinkButStayReadableAndWhole) {
@@ -219,6 +259,22 @@ TEST_F(TreeViewTest, DroppingOnTheTreeMovesAndOffItTakesDown) {
   EXPECT_FALSE(view->ornamentLayer(a.id));
 
   EXPECT_FALSE(view->mouseDown({10, 400}));  // nothing there: the window drags
+}
+
+TEST_F(TreeViewTest, ANameOrnamentIsPickedAndBrushedOverItsWholePicture) {
+  // Mia hangs over a peppermint; a press 24 points left of her centre is on her picture
+  // (67.5 points across), outside a plain ornament's 45.
+  auto mint = ornament("o_mint", 0.42, 0.5), mia = ornament("o_keepsake", 0.5, 0.5, QStringLiteral("Mia"));
+  store->ornaments.set({mint, mia});
+  view->sync();
+  const double miaWas = view->swing(mia.id)->speed, mintWas = view->swing(mint.id)->speed;
+  view->mouseMoved({126, 210}, {10, 0});
+  EXPECT_NEAR(view->swing(mia.id)->speed, miaWas + 0.9, 1e-9);  // brushed
+  EXPECT_EQ(view->swing(mint.id)->speed, mintWas);
+  ASSERT_TRUE(view->mouseDown({126, 210}));
+  EXPECT_EQ(view->ornamentLayer(mia.id)->zPosition(), 10);
+  EXPECT_EQ(view->ornamentLayer(mint.id)->zPosition(), 0);
+  view->mouseUp();
 }
 
 TEST_F(TreeViewTest, ATakenDownOrnamentFadesOutOrGoesAtOnceWithReduceMotion) {

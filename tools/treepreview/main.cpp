@@ -106,9 +106,15 @@ int shots(const QString& folder) {
   {
     auto defaults = Defaults::inMemory();
     bk::AdventStore store(*defaults);
-    dress(store, 12, 6);
-    ok &= save(treePicture(store, TreeSize::medium, true, 0), folder + "/tree-six-names.png");
-    ok &= save(treePicture(store, TreeSize::medium, true, 0, 1), folder + "/tree-six-names@1x.png");
+    // The benchmark's twenty ornaments, then six names typed in turn.
+    dress(store, 20, 0);
+    for (const char* n : {"Grandma", "Maximilian", "Oskar", "Mia", "Benjamin", "Sam"})
+      store.hangName(QString::fromLatin1(n));
+    for (const auto& [size, sizeName] : {std::pair(TreeSize::small, "small"), std::pair(TreeSize::medium, "medium"),
+                                         std::pair(TreeSize::large, "large")})
+      for (const int scale : {1, 2})
+        ok &= save(treePicture(store, size, true, 0, scale),
+                   QStringLiteral("%1/tree-six-names-%2@%3x.png").arg(folder, sizeName).arg(scale));
   }
   struct Shot {
     const char* name;
