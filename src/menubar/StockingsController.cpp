@@ -32,6 +32,37 @@ double clampedHook(double x, double side, double width) {
   return std::min(std::max(x, 0.25 * side), width - 0.75 * side);
 }
 
+// The points of the panel (y down) that a turned body, the convex four-sided `corners`,
+// reaches: a run for each point-high row, rows of one run merged. A press beside the body
+// falls through to what lies below.
+std::vector<QRect> bodyArea(const std::vector<QPointF>& corners) {
+  double low = corners.front().y(), high = low;
+  for (const QPointF& c : corners) low = std::min(low, c.y()), high = std::max(high, c.y());
+  std::vector<QRect> rows;
+  for (int y = int(std::floor(low)); y < int(std::ceil(high)); ++y) {
+    // The body's reach across this row: where its edges cross the row's two lines, and its
+    // corners within the row.
+    double left = INFINITY, right = -INFINITY;
+    for (size_t i = 0; i < corners.size(); ++i) {
+      const QPointF a = corners[i], b = corners[(i + 1) % corners.size()];
+      if (a.y() >= y && a.y() <= y + 1) left = std::min(left, a.x()), right = std::max(right, a.x());
+      for (const double line : {double(y), double(y + 1)})
+        if ((a.y() - line) * (b.y() - line) < 0) {
+          const double x = a.x() + (b.x() - a.x()) * (line - a.y()) / (b.y() - a.y());
+          left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    if (!(left < right)) continue;
+    const QRect row(int(std::floor(left)), y, int(std::ceil(right)) - int(std::floor(left)), 1);
+    if (!rows.empty() && rows.back().x() == row.x() && rows.back().width() == row.width() &&
+        rows.back().bottom() + 1 == y)
+      rows.back().setHeight(rows.back().height() + 1);
+    else
+      rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace
 
 StockingsController::StockingsController(AdventStore& store, int displayIndex)
@@ -411,8 +442,7 @@ void StockingsController::tick() {
   // dragging). The server sends a press by the area alone, and a press comes where the
   // pointer is: the area is set anew only when it holds the pointer and should not, or
   // should and does not, so a stocking swinging under a still pointer, or a pointer crossing
-  // the row, seldom reshapes it. Set, it is the body's box in y-down points of the panel,
-  // snapped to 8 points.
+  // the row, seldom reshapes it. Set, it is the turned body itself, row by row.
   const QRectF frame = panel_->frame();
   const double top = frame.y() + frame.height() - displayFrame_.y();
   const QRect band(0, 0, int(std::ceil(frame.width())), int(std::ceil(frame.height())));
@@ -422,14 +452,12 @@ void StockingsController::tick() {
     setClickable({band});
   } else if (over && (!holds || dropped)) {
     const double s = over->side;
-    QRectF box;
-    for (QPointF corner : {QPointF(0.28, 0.13), QPointF(0.86, 0.13), QPointF(0.28, 0.98), QPointF(0.86, 0.98)}) {
+    std::vector<QPointF> corners;
+    for (QPointF corner : {QPointF(0.28, 0.13), QPointF(0.86, 0.13), QPointF(0.86, 0.98), QPointF(0.28, 0.98)}) {
       const QPointF p = over->body->convertPointTo(corner * s, root_.get());
-      box = box.isNull() ? QRectF(p, QSizeF(0.001, 0.001)) : box.united(QRectF(p, QSizeF(0.001, 0.001)));
+      corners.emplace_back(p.x(), top - p.y());
     }
-    const int x0 = int(std::floor(box.left() / 8)) * 8, x1 = int(std::ceil(box.right() / 8)) * 8;
-    const int y0 = int(std::floor((top - box.bottom()) / 8)) * 8, y1 = int(std::ceil((top - box.top()) / 8)) * 8;
-    setClickable({QRect(x0, y0, x1 - x0, y1 - y0)});
+    setClickable(bodyArea(corners));
   } else if (!over && (holds || dropped)) {
     setClickable({});
   }

@@ -214,12 +214,27 @@ TEST_F(StockingsTest, ClicksAreTakenOnlyOverABodyAndDuringADrag) {
   StockingsController& o = overlay();
   o.refresh();
   events.pointerAt = onBody(0, 0);
-  run(0.1);
+  for (int k = 0; k < 30 && o.isClickThrough(); ++k) RunLoop::advance(1.0 / 60);
   EXPECT_FALSE(o.isClickThrough());
-  ASSERT_EQ(o.clickArea().size(), 1u);
   EXPECT_EQ(o.panel()->window().inputRegion(), o.clickArea());
-  // The area covers the body under the pointer, not the whole band.
-  EXPECT_LT(o.clickArea()[0].width(), 110);
+  // Set as the body turns now, the area is that body, not its box nor the whole band: two
+  // points inside any edge take a press, two points beside it let it through.
+  const StockingRig& rig = *o.rigs()[0];
+  const auto point = [&](double u, double v, QPointF out) {
+    return rig.body->convertPointTo(QPointF(u, v) * rig.side + out, o.root().get());
+  };
+  for (const double along : {0.2, 0.5, 0.8}) {
+    const double u = 0.28 + along * 0.58, v = 0.13 + along * 0.85;
+    const std::pair<QPointF, QPointF> edges[] = {{point(0.28, v, {}), {-1, 0}},
+                                                 {point(0.86, v, {}), {1, 0}},
+                                                 {point(u, 0.13, {}), {0, -1}},
+                                                 {point(u, 0.98, {}), {0, 1}}};
+    for (const auto& [edge, outward] : edges) {
+      const QPointF step = point(0, 0, outward) - point(0, 0, {});
+      EXPECT_TRUE(o.takesClick(edge - 2 * step)) << edge.x() << "," << edge.y();
+      EXPECT_FALSE(o.takesClick(edge + 2 * step)) << edge.x() << "," << edge.y();
+    }
+  }
   // The string above the body lets clicks through.
   events.pointerAt = QPointF(o.rigs()[0]->hook.x(), 871 - 8);
   run(0.1);
