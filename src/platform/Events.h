@@ -18,7 +18,8 @@ namespace bk {
 //   auto sub = Events::shared().click.connect([](const Events::Click& c) { ... });
 //
 // Clicks carry buttons and times only. Of the keyboard only the time of the newest key
-// press is kept, and only while a key watch is held: never which key, never logged.
+// press is kept, and only while a key watch is held: never which key, never logged. A
+// modifier key (Shift, Ctrl, Alt, ...) pressed alone is input, not a key press.
 class Events {
  public:
   static constexpr unsigned leftButton = 1, rightButton = 2, middleButton = 4;
@@ -59,7 +60,8 @@ class Events {
   [[nodiscard]] std::shared_ptr<Reach> watchPointerWithin(std::vector<QRectF> zones);
   // Every zone of every reach held.
   std::vector<QRectF> reachZones() const;
-  // Seconds since a key last went down while a key watch was held; infinity before that.
+  // Seconds since a key other than a modifier last went down while a key watch was held;
+  // infinity before that.
   virtual double keyDownSeconds() { return std::numeric_limits<double>::infinity(); }
   [[nodiscard]] std::shared_ptr<void> watchKeys();
   // Each key press while a key watch is held: its server time (milliseconds), nothing else.

@@ -54,11 +54,10 @@ void FrostController::start() {
     pointer_ = events.pointer();
     pointerMoved_ = events.pointerMoved.connect([this](QPointF p) {
       pointer_ = p;
-      motionAt_ = Clock::media();
       // Only a moving pointer moves the hole or wipes the fog: one resting beside a pane
       // needs no fast steps.
       if (!pointerNear(p)) return;
-      stirredAt_ = motionAt_;
+      stirredAt_ = Clock::media();
       ticker_->setFast(kFast);
       ticker_->wake();
     });
@@ -81,6 +80,8 @@ void FrostController::stop() {
   slots_.forget();
   WindowDressing::takeOffAll(WindowDressing::Dress::frost);
   fogged_ = false;
+  keyDown_.reset();
+  keyWatch_.reset();
   clickWatcher_.reset();
   pointerMoved_.reset();
   pointerWatch_.reset();
@@ -92,11 +93,9 @@ void FrostController::step(Timer&) {
   if (events.pressedButtons() != 0 || WindowGlide::busy() || !ticker_->isFast() || ticks_ % 10 == 0) readWindows();
   meltUnderPointer();
   fogOrClear();
-  // While fogged a key press is seen only by polling how long input has been idle: a
-  // pointer resting over the panes keeps the steps fast so the fog clears at once.
-  const bool held = events.pressedButtons() != 0, watched = fogged_ && pointerNear(pointer_);
-  ticker_->note(WindowGlide::busy() || held || watched);
-  ticker_->setFast(held || watched || Clock::media() - stirredAt_ < kStirred ? kFast : kGlide);
+  const bool held = events.pressedButtons() != 0;
+  ticker_->note(WindowGlide::busy() || held);
+  ticker_->setFast(held || Clock::media() - stirredAt_ < kStirred ? kFast : kGlide);
 }
 
 bool FrostController::pointerNear(QPointF p) const {

@@ -58,6 +58,8 @@ class FrostController : public Decoration {
  private:
   void step(Timer& timer);
   void wipe(Pane& pane, QPointF pointer);
+  // Key presses are watched while the fog is up, to clear it.
+  void watchKeys();
   bool pointerNear(QPointF p) const;
 
   AdventStore& store_;
@@ -68,10 +70,10 @@ class FrostController : public Decoration {
   long ticks_ = 0;
   // What the last whole reading of the windows saw.
   bool fogged_ = false;
-  Subscription clickWatcher_;
+  Subscription clickWatcher_, keyDown_;
+  std::shared_ptr<void> keyWatch_;
   // Where the pointer is, from the shared motion events while the frost runs.
   QPointF pointer_;
-  double motionAt_ = 0;
   double stirredAt_ = -1e9;  // the pointer's last motion near a pane
   Subscription pointerMoved_;
   std::shared_ptr<void> pointerWatch_;

@@ -93,23 +93,22 @@ void FrostController::fogOrClear() {
   const auto delay = delayOf(store_.frostFog());
   Events& events = Events::shared();
   const QPointF pointer = pointer_;
-  const double now = Clock::media();
   if (!delay) {
     if (fogged_) clearFog();
     return;
   }
-  const double idle = events.idleSeconds();
   if (!fogged_) {
-    if (idle >= *delay) {
+    // Any input keeps the fog away, a modifier key alone too.
+    if (events.idleSeconds() >= *delay) {
       fogged_ = true;
+      watchKeys();
       for (auto& [n, pane] : panes_) fogOver(*pane, true);
     }
     return;
   }
-  // The desktop tells only the time of the newest input of any kind: input that no
-  // pointer motion came with within a tenth of a second was a key, a scroll or a click.
-  const double inputAt = now - idle;
-  if (events.pressedButtons() != 0 || (idle < 0.4 && idle >= 0.1 && inputAt > motionAt_ + 0.05)) {
+  // Clicks and scrolls clear it as they come (the click watch); a key press (never a
+  // modifier alone) is read here.
+  if (events.pressedButtons() != 0 || events.keyDownSeconds() < 0.4) {
     clearFog();
     return;
   }
@@ -224,8 +223,17 @@ bool FrostController::grow() {
   return growing;
 }
 
+void FrostController::watchKeys() {
+  Events& events = Events::shared();
+  keyWatch_ = events.watchKeys();
+  // A key press steps the frost at once, wherever the pointer rests.
+  keyDown_ = events.keyDown.connect([this](std::uint32_t) { ticker_->wake(); });
+}
+
 void FrostController::clearFog() {
   fogged_ = false;
+  keyDown_.reset();
+  keyWatch_.reset();
   const bool still = bk::reduceMotion();
   for (auto& [n, pane] : panes_) {
     Pane& p = *pane;

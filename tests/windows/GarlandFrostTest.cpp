@@ -382,6 +382,7 @@ TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   events.idle = 29;
   run(0.5);
   EXPECT_FALSE(frost->fogged());
+  EXPECT_FALSE(events.isWatchingKeys());  // keys are no business of the frost until the fog is up
   events.idle = 30;
   run(0.5);
   ASSERT_TRUE(frost->fogged());
@@ -413,12 +414,19 @@ TEST_F(GarlandFrostTest, FogComesWhenIdleIsWipedAndClearsOnInput) {
   for (const QPoint trail : {QPoint(120, 100), QPoint(120, 25)}) EXPECT_EQ(qAlpha(shown.pixel(trail)), 0) << trail.y();
   for (const QPoint fog : {QPoint(150, 150), QPoint(120, 80), QPoint(200, 130)})
     EXPECT_GT(qAlpha(shown.pixel(fog)), 0) << fog.y();
-  // A key press once the pointer rests.
+  // Shift alone is input but no key press: the fog stays. A key pressed while the
+  // pointer moves clears it.
+  EXPECT_TRUE(events.isWatchingKeys());
   run(0.6);
-  ASSERT_TRUE(frost->fogged());
   events.idle = 0.2;
+  run(0.3);
+  ASSERT_TRUE(frost->fogged());
+  moveTo({345, 640});
+  events.idle = 0;
+  events.pressKey();
   run(1.0 / 60);
   EXPECT_FALSE(frost->fogged());
+  EXPECT_FALSE(events.isWatchingKeys());
   // Faded away, the fog keeps no bitmaps.
   EXPECT_FALSE(pane.fogCells.empty());
   events.idle = 1;

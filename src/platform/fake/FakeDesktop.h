@@ -77,7 +77,9 @@ class FakeEvents final : public Events {
   double idleSeconds() override { return idle; }
   double keyDownSeconds() override { return Clock::media() - keyDownAt; }
   void pressKey() {
-    if (isWatchingKeys()) keyDownAt = Clock::media();
+    if (!isWatchingKeys()) return;
+    keyDownAt = Clock::media();
+    keyDown.send(0);
   }
   std::uint32_t activeWindow() override { return active; }
   std::int64_t activePid() override { return pid; }

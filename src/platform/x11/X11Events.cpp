@@ -121,7 +121,20 @@ void X11Events::announceSoon() {
 
 void X11Events::watchingKeysChanged(bool watching) {
   if (!watching) keyDownAt_ = -1;
+  if (watching) readModifierKeys();
   selectRaw();
+}
+
+void X11Events::readModifierKeys() {
+  modifierKeys_.reset();
+  Connection* c = Connection::shared();
+  if (!c) return;
+  auto* r = xcb_get_modifier_mapping_reply(c->xcb(), xcb_get_modifier_mapping(c->xcb()), nullptr);
+  if (!r) return;
+  const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(r);
+  for (int i = 0, n = xcb_get_modifier_mapping_keycodes_length(r); i < n; ++i)
+    if (codes[i]) modifierKeys_.set(codes[i]);
+  std::free(r);
 }
 
 double X11Events::keyDownSeconds() {
@@ -198,10 +211,14 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
     auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
     if (!c->xinputOpcode() || ge->extension != c->xinputOpcode()) return;
     if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS) {
-      // The moment only: the event's key is never looked at.
+      // Of the key only whether it is a modifier is asked: Shift or Ctrl alone changes the
+      // modifiers, which is input but no key press. Nothing of it is kept.
       if (!isWatchingKeys()) return;
-      keyDownAt_ = inputAt_ = Clock::media();
-      keyDown.send(reinterpret_cast<const xcb_input_raw_key_press_event_t*>(e)->time);
+      auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(e);
+      inputAt_ = Clock::media();
+      if (raw->detail < modifierKeys_.size() && modifierKeys_.test(raw->detail)) return;
+      keyDownAt_ = inputAt_;
+      keyDown.send(raw->time);
       return;
     }
     if (ge->event_type == XCB_INPUT_RAW_MOTION) {
@@ -240,6 +257,12 @@ void X11Events::onEvent(const xcb_generic_event_t* e) {
     auto* ev = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
     if (ev->root != c->root() || !isWatchingPointer()) return;
     movedTo(ev->root_x, ev->root_y, ev->state);
+    return;
+  }
+  if (type == XCB_MAPPING_NOTIFY) {
+    // Keys moved between modifiers (every client is told, unasked).
+    if (isWatchingKeys() && reinterpret_cast<const xcb_mapping_notify_event_t*>(e)->request != XCB_MAPPING_POINTER)
+      readModifierKeys();
     return;
   }
   if (type != XCB_PROPERTY_NOTIFY) return;

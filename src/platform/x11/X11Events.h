@@ -1,6 +1,7 @@
 #pragma once
 #include <xcb/xcb.h>
 
+#include <bitset>
 #include <limits>
 #include <memory>
 
@@ -25,7 +26,8 @@ namespace bk::x11 {
 // screen-saver extension (asked at most four times a second, input seen in between
 // counting at once), and the active window and workspace from the root's EWMH
 // properties. While keys are watched, raw key presses too, of which only the moment is
-// kept.
+// kept; a modifier key alone (by the server's modifier map) counts as input, never as a
+// key press.
 class X11Events final : public Events {
  public:
   X11Events();
@@ -45,6 +47,7 @@ class X11Events final : public Events {
   void reachedAt(double rootX, double rootY, std::uint16_t mask);  // the reach watch's place
   void onEvent(const xcb_generic_event_t* e);
   void readActive();
+  void readModifierKeys();
   void selectRaw();
   bool query();                                                  // reads pointer and buttons into the cache
   void take(double rootX, double rootY, std::uint16_t mask);     // a look's answer into the cache
@@ -70,7 +73,8 @@ class X11Events final : public Events {
   double inputAt_ = -1e9;  // media time of the newest input event seen
   double idleAt_ = -1e9;   // media time the server last saw input, as last asked
   double idleAskedAt_ = -1;
-  double keyDownAt_ = -1;  // media time of the newest key press seen while watching; -1 none
+  double keyDownAt_ = -1;          // media time of the newest key press seen while watching; -1 none
+  std::bitset<256> modifierKeys_;  // the key codes of the modifiers, read while keys are watched
   Subscription sub_;
   std::unique_ptr<ReachWatch> reach_;
   // Steps put off to a later turn do nothing once this is gone.

@@ -48,17 +48,23 @@ TEST_F(EventsDesktop, PointerButtonsAndGlobalClicks) {
   EXPECT_LT(events.idleSeconds(), 5);
 }
 
-TEST_F(EventsDesktop, KeyPressesAreTimedOnlyWhileWatched) {
+// A modifier alone (Shift, Ctrl) is input, but no key press.
+TEST_F(EventsDesktop, KeyPressesAreTimedOnlyWhileWatchedAndNeverAModifierAlone) {
   x11::X11Events events;
-  Desktop::sh("xdotool key shift");
+  Desktop::sh("xdotool key Escape");
   EXPECT_TRUE(std::isinf(events.keyDownSeconds()));
   {
     const auto watch = events.watchKeys();
     EXPECT_TRUE(std::isinf(events.keyDownSeconds()));  // nothing from before the watch
-    Desktop::sh("xdotool key shift");
+    Desktop::spin(1.2);
+    Desktop::sh("xdotool key shift key ctrl");
+    EXPECT_TRUE(Desktop::waitFor([&] { return events.idleSeconds() < 1; }));
+    Desktop::spin(0.3);
+    EXPECT_TRUE(std::isinf(events.keyDownSeconds()));
+    Desktop::sh("xdotool key Escape");
     EXPECT_TRUE(Desktop::waitFor([&] { return events.keyDownSeconds() < 2; }));
   }
-  Desktop::sh("xdotool key shift");
+  Desktop::sh("xdotool key Escape");
   EXPECT_TRUE(std::isinf(events.keyDownSeconds()));
 }
 
@@ -102,7 +108,7 @@ TEST_F(EventsDesktop, EveryReaderHearsOfMovesWarpsWheelsAndKeys) {
   std::vector<std::uint32_t> keys;
   auto keySub = events.keyDown.connect([&](std::uint32_t t) { keys.push_back(t); });
   const auto keyWatch = events.watchKeys();
-  Desktop::sh("xdotool key shift");
+  Desktop::sh("xdotool key Escape");
   ASSERT_TRUE(Desktop::waitFor([&] { return !keys.empty(); }));
   EXPECT_GE(keys[0], clicks[0].time);
 }
