@@ -4,8 +4,8 @@ namespace bk {
 
 // Window levels, with the numbers the decorations compute with. Panels are stacked by
 // band: below 0 just above the desktop, 0 among normal windows, 1 to 19 above normal
-// windows, 20 to 24 above the dock and top panel windows, 25 and up above everything.
-// Within a band a higher level is in front.
+// windows, 20 to 23 above the dock's window and under the top panel's, 24 above both, 25
+// and up above everything. Within a band a higher level is in front.
 namespace WindowLevel {
 constexpr int desktop = -2147483623;
 constexpr int desktopIcon = desktop + 20;

@@ -9,8 +9,19 @@
 #include <unordered_map>
 
 #include "platform/StackedWindows.h"
+#include "platform/WindowLevel.h"
 
 namespace bk::x11 {
+
+namespace {
+
+// The top panel: a dock window that reserves the top edge, or lies along the top of the root.
+bool isTopPanel(const Tree::Client& cl, const Tree::Child& frame) {
+  if (cl.strut.size() >= 4 && cl.strut[2] > 0) return true;
+  return frame.geometry.top() <= 0 && frame.geometry.width() > frame.geometry.height();
+}
+
+}  // namespace
 
 Stacking* Stacking::shared() {
   static std::unique_ptr<Stacking> s = []() -> std::unique_ptr<Stacking> {
@@ -140,6 +151,8 @@ void Stacking::restack() {
   // The others in their order, and where each band starts.
   std::vector<xcb_window_t> order;  // desired, bottom to top
   int deskTop = -1, normalTop = -1, dockTop = -1;
+  int barTop = -1, panelLow = -1;  // the highest dock window not the top panel; the lowest top panel
+  xcb_window_t lowPanel = 0;
   int othersTop = -1;  // the frontmost normal window of another program
   const std::int64_t self = getpid();
   std::unordered_map<xcb_window_t, xcb_window_t> below;  // our level-0 panels: the foreign window under them now
@@ -161,9 +174,13 @@ void Stacking::restack() {
     }
     if (cl->type == Tree::Type::desktop)
       deskTop = i;
-    else if (cl->type == Tree::Type::dock)
+    else if (cl->type == Tree::Type::dock) {
       dockTop = i;
-    else
+      if (!isTopPanel(*cl, child))
+        barTop = i;
+      else if (panelLow < 0)
+        panelLow = i, lowPanel = cl->id;
+    } else
       normalTop = i;
     if (cl->type == Tree::Type::normal && cl->pid != self) othersTop = i;
   }
@@ -214,12 +231,24 @@ void Stacking::restack() {
       slot = e->mode == Panel::Ordering::above || !below.count(w) ? normalTop : indexOf(below[w]);
     else if (e->level < 20)
       slot = normalTop;
+    else if (e->level < WindowLevel::mainMenu)
+      slot = std::max(barTop, normalTop);
     else if (e->level < 25)
       slot = std::max(dockTop, normalTop);
     else
       slot = static_cast<int>(order.size()) - 1;
     for (const auto& [at, level] : splits) slot = e->level < level ? std::min(slot, at - 1) : std::max(slot, at);
     bands[slot].push_back(e);
+  }
+  // Panels between the dock's and the top panel's levels go over the dock and under the top
+  // panel. A top panel stacked under the dock (their windows do not meet, so it never shows)
+  // is asked of the window manager to come up over it: the next restack puts them between.
+  if (panelLow >= 0 && panelLow < barTop && std::any_of(ours.begin(), ours.end(), [](const auto& o) {
+        return o.second->level > 19 && o.second->level < WindowLevel::mainMenu;
+      })) {
+    const std::uint32_t values[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(Connection::shared()->xcb(), lowPanel, XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(Connection::shared()->xcb());
   }
   // A level-0 panel ordered to the front, or placed anew, sits there from now on like any other window.
   for (Entry& e : entries_)

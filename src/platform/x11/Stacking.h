@@ -14,7 +14,9 @@ namespace bk::x11 {
 // below level 0 just above the desktop (the highest desktop-type window, else the bottom),
 // level 0 among normal windows where it was last ordered (just under the active window
 // when it comes to level 0 from another level), 1 to 19 above the highest normal window,
-// 20 to 24 above the highest dock window, 25 and up at the very top; a panel ordered
+// 20 to 23 above the dock's window and under the top panel's (which the window manager is
+// asked to raise when it lies under the dock), 24 above both, 25 and up at the very top;
+// a panel ordered
 // against another window stays just above or below it. Our other windows with a level
 // (StackedWindows: the popover) split the bands: panels of a lower level stay under
 // them, the others over them. It re-checks after every change of the stacking order, so

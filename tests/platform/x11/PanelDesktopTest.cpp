@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <xcb/shape.h>
@@ -179,6 +180,34 @@ TEST_F(PanelDesktop, APanelOrderedAboveAWindowStaysJustAboveIt) {
   Desktop::sh("xdotool windowraise " + std::to_string(term1));
   EXPECT_TRUE(Desktop::waitFor(justAbove));
   Desktop::screenshot("restacked-above");
+}
+
+// Between the dock's level and the top panel's (the snow's), a panel lies over the dock's
+// window and under the top panel's, though the desktop maps the dock over the top panel; at
+// the top panel's level it lies over both.
+TEST_F(PanelDesktop, BetweenTheDockAndTheTopPanelOverOneUnderTheOther) {
+  const auto dockOf = [](const char* name) {
+    return std::strtoul(Desktop::sh(std::string("xdotool search --class ") + name + " | while read w; do " +
+                                    "xprop -id $w _NET_WM_WINDOW_TYPE | grep -q DOCK && echo $w; done | head -n1")
+                            .c_str(),
+                        nullptr, 10);
+  };
+  const std::uint32_t dock = Desktop::frameOf(dockOf("plank")), top = Desktop::frameOf(dockOf("tint2"));
+  ASSERT_TRUE(dock && top);
+  auto snow = Panel::create(Desktop::upRect(0, 0, 1600, 1000), true, WindowLevel::dock + 3);
+  auto bar = Panel::create(Desktop::upRect(700, 0, 200, 20), true, WindowLevel::mainMenu);
+  snow->setPainter([](QPainter& g, const QRect&) {
+    for (int i = 0; i < 400; ++i)
+      g.fillRect(QRect((i * 397) % 1600, (i * 211) % 1000, 6, 6), QColor(255, 255, 255, 230));
+  });
+  bar->setPainter([](QPainter& g, const QRect&) { g.fillRect(QRect(0, 0, 200, 20), QColor(200, 30, 40, 200)); });
+  snow->orderFront();
+  bar->orderFront();
+  const auto inOrder = [&] { return Desktop::stackedInOrder({dock, snow->windowNumber(), top, bar->windowNumber()}); };
+  EXPECT_TRUE(Desktop::waitFor(inOrder));
+  Desktop::spin(0.3);
+  EXPECT_TRUE(inOrder());
+  Desktop::screenshot("snow-between-dock-and-top-panel");
 }
 
 TEST_F(PanelDesktop, AlphaAnimatesAndZeroAlphaTakesNoClicks) {
