@@ -330,15 +330,16 @@ void WreathController::placePanel() {
     panel_->setFrameOrigin(origin);
 }
 
-// Clicks land on the ring only: the ring at rest, scaled with the wreath; none in the
-// strip, and copies never take any.
+// Clicks land on the ring only: the ring as drawn, swung about the hook and scaled with
+// the wreath; none in the strip, and copies never take any.
 void WreathController::updateInputRegion() {
   if (displayIndex_ > 0) return;
   QRegion region;
   if (!inStrip_) {
     const QSizeF size = panel_->frame().size();
     const double dd = d() * shrink_;
-    const QPointF centre(size.width() / 2, 8 + 0.61 * dd);  // y down
+    // y down: the hook 8 points under the top, the ring's centre 0.61 d below it at rest.
+    const QPointF centre(size.width() / 2 + 0.61 * dd * std::sin(angle_), 8 + 0.61 * dd * std::cos(angle_));
     const auto ellipse = [&](double radius) {
       return QRegion(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius).toRect(),
                      QRegion::Ellipse);
@@ -426,6 +427,7 @@ void WreathController::tick(double dt, double now) {
     turn.rotateRadians(angle_);
     pendulum_->setAffineTransform(turn);
     shownAngle_ = angle_;
+    updateInputRegion();
   }
   stepSnow(lastSnowStep_ ? std::min(now - *lastSnowStep_, 0.5) : 1.0 / 60);
   lastSnowStep_ = now;

@@ -334,6 +334,31 @@ TEST_F(WreathTest, ClicksLandOnTheRingOnly) {
   EXPECT_EQ(w.panel()->level(), WreathController::desktopLevel());
 }
 
+// A swinging wreath takes clicks on its ring as drawn, not on the ring at rest.
+TEST_F(WreathTest, ClicksFollowTheRingAsItSwings) {
+  makeWreaths();
+  refreshAll();
+  WreathController& w = *wreaths[0];
+  w.push(3);  // a shove, as from the window it hangs on
+  for (int i = 0; i < 60 && std::abs(w.angle()) < 0.3; ++i) run(1.0 / 30);
+  ASSERT_GE(std::abs(w.angle()), 0.3);
+  const QRectF frame = w.panel()->frame();
+  const std::vector<QRect> rects = *w.panel()->window().inputRegion();
+  const auto takes = [&](QPointF down) {
+    return std::any_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.contains(down.toPoint()); });
+  };
+  // Over the whole panel, where the ring is drawn and where clicks land agree but for its rim.
+  int ring = 0, apart = 0;
+  for (double y = 0.5; y < frame.height(); y += 2)
+    for (double x = 0.5; x < frame.width(); x += 2) {
+      const bool drawn = w.isOnWreath({x, frame.height() - y});
+      ring += drawn;
+      apart += drawn != takes({x, y});
+    }
+  ASSERT_GT(ring, 100);
+  EXPECT_LT(apart, ring / 20) << "of " << ring;
+}
+
 TEST_F(WreathTest, DraggedWreathSwingsAgainstTheMotionAndSettlesExactly) {
   makeWreaths();
   refreshAll();
