@@ -2,11 +2,11 @@
 // a 2560 by 1440 screen, drawn at the sky's own frame rate on the virtual clock: the
 // curtains drifting, the same with the pointer stirring them, and built still (reduce
 // motion), where nothing is drawn after the first frame; drifting also as a display with no
-// compositor takes it (shown through the panel's cover). Per frame, the CPU time, the
-// pixels painted and their share of the sky.
+// compositor takes it (shown through the panel's cover), and drifting over 1600 by 1000
+// points at 2x. Per frame, the CPU time, the pixels painted and their share of the sky.
 //
 // With AURORA_SHOTS=<folder> it also writes one frame of each palette over a light and
-// a dark wallpaper, to look at.
+// a dark wallpaper, at 1x and 2x, to look at.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -37,17 +37,18 @@ using namespace bk;
 // One sky over the top 60 % of a screen, its own panel taken off screen so that only
 // the benchmark's host draws.
 struct Night {
-  explicit Night(QSizeF screen, bool still = false) {
+  explicit Night(QSizeF screen, bool still = false, double scale = 1) {
     Clock::useVirtual(Date{1.765e9}, "UTC");
     RunLoop::reset();
     fake::FakePanel::install();
     const double h = std::round(screen.height() * 0.6);
     sky = std::make_unique<AuroraSky>(AuroraController::level);
+    static_cast<fake::FakePanel&>(sky->panel->window()).scale = scale;
     sky->lay(store, QRectF(0, screen.height() - h, screen.width(), h), false, still);
     sky->panel->pausesWhenHidden = false;  // hidden here, but its clock runs for the benchmark's host
     sky->panel->orderOut();
     interval = AuroraSky::frameInterval(1);
-    host = std::make_unique<LayerHost>(sky->panel->frame().size(), 1);
+    host = std::make_unique<LayerHost>(sky->panel->frame().size(), scale);
     host->setRootLayer(sky->root);
     host->update();
   }
@@ -62,10 +63,12 @@ struct Night {
   double interval = 0;
 };
 
-QSizeF screenOf(const benchmark::State& state) { return state.range(0) == 0 ? QSizeF(1600, 1000) : QSizeF(2560, 1440); }
+// 0: 1600 by 1000, 1: 2560 by 1440, 2: 1600 by 1000 points at 2x.
+QSizeF screenOf(const benchmark::State& state) { return state.range(0) == 1 ? QSizeF(2560, 1440) : QSizeF(1600, 1000); }
+double scaleOf(const benchmark::State& state) { return state.range(0) == 2 ? 2 : 1; }
 
 void Drifting(benchmark::State& state) {
-  Night night(screenOf(state));
+  Night night(screenOf(state), false, scaleOf(state));
   PaintTally tally;
   for (auto _ : state) {
     RunLoop::advance(night.interval);
@@ -74,7 +77,7 @@ void Drifting(benchmark::State& state) {
   }
   tally.report(state, *night.host);
 }
-BENCHMARK(Drifting)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Drifting)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The same frames as a display with no compositor takes them: each area painted also
 // shown through the panel's cover (only pixels at least half opaque, opaque in their own
@@ -176,10 +179,10 @@ BENCHMARK(Still)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMill
 
 // Looks: every palette at medium brightness over a light and a dark wallpaper, a flare, and
 // the pointer's patch stirring the violet sky.
-void writeShots(const QString& folder) {
+void writeShots(const QString& folder, double scale) {
   const QSizeF screen(1600, 1000);
   for (AuroraColours colours : allCases<AuroraColours>()) {
-    Night night(screen);
+    Night night(screen, false, scale);
     night.store.auroraColours.set(colours);
     night.sky->lay(night.store, night.sky->panel->frame(), false, false);
     RunLoop::advance(37);
@@ -202,7 +205,7 @@ void writeShots(const QString& folder) {
       p.drawImage(0, 0, night.host->image());
       p.end();
       wall.save(folder + "/aurora_" + rawText(colours) + (flare ? "_flare" : "") + (stirred ? "_stirred" : "") +
-                (light ? "_light" : "_dark") + ".png");
+                (light ? "_light" : "_dark") + (scale > 1 ? "@2x" : "") + ".png");
     }
   }
 }
@@ -211,7 +214,8 @@ void writeShots(const QString& folder) {
 void Looks(benchmark::State& state) {
   const QByteArray folder = qgetenv("AURORA_SHOTS");
   for (auto _ : state)
-    if (!folder.isEmpty()) writeShots(QString::fromLocal8Bit(folder));
+    if (!folder.isEmpty())
+      for (double scale : {1.0, 2.0}) writeShots(QString::fromLocal8Bit(folder), scale);
 }
 BENCHMARK(Looks)->Iterations(1)->Unit(benchmark::kMillisecond);
 

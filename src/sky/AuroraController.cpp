@@ -123,7 +123,7 @@ void AuroraController::build() {
   if (screens.empty()) return;
   const bool still = reduceMotion();
   QStringList frames;
-  for (const Screen& s : screens) frames << frameText(s.frame);
+  for (const Screen& s : screens) frames << frameText(s.frame) + '@' + QString::number(s.scale);
   const std::string key =
       (frames.join(';') + '|' + rawText(store_.auroraColours()) + '|' + rawText(store_.auroraBrightness()) + '|' +
        rawText(store_.auroraReach()) + '|' + rawText(store_.auroraPace()) + '|' + yesNo(store_.auroraStars()) + '|' +

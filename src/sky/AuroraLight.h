@@ -2,7 +2,7 @@
 // The light layer of a northern-lights sky. Its sublayers stay what they are (curtains:
 // gradients masked by sliding strips of pictures; a patch: curtains seen through a radial
 // spot) and their animations move them as ever, but the layer draws them itself: small,
-// a quarter of the points, each curtain in one pass over the pixels it covers, and the
+// a quarter of the device pixels, each curtain in one pass over the pixels it covers, and the
 // soft light then scaled up. Drawn through the general renderer, each curtain cost half a
 // dozen passes (offscreen mask, fills, composites) and the sky's frame three times as much.
 //
@@ -28,7 +28,7 @@ struct AuroraPlane {
 
 class AuroraLight : public Layer {
  public:
-  // Pixels drawn per point of the display, before scaling up.
+  // Pixels drawn per device pixel of the display, before scaling up.
   static constexpr double kScale = 0.25;
   static std::shared_ptr<AuroraLight> make() { return std::shared_ptr<AuroraLight>(new AuroraLight()); }
 

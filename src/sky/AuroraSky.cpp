@@ -159,6 +159,9 @@ void AuroraSky::lay(const AdventStore& store, const QRectF& rect, bool faint, bo
   if (panel->frame() != rect) panel->setFrame(rect);
   panel->setFrameInterval(frameInterval(paceFactor(store.auroraPace())));
   const double W = rect.width(), H = rect.height();
+  // The curtains' pictures at the pixels the light is drawn at: fewer, scaled up twice over
+  // on a 2x display, would show their steps.
+  const double pictures = kLightScale * panel->window().backingScale();
   const auto sets = bk::curtains(store.auroraColours());
   const bool spectrum = store.auroraColours() == AuroraColours::spectrum;
   const double b = brightnessFactor(store.auroraBrightness());
@@ -187,7 +190,7 @@ void AuroraSky::lay(const AdventStore& store, const QRectF& rect, bool faint, bo
       AuroraCurtain& c = *curtains[i];
       const double h = roundPoint(k.share * H);
       c.fit(QRectF(0, H - h, W, h), R);
-      c.drawAt(kLightScale);
+      c.drawAt(pictures);
       colours(sets[i], spectrum, *c.colour);
       const double o = k.opacity * b;
       c.colour->setOpacity(o);
@@ -206,13 +209,13 @@ void AuroraSky::lay(const AdventStore& store, const QRectF& rect, bool faint, bo
     }
 
     flare->fit(QRectF(0, 0, W, H), 0.8 * R);
-    flare->drawAt(kLightScale);
+    flare->drawAt(pictures);
     colours(sets[1], spectrum, *flare->colour);
     flare->colour->setOpacity(0);
 
     stirPatch->setFrame(all);
     stir->fit(QRectF(0, 0, W, H), 0.7 * R);
-    stir->drawAt(kLightScale);
+    stir->drawAt(pictures);
     colours(sets[2], spectrum, *stir->colour);
     stir->colour->setOpacity(b);
     stirSpot->setFrame(QRectF(0, 0, 520, H));

@@ -55,12 +55,12 @@ class StarDraws {
 
 class AuroraSky {
  public:
-  // The soft light is drawn at this many pixels per point and scaled up: a quarter of
-  // the points looks the same, since nothing in the curtains is sharp.
+  // The soft light is drawn at this many pixels per device pixel and scaled up: a quarter
+  // of the pixels looks the same, since nothing in the curtains is sharp.
   static constexpr double kLightScale = AuroraLight::kScale;
   // The sky is drawn as often as its fastest curtain needs to move no more than this
   // share of its repeat between frames (under two pixels of the light as it is drawn, a
-  // quarter of the points, however wide the screen), within these bounds: soft light
+  // quarter of the points at 1x, however wide the screen), within these bounds: soft light
   // that steps that little looks the same as light drawn at the display's rate, and
   // every frame repaints the whole sky.
   static constexpr double kStepShare = 1.0 / 300;

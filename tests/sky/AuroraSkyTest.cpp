@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/WindowLevel.h"
+#include "platform/fake/FakePanel.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Layer.h"
 #include "runtime/Art.h"
@@ -165,6 +166,28 @@ TEST_F(AuroraSkyTest, CurtainsHangFromTheTopAtTheirShareAndBrightness) {
   // A narrow screen still gets a repeat of 1400 points.
   sky.lay(*store, QRectF(0, 0, 800, 300), false, false);
   EXPECT_EQ(sky.curtains[0]->strip->frame().width(), 2800);
+}
+
+// The light is drawn at a quarter of the device pixels; its curtains' pictures must give
+// it as many, or at 2x their steps show through the scaling up.
+TEST_F(AuroraSkyTest, AtTwiceTheScaleTheCurtainsPicturesHoldTwiceThePixels) {
+  const QRectF band(0, 400, 1600, 601);
+  AuroraSky one(WindowLevel::floating), two(WindowLevel::floating);
+  static_cast<fake::FakePanel&>(two.panel->window()).scale = 2;
+  one.lay(*store, band, false, true);
+  two.lay(*store, band, false, true);
+  for (const auto* c : {one.curtains[0].get(), one.curtains[2].get(), one.flare.get(), one.stir.get()}) {
+    const QImage& picture = c->first->contents();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_NEAR(picture.width(), c->second->bounds().width() * AuroraSky::kLightScale, 1);
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QImage &a = one.curtains[i]->first->contents(), &b = two.curtains[i]->first->contents();
+    EXPECT_NEAR(b.width(), 2 * a.width(), 1);
+    EXPECT_NEAR(b.height(), 2 * a.height(), 1);
+  }
+  EXPECT_NEAR(two.stir->first->contents().width(), 2 * one.stir->first->contents().width(), 1);
 }
 
 TEST_F(AuroraSkyTest, SpectrumRunsAcrossAndTwoColourPalettesRunUp) {
