@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <cstdint>
 
 #include "morning/CardFaces.h"
 #include "morning/KeepsakePanel.h"
@@ -433,10 +434,29 @@ TEST(MorningStage, LayoutNumbers) {
   EXPECT_DOUBLE_EQ(MorningStage::namesSize(150), 36);
 }
 
+// The stars lie where the seed 25 puts them, at every show and every launch: each star's
+// middle is lit in its own colour, at about its own opacity or more (stars may overlap).
 TEST(MorningStage, TheStarFieldIsTheSameEveryTime) {
-  const QImage a = MorningStage::starryNight(), b = MorningStage::starryNight();
+  const QImage a = MorningStage::starryNight();
   ASSERT_EQ(a.size(), QSize(1600, 1000));
-  EXPECT_EQ(a, b);
+  std::uint64_t state = 25;
+  const auto draw = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return double(state >> 33) / 2147483647.0;
+  };
+  int large = 0;
+  for (int i = 0; i < 170; ++i) {
+    const double fx = draw(), fy = draw(), r = 0.6 + 1.4 * draw(), alpha = 0.35 + 0.5 * draw();
+    // The sky is drawn y up: a star's row is counted from the bottom.
+    const QPoint middle(int(fx * 1600), int(1000 - fy * 1000));
+    if (r < 1 || !a.rect().contains(middle)) continue;
+    ++large;
+    const QColor c = a.pixelColor(middle);
+    ASSERT_GE(c.alphaF(), 0.7 * alpha) << i;
+    EXPECT_GE(c.red(), 245) << i;
+    EXPECT_NEAR(c.blue(), 230, 8) << i;
+  }
+  EXPECT_GT(large, 100);
   int lit = 0;
   for (int y = 0; y < a.height(); y += 2)
     for (int x = 0; x < a.width(); x += 2) lit += qAlpha(a.pixel(x, y)) > 0;
