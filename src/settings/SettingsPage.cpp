@@ -208,6 +208,10 @@ View startOverChoice(bool value, State<bool> clearEverything, const QString& tit
       .accessibilitySelected(selected);
 }
 
+// A button's label that takes all the width its button is given: two side by side share
+// the row evenly.
+View wideLabel(const QString& title) { return Text(title).lineLimit(1).frame(Frame().maxWidth(infinity)); }
+
 View startOverSection(AdventStore& store, State<bool> startingOver, State<bool> clearEverything,
                       std::function<void()> goHome, bool dark) {
   const bool everything = clearEverything.get();
@@ -227,21 +231,21 @@ View startOverSection(AdventStore& store, State<bool> startingOver, State<bool> 
                                     QObject::tr("Clears your settings, lists and photos too."), {}, dark),
                     HStack(VAlign::center, 8,
                            {
-                               Button(QObject::tr("Cancel"),
-                                      [startingOver] {
-                                        withAnimation(Animation::easeOut(0.18), [&] { startingOver.set(false); });
-                                      })
+                               Button(
+                                   [startingOver] {
+                                     withAnimation(Animation::easeOut(0.18), [&] { startingOver.set(false); });
+                                   },
+                                   wideLabel(QObject::tr("Cancel")))
                                    .buttonStyle(OutlineButtonStyle())
-                                   .accessibilityLabel(QObject::tr("Cancel"))
-                                   .frame(Frame().maxWidth(infinity)),
-                               Button(confirmTitle, confirm)
+                                   .accessibilityLabel(QObject::tr("Cancel")),
+                               Button(confirm, wideLabel(confirmTitle))
                                    .buttonStyle(FestiveButtonStyle())
-                                   .accessibilityLabel(confirmTitle)
-                                   .frame(Frame().maxWidth(infinity)),
+                                   .accessibilityLabel(confirmTitle),
                            })
                         .padding(kTop, 2),
                 })
-      .padding(EdgeInsets{10, 0, 10, 0});
+      .padding(EdgeInsets{10, 0, 10, 0})
+      .scrollsIntoView();
 }
 
 View footer(AdventStore& store, State<bool> startingOver, State<bool> clearEverything, std::function<void()> goHome,

@@ -218,26 +218,44 @@ TEST_F(SettingsPageTest, StartingOverClosesTheDoorsAndResetsOnlyWhenChosen) {
   store->opened.set({1, 2});
   store->yourName.set("Ada");
   int home = 0;
-  show([this, &home] { return VStack(SettingsPage(*store, [&home] { ++home; })); }, {460, 1600});
-  const auto press = [this](const QString& label) {
-    const auto hits = stage.accessibilityLabels();
-    ASSERT_NE(std::find(hits.begin(), hits.end(), label), hits.end()) << label.toStdString();
-    // The last of that name: the confirm button comes after the card of the same title.
-    ui::Node* n = nullptr;
-    std::function<void(ui::Node*)> findIn = [&](ui::Node* node) {
-      if (auto* a = dynamic_cast<ui::AccessibilityNode*>(node); a && a->label == label) n = node;
-      for (auto& c : node->children) findIn(c.get());
-    };
-    findIn(stage.root());
+  // As the popover shows the page: in a scroll view, scrolled down to the footer.
+  const ui::Size port{460, 600};
+  show([this, &home] { return ui::ScrollView(VStack(SettingsPage(*store, [&home] { ++home; }))); }, port);
+  stage.wheel({230, 300}, 0, -10000);
+  refresh();
+  // The confirm button shares the first card's title: it is the one on the row of "Cancel".
+  const auto labelledOnRow = [this](const QString& label, const ui::Rect& row) -> ui::Node* {
+    for (ui::AccessibilityNode* a : test::nodesOf<ui::AccessibilityNode>(stage))
+      if (const ui::Rect f = stage.absoluteFrame(a);
+          a->label == label && std::abs(f.y + f.h / 2 - (row.y + row.h / 2)) < 0.5)
+        return a;
+    return nullptr;
+  };
+  const auto press = [this](ui::Node* n) {
     ASSERT_TRUE(n);
     const ui::Rect r = stage.absoluteFrame(n);
     click({r.x + r.w / 2, r.y + r.h / 2});
   };
-  press("Start over…");
-  press("Close the doors and reset everything");
-  press("Cancel");
-  press("Start over…");
-  press("Close the doors");  // the first card is chosen again, and the confirm button reads the same
+  clickLabelled("Start over…");
+  // The card's buttons come into view, each half of the row.
+  ASSERT_TRUE(labelled("Cancel"));
+  const ui::Rect cancel = stage.absoluteFrame(labelled("Cancel"));
+  ui::Node* confirm = labelledOnRow("Close the doors", cancel);
+  ASSERT_TRUE(confirm);
+  const ui::Rect right = stage.absoluteFrame(confirm);
+  EXPECT_GE(cancel.y, 0);
+  EXPECT_LE(right.y + right.h, port.h);
+  const ui::Rect first = stage.absoluteFrame(labelled("Close the doors"));
+  EXPECT_DOUBLE_EQ(cancel.w, right.w);
+  EXPECT_NEAR(cancel.w + 8 + right.w, first.w, 0.01);
+  EXPECT_NEAR(right.x + right.w, first.x + first.w, 0.01);
+
+  clickLabelled("Close the doors and reset everything");
+  EXPECT_TRUE(labelledOnRow("Reset everything", cancel));
+  clickLabelled("Cancel");
+  clickLabelled("Start over…");
+  // The first card is chosen again, and the confirm button reads the same.
+  press(labelledOnRow("Close the doors", stage.absoluteFrame(labelled("Cancel"))));
   EXPECT_EQ(erased, 0);
   EXPECT_TRUE(store->opened().empty());
   EXPECT_EQ(store->yourName(), "Ada");

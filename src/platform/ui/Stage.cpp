@@ -1,6 +1,7 @@
 #include "platform/ui/Stage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/ui/Interaction.h"
@@ -111,6 +112,7 @@ void Stage::layout(Size size) {
   const std::uint64_t pass = ++pass_;
   const Size s = root_->sizeThatFits(Proposal::exactly(size), pass);
   root_->place({(size.w - s.w) / 2, (size.h - s.h) / 2, s.w, s.h}, pass);
+  if (!reveal_.empty() && revealViews()) return layout(size);
   // Popovers go beside their anchors, inside the page; fields under them are drawn by us.
   for (PopoverNode* pop : popovers_) pop->placeContent(absoluteFrame(pop), {0, 0, size.w, size.h}, pass);
   const std::vector<Rect> over = popoverFrames();
@@ -121,6 +123,30 @@ void Stage::layout(Size size) {
       return f.x < o.x + o.w && o.x < f.x + f.w && f.y < o.y + o.h && o.y < f.y + f.h;
     });
   }
+}
+
+bool Stage::revealViews() {
+  bool moved = false;
+  for (std::uint64_t key : std::exchange(reveal_, {})) {
+    const Node* n = find(key);
+    const Node* s = n;
+    while (s && !dynamic_cast<const ScrollNode*>(s)) s = parentOf(s);
+    if (!n || !s) continue;
+    const auto* scroll = static_cast<const ScrollNode*>(s);
+    const Rect view = absoluteFrame(n), port = absoluteFrame(s);
+    const bool vertical = scroll->axis == Axis::vertical;
+    const double start = vertical ? view.y - port.y : view.x - port.x;
+    const double length = vertical ? view.h : view.w, extent = vertical ? port.h : port.w;
+    double& off = scroll_[s->key];
+    const double before = off;
+    if (start < 0 || length > extent)
+      off += start;
+    else if (start + length > extent)
+      off += start + length - extent;
+    off = std::clamp(off, 0.0, scroll->maxOffset());
+    moved = moved || off != before;
+  }
+  return moved;
 }
 
 std::vector<Rect> Stage::popoverFrames() const {

@@ -78,6 +78,9 @@ class Stage {
   std::shared_ptr<void>* slot(std::uint64_t key, int index);
   std::weak_ptr<std::function<void()>> invalidator() const { return invalidator_; }
   double& scrollOffset(std::uint64_t key) { return scroll_[key]; }
+  // After the next layout, the scroll view around the view of `key` scrolls the least
+  // that shows that view whole (its top when it is taller than the scroll view).
+  void scrollIntoView(std::uint64_t key) { reveal_.push_back(key); }
   Node* parentOf(const Node* n) const;
 
  private:
@@ -86,6 +89,8 @@ class Stage {
     Point local;
   };
   std::vector<Hit> hitPath(Point p) const;
+  // Scrolls for the views asked to be shown; whether any scroll view moved.
+  bool revealViews();
   // The open popover whose content holds `p`, frontmost first.
   class PopoverNode* popoverAt(Point p) const;
   template <class T>
@@ -104,6 +109,7 @@ class Stage {
   };
   std::unordered_map<std::uint64_t, Slots> slots_;
   std::unordered_map<std::uint64_t, double> scroll_;
+  std::vector<std::uint64_t> reveal_;
   std::vector<std::pair<std::uint64_t, std::function<void()>>> disappear_;
   std::vector<std::function<void()>> appear_;
   bool hidden_ = false;

@@ -61,6 +61,14 @@ class AppearNode : public Wrapper<AppearNode> {
   }
 };
 
+class RevealNode : public Wrapper<RevealNode> {
+ public:
+  void mount(Mount& m) override {
+    if (m.stage && !m.findOld(key) && !m.hidden) m.stage->scrollIntoView(key);
+    mountChildren(m);
+  }
+};
+
 class ChangeNode : public Wrapper<ChangeNode> {
  public:
   AnyValue value;
@@ -301,6 +309,7 @@ View View::onDisappear(std::function<void()> f) const {
   n->disappear = std::move(f);
   return View(n);
 }
+View View::scrollsIntoView() const { return View(over<RevealNode>(*this)); }
 View View::onChangeAny(AnyValue v, std::function<void(const AnyValue&)> f) const {
   auto n = over<ChangeNode>(*this);
   n->value = std::move(v);

@@ -213,6 +213,8 @@ class View {
   }
   View onAppear(std::function<void()> f) const;
   View onDisappear(std::function<void()> f) const;
+  // When it appears, the scroll view around it scrolls the least that shows it whole.
+  View scrollsIntoView() const;
   template <class T>
   View onChange(const T& value, std::function<void(const T&)> f) const {
     return onChangeAny(AnyValue::of(value), [f](const AnyValue& v) { f(*static_cast<const T*>(v.value.get())); });

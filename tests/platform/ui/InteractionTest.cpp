@@ -256,4 +256,29 @@ TEST_F(InteractionTest, WheelStepsScrollATallPageToItsLastRow) {
   }
 }
 
+// A view that comes in below the fold scrolls its page just enough to show it whole; one
+// already there leaves the page where the user put it.
+TEST_F(InteractionTest, AViewThatAppearsScrollsIntoView) {
+  bool more = false;
+  Stage stage;
+  stage.setRoot([&]() -> View {
+    Children rows;
+    for (int i = 0; i < 10; ++i) rows.push_back(Fill(Color::black()).frame(50.0, 40.0).id(i));
+    if (more) rows.push_back(Fill(Color::black()).frame(50.0, 60.0).scrollsIntoView().id(100));
+    rows.push_back(Fill(Color::black()).frame(50.0, 40.0).id(200));
+    return ScrollView(VStack(0, rows));
+  });
+  stage.layout({100, 150});
+  more = true;
+  stage.invalidate();
+  stage.layout({100, 150});
+  const Rect shown = bk::test::frameOf(stage, 100);
+  EXPECT_DOUBLE_EQ(shown.y + shown.h, 150);
+  // Scrolled back up by the user, it stays there on the next rebuild.
+  stage.wheel({50, 50}, 0, 1000);
+  stage.invalidate();
+  stage.layout({100, 150});
+  EXPECT_DOUBLE_EQ(bk::test::frameOf(stage, 0).y, 0);
+}
+
 }  // namespace
