@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrlQuery>
 
@@ -301,12 +302,30 @@ QString updateStatus(const AdventStore& store) {
   return {};
 }
 
+QString systemVersion(const QString& release) {
+  QStringList numbers;
+  for (const QString& part : release.section(QRegularExpression("[^0-9.]"), 0, 0).split('.')) {
+    if (numbers.size() == 3 || part.isEmpty()) break;
+    numbers << QString::number(part.toULongLong());
+  }
+  if (numbers.isEmpty()) return {};
+  while (numbers.size() < 3) numbers << "0";
+  return numbers.join('.');
+}
+
+QString processorFamily(const QString& architecture) {
+  return architecture == "x86_64" ? QStringLiteral("Intel") : architecture;
+}
+
 QUrl feedbackURL() {
+  // The distribution's own version, or the kernel's where it has none (a rolling release).
+  QString os = systemVersion(QSysInfo::productVersion());
+  if (os.isEmpty()) os = systemVersion(QSysInfo::kernelVersion());
   QUrl url(QStringLiteral(BK_SITE) + "/feedback");
   QUrlQuery query;
   query.addQueryItem("v", Updates::current() + " (1)");
-  query.addQueryItem("os", QSysInfo::prettyProductName());
-  query.addQueryItem("mac", QSysInfo::currentCpuArchitecture());
+  query.addQueryItem("os", os);
+  query.addQueryItem("mac", processorFamily(QSysInfo::buildCpuArchitecture()));
   url.setQuery(query);
   return url.isValid() ? url : QUrl(QStringLiteral(BK_SITE));
 }

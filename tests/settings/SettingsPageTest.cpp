@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -177,8 +178,18 @@ TEST_F(SettingsPageTest, LinksCarryTheSystemAndOpenOnlyAnHttpsDownload) {
   const QUrlQuery query(feedbackURL());
   EXPECT_EQ(feedbackURL().path(), "/feedback");
   EXPECT_EQ(query.queryItemValue("v"), Updates::current() + " (1)");
-  EXPECT_FALSE(query.queryItemValue("os").isEmpty());
-  EXPECT_FALSE(query.queryItemValue("mac").isEmpty());
+  // The system as three numbers joined by dots, the processor by its family.
+  EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(query.queryItemValue("os")).hasMatch())
+      << query.queryItemValue("os").toStdString();
+#if defined(__x86_64__)
+  EXPECT_EQ(query.queryItemValue("mac"), "Intel");
+#endif
+  const std::pair<const char*, const char*> releases[] = {
+      {"14.5", "14.5.0"},   {"22.04", "22.4.0"}, {"12", "12.0.0"}, {"6.8.0-45-generic", "6.8.0"},
+      {"1.2.3.4", "1.2.3"}, {"rolling", ""},     {"", ""}};
+  for (const auto& [release, version] : releases) EXPECT_EQ(systemVersion(release), version) << release;
+  EXPECT_EQ(processorFamily("x86_64"), "Intel");
+  EXPECT_EQ(processorFamily("arm64"), "arm64");
   store->newVersionURL = "http://example.invalid/get";
   EXPECT_EQ(updateURL(*store).toString(), Updates::downloadURL());
   store->newVersionURL = "https://example.invalid/get";
