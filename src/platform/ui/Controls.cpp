@@ -19,7 +19,11 @@ void ButtonNode::mount(Mount& m) {
   enabled = env->enabled;
   pressed = enabled && m.stage && m.stage->pressedKey() == key;
   const ButtonConfiguration config{label, pressed, enabled};
-  View body = env->buttonStyle ? env->buttonStyle(config) : (pressed ? label.opacity(0.6) : label);
+  // Without a style of its own a button dims while disabled, and while pressed.
+  View body = env->buttonStyle ? env->buttonStyle(config)
+              : !enabled       ? label.opacity(0.4)
+              : pressed        ? label.opacity(0.6)
+                               : label;
   children = {body.node()};
   mountChildren(m);
 }

@@ -235,6 +235,27 @@ TEST_F(InteractionTest, ClicksReachTheFrontmostShapeByItsOutline) {
 
 // A page taller than its window scrolls to its last row by wheel steps, wherever the
 // pointer rests: on a row, in the gap between rows, or beside the rows.
+// A button without a style of its own looks disabled while disabled, even pressed.
+TEST_F(InteractionTest, APlainButtonDimsWhileDisabledAndIgnoresClicks) {
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled);
+    int presses = 0;
+    HostWidget host;
+    host.resize(100, 40);
+    host.setRoot([&] { return Button([&] { ++presses; }, Fill(Color::black()).frame(80.0, 30.0)).disabled(!enabled); });
+    RunLoop::drain();
+    EXPECT_NEAR(pixel(host, 50, 20).alphaF(), enabled ? 1 : 0.4, 0.02);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 20), host.mapToGlobal(QPointF(50, 20)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&host, &press);
+    RunLoop::drain();
+    EXPECT_NEAR(pixel(host, 50, 20).alphaF(), enabled ? 0.6 : 0.4, 0.02);
+    click(host, {50, 20});
+    RunLoop::drain();
+    EXPECT_EQ(presses, enabled ? 1 : 0);
+  }
+}
+
 TEST_F(InteractionTest, WheelStepsScrollATallPageToItsLastRow) {
   for (const QPointF at : {QPointF(100, 75), QPointF(100, 98), QPointF(190, 75)}) {
     HostWidget host;
