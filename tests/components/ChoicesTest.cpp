@@ -71,11 +71,21 @@ TEST_F(ChoicesTest, BulbSizeSliderStoresRoundedValuesAndPreviewGrowsWithTheScale
         return VStack({BulbSizeControl(scale.binding(), BulbShape::round, LightColours::colourful), Spacer()});
       },
       {300, 120});
+  // The preview's bulbs are 9 by 15.75 points at 1.4 times the scale.
+  const auto previewMatches = [&](double k) {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(frameOf(i).w, 9 * 1.4 * k, 0.01) << i;
+      EXPECT_NEAR(frameOf(i).h, 15.75 * 1.4 * k, 0.01) << i;
+    }
+  };
+  previewMatches(1.0);
   const Rect slider = frameOfFirst<SliderNode>();
   click({slider.x + slider.w * 0.3, slider.y + slider.h / 2});
   EXPECT_NE(*scale.value, 1.0);
   EXPECT_NEAR(*scale.value * 100, std::round(*scale.value * 100), 1e-9);
   EXPECT_GE(*scale.value, 0.7);
+  EXPECT_LT(*scale.value, 1.0);
+  previewMatches(*scale.value);
 }
 
 TEST_F(ChoicesTest, ShowTheTreeBringsBackTheTreeAndThePagesOwnDecoration) {
