@@ -4,6 +4,7 @@
 #include "components/Palette.h"
 #include "gifts/GiftList.h"
 #include "gifts/GiftListPage.h"
+#include "gifts/GiftLook.h"
 #include "runtime/Fonts.h"
 #include "store/AdventStore.h"
 
@@ -213,7 +214,13 @@ View GiftAddPerson(AdventStore& store) {
 
 View GiftStageSample(const QString& stage, const QString& note, bool wrapped, bool bow) {
   Children box{ArtImage(wrapped ? "gift_classic_cube" : "gift_plain_cube").frame(58, 54)};
-  if (bow) box.push_back(ArtImage("bow_classic").frame(32, 22).offset(0, -2));
+  if (bow) {
+    // On the lid, as on the pile: the cube picture (431 by 451) fitted to the frame's
+    // height, the bow centred where the pile centres it (y up from the box's foot).
+    const double high = 54, wide = high * 431 / 451;
+    const double centre = high - gifts::bowFrame("cube", wide).center().y();
+    box.push_back(ArtImage("bow_classic").frame(32, 22).offset(0, centre - 11));
+  }
   return VStack(HAlign::center, 4,
                 {ZStack(box, Alignment::top()).frame(std::nullopt, 56, Alignment::top()),
                  Text(stage).font(Fonts::text(12.5, W::bold)),

@@ -10,6 +10,7 @@
 #include "gifts/GiftListPage.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
+#include "runtime/Art.h"
 #include "store/Day.h"
 
 namespace bk {
@@ -205,6 +206,28 @@ TEST_F(GiftListPageTest, TheTreeNeededCardWhileTheTreeIsHidden) {
   store->hidden.set({Day::tree});
   showPage();
   EXPECT_TRUE(shows("Turn on the tree to see the presents."));
+}
+
+// The "Bought" legend's bow rests on the box's lid: part of it covers the box, part stands
+// above it.
+TEST_F(GiftListPageTest, TheLegendsBowSitsOnItsBox) {
+  ui::setPictureSource([](const QString& name) {
+    const Art::Image image = Art::image(name);
+    return image ? *image : QImage();
+  });
+  const auto picture = [](bool bow) {
+    return ui::renderImage(GiftStageSample("Bought", "A bow goes on", false, bow), {80, 100}, 2);
+  };
+  const QImage plain = picture(false), bowed = picture(true);
+  int onBox = 0, above = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) {
+      if (plain.pixel(x, y) == bowed.pixel(x, y)) continue;
+      (qAlpha(plain.pixel(x, y)) > 200 ? onBox : above)++;
+    }
+  ui::setPictureSource({});
+  EXPECT_GT(onBox, 40);
+  EXPECT_GT(above, 40);
 }
 
 }  // namespace
