@@ -98,28 +98,37 @@ View playButton(AdventStore& store, bool ours, bool waiting) {
       .animation(Animation::easeInOut(0.2), playing);
 }
 
+// A save link: "Couldn't save" for a few seconds after a file could not be written.
+View saveLink(const QString& title, bool failed, std::function<void()> save) {
+  return CardLink(failed ? QObject::tr("Couldn't save") : title,
+                  failed ? QStringLiteral("exclamationmark.circle") : QStringLiteral("arrow.down.circle"),
+                  std::move(save))
+      .help(QObject::tr("Saves to Downloads"));
+}
+
 View bottomRow(const CardInfo& card) {
   return Component([card](Ctx& c) {
-    // A picture that could not be written says so for a few seconds, as the show's
-    // keepsake buttons do; a written one is shown in the file manager.
-    const State<bool> failed = c.state(false);
-    auto saveImage = [card, failed] {
-      if (auto file = Keepsake::savePicture(card)) return Workspace::shared().reveal(*file);
-      failed.set(true);
-      RunLoop::after(3, [failed] { failed.set(false); });
+    // A picture or video that could not be written says so for a few seconds, as the
+    // show's keepsake buttons do; a written one is shown in the file manager.
+    const State<bool> imageFailed = c.state(false), videoFailed = c.state(false);
+    const auto failed = [](State<bool> flag) {
+      flag.set(true);
+      RunLoop::after(3, [flag] { flag.set(false); });
     };
-    const QString downloads = QObject::tr("Saves to Downloads");
-    return HStack(
-               VAlign::center, 18,
-               {CardLink(failed.get() ? QObject::tr("Couldn't save") : QObject::tr("Save image"),
-                         failed.get() ? QStringLiteral("exclamationmark.circle") : QStringLiteral("arrow.down.circle"),
-                         saveImage)
-                    .help(downloads),
-                CardLink(QObject::tr("Save video"), QStringLiteral("arrow.down.circle"),
-                         [card] { CardVideo::save(card, true); })
-                    .help(downloads),
-                CardLink(QObject::tr("Share…"), QStringLiteral("square.and.arrow.up"),
-                         [card] { Keepsake::sharePicture(card); })})
+    auto saveImage = [card, imageFailed, failed] {
+      if (auto file = Keepsake::savePicture(card)) return Workspace::shared().reveal(*file);
+      failed(imageFailed);
+    };
+    auto saveVideo = [card, videoFailed, failed] {
+      CardVideo::save(card, true, [videoFailed, failed](bool ok) {
+        if (!ok) failed(videoFailed);
+      });
+    };
+    return HStack(VAlign::center, 18,
+                  {saveLink(QObject::tr("Save image"), imageFailed.get(), saveImage),
+                   saveLink(QObject::tr("Save video"), videoFailed.get(), saveVideo),
+                   CardLink(QObject::tr("Share…"), QStringLiteral("square.and.arrow.up"),
+                            [card] { Keepsake::sharePicture(card); })})
         .frame(Frame().maxWidth(infinity))
         .padding(EdgeInsets{2, 0, 10, 0});
   });

@@ -303,7 +303,7 @@ TEST_F(MorningPageTest, PlayButtonTitlesAndItsDimmedStates) {
   EXPECT_FALSE(store->playOwnCard());
 }
 
-TEST_F(MorningPageTest, ASaveImageThatCannotBeWrittenSaysSoForAWhile) {
+TEST_F(MorningPageTest, ASaveThatCannotBeWrittenSaysSoForAWhile) {
   // Downloads is a file: no picture can be written there.
   QTemporaryDir home;
   const QByteArray wasHome = qgetenv("HOME"), wasConfig = qgetenv("XDG_CONFIG_HOME");
@@ -315,12 +315,16 @@ TEST_F(MorningPageTest, ASaveImageThatCannotBeWrittenSaysSoForAWhile) {
   QStringList revealed;
   Workspace::shared().setRevealer([&](const QString& f) { revealed << f; });
   showPage();
-  clickText("Save image");
-  EXPECT_TRUE(texts().contains("Couldn't save"));
-  EXPECT_TRUE(revealed.isEmpty());
-  RunLoop::advance(3.1);
-  EXPECT_TRUE(texts().contains("Save image"));
-  EXPECT_FALSE(texts().contains("Couldn't save"));
+  for (const QString link : {"Save image", "Save video"}) {
+    SCOPED_TRACE(link.toStdString());
+    clickText(link);
+    EXPECT_TRUE(texts().contains("Couldn't save"));
+    EXPECT_FALSE(texts().contains(link));
+    EXPECT_TRUE(revealed.isEmpty());
+    RunLoop::advance(3.1);
+    EXPECT_TRUE(texts().contains(link));
+    EXPECT_FALSE(texts().contains("Couldn't save"));
+  }
   // Once the folder takes files, the next save is written and shown.
   blocker.remove();
   clickText("Save image");
