@@ -144,13 +144,23 @@ void KeepsakePanel::show(double fadeIn) {
   host_->activateWindow();
   StackedWindows::set(std::uint32_t(host_->winId()), kLevel);
   host_->refresh();
-  if (fadeIn > 0) stepFade(Clock::media(), fadeIn);
+  if (fadeIn > 0) stepFade(Clock::media(), fadeIn, 0, 1);
 }
 
-void KeepsakePanel::stepFade(double start, double seconds) {
+void KeepsakePanel::fadeOut(double seconds) {
+  RunLoop::cancel(fadeStep_);
+  if (!host_->isVisible()) return;
+  host_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  stepFade(Clock::media(), seconds, host_->windowOpacity(), 0);
+}
+
+void KeepsakePanel::stepFade(double start, double seconds, double from, double to) {
   const double t = std::min(1.0, (Clock::media() - start) / seconds);
-  host_->setWindowOpacity(MediaTimingFunction::easeInEaseOut().evaluate(t));
-  if (t < 1) fadeStep_ = RunLoop::after(1.0 / 60, [this, start, seconds] { stepFade(start, seconds); });
+  host_->setWindowOpacity(from + (to - from) * MediaTimingFunction::easeInEaseOut().evaluate(t));
+  if (t < 1)
+    fadeStep_ = RunLoop::after(1.0 / 60, [this, start, seconds, from, to] { stepFade(start, seconds, from, to); });
+  else if (to == 0)
+    hide();
 }
 
 void KeepsakePanel::hide() {

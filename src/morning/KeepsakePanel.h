@@ -58,6 +58,9 @@ class KeepsakePanel {
   // seconds (where a compositor blends windows; without one it shows whole).
   void show(double fadeIn = 0);
   void hide();
+  // Fades out over `seconds` (where a compositor blends windows), then hides; the pointer
+  // passes through it meanwhile.
+  void fadeOut(double seconds);
   bool isVisible() const;
   ui::HostWidget& host() { return *host_; }
 
@@ -67,7 +70,8 @@ class KeepsakePanel {
   std::function<ui::View()> content_;
   RunLoop::TaskId fadeStep_ = 0;
 
-  void stepFade(double start, double seconds);
+  // Steps the window's opacity from `from` to `to`; hides it when `to` is 0.
+  void stepFade(double start, double seconds, double from, double to);
 };
 
 }  // namespace bk

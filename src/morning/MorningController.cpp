@@ -378,8 +378,8 @@ void MorningController::giveFocusBack() {
 void MorningController::closeKeepsake() {
   closePanel_.reset();
   if (!cardPanel_) return;
-  // The window is taken away whole: its opacity cannot be faded reliably under every compositor.
-  cardPanel_.reset();
+  leavingPanel_ = std::move(cardPanel_);
+  leavingPanel_->fadeOut(0.3);
   giveFocusBack();
   card_->fadeOut(0.5);
   stage_->shutBursts();
@@ -397,6 +397,7 @@ void MorningController::stopShow() {
   cancelSteps();
   closePanel_.reset();
   cardPanel_.reset();
+  leavingPanel_.reset();
   giveFocusBack();
   stage_->shutBursts();
   lower(store_.morningParty, false);
@@ -437,6 +438,7 @@ void MorningController::veilGone() {
   cancelSteps();
   closePanel_.reset();
   cardPanel_.reset();
+  leavingPanel_.reset();
   screensWatch_ = {};
   // The windows go, and with them their backing, the layers and every picture they kept.
   for (auto* p : {&veilPanel_, &panel_})

@@ -120,6 +120,7 @@ class MorningController : public Decoration {
   std::unique_ptr<OpeningCard> card_;
   std::shared_ptr<DecorationPanel> veilPanel_, panel_;
   std::unique_ptr<KeepsakePanel> closePanel_, cardPanel_;
+  std::unique_ptr<KeepsakePanel> leavingPanel_;  // the keepsake fading out after Done
   int showsSeen_ = 0;
   bool playing_ = false;
   std::optional<CardInfo> cardInfo_;

@@ -2,6 +2,7 @@
 // desktop of fakes.
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 #include <cmath>
 #include <cstdint>
@@ -325,6 +326,21 @@ TEST_F(MorningShowTest, TheKeepsakeButtonsFadeIn) {
   RunLoop::advance(0.25);
   EXPECT_EQ(window.windowOpacity(), 1);
   EXPECT_EQ(show->closePanel()->host().windowOpacity(), 1);  // the close button shows whole
+}
+
+TEST_F(MorningShowTest, TheKeepsakeButtonsFadeOutOnDone) {
+  playTo(Times::offerKeep + 1);
+  ASSERT_NE(show->cardPanel(), nullptr);
+  const QPointer<QWidget> window = &show->cardPanel()->host();
+  show->closeKeepsake();
+  EXPECT_EQ(show->cardPanel(), nullptr);
+  ASSERT_TRUE(window && window->isVisible());
+  RunLoop::advance(0.15);
+  ASSERT_TRUE(window && window->isVisible());
+  EXPECT_GT(window->windowOpacity(), 0.3);
+  EXPECT_LT(window->windowOpacity(), 0.7);
+  RunLoop::advance(0.2);
+  EXPECT_TRUE(!window || !window->isVisible());
 }
 
 TEST_F(MorningShowTest, DoneOpensThePresentsWhenThePileShowsGifts) {
