@@ -169,9 +169,14 @@ View PopoverContent::home() {
               HStack(
                   VAlign::center, 10,
                   {
-                      SetupMenu(store, [this] { go(PopoverPage::setups); }),
+                      // The pill takes what the rest leaves: a long name is cut, the row
+                      // stays within the page.
+                      SetupMenu(store, [this] { go(PopoverPage::setups); }).layoutPriority(-1),
                       Spacer(0),
-                      Text(QObject::tr("Hide all")).font(Fonts::text(13, W::regular)).foreground(Color::secondary()),
+                      Text(QObject::tr("Hide all"))
+                          .font(Fonts::text(13, W::regular))
+                          .foreground(Color::secondary())
+                          .id(QStringLiteral("hideAll")),
                       If(store.hideShortcut(),
                          KeyCaps({"Ctrl", "Alt", "H"}, 9.5).help(QObject::tr("Ctrl+Alt+H: hide or show everything"))),
                       Toggle(QObject::tr("Hide all"), hideAll).controlSize(ControlSize::small).tint(Palette::pine),

@@ -164,7 +164,7 @@ View SetupMenu(AdventStore& store, std::function<void()> manage) {
                         if (hovering.get() != inside) withoutAnimation([&] { hovering.set(inside); });
                       })
                       .help(QObject::tr("Switch between your saved setups"))
-                      .fixedSize();
+                      .fixedSize(false, true);
     Children rows{AppMenuLabel(QObject::tr("Switch to"))};
     for (const SavedSetup& s : store.setups())
       rows.push_back(AppMenuRow(s.name, std::nullopt, store.setupInUse() == std::optional<QUuid>(s.id), false,

@@ -9,6 +9,7 @@
 #include "platform/Notifications.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Interaction.h"
+#include "platform/ui/Text.h"
 #include "popover/DoorGrid.h"
 #include "popover/Look.h"
 
@@ -235,6 +236,28 @@ TEST_F(PopoverContentTest, TheHeightFollowsTheShownPageDownAsWellAsUp) {
   content().go(PopoverPage::settings);
   settle(1);
   EXPECT_EQ(heights.back(), stage.measure({460, std::nullopt}).h);
+}
+
+// A long setup name is cut in its pill: "Hide all" keeps its one line and the page its width.
+TEST_F(PopoverContentTest, ALongSetupNameStaysInsideTheHideAllRow) {
+  start("2025-12-03T10:00:00", {1, 2});
+  store->saveSetup();
+  const QString name = "Our cosy Christmas evenings with the family, 2025";
+  const ui::TextStyle label{Fonts::text(13, Fonts::TextWeight::regular)};
+  const ui::Size natural = ui::layoutText("Hide all", label, std::nullopt)->size;
+  for (int length : {20, 32, 48}) {
+    SCOPED_TRACE(length);
+    store->setups.edit([&](Setups& l) { l[0].name = name.left(length); });
+    settle();
+    EXPECT_DOUBLE_EQ(stage.absoluteFrame(find("doors")).x, 24);  // the page is not pushed aside
+    const ui::Rect hide = stage.absoluteFrame(find("hideAll"));
+    EXPECT_NEAR(hide.w, natural.w, 0.01);
+    EXPECT_NEAR(hide.h, natural.h, 0.01);
+    const auto toggles = test::nodesOf<ui::ToggleNode>(stage);
+    ASSERT_EQ(toggles.size(), 1u);
+    const ui::Rect toggle = stage.absoluteFrame(toggles[0]);
+    EXPECT_LE(toggle.x + toggle.w, 460 - 24 + 0.01);
+  }
 }
 
 TEST_F(PopoverContentTest, TheUpdateBannerStaysClosedForThatVersionOnly) {

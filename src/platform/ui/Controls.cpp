@@ -177,6 +177,7 @@ int TextFieldNode::linesAt(double width) const {
   if (axis == Axis::horizontal) return 1;
   TextStyle st = TextStyle::from(*env);
   st.lineLimit = 0;
+  st.breakWords = true;
   // A little narrower than the editor, so the editor never wraps sooner than measured.
   const auto laid = layoutText(shownText.isEmpty() ? placeholder : shownText, st, std::max(1.0, width - 4));
   return std::clamp(int(laid->lines.size()), 1, maxLines());
@@ -212,6 +213,7 @@ void TextFieldNode::draw(QPainter& p, Renderer& r) {
   if (r.liveFields && !covered) return;  // the editor draws itself
   TextStyle st = TextStyle::from(*env);
   st.lineLimit = std::min(maxLines(), 1000);
+  st.breakWords = true;
   const bool empty = shownText.isEmpty();
   auto laid = layoutText(empty ? placeholder : shownText, st, frame.w - (axis == Axis::horizontal ? 2 : 4));
   p.setFont(laid->font);

@@ -21,6 +21,7 @@ struct TextKey {
   double minScale;
   int truncation;
   bool mono;
+  bool breakWords;
   bool operator==(const TextKey&) const = default;
 };
 struct TextKeyHash {
@@ -29,7 +30,7 @@ struct TextKeyHash {
     h = h * 31 + qHash(k.font.family) + size_t(k.font.size * 64) * 7 + size_t(k.font.weight) * 13 +
         size_t(k.font.design);
     h = h * 31 + qHash(k.tracking) + qHash(k.width) * 3 + size_t(k.lineLimit) * 5 + qHash(k.minScale) +
-        size_t(k.truncation) + k.mono;
+        size_t(k.truncation) + k.mono + size_t(k.breakWords) * 2;
     return h;
   }
 };
@@ -90,7 +91,8 @@ std::shared_ptr<const TextLayoutResult> layoutText(const QString& whole, const T
               st.lineLimit,
               st.minimumScaleFactor,
               int(st.truncation),
-              st.monospacedDigit};
+              st.monospacedDigit,
+              st.breakWords};
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   if (cache.size() > 20000) cache.clear();
 
@@ -125,7 +127,9 @@ std::shared_ptr<const TextLayoutResult> layoutText(const QString& whole, const T
     }
     QTextLayout tl(flat, r->font);
     QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Lines break between words: a word longer than the width stands whole on its line,
+    // and the text is then as wide as that word.
+    opt.setWrapMode(st.breakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
     tl.setTextOption(opt);
     tl.beginLayout();
     std::vector<std::pair<int, int>> spans;
@@ -151,7 +155,8 @@ std::shared_ptr<const TextLayoutResult> layoutText(const QString& whole, const T
     }
     double shown = 0;
     for (auto& l : r->lines) shown = std::max(shown, l.width);
-    r->size = {width ? std::min(w, std::max(shown, 0.0)) : shown, r->lineHeight * count};
+    // Wider than `w` only when a word is.
+    r->size = {std::max(shown, 0.0), r->lineHeight * count};
     (void)widest;
     return r;
   };

@@ -19,6 +19,8 @@ struct TextStyle {
   TextAlignment alignment = TextAlignment::leading;
   bool monospacedDigit = false;
   bool underline = false;
+  // Lines may break inside a word that does not fit, as a text editor's do.
+  bool breakWords = false;
   static TextStyle from(const Environment& e);
 };
 

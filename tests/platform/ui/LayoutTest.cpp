@@ -193,6 +193,29 @@ TEST_F(LayoutTest, FirstBaselineAlignmentLinesUpTexts) {
   EXPECT_GT(small.y, big.y);
 }
 
+TEST_F(LayoutTest, TextBreaksBetweenWordsAndStandsAsWideAsItsLongestWord) {
+  const Font f = Font::custom("Nunito", 13);
+  const auto wide = [&](const QString& s) { return layoutText(s, {f}, std::nullopt)->size.w; };
+  // Narrower than one word: each word whole on its own line, the text as wide as the longest.
+  auto r = layoutText("Hide all", {f}, 5);
+  ASSERT_EQ(r->lines.size(), 2u);
+  EXPECT_EQ(r->lines[0].text, "Hide");
+  EXPECT_EQ(r->lines[1].text, "all");
+  EXPECT_NEAR(r->size.w, wide("Hide"), 0.01);
+  r = layoutText("Snowflakes", {f, 0, 2}, 20);
+  EXPECT_EQ(r->lines.size(), 1u);
+  EXPECT_NEAR(r->size.w, wide("Snowflakes"), 0.01);
+  // In a stack too narrow for it the label keeps its longest word.
+  lay(HStack(0, {Text("Hide all").font(f).id(1)}), {5, 100});
+  EXPECT_NEAR(frameOf(stage, 1).w, wide("Hide"), 0.01);
+  // An editor's lines break inside a word that does not fit.
+  TextStyle field{f};
+  field.breakWords = true;
+  r = layoutText("Snowflakes", field, wide("Snow"));
+  EXPECT_GT(r->lines.size(), 1u);
+  EXPECT_LE(r->size.w, wide("Snow") + 0.01);
+}
+
 TEST_F(LayoutTest, TextTruncatesShrinksAndReportsContentHeight) {
   const Font f = Font::custom("Nunito", 13);
   const QString s = "Merry Christmas from all of us";
