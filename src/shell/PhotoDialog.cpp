@@ -1,12 +1,20 @@
 #include "shell/PhotoDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QStandardPaths>
 
 namespace bk {
 
+QString photoDialogFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+}
+
 QStringList runPhotoDialog() {
   QFileDialog dialog(nullptr, QObject::tr("Choose photos for the garland"));
+  dialog.setDirectory(photoDialogFolder());
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setLabelText(QFileDialog::Accept, QObject::tr("Add"));
