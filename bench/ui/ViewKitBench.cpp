@@ -258,6 +258,29 @@ void BM_PopoverIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PopoverIdleFrame)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A frame of the home page under the card a door just opened shows, its ornament swinging
+// (1/60 s apart, after the card has faded in): recorded, compared and painted; the area
+// painted a frame is counted in square points.
+void BM_RevealCardFrame(benchmark::State& state) {
+  Popover pop(0, [](bk::AdventStore& store) { store.revealDay.set(17); });
+  Canvas canvas;
+  for (int i = 0; i < 90; ++i) {  // the card's fade in and the first swings
+    bk::RunLoop::advance(1.0 / 60);
+    canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
+    canvas.render(pop.stage);
+  }
+  const double area = canvas.areaPainted();
+  const int painted = canvas.framesPainted();
+  for (auto _ : state) {
+    bk::RunLoop::advance(1.0 / 60);
+    canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
+    canvas.render(pop.stage);
+  }
+  state.counters["area a frame"] = (canvas.areaPainted() - area) / std::max(1, canvas.framesPainted() - painted);
+  state.SetLabel(pop.stage.animating() ? "ornament swinging" : "nothing moves");
+}
+BENCHMARK(BM_RevealCardFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
 // The morning page with the user's own card: four garland photos on it and a long message.
 void ownCard(bk::AdventStore& store) {
   static QTemporaryDir data;

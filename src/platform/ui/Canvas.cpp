@@ -1,7 +1,10 @@
 #include "platform/ui/Canvas.h"
 
 #include <QPainter>
+#include <atomic>
 #include <cmath>
+
+#include "platform/ui/Node.h"
 
 namespace bk::ui {
 
@@ -15,11 +18,23 @@ QRegion Canvas::update(Stage& stage, Size size, double scale, bool liveFields, d
     scale_ = scale;
     liveFields_ = liveFields;
     shown_ = {};
+    pending_ = {};
+    recordingId_ = 0;
     fresh_ = true;
   }
+  static std::atomic<std::uint64_t> recordings{0};
+  Renderer frames;
+  const DisplayList& last = hasPending_ ? pending_ : shown_;
+  if (recordingId_ && stage.version() == recordedVersion_) {
+    frames.previous = &last.items;
+    frames.previousId = recordingId_;
+  }
+  frames.recordingId = ++recordings;
   Recorder recorder;
-  stage.draw(recorder.painter(), scale, liveFields, now, &recorder);
+  stage.draw(recorder.painter(), scale, liveFields, now, &recorder, &frames);
   pending_ = recorder.finish();
+  recordingId_ = frames.recordingId;
+  recordedVersion_ = stage.version();
   pendingNow_ = now;
   hasPending_ = true;
   const QRect bounds(0, 0, int(std::ceil(size.w)), int(std::ceil(size.h)));
@@ -43,7 +58,12 @@ void Canvas::render(Stage& stage) {
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.fillRect(damage_.boundingRect(), Qt::transparent);
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  stage.draw(p, scale_, liveFields_, pendingNow_);
+  Renderer frames;
+  if (stage.version() == recordedVersion_) {
+    frames.recordingId = recordingId_;
+    frames.damage = &damage_;
+  }
+  stage.draw(p, scale_, liveFields_, pendingNow_, nullptr, &frames);
   p.end();
   for (const QRect& r : damage_) area_ += double(r.width()) * r.height();
   ++frames_;

@@ -39,6 +39,10 @@ class Canvas {
   double scale_ = 0;
   bool liveFields_ = false;
   DisplayList shown_, pending_;
+  // The last recording, by its id and the stage's version then: a view that stood still
+  // since is copied from it, and rendering draws only the views that recorded something
+  // in the damage.
+  std::uint64_t recordingId_ = 0, recordedVersion_ = 0;
   double pendingNow_ = 0;
   bool hasPending_ = false, fresh_ = true;
   QRegion damage_;

@@ -236,6 +236,35 @@ std::uint64_t Recorder::endGroup() {
   return local ? local : 1;
 }
 
+std::uint64_t Recorder::state() {
+  const QPainter& p = *painter_;
+  std::uint64_t h = hashTransform(hashDouble(7, p.opacity()), p.combinedTransform());
+  h = hashMix(h, std::uint64_t(p.compositionMode()) << 8 | std::uint64_t(p.renderHints()));
+  h = hashBrush(hashPen(h, p.pen()), p.brush());
+  h = hashMix(h, qHash(p.font()));
+  if (p.hasClipping()) h = hashRect(h, p.combinedTransform().mapRect(p.clipBoundingRect()));
+  for (const recording::Group& g : device_->engine.groups)
+    h = hashMix(hashTransform(hashDouble(hashDouble(hashMix(h, g.effect), g.reach), g.opacity), g.inverse), g.local);
+  return h;
+}
+
+std::vector<std::uint64_t> Recorder::groupFingerprints() const {
+  std::vector<std::uint64_t> out;
+  for (const recording::Group& g : device_->engine.groups) out.push_back(g.local);
+  return out;
+}
+
+std::size_t Recorder::itemCount() const { return device_->engine.list.items.size(); }
+const DisplayItem& Recorder::item(std::size_t i) const { return device_->engine.list.items[i]; }
+
+void Recorder::replay(const DisplayItem* first, const DisplayItem* last,
+                      const std::vector<std::uint64_t>& groupsAfter) {
+  auto& engine = device_->engine;
+  engine.list.items.insert(engine.list.items.end(), first, last);
+  for (std::size_t i = 0; i < engine.groups.size() && i < groupsAfter.size(); ++i)
+    engine.groups[i].local = groupsAfter[i];
+}
+
 DisplayList Recorder::finish() {
   if (painter_->isActive()) painter_->end();
   return std::move(device_->engine.list);

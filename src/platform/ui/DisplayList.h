@@ -43,6 +43,17 @@ class Recorder {
   std::uint64_t endGroup();
   DisplayList finish();
 
+  // Copying a still view's items from the last recording instead of drawing it again.
+  // Everything the items' fingerprints depend on besides the view itself: the painter's
+  // transform, opacity, clip, tools and hints, and the open groups.
+  std::uint64_t state();
+  // The open groups' fingerprints so far, innermost last.
+  std::vector<std::uint64_t> groupFingerprints() const;
+  std::size_t itemCount() const;
+  const DisplayItem& item(std::size_t i) const;
+  // Appends `items` as if drawn, the open groups then standing at `groupsAfter`.
+  void replay(const DisplayItem* first, const DisplayItem* last, const std::vector<std::uint64_t>& groupsAfter);
+
  private:
   class Device;
   std::unique_ptr<Device> device_;

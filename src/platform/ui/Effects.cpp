@@ -249,6 +249,7 @@ void EffectNode::draw(QPainter& p, Renderer& r) {
         q.fillPath(clipPath({0, 0, frame.w, frame.h}), Qt::black);
       } else if (maskNode) {
         Renderer mr = r;
+        mr.damage = nullptr;
         drawChild(q, mr, *maskNode);
       }
       q.end();
@@ -296,7 +297,8 @@ QImage renderOffscreen(Node& n, QPainter& p, Renderer& r, double margin, QPointF
   q.scale(s, s);
   q.translate(-area.x(), -area.y());
   Renderer inner = r;
-  inner.scale = 1;  // q's own transform carries the scale
+  inner.scale = 1;         // q's own transform carries the scale
+  inner.damage = nullptr;  // the picture is kept whole for later frames
   n.drawChildren(q, inner);
   q.end();
   *topLeft = area.topLeft();

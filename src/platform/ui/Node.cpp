@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/DisplayList.h"
 #include "platform/ui/Stage.h"
 
 namespace bk::ui {
@@ -235,7 +236,29 @@ static bool transitionLook(const Node& c, double now, bool reduceMotion, double*
   return true;
 }
 
+bool Node::replayed(Renderer& r, std::uint64_t state) {
+  Recorder& rec = *r.recorder;
+  const bool still = recorded.id == r.previousId && !recorded.running && recorded.state == state &&
+                     recorded.last <= r.previous->size() && !running(r.now);
+  if (!still) return false;
+  const std::size_t first = rec.itemCount();
+  rec.replay(r.previous->data() + recorded.first, r.previous->data() + recorded.last, recorded.groupsAfter);
+  recorded.id = r.recordingId;
+  recorded.last = first + (recorded.last - recorded.first);
+  recorded.first = first;
+  return true;
+}
+
 void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
+  std::optional<std::pair<std::uint64_t, std::size_t>> start;
+  if (r.recorder && r.recordingId) {
+    // A still view is recorded by copying what it recorded last time.
+    const std::uint64_t state = r.recorder->state();
+    if (r.previousId && c.replayed(r, state)) return;
+    start = {state, r.recorder->itemCount()};
+  }
+  // Rendering, a view that recorded nothing in the repainted area is left alone.
+  if (r.damage && c.recorded.id == r.recordingId && !r.damage->intersects(c.recorded.bounds.toAlignedRect())) return;
   // Children scrolled out of a clipped area are not drawn at all.
   // (Under a perspective the clip cannot be mapped back reliably: no skipping there.)
   if (p.hasClipping() && p.worldTransform().isAffine() && !c.trans && c.interp == nullptr &&
@@ -254,6 +277,18 @@ void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
   if (!t.isIdentity()) p.setTransform(t, true);
   c.draw(p, r);
   p.restore();
+  if (start) {
+    Recorder& rec = *r.recorder;
+    Recorded& m = c.recorded;
+    m.id = r.recordingId;
+    m.state = start->first;
+    m.first = start->second;
+    m.last = rec.itemCount();
+    m.groupsAfter = rec.groupFingerprints();
+    m.bounds = QRectF();
+    for (std::size_t i = m.first; i < m.last; ++i) m.bounds |= rec.item(i).bounds;
+    m.running = c.running(r.now);
+  }
 }
 
 }  // namespace bk::ui

@@ -3,6 +3,7 @@
 // description is mounted (components expanded, identities and environment
 // resolved, animations carried over from the last tree), laid out, then drawn.
 #include <QPainter>
+#include <QRegion>
 #include <QTransform>
 #include <typeinfo>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 namespace bk::ui {
 
 class Recorder;
+struct DisplayItem;
 
 struct Interp {
   std::vector<double> from, to;
@@ -59,6 +61,13 @@ struct Renderer {
   bool liveFields = false;  // text fields are widgets (not drawn by us)
   Stage* stage = nullptr;
   Recorder* recorder = nullptr;  // set while only recording what would be drawn
+  // Recording: the canvas's last recording of the same tree, laid out alike, whose still
+  // views are copied from it (`previousId` 0: none), and this recording's id.
+  const std::vector<DisplayItem>* previous = nullptr;
+  std::uint64_t previousId = 0, recordingId = 0;
+  // Rendering: the area repainted (root points) and the recording it follows; a view
+  // that recorded nothing there is not drawn.
+  const QRegion* damage = nullptr;
 };
 
 class Node : public std::enable_shared_from_this<Node> {
@@ -73,6 +82,18 @@ class Node : public std::enable_shared_from_this<Node> {
   std::shared_ptr<const Environment> env;
   Rect frame;  // in the parent's coordinates
   std::uint64_t mountEpoch = 0;
+
+  // What the node drew in the recording `id`: its items, the state it was drawn in, and
+  // the open groups' fingerprints after it.
+  struct Recorded {
+    std::uint64_t id = 0;
+    std::uint64_t state = 0;
+    std::size_t first = 0, last = 0;
+    std::vector<std::uint64_t> groupsAfter;
+    QRectF bounds;         // root points
+    bool running = false;  // it moved then: the next recording draws it again
+  };
+  Recorded recorded;
 
   // Animatable values: the model (target) and how it is being reached.
   std::vector<double> model;
@@ -95,6 +116,9 @@ class Node : public std::enable_shared_from_this<Node> {
   // The children back to front, as they are drawn; hit testing walks it front to back.
   virtual std::vector<Node*> paintOrder() const;
   void drawChild(QPainter& p, Renderer& r, Node& c);
+  // Records the node by copying its items from the last recording, when it stands still
+  // and is drawn in the same `state` (Recorder::state) as then; false: it has to be drawn.
+  bool replayed(Renderer& r, std::uint64_t state);
   // Transform applied about the node's own frame when it is drawn and hit.
   virtual QTransform transform(double now) const { return {}; }
   virtual double zIndex() const { return 0; }

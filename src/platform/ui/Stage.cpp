@@ -41,6 +41,7 @@ void Stage::rebuild(bool animated) {
   m.old = &current_;
   m.animated = animated;
   m.hidden = hidden_;
+  ++version_;
   if (pendingAnimation_) m.animation.push_back(pendingAnimation_);
   dirty_ = false;
   pendingAnimation_.reset();
@@ -109,6 +110,7 @@ Size Stage::measure(Proposal p) {
 void Stage::layout(Size size) {
   if (dirty_ || !root_) rebuild();
   size_ = size;
+  ++version_;
   const std::uint64_t pass = ++pass_;
   const Size s = root_->sizeThatFits(Proposal::exactly(size), pass);
   root_->place({(size.w - s.w) / 2, (size.h - s.h) / 2, s.w, s.h}, pass);
@@ -175,9 +177,16 @@ bool Stage::dismissPopover() {
   return true;
 }
 
-void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<double> now, Recorder* recorder) {
+void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<double> now, Recorder* recorder,
+                 const Renderer* frames) {
   if (!root_) return;
   Renderer r;
+  if (frames) {
+    r.previous = frames->previous;
+    r.previousId = frames->previousId;
+    r.recordingId = frames->recordingId;
+    r.damage = frames->damage;
+  }
   r.now = now.value_or(Clock::media());
   r.recorder = recorder;
   r.scale = scale;

@@ -42,8 +42,11 @@ class Stage {
   Size measure(Proposal p);
   // Draws the tree as it stands at media time `now` (default: the present). With a
   // recorder, `p` is the recorder's painter and nothing is rasterised.
+  // `frames` carries what a canvas knows of its recordings (Renderer::previous, damage).
   void draw(QPainter& p, double scale, bool liveFields, std::optional<double> now = std::nullopt,
-            Recorder* recorder = nullptr);
+            Recorder* recorder = nullptr, const Renderer* frames = nullptr);
+  // Counts rebuilds and layouts: views keep their places and looks while it stays.
+  std::uint64_t version() const { return version_; }
   // Whether anything still moves (the host keeps drawing frames while it does).
   bool animating() const;
   bool animating(double now) const;
@@ -114,7 +117,7 @@ class Stage {
   std::vector<std::function<void()>> appear_;
   bool hidden_ = false;
   std::shared_ptr<std::function<void()>> invalidator_;
-  std::uint64_t epoch_ = 0, pass_ = 0;
+  std::uint64_t epoch_ = 0, pass_ = 0, version_ = 0;
   bool dirty_ = true;
   std::optional<Animation> pendingAnimation_;
   std::optional<ColorScheme> preferredScheme_;

@@ -145,6 +145,55 @@ TEST_F(DamageTest, AFinishedWayOutIsNoLongerAnAnimation) {
   expectSameAsFullDraw();
 }
 
+// A picture swinging beside still views: each frame records and draws the picture alone;
+// the still views beside it are copied from the last recording and left unpainted, also
+// the one whose look its parent animates until it settles.
+TEST_F(DamageTest, OnlyWhatMovesIsRecordedAndDrawnAgain) {
+  int captionDrawn = 0, cardDrawn = 0;
+  bool swinging = false, shown = false;
+  const View caption = Drawing([&](QPainter& p, Size s) {
+    ++captionDrawn;
+    p.fillRect(QRectF(0, 0, s.w, s.h), QColor(40, 60, 50));
+  });
+  stage.setRoot([&] {
+    const View card = Drawing([&](QPainter& p, Size s) {
+      ++cardDrawn;
+      p.fillRect(QRectF(0, 0, s.w, s.h), QColor(200, 190, 170));
+    });
+    return ZStack({card, HStack(VAlign::center, 12,
+                                {Rectangle()
+                                     .fill(Color(0.8, 0.2, 0.2))
+                                     .frame(30.0, 30.0)
+                                     .rotationEffect(swinging ? 7 : -7, UnitPoint::top())
+                                     .animation(Animation::easeInOut(1.2).repeatForever(true), swinging),
+                                 caption.frame(80.0, 16.0).opacity(shown ? 1 : 0.2)})
+                             .padding(20)},
+                  Alignment::topLeading());
+  });
+  step();
+  // The caption fades in while the picture starts to swing.
+  withAnimation(Animation::linear(0.2), [&] {
+    swinging = shown = true;
+    stage.invalidate();
+  });
+  stage.rebuild();
+  stage.layout(kPage);
+  auto frame = [&] {
+    RunLoop::advance(1.0 / 60);
+    canvas.update(stage, kPage, 2, false, Clock::media());
+    canvas.render(stage);
+  };
+  for (int i = 0; i < 20; ++i) frame();
+  expectSameAsFullDraw();  // the caption drawn at its end, not where its fade stood
+  const int caption0 = captionDrawn, card0 = cardDrawn;
+  const double area0 = canvas.areaPainted();
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(captionDrawn, caption0);
+  EXPECT_EQ(cardDrawn - card0, 30);  // under the picture: painted, never recorded again
+  EXPECT_LE((canvas.areaPainted() - area0) / 30, 50.0 * 50.0);
+  expectSameAsFullDraw();
+}
+
 // The host widget on the virtual clock: an idle page takes no frame at all.
 TEST_F(DamageTest, AnIdlePageInItsWindowDrawsNoFrame) {
   HostWidget host;
