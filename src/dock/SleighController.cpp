@@ -32,8 +32,9 @@ namespace {
 
 constexpr double kBulgeRoom = 170;  // room above the track to rise over magnified icons
 constexpr double kWait = 1.6;
-constexpr double kStep = 1.0 / 20;
-constexpr int kTurnSteps = 32;  // facings drawn from one side to the other
+constexpr double kStep = 1.0 / 60;
+constexpr double kLongestStep = 0.1;  // a late tick moves the train no further than this
+constexpr int kTurnSteps = 32;        // facings drawn from one side to the other
 
 // The facing in steps of a turn's angle: fine near either side, where the width changes
 // slowly, coarse across the middle, which a turn crosses in a frame or two.
@@ -69,9 +70,9 @@ double SleighController::u() const { return unit(store_.sleighSize()); }
 SleighController::SleighController(AdventStore& store) : store_(store), root_(Layer::make()) {
   panel_ = DecorationPanel::make(QRectF(0, 0, 400, 200), true, level());
   DockHiding::add(panel_);
-  // The train steps at 60 a second for an even pace, but an endless ride is drawn at
-  // the loop rate of 20 frames a second, like every other endless effect.
-  panel_->setContentLayer(root_, 1.0 / 20);
+  // Each step of the ride is drawn: 60 a second, 30 while power is saved (the pacers'
+  // cap); fewer show a brisk train jumping.
+  panel_->setContentLayer(root_, kStep, kStep);
   for (int i = 0; i < 2; ++i) {
     auto rope = Layer::make();
     rope->setAnchorPoint({0, 0});
@@ -172,7 +173,7 @@ void SleighController::layout() {
 
 void SleighController::step(Timer&) {
   const double now = Clock::media();
-  const double elapsed = std::clamp(now - lastTick_, 1.0 / 240, 2 * kStep);
+  const double elapsed = std::clamp(now - lastTick_, 1.0 / 240, kLongestStep);
   lastTick_ = now;
   if (now - dockCheck_ > 2 && now > followDockUntil_) {
     dockCheck_ = now;
@@ -251,7 +252,7 @@ void SleighController::step(Timer&) {
     }
   }
   place();
-  if (speed_ > 0.3 * cruise) spray();
+  if (speed_ > 0.3 * cruise) spray(elapsed);
   ticker_->note(true);  // takes up a new power cap
 }
 
@@ -385,8 +386,9 @@ QPointF SleighController::dress(Sleigh& sleigh, double lean, QPointF at, double 
   return put;
 }
 
-void SleighController::spray() {
-  if (randomIndex(3) != 0) return;
+void SleighController::spray(double elapsed) {
+  // About seven puffs a second, however often the train steps.
+  if (uniform(0, 1) >= elapsed * 20 / 3) return;
   const double u = this->u();
   for (std::size_t i = 0; i < sleighs_.size(); ++i) {
     if (i + 1 != sleighs_.size() && randomIndex(2) != 0) continue;

@@ -83,7 +83,7 @@ class SleighController : public Decoration {
   QPointF dress(Sleigh& sleigh, double lean, QPointF at, double scale);
   // Shows `rope` sagging from `a` to `b` (panel points).
   void hang(Layer& rope, QPointF a, QPointF b, double scale);
-  void spray();
+  void spray(double elapsed);
   double u() const;
 
   AdventStore& store_;

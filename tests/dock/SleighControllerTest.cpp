@@ -4,6 +4,7 @@
 
 #include "DockFixture.h"
 #include "platform/WindowLevel.h"
+#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/DockGeometry.h"
@@ -73,6 +74,26 @@ TEST_F(SleighTest, RidesToAnEndWaitsTurnsOneByOneAndRidesBack) {
   RunLoop::advance(1);
   EXPECT_GT(sleighs->speed(), 0);
   EXPECT_LT(sleighs->leadX(), sleighs->dockRight() - 2 * 0.86 * u);
+}
+
+// A brisk train shows every step: 60 a second, 30 while power is saved, each one drawn.
+TEST_F(SleighTest, EachStepIsDrawnAtSixtyASecondOrThirtyWhilePowerIsSaved) {
+  store->sleighSpeed.set(SleighSpeed::brisk);
+  for (auto [saving, rate] : {std::pair{false, 60}, std::pair{true, 30}}) {
+    Workspace::shared().reportPower(false, saving);
+    auto sleighs = shown();
+    RunLoop::advance(3);  // under way
+    ASSERT_GT(sleighs->speed(), 50) << saving;
+    auto& window = fake::FakePanel::of(sleighs->panel()->window());
+    const int drawn = window.displays;
+    std::set<double> places;
+    for (int i = 0; i < 500; ++i) {
+      RunLoop::advance(0.001);
+      places.insert(sleighs->leadX());
+    }
+    EXPECT_NEAR(double(places.size()), rate / 2.0, 2) << saving;
+    EXPECT_GE(window.displays - drawn, int(places.size()) - 1) << saving;  // every step shows
+  }
 }
 
 // A sleigh drawn as it shows, and drawn from its picture mirrored and leant as the train
