@@ -309,6 +309,7 @@ void DecorationPanel::setFrameInterval(double frameInterval) {
   frames_ = std::make_unique<Pacer>([this](Timer&) { frameDue(); }, frameInterval,
                                     std::max(frameInterval, loopInterval_), 0.25);
   frames_->follow(weak_from_this());
+  frames_->stepsWithoutPointer();  // drawing only: a panel that animates follows no motion
   if (running) frames_->start();
 }
 

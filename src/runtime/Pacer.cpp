@@ -167,12 +167,18 @@ void FrameClock::retime() {
     return;
   }
   // Steps read the pointer and buttons (pointerNear and the decorations' own looks):
-  // while any runs, they come from input events instead of a query each time.
-  if (const auto pending = letGo_.lock()) RunLoop::cancel(*pending);
-  // A watch points at nothing: its use count tells whether one is held.
-  if (pointerWatch_.use_count() == 0 || watched_ != &Events::shared() || !watched_->isWatchingPointer()) {
-    watched_ = &Events::shared();
-    pointerWatch_ = watched_->watchPointer();
+  // while any such runs, they come from input events instead of a query each time.
+  const bool pointer =
+      std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return (*e)->readsPointer(); });
+  if (!pointer) {
+    letGoOfPointerSoon();
+  } else {
+    if (const auto pending = letGo_.lock()) RunLoop::cancel(*pending);
+    // A watch points at nothing: its use count tells whether one is held.
+    if (pointerWatch_.use_count() == 0 || watched_ != &Events::shared() || !watched_->isWatchingPointer()) {
+      watched_ = &Events::shared();
+      pointerWatch_ = watched_->watchPointer();
+    }
   }
   double m = INFINITY;
   for (const auto& e : entries_)
@@ -202,7 +208,8 @@ void FrameClock::letGoOfPointerSoon() {
   auto pending = std::make_shared<RunLoop::TaskId>();
   letGo_ = pending;
   *pending = RunLoop::after(kPointerLinger, [this, pending] {
-    if (entries_.empty()) pointerWatch_.reset();
+    if (std::none_of(entries_.begin(), entries_.end(), [](const auto& e) { return *e && (*e)->readsPointer(); }))
+      pointerWatch_.reset();
   });
 }
 

@@ -46,6 +46,11 @@ class Pacer {
   double stepTime() const;
   double interval() const { return isFast_ ? fastNow_ : slow_; }
 
+  // The steps never look at the pointer or the buttons: while only such pacers run, the
+  // frame clock follows no pointer motion, and motion elsewhere wakes nothing.
+  void stepsWithoutPointer() { readsPointer_ = false; }
+  bool readsPointer() const { return readsPointer_ || near_ != nullptr; }
+
   // Quick steps for a pointer stirring near `rects()` grown by `margin`: from the next tick
   // after it moves or a button goes down there, for the grace time after that, and while a
   // button is held. A pointer resting nearby moves nothing, so it lets the steps slow down.
@@ -67,6 +72,7 @@ class Pacer {
   double activeAt_ = 0;
   double fastNow_ = 0;
   bool isFast_ = true;
+  bool readsPointer_ = true;
   double due_ = 0;
   double lastTick_ = 0;
   double stepped_ = 0;

@@ -165,6 +165,31 @@ TEST_F(PacerTest, APacerStoppedAfterEachFrameKeepsOnePointerWatchUntilAPause) {
   c.pacer.stop();
 }
 
+// A pacer that only draws holds no pointer watch: motion then wakes nothing. One that reads
+// the pointer (its own steps, or wakeNear) takes the watch while it runs.
+TEST_F(PacerTest, OnlyPacersThatReadThePointerHoldItsWatch) {
+  CountingEvents counting;
+  Events::install(&counting);
+  Counted drawing(1.0 / 60, 1, 1), reading(1.0 / 60, 1, 1), near(1.0 / 60, 1, 1);
+  drawing.pacer.stepsWithoutPointer();
+  drawing.pacer.start();
+  RunLoop::advance(0.5);
+  EXPECT_GE(drawing.steps, 25);
+  EXPECT_FALSE(counting.isWatchingPointer());
+  reading.pacer.start();
+  EXPECT_TRUE(counting.isWatchingPointer());
+  reading.pacer.stop();
+  RunLoop::advance(1.5);
+  EXPECT_FALSE(counting.isWatchingPointer()) << "let go of once only drawing runs";
+  near.pacer.stepsWithoutPointer();
+  near.pacer.wakeNear([] { return std::vector<QRectF>{QRectF(0, 0, 10, 10)}; }, 0);
+  near.pacer.start();
+  EXPECT_TRUE(counting.isWatchingPointer());
+  near.pacer.stop();
+  drawing.pacer.stop();
+  Events::install(&events);
+}
+
 TEST_F(PacerTest, PointerNearCountsMarginAndHeldButtons) {
   EXPECT_TRUE(Pacer::pointerNear(QPointF(500, 500), {QRectF(600, 0, 10, 10), QRectF(0, 0, 450, 450)}, 50));
   EXPECT_FALSE(Pacer::pointerNear(QPointF(500, 500), {QRectF(0, 0, 450, 450)}, 49));
