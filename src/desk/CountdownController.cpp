@@ -108,8 +108,10 @@ double CountdownController::tickInterval() const { return ticker_ ? ticker_->int
 
 bool CountdownController::onBody(QPointF global) const {
   if (!panel->isVisible()) return false;
-  return rect(bodyRect).contains(global - panel->frame().topLeft());
+  return bodyFrame().contains(global);
 }
+
+QRectF CountdownController::bodyFrame() const { return rect(bodyRect).translated(panel->frame().topLeft()); }
 
 void CountdownController::layoutIfNeeded() {
   const double s = size();
@@ -231,6 +233,7 @@ void CountdownController::drag(QPointF pointer) {
   if (!dragged_ && QLineF(pointer, piece_->pressedAt()).length() < 3) return;
   dragged_ = true;
   piece_->moveTo(clamped(piece_->dragged(pointer)));
+  view_->setTracking(displayIndex_ == 0);
 }
 
 void CountdownController::endDrag(QPointF) {

@@ -87,6 +87,8 @@ class CountdownController : public Decoration {
   void hover(bool inside);
   // Whether a global point lies on the calendar's body.
   bool onBody(QPointF global) const;
+  // The calendar's body where it stands (global y-up points).
+  QRectF bodyFrame() const;
 
   // Page text.
   Page page(Date day) const;

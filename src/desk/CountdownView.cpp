@@ -12,15 +12,20 @@ CountdownView::CountdownView(CountdownController& controller, Panel& window) : c
 }
 
 void CountdownView::setTracking(bool on) {
-  if (on == isTracking()) return;
   if (!on) {
+    if (!reach_) return;
     moves_ = {};
-    tracking_.reset();
+    reach_.reset();
     controller_.hover(false);
     return;
   }
+  std::vector<QRectF> zones{controller_.bodyFrame()};
+  if (reach_) {
+    reach_->setZones(std::move(zones));
+    return;
+  }
   Events& events = Events::shared();
-  tracking_ = events.watchPointer();
+  reach_ = events.watchPointerWithin(std::move(zones));
   moves_ = events.pointerMoved.connect([this](QPointF p) { mouseMoved(p); });
 }
 

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <memory>
 
+#include "platform/Events.h"
 #include "platform/Panel.h"
 #include "platform/Signal.h"
 
@@ -15,9 +16,11 @@ class CountdownController;
 class CountdownView {
  public:
   CountdownView(CountdownController& controller, Panel& window);
-  // Follows the pointer while the calendar shows; copies on further displays never do.
+  // Follows the pointer over the calendar's body while it shows (copies on further
+  // displays never do); called again after the calendar moves, so the reach moves with it.
+  // Motion elsewhere is not asked for.
   void setTracking(bool on);
-  bool isTracking() const { return static_cast<bool>(tracking_); }
+  bool isTracking() const { return static_cast<bool>(reach_); }
   // The pointer moved (global y-up points).
   void mouseMoved(QPointF global);
 
@@ -26,7 +29,7 @@ class CountdownView {
 
   CountdownController& controller_;
   Subscription mouse_, left_, moves_;
-  std::shared_ptr<void> tracking_;
+  std::shared_ptr<Events::Reach> reach_;
   bool pressing_ = false;
 };
 

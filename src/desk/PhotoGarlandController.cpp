@@ -57,6 +57,7 @@ void PhotoGarlandController::keepSwaying(bool on) {
   swayEvery_ = every;
   sway_ = std::make_unique<Pacer>([this](Timer&) { garland_->swayTo(Clock::media()); }, every, every, 1);
   sway_->follow(panel);
+  sway_->stepsWithoutPointer();
   sway_->start();
 }
 
@@ -131,16 +132,22 @@ void PhotoGarlandController::refresh() {
 }
 
 void PhotoGarlandController::followPointer(bool follow) {
-  if (follow == bool(pointerWatch_)) return;
   if (!follow) {
+    if (!reach_) return;
     pointer_ = {};
-    pointerWatch_.reset();
+    reach_.reset();
     garland_->pointerExited();
+    return;
+  }
+  // Only motion over the garland is asked for; its reach moves with it.
+  std::vector<QRectF> zones{panel->frame()};
+  if (reach_) {
+    reach_->setZones(std::move(zones));
     return;
   }
   Events& events = Events::shared();
   pointer_ = events.pointerMoved.connect([this](QPointF p) { pointerMoved(p); });
-  pointerWatch_ = events.watchPointer();
+  reach_ = events.watchPointerWithin(std::move(zones));
 }
 
 void PhotoGarlandController::pointerMoved(QPointF global) {
@@ -159,6 +166,7 @@ void PhotoGarlandController::handleMouse(const Panel::MouseEvent& e) {
   // Hung from the top panel, it only slides along it.
   if (e.type == Panel::MouseEvent::Type::down) slide_ = store_.photoOnMenuBar();
   piece_->follow(e, slide_);
+  if (reach_) followPointer(true);
 }
 
 }  // namespace bk

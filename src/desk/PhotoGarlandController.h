@@ -8,6 +8,7 @@
 
 #include "desk/PhotoDrops.h"
 #include "desk/PhotoGarlandView.h"
+#include "platform/Events.h"
 #include "platform/Panel.h"
 #include "platform/Signal.h"
 #include "runtime/Decoration.h"
@@ -45,7 +46,7 @@ class PhotoGarlandController : public Decoration {
   bool placed_ = false;
   int displayIndex_;
   Subscription mouse_, pointer_;
-  std::shared_ptr<void> pointerWatch_;
+  std::shared_ptr<Events::Reach> reach_;  // motion over the garland, on display 0
   // Display 0 keeps its centre, "garlandMidX", and its top edge, "garlandTop", unless it
   // hangs from the top panel.
   std::optional<MovablePiece> piece_;

@@ -6,6 +6,7 @@
 #include "platform/layers/ShapeLayer.h"
 #include "platform/layers/TextLayer.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
 
 namespace bk {
 namespace {
@@ -114,6 +115,31 @@ TEST_F(CountdownControllerTest, CopiesNeverTakeClicksOrShowANote) {
   copy.hover(true);
   EXPECT_FALSE(copy.isPeeking());
   EXPECT_EQ(copy.peekLayer()->opacity(), 0);
+}
+
+// Motion is asked for over the calendar's body alone, wherever it is dragged: a pointer
+// moving elsewhere wakes nothing.
+TEST_F(CountdownControllerTest, OnlyMotionOverTheBodyIsAskedForWhereverItStands) {
+  padHoldsToday();
+  auto& c = make();
+  c.refresh();
+  EXPECT_FALSE(events.isWatchingPointer());
+  const auto within = [&](QPointF p) { return Pacer::pointerNear(p, events.reachZones(), 0); };
+  const QPointF far = c.panel->frame().topLeft() + QPointF(800, 200);
+  EXPECT_TRUE(within(c.panel->frame().topLeft() + body()));
+  EXPECT_FALSE(within(far));
+  EXPECT_FALSE(within(c.panel->frame().topLeft() + QPointF(5, 5)));  // a corner beside the body
+  press(body(), {300, 0}, 10);
+  EXPECT_TRUE(within(c.panel->frame().topLeft() + body()));
+  EXPECT_FALSE(within(c.panel->frame().topLeft() + body() - QPointF(300, 0)));
+  // Told of motion over it, the note shows; of the first motion out, it goes.
+  events.pointerMoved.send(c.panel->frame().topLeft() + body());
+  EXPECT_TRUE(c.isPeeking());
+  events.pointerMoved.send(far);
+  EXPECT_FALSE(c.isPeeking());
+  store->hidden.set({6});
+  c.refresh();
+  EXPECT_TRUE(events.reachZones().empty());
 }
 
 TEST_F(CountdownControllerTest, TheNoteGoesWhenThePointerLeavesWithoutMoving) {

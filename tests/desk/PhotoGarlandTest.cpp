@@ -15,6 +15,7 @@
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ShapeLayer.h"
 #include "runtime/DecorationPanel.h"
+#include "runtime/Pacer.h"
 #include "runtime/Shadows.h"
 #include "store/PhotoShelf.h"
 
@@ -137,6 +138,33 @@ TEST_F(PhotoGarlandTest, GrowsAboutItsCentreAndTopAndOnlyUserDragsAreSaved) {
   // Copies never take the pointer and never save.
   PhotoGarlandController copy(*store, 1);
   EXPECT_TRUE(copy.panel->ignoresMouseEvents());
+}
+
+// Motion is asked for over the garland alone, wherever it is dragged, even while its photos
+// sway: a pointer moving elsewhere wakes nothing.
+TEST_F(PhotoGarlandTest, OnlyMotionOverTheGarlandIsAskedForWhileItSways) {
+  hang(3, PhotoShape::square);
+  PhotoGarlandController g(*store, 0);
+  g.refresh();
+  RunLoop::advance(2);
+  ASSERT_TRUE(store->photoSway());
+  EXPECT_FALSE(events.isWatchingPointer());
+  const auto within = [&](QPointF p) { return Pacer::pointerNear(p, events.reachZones(), 0); };
+  EXPECT_TRUE(within(g.panel->frame().center()));
+  EXPECT_FALSE(within(g.panel->frame().center() + QPointF(0, -400)));
+  const QRectF before = g.panel->frame();
+  press(g, {100, 100}, {-200, -100});
+  ASSERT_NE(g.panel->frame(), before);
+  EXPECT_EQ(events.reachZones(), std::vector<QRectF>{g.panel->frame()});
+  // Told of motion over a photo, it is hovered; of the first motion out, no longer.
+  const QRectF photo = g.garland().holders().front()->frame();
+  events.pointerMoved.send(g.panel->frame().topLeft() + photo.center());
+  EXPECT_TRUE(g.garland().hovered());
+  events.pointerMoved.send(g.panel->frame().center() + QPointF(0, -400));
+  EXPECT_FALSE(g.garland().hovered());
+  store->opened.set({});
+  g.refresh();
+  EXPECT_TRUE(events.reachZones().empty());
 }
 
 TEST_F(PhotoGarlandTest, ThePanelOnTheFirstDisplayAloneTakesDrops) {
