@@ -171,8 +171,9 @@ TEST_F(DamageTest, OnlyWhatMovesIsRecordedAndDrawnAgain) {
                   Alignment::topLeading());
   });
   step();
-  // The caption fades in while the picture starts to swing.
-  withAnimation(Animation::linear(0.2), [&] {
+  // The caption fades in while the picture starts to swing; its last frame of fading
+  // falls short of its end.
+  withAnimation(Animation::linear(0.21), [&] {
     swinging = shown = true;
     stage.invalidate();
   });
