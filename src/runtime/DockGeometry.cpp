@@ -141,8 +141,7 @@ std::optional<QRectF> DockGeometry::sideBar(const Screen& screen) {
   const QRectF& f = screen.frame;
   const QRectF& v = screen.visibleFrame;
   const bool left = sd == Side::left;
-  const double inset = left ? v.x() - f.x() : (f.x() + f.width()) - (v.x() + v.width());
-  if (inset <= 30) return std::nullopt;
+  double inset = left ? v.x() - f.x() : (f.x() + f.width()) - (v.x() + v.width());
   double length = std::min(v.height() - 20, estimatedWidth());
   double centreY = v.center().y();
   auto& s = state();
@@ -151,7 +150,13 @@ std::optional<QRectF> DockGeometry::sideBar(const Screen& screen) {
   listFrame();
   if (s.sideStrength < 0.01 && s.rawListFrame && s.rawListFrame->height() > s.rawListFrame->width())
     s.sideRestList = s.rawListFrame;
-  if (s.sideRestList && s.sideRestList->height() > s.sideRestList->width()) {
+  const bool windowHere = s.sideRestList && s.sideRestList->height() > s.sideRestList->width();
+  // A dock that hides when a window covers it reserves nothing: its own window says how
+  // far it reaches in from the edge.
+  if (inset <= 30 && windowHere)
+    inset = left ? s.sideRestList->right() - f.x() : f.x() + f.width() - s.sideRestList->left();
+  if (inset <= 30) return std::nullopt;
+  if (windowHere) {
     length = s.sideRestList->height() + 12;
     centreY = s.sideRestList->center().y();
   }

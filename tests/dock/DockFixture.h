@@ -17,12 +17,18 @@ class DockTest : public StoreTest {
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
     dock.prefs.autohide = false;
   }
-  // A Dock at the left edge, 40 wide and `length` tall, reserving 60 points.
-  void leftDock(double length) {
+  // A Dock at the left edge, 40 wide and `length` tall, reserving 60 points, or nothing
+  // (a dock that hides only when a window covers it).
+  void leftDock(double length, bool reserves = true) {
     dock.prefs.orientation = "left";
-    dock.info =
-        DockInfo{QRectF(0, 500 - length / 2, 40, length), std::nullopt, DockInfo::Side::left, 60, false, "main"};
-    screens.set({Screen{"main", {0, 0, 1600, 1000}, {60, 0, 1540, 976}, 1, 0}});
+    dock.info = DockInfo{QRectF(0, 500 - length / 2, 40, length),
+                         std::nullopt,
+                         DockInfo::Side::left,
+                         reserves ? 60.0 : 0,
+                         !reserves,
+                         "main"};
+    const double inset = reserves ? 60 : 0;
+    screens.set({Screen{"main", {0, 0, 1600, 1000}, {inset, 0, 1600 - inset, 976}, 1, 0}});
     DockGeometry::resetForTesting();
   }
   void hidingDock() {

@@ -121,16 +121,19 @@ TEST_F(DockGarlandTest, AHidingDockGetsAFlatBandAcrossTheScreenWithoutEnds) {
 }
 
 TEST_F(DockGarlandTest, ASideDockGetsTurnedSlicesAndNoCapsEndsOrClumps) {
-  leftDock(400);
-  auto garland = shown();
-  ASSERT_FALSE(garland->slices().empty());
-  EXPECT_TRUE(garland->clumps().empty());
-  for (const auto& layer : {garland->leftCap(), garland->rightCap(), garland->leftTail(), garland->rightTail()})
-    EXPECT_TRUE(layer->isHidden());
-  // Turned a quarter clockwise on the left; the first one 3 points below the bar's top.
-  const auto& first = garland->slices().front();
-  EXPECT_NEAR(first->affineTransform().m12(), -1, 1e-9);
-  EXPECT_TRUE(garland->panel()->isVisible());
+  for (const bool reserves : {true, false}) {
+    SCOPED_TRACE(reserves ? "strut" : "no strut");
+    leftDock(400, reserves);
+    auto garland = shown();
+    ASSERT_FALSE(garland->slices().empty());
+    EXPECT_TRUE(garland->clumps().empty());
+    for (const auto& layer : {garland->leftCap(), garland->rightCap(), garland->leftTail(), garland->rightTail()})
+      EXPECT_TRUE(layer->isHidden());
+    // Turned a quarter clockwise on the left; the first one 3 points below the bar's top.
+    const auto& first = garland->slices().front();
+    EXPECT_NEAR(first->affineTransform().m12(), -1, 1e-9);
+    EXPECT_TRUE(garland->panel()->isVisible());
+  }
 }
 
 TEST_F(DockGarlandTest, NoDockNoGarlandUntilOneComesBack) {

@@ -113,6 +113,37 @@ TEST_F(DockGeometryTest, SideFollowsTheOrientationSettingExactly) {
   EXPECT_EQ(DockGeometry::side(), DockGeometry::Side::left);
 }
 
+TEST_F(DockGeometryTest, ASideBarReachesToTheDockWindowWhenNothingIsReserved) {
+  // plank's hide modes other than "auto" reserve no strut: the bar is found from its window.
+  struct Case {
+    const char* side;
+    double reserved;
+    QRectF bar;
+  };
+  const QRectF f(0, 0, 1600, 1000);
+  for (const Case c : {Case{"left", 0, QRectF(0, 294, 56, 412)}, Case{"right", 0, QRectF(1544, 294, 56, 412)},
+                       Case{"left", 70, QRectF(0, 294, 70, 412)}}) {
+    SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.reserved));
+    const bool left = std::string(c.side) == "left";
+    dock.prefs.orientation = c.side;
+    dock.prefs.autohide = false;  // "intelligent": shown while nothing covers it
+    dock.info = DockInfo{QRectF(left ? 0 : 1520, 280, 80, 440), QRectF(left ? 0 : 1544, 300, 56, 400),
+                         left ? DockInfo::Side::left : DockInfo::Side::right, c.reserved, c.reserved == 0};
+    const double inset = c.reserved;
+    DockGeometry::resetForTesting();
+    const Screen s = Screen{"a", f, {left ? inset : 0, 0, 1600 - inset, 976}, 1, 0};
+    screens.set({s});
+    EXPECT_EQ(DockGeometry::sideBar(s), c.bar);
+    const auto r = DockGeometry::rest(s);
+    EXPECT_FALSE(r.outline);
+    EXPECT_EQ(r.bar, c.bar);
+  }
+  // A side Dock with no window and no strut is no Dock to dress.
+  dock.info.reset();
+  DockGeometry::resetForTesting();
+  EXPECT_FALSE(DockGeometry::sideBar(Screen{"a", f, {0, 0, 1600, 976}, 1, 0}));
+}
+
 TEST_F(DockGeometryTest, MagnificationOffLeavesTheSurfaceFlat) {
   const QRectF plate(200, 0, 600, 60);
   events.pointerAt = {500, 30};

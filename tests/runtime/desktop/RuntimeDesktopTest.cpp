@@ -5,6 +5,7 @@
 
 #include "Desktop.h"
 #include "platform/Clock.h"
+#include "platform/Screens.h"
 #include "platform/WindowLevel.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/ShapeLayer.h"
@@ -149,6 +150,34 @@ TEST_F(RuntimeDesktop, DockWindowIsFoundAtTheBottom) {
   EXPECT_LT(frame->y(), 10);
   EXPECT_GT(frame->width(), 48);
   EXPECT_LT(frame->width(), 1600);
+}
+
+TEST_F(RuntimeDesktop, ASideDockThatReservesNothingIsFoundFromItsWindow) {
+  // plank at the left or right in its default hide mode ("intelligent") reserves no strut.
+  const std::string dock = "gsettings set net.launchpad.plank.dock.settings:/net/launchpad/plank/docks/dock1/ ";
+  struct Back {
+    std::string dock;
+    ~Back() { Desktop::sh(dock + "position bottom"); }
+  } back{dock};
+  for (const char* side : {"left", "right"}) {
+    SCOPED_TRACE(side);
+    const bool left = std::string(side) == "left";
+    Desktop::sh(dock + "position " + side);
+    std::optional<QRectF> bar;
+    const auto screen = Screens::shared().all().at(0);
+    ASSERT_TRUE(Desktop::waitFor(
+        [&] {
+          DockGeometry::resetForTesting();
+          bar = DockGeometry::rest(Screens::shared().all().at(0)).bar;
+          return bar && DockGeometry::side() == (left ? DockGeometry::Side::left : DockGeometry::Side::right);
+        },
+        5));
+    EXPECT_EQ(screen.visibleFrame.width(), 1600);  // nothing reserved
+    EXPECT_EQ(left ? bar->left() : bar->right(), left ? 0 : 1600);
+    EXPECT_GT(bar->width(), 30);
+    EXPECT_LT(bar->width(), 150);
+    EXPECT_GT(bar->height(), 100);
+  }
 }
 
 TEST_F(RuntimeDesktop, MovedOrRaisedWindowShowsInTheListWithinItsAgeLimit) {
