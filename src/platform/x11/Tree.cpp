@@ -26,6 +26,8 @@ QString plainName(const QString& raw) {
   return out.trimmed();
 }
 
+}  // namespace
+
 QString appNameOf(Connection& c, xcb_window_t id, std::int64_t pid) {
   // WM_CLASS holds the instance and the class, each ending in a NUL.
   const std::string cls = c.text(id, "WM_CLASS");
@@ -40,8 +42,6 @@ QString appNameOf(Connection& c, xcb_window_t id, std::int64_t pid) {
   if (!comm.open(QIODevice::ReadOnly)) return {};
   return plainName(QString::fromUtf8(comm.read(64)));
 }
-
-}  // namespace
 
 namespace {
 template <class T>

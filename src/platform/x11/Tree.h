@@ -100,4 +100,8 @@ class Tree {
   std::vector<xcb_atom_t> clientAtoms_;
 };
 
+// A window's owning application: its WM_CLASS class, else the name of process `pid`; plain
+// printable characters, at most 64; empty when neither says.
+QString appNameOf(Connection& c, xcb_window_t id, std::int64_t pid);
+
 }  // namespace bk::x11

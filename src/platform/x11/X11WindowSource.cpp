@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/WindowLevel.h"
 #include "platform/x11/Connection.h"
@@ -35,6 +36,31 @@ QRectF toPoints(const QRect& px) {
   return {px.x() / dpr - primary.x(), px.y() / dpr - primary.y(), px.width() / dpr, px.height() / dpr};
 }
 
+// What a window without a window manager says of itself, read once: its class, process
+// and name.
+struct BareWindow {
+  bool inputOutput = false;
+  std::int64_t pid = 0;
+  QString owner;
+};
+
+const BareWindow& bareWindow(Tree& tree, xcb_window_t id) {
+  static std::unordered_map<xcb_window_t, BareWindow> known;
+  if (auto it = known.find(id); it != known.end()) return it->second;
+  if (known.size() > 256) std::erase_if(known, [&tree](const auto& e) { return !tree.child(e.first); });
+  Connection* c = Connection::shared();
+  BareWindow w;
+  auto* a = xcb_get_window_attributes_reply(c->xcb(), xcb_get_window_attributes(c->xcb(), id), nullptr);
+  w.inputOutput = a && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+  std::free(a);
+  if (w.inputOutput) {
+    const auto pid = c->cardinals(id, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+    w.pid = pid.empty() ? 0 : pid[0];
+    w.owner = appNameOf(*c, id, w.pid);
+  }
+  return known.emplace(id, std::move(w)).first->second;
+}
+
 std::optional<WindowInfo> infoOf(Tree& tree, const Tree::Child& child, bool requireMapped) {
   if (requireMapped && !child.mapped) return std::nullopt;
   if (Stacking* s = Stacking::shared()) {
@@ -46,9 +72,16 @@ std::optional<WindowInfo> infoOf(Tree& tree, const Tree::Child& child, bool requ
   }
   const Tree::Client* cl = tree.clientOfFrame(child.id);
   if (!cl) {
+    if (child.geometry.width() <= 1 || child.geometry.height() <= 1) return std::nullopt;
     // Another program's unmanaged window (a menu, a tooltip): listed above the windows.
-    if (!child.overrideRedirect || child.geometry.width() <= 1 || child.geometry.height() <= 1) return std::nullopt;
-    return WindowInfo{child.id, 0, WindowLevel::popUpMenu, toPoints(child.geometry), 1, false};
+    if (child.overrideRedirect)
+      return WindowInfo{child.id, 0, WindowLevel::popUpMenu, toPoints(child.geometry), 1, false};
+    // With no window manager there is no client list: a program's shown top-level window
+    // is an ordinary window of its own.
+    if (!tree.clients().empty()) return std::nullopt;
+    const BareWindow& w = bareWindow(tree, child.id);
+    if (!w.inputOutput || w.pid == getpid()) return std::nullopt;
+    return WindowInfo{child.id, w.pid, WindowLevel::normal, toPoints(child.geometry), 1, false, false, w.owner};
   }
   if (cl->type == Tree::Type::desktop || (requireMapped && cl->hidden)) return std::nullopt;
   QRect g = child.geometry;

@@ -17,6 +17,7 @@
 #include "platform/x11/SharedPixels.h"
 #include "platform/x11/X11Panel.h"
 #include "platform/x11/X11Screens.h"
+#include "platform/x11/X11WindowSource.h"
 
 // Tests that take parts of the desktop down; each brings them back before it ends.
 namespace bk {
@@ -355,6 +356,33 @@ TEST(DisruptiveDesktop, WithoutAWindowManagerARaisedPanelStaysOverTheWindowsAsTh
         3))
         << term;
   }
+}
+
+TEST(DisruptiveDesktop, WithoutAWindowManagerOtherProgramsWindowsAreListedAsOrdinaryOnes) {
+  BK_NEED_DESKTOP();
+  Desktop::Without windowManager("openbox");
+  ASSERT_TRUE(
+      Desktop::waitFor([] { return Desktop::frameOf(Desktop::term("bk-term-1")) == Desktop::term("bk-term-1"); }, 5));
+  Desktop::sh("xprop -root -remove _NET_CLIENT_LIST -remove _NET_CLIENT_LIST_STACKING");
+  const auto terms = Desktop::placeTerms();
+  // A window of ours that is no panel is not another program's.
+  QWidget own;
+  own.setGeometry(700, 500, 200, 120);
+  own.show();
+  ASSERT_TRUE(Desktop::waitFor([&] { return own.isVisible() && own.winId(); }));
+  Desktop::spin(0.3);
+  x11::X11WindowSource source;
+  const auto listed = source.onScreen();
+  for (const std::uint32_t term : terms) {
+    const auto it = std::find_if(listed.begin(), listed.end(), [&](const WindowInfo& w) { return w.number == term; });
+    ASSERT_NE(it, listed.end()) << term;
+    EXPECT_EQ(it->layer, WindowLevel::normal);
+    EXPECT_FALSE(it->ours);
+    EXPECT_EQ(it->owner, QString("XTerm"));
+  }
+  EXPECT_EQ(source.describe({terms[1]}).size(), 1u);
+  EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                           [&](const WindowInfo& w) { return w.number == static_cast<std::uint32_t>(own.winId()); }));
 }
 
 }  // namespace
