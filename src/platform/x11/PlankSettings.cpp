@@ -25,7 +25,7 @@ QString unquote(QString v) {
 }
 }  // namespace
 
-DockPreferences parsePlankSettings(const QString& listing, int launcherFiles) {
+DockPreferences parsePlankSettings(const QString& listing, int launcherFiles, double pixelsPerPoint) {
   DockPreferences p;
   std::optional<double> zoomPercent;
   for (const QString& raw : listing.split('\n')) {
@@ -37,7 +37,7 @@ DockPreferences parsePlankSettings(const QString& listing, int launcherFiles) {
     bool ok = false;
     if (key == "icon-size") {
       const double v = value.toDouble(&ok);
-      if (ok && v > 0) p.tileSize = v;
+      if (ok && v > 0) p.tileSize = v / pixelsPerPoint;
     } else if (key == "zoom-percent") {
       const double v = value.toDouble(&ok);
       if (ok && v > 0) zoomPercent = v;

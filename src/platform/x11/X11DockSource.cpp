@@ -198,7 +198,8 @@ void X11DockSource::fetchSettings() {
             ? -1
             : static_cast<int>(
                   QDir(config + "/plank/" + dockName + "/launchers").entryList({"*.dockitem"}, QDir::Files).size());
-    const DockPreferences next = parsePlankSettings(out.section('\n', 1), launchers);
+    const DockPreferences next =
+        parsePlankSettings(out.section('\n', 1), launchers, Connection::shared()->pixelRatio());
     const bool differs = next.tileSize != prefs_.tileSize || next.largeSize != prefs_.largeSize ||
                          next.magnification != prefs_.magnification || next.autohide != prefs_.autohide ||
                          next.orientation != prefs_.orientation || next.persistentApps != prefs_.persistentApps;

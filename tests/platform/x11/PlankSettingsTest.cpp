@@ -27,6 +27,17 @@ TEST(PlankSettings, ReadsTheKeysTheDockGeometryNeeds) {
   EXPECT_EQ(p.recentApps, 0);
 }
 
+TEST(PlankSettings, SizesInTheScreensPixelsBecomePoints) {
+  // A dock of 48-pixel icons beside us at twice the pixels to a point: 24-point icons.
+  const QString listing =
+      "net.launchpad.plank.dock.settings icon-size 48\n"
+      "net.launchpad.plank.dock.settings zoom-percent 150\n";
+  const auto p = parsePlankSettings(listing, 2, 2);
+  EXPECT_EQ(p.tileSize, 24);
+  EXPECT_EQ(p.iconPitch, 30);
+  EXPECT_EQ(p.largeSize, 36);
+}
+
 TEST(PlankSettings, EmptyListFallsBackToLauncherFilesAndOddValuesAreAbsent) {
   const QString listing =
       "net.launchpad.plank.dock.settings dock-items @as []\n"
