@@ -30,8 +30,6 @@ std::vector<WreathController::WindowInfo> WreathController::windowsOnScreen() co
     if (w.layer != 0 || w.number == 0 || w.bounds.isEmpty()) continue;
     if (w.ours || (w.pid != 0 && w.pid == self)) continue;
     if (w.bounds.width() <= 120 || w.bounds.height() <= 80) continue;
-    // A window whose application cannot be named could never be found again.
-    if (w.owner.isEmpty()) continue;
     if (!MainWindows::isMain(w)) continue;
     out.push_back({w.number, w.owner, w.bounds});
   }

@@ -138,10 +138,9 @@ TEST_F(WreathTest, AWindowBehindTakesWhatTheFrontOneRefuses) {
   dropAt(*wreaths[0], {410, 700});               // inside the back window's margins only
   EXPECT_EQ(wreaths[0]->hostWindow(), 51u);
   EXPECT_EQ(store->wreathOwner(), "gedit");
-  // Windows that cannot take a wreath: too small, another layer, unnamed, not main.
+  // Windows that cannot take a wreath: too small, another layer, not main.
   for (auto [number, bounds, layer, owner] : {std::tuple{60u, QRectF(100, 600, 120, 200), 0, QString("a")},
-                                              std::tuple{61u, QRectF(100, 600, 400, 200), 3, QString("b")},
-                                              std::tuple{62u, QRectF(100, 600, 400, 200), 0, QString()}}) {
+                                              std::tuple{61u, QRectF(100, 600, 400, 200), 3, QString("b")}}) {
     bk::WindowInfo info;
     info.number = number;
     info.pid = 7;
@@ -153,6 +152,12 @@ TEST_F(WreathTest, AWindowBehindTakesWhatTheFrontOneRefuses) {
   windows.hintsByNumber[63] = MainWindowHints{MainWindowHints::Type::dialog};
   addWindow(63, "dialog", {100, 600, 400, 200});
   for (const auto& w : wreaths[0]->windowsOnScreen()) EXPECT_LT(w.id, 60u);
+  // A window whose application says no name takes one all the same, with an empty owner.
+  addWindow(64, "", {100, 100, 400, 300});
+  const auto kept = wreaths[0]->windowsOnScreen();
+  const auto unnamed = std::find_if(kept.begin(), kept.end(), [](const auto& w) { return w.id == 64; });
+  ASSERT_NE(unnamed, kept.end());
+  EXPECT_TRUE(unnamed->owner.isEmpty());
 }
 
 TEST_F(WreathTest, AttachKeepsTheHookTwentyPointsInside) {
