@@ -113,6 +113,7 @@ KeepsakePanel::KeepsakePanel(std::function<View()> content)
                         Qt::NoDropShadowWindowHint);
   host_->setAttribute(Qt::WA_TranslucentBackground);
   host_->setAttribute(Qt::WA_ShowWithoutActivating);
+  host_->cutWhereClear();
   host_->setRoot(content_);
 }
 

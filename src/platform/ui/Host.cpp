@@ -4,10 +4,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
+#include "platform/Wallpaper.h"
 
 #include "platform/ui/FieldEdit.h"
 #include "platform/ui/Interaction.h"
@@ -126,6 +129,55 @@ void HostWidget::paintEvent(QPaintEvent* e) {
   const double scale = image.devicePixelRatio();
   for (const QRect& r : e->region())
     w.drawImage(QRectF(r), image, QRectF(QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale));
+  w.end();
+  if (cuts_) cut();
+}
+
+void HostWidget::cutWhereClear() {
+  cuts_ = true;
+  compositorChange_ = Wallpaper::shared().changed.connect([this] {
+    cut();
+    update();
+  });
+}
+
+void HostWidget::cut() {
+  QWidget* top = window();
+  if (Wallpaper::shared().composited()) {
+    if (!top->mask().isEmpty()) top->clearMask();
+    return;
+  }
+  // The page as drawn, in the window's coordinates.
+  QRegion drawn = drawnRegion(canvas_.image());
+  drawn.translate(mapTo(top, QPoint(0, 0)));
+  // An empty mask would show the window whole.
+  if (drawn.isEmpty()) drawn = QRegion(0, 0, 1, 1);
+  if (drawn != top->mask()) top->setMask(drawn);
+}
+
+QRegion drawnRegion(const QImage& image) {
+  if (image.isNull()) return {};
+  const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied
+                          ? image
+                          : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const double dpr = argb.devicePixelRatio();
+  const int w = static_cast<int>(argb.width() / dpr), h = static_cast<int>(argb.height() / dpr);
+  std::vector<QRect> spans;  // row by row, left to right: the banded order a region keeps
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(std::min(argb.height() - 1, int(y * dpr))));
+    int start = -1;
+    for (int x = 0; x <= w; ++x) {
+      const bool drawn = x < w && qAlpha(row[std::min(argb.width() - 1, int(x * dpr))]) >= 128;
+      if (drawn && start < 0) start = x;
+      if (!drawn && start >= 0) {
+        spans.emplace_back(start, y, x - start, 1);
+        start = -1;
+      }
+    }
+  }
+  QRegion region;
+  region.setRects(spans.data(), static_cast<int>(spans.size()));
+  return region;
 }
 
 static Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <unordered_map>
 
@@ -31,6 +32,10 @@ class HostWidget : public QWidget {
   // While hidden, rebuilds wait until the widget is shown or refreshed: for a window that
   // stays hidden most of the time while what it shows changes often.
   void holdWhileHidden() { holdsWhileHidden_ = true; }
+  // For a window that is see-through where its page draws nothing: without a compositor
+  // those parts would show black, so the window is then cut to what the page draws at
+  // least half opaque, after every paint, and whole again when a compositor comes.
+  void cutWhereClear();
   // The content's ideal height at the widget's width, reported when it changes.
   std::function<void(double height)> onContentHeight;
   // Rebuilds, lays out and repaints now (normally done on the next turn), shown or not.
@@ -69,12 +74,17 @@ class HostWidget : public QWidget {
   Stage stage_;
   Canvas canvas_;
   std::unordered_map<std::uint64_t, QWidget*> fields_;
-  Subscription storeChange_;
+  void cut();
+  Subscription storeChange_, compositorChange_;
+  bool cuts_ = false;
   RunLoop::TaskId rebuildTask_ = 0, frameTask_ = 0;
   double reportedHeight_ = -1;
   bool holdsWhileHidden_ = false;
   bool heldWhileHidden_ = false;  // a rebuild waited while hidden
 };
+
+// Where `image` is at least half opaque, in its logical pixels.
+QRegion drawnRegion(const QImage& image);
 
 // A tooltip's text as Qt should show it: always as plain text, whatever it holds.
 QString tooltipText(const QString& tip);
