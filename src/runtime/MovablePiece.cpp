@@ -63,7 +63,9 @@ QPointF MovablePiece::onScreen(QPointF corner, QSizeF size) const {
   if (Displays::screen(QRectF(corner, size))) return corner;
   const auto screens = Displays::all();
   if (displayIndex_ < 0 || displayIndex_ >= int(screens.size())) return corner;
-  return keptWithin(screens[size_t(displayIndex_)].visibleFrame, corner, size);
+  // Where a window found on no screen is brought: 60 points in from the right, 20 up.
+  const QRectF& v = screens[size_t(displayIndex_)].visibleFrame;
+  return keptWithin(v, QPointF(v.right() - size.width() - 60, v.top() + 20), size);
 }
 
 QPointF MovablePiece::keptWithin(const QRectF& visible, QPointF corner, QSizeF size) {

@@ -45,11 +45,11 @@ class MovablePiece {
   static std::vector<QRectF> shownOn(int displayIndex);
 
   // The saved corner of the piece at `size`. One on no present screen is brought onto the
-  // visible frame of the piece's display (`clamp`) or not used (`drop`). None when nothing
+  // visible frame of the piece's display as `onScreen` does (`clamp`) or not used (`drop`). None when nothing
   // is saved.
   std::optional<QPointF> savedCorner(QSizeF size, OffScreen offScreen = OffScreen::clamp) const;
-  // A corner of the piece at `size`, brought onto the visible frame of the piece's display
-  // when it lies on no present screen.
+  // A corner of the piece at `size`, brought to the bottom right of the visible frame of
+  // the piece's display when it lies on no present screen.
   QPointF onScreen(QPointF corner, QSizeF size) const;
   // The corner moved as little as keeps the piece at `size` within `visible` (at its
   // bottom-left corner when larger).

@@ -199,6 +199,12 @@ TEST_F(MovablePieceTest, APlaceOnAScreenThatIsGoneIsBroughtBack) {
     const auto on = Displays::screen(frame);
     ASSERT_TRUE(on.has_value()) << frame.x() << ", " << frame.y();
     EXPECT_EQ(on->name, "main");
+    // The tree, which keeps no place of its own making, at the bottom right of the visible
+    // frame, 60 points in and 20 up, not flush at its edge.
+    const QRectF v = on->visibleFrame;
+    if (std::string(p.name) == "tree") {
+      EXPECT_EQ(frame.topLeft(), QPointF(v.right() - frame.width() - 60, v.top() + 20));
+    }
   }
 }
 
