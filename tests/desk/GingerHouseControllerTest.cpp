@@ -88,7 +88,8 @@ TEST_F(GingerHouseControllerTest, APlaceOnAScreenThatIsGoneComesBackWithinReach)
   defaults->set("houseOriginY", -500.0);
   GingerHouseController house(*store, 0);
   house.refresh();
-  EXPECT_EQ(house.panel->frame(), QRectF(0, 60, 360, 360));
+  // At the bottom right of the visible frame (x 0-1440, from y 60): 60 points in, 20 up.
+  EXPECT_EQ(house.panel->frame(), QRectF(1440 - 360 - 60, 60 + 20, 360, 360));
 }
 
 TEST_F(GingerHouseControllerTest, SavedOriginIsUsedAndACopyNeverSaves) {

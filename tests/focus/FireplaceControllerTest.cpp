@@ -68,7 +68,8 @@ TEST_F(FireplaceControllerTest, APlaceOnAScreenThatIsGoneComesBackWithinReach) {
   defaults->set("fireOriginY", 400.0);
   FireplaceController fire(*store, 0);
   fire.refresh();
-  EXPECT_EQ(fire.panel->frame(), QRectF(1440 - 180, 400, 180, 180));
+  // At the bottom right of the visible frame (x 0-1440, from y 60): 60 points in, 20 up.
+  EXPECT_EQ(fire.panel->frame(), QRectF(1440 - 180 - 60, 60 + 20, 180, 180));
   EXPECT_DOUBLE_EQ(defaults->number("fireOriginX"), 3000);  // placing writes nothing
 }
 

@@ -58,7 +58,11 @@ TEST_F(BlanketDesktopTest, DropsOnTheFrontXtermLetsClicksByAndGoesOnAKey) {
   EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(terms[2]); }));
   ASSERT_TRUE(blanket());  // a click is no reason to go
 
+  // A modifier alone is no key press; a key going down is.
   Desktop::sh("xdotool key shift");
+  Desktop::spin(1.0);
+  ASSERT_TRUE(blanket());
+  Desktop::sh("xdotool key Escape");
   EXPECT_TRUE(Desktop::waitFor([] { return blanket() == nullptr; }, 5));
 }
 

@@ -247,9 +247,13 @@ TEST_F(LayoutTest, AVeryLongTextIsLaidOutOnlyAsFarAsAScreenShows) {
     for (const auto& line : layoutText(text, {f}, 300.0)->lines) laid += line.text.size();
     EXPECT_GT(laid, 0);
     EXPECT_LT(laid, text.size() / 10);
+    // Lines break between words: the one long word stands on one line.
+    const bool words = text.contains(' ');
     const auto two = layoutText(text, {f, 0, 2}, 300.0);
-    ASSERT_EQ(two->lines.size(), 2u);
-    EXPECT_LE(two->lines[1].width, 300.01);
+    ASSERT_EQ(two->lines.size(), words ? 2u : 1u);
+    if (words) {
+      EXPECT_LE(two->lines[1].width, 300.01);
+    }
     const auto head = layoutText(text + "!", {f, 0, 1, 1, Truncation::head}, 300.0);
     EXPECT_TRUE(head->lines[0].text.endsWith("!"));
   }
