@@ -155,9 +155,19 @@ TEST_F(RuntimeDesktop, DockWindowIsFoundAtTheBottom) {
 TEST_F(RuntimeDesktop, ASideDockThatReservesNothingIsFoundFromItsWindow) {
   // plank at the left or right in its default hide mode ("intelligent") reserves no strut.
   const std::string dock = "gsettings set net.launchpad.plank.dock.settings:/net/launchpad/plank/docks/dock1/ ";
+  // plank moves in its own time: each test after this one finds it back at the bottom.
   struct Back {
     std::string dock;
-    ~Back() { Desktop::sh(dock + "position bottom"); }
+    ~Back() {
+      Desktop::sh(dock + "position bottom");
+      Desktop::waitFor(
+          [] {
+            DockGeometry::forgetDock();
+            const auto frame = DockGeometry::listFrame();
+            return frame && DockGeometry::side() == DockGeometry::Side::bottom && frame->width() < 1600;
+          },
+          5);
+    }
   } back{dock};
   for (const char* side : {"left", "right"}) {
     SCOPED_TRACE(side);
@@ -169,7 +179,9 @@ TEST_F(RuntimeDesktop, ASideDockThatReservesNothingIsFoundFromItsWindow) {
         [&] {
           DockGeometry::resetForTesting();
           bar = DockGeometry::rest(Screens::shared().all().at(0)).bar;
-          return bar && DockGeometry::side() == (left ? DockGeometry::Side::left : DockGeometry::Side::right);
+          // Until plank has settled at the side, its window may still span the screen.
+          return bar && DockGeometry::side() == (left ? DockGeometry::Side::left : DockGeometry::Side::right) &&
+                 bar->width() < 150;
         },
         5));
     EXPECT_EQ(screen.visibleFrame.width(), 1600);  // nothing reserved
