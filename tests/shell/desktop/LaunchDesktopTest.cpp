@@ -54,8 +54,9 @@ class LaunchDesktop : public ::testing::Test {
                 .empty();
   }
   // Waits until the application has put up what it shows and gone quiet: the same windows
-  // on screen and under a tenth of a processor used, three seconds in a row. Only then has
-  // every decoration drawn, placed itself and written what it writes.
+  // on screen and under a tenth of a processor used (half under AddressSanitizer), three
+  // seconds in a row. Only then has every decoration drawn, placed itself and written what
+  // it writes.
   static bool settles(const QProcess& p) {
     const auto windows = [&] {
       return Desktop::sh("xdotool search --onlyvisible --pid " + std::to_string(p.processId()));
@@ -66,12 +67,17 @@ class LaunchDesktop : public ::testing::Test {
       const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
       return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1LL;
     };
-    const long long tenth = ::sysconf(_SC_CLK_TCK) / 10;
+    // Under AddressSanitizer the same idle application costs several times as much.
+#if defined(__SANITIZE_ADDRESS__)
+    const long long quietTicks = ::sysconf(_SC_CLK_TCK) / 2;
+#else
+    const long long quietTicks = ::sysconf(_SC_CLK_TCK) / 10;
+#endif
     for (int quiet = 0, seconds = 0; seconds < 180; ++seconds) {
       const std::string before = windows();
       const long long used = ticks();
       Desktop::spin(1);
-      const bool still = !before.empty() && used >= 0 && windows() == before && ticks() - used < tenth;
+      const bool still = !before.empty() && used >= 0 && windows() == before && ticks() - used < quietTicks;
       quiet = still ? quiet + 1 : 0;
       if (quiet == 3) return true;
     }
