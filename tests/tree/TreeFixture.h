@@ -2,6 +2,7 @@
 // A store on a desktop of fakes, with the tree shown and ornaments at known places.
 #include "platform/Defaults.h"
 #include "platform/Workspace.h"
+#include "runtime/Fonts.h"
 #include "runtime/RuntimeFixture.h"
 #include "store/AdventStore.h"
 #include "tree/TreeView.h"
@@ -10,6 +11,12 @@ namespace bk::test {
 
 class TreeTest : public StoreTest {
  protected:
+  // Names are measured in the script face the application registers; without it they
+  // are laid out in a wider system face, whichever test ran first.
+  static void SetUpTestSuite() {
+    static const bool fonts = (Fonts::registerFonts(), true);
+    (void)fonts;
+  }
   void SetUp() override {
     StoreTest::SetUp();
     store->opened.set({1});
