@@ -68,7 +68,7 @@ std::optional<QString> Keepsake::savePicture(const CardInfo& info) {
 
 QString Keepsake::shareFolder() { return AdventStore::cacheFolder() + QStringLiteral("/Share"); }
 
-std::optional<QString> Keepsake::sharePicture(const CardInfo& info) {
+std::optional<QString> Keepsake::sharePicture(const CardInfo& info, std::function<void(bool)> shown) {
   const auto data = png(info);
   if (!data) return std::nullopt;
   const QString folder = shareFolder();
@@ -76,7 +76,7 @@ std::optional<QString> Keepsake::sharePicture(const CardInfo& info) {
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QString path = QDir(folder).filePath(fileName(info) + QStringLiteral(".png"));
   if (!writeAtomically(path, *data)) return std::nullopt;
-  Workspace::shared().reveal(path);
+  Workspace::shared().reveal(path, std::move(shown));
   return path;
 }
 

@@ -5,6 +5,7 @@
 //   if (auto file = Keepsake::savePicture(CardInfo::theirs(store))) Workspace::shared().reveal(*file);
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "morning/CardInfo.h"
@@ -29,8 +30,8 @@ class Keepsake {
   static std::optional<QString> savePicture(const CardInfo& info);
   // Writes the picture into the user's private sharing folder (mode 0700), replacing the
   // card's earlier copy, and shows it in the file manager; only a file written whole is
-  // shown. Returns its path, or none.
-  static std::optional<QString> sharePicture(const CardInfo& info);
+  // shown. Returns its path, or none. `shown` hears whether anything showed it.
+  static std::optional<QString> sharePicture(const CardInfo& info, std::function<void(bool shown)> shown = {});
   // Where shared copies go: "BrambleknotChristmas/Share" in the user's cache folder.
   static QString shareFolder();
 };

@@ -1,5 +1,6 @@
 #include "morning/KeepsakePanel.h"
 
+#include <QDir>
 #include <QWidget>
 
 #include "components/Palette.h"
@@ -59,6 +60,13 @@ QString savingTitle(bool video, Saving state) {
   return {};
 }
 
+QString homeAsTilde(const QString& folder) {
+  const QString home = QDir::homePath();
+  if (folder == home) return QStringLiteral("~");
+  if (folder.startsWith(home + '/')) return '~' + folder.mid(home.size());
+  return folder;
+}
+
 }  // namespace
 
 View CardButtons(CardButtonActions a) {
@@ -85,7 +93,11 @@ View CardButtons(CardButtonActions a) {
           pill(QStringLiteral("Make your own card"), QStringLiteral("pencil.and.outline"), true, a.onMakeOwn));
     row.push_back(pill(savingTitle(false, image.get()), symbolOf(false, image.get()), !a.ours, saveImage));
     row.push_back(pill(savingTitle(true, video.get()), symbolOf(true, video.get()), !a.ours, saveVideo));
-    if (!a.ours) row.push_back(pill(QStringLiteral("Share…"), QStringLiteral("square.and.arrow.up"), false, a.onShare));
+    if (!a.ours) {
+      const QString title = a.sharedUnseenIn.isEmpty() ? QStringLiteral("Share…")
+                                                       : QStringLiteral("Saved in ") + homeAsTilde(a.sharedUnseenIn);
+      row.push_back(pill(title, QStringLiteral("square.and.arrow.up"), false, a.onShare));
+    }
     row.push_back(pill(QStringLiteral("Done"), QStringLiteral("checkmark"), false, a.onDone)
                       .keyboardShortcut(KeyboardShortcut::cancelAction));
     return HStack(VAlign::center, 10, std::move(row)).padding(8).frame(Frame().maxWidth(infinity));
@@ -172,5 +184,10 @@ void KeepsakePanel::hide() {
 }
 
 bool KeepsakePanel::isVisible() const { return host_->isVisible(); }
+
+void KeepsakePanel::rebuild() {
+  host_->stage().invalidate();
+  host_->refresh();
+}
 
 }  // namespace bk

@@ -8,6 +8,7 @@
 //   KeepsakePanel panel([=] { return CardButtons(actions); });
 //   panel.setFrame(rect);  panel.show();   ...   panel.hide();
 #include <QRectF>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,9 @@ struct CardButtonActions {
       onVideo;  // saves the video; the outcome comes later, on the main thread
   std::function<void()> onShare;
   std::function<void()> onDone;
+  // The folder holding the shared picture once sharing showed it nowhere: the share
+  // button then reads "Saved in <folder>" (the home folder as "~").
+  QString sharedUnseenIn;
 };
 
 // The row of buttons, centred in the width offered. Each save button reads its state
@@ -62,6 +66,8 @@ class KeepsakePanel {
   // passes through it meanwhile.
   void fadeOut(double seconds);
   bool isVisible() const;
+  // Builds the content again now: something it reads outside its own state changed.
+  void rebuild();
   ui::HostWidget& host() { return *host_; }
 
  private:

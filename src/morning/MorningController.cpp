@@ -350,10 +350,30 @@ void MorningController::offerKeep() {
   actions.onDone = soon(&MorningController::closeKeepsake);
   actions.onSave = [card] { return Keepsake::savePicture(card).has_value(); };
   actions.onVideo = [card](std::function<void(bool)> done) { CardVideo::save(card, false, std::move(done)); };
-  actions.onShare = [card] { Keepsake::sharePicture(card); };
-  auto content = [actions] { return CardButtons(actions); };
+  // With no file manager to show the copy, the button says where it lies, and the row
+  // widens for it.
+  actions.onShare = [this, alive, card] {
+    Keepsake::sharePicture(card, [this, alive](bool shown) {
+      if (shown || !alive.lock() || !cardPanel_ || !sharedUnseenIn_.isEmpty()) return;
+      sharedUnseenIn_ = Keepsake::shareFolder();
+      placeKeepsake();
+      cardPanel_->rebuild();
+    });
+  };
+  sharedUnseenIn_.clear();
+  auto content = [this, actions] {
+    CardButtonActions now = actions;
+    now.sharedUnseenIn = sharedUnseenIn_;
+    return CardButtons(now);
+  };
 
   cardPanel_ = std::make_unique<KeepsakePanel>(content);
+  placeKeepsake();
+  cardPanel_->show(0.45);
+  prepareFade();
+}
+
+void MorningController::placeKeepsake() {
   const ui::Size fit = cardPanel_->fittingSize();
   const double W = fit.w + 160, H = fit.h;
   // Stage coordinates are the screen's, from its bottom left.
@@ -361,8 +381,6 @@ void MorningController::offerKeep() {
   const double cardBottom = centre.y() - 0.5 * card_->pageSize().height();
   const double top = std::max(cardBottom - 18, 24 + H);
   cardPanel_->setFrame(QRectF(screen_.left() + centre.x() - 0.5 * W, screen_.top() + top - H, W, H));
-  cardPanel_->show(0.45);
-  prepareFade();
 }
 
 void MorningController::prepareFade() {

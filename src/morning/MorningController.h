@@ -105,6 +105,7 @@ class MorningController : public Decoration {
   void partyOver();
   void cardOpenNow();
   void offerKeep();
+  void placeKeepsake();
   void prepareFade();
   void hideShow();
   void finish();
@@ -120,6 +121,7 @@ class MorningController : public Decoration {
   std::unique_ptr<OpeningCard> card_;
   std::shared_ptr<DecorationPanel> veilPanel_, panel_;
   std::unique_ptr<KeepsakePanel> closePanel_, cardPanel_;
+  QString sharedUnseenIn_;                       // where the shared picture lies when nothing showed it
   std::unique_ptr<KeepsakePanel> leavingPanel_;  // the keepsake fading out after Done
   int showsSeen_ = 0;
   bool playing_ = false;

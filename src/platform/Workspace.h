@@ -51,11 +51,17 @@ class Workspace {
 
   // Shows a file selected in the desktop's file manager (there is no share sheet on
   // Linux, so a file to share is shown there too). The desktop backend installs how;
-  // without one nothing happens.
-  void reveal(const QString& file) const {
-    if (revealer_) revealer_(file);
+  // without one nothing happens. `shown`, when given, learns later (or at once) whether
+  // anything opened it: a caller may then say where the file is.
+  using Shown = std::function<void(bool shown)>;
+  using Revealer = std::function<void(const QString& file, Shown shown)>;
+  void reveal(const QString& file, Shown shown = {}) const {
+    if (revealer_)
+      revealer_(file, std::move(shown));
+    else if (shown)
+      shown(false);
   }
-  void setRevealer(std::function<void(const QString& file)> revealer) { revealer_ = std::move(revealer); }
+  void setRevealer(Revealer revealer) { revealer_ = std::move(revealer); }
 
   static Workspace& shared();
 
@@ -65,7 +71,7 @@ class Workspace {
   bool screensAsleep_ = false, sessionActive_ = true, locked_ = false, saver_ = false;
   bool sessionSaver_ = false, serverSaver_ = false;
   std::optional<bool> reduceMotion_, darkMode_;
-  std::function<void(const QString&)> revealer_;
+  Revealer revealer_;
 };
 
 // The desktop's reduce-motion preference; off while it has not said.

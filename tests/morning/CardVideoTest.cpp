@@ -63,7 +63,7 @@ class CardVideoTest : public test::CardTest {
     for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) saved.push_back({name, qgetenv(name)});
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
-    Workspace::shared().setRevealer([this](const QString& f) { revealed << f; });
+    Workspace::shared().setRevealer([this](const QString& f, Workspace::Shown) { revealed << f; });
   }
   void TearDown() override {
     VideoWriter::encoderName = QStringLiteral("libx264");

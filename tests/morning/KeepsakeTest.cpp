@@ -21,7 +21,7 @@ class KeepsakeTest : public test::CardTest {
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
-    Workspace::shared().setRevealer([this](const QString& f) { revealed << f; });
+    Workspace::shared().setRevealer([this](const QString& f, Workspace::Shown) { revealed << f; });
   }
   void TearDown() override {
     Workspace::shared().setRevealer({});

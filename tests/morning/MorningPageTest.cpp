@@ -313,7 +313,7 @@ TEST_F(MorningPageTest, ASaveThatCannotBeWrittenSaysSoForAWhile) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   QStringList revealed;
-  Workspace::shared().setRevealer([&](const QString& f) { revealed << f; });
+  Workspace::shared().setRevealer([&](const QString& f, Workspace::Shown) { revealed << f; });
   showPage();
   for (const QString link : {"Save image", "Save video"}) {
     SCOPED_TRACE(link.toStdString());

@@ -3,16 +3,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>
 #include <cstdint>
 
+#include "components/TextRecorder.h"
 #include "morning/CardFaces.h"
 #include "morning/KeepsakePanel.h"
 #include "morning/MorningController.h"
 #include "morning/MorningStage.h"
 #include "morning/OpeningCard.h"
 #include "platform/Notifications.h"
+#include "platform/Workspace.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/ShapeLayer.h"
@@ -341,6 +344,65 @@ TEST_F(MorningShowTest, TheKeepsakeButtonsFadeOutOnDone) {
   EXPECT_LT(window->windowOpacity(), 0.7);
   RunLoop::advance(0.2);
   EXPECT_TRUE(!window || !window->isVisible());
+}
+
+// With no file manager to show the shared copy, the share button says where it lies, and
+// the window widens so the whole row shows.
+TEST_F(MorningShowTest, AShareNothingShowsSaysWhereThePictureIs) {
+  QTemporaryDir home;
+  const QByteArray wasHome = qgetenv("HOME"), wasCache = qgetenv("XDG_CACHE_HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
+  std::vector<Workspace::Shown> outcomes;
+  Workspace::shared().setRevealer([&](const QString&, Workspace::Shown shown) { outcomes.push_back(shown); });
+  request(true);
+  RunLoop::advance(0.05 + 1.0 + Times::offerKeep + 1);
+  ASSERT_NE(show->cardPanel(), nullptr);
+  auto& host = show->cardPanel()->host();
+  auto buttons = [&] {
+    host.refresh();
+    ui::Node* row = host.stage().root();
+    while (row->children.size() == 1) row = row->children[0].get();
+    return row->children;
+  };
+  auto title = [&](const ui::Node* button) {
+    test::TextRecorder recorder(50, 2000);
+    QPainter p(&recorder);
+    host.stage().draw(p, 1, false);
+    const ui::Rect r = host.stage().absoluteFrame(button);
+    for (std::size_t i = 0; i < recorder.places.size(); ++i)
+      if (recorder.places[i].x() > r.x && recorder.places[i].x() < r.x + r.w) return recorder.texts[i];
+    return QString();
+  };
+  auto share = [&] {
+    const ui::Rect r = host.stage().absoluteFrame(buttons().at(2).get());
+    host.stage().pointerPressed({r.x + r.w / 2, r.y + r.h / 2});
+    host.stage().pointerReleased({r.x + r.w / 2, r.y + r.h / 2});
+  };
+  ASSERT_EQ(buttons().size(), 4u);
+  EXPECT_EQ(title(buttons()[2].get()), "Share…");
+  const double middle = show->cardPanel()->frame().center().x();
+
+  share();
+  ASSERT_EQ(outcomes.size(), 1u);
+  if (outcomes[0]) outcomes[0](true);  // a file manager showed it
+  EXPECT_EQ(title(buttons()[2].get()), "Share…");
+
+  share();
+  ASSERT_EQ(outcomes.size(), 2u);
+  if (outcomes[1]) outcomes[1](false);
+  const auto row = buttons();
+  EXPECT_EQ(title(row[2].get()), "Saved in ~/.cache/BrambleknotChristmas/Share");
+  for (const auto& b : row) {
+    const ui::Rect r = host.stage().absoluteFrame(b.get());
+    EXPECT_GE(r.x, 0);
+    EXPECT_LE(r.x + r.w, show->cardPanel()->frame().width());
+  }
+  EXPECT_NEAR(show->cardPanel()->frame().center().x(), middle, 0.5);
+
+  Workspace::shared().setRevealer({});
+  qputenv("HOME", wasHome);
+  qputenv("XDG_CACHE_HOME", wasCache);
 }
 
 TEST_F(MorningShowTest, DoneOpensThePresentsWhenThePileShowsGifts) {

@@ -42,7 +42,9 @@ struct DBusWorkspace::XWatch {
 
 DBusWorkspace::DBusWorkspace(Workspace& workspace, const QDBusConnection& system, const QDBusConnection& session)
     : ws_(workspace), system_(system), session_(session), x_(std::make_unique<XWatch>()) {
-  ws_.setRevealer([session = session_](const QString& file) { revealInFileManager(session, file); });
+  ws_.setRevealer([session = session_](const QString& file, Workspace::Shown shown) {
+    revealInFileManager(session, file, std::move(shown));
+  });
   const char* changedSig = SLOT(upowerChanged(QString, QVariantMap, QStringList));
   system_.connect(kUPower, kUPowerPath, kProps, "PropertiesChanged", this, changedSig);
   readProperty(system_, kUPower, kUPowerPath, kUPower, "OnBattery", [this](const QVariant& v) {
