@@ -150,7 +150,10 @@ std::optional<QRectF> DockGeometry::sideBar(const Screen& screen) {
   listFrame();
   if (s.sideStrength < 0.01 && s.rawListFrame && s.rawListFrame->height() > s.rawListFrame->width())
     s.sideRestList = s.rawListFrame;
-  const bool windowHere = s.sideRestList && s.sideRestList->height() > s.sideRestList->width();
+  // Only a window standing at that edge: a dock moving to the other side is told of its
+  // new side before its window gets there, and its old window would span the screen.
+  const bool windowHere = s.sideRestList && s.sideRestList->height() > s.sideRestList->width() &&
+                          (left ? s.sideRestList->left() - f.x() : f.right() - s.sideRestList->right()) < 2;
   // A dock that hides when a window covers it reserves nothing: its own window says how
   // far it reaches in from the edge.
   if (inset <= 30 && windowHere)

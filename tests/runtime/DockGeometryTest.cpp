@@ -138,6 +138,12 @@ TEST_F(DockGeometryTest, ASideBarReachesToTheDockWindowWhenNothingIsReserved) {
     EXPECT_FALSE(r.outline);
     EXPECT_EQ(r.bar, c.bar);
   }
+  // Told it moved to the left while its window still stands at the right: no bar until
+  // the window gets there (its old place would reach across the whole screen).
+  dock.prefs.orientation = "left";
+  dock.info = DockInfo{QRectF(1520, 280, 80, 440), QRectF(1544, 300, 56, 400), DockInfo::Side::right, 0, true};
+  DockGeometry::resetForTesting();
+  EXPECT_FALSE(DockGeometry::sideBar(Screen{"a", f, {0, 0, 1600, 976}, 1, 0}));
   // A side Dock with no window and no strut is no Dock to dress.
   dock.info.reset();
   DockGeometry::resetForTesting();
