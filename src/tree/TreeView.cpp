@@ -408,62 +408,81 @@ Written written(const QString& name, double f, QPointF centre) {
 
 // Every name where it reads whole: on its ornament at its own size when that is clear of the
 // names placed before it and inside the tree, else smaller, else moved aside; a name never
-// hides another, nor hangs off the tree. Placed at rest: a swing turns a name with its ornament.
+// hides another, nor hangs off the tree. Topmost ornament first: the one drawn over the others
+// keeps its name where it hangs, and a name under it keeps off it where it can. Placed at
+// rest: a swing turns a name with its ornament.
 void TreeView::placeNames() {
   const QSizeF view = size();
   const double W = view.width(), H = view.height();
   if (W <= 0 || H <= 0) return;
-  std::vector<QRectF> taken;
-  const auto fits = [&](const QRectF& r) {
+  std::vector<QRectF> taken, over;
+  const auto fits = [&](const QRectF& r, bool clearOfOver) {
     for (const QPointF& c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
       if (!tree::insideOutline(c, view)) return false;
-    return std::none_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(r); });
+    const auto hits = [&](const QRectF& t) { return t.intersects(r); };
+    return std::none_of(taken.begin(), taken.end(), hits) &&
+           (!clearOfOver || std::none_of(over.begin(), over.end(), hits));
   };
   // Spots over the whole tree, nearest first, for a name that finds no room on its ornament.
   std::vector<QPointF> grid;
   for (double y = 0; y <= H; y += H / 60)
     for (double x = 0; x <= W; x += W / 40) grid.emplace_back(x, y);
-  for (const auto& o : store_.ornaments()) {
-    const auto label = nameLayer(o.id);
-    if (!label || !o.name || o.name->isEmpty()) continue;
+  // Most of an ornament's square, without the clear corners round its ball.
+  const auto ball = [this](const PlacedOrnament& o) {
+    const QRectF f = frameFor(o);
+    return f.adjusted(0.15 * f.width(), 0.15 * f.height(), -0.15 * f.width(), -0.15 * f.height());
+  };
+  const auto& ornaments = store_.ornaments();
+  for (auto o = ornaments.rbegin(); o != ornaments.rend(); ++o) {
+    const auto label = nameLayer(o->id);
     std::shared_ptr<TextLayer> text;
-    for (const auto& sub : label->sublayers())
-      if (sub->name() == "name") text = std::dynamic_pointer_cast<TextLayer>(sub);
-    if (!text) continue;
+    if (label && o->name && !o->name->isEmpty())
+      for (const auto& sub : label->sublayers())
+        if (sub->name() == "name") text = std::dynamic_pointer_cast<TextLayer>(sub);
+    if (!text) {
+      over.push_back(ball(*o));
+      continue;
+    }
     const double s = tree::ornamentSide(W, true);
-    const QPointF home(o.x * W + 0.01 * s, o.y * H);
+    const QPointF home(o->x * W + 0.01 * s, o->y * H);
     // A long name shrinks to the keepsake's band, but not below a size that still reads at 1x
     // while there is room for it; then it may run past the band rather than be cut.
     double f = 0.22 * s;
-    const double wide = written(*o.name, f, home).letters.width();
+    const double wide = written(*o->name, f, home).letters.width();
     if (wide > 0 && kNameBand * s < wide) f = std::max(kNameBand * s / wide * f, std::min(0.22 * s, kNameLeast));
     std::vector<double> readable{f}, small;
     while (readable.back() > kNameLeast + 0.01) readable.push_back(std::max(kNameLeast, 0.9 * readable.back()));
     for (double g = 0.9 * readable.back(); g >= kNameSmallest; g *= 0.9) small.push_back(g);
     std::optional<Written> spot;
-    const auto tryAt = [&](const std::vector<double>& sizes, const std::vector<QPointF>& centres) {
+    const auto tryAt = [&](const std::vector<double>& sizes, const std::vector<QPointF>& centres, bool clearOfOver) {
       for (double g : sizes)
         for (const QPointF& c : centres)
-          if (auto w = written(*o.name, g, c); fits(w.letters)) {
+          if (auto w = written(*o->name, g, c); fits(w.letters, clearOfOver)) {
             spot = w;
             return true;
           }
       return false;
     };
-    const std::vector<QPointF> near{home, home + QPointF(0, 0.2 * s), home - QPointF(0, 0.2 * s),
-                                    home + QPointF(0, 0.4 * s), home - QPointF(0, 0.4 * s)};
-    if (!tryAt(readable, near)) {
+    const std::vector<QPointF> near{home,
+                                    home + QPointF(0, 0.2 * s),
+                                    home - QPointF(0, 0.2 * s),
+                                    home + QPointF(0, 0.4 * s),
+                                    home - QPointF(0, 0.4 * s),
+                                    home - QPointF(0.15 * s, 0),
+                                    home + QPointF(0.15 * s, 0)};
+    if (!tryAt(readable, near, true) && !tryAt(readable, near, false)) {
       std::vector<QPointF> aside = grid;
       std::sort(aside.begin(), aside.end(),
                 [&](QPointF a, QPointF b) { return QLineF(a, home).length() < QLineF(b, home).length(); });
-      if (!tryAt(readable, aside) && !tryAt(small, aside))
-        spot = written(*o.name, small.empty() ? readable.back() : small.back(), home);
+      if (!tryAt(readable, aside, false) && !tryAt(small, aside, false))
+        spot = written(*o->name, small.empty() ? readable.back() : small.back(), home);
     }
     taken.push_back(spot->letters);
+    over.push_back(ball(*o));
     text->setFont(Fonts::script(spot->f));
     text->setFontSize(spot->f);
     // In the ornament's own square, which hangs with its centre at the stored point.
-    text->setFrame(spot->frame.translated(s / 2 - o.x * W, s / 2 - o.y * H));
+    text->setFrame(spot->frame.translated(s / 2 - o->x * W, s / 2 - o->y * H));
   }
 }
 

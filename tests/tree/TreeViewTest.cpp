@@ -172,9 +172,23 @@ TEST_F(TreeViewTest, NamesOnOneSpotAreMovedApartAndKeptWhole) {
   view->sync();
   const auto written = namesWritten(*store, *view);
   ASSERT_EQ(written.size(), 6u);
-  EXPECT_NEAR(written[0].second.center().x(), 0.5 * 220 + 0.01 * 49.5, 1e-9);  // the first keeps its place
+  EXPECT_NEAR(written[5].second.center().x(), 0.5 * 220 + 0.01 * 49.5, 1e-9);  // the topmost keeps its place
   for (size_t i = 0; i < written.size(); ++i)
     for (size_t j = i + 1; j < written.size(); ++j) EXPECT_FALSE(written[i].second.intersects(written[j].second));
+}
+
+TEST_F(TreeViewTest, TheTopmostNameKeepsItsPlaceAndANameUnderItKeepsOffIt) {
+  // Hung later, Sam's ornament covers most of Benjamin's: "Benjamin" written where it hangs
+  // would run across Sam's ornament and push "Sam" off it.
+  store->ornaments.set({ornament("o_keepsake", 0.5, 0.6, QStringLiteral("Benjamin")),
+                        ornament("o_keepsake", 0.64, 0.6, QStringLiteral("Sam"))});
+  view->sync();
+  const auto written = namesWritten(*store, *view);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_NEAR(written[1].second.center().x(), 0.64 * 300 + 0.01 * 67.5, 1e-9);
+  const QRectF sam(0.64 * 300 - 0.35 * 67.5, 0.6 * 420 - 0.35 * 67.5, 0.7 * 67.5, 0.7 * 67.5);
+  EXPECT_FALSE(written[0].second.intersects(sam)) << "Benjamin is written over Sam's ornament";
+  EXPECT_FALSE(written[0].second.intersects(written[1].second));
 }
 
 TEST_F(TreeViewTest, LongNamesShrinkButStayReadableAndWhole) {
