@@ -19,6 +19,8 @@ namespace {
 
 constexpr double kGrowSeconds = 2.2;
 constexpr double kTwineDrop = 46;
+// The note's frames: its small hearts drift a pixel or two a frame, smooth at this rate.
+constexpr double kNoteFrame = 1.0 / 30;
 
 QString text(const QRectF& r) { return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
@@ -63,6 +65,14 @@ MistletoeController::MistletoeController(AdventStore& store)
   const ui::View note = LoveNoteView(
       noteModel_, [this] { openNote(); }, [this] { hideNote(); });
   noteHost_ = std::make_unique<ui::PanelHost>(notePanel_->window(), [note] { return note; });
+  noteFrames_ = std::make_unique<Pacer>(
+      [this](Timer&) {
+        if (!noteHost_->frame()) noteFrames_->stop();
+      },
+      kNoteFrame, kNoteFrame, 0);
+  noteFrames_->stepsWithoutPointer();
+  noteFrames_->follow(notePanel_);
+  noteHost_->paceBy([this] { noteFrames_->start(); });
   // The swing and the hearts' reminders are for someone looking: the step rests while
   // neither the sprig nor its note can be seen, and a due reminder is caught up after.
   ticker_->follow(panel_);
@@ -77,6 +87,7 @@ MistletoeController::MistletoeController(AdventStore& store)
 MistletoeController::~MistletoeController() {
   RunLoop::cancel(closeTask_);
   noteWatch_.reset();
+  noteFrames_.reset();
   noteHost_.reset();
 }
 

@@ -92,6 +92,9 @@ class MistletoeController : public Decoration {
   LoveNoteModel noteModel_;
   LoveNoteSchedule schedule_;
   std::unique_ptr<ui::PanelHost> noteHost_;
+  // The note's frames (its drifting hearts, its opening) on the shared frame clock, so they
+  // come in the same wakes as the sprig's steps rather than between them.
+  std::unique_ptr<Pacer> noteFrames_;
   int notesAsked_ = 0;
   RunLoop::TaskId closeTask_ = 0;
   Subscription screens_, noteWatch_;

@@ -4,6 +4,8 @@
 #include "menubar/LoveNoteView.h"
 #include "platform/fake/FakePanel.h"
 #include "platform/ui/PanelHost.h"
+#include "runtime/Pacer.h"
+#include "runtime/Timer.h"
 
 namespace bk {
 namespace {
@@ -157,6 +159,39 @@ TEST_F(LoveNoteReminderTest, TheNoteHangsUnderTheHookAndKeepsWithinTheVisibleFra
   screens.set({Screen{"narrow", {0, 0, 200, 300}, {0, 0, 200, 290}, 1, 0}});
   mistletoe->refresh();
   EXPECT_EQ(mistletoe->notePanel()->frame(), QRectF(-50, -62, 250, 250));
+}
+
+TEST_F(LoveNoteReminderTest, TheNoteDrawsItsHeartsInTheWakesOfTheSprigsSteps) {
+  grownIn();
+  // The pointer resting under the sprig: its hearts rise, stepped 60 times a second.
+  events.pointerAt = mistletoe->hook() - QPointF(0, 75);
+  RunLoop::advance(0.004);  // asked for between two steps
+  askForNote();
+  RunLoop::advance(1);
+  for (bool opened : {false, true}) {
+    if (opened) {
+      mistletoe->openNote();
+      RunLoop::advance(1);
+    }
+    // Each millisecond, whether the frame clock ticked or the note drew: a wake either way.
+    const auto& panel = fake::FakePanel::of(mistletoe->notePanel()->window());
+    const int drawn = panel.displays;
+    int wakes = 0, lastDrawn = drawn;
+    const Timer* timer = FrameClock::shared().timer();
+    double fire = timer ? timer->fireTime() : 0;
+    for (int ms = 0; ms < 1000; ++ms) {
+      RunLoop::advance(0.001);
+      const Timer* now = FrameClock::shared().timer();
+      const bool ticked = now != timer || (now && now->fireTime() != fire);
+      if (ticked || panel.displays != lastDrawn) ++wakes;
+      timer = now;
+      fire = now ? now->fireTime() : 0;
+      lastDrawn = panel.displays;
+    }
+    // The hearts drift as smoothly as before, without wakes of their own.
+    EXPECT_GE(panel.displays - drawn, 28) << opened;
+    EXPECT_LE(wakes, 61) << opened;
+  }
 }
 
 }  // namespace

@@ -53,7 +53,18 @@ void PanelHost::scheduleRebuild() {
   });
 }
 
+void PanelHost::paceBy(std::function<void()> wantFrames) {
+  RunLoop::cancel(frameTask_);
+  frameTask_ = 0;
+  wantFrames_ = std::move(wantFrames);
+  if (stage_.animating()) scheduleFrame();
+}
+
 void PanelHost::scheduleFrame() {
+  if (wantFrames_) {
+    wantFrames_();
+    return;
+  }
   if (frameTask_) return;
   frameTask_ = RunLoop::after(frameInterval_, [this] {
     frameTask_ = 0;
@@ -67,14 +78,16 @@ void PanelHost::refresh() {
   frame();
 }
 
-void PanelHost::frame() {
+bool PanelHost::frame() {
   // A hidden panel takes no frames; showing it calls refresh().
-  if (!panel_.isVisible() || !stage_.root()) return;
+  if (!panel_.isVisible() || !stage_.root()) return false;
   const double now = Clock::media();
   const double scale = panel_.backingScale();
   const QRegion changed = canvas_.update(stage_, size(), scale, false, now);
   for (const QRect& r : changed) panel_.setNeedsDisplay(r);
-  if (stage_.animating(now)) scheduleFrame();
+  const bool moving = stage_.animating(now);
+  if (moving) scheduleFrame();
+  return moving;
 }
 
 void PanelHost::mouse(const Panel::MouseEvent& e) {

@@ -30,10 +30,16 @@ class PanelHost {
   // Rebuilds when asked for, lays out and takes a frame now.
   void refresh();
 
+  // Frames on the owner's beat rather than on a timer of the host's own, so they share its
+  // wakes: `wantFrames` is called when something starts to move, and the owner then calls
+  // frame() at its own rate for as long as that returns true.
+  void paceBy(std::function<void()> wantFrames);
+  // Draws what changed; true while something still moves.
+  bool frame();
+
  private:
   void scheduleRebuild();
   void scheduleFrame();
-  void frame();
   void mouse(const Panel::MouseEvent& e);
   void showTooltip(Point at, QPointF global);
   Size size() const;
@@ -42,6 +48,7 @@ class PanelHost {
   Stage stage_;
   Canvas canvas_;
   double frameInterval_;
+  std::function<void()> wantFrames_;
   RunLoop::TaskId rebuildTask_ = 0, frameTask_ = 0, tooltipTask_ = 0;
   Subscription mouse_, left_;
 };
