@@ -102,6 +102,29 @@ void fade(QImage& dst, QPoint to, const QImage& src, const QRect& from, std::uin
   }
 }
 
+// The premultiplied `over` across `size` of `dst` from `to`: the haze over what is drawn.
+void cover(QImage& dst, QPoint to, QSize size, std::uint32_t over) {
+  const std::uint32_t under = 255 - (over >> 24);
+  const qsizetype line = dst.bytesPerLine();
+  uchar* row = dst.bits() + to.y() * line + to.x() * 4;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(std::int16_t(under));
+  const __m128i top = _mm_set1_epi32(std::int32_t(over));
+#endif
+  for (int y = 0; y < size.height(); ++y, row += line) {
+    auto* d = reinterpret_cast<std::uint32_t*>(row);
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 4 <= size.width(); x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      const __m128i lo = byteMul8(_mm_unpacklo_epi8(v, zero), a), hi = byteMul8(_mm_unpackhi_epi8(v, zero), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_add_epi8(_mm_packus_epi16(lo, hi), top));
+    }
+#endif
+    for (; x < size.width(); ++x) d[x] = over + byteMul(d[x], under);
+  }
+}
+
 std::uint32_t alphaOf(double opacity) { return std::uint32_t(std::clamp(std::lround(opacity * 255), 0L, 255L)); }
 
 // `from` of the premultiplied `src` at `alpha` (of 255) over `dst` from `to`. `rows`, when
@@ -155,6 +178,14 @@ void SnowCanvas::setSize(QSizeF size, double scale) {
   indexed_ = std::size_t(-1);
   marks_.clear();
   panel_.setNeedsDisplay();
+}
+
+void SnowCanvas::setHaze(double opacity) {
+  const std::uint32_t a = alphaOf(opacity);
+  const std::uint32_t haze = a == 0 ? 0 : qPremultiply((hazeColor.rgb() & 0xffffff) | a << 24);
+  if (haze == haze_) return;
+  haze_ = haze;
+  mark(QRect(0, 0, int(std::ceil(size_.width() * scale_)), int(std::ceil(size_.height() * scale_))));
 }
 
 void SnowCanvas::mark(const QRect& r) {
@@ -322,7 +353,7 @@ void SnowCanvas::paint(QPainter& g, const QRect& dirty) {
 }
 
 // The panel's pixels in `area` into `out` from `at`: the piles, then the flakes over them
-// in their order, each blended at its opacity.
+// in their order, each blended at its opacity, then the haze over all.
 void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
   const QPoint shift = at - area.topLeft();
   const qsizetype line = out.bytesPerLine();
@@ -380,6 +411,7 @@ void SnowCanvas::compose(QImage& out, QPoint at, const QRect& area) {
             &look.sprite->rows);
     laid.push_back(part);
   }
+  if (haze_) cover(out, at, area.size(), haze_);
 }
 
 std::uint32_t SnowCanvas::spriteKey(const Flake& f) const {

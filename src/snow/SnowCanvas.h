@@ -1,6 +1,6 @@
 #pragma once
 // What the full-screen snow panel shows: the piles along the bottom edge and on the Dock
-// and the loose flakes as soft round sprites over them. Hundreds of flakes each move a few
+// and the loose flakes as soft round sprites over them, under a blizzard's haze. Hundreds of flakes each move a few
 // pixels a tick, so each flake damages only the box it left and entered, and the piles
 // only the columns that changed. Those boxes, joined where that saves work, are composed
 // side by side into one small picture and put on screen at once; a panel that cannot
@@ -32,7 +32,9 @@ class SnowCanvas {
   // Draws the panel within `dirty` (device pixels, y down).
   void paint(QPainter& painter, const QRect& dirty);
 
-  // The blizzard haze, laid over everything by a panel of its own.
+  // The blizzard haze, one flat colour laid over everything the panel shows at `opacity`
+  // (0: none). A change repaints the whole panel.
+  void setHaze(double opacity);
   static const QColor hazeColor;
 
  private:
@@ -70,6 +72,7 @@ class SnowCanvas {
   QSizeF size_;
   double scale_ = 1;
   double dockOpacity_ = 1;
+  std::uint32_t haze_ = 0;  // the haze's premultiplied pixel; clear without one
   PileImage bottom_, dock_;
   int rows_ = 0;              // rows of tiles, for finding the flakes near a repainted area
   std::vector<QRect> marks_;  // device pixels to repaint

@@ -187,25 +187,9 @@ void SnowController::weather(double dt) {
   if (std::abs(haze_ - target) > 0.005) haze_ = target;
 }
 
-void SnowController::showHaze() {
-  // Without a compositor a translucent window cannot be shown; the haze stays away.
-  const double alpha = Wallpaper::shared().composited() ? haze_ : 0;
-  if (alpha <= 0) {
-    if (hazePanel_ && hazePanel_->isVisible()) hazePanel_->orderOut();
-    return;
-  }
-  if (!hazePanel_) {
-    hazePanel_ = DecorationPanel::make(screenFrame_, true, level());
-    hazePanel_->leftOffCard = true;
-    hazePanel_->displayIndex = displayIndex_;
-    hazePanel_->window().setPainter([](QPainter& g, const QRect& dirty) {
-      g.setCompositionMode(QPainter::CompositionMode_Source);
-      g.fillRect(dirty, SnowCanvas::hazeColor);
-    });
-  }
-  if (hazePanel_->frame() != screenFrame_) hazePanel_->setFrame(screenFrame_);
-  if (!hazePanel_->isVisible()) hazePanel_->order(Panel::Ordering::above, panel_->windowNumber());
-  if (hazePanel_->alpha() != alpha) hazePanel_->setAlpha(alpha);
+double SnowController::hazeShown() const {
+  // Without a compositor a translucent haze cannot be shown; the blizzard goes without.
+  return Wallpaper::shared().composited() ? haze_ : 0;
 }
 
 double SnowController::wind(double size) const {

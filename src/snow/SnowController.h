@@ -109,7 +109,8 @@ class SnowController : public Decoration {
   double hazeOpacity() const { return haze_; }
   double dockPileOpacity() const;
   const std::shared_ptr<DecorationPanel>& panel() const { return panel_; }
-  const std::shared_ptr<DecorationPanel>& hazePanel() const { return hazePanel_; }
+  // The haze laid over the snow: none without a compositor.
+  double hazeShown() const;
   std::shared_ptr<DecorationPanel> driftPanel(std::uint32_t window) const;
   std::size_t driftCount() const { return drifts_.size(); }
   std::size_t carriedWindows() const { return lastCarry_.size() + lastShake_.size(); }
@@ -148,7 +149,6 @@ class SnowController : public Decoration {
   void spawn(double dt);
   void fall(double dt);
   double wind(double size) const;
-  void showHaze();
   Pacer& ticker();
 
   // Surfaces and settling.
@@ -192,9 +192,6 @@ class SnowController : public Decoration {
   int displayIndex_;
   std::shared_ptr<DecorationPanel> panel_;
   std::unique_ptr<SnowCanvas> canvas_;
-  // The haze: one flat colour whose window alpha swells and fades, so the compositor
-  // blends it and nothing is repainted while it changes. Made at the first blizzard.
-  std::shared_ptr<DecorationPanel> hazePanel_;
 
   double lastLook_ = 0;
   double sinceLook_ = 0.133;

@@ -380,8 +380,8 @@ void SnowController::draw() {
     auto it = surfaces_.find(key);
     return it == surfaces_.end() ? nullptr : &it->second;
   };
+  canvas_->setHaze(hazeShown());
   canvas_->update(flakes_, vacated_, surface(bottomKey), surface(dockKey), dockPileOpacity(), pilesDue);
-  showHaze();
 }
 
 void SnowController::addPiles(const Surface& s, QPainterPath& path, double lift, int first, int last) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
+#include <map>
 
 #include "SnowFixture.h"
 #include "platform/Notifications.h"
+#include "platform/Wallpaper.h"
 #include "snow/SnowCanvas.h"
 
 namespace bk::test {
@@ -124,6 +127,57 @@ TEST_P(SnowCanvasTest, WhatIsShownFollowsEveryChange) {
   Notifications::post("BrambleknotClearSnow");
   expectUpToDate(s, "brushed off");
   EXPECT_EQ(window(s).presented > 0, GetParam());
+}
+
+// The blizzard's haze lies over the whole panel at its opacity, over flakes and piles as
+// over clear pixels, and leaves with the blizzard; without a compositor it never shows.
+TEST_P(SnowCanvasTest, TheHazeCoversThePanelWhileTheBlizzardBlows) {
+  struct Bare : Wallpaper {
+    bool composited() override { return false; }
+  } bare;
+  std::vector<QImage> shots;  // with the haze and without
+  for (bool composited : {true, false}) {
+    if (!composited) Wallpaper::install(&bare);
+    snows.clear();
+    SnowController& s = makeSnow();
+    window(s).presents = GetParam();
+    s.pile(SnowController::bottomKey, 9);
+    RunLoop::advance(3);
+    store->blizzardStarts.set(store->blizzardStarts() + 1);
+    s.refresh();
+    RunLoop::advance(10);
+    ASSERT_NEAR(s.hazeOpacity(), 0.3, 0.006);
+    // What most of the panel shows: the haze over a clear screen, or nothing.
+    const QImage& shown = window(s).screen;
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < shown.height(); y += 7)
+      for (int x = 0; x < shown.width(); x += 7) ++counts[shown.pixel(x, y)];
+    const QRgb most =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const QColor haze = SnowCanvas::hazeColor;
+    const int alpha = int(std::lround(255 * s.hazeShown()));
+    const QRgb expected = composited ? qPremultiply(qRgba(haze.red(), haze.green(), haze.blue(), alpha)) : 0;
+    EXPECT_EQ(most, expected) << composited;
+    shots.push_back(shown.copy());
+    expectUpToDate(s, composited ? "haze" : "no haze");
+    RunLoop::advance(21);
+    ASSERT_FALSE(s.blizzardRunning());
+    EXPECT_EQ(window(s).screen.pixel(3, 3), 0u) << composited;
+    expectUpToDate(s, "after the blizzard");
+  }
+  Wallpaper::install(nullptr);
+  // The same flakes fell both times: the pile under the haze is the pile tinted by it.
+  const QImage &hazy = shots[0], &clear = shots[1];
+  const int y = clear.height() - 2;
+  int x = 0;
+  while (x < clear.width() && qAlpha(clear.pixel(x, y)) < 255) ++x;
+  ASSERT_LT(x, clear.width());
+  const QColor haze = SnowCanvas::hazeColor;
+  const auto over = [](int h, int p) { return (76.5 * h + (255 - 76.5) * p) / 255.0; };
+  const QRgb tinted = hazy.pixel(x, y), pile = clear.pixel(x, y);
+  EXPECT_NEAR(qRed(tinted), over(haze.red(), qRed(pile)), 1.5);
+  EXPECT_NEAR(qGreen(tinted), over(haze.green(), qGreen(pile)), 1.5);
+  EXPECT_NEAR(qBlue(tinted), over(haze.blue(), qBlue(pile)), 1.5);
 }
 
 // A sprite is cut to the pixels it colours, so its box no longer starts where the

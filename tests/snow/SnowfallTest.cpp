@@ -40,11 +40,7 @@ TEST_F(SnowfallTest, ABlizzardSwellsHoldsAndFades) {
   RunLoop::advance(8.5);
   EXPECT_DOUBLE_EQ(s.blizzard(), 1);
   EXPECT_NEAR(s.hazeOpacity(), 0.3, 0.006);
-  // The haze is a flat panel over the snow's own, shown through its window alpha.
-  ASSERT_TRUE(s.hazePanel());
-  EXPECT_TRUE(s.hazePanel()->isVisible());
-  EXPECT_DOUBLE_EQ(s.hazePanel()->alpha(), s.hazeOpacity());
-  EXPECT_EQ(s.hazePanel()->frame(), s.panel()->frame());
+  EXPECT_DOUBLE_EQ(s.hazeShown(), s.hazeOpacity());
   std::size_t most = 0;
   for (int i = 0; i < 14; ++i) {
     RunLoop::advance(1);
@@ -58,7 +54,7 @@ TEST_F(SnowfallTest, ABlizzardSwellsHoldsAndFades) {
   EXPECT_FALSE(s.blizzardRunning());
   EXPECT_FALSE(store->blizzardOn());
   EXPECT_EQ(s.hazeOpacity(), 0);
-  EXPECT_FALSE(s.hazePanel()->isVisible());
+  EXPECT_EQ(s.hazeShown(), 0);
   EXPECT_TRUE(s.deepHold());
 }
 
@@ -73,7 +69,7 @@ TEST_F(SnowfallTest, WithoutACompositorTheHazeStaysAway) {
   s.refresh();
   RunLoop::advance(5);
   EXPECT_GT(s.hazeOpacity(), 0.2);
-  EXPECT_TRUE(!s.hazePanel() || !s.hazePanel()->isVisible());
+  EXPECT_EQ(s.hazeShown(), 0);
   Wallpaper::install(nullptr);
 }
 
