@@ -6,6 +6,7 @@
 
 #include "Desktop.h"
 #include "platform/WindowLevel.h"
+#include "platform/x11/Connection.h"
 #include "platform/x11/WindowState.h"
 #include "platform/x11/X11DockSource.h"
 #include "platform/x11/X11Panel.h"
@@ -39,6 +40,19 @@ TEST_F(WindowsDesktop, ScreenVisibleFrameLeavesOutTheTopPanel) {
   // tint2 reserves 28 at the top; plank, hiding intelligently, reserves nothing.
   EXPECT_EQ(all[0].visibleFrame, QRectF(0, 0, 1600, 972));
   EXPECT_FALSE(all[0].name.isEmpty());
+}
+
+// Decorations rest while the server's own saver runs, as on a blanked screen. The virtual
+// server's saver blanks nothing: started after ten minutes without input, it left panels
+// shown or changed meanwhile empty or stale on screenshots (stockings mapped but cut to
+// nothing at launch, a garland missing dropped photos) until input ended it.
+TEST_F(WindowsDesktop, TheServerStartsNoSaverOfItsOwn) {
+  xcb_connection_t* c = x11::Connection::qt();
+  ASSERT_TRUE(c);
+  xcb_get_screen_saver_reply_t* saver = xcb_get_screen_saver_reply(c, xcb_get_screen_saver(c), nullptr);
+  ASSERT_TRUE(saver);
+  EXPECT_EQ(saver->timeout, 0) << "the server starts its saver after " << saver->timeout << " s without input";
+  free(saver);
 }
 
 TEST_F(WindowsDesktop, DockIsPlankAtTheBottomWithItsSettings) {
