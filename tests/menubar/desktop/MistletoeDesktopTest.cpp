@@ -59,10 +59,21 @@ TEST_F(MistletoeDesktopTest, HangsUnderThePanelSendsHeartsAndOffersANoteThatOpen
   Desktop::spin(1);
   Desktop::screenshot("mistletoe-note-offered");
   const QRectF f = note->frame();
-  // Beside the heart the click goes through to the desktop.
-  clickAt({f.left() + 20, f.top() + f.height() - 20});
-  Desktop::spin(0.5);
+  // Beside the heart the click goes through to the window below: an xterm under that spot
+  // becomes the active window, the other one moved away from the note.
+  const QPointF beside(f.left() + 20, f.top() + f.height() - 20);
+  const auto terms = Desktop::placeTerms();
+  ASSERT_TRUE(terms[0] && terms[1]);
+  const QPointF below = Screens::flip(beside, Screens::shared().primaryHeight()) * qApp->devicePixelRatio();
+  Desktop::sh("xdotool windowmove " + std::to_string(terms[0]) + " " + std::to_string(int(below.x()) - 60) + " " +
+              std::to_string(int(below.y()) - 40));
+  Desktop::sh("xdotool windowmove " + std::to_string(terms[1]) + " 40 600");
+  ASSERT_TRUE(Desktop::activate(terms[1]));
+  clickAt(beside);
+  EXPECT_TRUE(Desktop::waitFor([&] { return Desktop::sh("xdotool getactivewindow") == std::to_string(terms[0]); }, 2))
+      << "a click beside the heart did not reach the xterm below";
   EXPECT_TRUE(shownPanel("loveNote"));
+  Desktop::placeTerms();  // none under the note any more
   // Resting on the heart brings its tooltip.
   pointTo({f.center().x(), f.top() + f.height() - 68});
   EXPECT_TRUE(
