@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "platform/ProcessState.h"
 #include "platform/Random.h"
 
 namespace bk::test {
@@ -9,6 +10,14 @@ namespace bk::test {
 // order sees what it sees alone.
 class SeedEachTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override { seedRandom(0x5eed); }
+};
+
+// Each test starts, and leaves the next, with the process as it started: no window list,
+// Dock measures, kept bitmaps or installed fakes of another test (see ProcessState). Not
+// for the desktop programs, whose suites share one application.
+class FreshProcessEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { ProcessState::reset(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { ProcessState::reset(); }
 };
 
 // Sets up GoogleTest for every test program. Death tests run in a fresh copy of the program

@@ -1,5 +1,7 @@
 #include "platform/Cursors.h"
 
+#include "platform/ProcessState.h"
+
 namespace bk {
 
 namespace {
@@ -10,6 +12,7 @@ class NoCursors final : public Cursors {
   std::optional<double> desktopSize() override { return std::nullopt; }
 };
 Cursors* installed = nullptr;
+[[maybe_unused]] const bool cursorsReset = ProcessState::onReset([] { installed = nullptr; });
 }  // namespace
 
 Cursors& Cursors::shared() {

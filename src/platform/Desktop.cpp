@@ -1,6 +1,8 @@
 // The installed desktop backends, and what stands in while none is installed.
 #include "platform/DockSource.h"
 #include "platform/Events.h"
+#include "platform/ProcessState.h"
+#include "platform/Wallpaper.h"
 #include "platform/WindowSource.h"
 
 namespace bk {
@@ -30,6 +32,12 @@ class StillDesktop final : public Events {
 WindowSource* installedWindows = nullptr;
 DockSource* installedDocks = nullptr;
 Events* installedEvents = nullptr;
+[[maybe_unused]] const bool desktopReset = ProcessState::onReset([] {
+  installedWindows = nullptr;
+  installedDocks = nullptr;
+  installedEvents = nullptr;
+  Wallpaper::install(nullptr);
+});
 }  // namespace
 
 WindowSource& WindowSource::shared() {

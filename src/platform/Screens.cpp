@@ -1,5 +1,7 @@
 #include "platform/Screens.h"
 
+#include "platform/ProcessState.h"
+
 namespace bk {
 
 namespace {
@@ -8,6 +10,7 @@ class NoScreens final : public Screens {
   std::vector<Screen> all() const override { return {}; }
 };
 Screens* installedScreens = nullptr;
+[[maybe_unused]] const bool screensReset = ProcessState::onReset([] { installedScreens = nullptr; });
 }  // namespace
 
 Screens& Screens::shared() {

@@ -1,11 +1,28 @@
 #include "platform/Workspace.h"
 
+#include "platform/ProcessState.h"
+
 namespace bk {
 
 Workspace& Workspace::shared() {
   static Workspace w;
   return w;
 }
+
+namespace {
+// Reported as a desktop that has said nothing, each change announced as any other.
+[[maybe_unused]] const bool workspaceReset = ProcessState::onReset([] {
+  Workspace& w = Workspace::shared();
+  w.reportPower(false, false);
+  w.reportScreensAsleep(false);
+  w.reportSessionActive(true);
+  w.reportLocked(false);
+  w.reportScreenSaver(false);
+  w.reportServerSaver(false);
+  w.reportAppearance(std::nullopt, std::nullopt);
+  w.setRevealer({});
+});
+}  // namespace
 
 void Workspace::reportPower(bool onBattery, bool lowPowerMode) {
   if (onBattery == onBattery_ && lowPowerMode == lowPowerMode_) return;

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/DockSource.h"
 #include "platform/Events.h"
+#include "platform/ProcessState.h"
 #include "runtime/Displays.h"
 #include "runtime/DockHiding.h"
 #include "runtime/DockState.h"
@@ -235,5 +236,9 @@ void DockGeometry::forgetDock() {
 }
 
 void DockGeometry::resetForTesting() { state() = dock::State{}; }
+
+namespace {
+[[maybe_unused]] const bool dockGeometryReset = ProcessState::onReset(&DockGeometry::resetForTesting);
+}  // namespace
 
 }  // namespace bk

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DockSource.h"
 #include "platform/Events.h"
+#include "platform/ProcessState.h"
 #include "platform/Screens.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/DockGeometry.h"
@@ -140,5 +141,9 @@ void DockHiding::resetForTesting() {
   if (s.watcher) s.watcher->invalidate();
   s = HidingState{};
 }
+
+namespace {
+[[maybe_unused]] const bool dockHidingReset = ProcessState::onReset(&DockHiding::resetForTesting);
+}  // namespace
 
 }  // namespace bk

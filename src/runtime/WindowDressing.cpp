@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/ProcessState.h"
 #include "platform/RunLoop.h"
 #include "runtime/DecorationPanel.h"
 #include "runtime/WindowList.h"
@@ -199,5 +200,10 @@ void WindowDressing::resetForTesting() {
   garlandRises().clear();
   restackedAt().clear();
 }
+
+namespace {
+[[maybe_unused]] const bool windowGlideReset = ProcessState::onReset(&WindowGlide::resetForTesting);
+[[maybe_unused]] const bool windowDressingReset = ProcessState::onReset(&WindowDressing::resetForTesting);
+}  // namespace
 
 }  // namespace bk

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
+#include "platform/ProcessState.h"
 
 namespace bk {
 namespace {
@@ -134,5 +135,10 @@ bool MainWindows::looksLikePopup(std::uint32_t number, std::int64_t pid, const Q
 }
 
 void MainWindows::resetForTesting() { known().clear(); }
+
+namespace {
+[[maybe_unused]] const bool windowListReset = ProcessState::onReset(&WindowList::resetForTesting);
+[[maybe_unused]] const bool mainWindowsReset = ProcessState::onReset(&MainWindows::resetForTesting);
+}  // namespace
 
 }  // namespace bk

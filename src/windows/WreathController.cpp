@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Notifications.h"
+#include "platform/ProcessState.h"
 #include "platform/Random.h"
 #include "platform/Screens.h"
 #include "platform/WindowLevel.h"
@@ -445,5 +446,9 @@ double WreathController::mainHeight() {
   const double h = Screens::shared().primaryHeight();
   return h > 0 ? h : 900;
 }
+
+namespace {
+[[maybe_unused]] const bool wreathsReset = ProcessState::onReset(&WreathController::resetForTesting);
+}  // namespace
 
 }  // namespace bk

@@ -13,7 +13,6 @@ class CountdownTest : public DeskTest {
  protected:
   void SetUp() override {
     DeskTest::SetUp();
-    WindowList::resetForTesting();
     store->opened.set({6});
   }
   void TearDown() override {

@@ -16,12 +16,6 @@ class VillagePagesTest : public test::ComponentTest {
   void SetUp() override {
     ComponentTest::SetUp();
     DockSource::install(&dock);
-    DockGeometry::resetForTesting();
-  }
-  void TearDown() override {
-    DockGeometry::resetForTesting();
-    DockSource::install(nullptr);
-    ComponentTest::TearDown();
   }
   bool shows(const QString& text) const {
     const auto all = labels();

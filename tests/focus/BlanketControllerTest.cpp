@@ -24,15 +24,11 @@ class BlanketTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    WindowList::resetForTesting();
-    MainWindows::resetForTesting();
-    WindowDressing::resetForTesting();
     store->opened.set({9});
     blanket = std::make_unique<BlanketController>(*store);
   }
   void TearDown() override {
     blanket.reset();
-    WindowList::resetForTesting();
     StoreTest::TearDown();
   }
   // A window of another process; bounds y down from the top of the 1440 x 900 screen.

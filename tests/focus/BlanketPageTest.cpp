@@ -17,13 +17,7 @@ class BlanketPageTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    WindowList::resetForTesting();
-    MainWindows::resetForTesting();
     store->opened.set({9});
-  }
-  void TearDown() override {
-    WindowList::resetForTesting();
-    StoreTest::TearDown();
   }
 };
 

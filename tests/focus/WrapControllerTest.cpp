@@ -29,7 +29,6 @@ class WrapTest : public test::StoreTest {
   }
   void TearDown() override {
     wrap.reset();
-    WindowList::resetForTesting();
     StoreTest::TearDown();
   }
   // A window of another process; bounds y down from the top of the screen.

@@ -169,7 +169,6 @@ TEST_F(MistletoeControllerTest, ItsLevelFollowsTheStoreAtEveryRefresh) {
 // Under a window covering it whole the sprig's step rests: it grows no further meanwhile and
 // goes on from where it stood once the window goes behind it.
 TEST_F(MistletoeControllerTest, GrowingRestsWhileAWindowCoversTheSprigAndGoesOnUncovered) {
-  WindowList::resetForTesting();
   make().refresh();
   RunLoop::advance(0.5);
   const QRectF f = mistletoe->panel()->frame();

@@ -234,7 +234,6 @@ TEST_F(DecorationPanelTest, ALoopKeepsDrawingAtEachNewLoopRate) {
 // A twinkle loop and a pacer following the panel rest while nobody can see it: covered whole
 // by an opaque window in front, or the screens asleep or locked; they go on when it shows.
 TEST_F(DecorationPanelTest, LoopsRestWhileNobodyCanSeeThePanel) {
-  WindowList::resetForTesting();  // no list kept from another test's clock
   auto root = twinklingRoot();
   panel->setContentLayer(root);
   panel->orderFront();

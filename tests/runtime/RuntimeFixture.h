@@ -24,26 +24,6 @@ class RuntimeTest : public VirtualTimeTest {
     DockSource::install(&dock);
     Events::install(&events);
     WindowSource::install(&windows);
-    // The workspace lives for the process: every test starts awake, unlocked, on mains.
-    Workspace& ws = Workspace::shared();
-    ws.reportLocked(false);
-    ws.reportScreensAsleep(false);
-    ws.reportSessionActive(true);
-    ws.reportScreenSaver(false);
-    ws.reportServerSaver(false);
-    ws.reportPower(false, false);
-    DockGeometry::resetForTesting();
-    DockHiding::resetForTesting();
-  }
-  void TearDown() override {
-    DockHiding::resetForTesting();
-    DockGeometry::resetForTesting();
-    Screens::install(nullptr);
-    DockSource::install(nullptr);
-    Events::install(nullptr);
-    WindowSource::install(nullptr);
-    Workspace::shared().reportAppearance(std::nullopt, std::nullopt);  // unknown, as at start
-    VirtualTimeTest::TearDown();
   }
   // Other apps' windows read afresh: the window list, their main windows, glides and
   // dressing forgotten.

@@ -10,12 +10,6 @@ namespace {
 
 class WindowDressingTest : public test::RuntimeTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    WindowGlide::resetForTesting();
-    WindowDressing::resetForTesting();
-    WindowList::resetForTesting();
-  }
   void TearDown() override {
     RunLoop::advance(3);  // let any switch settle
     RuntimeTest::TearDown();

@@ -7,11 +7,6 @@ namespace {
 
 class WindowListTest : public test::RuntimeTest {
  protected:
-  void SetUp() override {
-    RuntimeTest::SetUp();
-    WindowList::resetForTesting();
-    MainWindows::resetForTesting();
-  }
   static WindowInfo window(std::uint32_t n, std::int64_t pid, QRectF bounds) {
     WindowInfo w;
     w.number = n;

@@ -18,12 +18,10 @@ class SnowTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    forgetWindows();
     store->opened.set({2});
   }
   void TearDown() override {
     snows.clear();
-    WindowDressing::resetForTesting();
     StoreTest::TearDown();
   }
   SnowController& makeSnow(int display = 0) {

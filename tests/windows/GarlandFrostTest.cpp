@@ -41,7 +41,6 @@ class GarlandFrostTest : public RuntimeTest {
     garland.reset();
     frost.reset();
     store.reset();
-    WindowDressing::resetForTesting();
     Displays::useDefaults(nullptr);
     RuntimeTest::TearDown();
   }

@@ -25,14 +25,10 @@ class WreathTest : public RuntimeTest {
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
     store = std::make_unique<AdventStore>(*defaults);
     store->opened.set({4});
-    forgetWindows();
-    WreathController::resetForTesting();
   }
   void TearDown() override {
     wreaths.clear();
     store.reset();
-    WreathController::resetForTesting();
-    WindowDressing::resetForTesting();
     Displays::useDefaults(nullptr);
     RuntimeTest::TearDown();
   }

@@ -10,6 +10,7 @@
 #include "platform/layers/Backing.h"
 #include "platform/layers/BlendOver.h"
 #include "platform/layers/Blur.h"
+#include "platform/layers/KeptBitmaps.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRendererDetail.h"
 #include "platform/layers/SmoothTurn.h"
@@ -20,17 +21,6 @@ namespace bk {
 using namespace detail;
 
 namespace {
-// Buffers behind scratch bitmaps. One frame paints at a time (on whichever thread), so one
-// pool serves; a deque never moves a buffer being painted on.
-struct ScratchBuffer {
-  std::unique_ptr<uchar[]> data;
-  size_t bytes = 0;
-  double used = 0;  // media time
-};
-std::deque<ScratchBuffer>& scratchPool() {
-  static std::deque<ScratchBuffer> pool;
-  return pool;
-}
 // `image` made ready to paint `area` into at `scale` pixels a point, clear; false (and
 // nothing drawn) for an area with no pixels or too large to hold.
 bool clearedFor(QImage& image, const QRectF& area, double scale) {
@@ -45,9 +35,9 @@ bool clearedFor(QImage& image, const QRectF& area, double scale) {
 // Exactly the size asked for, over its slot's buffer: the buffer holds the largest area the
 // slot was asked for, not the widest request by the tallest.
 QImage LayerRenderer::scratch(int slot, QSize size) {
-  auto& pool = scratchPool();
+  auto& pool = KeptBitmaps::shared().scratch;
   if (pool.size() <= size_t(slot)) pool.resize(size_t(slot) + 1);
-  ScratchBuffer& b = pool[size_t(slot)];
+  KeptBitmaps::Scratch& b = pool[size_t(slot)];
   const size_t need = size_t(size.width()) * size_t(size.height()) * 4;
   if (b.bytes < need) {
     b.data.reset();
@@ -56,21 +46,6 @@ QImage LayerRenderer::scratch(int slot, QSize size) {
   }
   b.used = Clock::media();
   return QImage(b.data.get(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
-}
-
-// A blur or a mask drawn now and then (a fog cleared, a window dressed) does not hold its
-// bitmap between times.
-void LayerRenderer::releaseIdleScratch() {
-  const double stale = Clock::media() - 2;
-  for (ScratchBuffer& b : scratchPool())
-    if (b.data && b.used < stale) {
-      b.data.reset();
-      b.bytes = 0;
-    }
-  releaseKeptBlurUnusedSince(stale);
-  // A stocking brushed again every few seconds swings through the same turns.
-  releaseKeptTurnsUnusedSince(stale - 8);
-  releaseKeptSizesUnusedSince(stale - 8);
 }
 
 // The painter's antialiased transformed path costs three to five times what sampling the

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/layers/Backing.h"
+#include "platform/layers/KeptBitmaps.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRenderer.h"
 #include "platform/layers/ReplicatorLayer.h"
@@ -648,7 +649,7 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
         if (!areas[k].empty()) hosts[k]->paint(t, areas[k]);
     });
   }
-  LayerRenderer::releaseIdleScratch();
+  KeptBitmaps::shared().releaseIdle(Clock::media());
   censusNow();
   // Bitmaps let go of leave holes in the heap that the allocator keeps; now and then the
   // pages of the holes go back to the system.

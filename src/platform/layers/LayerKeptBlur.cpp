@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/layers/Blur.h"
+#include "platform/layers/KeptBitmaps.h"
 #include "platform/layers/LayerRendererDetail.h"
 
 namespace bk {
@@ -12,20 +13,6 @@ namespace bk {
 using namespace detail;
 
 namespace {
-// The last blur of a still group drawn (see drawKeptBlur); one frame paints at a time.
-struct KeptBlur {
-  std::uint64_t serial = 0, version = 0;  // the layer's, and its subtree's version
-  QTransform placing;                     // the sublayers' world, less the layer's whole-pixel position
-  BlurPasses passes;
-  QRect area;  // device pixels, from the layer's whole-pixel position
-  QImage image;
-  double used = 0;  // media time
-};
-KeptBlur& keptBlur() {
-  static KeptBlur kept;
-  return kept;
-}
-
 bool sameTransform(const QTransform& a, const QTransform& b) {
   const auto close = [](double x, double y) { return std::abs(x - y) < 1e-6; };
   return close(a.m11(), b.m11()) && close(a.m12(), b.m12()) && close(a.m21(), b.m21()) && close(a.m22(), b.m22()) &&
@@ -55,7 +42,7 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
   const QTransform placing = cw.toQTransform() * QTransform::fromTranslate(-spot.x(), -spot.y());
   if (placing.type() > QTransform::TxScale) return false;
   const BlurPasses passes = blurPasses(p.filters_.front().inputRadius * deviceScale(w));
-  KeptBlur& kept = keptBlur();
+  KeptBitmaps::Blur& kept = KeptBitmaps::shared().blur;
   if (kept.image.isNull() || kept.serial != l.serial_ || kept.version != l.subtreeVersion_ ||
       !(kept.passes == passes) || !sameTransform(kept.placing, placing)) {
     QRectF drawn;
@@ -63,7 +50,7 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
     const int reach = passes.reach();
     const QRect area = drawn.toAlignedRect().adjusted(-reach, -reach, reach, reach);
     if (area.isEmpty() || double(area.width()) * area.height() > 4096.0 * 4096.0) return false;
-    kept = KeptBlur{l.serial_, l.subtreeVersion_, placing, passes, area.translated(-spot), QImage(), {}};
+    kept = KeptBitmaps::Blur{l.serial_, l.subtreeVersion_, placing, passes, area.translated(-spot), QImage(), {}};
     kept.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     kept.image.fill(Qt::transparent);
     paintInOneThread(area.height(), [&] {
@@ -95,10 +82,6 @@ bool LayerRenderer::drawKeptBlur(QPainter& q, const Layer& l, const Layer& p, co
   q.drawImage(shown.topLeft(), kept.image, shown.translated(-at.topLeft()));
   q.restore();
   return true;
-}
-
-void detail::releaseKeptBlurUnusedSince(double stale) {
-  if (KeptBlur& kept = keptBlur(); !kept.image.isNull() && kept.used < stale) kept = KeptBlur();
 }
 
 }  // namespace bk

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/layers/KeptBitmaps.h"
 #include "platform/layers/LayerRenderer.h"
 #include "platform/layers/LayerRendererDetail.h"
 #include "platform/layers/SmoothTurn.h"
@@ -12,19 +13,7 @@ namespace bk {
 using namespace detail;
 
 namespace {
-// Pictures drawn at a size and place, kept between frames; one frame paints at a time.
-struct KeptSize {
-  qint64 picture = 0;  // the picture's cache key
-  QRect part;
-  QTransform toDevice;  // its pixels to the host's
-  QImage image;         // the part drawn so, clear where it does not reach
-  QPoint at;            // where the image lies on the host
-  double used = 0;      // media time
-};
-std::vector<KeptSize>& keptSizes() {
-  static std::vector<KeptSize> kept;
-  return kept;
-}
+using KeptSize = KeptBitmaps::Size;
 // What the kept sizes may hold: a halo of a hundred pixels across at its dozen sizes holds
 // half a MiB.
 constexpr qsizetype kKeptSizeBytes = 4 << 20;
@@ -37,7 +26,7 @@ bool LayerRenderer::drawKeptSize(QPainter& q, const QTransform& toDevice, const 
   if (toDevice.type() > QTransform::TxShear || image.format() != QImage::Format_ARGB32_Premultiplied ||
       q.compositionMode() != QPainter::CompositionMode_SourceOver || clipped_ != 0)
     return false;
-  auto& kept = keptSizes();
+  auto& kept = KeptBitmaps::shared().sizes;
   auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptSize& k) {
     return k.picture == image.cacheKey() && k.part == part && k.toDevice == toDevice;
   });
@@ -56,12 +45,6 @@ bool LayerRenderer::drawKeptSize(QPainter& q, const QTransform& toDevice, const 
   it->used = Clock::media();
   blit(q, it->at, it->image, q.opacity());
   return true;
-}
-
-qsizetype LayerRenderer::keptSizeBytes() { return keptBytes(keptSizes()); }
-
-void detail::releaseKeptSizesUnusedSince(double stale) {
-  std::erase_if(keptSizes(), [&](const KeptSize& k) { return k.used < stale; });
 }
 
 }  // namespace bk

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/layers/KeptBitmaps.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRenderer.h"
 #include "platform/layers/LayerRendererDetail.h"
@@ -13,18 +14,7 @@ namespace bk {
 using namespace detail;
 
 namespace {
-// Turned pictures kept between frames; one frame paints at a time.
-struct KeptTurn {
-  std::uint64_t serial = 0, sourceKey = 0;
-  long step = 0;       // the angle, in the layer's finest steps
-  QImage image;        // the picture turned, trimmed to what it paints
-  QPointF fromCentre;  // the image's top left from the turned picture's centre, in pixels
-  double used = 0;     // media time
-};
-std::vector<KeptTurn>& keptTurns() {
-  static std::vector<KeptTurn> kept;
-  return kept;
-}
+using KeptTurn = KeptBitmaps::Turn;
 // What the kept turns may hold: ten stockings brushed at 1x keep about thirty turns each,
 // 15 MiB in all.
 constexpr qsizetype kKeptTurnBytes = 32 << 20;
@@ -91,7 +81,7 @@ bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cach
       cache.turnStep = unit * std::lround(angle / (fine * double(unit)));
   }
   if (!cache.turnStep) return false;
-  auto& kept = keptTurns();
+  auto& kept = KeptBitmaps::shared().turns;
   auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptTurn& k) {
     return k.serial == l.serial_ && k.sourceKey == key && k.step == *cache.turnStep;
   });
@@ -109,12 +99,6 @@ bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cach
   const QPointF at = centre + it->fromCentre;
   blit(q, QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), it->image, opacity);
   return true;
-}
-
-qsizetype LayerRenderer::keptTurnBytes() { return keptBytes(keptTurns()); }
-
-void detail::releaseKeptTurnsUnusedSince(double stale) {
-  std::erase_if(keptTurns(), [&](const KeptTurn& k) { return k.used < stale; });
 }
 
 }  // namespace bk

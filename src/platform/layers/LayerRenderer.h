@@ -65,14 +65,8 @@ class LayerRenderer {
   // Qt's painter slices such a drawing's many edge spans across the pool, unless it runs on
   // a pool thread, however few rows it covers.
   bool drewTurned() const { return drewTurned_; }
-  // Lets go of scratch bitmaps no frame has drawn into for a few seconds.
-  static void releaseIdleScratch();
   // The smallest rectangle holding every pixel of `image` that is not fully transparent.
   static QRect paintedBounds(const QImage& image);
-  // What the turns kept for swinging layers (see Layer::keepsTurns) hold, in bytes.
-  static qsizetype keptTurnBytes();
-  // What the sizes kept for breathing pictures (see Layer::setKeepsSizes) hold, in bytes.
-  static qsizetype keptSizeBytes();
 
  private:
   // The bitmaps a layer keeps, made empty at first need.

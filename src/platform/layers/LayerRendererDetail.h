@@ -42,8 +42,6 @@ inline Transform3D localToImage(const QRectF& area, double ps) {
   return Transform3D::translation(-area.x(), -area.y() - area.height()) * Transform3D::scale(ps, -ps);
 }
 
-// Lets go of the kept blur if no frame has drawn it since `stale` (media time).
-void releaseKeptBlurUnusedSince(double stale);
 // Bitmaps kept between frames (turns, sizes), each `image` with the media time it was last
 // drawn, `used`: what they hold, in bytes, and room made for `adding` more bytes within
 // `most` by letting go of the least lately drawn.
@@ -62,10 +60,5 @@ void makeRoom(std::vector<Kept>& kept, qsizetype adding, qsizetype most) {
     kept.erase(oldest);
   }
 }
-
-// Lets go of the kept turns of rasters no frame has drawn since `stale` (media time).
-void releaseKeptTurnsUnusedSince(double stale);
-// Lets go of the kept sizes of pictures no frame has drawn since `stale` (media time).
-void releaseKeptSizesUnusedSince(double stale);
 
 }  // namespace bk::detail

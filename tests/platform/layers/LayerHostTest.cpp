@@ -20,6 +20,7 @@
 #include "platform/RunLoop.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/GradientLayer.h"
+#include "platform/layers/KeptBitmaps.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/LayerRenderer.h"
 #include "platform/layers/ReplicatorLayer.h"
@@ -918,8 +919,8 @@ TEST_F(LayerHostTest, AKeptTurnSwingsWithinAPixelOfTheExactOneAndIsMadeOncePerSt
     SCOPED_TRACE(kind.name);
     // Turns kept by earlier drawings, given up to make room, would hide what this swing keeps.
     RunLoop::advance(60);
-    LayerRenderer::releaseIdleScratch();
-    ASSERT_EQ(LayerRenderer::keptTurnBytes(), 0);
+    KeptBitmaps::shared().releaseIdle(Clock::media());
+    ASSERT_EQ(KeptBitmaps::shared().turnBytes(), 0);
     struct Swinging {
       LayerHost host{QSize(300, 300), 1};
       std::shared_ptr<Layer> root, holder;
@@ -965,12 +966,12 @@ TEST_F(LayerHostTest, AKeptTurnSwingsWithinAPixelOfTheExactOneAndIsMadeOncePerSt
     RunLoop::advance(1.0 / 60);
     kept.host.update(), exact.host.update();
     EXPECT_EQ(largestDifference(kept.host.image(), exact.host.image()), 0);
-    const qsizetype before = LayerRenderer::keptTurnBytes();
+    const qsizetype before = KeptBitmaps::shared().turnBytes();
     swing(angles);
-    const qsizetype made = LayerRenderer::keptTurnBytes();
+    const qsizetype made = KeptBitmaps::shared().turnBytes();
     EXPECT_GT(made, before);
     swing(angles);
-    EXPECT_EQ(LayerRenderer::keptTurnBytes(), made);
+    EXPECT_EQ(KeptBitmaps::shared().turnBytes(), made);
     swing({0.2, 0});  // back at rest: the exact turn again
     EXPECT_EQ(largestDifference(kept.host.image(), exact.host.image()), 0);
     if (kind.fine > 0) {  // beyond the swing, onto a step from the one beside it
@@ -998,7 +999,7 @@ TEST_F(LayerHostTest, KeptTurnsStayWithinTheirBound) {
     RunLoop::advance(1.0 / 60);
     Transaction::withoutActions([&] { l->setValue("transform.rotation.z", 0.01 * frame); });
     host.update();
-    most = std::max(most, LayerRenderer::keptTurnBytes());
+    most = std::max(most, KeptBitmaps::shared().turnBytes());
   }
   EXPECT_GT(most, 24 << 20);
   EXPECT_LE(most, 32 << 20);
@@ -1051,10 +1052,10 @@ TEST_F(LayerHostTest, AKeptSizeLooksAsDrawnAfreshAndIsMadeOncePerSize) {
     }
   };
   breathe(16);
-  const qsizetype made = LayerRenderer::keptSizeBytes();
+  const qsizetype made = KeptBitmaps::shared().sizeBytes();
   EXPECT_GT(made, 0);
   breathe(16);
-  EXPECT_EQ(LayerRenderer::keptSizeBytes(), made);
+  EXPECT_EQ(KeptBitmaps::shared().sizeBytes(), made);
   for (Breathing* s : {&kept, &exact})
     Transaction::withoutActions([&] { s->halo->setContents(glow(QColor(120, 200, 255, 240))); });
   breathe(16);
