@@ -90,30 +90,30 @@ int main(int argc, char** argv) {
       {"none", [](bk::AdventStore&) {}},
       {"tree",
        [](bk::AdventStore& s) {
-         s.opened.set({1, 12, 24});  // the tree, its lights and its star
+         s.opened.set({bk::Day::tree, bk::Day::treeLights, bk::Day::treeTop});  // the tree, its lights and its star
          dressTree(s);
        }},
-      {"snow", [](bk::AdventStore& s) { s.opened.set({2}); }},
+      {"snow", [](bk::AdventStore& s) { s.opened.set({bk::Day::snow}); }},
       {"fire",
        [](bk::AdventStore& s) {
-         s.opened.set({16, 23});
+         s.opened.set({bk::Day::fireplace, bk::Day::gingerHouse});
        }},
-      {"morning", [](bk::AdventStore& s) { s.opened.set({25}); }},  // with bench_morning_show
+      {"morning", [](bk::AdventStore& s) { s.opened.set({bk::Day::morning}); }},  // with bench_morning_show
       {"gifts",
        [](bk::AdventStore& s) {
-         s.opened.set({1, 20});
+         s.opened.set({bk::Day::tree, bk::Day::gifts});
          fillGiftList(s);
        }},
       {"garlandfrost",
        [](bk::AdventStore& s) {
-         s.opened.set({11, 15});
+         s.opened.set({bk::Day::garland, bk::Day::frost});
          s.garlandWindows.set(bk::BowWindows::all);
          s.frostWindows.set(bk::BowWindows::all);
          s.frostFog.set(bk::FrostFog::halfMinute);
        }},
       {"dressed",
        [](bk::AdventStore& s) {
-         s.opened.set({4, 11, 15});
+         s.opened.set({bk::Day::wreath, bk::Day::garland, bk::Day::frost});
          s.garlandWindows.set(bk::BowWindows::all);
          s.frostWindows.set(bk::BowWindows::all);
          s.wreathCount.set(4);
@@ -122,18 +122,18 @@ int main(int argc, char** argv) {
        }},
       {"village",
        [](bk::AdventStore& s) {
-         s.opened.set({14});
+         s.opened.set({bk::Day::village});
          s.villagePlace.set(bk::VillagePlace::dock);
          s.villageSize.set(bk::VillageSize::large);
        }},
       {"wrap",
        [](bk::AdventStore& s) {
-         s.opened.set({17});
+         s.opened.set({bk::Day::wrap});
          s.wrapWhen.set(bk::WrapWhen::always);
        }},
       {"photos",
        [&](bk::AdventStore& s) {
-         s.opened.set({22});
+         s.opened.set({bk::Day::photoGarland});
          s.photoSize.set(bk::PhotoSize::large);
          s.addPhotos(photos(scratch));
        }},

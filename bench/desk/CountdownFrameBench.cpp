@@ -21,7 +21,7 @@ using namespace bk;
 // that only the benchmark's host draws.
 struct Desk : BenchDesk {
   Desk() {
-    store->opened.set({2, 6});
+    store->opened.set({Day::snow, Day::countdown});
     store->countdownSize.set(CountdownSize::large);
     store->snowAmount.set(SnowAmount::heavy);
     store->snowDepth.set(SnowDepth::deep);
@@ -92,7 +92,7 @@ BENCHMARK(SnowFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::k
 // flutters) and the pointer leaving, over and over: a second and a half a round.
 void HoverFrame(benchmark::State& state) {
   Desk desk;
-  desk.store->opened.set({6});
+  desk.store->opened.set({Day::countdown});
   CountdownController& c = *desk.calendar;
   timeCalendarFrames(state, desk, [&](long long step) {
     switch (step % 30) {

@@ -20,7 +20,7 @@ void HouseRestSecond(benchmark::State& state) {
   {
     BenchDesk desk;
     AdventStore& store = *desk.store;
-    store.opened.set({23});
+    store.opened.set({Day::gingerHouse});
     GingerHouseController house(store, 0);
     house.refresh();
     house.panel->pausesWhenHidden = false;  // only the benchmark's host draws, and it runs on

@@ -66,7 +66,7 @@ void SwayFrame(benchmark::State& state) {
   {
     BenchDesk desk;
     AdventStore& store = *desk.store;
-    store.opened.set(snow ? DaySet{22, 2} : DaySet{22});
+    store.opened.set(snow ? DaySet{Day::photoGarland, Day::snow} : DaySet{Day::photoGarland});
     store.photoSize.set(PhotoSize::large);
     store.photoLights.set(lights);
     QStringList files;

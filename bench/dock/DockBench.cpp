@@ -19,7 +19,7 @@ using namespace bk;
 
 void BM_GarlandFrameMagnified(benchmark::State& state) {
   DockDesk desk;
-  desk.store->opened.set({18});
+  desk.store->opened.set({Day::dockGarland});
   DockGarlandController garland(*desk.store);
   garland.refresh();
   long long i = 0;
@@ -38,7 +38,7 @@ BENCHMARK(BM_GarlandFrameMagnified)->MeasureProcessCPUTime()->Unit(benchmark::kM
 void BM_GarlandRestingSecond(benchmark::State& state) {
   DockDesk desk;
   const bool snow = state.range(0) != 0;
-  desk.store->opened.set(snow ? DaySet{18, 2} : DaySet{18});
+  desk.store->opened.set(snow ? DaySet{Day::dockGarland, Day::snow} : DaySet{Day::dockGarland});
   desk.events.pointerAt = QPointF(800, 600);
   DockGarlandController garland(*desk.store);
   garland.refresh();
@@ -73,7 +73,7 @@ BENCHMARK(BM_GarlandRestingSecond)
 
 void BM_TopStringTick(benchmark::State& state) {
   DockDesk desk;
-  desk.store->opened.set({8});
+  desk.store->opened.set({Day::lights});
   LightsController lights(*desk.store);
   lights.refresh();
   const QRectF frame = lights.tops().front()->panel->frame();
@@ -91,7 +91,7 @@ BENCHMARK(BM_TopStringTick)->Unit(benchmark::kMillisecond);
 // slow pace, each step gliding); the CPU per frame and the pixels it repaints.
 void BM_TopStringTwinkle(benchmark::State& state) {
   DockDesk desk;
-  desk.store->opened.set({8});
+  desk.store->opened.set({Day::lights});
   const bool near = state.range(0) != 0;
   desk.events.pointerAt = QPointF(800, near ? 1000 : 500);
   LightsController lights(*desk.store);
@@ -120,7 +120,7 @@ BENCHMARK(BM_TopStringTwinkle)
 // every frame in it.
 void BM_TopStringSecond(benchmark::State& state) {
   DockDesk desk;
-  desk.store->opened.set({8});
+  desk.store->opened.set({Day::lights});
   desk.events.pointerAt = QPointF(800, state.range(0) != 0 ? 1000 : 500);
   LightsController lights(*desk.store);
   lights.refresh();
@@ -138,7 +138,7 @@ BENCHMARK(BM_TopStringSecond)
 // away: the CPU per frame and the pixels it repaints.
 void BM_SleighsRide(benchmark::State& state) {
   DockDesk desk;
-  desk.store->opened.set({7});
+  desk.store->opened.set({Day::sleighs});
   desk.events.pointerAt = QPointF(800, 600);
   SleighController sleighs(*desk.store);
   sleighs.refresh();
@@ -162,7 +162,7 @@ void BM_SleighsSecond(benchmark::State& state) {
   const double width = double(state.range(0));
   desk.dock.info->frame = QRectF(800 - width / 2, 4, width, 56);
   DockGeometry::resetForTesting();
-  desk.store->opened.set({7});
+  desk.store->opened.set({Day::sleighs});
   desk.events.pointerAt = QPointF(800, 600);
   SleighController sleighs(*desk.store);
   sleighs.refresh();

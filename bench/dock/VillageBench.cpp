@@ -22,7 +22,7 @@ struct LargeVillage {
 
   LargeVillage() : village(opened(desk)) { village.refresh(); }
   static AdventStore& opened(DockDesk& desk) {
-    desk.store->opened.set({14});
+    desk.store->opened.set({Day::village});
     desk.store->villagePlace.set(VillagePlace::dock);
     desk.store->villageSize.set(VillageSize::large);
     return *desk.store;
@@ -64,7 +64,7 @@ BENCHMARK(BM_VillageSmokeFrameAtRest)
 
 void BM_SleighTickWithPuffs(benchmark::State& state) {
   DockDesk desk(1764583200 + 8 * 3600);  // 18:00, windows lit
-  desk.store->opened.set({7});
+  desk.store->opened.set({Day::sleighs});
   desk.store->sleighSpeed.set(SleighSpeed::brisk);
   desk.store->sleighSize.set(SleighSize::large);
   SleighController sleighs(*desk.store);

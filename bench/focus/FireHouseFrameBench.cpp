@@ -23,7 +23,7 @@ void FireFrame(benchmark::State& state) {
   RunLoop::reset();
   auto defaults = Defaults::inMemory();
   AdventStore store(*defaults);
-  store.opened.set({16});
+  store.opened.set({Day::fireplace});
   store.focusMinutes.set(25);
   store.startFocus();
   FireplaceView view(store);
@@ -49,7 +49,7 @@ void VisitFrame(benchmark::State& state) {
   RunLoop::reset();
   auto defaults = Defaults::inMemory();
   AdventStore store(*defaults);
-  store.opened.set({23});
+  store.opened.set({Day::gingerHouse});
   store.houseCanes.set(false);
   GingerHouseView view(store);
   view.setSize({430, 430});

@@ -36,7 +36,7 @@ struct Row {
   QSizeF size() {
     desk.events.pointerAt = {100, 100};
     AdventStore& store = *desk.store;
-    store.opened.set({5});
+    store.opened.set({Day::stockings});
     Stockings list;
     const StockingSize sizes[] = {StockingSize::small, StockingSize::medium, StockingSize::large};
     for (int i = 0; i < 10; ++i)

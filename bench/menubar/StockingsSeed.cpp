@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   {
     bk::AdventStore store(*defaults);
     store.tipsFirstTime.set(false);
-    store.opened.set({5});
+    store.opened.set({bk::Day::stockings});
     const char* names[] = {"Ann", "Christoph", "Mia", "Oskar", "Grandma", "Jo", "Theodora", "Ben", "Lily", "Rex"};
     const bk::StockingSize sizes[] = {bk::StockingSize::small, bk::StockingSize::medium, bk::StockingSize::large};
     bk::Stockings list;

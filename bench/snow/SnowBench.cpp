@@ -110,7 +110,7 @@ struct Scene {
       windows.hintsByNumber[w.number] = MainWindowHints{};
     }
     store = std::make_unique<AdventStore>(*defaults);
-    store->opened.set({2});
+    store->opened.set({Day::snow});
     store->snowAmount.set(blizzard ? SnowAmount::heavy : SnowAmount::steady);
     snow = std::make_unique<SnowController>(*store, SnowPerches{}, 0);
     snow->seed(11);

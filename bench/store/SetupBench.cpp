@@ -18,7 +18,8 @@ BENCHMARK(BM_BuildSetupValues)->Unit(benchmark::kMicrosecond);
 void BM_CompareWithASavedSetup(benchmark::State& state) {
   auto d = Defaults::inMemory();
   AdventStore s(*d);
-  s.opened.set({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  s.opened.set({Day::tree, Day::snow, Day::cursor, Day::wreath, Day::stockings, Day::countdown, Day::sleighs,
+                Day::lights, Day::blanket, Day::mistletoe, Day::garland, Day::treeLights});
   s.saveSetup();
   const SavedSetup setup = s.setups()[0];
   for (auto _ : state) benchmark::DoNotOptimize(s.differs(setup));

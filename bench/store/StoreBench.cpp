@@ -21,7 +21,7 @@ QString fullDefaultsFile(const QTemporaryDir& dir) {
   s.forEachPublished([](auto& p) {
     if (p.isSaved()) p.set(p());
   });
-  for (int day = 1; day <= 25; ++day) s.opened.edit([day](DaySet& o) { o.insert(day); });
+  for (const Day::Id day : everyDay()) s.opened.edit([day](DaySet& o) { o.insert(day); });
   Ornaments tree;
   for (int i = 0; i < 50; ++i)
     tree.push_back(PlacedOrnament{QUuid::createUuid(), AdventStore::ornamentArt[i % 25], 0.02 * i, 0.3, true, {}});
@@ -44,7 +44,7 @@ QString fullDefaultsFile(const QTemporaryDir& dir) {
   s.stockings.set(stockings);
   Setups setups;
   for (int i = 0; i < 4; ++i) {
-    setups.push_back(SavedSetup{QUuid::createUuid(), "Setup", {1, 2, 6}, {}, {}});
+    setups.push_back(SavedSetup{QUuid::createUuid(), "Setup", {Day::tree, Day::snow, Day::countdown}, {}, {}});
     setups.back().values = s.setupValues();
   }
   s.setups.set(setups);

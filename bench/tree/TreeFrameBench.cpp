@@ -33,7 +33,7 @@ struct DressedTree {
     const char* arts[] = {"o_red",   "o_bell",      "o_candy", "o_pinecone", "o_robin",    "o_snowman", "o_mitten",
                           "o_heart", "o_house",     "o_blue",  "o_mint",     "o_plaid",    "o_icicle",  "o_moon",
                           "o_drop",  "o_gingerman", "o_cocoa", "o_present",  "o_stocking", "o_felttree"};
-    store.opened.set({1, 12, 24});
+    store.opened.set({Day::tree, Day::treeLights, Day::treeTop});
     for (const char* a : arts) store.hang(QString::fromLatin1(a));
     store.treeStar.set(true);
     store.treeLightAmount.set(TreeLightAmount::lots);

@@ -170,13 +170,13 @@ struct Popover {
     defaults->set("clickedOpenDoor", true);
     for (const auto& [key, value] : stored) defaults->set(key, value);
     store = std::make_unique<bk::AdventStore>(*defaults);
-    for (int d : bk::AdventStore::doorOrder) store->open(d, true);
+    for (const bk::Day::Id d : bk::AdventStore::doorOrder) store->open(d, true);
     store->revealDay.set(std::nullopt);
     if (prepare) prepare(*store);
     bk::RunLoop::advance(5);
     view = std::make_unique<bk::popover::PopoverView>(*store, bk::decorationDescriptors(),
                                                       [this](double h) { height = h; });
-    if (day) view->content().openSettings(day);
+    if (day) view->content().openSettings(bk::Day::Id(day));
     Environment env;
     stage.setEnvironment(env);
     stage.setRoot(*view);
@@ -262,7 +262,7 @@ BENCHMARK(BM_PopoverIdleFrame)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Unit(be
 // (1/60 s apart, after the card has faded in): recorded, compared and painted; the area
 // painted a frame is counted in square points.
 void BM_RevealCardFrame(benchmark::State& state) {
-  Popover pop(0, [](bk::AdventStore& store) { store.revealDay.set(17); });
+  Popover pop(0, [](bk::AdventStore& store) { store.revealDay.set(bk::Day::wrap); });
   Canvas canvas;
   for (int i = 0; i < 90; ++i) {  // the card's fade in and the first swings
     bk::RunLoop::advance(1.0 / 60);

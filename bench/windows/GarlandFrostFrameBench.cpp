@@ -25,7 +25,7 @@ struct Desk : BenchDesk {
     w.pid = 4242;
     w.bounds = QRectF(200, 100, 1200, 800);
     windows.windows = {w};
-    store->opened.set({11, 15});
+    store->opened.set({Day::garland, Day::frost});
     events.pointerAt = {1500, 50};
   }
 };

@@ -21,7 +21,7 @@ void WreathSwingingFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
   BenchDesk desk(1.7e9, {0, 60, 1600, 916}, scale);
   AdventStore& store = *desk.store;
-  store.opened.set({2, 4});
+  store.opened.set({Day::snow, Day::wreath});
   store.snowDepth.set(SnowDepth::deep);
   store.snowAmount.set(SnowAmount::heavy);
   store.wreathSize.set(WreathSize::large);
@@ -49,7 +49,7 @@ void WreathRobinPerchedFrame(benchmark::State& state) {
   const double scale = double(state.range(0));
   BenchDesk desk(1.7e9, {0, 60, 1600, 916}, scale);
   AdventStore& store = *desk.store;
-  store.opened.set({4});
+  store.opened.set({Day::wreath});
   store.wreathSize.set(WreathSize::large);
   WreathController wreath(store, 0, 0);
   wreath.refresh();

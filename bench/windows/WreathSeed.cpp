@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   {
     bk::AdventStore store(*defaults);
     store.tipsFirstTime.set(false);
-    store.opened.set({4});
+    store.opened.set({bk::Day::wreath});
     store.wreathCount.set(4);
     store.wear(bk::WreathLook::festive, 1);
     store.wear(bk::WreathLook::woodland, 2);

@@ -67,7 +67,7 @@ View pictureChoiceRow(const std::vector<QString>& captions, const std::vector<QS
 
 }  // namespace detail
 
-View TreeNeeded(Color cardColor, int day, const QString& message) {
+View TreeNeeded(Color cardColor, Day::Id day, const QString& message) {
   return Component([=](Ctx& c) {
     AdventStore* store = storeOf(c);
     return Card(cardColor, {HStack(VAlign::center, 10,

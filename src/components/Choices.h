@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/View.h"
+#include "store/Day.h"
 #include "store/StoreOptions.h"
 
 namespace bk {
@@ -53,7 +54,7 @@ ui::View PictureChoices(const std::vector<std::tuple<T, QString, QString>>& opti
 // The note that the tree has to show for this page's decoration to be seen, with
 // "Show the tree", which brings back the tree and decoration `day`. Reads the store
 // from the environment.
-ui::View TreeNeeded(ui::Color cardColor, int day, const QString& message);
+ui::View TreeNeeded(ui::Color cardColor, Day::Id day, const QString& message);
 
 // The swatch colour of a bow colour.
 ui::Color swatch(BowColor color);

@@ -19,13 +19,13 @@ using W = Fonts::TextWeight;
 
 namespace dayheader {
 
-bool isCloseUp(int day) { return day == Day::lights || day == Day::dockGarland; }
+bool isCloseUp(Day::Id day) { return day == Day::lights || day == Day::dockGarland; }
 
-QString pictureName(int day) {
+QString pictureName(Day::Id day) {
   return QStringLiteral("door") + QString::number(day) + (isCloseUp(day) ? QStringLiteral("_icon") : QString());
 }
 
-int doorNumber(int day) {
+int doorNumber(Day::Id day) {
   const auto& order = AdventStore::doorOrder;
   auto it = std::find(order.begin(), order.end(), day);
   return it == order.end() ? day : int(it - order.begin()) + 1;
@@ -33,7 +33,7 @@ int doorNumber(int day) {
 
 }  // namespace dayheader
 
-View DayHeader(int day, const QString& title, const QString& blurb, Binding<bool> isOn) {
+View DayHeader(Day::Id day, const QString& title, const QString& blurb, Binding<bool> isOn) {
   return Component([=](Ctx& c) {
     const bool dark = c.dark();
     AdventStore* store = storeOf(c);

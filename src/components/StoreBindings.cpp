@@ -4,7 +4,7 @@
 
 namespace bk {
 
-ui::Binding<bool> showing(AdventStore& store, int day) {
+ui::Binding<bool> showing(AdventStore& store, Day::Id day) {
   return {[&store, day] { return !store.hidden().count(day); },
           [&store, day](bool on) {
             auto hidden = store.hidden();

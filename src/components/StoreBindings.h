@@ -1,6 +1,7 @@
 #pragma once
 // How page controls read and change the store.
 #include "platform/ui/View.h"
+#include "store/Day.h"
 #include "store/Published.h"
 
 namespace bk {
@@ -15,6 +16,6 @@ ui::Binding<T> bind(Published<T>& setting) {
 
 // The header switch of a decoration page: on while `day` is not hidden. The whole set
 // is assigned, so the store's observer of hidden sees the old one.
-ui::Binding<bool> showing(AdventStore& store, int day);
+ui::Binding<bool> showing(AdventStore& store, Day::Id day);
 
 }  // namespace bk

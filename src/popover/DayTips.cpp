@@ -9,7 +9,7 @@
 namespace bk::popover {
 using namespace ui;
 
-const QStringList& DayTips::all(int day) {
+const QStringList& DayTips::all(Day::Id day) {
   static const std::map<int, QStringList> table{
       {1,
        {"Drag the tree to move it.", "Drag ornaments to rearrange them.", "Drag one off the tree to take it down.",

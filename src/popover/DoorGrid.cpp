@@ -50,7 +50,7 @@ QString lastDoorNote(const AdventStore& store) {
          (left == 1 ? "!" : ".");
 }
 
-View LastDoorCard(AdventStore& store, int day, std::function<void()> onClose) {
+View LastDoorCard(AdventStore& store, Day::Id day, std::function<void()> onClose) {
   return Component([&store, day, onClose](Ctx& c) {
     const bool dark = c.dark();
     const View content =
@@ -140,16 +140,16 @@ View WelcomeCard(AdventStore& store, std::function<void()> onOpen, std::function
   });
 }
 
-View DoorGrid(AdventStore& store, double width, std::function<bool(int)> openSettings, WelcomeFlag welcome) {
+View DoorGrid(AdventStore& store, double width, std::function<bool(Day::Id)> openSettings, WelcomeFlag welcome) {
   return Component([&store, width, openSettings, welcome](Ctx& c) {
-    auto askingEarly = c.state<std::optional<int>>(std::nullopt);
+    auto askingEarly = c.state<std::optional<Day::Id>>(std::nullopt);
     const bool welcoming = welcome.get();
     const bool cardShowing = askingEarly.get().has_value() || welcoming;
     Children tiles;
     for (int n = 1; n <= 25; ++n) {
-      const int day = AdventStore::doorOrder[n - 1];
+      const Day::Id day = AdventStore::doorOrder[n - 1];
       tiles.push_back(DoorTile(
-                          store, day, openSettings, [askingEarly](int id) { askingEarly.set(id); }, cardShowing)
+                          store, day, openSettings, [askingEarly](Day::Id id) { askingEarly.set(id); }, cardShowing)
                           .zIndex(store.revealDay() == day ? 1 : 0)
                           .id(n));
     }

@@ -8,6 +8,7 @@
 
 #include "platform/Date.h"
 #include "platform/ui/View.h"
+#include "store/Day.h"
 
 namespace bk {
 class AdventStore;
@@ -17,16 +18,16 @@ namespace bk::popover {
 
 // What a door shows, from the store.
 enum class DoorState { open, ready, lockedLast, locked };
-DoorState doorState(const AdventStore& store, int day);
+DoorState doorState(const AdventStore& store, Day::Id day);
 // Door 25 waits for the others: door 1 is open but not every door from 1 to 24.
-bool waitingForOthers(const AdventStore& store, int day);
+bool waitingForOthers(const AdventStore& store, Day::Id day);
 // The door's tooltip (empty: none) and its accessibility label.
-QString doorHint(const AdventStore& store, int day);
-QString doorLabel(const AdventStore& store, int day);
+QString doorHint(const AdventStore& store, Day::Id day);
+QString doorLabel(const AdventStore& store, Day::Id day);
 
 // One door of the calendar for decoration `day`.
-ui::View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings, std::function<void(int)> askEarly,
-                  bool quiet);
+ui::View DoorTile(AdventStore& store, Day::Id day, std::function<bool(Day::Id)> openSettings,
+                  std::function<void(Day::Id)> askEarly, bool quiet);
 
 // The mosaic of 25 tiles at `width`, with the last-door and welcome cards over it.
 // `welcomePending` shows the welcome card; the card lowers it through `setWelcomePending`.
@@ -34,9 +35,9 @@ struct WelcomeFlag {
   std::function<bool()> get;
   std::function<void(bool)> set;
 };
-ui::View DoorGrid(AdventStore& store, double width, std::function<bool(int)> openSettings, WelcomeFlag welcome);
+ui::View DoorGrid(AdventStore& store, double width, std::function<bool(Day::Id)> openSettings, WelcomeFlag welcome);
 
-ui::View LastDoorCard(AdventStore& store, int day, std::function<void()> onClose);
+ui::View LastDoorCard(AdventStore& store, Day::Id day, std::function<void()> onClose);
 ui::View WelcomeCard(AdventStore& store, std::function<void()> onOpen, std::function<void()> onClose);
 // The last-door card's sentence.
 QString lastDoorNote(const AdventStore& store);

@@ -15,17 +15,17 @@ using namespace ui;
 
 namespace {
 
-int doorOf(int day) {
+int doorOf(Day::Id day) {
   const auto& order = AdventStore::doorOrder;
   const auto it = std::find(order.begin(), order.end(), day);
   return it == order.end() ? day : int(it - order.begin()) + 1;
 }
 
-QString titleOf(int day) {
+QString titleOf(Day::Id day) {
   return day >= 1 && day <= 25 ? QString::fromUtf8(AdventStore::days[day - 1].title) : QString();
 }
 
-bool isOpen(const AdventStore& s, int day) { return s.opened().count(day) > 0; }
+bool isOpen(const AdventStore& s, Day::Id day) { return s.opened().count(day) > 0; }
 
 Color paintOf(int door, bool dark) {
   return door == 1 ? Brand::red : door == 25 ? Brand::green : Brand::closed(door, dark);
@@ -42,27 +42,27 @@ QTransform rattle(double progress, Size) {
 
 }  // namespace
 
-DoorState doorState(const AdventStore& s, int day) {
+DoorState doorState(const AdventStore& s, Day::Id day) {
   if (isOpen(s, day)) return DoorState::open;
   if (s.isUnlocked(day)) return DoorState::ready;
   if (day == Day::morning) return DoorState::lockedLast;
   return DoorState::locked;
 }
 
-bool waitingForOthers(const AdventStore& s, int day) {
+bool waitingForOthers(const AdventStore& s, Day::Id day) {
   return day == Day::morning && !isOpen(s, Day::morning) && isOpen(s, Day::tree) && !s.allOthersOpen();
 }
 
-QString doorHint(const AdventStore& s, int day) {
+QString doorHint(const AdventStore& s, Day::Id day) {
   const QString door = QString::number(doorOf(day));
   if (isOpen(s, day)) return QObject::tr("Day %1: %2").arg(door, titleOf(day));
   if (s.isUnlocked(day)) return QObject::tr("Open door %1").arg(door);
-  if (!isOpen(s, 1)) return QObject::tr("Open door 1 first");
+  if (!isOpen(s, Day::tree)) return QObject::tr("Open door 1 first");
   if (waitingForOthers(s, day)) return QObject::tr("Opens once every other door is open");
   return {};
 }
 
-QString doorLabel(const AdventStore& s, int day) {
+QString doorLabel(const AdventStore& s, Day::Id day) {
   const QString door = QString::number(doorOf(day));
   if (isOpen(s, day)) return QObject::tr("Day %1, %2").arg(door, titleOf(day));
   if (doorState(s, day) == DoorState::ready) return QObject::tr("Day %1, ready to open").arg(door);
@@ -70,8 +70,8 @@ QString doorLabel(const AdventStore& s, int day) {
   return QObject::tr("Day %1, closed door").arg(door);
 }
 
-View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings, std::function<void(int)> askEarly,
-              bool quiet) {
+View DoorTile(AdventStore& store, Day::Id day, std::function<bool(Day::Id)> openSettings,
+              std::function<void(Day::Id)> askEarly, bool quiet) {
   return Component([&store, day, openSettings, askEarly, quiet](Ctx& c) {
     auto leafAngle = c.state<double>(0);
     auto leafShowing = c.state<bool>(false);
@@ -129,20 +129,19 @@ View DoorTile(AdventStore& store, int day, std::function<bool(int)> openSettings
         .geometryEffect(rattles.get(), rattle)
         .help(quiet ? QString() : doorHint(store, day))
         .accessibilityLabel(doorLabel(store, day))
-        .onChange<std::optional<int>>(store.revealDay(),
-                                      [day, reduceMotion, leafAngle, leafShowing](const std::optional<int>& v) {
-                                        if (v != day || reduceMotion) return;
-                                        withoutAnimation([&] {
-                                          leafAngle.set(0);
-                                          leafShowing.set(true);
-                                        });
-                                        // The closed leaf is put in place first; the turn starts from it on the next
-                                        // turn, so it swings rather than arriving edge-on.
-                                        RunLoop::nextTurn([leafAngle, leafShowing] {
-                                          withAnimation(Animation::easeIn(0.75), [&] { leafAngle.set(-90); });
-                                          RunLoop::after(0.75, [leafShowing] { leafShowing.set(false); });
-                                        });
-                                      });
+        .onChange<DayId>(store.revealDay(), [day, reduceMotion, leafAngle, leafShowing](const DayId& v) {
+          if (v != day || reduceMotion) return;
+          withoutAnimation([&] {
+            leafAngle.set(0);
+            leafShowing.set(true);
+          });
+          // The closed leaf is put in place first; the turn starts from it on the next
+          // turn, so it swings rather than arriving edge-on.
+          RunLoop::nextTurn([leafAngle, leafShowing] {
+            withAnimation(Animation::easeIn(0.75), [&] { leafAngle.set(-90); });
+            RunLoop::after(0.75, [leafShowing] { leafShowing.set(false); });
+          });
+        });
   });
 }
 

@@ -16,14 +16,14 @@ using W = Fonts::TextWeight;
 namespace {
 constexpr int kTreeHolds = 50;
 
-int doorNumber(int day) {
+int doorNumber(Day::Id day) {
   const auto& order = AdventStore::doorOrder;
   const auto it = std::find(order.begin(), order.end(), day);
   return it == order.end() ? day : int(it - order.begin()) + 1;
 }
 }  // namespace
 
-View OrnamentReveal(AdventStore& store, int day, bool hasSettings, std::function<void()> onSee) {
+View OrnamentReveal(AdventStore& store, Day::Id day, bool hasSettings, std::function<void()> onSee) {
   return Component([&store, day, hasSettings, onSee](Ctx& c) {
     auto swinging = c.state<bool>(false);
     auto arrived = c.state<bool>(false);

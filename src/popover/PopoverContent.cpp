@@ -55,13 +55,13 @@ void PopoverContent::go(PopoverPage page) {
   store_.editingDay.set(page.editing());
 }
 
-const DecorationDescriptor* PopoverContent::descriptor(int day) const {
+const DecorationDescriptor* PopoverContent::descriptor(Day::Id day) const {
   for (const DecorationDescriptor* d : decorations_)
     if (d->day == day) return d;
   return nullptr;
 }
 
-bool PopoverContent::openSettings(int day) {
+bool PopoverContent::openSettings(Day::Id day) {
   if (!descriptor(day)) return false;
   store_.defaults().set("clickedOpenDoor", true);
   if (day == Day::tree) treeOpensOrnaments_ = false;
@@ -144,7 +144,7 @@ View PopoverContent::home() {
     }
 
     rows.push_back(DoorGrid(
-        store, kHomeWidth, [this](int day) { return openSettings(day); },
+        store, kHomeWidth, [this](Day::Id day) { return openSettings(day); },
         WelcomeFlag{[this] { return welcomePending_; }, [this](bool on) { setWelcomePending(on); }}));
 
     if (anyOpen && !clickedOpenDoor())
@@ -200,7 +200,7 @@ View PopoverContent::body() {
       const auto reveal = store.revealDay();
       View card;
       if (reveal) {
-        const int day = *reveal;
+        const Day::Id day = *reveal;
         card = OrnamentReveal(store, day, day >= 1 && day <= 25, [this, day] { openSettings(day); })
                    .transition(Transition::fade())
                    .id(QStringLiteral("reveal-%1").arg(day));
@@ -210,24 +210,25 @@ View PopoverContent::body() {
       shown = this->page([this] { go(PopoverPage::home); }, dark).transition(fromTrailing);
     }
     const auto ease = [](double d) { return Animation::easeInOut(d); };
-    const View stack = ZStack({shown.id(page.key())}, Alignment::top())
-                           .font(Fonts::text(14, W::regular))
-                           .frame(kWidth, std::nullopt, Alignment::top())
-                           .background(Fill(Palette::body(dark)).allowsHitTesting(false))
-                           .clipped()
-                           .animation(ease(0.25), dark)
-                           .animation(ease(0.3), store.opened())
-                           .animation(ease(0.25), store.hidden())
-                           .animation(ease(0.25), std::array<size_t, 5>{store.stockings().size(), store.gifts().size(),
-                                                                        store.savedTrees().size(),
-                                                                        store.setups().size(), store.photos().size()})
-                           .animation(ease(0.3), store.focusEnd())
-                           .environment([this, page](Environment& e) {
-                             e.set<DayTipsKey>(DayTipsSource{[](int day) { return DayTips::all(day); }, DayTipsCard});
-                             // Only the tree and Christmas-morning pages link to other decorations.
-                             if (page == PopoverPage::of(Day::tree) || page == PopoverPage::of(Day::morning))
-                               e.openDay = [this](int day) { openSettings(day); };
-                           });
+    const View stack =
+        ZStack({shown.id(page.key())}, Alignment::top())
+            .font(Fonts::text(14, W::regular))
+            .frame(kWidth, std::nullopt, Alignment::top())
+            .background(Fill(Palette::body(dark)).allowsHitTesting(false))
+            .clipped()
+            .animation(ease(0.25), dark)
+            .animation(ease(0.3), store.opened())
+            .animation(ease(0.25), store.hidden())
+            .animation(ease(0.25),
+                       std::array<size_t, 5>{store.stockings().size(), store.gifts().size(), store.savedTrees().size(),
+                                             store.setups().size(), store.photos().size()})
+            .animation(ease(0.3), store.focusEnd())
+            .environment([this, page](Environment& e) {
+              e.set<DayTipsKey>(DayTipsSource{[](Day::Id day) { return DayTips::all(day); }, DayTipsCard});
+              // Only the tree and Christmas-morning pages link to other decorations.
+              if (page == PopoverPage::of(Day::tree) || page == PopoverPage::of(Day::morning))
+                e.openDay = [this](int day) { openSettings(Day::Id(day)); };
+            });
     return withStore(stack, store);
   });
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/View.h"
 #include "popover/PopoverPage.h"
 #include "runtime/DecorationDescriptor.h"
+#include "store/Day.h"
 
 namespace bk {
 class AdventStore;
@@ -27,7 +28,7 @@ class PopoverContent {
   // Switches to a page with the page animation and sets the store's editing day.
   void go(PopoverPage page);
   // Opens a decoration's page; false (and nothing changes) for an id no decoration has.
-  bool openSettings(int day);
+  bool openSettings(Day::Id day);
   // The tree page on its ornaments tab, from the home page's ornament stack.
   void openOrnamentBox();
 
@@ -47,7 +48,7 @@ class PopoverContent {
   void showCardMaker();
   // The host rebuilds on the store's announcement; the model's own changes use it too.
   void announce();
-  const DecorationDescriptor* descriptor(int day) const;
+  const DecorationDescriptor* descriptor(Day::Id day) const;
   ui::View page(std::function<void()> back, bool dark) const;
 
   AdventStore& store_;

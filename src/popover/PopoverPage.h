@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
 
+#include "store/Day.h"
+
 namespace bk::popover {
 
 // The page the popover shows, one at a time: home, the settings, the saved setups, or
@@ -8,16 +10,16 @@ namespace bk::popover {
 struct PopoverPage {
   enum Kind { home, settings, setups, decoration };
   Kind kind = home;
-  int day = 0;  // the decoration's id, on a decoration's page
+  Day::Id day = Day::tree;  // on a decoration's page
 
   PopoverPage(Kind k = home) : kind(k) {}
-  static PopoverPage of(int day) {
+  static PopoverPage of(Day::Id day) {
     PopoverPage p(decoration);
     p.day = day;
     return p;
   }
   // The decoration id the page edits: none for home, settings and setups.
-  std::optional<int> editing() const { return kind == decoration ? std::optional<int>(day) : std::nullopt; }
+  std::optional<Day::Id> editing() const { return kind == decoration ? std::optional<Day::Id>(day) : std::nullopt; }
   // One number for each page, to tell them apart in the page stack.
   int key() const { return kind == decoration ? day : -static_cast<int>(kind); }
   bool operator==(const PopoverPage&) const = default;

@@ -70,8 +70,8 @@ struct DecorationDescriptor {
   int pieces = 1;           // made this many times on each display (the four wreaths)
   // Changing one of these settings (while any page is open) brings the door back when hidden.
   std::vector<const char*> broughtBackBy = {};
-  // The door it is part of, brought back with it (the ribbon on the tree); none: 0.
-  int partOf = 0;
+  // The door it is part of, brought back with it (the ribbon on the tree).
+  std::optional<Day::Id> partOf;
   // Shows only when asked once its door is open (a flight, a show): asks, as a user would.
   void (*ask)(AdventStore&) = nullptr;
   // Keeps clear of the tray icon and the popover.

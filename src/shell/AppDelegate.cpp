@@ -364,7 +364,7 @@ void AppDelegate::bringBackWhatIsBeingChanged() {
       auto old = lastSettings_.find(key);
       if (old == lastSettings_.end() || old->second != value) changed.push_back(key);
     }
-    for (const int id : doorsBroughtBack(decorationDescriptors(), *editing, changed))
+    for (const Day::Id id : doorsBroughtBack(decorationDescriptors(), *editing, changed))
       if (store_->hidden().count(id)) store_->hidden.edit([id](DaySet& s) { s.erase(id); });
   }
   lastSettings_ = std::move(snapshot);

@@ -80,10 +80,10 @@ std::vector<const DecorationDescriptor*> makingOrder(const std::vector<const Dec
   return order;
 }
 
-std::vector<int> doorsBroughtBack(const std::vector<const DecorationDescriptor*>& descriptors, int editing,
-                                  const std::vector<QString>& changedKeys) {
-  std::vector<int> doors{editing};
-  const auto add = [&doors](int door) {
+std::vector<Day::Id> doorsBroughtBack(const std::vector<const DecorationDescriptor*>& descriptors, Day::Id editing,
+                                      const std::vector<QString>& changedKeys) {
+  std::vector<Day::Id> doors{editing};
+  const auto add = [&doors](Day::Id door) {
     if (std::find(doors.begin(), doors.end(), door) == doors.end()) doors.push_back(door);
   };
   for (const DecorationDescriptor* d : descriptors)
@@ -92,7 +92,7 @@ std::vector<int> doorsBroughtBack(const std::vector<const DecorationDescriptor*>
   const std::size_t named = doors.size();
   for (std::size_t i = 0; i < named; ++i)
     for (const DecorationDescriptor* d : descriptors)
-      if (d->day == doors[i] && d->partOf) add(d->partOf);
+      if (d->day == doors[i] && d->partOf) add(*d->partOf);
   return doors;
 }
 

@@ -55,7 +55,7 @@ std::vector<const DecorationDescriptor*> makingOrder(const std::vector<const Dec
 
 // The doors to bring back when settings change while the page of `editing` is open: its
 // own, those whose descriptors name a changed key, and the doors these are part of; each once.
-std::vector<int> doorsBroughtBack(const std::vector<const DecorationDescriptor*>& descriptors, int editing,
-                                  const std::vector<QString>& changedKeys);
+std::vector<Day::Id> doorsBroughtBack(const std::vector<const DecorationDescriptor*>& descriptors, Day::Id editing,
+                                      const std::vector<QString>& changedKeys);
 
 }  // namespace bk

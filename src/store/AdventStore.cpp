@@ -23,8 +23,8 @@ QByteArray bytesOf(const DefaultsValue& value) {
 }
 
 bool holdsAll(const DaySet& set) {
-  for (int d = 1; d <= 25; ++d)
-    if (!set.count(d)) return false;
+  for (int d = Day::tree; d <= Day::morning; ++d)
+    if (!set.count(Day::Id(d))) return false;
   return true;
 }
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Signal.h"
+#include "store/Day.h"
 #include "store/DecorationOptions.h"
 #include "store/Published.h"
 #include "store/SetupValues.h"
@@ -21,13 +22,14 @@ namespace bk {
 
 // One row of the door tables: a decoration id and its name.
 struct DayInfo {
-  int day;
+  Day::Id day;
   const char* title;
 };
 
-// The one store of every setting and every piece of shared state. Pages change the
-// system by assigning its properties and calling its operations; decorations follow
-// when its change announcement has led to a refresh. Main thread only.
+// The one store of every setting and every piece of shared state. Pages change
+// the system by assigning its properties and calling its operations;
+// decorations follow when its change announcement has led to a refresh. Main
+// thread only.
 class AdventStore {
  public:
   // Loads every property from `defaults`, which must outlive the store.
@@ -35,7 +37,8 @@ class AdventStore {
   AdventStore(const AdventStore&) = delete;
   AdventStore& operator=(const AdventStore&) = delete;
 
-  // Fires on every assignment of a published property, before the value is stored.
+  // Fires on every assignment of a published property, before the value is
+  // stored.
   Signal<> objectWillChange;
 
 #define BK_SETTING(T, name, def, load, observer) Published<T> name{this, #name, true, observer};
@@ -52,7 +55,8 @@ class AdventStore {
 
   Defaults& defaults() const { return defaults_; }
 
-  // Visits every published property, in table order (`p.isSaved()` tells settings from state).
+  // Visits every published property, in table order (`p.isSaved()` tells
+  // settings from state).
   template <class F>
   void forEachPublished(F&& visit) {
 #define BK_SETTING(T, name, def, load, observer) visit(name);
@@ -66,7 +70,8 @@ class AdventStore {
 
   // Every decoration setting a saved setup carries, as text (no side effects).
   SetupValues setupValues();
-  // Writes back every value of the map that reads and differs, in key-table order.
+  // Writes back every value of the map that reads and differs, in key-table
+  // order.
   void applySetupValues(const SetupValues& values);
 
   // --- Saved setups: at most four named snapshots of the decorations.
@@ -82,7 +87,7 @@ class AdventStore {
 
   // --- Door tables.
   static const std::array<DayInfo, 25> days;
-  static const std::array<int, 25> doorOrder;
+  static const std::array<Day::Id, 25> doorOrder;
   static const std::array<const char*, 25> ornamentArt;
   static const std::array<const char*, 25> ornamentNames;
   static const std::array<QPointF, 27> hangSlots;
@@ -90,49 +95,51 @@ class AdventStore {
   static constexpr std::array<DockDecoration, 5> dockDecorations{DockDecoration::snow, DockDecoration::sleighs,
                                                                  DockDecoration::lights, DockDecoration::garland,
                                                                  DockDecoration::village};
-  static int dayOf(DockDecoration d);
-  static std::optional<DockDecoration> dockDecorationFor(int day);
+  static Day::Id dayOf(DockDecoration d);
+  static std::optional<DockDecoration> dockDecorationFor(Day::Id day);
   static QString ornamentTitle(const QString& art);
   static QString ornamentSource(const QString& art);
-  static int doorNumber(int day);
+  static int doorNumber(Day::Id day);
 
   // --- Door calendar and rules.
-  // The zone the door calendar counts days in: `startZone` when it is one of the
-  // system's zone ids, otherwise the user's current zone.
+  // The zone the door calendar counts days in: `startZone` when it is one of
+  // the system's zone ids, otherwise the user's current zone.
   QTimeZone doorZone() const;
-  // Only an id the system lists names a zone: any other text could lead the zone
-  // reader to a file outside the zone folder.
+  // Only an id the system lists names a zone: any other text could lead the
+  // zone reader to a file outside the zone folder.
   static bool isKnownZone(const QString& id);
   int daysOwned() const;
-  bool isUnlocked(int day) const;
+  bool isUnlocked(Day::Id day) const;
   bool allOthersOpen() const;
   int othersShut() const;
   int doorsReady() const;
-  bool isShowing(int day) const;
-  // Whether a decoration stands over the windows for the user to see: its page is open,
-  // or the morning show plays.
-  bool isLifted(int day) const;
-  // The same for the tree and the gifts under it, whose pages are four: the tree's, its
-  // lights', its top's and the gift list.
+  bool isShowing(Day::Id day) const;
+  // Whether a decoration stands over the windows for the user to see: its page
+  // is open, or the morning show plays.
+  bool isLifted(Day::Id day) const;
+  // The same for the tree and the gifts under it, whose pages are four: the
+  // tree's, its lights', its top's and the gift list.
   bool isTreeLifted() const;
   static QString dayStamp(Date date);
   static int calendarDay(Date date);
-  static bool tipsDue(int day, const Defaults& defaults);
-  // Whether this version reads or writes the settings key: the store's, and those the
-  // decorations and the popover keep for themselves. Other keys are not carried in saves.
+  static bool tipsDue(Day::Id day, const Defaults& defaults);
+  // Whether this version reads or writes the settings key: the store's, and
+  // those the decorations and the popover keep for themselves. Other keys are
+  // not carried in saves.
   static bool isKnownKey(const std::string& key);
   static bool isAfterDark(Date date);
 
   // --- Hiding, showing and the Dock.
-  void toggle(int day);
-  void bringBack(std::initializer_list<int> days);
+  void toggle(Day::Id day);
+  void bringBack(std::initializer_list<Day::Id> days);
   bool dockDecorationOn(DockDecoration d) const;
   void giveDock(DockDecoration winner);
 
-  // --- Opening a door. The end of the fade-in window for newly shown decoration panels.
+  // --- Opening a door. The end of the fade-in window for newly shown
+  // decoration panels.
   OptionalDate welcomeUntil() const { return welcomeUntil_; }
-  void openChecked(int day);
-  void open(int day, bool checked);
+  void openChecked(Day::Id day);
+  void open(Day::Id day, bool checked);
 
   // --- Texts.
   std::optional<int> countdownSleeps(Date now) const;
@@ -189,20 +196,25 @@ class AdventStore {
   void startWrapTimer();
   void buildSnowman();
 
-  // --- Update check. The shell gives the feed; without one a check finds nothing.
+  // --- Update check. The shell gives the feed; without one a check finds
+  // nothing.
   void setVersionFeed(std::shared_ptr<VersionFeed> feed) { feed_ = std::move(feed); }
   void checkForUpdate(bool now);
 
   // --- Closing the doors and starting over.
-  // The application's folder in the user's data folder; none when there is no such place.
+  // The application's folder in the user's data folder; none when there is no
+  // such place.
   static std::optional<QString> dataFolder();
-  // The application's folder in the user's cache folder (the card picture shared last).
+  // The application's folder in the user's cache folder (the card picture
+  // shared last).
   static QString cacheFolder();
   void closeAllDoors();
-  // Whether `folder` is the application's own data folder, safe to remove with all it holds.
+  // Whether `folder` is the application's own data folder, safe to remove with
+  // all it holds.
   static bool mayErase(const QString& folder);
-  // Erases the defaults, the data folder and the cache folder (the shell then starts the
-  // application anew). A link in a folder's place goes as a link: what it leads to stays.
+  // Erases the defaults, the data folder and the cache folder (the shell then
+  // starts the application anew). A link in a folder's place goes as a link:
+  // what it leads to stays.
   static void eraseEverything(Defaults& defaults);
 
  private:

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 
 namespace bk {
 
@@ -33,6 +34,11 @@ enum Id : int {
   treeTop = 24,
   morning = 25,
 };
+
+// The id a stored number names, if it names one (stored files keep the numbers).
+constexpr std::optional<Id> fromNumber(long long n) {
+  return n >= tree && n <= morning ? std::optional<Id>(Id(n)) : std::nullopt;
+}
 }  // namespace Day
 
 }  // namespace bk

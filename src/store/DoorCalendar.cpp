@@ -37,19 +37,19 @@ int AdventStore::daysOwned() const {
 }
 
 bool AdventStore::allOthersOpen() const {
-  for (int d = 1; d <= 24; ++d)
-    if (!opened().count(d)) return false;
+  for (int d = Day::tree; d < Day::morning; ++d)
+    if (!opened().count(Day::Id(d))) return false;
   return true;
 }
 
 int AdventStore::othersShut() const {
   int shut = 0;
-  for (int d = 1; d <= 24; ++d) shut += !opened().count(d);
+  for (int d = Day::tree; d < Day::morning; ++d) shut += !opened().count(Day::Id(d));
   return shut;
 }
 
-bool AdventStore::isUnlocked(int day) const {
-  if (day < 1 || day > 25) return false;
+bool AdventStore::isUnlocked(Day::Id day) const {
+  if (!Day::fromNumber(day)) return false;
   if (opened().count(day)) return true;
   if (day != Day::tree && !opened().count(Day::tree)) return false;
   if (day == Day::morning) return allOthersOpen();
@@ -64,12 +64,12 @@ int AdventStore::doorsReady() const {
   return std::min(othersShut(), std::max(0, allowed - open));
 }
 
-bool AdventStore::isShowing(int day) const {
+bool AdventStore::isShowing(Day::Id day) const {
   return opened().count(day) && !hidden().count(day) && !hideEverything() && arriving() != day &&
          !pausedForFullScreen();
 }
 
-bool AdventStore::isLifted(int day) const { return editingDay() == day || morningPlaying(); }
+bool AdventStore::isLifted(Day::Id day) const { return editingDay() == day || morningPlaying(); }
 
 bool AdventStore::isTreeLifted() const {
   return isLifted(Day::tree) || isLifted(Day::treeLights) || isLifted(Day::gifts) || isLifted(Day::treeTop);
@@ -80,7 +80,7 @@ int AdventStore::calendarDay(Date date) {
   return day.month() == 12 ? std::min(day.day(), 25) : 0;
 }
 
-bool AdventStore::tipsDue(int day, const Defaults& defaults) {
+bool AdventStore::tipsDue(Day::Id day, const Defaults& defaults) {
   const bool firstTime = !defaults.has("tipsFirstTime") || defaults.boolean("tipsFirstTime");
   const auto seen = defaults.integerArray("tipsSeen");
   const bool wasSeen = seen && std::find(seen->begin(), seen->end(), day) != seen->end();

@@ -3,17 +3,17 @@
 
 namespace bk {
 
-void AdventStore::toggle(int day) {
+void AdventStore::toggle(Day::Id day) {
   if (!opened().count(day)) return;
   hidden.edit([day](DaySet& h) {
     if (!h.erase(day)) h.insert(day);
   });
 }
 
-void AdventStore::bringBack(std::initializer_list<int> shown) {
+void AdventStore::bringBack(std::initializer_list<Day::Id> shown) {
   DaySet h = hidden();
   bool changed = false;
-  for (int d : shown) changed |= h.erase(d) > 0;
+  for (const Day::Id d : shown) changed |= h.erase(d) > 0;
   if (changed) hidden.set(std::move(h));
 }
 
@@ -29,7 +29,7 @@ bool AdventStore::sitsOnDock(DockDecoration d) const {
 }
 
 bool AdventStore::dockDecorationOn(DockDecoration d) const {
-  const int day = dayOf(d);
+  const Day::Id day = dayOf(d);
   return opened().count(day) && !hidden().count(day) && sitsOnDock(d);
 }
 
@@ -95,7 +95,7 @@ void AdventStore::giveDock(DockDecoration winner) {
   for (auto d : dockDecorations) {
     if (d == snow || winner == snow || d == winner) continue;
     if ((winner == village && d == sleighs) || (winner == sleighs && d == village)) continue;
-    const int day = dayOf(d);
+    const Day::Id day = dayOf(d);
     if (!opened().count(day) || hidden().count(day)) continue;
     switch (d) {
       case lights:

@@ -10,11 +10,11 @@ constexpr double welcomeWindow = 1.5;
 constexpr double snowmanDebutLength = 25;
 }  // namespace
 
-void AdventStore::openChecked(int day) {
+void AdventStore::openChecked(Day::Id day) {
   if (isUnlocked(day) && !opened().count(day)) open(day, false);
 }
 
-void AdventStore::open(int day, bool checked) {
+void AdventStore::open(Day::Id day, bool checked) {
   if (checked ? (day == Day::morning && !allOthersOpen()) : !isUnlocked(day)) return;
   if (opened().count(day)) return;
   opened.edit([day](DaySet& o) { o.insert(day); });
@@ -27,7 +27,7 @@ void AdventStore::open(int day, bool checked) {
     for (auto d : dockDecorations) {
       if (d == snow || *winner == snow || d == *winner) continue;
       if ((*winner == village && d == sleighs) || (*winner == sleighs && d == village)) continue;
-      const int id = dayOf(d);
+      const Day::Id id = dayOf(d);
       if (opened().count(id) && !hidden().count(id) && sitsOnDock(d)) {
         conflict = true;
         break;

@@ -73,7 +73,7 @@ QPointF AdventStore::emptiestSpot(bool forName) const {
 
 QStringList AdventStore::collectedOrnaments() const {
   QStringList box;
-  for (int day : doorOrder)
+  for (const Day::Id day : doorOrder)
     if (opened().count(day)) box << QString::fromLatin1(ornamentArt[day - 1]);
   return box;
 }

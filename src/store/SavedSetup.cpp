@@ -8,7 +8,7 @@
 
 namespace bk {
 
-bool SavedSetup::isOn(int day) const {
+bool SavedSetup::isOn(Day::Id day) const {
   return std::find(days.begin(), days.end(), day) != days.end() && std::find(off.begin(), off.end(), day) == off.end();
 }
 
@@ -30,8 +30,8 @@ QString SavedSetup::symbol() const {
 
 QJsonObject SavedSetup::toJson() const {
   QJsonArray d, o;
-  for (int x : days) d.append(x);
-  for (int x : off) o.append(x);
+  for (const Day::Id x : days) d.append(int(x));
+  for (const Day::Id x : off) o.append(int(x));
   QJsonObject v;
   for (const auto& [k, text] : values) v[k] = text;
   return {{"id", json::uuidText(id)}, {"name", name}, {"days", d}, {"off", o}, {"values", v}};
@@ -39,12 +39,14 @@ QJsonObject SavedSetup::toJson() const {
 
 std::optional<SavedSetup> SavedSetup::fromJson(const QJsonObject& o) {
   SavedSetup s;
-  if (!json::read(o, "id", s.id) || !json::read(o, "name", s.name) || !json::read(o, "days", s.days) ||
-      !json::read(o, "off", s.off))
+  std::vector<int> days, off;
+  if (!json::read(o, "id", s.id) || !json::read(o, "name", s.name) || !json::read(o, "days", days) ||
+      !json::read(o, "off", off))
     return std::nullopt;
   // Decoration ids, each once and ascending, as a setup is taken.
-  for (auto* ids : {&s.days, &s.off}) {
-    std::erase_if(*ids, [](int id) { return id < 1 || id > 25; });
+  for (auto [numbers, ids] : {std::pair{&days, &s.days}, std::pair{&off, &s.off}}) {
+    for (const int n : *numbers)
+      if (const auto day = Day::fromNumber(n)) ids->push_back(*day);
     std::sort(ids->begin(), ids->end());
     ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
   }

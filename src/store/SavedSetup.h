@@ -6,19 +6,21 @@
 #include <optional>
 #include <vector>
 
+#include "store/Day.h"
+
 namespace bk {
 
 // A named snapshot of the decorations: which opened ones showed, and the settings as text.
 struct SavedSetup {
   QUuid id;
   QString name;
-  std::vector<int> days;  // decoration ids open when taken, ascending
-  std::vector<int> off;   // those of `days` that were hidden
+  std::vector<Day::Id> days;  // open when taken, ascending
+  std::vector<Day::Id> off;   // those of `days` that were hidden
   std::map<QString, QString> values;
 
   bool operator==(const SavedSetup&) const = default;
   // On when the setup saw the decoration open and not hidden.
-  bool isOn(int day) const;
+  bool isOn(Day::Id day) const;
   // The symbol drawn beside the setup, chosen from words in its name.
   QString symbol() const;
 

@@ -39,7 +39,7 @@ SavedSetup AdventStore::setupOfNow(const QString& name) {
   setup.id = QUuid::createUuid();
   setup.name = name;
   setup.days.assign(opened().begin(), opened().end());  // a set: ascending already
-  for (const int day : setup.days)
+  for (const Day::Id day : setup.days)
     if (hidden().count(day)) setup.off.push_back(day);
   setup.values = setupValues();
   return setup;
@@ -63,7 +63,7 @@ void AdventStore::useSetup(const QUuid& id) {
   if (it == setups().end()) return;
   const SavedSetup setup = *it;  // applying the values may rewrite the list
   DaySet next = hidden();
-  for (const int day : opened()) {
+  for (const Day::Id day : opened()) {
     if (setup.isOn(day))
       next.erase(day);
     else
@@ -92,7 +92,7 @@ void AdventStore::deleteSetup(const QUuid& id) {
 }
 
 bool AdventStore::differs(const SavedSetup& setup) {
-  for (const int day : opened())
+  for (const Day::Id day : opened())
     if (setup.isOn(day) == bool(hidden().count(day))) return true;
   const SetupValues now = setupValues();
   for (const auto& [key, text] : setup.values)

@@ -95,7 +95,7 @@ DaySet loads::idSet(Loader& l, const char* key, const DaySet&) {
   DaySet set;
   for (auto id : *ids) {
     if (id < INT32_MIN || id > INT32_MAX) return {};
-    if (id >= 1 && id <= 25) set.insert(static_cast<int>(id));
+    if (const auto day = Day::fromNumber(id)) set.insert(*day);
   }
   if (set.size() != ids->size()) {
     log(std::string("the stored ") + key + " held " + std::to_string(ids->size() - set.size()) +
@@ -141,8 +141,8 @@ void saveValue(Defaults& d, const char* key, double v) {
 void saveValue(Defaults& d, const char* key, const DaySet& v) {
   DefaultsArray a;
   a.reserve(v.size());
-  for (int id : v)
-    if (id >= 1 && id <= 25) a.emplace_back(id);
+  for (const Day::Id id : v)
+    if (Day::fromNumber(id)) a.emplace_back(int(id));
   d.set(key, std::move(a));
 }
 

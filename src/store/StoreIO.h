@@ -9,6 +9,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/Log.h"
+#include "store/Day.h"
 #include "store/Json.h"
 #include "store/PhotoItem.h"
 #include "store/Records.h"
@@ -18,8 +19,8 @@
 namespace bk {
 
 // The kinds of value the store's properties hold.
-using DaySet = std::set<int>;  // decoration ids 1 to 25
-using DayId = std::optional<int>;
+using DaySet = std::set<Day::Id>;
+using DayId = std::optional<Day::Id>;
 using TrimSet = std::set<WreathTrim>;
 using OptionalDate = std::optional<Date>;
 using OptionalText = std::optional<QString>;
@@ -35,7 +36,7 @@ using Setups = std::vector<SavedSetup>;
 // Every decoration id (the hidden set while everything is hidden).
 inline DaySet everyDay() {
   DaySet all;
-  for (int d = 1; d <= 25; ++d) all.insert(d);
+  for (int d = Day::tree; d <= Day::morning; ++d) all.insert(Day::Id(d));
   return all;
 }
 

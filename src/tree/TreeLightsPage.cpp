@@ -38,7 +38,8 @@ View TreeLightsPage(Color cardColor) {
                             QObject::tr("Lights and a ribbon for your tree, styled your way."),
                             showing(store, Day::treeLights))};
     if (store.hidden().count(Day::tree))
-      page.push_back(TreeNeeded(cardColor, 12, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
+      page.push_back(
+          TreeNeeded(cardColor, Day::treeLights, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
 
     const std::vector<std::pair<TreeLightColours, QString>> colours{
         {TreeLightColours::warm, QObject::tr("Warm white")},

@@ -42,7 +42,7 @@ void Offers::takeBack() const {
 
 namespace {
 
-View linkRow(const std::function<void(int)>& openDay, const QString& title, const QString& note, int day) {
+View linkRow(const std::function<void(int)>& openDay, const QString& title, const QString& note, Day::Id day) {
   Children titleColumn{
       HStack(VAlign::center, 6,
              {
@@ -108,11 +108,11 @@ View treeTab(AdventStore& store, const std::function<void(int)>& openDay) {
     tab.push_back(SectionTitle(QObject::tr("Also on your tree")));
     Children rows;
     if (lights) {
-      rows.push_back(linkRow(openDay, QObject::tr("Lights"), QString(), 12));
+      rows.push_back(linkRow(openDay, QObject::tr("Lights"), QString(), Day::treeLights));
       rows.push_back(SwitchRow(QObject::tr("Ribbon around the tree"), QObject::tr("Winds down from the top"),
                                QObject::tr("Day 17"), {}, QString(), bind(store.treeRibbon)));
     }
-    if (star) rows.push_back(linkRow(openDay, QObject::tr("Star and name ornaments"), QString(), 24));
+    if (star) rows.push_back(linkRow(openDay, QObject::tr("Star and name ornaments"), QString(), Day::treeTop));
     tab.push_back(Rows(std::move(rows)).id("also"));
   }
   return Group(std::move(tab));

@@ -88,7 +88,8 @@ View TreeTopPage(Color cardColor) {
                             QObject::tr("A star for the top, and ornaments with your names."),
                             showing(store, Day::treeTop))};
     if (store.hidden().count(Day::tree))
-      page.push_back(TreeNeeded(cardColor, 24, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
+      page.push_back(
+          TreeNeeded(cardColor, Day::treeTop, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
 
     const std::vector<std::pair<StarColour, QString>> colours{{StarColour::gold, QObject::tr("Gold")},
                                                               {StarColour::silver, QObject::tr("Silver")}};

@@ -91,13 +91,13 @@ TEST_F(ChoicesTest, BulbSizeSliderStoresRoundedValuesAndPreviewGrowsWithTheScale
 TEST_F(ChoicesTest, ShowTheTreeBringsBackTheTreeAndThePagesOwnDecoration) {
   struct Case {
     DaySet hidden, after;
-  } cases[] = {{{1}, {}}, {{1, 12}, {}}, {{1, 5}, {5}}};
+  } cases[] = {{{Day::tree}, {}}, {{Day::tree, Day::treeLights}, {}}, {{Day::tree, Day::stockings}, {Day::stockings}}};
   for (const Case& c : cases) {
-    store->opened.set({1, 12, 5});
+    store->opened.set({Day::tree, Day::treeLights, Day::stockings});
     store->hidden.set(c.hidden);
     show(
         [&] {
-          return VStack({TreeNeeded(Color::white(), 12, "Turn on the tree to see these."), Spacer()});
+          return VStack({TreeNeeded(Color::white(), Day::treeLights, "Turn on the tree to see these."), Spacer()});
         },
         {400, 200});
     const Rect button = frameOfFirst<ButtonNode>();

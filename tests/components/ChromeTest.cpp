@@ -61,12 +61,12 @@ TEST_F(ChromeTest, PageChromeBackButtonCallsOnBackAndTitleStartsTheRowWithoutArt
 
 class DayHeaderTest : public test::ComponentTest {
  protected:
-  // Tips for every id but 12, with a card whose close button is labelled.
-  View header(int day, Binding<bool> on) {
+  // Tips for every decoration but the tree lights, with a card whose close button is labelled.
+  View header(Day::Id day, Binding<bool> on) {
     return DayHeader(day, "Snow", "Soft snow falls.", on).environment([](Environment& e) {
       e.set<DayTipsKey>(DayTipsSource{
-          [](int d) {
-            return d == 12 ? QStringList() : QStringList{"First tip", "Second tip"};
+          [](Day::Id d) {
+            return d == Day::treeLights ? QStringList() : QStringList{"First tip", "Second tip"};
           },
           [](const QStringList& tips, std::function<void()> close) {
             return VStack({Text(tips.join(" ")), Button("Got it", close).accessibilityLabel("Got it")}).id(77);
@@ -77,10 +77,12 @@ class DayHeaderTest : public test::ComponentTest {
 
 TEST_F(DayHeaderTest, DoorNumbersFollowDoorOrderAndCloseUpsUseTheIconPicture) {
   struct Case {
-    int day, door;
+    Day::Id day;
+    int door;
     const char* picture;
-  } cases[] = {{5, 9, "door5"},      {9, 7, "door9"},         {25, 25, "door25"},
-               {8, 5, "door8_icon"}, {18, 16, "door18_icon"}, {30, 30, "door30"}};
+  } cases[] = {{Day::stockings, 9, "door5"},          {Day::blanket, 7, "door9"},
+               {Day::morning, 25, "door25"},          {Day::lights, 5, "door8_icon"},
+               {Day::dockGarland, 16, "door18_icon"}, {Day::Id(30), 30, "door30"}};
   for (const Case& c : cases) {
     EXPECT_EQ(dayheader::doorNumber(c.day), c.door) << c.day;
     EXPECT_EQ(dayheader::pictureName(c.day), c.picture) << c.day;
@@ -89,14 +91,14 @@ TEST_F(DayHeaderTest, DoorNumbersFollowDoorOrderAndCloseUpsUseTheIconPicture) {
 
 TEST_F(DayHeaderTest, FirstVisitOpensTheTipsAndMarksThemSeenLaterVisitsDoNot) {
   test::Held<bool> on(true);
-  show([&] { return VStack({header(7, on.binding()), Spacer()}); }, {460, 400});
+  show([&] { return VStack({header(Day::sleighs, on.binding()), Spacer()}); }, {460, 400});
   EXPECT_TRUE(hasId(77));
-  EXPECT_EQ(store->tipsSeen().count(7), 1u);
+  EXPECT_EQ(store->tipsSeen().count(Day::sleighs), 1u);
   Stage again;
   Environment env;
   env.set<StoreKey>(store.get());
   again.setEnvironment(env);
-  again.setRoot([&] { return header(7, on.binding()); });
+  again.setRoot([&] { return header(Day::sleighs, on.binding()); });
   again.rebuild();
   again.layout({460, 400});
   const auto later = again.accessibilityLabels();
@@ -106,16 +108,20 @@ TEST_F(DayHeaderTest, FirstVisitOpensTheTipsAndMarksThemSeenLaterVisitsDoNot) {
 
 TEST_F(DayHeaderTest, DecorationWithoutTipsHasNoTipsButtonYetIsMarkedSeen) {
   test::Held<bool> on(true);
-  show([&] { return VStack({header(12, on.binding()), Spacer()}); }, {460, 400});
+  show([&] { return VStack({header(Day::treeLights, on.binding()), Spacer()}); }, {460, 400});
   EXPECT_FALSE(has(labels(), "How Snow works"));
   EXPECT_FALSE(hasId(77));
-  EXPECT_EQ(store->tipsSeen().count(12), 1u);
+  EXPECT_EQ(store->tipsSeen().count(Day::treeLights), 1u);
 }
 
 TEST_F(DayHeaderTest, LeavingWithTipsOpenClosesThemAndGoesBackOnTheNextTurn) {
   test::Held<bool> on(true);
   int backs = 0;
-  show([&] { return VStack({DayChrome([&] { ++backs; }, {header(3, on.binding())}), Spacer()}); }, {460, 400});
+  show(
+      [&] {
+        return VStack({DayChrome([&] { ++backs; }, {header(Day::cursor, on.binding())}), Spacer()});
+      },
+      {460, 400});
   ASSERT_TRUE(hasId(77));
   click({40, 30});  // the back label
   EXPECT_EQ(backs, 0);
@@ -129,7 +135,7 @@ TEST_F(DayHeaderTest, LeavingWithTipsOpenClosesThemAndGoesBackOnTheNextTurn) {
 TEST_F(DayHeaderTest, OutsideADayChromeTheBackButtonDoesNothing) {
   store->tipsFirstTime.set(false);
   test::Held<bool> on(true);
-  show([&] { return VStack({header(3, on.binding()), Spacer()}); }, {460, 400});
+  show([&] { return VStack({header(Day::cursor, on.binding()), Spacer()}); }, {460, 400});
   const auto before = labels();
   click({40, 30});
   RunLoop::drain();
@@ -140,7 +146,7 @@ TEST_F(DayHeaderTest, OutsideADayChromeTheBackButtonDoesNothing) {
   int backs = 0;
   show(
       [&] {
-        return VStack({header(3, on.binding()), Spacer()}).environment([&](Environment& e) {
+        return VStack({header(Day::cursor, on.binding()), Spacer()}).environment([&](Environment& e) {
           e.goBack = [&] { ++backs; };
         });
       },
@@ -153,7 +159,7 @@ TEST_F(DayHeaderTest, OutsideADayChromeTheBackButtonDoesNothing) {
 TEST_F(DayHeaderTest, TappingTheStateWordFlipsTheSwitch) {
   store->tipsFirstTime.set(false);
   test::Held<bool> on(true);
-  show([&] { return VStack({header(3, on.binding()), Spacer()}); }, {460, 400});
+  show([&] { return VStack({header(Day::cursor, on.binding()), Spacer()}); }, {460, 400});
   EXPECT_TRUE(has(labels(), "Show Snow"));
   // "On" stands just before the switch, at least 22 points wide.
   const Rect toggle = frameOfFirst<ToggleNode>();

@@ -50,10 +50,10 @@ TEST_F(CountdownControllerTest, StandsAtTheTopLeftOfTheVisibleFrameUntilPlaced) 
   store->countdownSize.set(CountdownSize::small);
   c.refresh();
   EXPECT_EQ(c.panel->frame().size(), QSizeF(280, 280));
-  store->editingDay.set(6);
+  store->editingDay.set(Day::countdown);
   c.refresh();
   EXPECT_TRUE(c.panel->isLifted());
-  store->hidden.set({6});
+  store->hidden.set({Day::countdown});
   c.refresh();
   EXPECT_FALSE(c.panel->isVisible());
   EXPECT_FALSE(c.isTicking());
@@ -137,7 +137,7 @@ TEST_F(CountdownControllerTest, OnlyMotionOverTheBodyIsAskedForWhereverItStands)
   EXPECT_TRUE(c.isPeeking());
   events.pointerMoved.send(far);
   EXPECT_FALSE(c.isPeeking());
-  store->hidden.set({6});
+  store->hidden.set({Day::countdown});
   c.refresh();
   EXPECT_TRUE(events.reachZones().empty());
 }
@@ -254,7 +254,7 @@ TEST_F(CountdownControllerTest, MidnightTearsAndTheLastDayFadesHourToHour) {
 
 TEST_F(CountdownControllerTest, SnowGrowsToItsCapShakesOffAndClears) {
   padHoldsToday();
-  store->opened.set({6, 2});
+  store->opened.set({Day::countdown, Day::snow});
   auto& c = make();
   c.refresh();
   auto& beds = c.snowBeds();

@@ -13,7 +13,7 @@ class CountdownTest : public DeskTest {
  protected:
   void SetUp() override {
     DeskTest::SetUp();
-    store->opened.set({6});
+    store->opened.set({Day::countdown});
   }
   void TearDown() override {
     calendar.reset();

@@ -72,7 +72,7 @@ TEST_F(CountdownPageTest, EachPickerWritesItsSettingAndTheDesktopFollows) {
   const auto labels = stage.accessibilityLabels();
   EXPECT_EQ(std::count(labels.begin(), labels.end(), QString("Today it says 23 days till Christmas Eve")), 1);
   // Switched off in the header: the calendar goes at once.
-  store->hidden.set({6});
+  store->hidden.set({Day::countdown});
   calendar.refresh();
   EXPECT_FALSE(calendar.panel->isVisible());
 }

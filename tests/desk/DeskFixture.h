@@ -9,7 +9,7 @@ class DeskTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    store->opened.set({23});
+    store->opened.set({Day::gingerHouse});
   }
 };
 

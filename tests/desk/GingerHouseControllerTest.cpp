@@ -30,10 +30,10 @@ TEST_F(GingerHouseControllerTest, FirstShownAtTheBottomLeftOfTheVisibleArea) {
   house.refresh();
   EXPECT_EQ(house.panel->frame(), QRectF(60, 84, 430, 430));
   EXPECT_FALSE(defaults->has("houseOriginX"));
-  store->editingDay.set(23);
+  store->editingDay.set(Day::gingerHouse);
   house.refresh();
   EXPECT_TRUE(house.panel->isLifted());
-  store->hidden.set({23});
+  store->hidden.set({Day::gingerHouse});
   house.refresh();
   EXPECT_FALSE(house.panel->isVisible());
   EXPECT_FALSE(house.isTicking());

@@ -25,7 +25,7 @@ class PhotoGarlandPageTest : public test::ComponentTest {
   void SetUp() override {
     ComponentTest::SetUp();
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    store->opened.set({22});
+    store->opened.set({Day::photoGarland});
   }
   void TearDown() override {
     qputenv("XDG_DATA_HOME", oldData);
@@ -84,11 +84,11 @@ TEST_F(PhotoGarlandPageTest, TheCountAndTheAddTileFollowThePhotos) {
 }
 
 TEST_F(PhotoGarlandPageTest, AddingBringsTheGarlandBackEvenWhenCancelled) {
-  store->hidden.set({22});
+  store->hidden.set({Day::photoGarland});
   chosen = {};
   addChosenPhotos(*store, choose);
   EXPECT_EQ(opened, 1);
-  EXPECT_FALSE(store->hidden().count(22));
+  EXPECT_FALSE(store->hidden().count(Day::photoGarland));
   EXPECT_TRUE(store->photos().empty());
 }
 

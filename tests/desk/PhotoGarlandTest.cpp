@@ -30,7 +30,7 @@ class PhotoGarlandTest : public test::DeskTest {
   void SetUp() override {
     DeskTest::SetUp();
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    store->opened.set({22});
+    store->opened.set({Day::photoGarland});
   }
   void TearDown() override {
     qputenv("XDG_DATA_HOME", oldData);
@@ -237,7 +237,7 @@ TEST_F(PhotoGarlandTest, SwayTwinkleAndSwingStopWithReducedMotion) {
   EXPECT_FALSE(view.holders()[0]->animationForKey("swing"));
 
   // Snow grows the caps at once with reduced motion.
-  store->opened.set({22, 2});
+  store->opened.set({Day::photoGarland, Day::snow});
   g.refresh();
   const auto& snow = view.holders()[0]->sublayers()[1];
   EXPECT_EQ(snow->opacity(), 1);
@@ -313,7 +313,7 @@ TEST_F(PhotoGarlandTest, TheDrawnPartHoldsTheWholeFrameAndItsCaps) {
   PhotoGarlandController g(*store, 0);
   reduceMotion(true);  // caps grown at once, nothing swaying
   store->snowDepth.set(SnowDepth::deep);
-  store->opened.set({22, 2});
+  store->opened.set({Day::photoGarland, Day::snow});
   g.refresh();  // blank frames: one of each shape
   auto& view = g.garland();
   ASSERT_EQ(view.holders().size(), 3u);
@@ -351,7 +351,7 @@ TEST_F(PhotoGarlandTest, TheDrawnPartHoldsTheWholeFrameAndItsCaps) {
 TEST_F(PhotoGarlandTest, SnowCapsGrowAndMeltAtTheirPace) {
   PhotoGarlandController g(*store, 0);
   store->snowDepth.set(SnowDepth::deep);
-  store->opened.set({22, 2});
+  store->opened.set({Day::photoGarland, Day::snow});
   g.refresh();
   const auto cap = g.garland().holders()[0]->sublayers()[1]->sublayers()[0];
   auto grow = std::dynamic_pointer_cast<const BasicAnimation>(cap->animationForKey("settle"));
@@ -362,7 +362,7 @@ TEST_F(PhotoGarlandTest, SnowCapsGrowAndMeltAtTheirPace) {
   EXPECT_GT(every, 1.0 / 30);
   EXPECT_LT(cap->bounds().height() / grow->duration * every, 0.5);
   RunLoop::advance(4);  // halfway grown: melting takes half the 12 seconds
-  store->opened.set({22});
+  store->opened.set({Day::photoGarland});
   g.refresh();
   auto melt = std::dynamic_pointer_cast<const BasicAnimation>(cap->animationForKey("settle"));
   ASSERT_TRUE(melt);

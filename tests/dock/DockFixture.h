@@ -40,7 +40,7 @@ class DockTest : public StoreTest {
   }
   // Snow on the Dock at a depth.
   void snowOnDock(SnowDepth depth) {
-    store->opened.edit([](auto& o) { o.insert(2); });
+    store->opened.edit([](auto& o) { o.insert(Day::snow); });
     store->snowOnDock.set(true);
     store->snowDepth.set(depth);
   }

@@ -22,7 +22,7 @@ class DockGarlandTest : public test::DockTest {
  protected:
   void SetUp() override {
     DockTest::SetUp();
-    store->opened.set({18});
+    store->opened.set({Day::dockGarland});
   }
   std::unique_ptr<DockGarlandController> shown() {
     auto garland = std::make_unique<DockGarlandController>(*store);
@@ -156,7 +156,7 @@ TEST_F(DockGarlandTest, HiddenStopsTheTickAndShowingAgainRebuilds) {
   bottomDock(QRectF(400, 0, 600, 60));
   auto garland = shown();
   const auto before = garland->slices().front();
-  store->hidden.set({18});
+  store->hidden.set({Day::dockGarland});
   garland->refresh();
   EXPECT_FALSE(garland->panel()->isVisible());
   EXPECT_FALSE(garland->isRunning());

@@ -18,7 +18,7 @@ class LightsTest : public test::DockTest {
  protected:
   void SetUp() override {
     DockTest::SetUp();
-    store->opened.set({8});
+    store->opened.set({Day::lights});
     bottomDock(QRectF(500, 0, 600, 60));
   }
   std::unique_ptr<LightsController> shown() {
@@ -232,14 +232,14 @@ TEST_F(LightsTest, LevelsFollowTheSettingsThePageAndTheMorningShow) {
   auto lights = shown();
   struct Case {
     bool above;
-    std::optional<int> editing;
+    std::optional<Day::Id> editing;
     bool playing;
     int level;
   };
   const Case cases[] = {{false, std::nullopt, false, WindowLevel::desktopIcon + 1},
                         {true, std::nullopt, false, WindowLevel::floating},
-                        {false, 8, false, WindowLevel::floating},
-                        {false, 18, false, WindowLevel::desktopIcon + 1},
+                        {false, Day::lights, false, WindowLevel::floating},
+                        {false, Day::dockGarland, false, WindowLevel::desktopIcon + 1},
                         {false, std::nullopt, true, WindowLevel::status}};
   for (const Case& c : cases) {
     store->lightsAboveWindows.set(c.above);
@@ -261,7 +261,7 @@ TEST_F(LightsTest, PlacementSwitchesShowTheirPanelsAndHidingStopsEverything) {
   EXPECT_FALSE(lights->tops().front()->panel->isVisible());
   EXPECT_TRUE(lights->dockPanel()->isVisible());
   EXPECT_TRUE(lights->isRunning());
-  store->hidden.set({8});
+  store->hidden.set({Day::lights});
   lights->refresh();
   EXPECT_FALSE(lights->dockPanel()->isVisible());
   EXPECT_FALSE(lights->isRunning());

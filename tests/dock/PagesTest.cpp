@@ -39,14 +39,14 @@ TEST_F(DockPagesTest, GarlandBowColoursShowOnlyWithBowsAndKeepTheirChoice) {
 }
 
 TEST_F(DockPagesTest, GarlandHeaderSwitchTakesTheDockFromOthersButNotFromSnow) {
-  store->opened.set({2, 8, 18});
+  store->opened.set({Day::snow, Day::lights, Day::dockGarland});
   store->snowOnDock.set(true);
   store->lightsOnDock.set(true);
-  store->hidden.set({18});
+  store->hidden.set({Day::dockGarland});
   showGarland();
   const ui::Rect sw = frameOfFirst<ui::ToggleNode>();
   click({sw.x + sw.w / 2, sw.y + sw.h / 2});
-  EXPECT_FALSE(store->hidden().count(18));
+  EXPECT_FALSE(store->hidden().count(Day::dockGarland));
   EXPECT_FALSE(store->lightsOnDock());
   EXPECT_TRUE(store->snowOnDock());
   EXPECT_TRUE(store->dockDecorationOn(AdventStore::DockDecoration::snow));
@@ -73,7 +73,7 @@ TEST_F(DockPagesTest, LightsPlacementRowsAndNote) {
 }
 
 TEST_F(DockPagesTest, AroundTheDockGivesTheLightsTheDock) {
-  store->opened.set({2, 8, 18});
+  store->opened.set({Day::snow, Day::lights, Day::dockGarland});
   store->hidden.set({});
   store->snowOnDock.set(true);
   store->lightsOnDock.set(false);
@@ -85,7 +85,7 @@ TEST_F(DockPagesTest, AroundTheDockGivesTheLightsTheDock) {
   const ui::Rect last = *std::max_element(switches.begin(), switches.end(), [](auto& a, auto& b) { return a.y < b.y; });
   click({last.x + last.w / 2, last.y + last.h / 2});
   EXPECT_TRUE(store->lightsOnDock());
-  EXPECT_TRUE(store->hidden().count(18));  // the garland steps off
+  EXPECT_TRUE(store->hidden().count(Day::dockGarland));  // the garland steps off
   EXPECT_TRUE(store->snowOnDock());
 }
 

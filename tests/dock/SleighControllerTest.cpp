@@ -16,7 +16,7 @@ class SleighTest : public test::DockTest {
  protected:
   void SetUp() override {
     DockTest::SetUp();
-    store->opened.set({7});
+    store->opened.set({Day::sleighs});
     bottomDock(QRectF(400, 0, 800, 70));
     events.pointerAt = {5, 900};
   }
@@ -48,7 +48,7 @@ TEST_F(SleighTest, FirstShowStartsAtTheLeftEndAtRestAboveThePlate) {
   EXPECT_EQ(sleighs->speed(), 0);
   for (const auto& s : sleighs->sleighs()) EXPECT_EQ(s.facing, 1);
   EXPECT_TRUE(sleighs->isTicking());
-  store->hidden.set({7});
+  store->hidden.set({Day::sleighs});
   sleighs->refresh();
   EXPECT_FALSE(sleighs->isTicking());
   EXPECT_FALSE(sleighs->panel()->isVisible());

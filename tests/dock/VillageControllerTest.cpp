@@ -17,7 +17,7 @@ class VillageTest : public test::DockTest {
  protected:
   void SetUp() override {
     DockTest::SetUp();
-    store->opened.set({14});
+    store->opened.set({Day::village});
     bottomDock(QRectF(400, 0, 800, 70));
   }
   std::unique_ptr<VillageController> shown() {
@@ -128,7 +128,7 @@ TEST_F(VillageTest, GlowsFollowTheMinuteAndTheClockTellsIt) {
 }
 
 TEST_F(VillageTest, RoofsGatherSnowAndLoseIt) {
-  store->opened.set({14, 2});
+  store->opened.set({Day::village, Day::snow});
   store->snowDepth.set(SnowDepth::medium);
   auto village = shown();
   ASSERT_FALSE(village->roofSnow().empty());
@@ -140,7 +140,7 @@ TEST_F(VillageTest, RoofsGatherSnowAndLoseIt) {
   EXPECT_NEAR(caps().second, 0, 0.02);
   RunLoop::advance(63);
   EXPECT_NEAR(caps().second, 0.6, 0.02);
-  store->opened.set({14});
+  store->opened.set({Day::village});
   village->refresh();
   RunLoop::advance(46);
   EXPECT_NEAR(caps().first, 0, 1e-6);
@@ -266,11 +266,11 @@ TEST_F(VillageTest, StepsQuicklyOnlyWhileThePointerStirsTheDock) {
 
 TEST_F(VillageTest, LeavesTheDockToTheGarlandAndComesBack) {
   store->villagePlace.set(VillagePlace::dock);
-  store->opened.set({14, 18});
+  store->opened.set({Day::village, Day::dockGarland});
   auto village = shown();
   EXPECT_EQ(village->place(), VillagePlace::desktop);
   EXPECT_FALSE(village->panel()->ignoresMouseEvents());
-  store->hidden.set({18});
+  store->hidden.set({Day::dockGarland});
   village->refresh();
   EXPECT_EQ(village->place(), VillagePlace::dock);
   EXPECT_TRUE(village->panel()->ignoresMouseEvents());
@@ -280,7 +280,7 @@ TEST_F(VillageTest, LeavesTheDockToTheGarlandAndComesBack) {
   EXPECT_DOUBLE_EQ(frame.y(), 70 - 12);
   EXPECT_EQ(village->kept().size(), 13u);
   // Its page open: still at Dock level.
-  store->editingDay.set(14);
+  store->editingDay.set(Day::village);
   village->refresh();
   EXPECT_EQ(village->panel()->level(), VillageController::dockLevel());
   // A side Dock: back on the desktop.

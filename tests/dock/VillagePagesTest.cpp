@@ -55,11 +55,11 @@ TEST_F(VillagePagesTest, PlaceNoteFollowsThePlaceAndTheDocksSide) {
 
 TEST_F(VillagePagesTest, HeaderSwitchesShowAndHideTheirDecoration) {
   struct Case {
-    int id;
+    Day::Id id;
     std::function<ui::View()> page;
   };
-  for (const Case& c : {Case{14, [this] { return DayChrome([] {}, VillagePage(*store)); }},
-                        Case{7, [this] { return DayChrome([] {}, SleighPage(*store)); }}}) {
+  for (const Case& c : {Case{Day::village, [this] { return DayChrome([] {}, VillagePage(*store)); }},
+                        Case{Day::sleighs, [this] { return DayChrome([] {}, SleighPage(*store)); }}}) {
     SCOPED_TRACE(c.id);
     store->opened.set({c.id});
     store->hidden.set({c.id});

@@ -24,7 +24,7 @@ class BlanketTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    store->opened.set({9});
+    store->opened.set({Day::blanket});
     blanket = std::make_unique<BlanketController>(*store);
   }
   void TearDown() override {
@@ -349,7 +349,7 @@ TEST_F(BlanketTest, UnrollNowDropsAtOnceEvenAfterAFallAndOnlyWhileShowing) {
   EXPECT_TRUE(blanket->unrollStart);
 
   // Hidden: it goes at once, no timer runs, and a request does nothing.
-  store->hidden.set({9});
+  store->hidden.set({Day::blanket});
   blanket->refresh();
   EXPECT_FALSE(blanket->showing);
   EXPECT_FALSE(blanket->panel->isVisible());

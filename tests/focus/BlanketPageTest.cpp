@@ -17,7 +17,7 @@ class BlanketPageTest : public test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    store->opened.set({9});
+    store->opened.set({Day::blanket});
   }
 };
 
@@ -28,10 +28,10 @@ TEST_F(BlanketPageTest, UnrollNowBringsTheBlanketBackAndDropsItShortlyAfter) {
   w.bounds = QRectF(200, 100, 1000, 600);
   windows.windows = {w};
   BlanketController blanket(*store);
-  store->hidden.set({9});
+  store->hidden.set({Day::blanket});
   blanket.refresh();
   unrollNow(*store);
-  EXPECT_FALSE(store->hidden().count(9));
+  EXPECT_FALSE(store->hidden().count(Day::blanket));
   blanket.refresh();  // the delegate's refresh after the store changed
   RunLoop::advance(0.3);
   EXPECT_FALSE(blanket.showing);
@@ -43,7 +43,7 @@ TEST_F(BlanketPageTest, UnrollNowBringsTheBlanketBackAndDropsItShortlyAfter) {
   blanket.refresh();
   windows.windows.clear();
   WindowList::resetForTesting();
-  store->hidden.set({9});
+  store->hidden.set({Day::blanket});
   blanket.refresh();
   unrollNow(*store);
   blanket.refresh();

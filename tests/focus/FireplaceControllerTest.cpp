@@ -83,7 +83,7 @@ TEST_F(FireplaceControllerTest, WarmthIsThePanelWhileItBurns) {
   RunLoop::advance(1.01);
   EXPECT_FALSE(fire.warmth());  // burnt out
   store->focusEnd.set(std::nullopt);
-  store->hidden.set({16});
+  store->hidden.set({Day::fireplace});
   EXPECT_FALSE(fire.warmth());  // not showing
 }
 
@@ -95,7 +95,7 @@ TEST_F(FireplaceControllerTest, TicksOnlyWhileShown) {
   store->focusEnd.set(Clock::now() + 32);
   RunLoop::advance(2.5);  // the ticks alone burn it down
   EXPECT_NEAR(fire.hearth().charLayer()->opacity(), 0.31, 0.001);
-  store->hidden.set({16});
+  store->hidden.set({Day::fireplace});
   fire.refresh();
   EXPECT_FALSE(fire.isTicking());
   EXPECT_FALSE(fire.panel->isVisible());
@@ -116,11 +116,12 @@ TEST_F(FireplaceControllerTest, LiftedInFrontOfWindowsOnItsPageOrWhenAsked) {
   FireplaceController fire(*store, 0);
   struct Case {
     bool onTop;
-    std::optional<int> editing;
+    std::optional<Day::Id> editing;
     bool morning, lifted;
   };
-  for (const Case& c : {Case{false, {}, false, false}, Case{true, {}, false, true}, Case{false, 16, false, true},
-                        Case{false, 6, false, false}, Case{false, {}, true, true}}) {
+  for (const Case& c :
+       {Case{false, {}, false, false}, Case{true, {}, false, true}, Case{false, Day::fireplace, false, true},
+        Case{false, Day::countdown, false, false}, Case{false, {}, true, true}}) {
     store->fireOnTop.set(c.onTop);
     store->editingDay.set(c.editing);
     store->morningPlaying.set(c.morning);

@@ -8,7 +8,7 @@ class FocusTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    store->opened.set({16});
+    store->opened.set({Day::fireplace});
   }
 };
 

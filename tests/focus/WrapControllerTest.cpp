@@ -22,7 +22,7 @@ class WrapTest : public test::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     forgetWindows();
-    store->opened.set({17});
+    store->opened.set({Day::wrap});
     store->wrapWhen.set(WrapWhen::always);
     store->wrapStyle.set(BowStyle::classic);
     wrap = std::make_unique<WrapController>(*store);

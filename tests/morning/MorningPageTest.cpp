@@ -63,7 +63,7 @@ class MorningPageTest : public test::ComponentTest {
 
   void SetUp() override {
     ComponentTest::SetUp();
-    store->opened.set({25, 22});
+    store->opened.set({Day::morning, Day::photoGarland});
   }
   void showPage(std::function<View()> page = [] { return MorningPage(); }) {
     show(
@@ -282,7 +282,7 @@ TEST_F(MorningPageTest, PlayButtonTitlesAndItsDimmedStates) {
   const QColor full = berry("Open our card");
   EXPECT_LT(full.green(), 90);
 
-  store->hidden.set({25});
+  store->hidden.set({Day::morning});
   refresh();
   EXPECT_GT(berry("Open our card").green(), 150);  // 0.45 over the white panel
   clickText("Open our card");
@@ -336,10 +336,10 @@ TEST_F(MorningPageTest, ASaveThatCannotBeWrittenSaysSoForAWhile) {
 }
 
 TEST_F(MorningPageTest, PlayingBringsTheDoorBackThenChoosesTheCardThenAsks) {
-  store->hidden.set({25});
+  store->hidden.set({Day::morning});
   std::vector<std::tuple<bool, bool, int>> seen;
   auto sub = store->objectWillChange.connect(
-      [&] { seen.emplace_back(store->hidden().count(25) > 0, store->playOwnCard(), store->morningShows()); });
+      [&] { seen.emplace_back(store->hidden().count(Day::morning) > 0, store->playOwnCard(), store->morningShows()); });
   morning::playCard(*store, false);
   ASSERT_GE(seen.size(), 3u);
   // Each announcement comes before its own change: what was already done shows the order.

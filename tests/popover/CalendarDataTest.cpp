@@ -62,19 +62,20 @@ TEST(DoorLayout, DoorsCarryTheirDecorations) {
 
 TEST(DayTips, EveryDecorationButTheTreeLightsHasOneToFourLines) {
   int withTips = 0;
-  for (int day = 1; day <= 25; ++day) {
+  for (const Day::Id day : everyDay()) {
     const auto n = DayTips::all(day).size();
     withTips += n > 0;
-    if (day != 12) {
+    if (day != Day::treeLights) {
       EXPECT_TRUE(n >= 1 && n <= 4) << day;
     }
   }
   EXPECT_EQ(withTips, 24);
-  EXPECT_TRUE(DayTips::all(12).isEmpty());
-  EXPECT_TRUE(DayTips::all(0).isEmpty());
-  for (int day : {7, 11, 18}) EXPECT_EQ(DayTips::all(day).size(), 1) << day;
-  for (int day : {1, 20, 21}) EXPECT_EQ(DayTips::all(day).size(), 4) << day;
+  EXPECT_TRUE(DayTips::all(Day::treeLights).isEmpty());
+  EXPECT_TRUE(DayTips::all(Day::Id(0)).isEmpty());
+  for (const Day::Id day : {Day::sleighs, Day::garland, Day::dockGarland})
+    EXPECT_EQ(DayTips::all(day).size(), 1) << day;
+  for (const Day::Id day : {Day::tree, Day::gifts, Day::santa}) EXPECT_EQ(DayTips::all(day).size(), 4) << day;
   // Typographic apostrophes and ellipsis, and the platform word for the computer.
-  EXPECT_EQ(DayTips::all(13)[2], QStringLiteral("Keep him away from anything hot… or don’t."));
-  EXPECT_EQ(DayTips::all(22)[2], QStringLiteral("Your photos stay on this computer."));
+  EXPECT_EQ(DayTips::all(Day::snowman)[2], QStringLiteral("Keep him away from anything hot… or don’t."));
+  EXPECT_EQ(DayTips::all(Day::photoGarland)[2], QStringLiteral("Your photos stay on this computer."));
 }

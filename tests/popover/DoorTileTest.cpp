@@ -16,28 +16,45 @@ class DoorTileTest : public test::PopoverTest {};
 TEST_F(DoorTileTest, StatesTooltipsAndLabelsUseTheDoorNumberNotTheId) {
   struct Case {
     const char* now;
-    std::vector<int> opened;
-    int day;
+    std::vector<Day::Id> opened;
+    Day::Id day;
     DoorState state;
     const char* hint;
     const char* label;
   };
-  const std::vector<int> first24 = test::idsUpTo(24);
+  const std::vector<Day::Id> first24 = test::idsUpTo(24);
   for (const Case& c : {
-           Case{"2025-12-03T10:00:00", {}, 1, DoorState::ready, "Open door 1", "Day 1, ready to open"},
+           Case{"2025-12-03T10:00:00", {}, Day::tree, DoorState::ready, "Open door 1", "Day 1, ready to open"},
            // Id 6 stands behind door 3.
-           Case{"2025-12-03T10:00:00", {}, 6, DoorState::locked, "Open door 1 first", "Day 3, closed door"},
-           Case{"2025-12-03T10:00:00", {}, 25, DoorState::lockedLast, "Open door 1 first", "Day 25, closed door"},
-           Case{"2025-12-03T10:00:00", {1}, 6, DoorState::ready, "Open door 3", "Day 3, ready to open"},
-           Case{"2025-12-01T10:00:00", {1}, 6, DoorState::locked, "", "Day 3, closed door"},
-           Case{"2025-12-03T10:00:00", {1, 6}, 6, DoorState::open, "Day 3: Countdown", "Day 3, Countdown"},
+           Case{
+               "2025-12-03T10:00:00", {}, Day::countdown, DoorState::locked, "Open door 1 first", "Day 3, closed door"},
            Case{"2025-12-03T10:00:00",
-                {1},
-                25,
+                {},
+                Day::morning,
+                DoorState::lockedLast,
+                "Open door 1 first",
+                "Day 25, closed door"},
+           Case{"2025-12-03T10:00:00",
+                {Day::tree},
+                Day::countdown,
+                DoorState::ready,
+                "Open door 3",
+                "Day 3, ready to open"},
+           Case{"2025-12-01T10:00:00", {Day::tree}, Day::countdown, DoorState::locked, "", "Day 3, closed door"},
+           Case{"2025-12-03T10:00:00",
+                {Day::tree, Day::countdown},
+                Day::countdown,
+                DoorState::open,
+                "Day 3: Countdown",
+                "Day 3, Countdown"},
+           Case{"2025-12-03T10:00:00",
+                {Day::tree},
+                Day::morning,
                 DoorState::lockedLast,
                 "Opens once every other door is open",
                 "Day 25, opens once every other door is open"},
-           Case{"2025-12-24T10:00:00", first24, 25, DoorState::ready, "Open door 25", "Day 25, ready to open"},
+           Case{"2025-12-24T10:00:00", first24, Day::morning, DoorState::ready, "Open door 25",
+                "Day 25, ready to open"},
        }) {
     restart(c.now, c.opened);
     const QString title = QString::fromUtf8(bk::AdventStore::days[c.day - 1].title);
@@ -50,8 +67,8 @@ TEST_F(DoorTileTest, StatesTooltipsAndLabelsUseTheDoorNumberNotTheId) {
 TEST_F(DoorTileTest, ClickingAReadyDoorOpensItAndShowsTheRevealCard) {
   start("2025-12-01T10:00:00");
   clickDoor(1);
-  EXPECT_TRUE(store->opened().count(1));
-  EXPECT_EQ(store->revealDay(), 1);
+  EXPECT_TRUE(store->opened().count(Day::tree));
+  EXPECT_EQ(store->revealDay(), Day::tree);
   EXPECT_TRUE(shows("reveal-1"));
   // "Back to doors" clears the reveal without touching the decoration.
   settle(2);
@@ -64,25 +81,25 @@ TEST_F(DoorTileTest, ClickingAReadyDoorOpensItAndShowsTheRevealCard) {
 }
 
 TEST_F(DoorTileTest, ClickingAnOpenDoorGoesToItsPageWithoutHidingIt) {
-  start("2025-12-03T10:00:00", {1, 6});
+  start("2025-12-03T10:00:00", {Day::tree, Day::countdown});
   clickDoor(3);
   EXPECT_EQ(content().page(), PopoverPage::of(Day::countdown));
-  EXPECT_EQ(store->editingDay(), 6);
+  EXPECT_EQ(store->editingDay(), Day::countdown);
   EXPECT_TRUE(store->hidden().empty());
   EXPECT_TRUE(defaults->boolean("clickedOpenDoor"));
 }
 
 TEST_F(DoorTileTest, AnOpenDoorWithoutAPageHidesOrShowsItsDecoration) {
-  start("2025-12-03T10:00:00", {1, 6});
+  start("2025-12-03T10:00:00", {Day::tree, Day::countdown});
   ui::Stage tile;
   tile.setRoot([this] {
     return DoorTile(
-        *store, 6, [](int) { return false; }, [](int) {}, false);
+        *store, Day::countdown, [](Day::Id) { return false; }, [](Day::Id) {}, false);
   });
   tile.layout({60, 90});
   tile.pointerPressed({30, 45});
   tile.pointerReleased({30, 45});
-  EXPECT_TRUE(store->hidden().count(6));
+  EXPECT_TRUE(store->hidden().count(Day::countdown));
 }
 
 TEST_F(DoorTileTest, LockedDoorsRattleUnlessMotionIsReduced) {
@@ -104,7 +121,7 @@ TEST_F(DoorTileTest, LockedDoorsRattleUnlessMotionIsReduced) {
   };
   for (bool reduceMotion : {false, true}) {
     env.reduceMotion = reduceMotion;
-    restart("2025-12-01T10:00:00", {1});
+    restart("2025-12-01T10:00:00", {Day::tree});
     const auto opened = store->opened();
     const double rest = shift();
     clickDoor(3);  // id 6, locked on the first day once door 1 is open
@@ -123,8 +140,8 @@ TEST_F(DoorTileTest, LockedDoorsRattleUnlessMotionIsReduced) {
 }
 
 TEST_F(DoorTileTest, TheLastDoorCardClosesWithEscapeOrABackdropClick) {
-  std::vector<int> opened;
-  for (int i = 1; i <= 23; ++i) opened.push_back(i);
+  std::vector<Day::Id> opened;
+  for (int i = 1; i <= 23; ++i) opened.push_back(Day::Id(i));
   for (bool escape : {true, false}) {
     restart("2025-12-03T10:00:00", opened);
     store->startedOn.set("2025-11-01");
@@ -139,7 +156,7 @@ TEST_F(DoorTileTest, TheLastDoorCardClosesWithEscapeOrABackdropClick) {
     }
     settle(0.3);
     EXPECT_FALSE(shows("last")) << escape;
-    EXPECT_FALSE(store->opened().count(1) == 0);
+    EXPECT_FALSE(store->opened().count(Day::tree) == 0);
   }
 }
 
@@ -162,7 +179,7 @@ TEST_F(DoorTileTest, DoorTwentyFiveAsksToWaitOnlyWhileAnotherDoorIsReady) {
     if (c.card) {
       EXPECT_EQ(lastDoorNote(*store), c.note);
     }
-    EXPECT_FALSE(store->opened().count(25));
+    EXPECT_FALSE(store->opened().count(Day::morning));
   }
 }
 
@@ -204,7 +221,7 @@ class DoorSwingTest : public test::PopoverTest {
 };
 
 TEST_F(DoorSwingTest, TheOpenedDoorSwingsItsLeafOpenWithAnEaseIn) {
-  start("2025-12-02T10:00:00", {1});
+  start("2025-12-02T10:00:00", {Day::tree});
   const ui::Color leaf = Brand::closed(2, false);  // door 2 carries the snow, id 2
   clickDoor(2);
   // Closed at the start: the leaf covers the whole door, and nothing above it.
@@ -229,14 +246,14 @@ TEST_F(DoorSwingTest, TheOpenedDoorSwingsItsLeafOpenWithAnEaseIn) {
   EXPECT_LT(coverage(2, leaf), 0.1);
   EXPECT_EQ(coverage(2, leaf, -1.5), 0);
   // Setting the same reveal day again starts no second swing.
-  store->revealDay.set(2);
+  store->revealDay.set(Day::snow);
   settle();
   EXPECT_FALSE(leafAngle(2));
 }
 
 TEST_F(DoorSwingTest, UnderReduceMotionTheDoorSimplyShowsOpen) {
   env.reduceMotion = true;
-  start("2025-12-02T10:00:00", {1});
+  start("2025-12-02T10:00:00", {Day::tree});
   clickDoor(2);
   EXPECT_FALSE(leafAngle(2));
   settle(0.4);  // the open face has faded in over the closed one

@@ -34,16 +34,16 @@ TEST_F(HeaderTest, TheCountdownRunsToMidnightWhereTheCalendarStarted) {
 TEST_F(HeaderTest, StatusLineFollowsTheCalendar) {
   struct Case {
     const char* now;
-    std::vector<int> opened;
+    std::vector<Day::Id> opened;
     bool hideAll;
     const char* line;
   };
-  const std::vector<int> all = test::idsUpTo(25), first24 = test::idsUpTo(24);
+  const std::vector<Day::Id> all = test::idsUpTo(25), first24 = test::idsUpTo(24);
   for (const Case& c : {
            Case{"2025-12-03T10:00:00", {}, false, "Open door 1 to begin."},
-           Case{"2025-12-01T22:00:00", {1}, false, "Next door in 2h."},
-           Case{"2025-12-02T10:00:00", {1}, false, "A new door is ready."},
-           Case{"2025-12-04T10:00:00", {1}, false, "3 doors are ready. Pick any one."},
+           Case{"2025-12-01T22:00:00", {Day::tree}, false, "Next door in 2h."},
+           Case{"2025-12-02T10:00:00", {Day::tree}, false, "A new door is ready."},
+           Case{"2025-12-04T10:00:00", {Day::tree}, false, "3 doors are ready. Pick any one."},
            Case{"2025-12-24T10:00:00", first24, false, "The final door is ready."},
            Case{"2025-12-24T10:00:00", all, false, "All 25 doors are open. Keep them up all season."},
            Case{"2025-12-25T10:00:00", all, false, "Merry Christmas! Every door is open."},
@@ -67,7 +67,7 @@ TEST_F(HeaderTest, OrnamentStackCountsEveryOrnamentAndShowsTheLastFive) {
 }
 
 TEST_F(HeaderTest, QuitArmsOnTheFirstClickAndDisarmsThreeSecondsLater) {
-  start("2025-12-03T10:00:00", {1});
+  start("2025-12-03T10:00:00", {Day::tree});
   const ui::Rect r = stage.absoluteFrame(find("quit"));
   const ui::Point centre{r.x + r.w / 2, r.y + r.h / 2};
   EXPECT_EQ(stage.tooltipAt(centre), "Quit Brambleknot");
@@ -84,7 +84,7 @@ TEST_F(HeaderTest, QuitArmsOnTheFirstClickAndDisarmsThreeSecondsLater) {
 
 TEST_F(HeaderTest, TheKeyCapsShowOnlyWhileTheShortcutIsOn) {
   for (bool on : {true, false}) {
-    restart("2025-12-03T10:00:00", {1});
+    restart("2025-12-03T10:00:00", {Day::tree});
     store->hideShortcut.set(on);
     settle();
     const auto labels = stage.accessibilityLabels();
@@ -96,7 +96,8 @@ TEST_F(HeaderTest, TheKeyCapsShowOnlyWhileTheShortcutIsOn) {
 
 TEST_F(HeaderTest, ShortLinesStayOnOneLineAtFullSizeInThePopover) {
   // Three doors ready, a new version, twelve ornaments: the longest of these lines.
-  start("2025-12-04T10:00:00", {1, 2, 6, 20, 8, 13, 9, 16, 5, 3, 7, 15});
+  start("2025-12-04T10:00:00", {Day::tree, Day::snow, Day::countdown, Day::gifts, Day::lights, Day::snowman,
+                                Day::blanket, Day::fireplace, Day::stockings, Day::cursor, Day::sleighs, Day::frost});
   store->startedOn.set("2025-11-20");
   store->newVersion.set(QStringLiteral("12.10.3"));
   settle();
@@ -113,7 +114,7 @@ TEST_F(HeaderTest, ShortLinesStayOnOneLineAtFullSizeInThePopover) {
 }
 
 TEST_F(HeaderTest, TheCountdownMovesOnWhileOpenAndWaitsForTheOpeningWhileClosed) {
-  start("2025-12-01T23:58:00", {1});
+  start("2025-12-01T23:58:00", {Day::tree});
   // Closed: its half-minute ticks ask for no rebuild.
   RunLoop::advance(61);
   EXPECT_FALSE(stage.dirty());

@@ -21,14 +21,16 @@ namespace {
 class PopoverContentTest : public test::PopoverTest {};
 
 TEST_F(PopoverContentTest, OpeningPagesKeepsTheEditingDayInStep) {
-  start("2025-12-03T10:00:00", {1});
+  start("2025-12-03T10:00:00", {Day::tree});
   struct Case {
-    int day;
+    Day::Id day;
     bool opens;
     PopoverPage page;
   };
-  for (const Case& c : {Case{20, true, PopoverPage::of(Day::gifts)}, Case{0, false, PopoverPage::of(Day::gifts)},
-                        Case{26, false, PopoverPage::of(Day::gifts)}, Case{25, true, PopoverPage::of(Day::morning)}}) {
+  for (const Case& c :
+       {Case{Day::gifts, true, PopoverPage::of(Day::gifts)}, Case{Day::Id(0), false, PopoverPage::of(Day::gifts)},
+        Case{Day::Id(26), false, PopoverPage::of(Day::gifts)},
+        Case{Day::morning, true, PopoverPage::of(Day::morning)}}) {
     EXPECT_EQ(content().openSettings(c.day), c.opens) << c.day;
     EXPECT_EQ(content().page(), c.page) << c.day;
     EXPECT_EQ(store->editingDay(), c.page.editing());
@@ -38,20 +40,20 @@ TEST_F(PopoverContentTest, OpeningPagesKeepsTheEditingDayInStep) {
 }
 
 TEST_F(PopoverContentTest, ReopeningThePopoverComesBackToThePageBeingEdited) {
-  start("2025-12-03T10:00:00", {1, 6});
-  content().openSettings(6);
+  start("2025-12-03T10:00:00", {Day::tree, Day::countdown});
+  content().openSettings(Day::countdown);
   store->editingDay.set(std::nullopt);  // the delegate, as the popover closes
   Notifications::post(kPopoverShown);
   EXPECT_EQ(content().page(), PopoverPage::of(Day::countdown));
-  EXPECT_EQ(store->editingDay(), 6);
+  EXPECT_EQ(store->editingDay(), Day::countdown);
 }
 
 TEST_F(PopoverContentTest, TheCardMakerRequestOpensChristmasMorningOnce) {
-  start("2025-12-03T10:00:00", {1, 25});
+  start("2025-12-03T10:00:00", {Day::tree, Day::morning});
   store->showYourCard.set(true);  // as the delegate sets it before asking
   Notifications::post(kShowCardMaker);
   EXPECT_EQ(content().page(), PopoverPage::of(Day::morning));
-  EXPECT_EQ(store->editingDay(), 25);
+  EXPECT_EQ(store->editingDay(), Day::morning);
   settle(1);
   EXPECT_FALSE(store->showYourCard()) << "the morning page took the user's card";
   int changes = 0;
@@ -61,21 +63,21 @@ TEST_F(PopoverContentTest, TheCardMakerRequestOpensChristmasMorningOnce) {
 }
 
 TEST_F(PopoverContentTest, TheTreePageOpensOnTheTabItWasReachedFor) {
-  start("2025-12-03T10:00:00", {1});
+  start("2025-12-03T10:00:00", {Day::tree});
   content().openOrnamentBox();
   EXPECT_EQ(content().page(), PopoverPage::of(Day::tree));
   EXPECT_TRUE(content().treeOpensOrnaments());
-  EXPECT_EQ(store->editingDay(), 1);
+  EXPECT_EQ(store->editingDay(), Day::tree);
   EXPECT_FALSE(content().clickedOpenDoor());  // the home hint stays
   content().go(PopoverPage::home);
-  content().openSettings(1);
+  content().openSettings(Day::tree);
   EXPECT_FALSE(content().treeOpensOrnaments());
   EXPECT_TRUE(content().clickedOpenDoor());
 }
 
 TEST_F(PopoverContentTest, APageGoesBackHomeThroughItsChrome) {
-  start("2025-12-03T10:00:00", {1});
-  content().openSettings(1);
+  start("2025-12-03T10:00:00", {Day::tree});
+  content().openSettings(Day::tree);
   settle(1);
   EXPECT_FALSE(shows("doors"));
   clickAt({40, 30});  // the back label at the top left of the page
@@ -95,8 +97,8 @@ TEST_F(PopoverContentTest, TheWelcomeCardComesWhenThePopoverShowsBeforeAnyDoorIs
   EXPECT_TRUE(stage.shortcut(ui::KeyboardShortcut::defaultAction));
   settle(1);
   EXPECT_FALSE(content().welcomePending());
-  EXPECT_TRUE(store->opened().count(1));
-  EXPECT_EQ(store->revealDay(), 1);
+  EXPECT_TRUE(store->opened().count(Day::tree));
+  EXPECT_EQ(store->revealDay(), Day::tree);
   EXPECT_TRUE(defaults->boolean("namesAsked"));
   // Once a door is open, showing the popover brings no welcome.
   store->revealDay.set(std::nullopt);
@@ -105,7 +107,7 @@ TEST_F(PopoverContentTest, TheWelcomeCardComesWhenThePopoverShowsBeforeAnyDoorIs
 }
 
 TEST_F(PopoverContentTest, TheWelcomeButtonOnlyClosesWhenDoorOneIsOpen) {
-  start("2025-12-01T10:00:00", {1});
+  start("2025-12-01T10:00:00", {Day::tree});
   store->yourName.set("Ada");
   content().setWelcomePending(true);
   settle();
@@ -154,19 +156,19 @@ TEST_F(PopoverContentTest, TheNameFieldsCutLongNamesAtOnce) {
 }
 
 TEST_F(PopoverContentTest, TheRevealCardPutsAwayAndBringsBack) {
-  start("2025-12-02T10:00:00", {1});
+  start("2025-12-02T10:00:00", {Day::tree});
   clickDoor(2);  // id 2, the snow
   settle(2);
   click("toggle");
-  EXPECT_TRUE(store->hidden().count(2));
-  EXPECT_EQ(store->revealDay(), 2);
+  EXPECT_TRUE(store->hidden().count(Day::snow));
+  EXPECT_EQ(store->revealDay(), Day::snow);
   click("toggle");
-  EXPECT_FALSE(store->hidden().count(2));
+  EXPECT_FALSE(store->hidden().count(Day::snow));
   click("see");
   settle(1);
   EXPECT_EQ(store->revealDay(), std::nullopt);
   EXPECT_EQ(content().page(), PopoverPage::of(Day::snow));
-  EXPECT_EQ(store->editingDay(), 2);
+  EXPECT_EQ(store->editingDay(), Day::snow);
 }
 
 TEST_F(PopoverContentTest, HangingTheNewOrnamentRespectsAFullTree) {
@@ -175,11 +177,11 @@ TEST_F(PopoverContentTest, HangingTheNewOrnamentRespectsAFullTree) {
     bool canHang;
   };
   for (const Case& c : {Case{49, true}, Case{50, false}}) {
-    restart("2025-12-02T10:00:00", {1});
+    restart("2025-12-02T10:00:00", {Day::tree});
     store->autoHang.set(false);
     store->hideEverything.set(false);
     while (int(store->ornaments().size()) < c.onTree) store->hang("o_red");
-    store->hidden.set({1});
+    store->hidden.set({Day::tree});
     clickDoor(2);
     settle(2);
     EXPECT_EQ(shows("hang"), c.canHang) << c.onTree;
@@ -187,25 +189,24 @@ TEST_F(PopoverContentTest, HangingTheNewOrnamentRespectsAFullTree) {
     const QString art = QString::fromLatin1(bk::AdventStore::ornamentArt[1]);
     click("hang");
     EXPECT_EQ(store->count(art), 1);
-    EXPECT_FALSE(store->hidden().count(1));  // the tree comes back with it
+    EXPECT_FALSE(store->hidden().count(Day::tree));  // the tree comes back with it
     EXPECT_FALSE(shows("hang"));
   }
 }
 
 TEST_F(PopoverContentTest, DoorTwentyFivePlaysChristmasMorningInsteadOfAPage) {
-  std::vector<int> first24;
-  for (int i = 1; i <= 24; ++i) first24.push_back(i);
+  const std::vector<Day::Id> first24 = test::idsUpTo(24);
   start("2025-12-25T10:00:00", first24);
   clickDoor(25);
   settle(2);
   EXPECT_FALSE(shows("toggle"));
-  store->hidden.set({25});
+  store->hidden.set({Day::morning});
   const int shows25 = store->morningShows();
   click("see");
   settle(1);
   EXPECT_EQ(store->morningShows(), shows25 + 1);
   EXPECT_FALSE(store->playOwnCard());
-  EXPECT_FALSE(store->hidden().count(25));
+  EXPECT_FALSE(store->hidden().count(Day::morning));
   EXPECT_EQ(content().page(), PopoverPage::home);
 }
 
@@ -215,7 +216,7 @@ TEST_F(PopoverContentTest, TheHeightReportFollowsTheContent) {
   const double closed = heights.back();
   EXPECT_GT(closed, 100);
   // The first open door brings the hint, the ornament stack and the hide-all row.
-  store->open(1, false);
+  store->open(Day::tree, false);
   store->revealDay.set(std::nullopt);
   settle(2);
   EXPECT_GT(heights.back(), closed + 80);
@@ -240,7 +241,7 @@ TEST_F(PopoverContentTest, TheHeightFollowsTheShownPageDownAsWellAsUp) {
 
 // A long setup name is cut in its pill: "Hide all" keeps its one line and the page its width.
 TEST_F(PopoverContentTest, ALongSetupNameStaysInsideTheHideAllRow) {
-  start("2025-12-03T10:00:00", {1, 2});
+  start("2025-12-03T10:00:00", {Day::tree, Day::snow});
   store->saveSetup();
   const QString name = "Our cosy Christmas evenings with the family, 2025";
   const ui::TextStyle label{Fonts::text(13, Fonts::TextWeight::regular)};
@@ -304,7 +305,7 @@ TEST_F(PopoverLookTest, TheThemeChoosesTheSchemeWhateverTheSystemSays) {
         Case{AppTheme::automatic, ui::ColorScheme::dark, night}, Case{AppTheme::dark, ui::ColorScheme::light, night},
         Case{AppTheme::light, ui::ColorScheme::dark, snow}}) {
     env.colorScheme = c.system;
-    restart("2025-12-03T10:00:00", {1});
+    restart("2025-12-03T10:00:00", {Day::tree});
     store->theme.set(c.theme);
     settle(1);
     EXPECT_EQ(corner().rgb(), c.body.rgb()) << static_cast<int>(c.theme);
@@ -331,7 +332,7 @@ namespace {
 class PopoverHostTest : public test::PopoverTest {};
 
 TEST_F(PopoverHostTest, TheHostWidgetShowsItAndPassesOnTheHeight) {
-  start("2025-12-03T10:00:00", {1});
+  start("2025-12-03T10:00:00", {Day::tree});
   std::vector<double> reported;
   ui::HostWidget host;
   host.resize(460, 790);

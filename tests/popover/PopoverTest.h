@@ -19,9 +19,9 @@
 namespace bk::test {
 
 // Door ids 1 to n.
-inline std::vector<int> idsUpTo(int n) {
-  std::vector<int> v;
-  for (int i = 1; i <= n; ++i) v.push_back(i);
+inline std::vector<Day::Id> idsUpTo(int n) {
+  std::vector<Day::Id> v;
+  for (int i = 1; i <= n; ++i) v.push_back(Day::Id(i));
   return v;
 }
 
@@ -30,13 +30,13 @@ inline std::vector<int> idsUpTo(int n) {
 class PopoverTest : public VirtualTimeTest {
  protected:
   // Starts at a local time with the given decoration ids opened.
-  void start(const char* now, std::vector<int> opened = {}) {
+  void start(const char* now, std::vector<Day::Id> opened = {}) {
     static const bool fonts = (Fonts::registerFonts(), true);
     (void)fonts;
     startAt(now, "Europe/London");
     defaults->set("startedOn", "2025-12-01");
     store = std::make_unique<AdventStore>(*defaults);
-    for (int d : opened) store->open(d, true);
+    for (const Day::Id d : opened) store->open(d, true);
     store->revealDay.set(std::nullopt);
     RunLoop::advance(5);
     view = std::make_unique<popover::PopoverView>(*store, decorationDescriptors(),
@@ -47,7 +47,7 @@ class PopoverTest : public VirtualTimeTest {
     settle();
   }
   // Starts again from empty defaults.
-  void restart(const char* now, std::vector<int> opened = {}) {
+  void restart(const char* now, std::vector<Day::Id> opened = {}) {
     rebuildOnChange = {};
     // A new popover: no view state of the old one survives.
     stage.setRoot([] { return ui::Empty(); });

@@ -211,8 +211,8 @@ TEST_F(SettingsPageTest, ThePageSaysWhatItSetsAndTheFooterItsVersion) {
 TEST_F(SettingsPageTest, PillTitlesAndRowSummaries) {
   EXPECT_EQ(setupPill(*store).title, "Save a look");
   EXPECT_FALSE(setupPill(*store).showsMenu);
-  store->opened.set({1, 2, 3});
-  store->hidden.set({3});
+  store->opened.set({Day::tree, Day::snow, Day::cursor});
+  store->hidden.set({Day::cursor});
   store->saveSetup();
   EXPECT_EQ(setupPill(*store).title, "Setup 1");
   EXPECT_EQ(setupPill(*store).symbol, "snowflake");
@@ -226,7 +226,7 @@ TEST_F(SettingsPageTest, PillTitlesAndRowSummaries) {
 }
 
 TEST_F(SettingsPageTest, StartingOverClosesTheDoorsAndResetsOnlyWhenChosen) {
-  store->opened.set({1, 2});
+  store->opened.set({Day::tree, Day::snow});
   store->yourName.set("Ada");
   int home = 0;
   // As the popover shows the page: in a scroll view, scrolled down to the footer.
@@ -295,7 +295,7 @@ TEST_F(SettingsPageTest, EitherNameTypedSavesBothEachCutToItsLength) {
 // Each menu opens over its page: whole, inside the page, drawn after everything else on
 // it; a click outside closes it and does nothing else.
 TEST_F(SettingsPageTest, MenusOpenWholeOverTheirPagesAndCloseOnAClickOutside) {
-  store->opened.set({1, 2, 3});
+  store->opened.set({Day::tree, Day::snow, Day::cursor});
   store->saveSetup();
   store->saveSetup();
   const auto inUse = store->setupInUse();

@@ -88,10 +88,10 @@ TEST_F(AppDelegateTest, ManyChangesInOneTurnGiveOneRefresh) {
 
 TEST_F(AppDelegateTest, StatusPictureFollowsReadyDoorsDoorTwentyFiveAndHideAll) {
   EXPECT_EQ(app->statusPicture().name, "menubar_color_dark");  // door 1 is ready on the first day
-  store().openChecked(1);
+  store().openChecked(Day::tree);
   RunLoop::advance(2);
   EXPECT_EQ(app->statusPicture(), (AppDelegate::StatusPicture{"menubar_outline", true}));
-  for (int day = 1; day <= 25; ++day) store().opened.edit([day](DaySet& s) { s.insert(day); });
+  store().opened.set(everyDay());
   RunLoop::advance(0.1);
   EXPECT_EQ(app->statusPicture().name, "menubar_gold_dark");
   EXPECT_EQ(AppDelegate::statusPictureFor(store(), false).name, "menubar_gold_light");
@@ -101,31 +101,31 @@ TEST_F(AppDelegateTest, StatusPictureFollowsReadyDoorsDoorTwentyFiveAndHideAll) 
 }
 
 TEST_F(AppDelegateTest, ChangingASettingOfTheOpenPageBringsItsDecorationsBack) {
-  store().opened.set({1, 2, 6, 12});
-  store().hidden.set({1, 2, 12});
-  store().editingDay.set(12);
+  store().opened.set({Day::tree, Day::snow, Day::countdown, Day::treeLights});
+  store().hidden.set({Day::tree, Day::snow, Day::treeLights});
+  store().editingDay.set(Day::treeLights);
   RunLoop::advance(0.1);
   store().treeLightSpeed.set(TreeLightSpeed::fast);
   RunLoop::advance(0.1);
-  EXPECT_EQ(store().hidden(), (DaySet{2}));
+  EXPECT_EQ(store().hidden(), (DaySet{Day::snow}));
   // A companion setting on another page brings its own decoration back too.
-  store().hidden.set({2, 6});
-  store().editingDay.set(6);
+  store().hidden.set({Day::snow, Day::countdown});
+  store().editingDay.set(Day::countdown);
   RunLoop::advance(0.1);
   store().snowOnCountdown.set(!store().snowOnCountdown());
   RunLoop::advance(0.1);
   EXPECT_EQ(store().hidden(), (DaySet{}));
   // With no page open, a change keeps hidden decorations hidden.
-  store().hidden.set({2});
+  store().hidden.set({Day::snow});
   store().editingDay.set(std::nullopt);
   RunLoop::advance(0.1);
   store().snowAmount.set(SnowAmount::heavy);
   RunLoop::advance(0.1);
-  EXPECT_EQ(store().hidden(), (DaySet{2}));
+  EXPECT_EQ(store().hidden(), (DaySet{Day::snow}));
 }
 
 TEST_F(AppDelegateTest, MinuteClockAnnouncesAChangeAndReshufflesOnANewDay) {
-  store().openChecked(1);
+  store().openChecked(Day::tree);
   store().dailyShuffle.set(true);
   RunLoop::advance(40);  // past the door's arrival and welcome
   const int before = app->refreshCount();
@@ -175,7 +175,7 @@ TEST_F(AppDelegateTest, TheTrayClickThatOpensThePopoverIsNoOutsideClick) {
 TEST_F(AppDelegateTest, ClosingThePopoverEndsEditing) {
   app->togglePopover();
   ASSERT_TRUE(app->popover()->isShown());
-  store().editingDay.set(4);
+  store().editingDay.set(Day::wreath);
   app->popover()->clickedOutside(QPoint(-500, -500));
   EXPECT_FALSE(app->popover()->isShown());
   EXPECT_EQ(store().editingDay(), std::nullopt);

@@ -303,9 +303,9 @@ TEST_F(DecorationsMade, ARowAskingForWhatItDoesNotNeedIsRefused) {
 
 TEST(DecorationDescriptors, AChangedSettingBringsBackItsDoorAndTheDoorItIsPartOf) {
   struct Case {
-    int editing;
+    Day::Id editing;
     std::vector<QString> changed;
-    std::vector<int> back;
+    std::vector<Day::Id> back;
   } cases[] = {
       {Day::countdown, {"countdownSize"}, {Day::countdown}},
       {Day::countdown, {"snowOnCountdown"}, {Day::countdown, Day::snow}},

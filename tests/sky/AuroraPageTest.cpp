@@ -89,10 +89,10 @@ TEST_F(AuroraPageTest, TheHeaderSwitchTakesTheLightsDownAndPutsThemUp) {
   showPage();
   const ui::Rect toggle = frameOfFirst<ui::ToggleNode>();
   click({toggle.x + toggle.w / 2, toggle.y + toggle.h / 2});
-  EXPECT_EQ(store->hidden(), (std::set<int>{Day::snow, Day::aurora}));
+  EXPECT_EQ(store->hidden(), (DaySet{Day::snow, Day::aurora}));
   showPage();
   click({toggle.x + toggle.w / 2, toggle.y + toggle.h / 2});
-  EXPECT_EQ(store->hidden(), (std::set<int>{Day::snow}));
+  EXPECT_EQ(store->hidden(), (DaySet{Day::snow}));
 }
 
 }  // namespace

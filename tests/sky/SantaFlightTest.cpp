@@ -101,7 +101,7 @@ TEST_F(SantaTest, FlightLevelFollowsThePageTheShowAndInFront) {
       {.level = WindowLevel::desktopIcon + 1},
   };
   for (const auto& c : cases) {
-    store->editingDay.set(c.editing ? std::optional<int>(Day::santa) : std::nullopt);
+    store->editingDay.set(c.editing ? DayId(Day::santa) : std::nullopt);
     store->morningPlaying.set(c.morning);
     store->santaInFront.set(c.inFront);
     twoScreens();

@@ -18,7 +18,7 @@ class SnowTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    store->opened.set({2});
+    store->opened.set({Day::snow});
   }
   void TearDown() override {
     snows.clear();

@@ -102,7 +102,7 @@ TEST_F(SnowLooseTest, SnowBrushedOffTheDockFallsBackAndIsNotLost) {
 // Snow landing on the tree reaches it in two-second batches (each new amount redraws the
 // tree's still parts); snow a pointer knocks off leaves it at once.
 TEST_F(SnowLooseTest, TheTreeGetsLandedSnowEveryTwoSecondsAndLosesBrushedSnowAtOnce) {
-  store->opened.set({1, 2});
+  store->opened.set({Day::tree, Day::snow});
   store->snowAmount.set(SnowAmount::heavy);
   TreeWindowController tree(*store, 0);
   SnowController s(*store, tree.snowPerches(), 0);

@@ -79,7 +79,7 @@ TEST_F(SnowSurfacesTest, TheBottomEdgeBesideOrUnderTheDock) {
   EXPECT_EQ(surface(SnowController::bottomKey)->visible.size(), 2u);
 
   // The Dock garland takes the Dock top; the edge beside it still catches snow.
-  store->opened.set({2, 18});
+  store->opened.set({Day::snow, Day::dockGarland});
   snow().readWindowsNow();
   EXPECT_FALSE(surface(SnowController::dockKey));
   EXPECT_TRUE(surface(SnowController::bottomKey));

@@ -99,7 +99,7 @@ TEST_F(SnowfallTest, AStopFadesFromWhereTheBlizzardStands) {
 }
 
 TEST_F(SnowfallTest, AStartWhileHiddenIsUsedUp) {
-  store->hidden.set({2});
+  store->hidden.set({Day::snow});
   SnowController& s = makeSnow();
   EXPECT_FALSE(s.isRunning());
   store->blizzardStarts.set(1);
@@ -114,7 +114,7 @@ TEST_F(SnowfallTest, AStartWhileHiddenIsUsedUp) {
 TEST_F(SnowfallTest, AScheduledStartMissedLongAgoWaitsForTheNextDay) {
   for (const auto& [wake, starts] : {std::pair{183.0, true}, std::pair{366.0, false}}) {
     startAt("2025-12-05T18:00:00", "Europe/London");
-    store->hidden.set({2});
+    store->hidden.set({Day::snow});
     store->blizzardTime.set(BlizzardTime::evening);
     snows.clear();
     SnowController& s = makeSnow();
@@ -162,7 +162,7 @@ TEST_F(SnowfallTest, HidingTheSnowStopsItAndTakesEverythingDown) {
   settle();
   RunLoop::advance(1);
   ASSERT_EQ(s.driftCount(), 1u);
-  store->hidden.set({2});
+  store->hidden.set({Day::snow});
   s.refresh();
   EXPECT_FALSE(s.isRunning());
   EXPECT_FALSE(s.panel()->isVisible());

@@ -161,7 +161,7 @@ TEST_F(SnowmanBuilding, ANewRequestRestartsTheSceneAndHidingStopsIt) {
   EXPECT_NEAR(v.building()->began, Clock::media(), 1e-9);
 
   live(5);
-  store->hidden.set({13});
+  store->hidden.set({Day::snowman});
   controllers.back()->refresh();
   EXPECT_FALSE(v.building());
   EXPECT_TRUE(v.model().balls.empty());
@@ -172,11 +172,11 @@ TEST_F(SnowmanBuilding, ANewRequestRestartsTheSceneAndHidingStopsIt) {
 TEST_F(SnowmanBuilding, BuildingAgainAHiddenSnowmanShowsHimAndPlaysTheScene) {
   SnowmanView& v = shown();
   finishBuilding();
-  store->hidden.set({13});
+  store->hidden.set({Day::snowman});
   controllers.back()->refresh();
   ASSERT_FALSE(controllers.back()->panel()->isVisible());
   // What the page's "Build it again" does.
-  store->bringBack({13});
+  store->bringBack({Day::snowman});
   store->buildSnowman();
   controllers.back()->refresh();
   EXPECT_TRUE(controllers.back()->panel()->isVisible());

@@ -48,7 +48,7 @@ TEST_F(SnowmanPanel, StepsAsideFromThePopoverWhileHisPageIsOpen) {
   c.refresh();
   EXPECT_EQ(c.panel()->frame().x(), 1000);  // only while his page is open
 
-  store->editingDay.set(13);
+  store->editingDay.set(Day::snowman);
   c.refresh();
   EXPECT_NEAR(c.panel()->frame().x(), 1100 - w - 16, 1e-9);
   EXPECT_EQ(c.panel()->frame().y(), 500);
@@ -103,7 +103,7 @@ TEST_F(SnowmanPanel, ShowingAsksDisplayZeroForOneBuildAndHidingShowsFreshSnow) {
   EXPECT_EQ(copy.yard().model(), store->snowman());
 
   const Snowman stored = store->snowman();
-  store->hidden.set({13});
+  store->hidden.set({Day::snowman});
   first.refresh();
   copy.refresh();
   EXPECT_FALSE(first.panel()->isVisible());

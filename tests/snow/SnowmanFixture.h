@@ -14,7 +14,7 @@ class SnowmanTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    store->opened.set({13});
+    store->opened.set({Day::snowman});
   }
   void TearDown() override {
     controllers.clear();

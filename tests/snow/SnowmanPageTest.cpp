@@ -10,7 +10,7 @@ class SnowmanPageTest : public test::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    store->opened.set({13});
+    store->opened.set({Day::snowman});
     open([this] { return ui::VStack(SnowmanPage(*store, ui::Color::white())); });
   }
   std::vector<ui::SliderNode*> sliders() const {
@@ -78,10 +78,10 @@ TEST_F(SnowmanPageTest, EveryChoiceWritesItsSettingAtOnce) {
 }
 
 TEST_F(SnowmanPageTest, BuildItAgainShowsAHiddenSnowmanAndAsksForABuildEachTime) {
-  store->hidden.set({13});
+  store->hidden.set({Day::snowman});
   const int builds = store->snowmanBuilds();
   clickLabel("Build it again");
-  EXPECT_FALSE(store->hidden().count(13));
+  EXPECT_FALSE(store->hidden().count(Day::snowman));
   EXPECT_EQ(store->snowmanBuilds(), builds + 1);
   clickLabel("Build it again");
   EXPECT_EQ(store->snowmanBuilds(), builds + 2);

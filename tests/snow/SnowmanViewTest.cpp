@@ -244,12 +244,12 @@ TEST_F(SnowmanYard, WithReducedMotionPiecesGlideWithoutBouncing) {
 
 TEST_F(SnowmanYard, SnowGathersOnHimWhileItSnowsAndMeltsOffByTheFire) {
   SnowmanView& v = yard();
-  store->opened.set({2, 13});
+  store->opened.set({Day::snow, Day::snowman});
   store->snowDepth.set(SnowDepth::dusting);
   controllers.back()->refresh();
   live(60);
   EXPECT_NEAR(v.snowOn(), 0.4, 1e-9);
-  store->hidden.set({2});
+  store->hidden.set({Day::snow});
   live(9);
   EXPECT_NEAR(v.snowOn(), 0.3, 0.01);
   const QRectF panel = controllers.back()->panel()->frame();

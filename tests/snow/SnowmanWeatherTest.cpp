@@ -43,7 +43,7 @@ TEST_F(SnowmanWeatherTest, TheFireMeltsHimInTwentySecondsAndHeFreezesBackInFifte
 
 TEST_F(SnowmanWeatherTest, ABobbleHatCarriesNoSnowButHisArmsDo) {
   SnowmanView& v = yard();
-  store->opened.set({2, 13});
+  store->opened.set({Day::snow, Day::snowman});
   store->snowDepth.set(SnowDepth::deep);
   controllers.back()->refresh();
   live(18);
@@ -70,7 +70,7 @@ TEST_F(SnowmanWeatherTest, ABobbleHatCarriesNoSnowButHisArmsDo) {
 // his panel is not drawn at its frame rate for the half minute it takes.
 TEST_F(SnowmanWeatherTest, SnowGathersAStepATickWithoutGliding) {
   SnowmanView& v = yard();
-  store->opened.set({2, 13});
+  store->opened.set({Day::snow, Day::snowman});
   controllers.back()->refresh();
   events.pointerAt = {5, 5};  // far from him: slow ticks, a still gaze
   live(2);
@@ -94,7 +94,7 @@ TEST_F(SnowmanWeatherTest, BackToSnowLeavesTheStoredSnowmanAlone) {
   warmth = controllers.back()->panel()->frame();
   live(5);
   ASSERT_GT(v.melt(), 0);
-  store->hidden.set({13});
+  store->hidden.set({Day::snowman});
   controllers.back()->refresh();
   EXPECT_TRUE(v.model().balls.empty());
   EXPECT_EQ(v.model().pieces.size(), Snowman::kit().size());

@@ -8,15 +8,19 @@ using CalendarTest = test::StoreTest;
 TEST_F(CalendarTest, FirstLaunchReadiesOnlyDoorOne) {
   auto& s = load();
   EXPECT_EQ(s.daysOwned(), 1);
-  EXPECT_TRUE(s.isUnlocked(1));
-  for (int d = 2; d <= 25; ++d) EXPECT_FALSE(s.isUnlocked(d)) << d;
-  EXPECT_FALSE(s.isUnlocked(0));
-  EXPECT_FALSE(s.isUnlocked(26));
+  EXPECT_TRUE(s.isUnlocked(Day::tree));
+  for (const Day::Id d : everyDay()) {
+    if (d != Day::tree) {
+      EXPECT_FALSE(s.isUnlocked(d)) << d;
+    }
+  }
+  EXPECT_FALSE(s.isUnlocked(Day::Id(0)));
+  EXPECT_FALSE(s.isUnlocked(Day::Id(26)));
   EXPECT_EQ(s.doorsReady(), 1);
-  s.openChecked(1);
+  s.openChecked(Day::tree);
   EXPECT_EQ(s.doorsReady(), 0);
-  s.openChecked(2);
-  EXPECT_EQ(s.opened(), DaySet{1});
+  s.openChecked(Day::snow);
+  EXPECT_EQ(s.opened(), DaySet{Day::tree});
 }
 
 TEST_F(CalendarTest, OneMoreDoorForEachCalendarDay) {
@@ -25,8 +29,12 @@ TEST_F(CalendarTest, OneMoreDoorForEachCalendarDay) {
   auto& s = load();
   EXPECT_EQ(s.daysOwned(), 5);
   EXPECT_EQ(s.doorsReady(), 3);
-  for (int d = 2; d <= 24; ++d) EXPECT_TRUE(s.isUnlocked(d)) << d;
-  EXPECT_FALSE(s.isUnlocked(25));
+  for (const Day::Id d : everyDay()) {
+    if (d != Day::tree && d != Day::morning) {
+      EXPECT_TRUE(s.isUnlocked(d)) << d;
+    }
+  }
+  EXPECT_FALSE(s.isUnlocked(Day::morning));
 }
 
 TEST_F(CalendarTest, DoorTwentyFiveWaitsForEveryOtherDoor) {
@@ -35,9 +43,9 @@ TEST_F(CalendarTest, DoorTwentyFiveWaitsForEveryOtherDoor) {
   for (int d = 1; d <= 23; ++d) opened.emplace_back(d);
   defaults->set("opened", opened);
   auto& s = load();
-  EXPECT_FALSE(s.isUnlocked(25));
-  s.openChecked(24);
-  EXPECT_TRUE(s.isUnlocked(25));
+  EXPECT_FALSE(s.isUnlocked(Day::morning));
+  s.openChecked(Day::treeTop);
+  EXPECT_TRUE(s.isUnlocked(Day::morning));
   EXPECT_EQ(s.doorsReady(), 1);
 }
 
@@ -94,37 +102,37 @@ TEST_F(CalendarTest, StampsAndCalendarDays) {
   EXPECT_EQ(AdventStore::dayStamp(Clock::now()), "2025-12-1");
   EXPECT_EQ(AdventStore::calendarDay(Clock::now() + 30 * 86400), 25);
   EXPECT_EQ(AdventStore::calendarDay(Clock::now() - 86400), 0);
-  EXPECT_TRUE(AdventStore::tipsDue(3, *defaults));
+  EXPECT_TRUE(AdventStore::tipsDue(Day::cursor, *defaults));
   defaults->set("tipsSeen", DefaultsArray{3});
-  EXPECT_FALSE(AdventStore::tipsDue(3, *defaults));
+  EXPECT_FALSE(AdventStore::tipsDue(Day::cursor, *defaults));
   EXPECT_EQ(AdventStore::ornamentSource("o_blue"), "Door 10");
   EXPECT_EQ(AdventStore::ornamentSource("o_snowman"), "Door 23");
   EXPECT_EQ(AdventStore::ornamentTitle("o_orange"), "Gold star");
   EXPECT_EQ(AdventStore::ornamentTitle(""), "Ornament");
   EXPECT_EQ(AdventStore::ornamentSource("x"), "On your tree");
   EXPECT_EQ(AdventStore::doorOrder[8], 5);
-  EXPECT_EQ(AdventStore::doorNumber(5), 9);
-  EXPECT_FALSE(AdventStore::dockDecorationFor(3));
-  EXPECT_EQ(AdventStore::dockDecorationFor(14), AdventStore::DockDecoration::village);
+  EXPECT_EQ(AdventStore::doorNumber(Day::stockings), 9);
+  EXPECT_FALSE(AdventStore::dockDecorationFor(Day::cursor));
+  EXPECT_EQ(AdventStore::dockDecorationFor(Day::village), AdventStore::DockDecoration::village);
 }
 
 TEST_F(CalendarTest, OpeningADoor) {
   auto& s = load();
-  s.openChecked(1);
-  EXPECT_EQ(s.opened(), DaySet{1});
+  s.openChecked(Day::tree);
+  EXPECT_EQ(s.opened(), DaySet{Day::tree});
   ASSERT_EQ(s.ornaments().size(), 1u);
   EXPECT_EQ(s.ornaments()[0].art, "o_red");
   EXPECT_EQ(s.ornaments()[0].x, 0.567);
   EXPECT_EQ(s.ornaments()[0].y, 0.22);
   EXPECT_EQ(s.freshOrnament(), "o_red");
-  EXPECT_EQ(s.revealDay(), 1);
-  EXPECT_EQ(s.arriving(), 1);
-  EXPECT_FALSE(s.isShowing(1));
+  EXPECT_EQ(s.revealDay(), Day::tree);
+  EXPECT_EQ(s.arriving(), Day::tree);
+  EXPECT_FALSE(s.isShowing(Day::tree));
   int& changes = countChanges();
   RunLoop::advance(1.19);
-  EXPECT_FALSE(s.isShowing(1));
+  EXPECT_FALSE(s.isShowing(Day::tree));
   RunLoop::advance(0.01);
-  EXPECT_TRUE(s.isShowing(1));
+  EXPECT_TRUE(s.isShowing(Day::tree));
   EXPECT_EQ(s.welcomeUntil(), Clock::now() + 1.5);
   RunLoop::advance(3.0);
   EXPECT_EQ(changes, 3);  // released, then two later announcements
@@ -133,22 +141,22 @@ TEST_F(CalendarTest, OpeningADoor) {
 TEST_F(CalendarTest, ASecondDoorTakesOverTheArrival) {
   defaults->set("startedOn", "2025-11-20");
   auto& s = load();
-  s.openChecked(1);
+  s.openChecked(Day::tree);
   RunLoop::advance(0.5);
-  s.openChecked(2);
-  EXPECT_TRUE(s.isShowing(1));
-  EXPECT_FALSE(s.isShowing(2));
+  s.openChecked(Day::snow);
+  EXPECT_TRUE(s.isShowing(Day::tree));
+  EXPECT_FALSE(s.isShowing(Day::snow));
   RunLoop::advance(0.7);  // the first door's task finds another arrival
-  EXPECT_FALSE(s.isShowing(2));
+  EXPECT_FALSE(s.isShowing(Day::snow));
   RunLoop::advance(0.5);
-  EXPECT_TRUE(s.isShowing(2));
+  EXPECT_TRUE(s.isShowing(Day::snow));
 }
 
 TEST_F(CalendarTest, TheSnowmanDebuts) {
   defaults->set("startedOn", "2025-11-20");
   defaults->set("opened", DefaultsArray{1});
   auto& s = load();
-  s.openChecked(13);
+  s.openChecked(Day::snowman);
   RunLoop::advance(1.2);
   EXPECT_TRUE(s.snowmanDebut());
   EXPECT_EQ(s.snowmanBuilds(), 1);
@@ -164,7 +172,7 @@ TEST_F(CalendarTest, ClosingAllDoorsKeepsTheFirstDayAndStopsAnArrival) {
   defaults->set("gifts", Data{"[{}]"});
   auto& s = load();
   s.hideEverything.set(true);
-  s.openChecked(20);
+  s.openChecked(Day::gifts);
   s.closeAllDoors();
   RunLoop::advance(2);
   EXPECT_TRUE(s.opened().empty() && s.hidden().empty() && s.ornaments().empty());
@@ -173,7 +181,7 @@ TEST_F(CalendarTest, ClosingAllDoorsKeepsTheFirstDayAndStopsAnArrival) {
   EXPECT_FALSE(s.arriving());
   EXPECT_EQ(s.gifts().size(), 1u);
   EXPECT_EQ(s.doorsReady(), 1);
-  s.openChecked(1);
+  s.openChecked(Day::tree);
   EXPECT_EQ(s.doorsReady(), 9);
 }
 

@@ -312,7 +312,7 @@ TEST_F(EditsTest, RebuildingTheSnowman) {
   s.buildSnowman();
   EXPECT_EQ(s.snowmanBuilds(), 1);
   EXPECT_EQ(s.snowman(), before);
-  s.toggle(13);
+  s.toggle(Day::snowman);
   s.buildSnowman();
   EXPECT_EQ(s.snowmanBuilds(), 1);
   EXPECT_NE(s.snowman(), before);

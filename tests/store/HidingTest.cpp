@@ -5,26 +5,27 @@ namespace {
 
 class HidingTest : public test::StoreTest {
  protected:
-  AdventStore& withOpen(DefaultsArray open, DefaultsArray hidden = {}) {
-    defaults->set("opened", std::move(open));
-    defaults->set("hidden", std::move(hidden));
+  // Stored as the store saves them.
+  AdventStore& withOpen(const DaySet& open, const DaySet& hidden = {}) {
+    saveValue(*defaults, "opened", open);
+    saveValue(*defaults, "hidden", hidden);
     return load();
   }
 };
 
 TEST_F(HidingTest, HideAllOnAndOffBringsBackTheUsersSet) {
-  auto& s = withOpen({1, 2, 5}, {5});
+  auto& s = withOpen({Day::tree, Day::snow, Day::stockings}, {Day::stockings});
   s.hideEverything.set(true);
   EXPECT_EQ(s.hidden().size(), 25u);
   EXPECT_TRUE(defaults->has("hiddenBeforeHideAll"));
   s.hideEverything.set(false);
-  EXPECT_EQ(s.hidden(), DaySet{5});
+  EXPECT_EQ(s.hidden(), DaySet{Day::stockings});
   EXPECT_FALSE(defaults->has("hiddenBeforeHideAll"));
 }
 
 TEST_F(HidingTest, HidingTheLastShownDecorationHidesEverything) {
-  auto& s = withOpen({1, 2}, {2});
-  s.toggle(1);
+  auto& s = withOpen({Day::tree, Day::snow}, {Day::snow});
+  s.toggle(Day::tree);
   EXPECT_TRUE(s.hideEverything());
   EXPECT_EQ(s.hidden().size(), 25u);
   s.hideEverything.set(false);
@@ -32,53 +33,54 @@ TEST_F(HidingTest, HidingTheLastShownDecorationHidesEverything) {
 }
 
 TEST_F(HidingTest, ShowingOneDecorationEndsHideAllAndTheTreeComesWithItsLights) {
-  auto& s = withOpen({1, 12, 24, 3});
+  auto& s = withOpen({Day::tree, Day::treeLights, Day::treeTop, Day::cursor});
   s.hideEverything.set(true);
-  s.toggle(12);
+  s.toggle(Day::treeLights);
   EXPECT_FALSE(s.hideEverything());
-  EXPECT_FALSE(s.hidden().count(12) || s.hidden().count(1));
-  EXPECT_TRUE(s.hidden().count(3) && s.hidden().count(24));
-  s.toggle(3);
-  s.toggle(1);
-  s.toggle(24);
-  EXPECT_FALSE(s.hidden().count(1));  // the star brings the tree too
-  s.toggle(7);                        // not open: nothing
+  EXPECT_FALSE(s.hidden().count(Day::treeLights) || s.hidden().count(Day::tree));
+  EXPECT_TRUE(s.hidden().count(Day::cursor) && s.hidden().count(Day::treeTop));
+  s.toggle(Day::cursor);
+  s.toggle(Day::tree);
+  s.toggle(Day::treeTop);
+  EXPECT_FALSE(s.hidden().count(Day::tree));  // the star brings the tree too
+  s.toggle(Day::sleighs);                     // not open: nothing
   int& changes = countChanges();
-  s.bringBack({12, 3});  // neither is hidden: nothing is assigned
+  s.bringBack({Day::treeLights, Day::cursor});  // neither is hidden: nothing is assigned
   EXPECT_EQ(changes, 0);
 }
 
 TEST_F(HidingTest, AtMostOneDecorationHoldsTheDock) {
-  auto& s = withOpen({1, 2, 7, 18, 14, 8}, {18});
+  auto& s =
+      withOpen({Day::tree, Day::snow, Day::sleighs, Day::dockGarland, Day::village, Day::lights}, {Day::dockGarland});
   s.villagePlace.set(VillagePlace::dock);  // the village shares with the sleighs
-  EXPECT_FALSE(s.hidden().count(7) || s.hidden().count(14));
-  s.toggle(18);  // the garland comes back and takes the Dock
-  EXPECT_TRUE(s.hidden().count(7) && s.hidden().count(14));
-  EXPECT_FALSE(s.hidden().count(2));  // snow takes no part
-  s.toggle(7);
-  EXPECT_TRUE(s.hidden().count(18));
-  EXPECT_TRUE(s.hidden().count(14));  // the sleighs share with the village, which stays as it was
+  EXPECT_FALSE(s.hidden().count(Day::sleighs) || s.hidden().count(Day::village));
+  s.toggle(Day::dockGarland);  // the garland comes back and takes the Dock
+  EXPECT_TRUE(s.hidden().count(Day::sleighs) && s.hidden().count(Day::village));
+  EXPECT_FALSE(s.hidden().count(Day::snow));  // snow takes no part
+  s.toggle(Day::sleighs);
+  EXPECT_TRUE(s.hidden().count(Day::dockGarland));
+  EXPECT_TRUE(s.hidden().count(Day::village));  // the sleighs share with the village, which stays as it was
 }
 
 TEST_F(HidingTest, LightsOnTheDockHideTheOthersAndSnowHidesNothing) {
-  auto& s = withOpen({1, 2, 7, 18, 8});
+  auto& s = withOpen({Day::tree, Day::snow, Day::sleighs, Day::dockGarland, Day::lights});
   s.lightsOnDock.set(true);
-  EXPECT_TRUE(s.hidden().count(7) && s.hidden().count(18));
+  EXPECT_TRUE(s.hidden().count(Day::sleighs) && s.hidden().count(Day::dockGarland));
   s.snowOnDock.set(false);
   s.snowOnDock.set(true);
-  EXPECT_FALSE(s.hidden().count(8) || s.hidden().count(2));
+  EXPECT_FALSE(s.hidden().count(Day::lights) || s.hidden().count(Day::snow));
   EXPECT_TRUE(s.lightsOnDock());
 }
 
 TEST_F(HidingTest, ANewVillageMeetingTheGarlandGoesToTheDesktop) {
   defaults->set("startedOn", "2025-11-1");
   defaults->set("villagePlace", "dock");
-  auto& s = withOpen({1, 18});
-  s.openChecked(14);
+  auto& s = withOpen({Day::tree, Day::dockGarland});
+  s.openChecked(Day::village);
   EXPECT_EQ(s.villagePlace(), VillagePlace::desktop);
-  EXPECT_FALSE(s.hidden().count(18));
-  s.openChecked(7);  // the sleighs take the Dock from the garland
-  EXPECT_TRUE(s.hidden().count(18));
+  EXPECT_FALSE(s.hidden().count(Day::dockGarland));
+  s.openChecked(Day::sleighs);  // the sleighs take the Dock from the garland
+  EXPECT_TRUE(s.hidden().count(Day::dockGarland));
 }
 
 }  // namespace

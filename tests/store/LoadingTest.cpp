@@ -19,11 +19,7 @@ DefaultsArray ints(std::initializer_list<int> xs) {
   for (int x : xs) a.emplace_back(x);
   return a;
 }
-DaySet all25() {
-  DaySet s;
-  for (int d = 1; d <= 25; ++d) s.insert(d);
-  return s;
-}
+DaySet all25() { return everyDay(); }
 
 TEST_F(LoadingTest, EmptyDomainGivesEveryDefaultAndWritesOnlyTheFirstDay) {
   auto& s = load();
@@ -162,13 +158,13 @@ TEST_F(LoadingTest, LoadRules) {
        {{"opened", ints({1, 2})}, {"hidden", ints({1, 5})}},
        [](auto& s) {
          EXPECT_FALSE(s.hideEverything());
-         EXPECT_EQ(s.hidden(), (DaySet{1, 5}));
+         EXPECT_EQ(s.hidden(), (DaySet{Day::tree, Day::stockings}));
        }},
       {"hide-all without an open door loads off",
        {{"hideEverything", true}, {"hidden", ints({2})}},
        [](auto& s) {
          EXPECT_FALSE(s.hideEverything());
-         EXPECT_EQ(s.hidden(), DaySet{2});
+         EXPECT_EQ(s.hidden(), DaySet{Day::snow});
        }},
   };
   for (const auto& c : cases) {
@@ -426,9 +422,7 @@ TEST_F(LoadingTest, AFileThatLoadsIsSavedSmallEnoughToLoadAgain) {
   }
   defaults = Defaults::atPath(path);
   auto& s = load();
-  DaySet expected;
-  for (int d = 1; d <= 25; ++d) expected.insert(d);
-  EXPECT_EQ(s.opened(), expected);
+  EXPECT_EQ(s.opened(), everyDay());
   EXPECT_EQ(s.wrapChosen().size(), 256);
   s.opened.set(s.opened());
   RunLoop::drain();
@@ -436,7 +430,7 @@ TEST_F(LoadingTest, AFileThatLoadsIsSavedSmallEnoughToLoadAgain) {
   defaults.reset();
   EXPECT_LT(QFileInfo(path).size(), 100000);
   defaults = Defaults::atPath(path);
-  EXPECT_EQ(load().opened(), expected);
+  EXPECT_EQ(load().opened(), everyDay());
   EXPECT_EQ(store->wrapChosen().size(), 256);
 
   // A saved setup's decoration ids, too, hold each of 1 to 25 at most once.
@@ -446,8 +440,8 @@ TEST_F(LoadingTest, AFileThatLoadsIsSavedSmallEnoughToLoadAgain) {
       json(
           R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","name":"A","days":[3,1,3,0,99],"off":[3,3],"values":{}}])"));
   ASSERT_EQ(load().setups().size(), 1u);
-  EXPECT_EQ(store->setups()[0].days, (std::vector<int>{1, 3}));
-  EXPECT_EQ(store->setups()[0].off, std::vector<int>{3});
+  EXPECT_EQ(store->setups()[0].days, (std::vector<Day::Id>{Day::tree, Day::cursor}));
+  EXPECT_EQ(store->setups()[0].off, std::vector<Day::Id>{Day::cursor});
 }
 
 // Two records with one id would answer for each other: the second gets an id of its own,

@@ -74,10 +74,14 @@ TEST(Records, OptionalFieldsAreLeftOutAndIdsAreUpperCaseText) {
   const PhotoItem photo{QUuid::createUuid(), "A.jpg", PhotoShape::tall};
   EXPECT_EQ(roundTrip(photo), photo);
   EXPECT_FALSE(PhotoItem::fromJson(object(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","file":"a.jpg"})")));
-  const SavedSetup setup{QUuid::createUuid(), "Late night", {1, 2, 5}, {5}, {{"treeSize", "large"}}};
+  const SavedSetup setup{QUuid::createUuid(),
+                         "Late night",
+                         {Day::tree, Day::snow, Day::stockings},
+                         {Day::stockings},
+                         {{"treeSize", "large"}}};
   EXPECT_EQ(roundTrip(setup), setup);
-  EXPECT_TRUE(setup.isOn(2));
-  EXPECT_FALSE(setup.isOn(5) || setup.isOn(7));
+  EXPECT_TRUE(setup.isOn(Day::snow));
+  EXPECT_FALSE(setup.isOn(Day::stockings) || setup.isOn(Day::sleighs));
   EXPECT_EQ(setup.symbol(), "moon.stars");
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 class SavedSetupsTest : public test::StoreTest {
  protected:
-  AdventStore& withDoors(std::initializer_list<int> days) {
+  AdventStore& withDoors(std::initializer_list<Day::Id> days) {
     auto& s = load();
     s.opened.set(DaySet(days));
     return s;
@@ -23,7 +23,7 @@ class SavedSetupsTest : public test::StoreTest {
 };
 
 TEST_F(SavedSetupsTest, NamesSkipTakenNumbersAndAFifthIsRefused) {
-  auto& s = withDoors({1, 2});
+  auto& s = withDoors({Day::tree, Day::snow});
   s.saveSetup();
   ASSERT_EQ(s.setups().size(), 1u);
   EXPECT_EQ(s.setups()[0].name, "Setup 1");
@@ -47,7 +47,7 @@ TEST_F(SavedSetupsTest, NamesSkipTakenNumbersAndAFifthIsRefused) {
 }
 
 TEST_F(SavedSetupsTest, DiffersAfterWhatItCarriesAndNotAfterWhatItLeavesOut) {
-  auto& s = withDoors({1, 2, 9});
+  auto& s = withDoors({Day::tree, Day::snow, Day::blanket});
   s.saveSetup();
   const SavedSetup taken = s.setups()[0];
   EXPECT_FALSE(s.differs(taken));
@@ -56,7 +56,7 @@ TEST_F(SavedSetupsTest, DiffersAfterWhatItCarriesAndNotAfterWhatItLeavesOut) {
   s.treeSize.set(TreeSize::large);
   EXPECT_TRUE(s.differs(taken));
   s.treeSize.set(TreeSize::medium);
-  s.hidden.set({2});
+  s.hidden.set({Day::snow});
   EXPECT_TRUE(s.differs(taken));
   s.hidden.set({});
   s.hideEverything.set(true);
@@ -64,16 +64,16 @@ TEST_F(SavedSetupsTest, DiffersAfterWhatItCarriesAndNotAfterWhatItLeavesOut) {
 }
 
 TEST_F(SavedSetupsTest, UsingHidesWhatWasOpenedSinceAndAppliesItsValues) {
-  auto& s = withDoors({1, 2});
-  s.hidden.set({2});
+  auto& s = withDoors({Day::tree, Day::snow});
+  s.hidden.set({Day::snow});
   s.saveSetup();
   const QUuid first = s.setups()[0].id;
-  s.opened.set({1, 2, 6});
+  s.opened.set({Day::tree, Day::snow, Day::countdown});
   s.hidden.set({});
   s.treeSize.set(TreeSize::small);
   s.saveSetup();
   s.useSetup(first);
-  EXPECT_EQ(s.hidden(), (DaySet{2, 6}));
+  EXPECT_EQ(s.hidden(), (DaySet{Day::snow, Day::countdown}));
   EXPECT_EQ(s.treeSize(), TreeSize::medium);
   EXPECT_EQ(s.setupInUse(), first);
 
@@ -86,7 +86,7 @@ TEST_F(SavedSetupsTest, UsingHidesWhatWasOpenedSinceAndAppliesItsValues) {
 }
 
 TEST_F(SavedSetupsTest, UpdatingKeepsItsPlaceAndDeletingTheOneInUseClearsIt) {
-  auto& s = withDoors({1});
+  auto& s = withDoors({Day::tree});
   s.saveSetup();
   s.saveSetup();
   const SavedSetup first = s.setups()[0];

@@ -24,7 +24,7 @@ TEST_F(SavingTest, EachKindIsWrittenInItsForm) {
   load();
   store->opened.set({});
   EXPECT_EQ(*defaults->object("opened"), DefaultsValue(DefaultsArray{}));
-  store->opened.edit([](DaySet& s) { s.insert(3); });
+  store->opened.edit([](DaySet& s) { s.insert(Day::cursor); });
   EXPECT_EQ(*defaults->object("opened"), DefaultsValue(DefaultsArray{3}));
   store->focusEnd.set(Date{100});
   EXPECT_EQ(defaults->date("focusEnd"), Date{100});
@@ -45,7 +45,7 @@ TEST_F(SavingTest, EachKindIsWrittenInItsForm) {
   EXPECT_EQ(defaults->stringArray("wrapChosen"), (std::vector<std::string>{"Mail", "Notes"}));
   store->wreathTrims.set({WreathTrim::goldLeaf, WreathTrim::pinecones});
   EXPECT_EQ(defaults->stringArray("wreathTrims"), (std::vector<std::string>{"goldLeaf", "pinecones"}));
-  store->editingDay.set(4);  // passing state is never saved
+  store->editingDay.set(Day::wreath);  // passing state is never saved
   EXPECT_FALSE(defaults->has("editingDay"));
 }
 

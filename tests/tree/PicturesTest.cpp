@@ -57,7 +57,7 @@ TEST(PicturesTest, TheTreeHasEveryPictureItCanAskFor) {
 
 TEST(PicturesTest, ThePopoverAndThePageComponentsHaveEveryPictureTheyCanAskFor) {
   QStringList names{"frost_corner", "appicon"};
-  for (int day = 1; day <= 25; ++day) names << "door" + QString::number(day) << dayheader::pictureName(day);
+  for (const Day::Id day : everyDay()) names << "door" + QString::number(day) << dayheader::pictureName(day);
   for (BulbShape shape : allCases<BulbShape>())
     for (const char* word : {"white", "red", "green", "blue", "gold", "orange"}) names << art(shape, word);
   for (const char* word : {"white", "red", "green", "blue", "gold", "orange"}) names << QStringLiteral("glow_") + word;

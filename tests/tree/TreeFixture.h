@@ -19,7 +19,7 @@ class TreeTest : public StoreTest {
   }
   void SetUp() override {
     StoreTest::SetUp();
-    store->opened.set({1});
+    store->opened.set({Day::tree});
   }
   PlacedOrnament ornament(const char* art, double x, double y, std::optional<QString> name = {}) {
     return PlacedOrnament{QUuid::createUuid(), QString::fromLatin1(art), x, y, true, std::move(name)};

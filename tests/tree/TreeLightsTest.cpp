@@ -18,7 +18,7 @@ class TreeLightsTest : public test::TreeViewTestBase {
  protected:
   void SetUp() override {
     TreeTest::SetUp();
-    store->opened.set({1, 12});
+    store->opened.set({Day::tree, Day::treeLights});
     makeView();
   }
 };
@@ -46,7 +46,7 @@ TEST_F(TreeLightsTest, BulbsFollowAmountAndShowingState) {
   store->treeLightAmount.set(TreeLightAmount::lots);
   view->sync();
   EXPECT_EQ(view->bulbSpots().size(), 62u);
-  store->hidden.set({12});
+  store->hidden.set({Day::treeLights});
   view->sync();
   EXPECT_TRUE(view->lightsLayer()->isHidden());
 }
@@ -88,7 +88,7 @@ TEST_F(TreeLightsTest, ThePartyChasesFastAndReduceMotionHoldsThemSteady) {
 // The strands' ends, and the wire's round caps beyond them, lie on the tree's
 // foliage at every size and amount, so no wire sticks out beside the tree.
 TEST_F(TreeLightsTest, TheFoliageCoversEveryStrandEnd) {
-  store->opened.set({1});  // the tree alone, without the lights drawn over it
+  store->opened.set({Day::tree});  // the tree alone, without the lights drawn over it
   for (TreeSize size : allCases<TreeSize>()) {
     const QSizeF view = tree::panelSize(size);
     TreeView tree(*store);
@@ -111,7 +111,7 @@ TEST_F(TreeLightsTest, TheFoliageCoversEveryStrandEnd) {
 // frame the panel, drawn from the bitmaps its host keeps of the still parts, shows what a
 // fresh drawing of the whole tree shows.
 TEST_F(TreeLightsTest, TwinklingOnItsPanelTheTreeLooksAsDrawnAfresh) {
-  store->opened.set({1, 12, 24});
+  store->opened.set({Day::tree, Day::treeLights, Day::treeTop});
   store->treeStar.set(true);
   store->treeLightAmount.set(TreeLightAmount::lots);
   store->treeLightSpeed.set(TreeLightSpeed::fast);
@@ -154,7 +154,7 @@ TEST_F(TreeLightsTest, BetweenStepsAFramePaintsNothing) {
   store->treeLightAmount.set(TreeLightAmount::lots);
   store->treeLightSpeed.set(TreeLightSpeed::fast);
   const double start = Clock::media();
-  store->opened.set({1, 12, 24});
+  store->opened.set({Day::tree, Day::treeLights, Day::treeTop});
   view->sync();
   LayerHost host(view->size(), 1);
   host.setRootLayer(view->layer());

@@ -14,7 +14,7 @@ class TreePagesInPopoverTest : public test::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    store->opened.set({1, 12, 24});
+    store->opened.set({Day::tree, Day::treeLights, Day::treeTop});
     view = std::make_unique<popover::PopoverView>(
         *store, std::vector{&treeDescriptor(), &treeLightsDescriptor(), &treeTopDescriptor()}, [](double) {});
     open([this] { return (*view)(); });
@@ -28,10 +28,10 @@ class TreePagesInPopoverTest : public test::PageTest {
 };
 
 TEST_F(TreePagesInPopoverTest, EachTreePageShowsAndTheOrnamentStackOpensTheOrnamentsTab) {
-  view->content().openSettings(1);
+  view->content().openSettings(Day::tree);
   settle(1);
   EXPECT_TRUE(shows("look"));
-  EXPECT_EQ(store->editingDay(), 1);
+  EXPECT_EQ(store->editingDay(), Day::tree);
 
   view->content().go(popover::PopoverPage::home);
   settle(1);
@@ -40,13 +40,13 @@ TEST_F(TreePagesInPopoverTest, EachTreePageShowsAndTheOrnamentStackOpensTheOrnam
   EXPECT_TRUE(shows("box"));
   EXPECT_FALSE(shows("look"));
 
-  view->content().openSettings(12);
+  view->content().openSettings(Day::treeLights);
   settle(1);
   EXPECT_TRUE(shows("speed"));
-  view->content().openSettings(24);
+  view->content().openSettings(Day::treeTop);
   settle(1);
   EXPECT_TRUE(shows("name-input"));
-  EXPECT_EQ(store->editingDay(), 24);
+  EXPECT_EQ(store->editingDay(), Day::treeTop);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(TreePagesTest, WithDoorOneClosedThePageIsTheHeaderAndItsLine) {
 }
 
 TEST_F(TreePagesTest, TheOrnamentStackOpensTheOrnamentsTabAndTheDoorTheTreeTab) {
-  store->opened.set({1});
+  store->opened.set({Day::tree});
   treePage(false);
   EXPECT_TRUE(shows("look"));
   EXPECT_FALSE(shows("box"));
@@ -64,10 +64,10 @@ TEST_F(TreePagesTest, AlsoOnYourTreeListsWhatIsOpenedShownOrNot) {
     DaySet opened, hidden;
     bool lights, star;
   } cases[] = {
-      {{1}, {}, false, false},
-      {{1, 24}, {}, false, true},
-      {{1, 12}, {}, true, false},
-      {{1, 12, 24}, {12, 24}, true, true},
+      {{Day::tree}, {}, false, false},
+      {{Day::tree, Day::treeTop}, {}, false, true},
+      {{Day::tree, Day::treeLights}, {}, true, false},
+      {{Day::tree, Day::treeLights, Day::treeTop}, {Day::treeLights, Day::treeTop}, true, true},
   };
   for (const Case& c : cases) {
     store->opened.set(c.opened);
@@ -80,11 +80,11 @@ TEST_F(TreePagesTest, AlsoOnYourTreeListsWhatIsOpenedShownOrNot) {
   }
   clickLabel("Star and name ornaments");
   clickLabel("Lights");
-  EXPECT_EQ(opened, (std::vector<int>{24, 12}));
+  EXPECT_EQ(opened, (std::vector<int>{Day::treeTop, Day::treeLights}));
 }
 
 TEST_F(TreePagesTest, SizePotAndBowWriteTheStoreAtOnce) {
-  store->opened.set({1});
+  store->opened.set({Day::tree});
   treePage();
   clickLabel("Large");
   clickLabel("Slate");
@@ -95,7 +95,7 @@ TEST_F(TreePagesTest, SizePotAndBowWriteTheStoreAtOnce) {
 }
 
 TEST_F(TreePagesTest, TakingAllDownLeavesAnUndoThatPutsEveryOrnamentBackInPlace) {
-  store->opened.set({1, 3});
+  store->opened.set({Day::tree, Day::cursor});
   const Ornaments before = hangSome({"o_red", "o_blue", "o_red"});
   treePage(true);
   settle();
@@ -151,7 +151,7 @@ TEST_F(TreePagesTest, TheBoxIsOneToFourRowsHighAndNamesTheNewestOrnamentFirst) {
   } cases[] = {{0, 72}, {5, 72}, {6, 148}, {15, 224}, {16, 300}, {25, 300}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(treepage::boxHeight(c.n), c.height) << c.n;
 
-  store->opened.set({1, 2, 6});
+  store->opened.set({Day::tree, Day::snow, Day::countdown});
   store->freshOrnament.set("o_mint");
   EXPECT_EQ(treepage::boxOrnaments(*store), (QStringList{"o_mint", "o_red", "o_gingerman"}));
   store->freshOrnament.set("o_pearl");  // brought by no opened door: door order, no badge
@@ -165,7 +165,7 @@ TEST_F(TreePagesTest, TheBoxIsOneToFourRowsHighAndNamesTheNewestOrnamentFirst) {
 }
 
 TEST_F(TreePagesTest, BoxCellsHangAndTakeDownOneAtATimeUpToTheTreesLimit) {
-  store->opened.set({1, 2});
+  store->opened.set({Day::tree, Day::snow});
   treePage(true);
   settle();
   // The cells stand in box order: o_red first, then o_gingerman.
@@ -187,7 +187,7 @@ TEST_F(TreePagesTest, BoxCellsHangAndTakeDownOneAtATimeUpToTheTreesLimit) {
 }
 
 TEST_F(TreePagesTest, ACellOpensAndClosesTheCloseUp) {
-  store->opened.set({1, 2});
+  store->opened.set({Day::tree, Day::snow});
   treePage(true);
   settle();
   clickLabel("Gingerbread man, a closer look");
@@ -202,7 +202,7 @@ TEST_F(TreePagesTest, ACellOpensAndClosesTheCloseUp) {
 }
 
 TEST_F(TreePagesTest, SavedTreesExplainWhyNoneCanBeSaved) {
-  store->opened.set({1});
+  store->opened.set({Day::tree});
   store->ornaments.set({});
   EXPECT_EQ(treepage::cantSave(*store), "Hang an ornament to save a tree.");
   store->hang("o_red");
@@ -222,7 +222,7 @@ TEST_F(TreePagesTest, SavedTreesExplainWhyNoneCanBeSaved) {
 }
 
 TEST_F(TreePagesTest, DeletingATreeLeavesItsStripWhereItStoodAndUndoPutsItBack) {
-  store->opened.set({1});
+  store->opened.set({Day::tree});
   store->hang("o_red");
   for (int i = 0; i < 3; ++i) store->saveTree();
   const SavedTrees before = store->savedTrees();
@@ -251,26 +251,26 @@ TEST_F(TreePagesTest, DeletingATreeLeavesItsStripWhereItStoodAndUndoPutsItBack) 
 }
 
 TEST_F(TreePagesTest, PuttingATreeOnShowsTheTreeAndUndoKeepsItShown) {
-  store->opened.set({1, 2});
+  store->opened.set({Day::tree, Day::snow});
   Ornaments many;
   for (int i = 0; i < 60; ++i) many.push_back({QUuid::createUuid(), "o_gingerman", 0.5, 0.5, true, std::nullopt});
   store->savedTrees.set({SavedTree{QUuid::createUuid(), "Big", many}});
   const Ornaments before = hangSome({"o_red"});
-  store->hidden.set({1});
+  store->hidden.set({Day::tree});
   treePage(true);
   settle();
   clickLabel("Put it on");
   EXPECT_EQ(store->ornaments().size(), 50u);
-  EXPECT_FALSE(store->hidden().count(1));
+  EXPECT_FALSE(store->hidden().count(Day::tree));
   EXPECT_TRUE(shows("put-on"));
   EXPECT_FALSE(hasLabel("Put it on"));  // the strip stands in the row's place
   clickButtonIn("put-on");
   EXPECT_EQ(store->ornaments(), before);
-  EXPECT_FALSE(store->hidden().count(1));
+  EXPECT_FALSE(store->hidden().count(Day::tree));
 }
 
 TEST_F(TreePagesTest, RenamingWritesThroughAndAcceptsAnyName) {
-  store->opened.set({1});
+  store->opened.set({Day::tree});
   store->hang("o_red");
   store->saveTree();
   store->saveTree();
@@ -293,7 +293,7 @@ class LightsPageTest : public TreePagesTest {
  protected:
   void SetUp() override {
     TreePagesTest::SetUp();
-    store->opened.set({1, 12});
+    store->opened.set({Day::tree, Day::treeLights});
     open([] { return TreeLightsPage(ui::Color::white()); });
   }
 };
@@ -316,7 +316,7 @@ TEST_F(LightsPageTest, RowsComeAndGoWithTheSettingsTheyDependOn) {
   EXPECT_EQ(store->treeRibbonColour(), TreeRibbonColour::candy);
 
   EXPECT_FALSE(shows("tree-needed"));
-  store->hidden.set({1});
+  store->hidden.set({Day::tree});
   settle();
   EXPECT_TRUE(shows("tree-needed"));
 }
@@ -340,7 +340,7 @@ class StarPageTest : public TreePagesTest {
  protected:
   void SetUp() override {
     TreePagesTest::SetUp();
-    store->opened.set({1, 2, 24});  // snow stays up, so hiding these is not hiding everything
+    store->opened.set({Day::tree, Day::snow, Day::treeTop});  // snow stays up, so hiding these is not hiding everything
     open([] { return TreeTopPage(ui::Color::white()); });
   }
   void type(const QString& text) {
@@ -363,7 +363,7 @@ TEST_F(StarPageTest, NamesAreTrimmedOfHorizontalSpaceOnly) {
 }
 
 TEST_F(StarPageTest, HangingANameTrimsItEmptiesTheFieldAndBringsTheTreeBack) {
-  store->hidden.set({1, 24});
+  store->hidden.set({Day::tree, Day::treeTop});
   settle();
   type("   ");
   EXPECT_FALSE(node("hang") == nullptr);
@@ -375,7 +375,7 @@ TEST_F(StarPageTest, HangingANameTrimsItEmptiesTheFieldAndBringsTheTreeBack) {
   EXPECT_EQ(store->nameOrnaments()[0].name, "Theodora");
   EXPECT_TRUE(store->hidden().empty());
   EXPECT_EQ(field("name-field")->text.get(), "");
-  store->hidden.set({1});
+  store->hidden.set({Day::tree});
   type("   ");
   field("name-field")->submit();  // Return in an empty field: nothing hung, the tree back, the field empty
   settle();
@@ -404,18 +404,18 @@ TEST_F(StarPageTest, TheInputRowLeavesAtSixNamesOrFiftyOrnaments) {
 }
 
 TEST_F(StarPageTest, PlacingTheStarBringsBackItsDoorsAndRemovingOnlyClearsIt) {
-  store->hidden.set({1, 24});
+  store->hidden.set({Day::tree, Day::treeTop});
   store->treeStar.set(false);
   settle();
   EXPECT_TRUE(shows("tree-needed"));
   clickId("place-star");
   EXPECT_TRUE(store->treeStar());
   EXPECT_TRUE(store->hidden().empty());
-  store->hidden.set({24});
+  store->hidden.set({Day::treeTop});
   settle();
   clickId("remove-star");
   EXPECT_FALSE(store->treeStar());
-  EXPECT_EQ(store->hidden(), DaySet{24});
+  EXPECT_EQ(store->hidden(), DaySet{Day::treeTop});
 }
 
 }  // namespace

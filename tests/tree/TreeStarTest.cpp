@@ -21,7 +21,7 @@ class TreeStarTest : public test::TreeViewTestBase {
 };
 
 TEST_F(TreeStarTest, OpeningTheStarLowersItFlaresAndSparks) {
-  store->opened.set({1, 24});
+  store->opened.set({Day::tree, Day::treeTop});
   view->sync();
   // Both star pictures come down from above onto the top, fading in.
   RunLoop::advance(0.05);
@@ -46,7 +46,7 @@ TEST_F(TreeStarTest, OpeningTheStarLowersItFlaresAndSparks) {
 }
 
 TEST_F(TreeStarTest, TheStarAtLaunchShowsWithoutAnArrival) {
-  store->opened.set({1, 24});
+  store->opened.set({Day::tree, Day::treeTop});
   TreeView fresh(*store);
   fresh.setSize({300, 420});
   EXPECT_FALSE(fresh.starLayer()->isHidden());
@@ -56,7 +56,7 @@ TEST_F(TreeStarTest, TheStarAtLaunchShowsWithoutAnArrival) {
 }
 
 TEST_F(TreeStarTest, ThePartyFlaresTheStarTwiceInPlace) {
-  store->opened.set({1, 24});
+  store->opened.set({Day::tree, Day::treeTop});
   view->sync();
   RunLoop::advance(10);
   view->starLayer()->removeAllAnimations();
@@ -72,7 +72,7 @@ TEST_F(TreeStarTest, ThePartyFlaresTheStarTwiceInPlace) {
 
 TEST_F(TreeStarTest, LoopsRunQuickOnlyWhileTheGlintFlashesSparksFlyOrThePartyChases) {
   constexpr double kQuick = 1.0 / 20, kLoops = 1.0 / 10;
-  store->opened.set({1, 24});
+  store->opened.set({Day::tree, Day::treeTop});
   view->sync();  // the star arrives with sparks, the last of which fade 4.7 s on
   EXPECT_DOUBLE_EQ(view->loopPace().interval, kQuick);
   EXPECT_NEAR(view->loopPace().holds, 4.7, 1e-9);
@@ -112,7 +112,7 @@ TEST_F(TreeStarTest, LoopsRunQuickOnlyWhileTheGlintFlashesSparksFlyOrThePartyCha
 }
 
 TEST_F(TreeStarTest, TwinkleOffOrReduceMotionStillsTheLight) {
-  store->opened.set({1, 24});
+  store->opened.set({Day::tree, Day::treeTop});
   store->treeStarTwinkle.set(false);
   view->sync();
   EXPECT_FALSE(view->starHalo()->animationForKey("breathe"));
@@ -121,7 +121,7 @@ TEST_F(TreeStarTest, TwinkleOffOrReduceMotionStillsTheLight) {
 
   Workspace::shared().reportAppearance(true, false);
   store->treeStarTwinkle.set(true);
-  store->hidden.set({24});
+  store->hidden.set({Day::treeTop});
   view->sync();
   store->hidden.set({});
   view->sync();  // shown again, but without arrival or breathing
@@ -134,7 +134,7 @@ TEST_F(TreeStarTest, TwinkleOffOrReduceMotionStillsTheLight) {
 // moves a glow by less than a level of 8-bit colour or the halo's rim by less than a quarter
 // pixel (those would repaint for nothing), while each loop still spans its whole range.
 TEST_F(TreeStarTest, EveryStepOfTheBreathAndTheFadeShows) {
-  store->opened.set({1, 12, 24});
+  store->opened.set({Day::tree, Day::treeLights, Day::treeTop});
   store->treeLightShine.set(TreeLightShine::fade);
   store->treeLightSpeed.set(TreeLightSpeed::slow);
   const auto keys = [](const Layer& layer, const char* key) {

@@ -59,7 +59,7 @@ TEST_F(TreeViewTest, OrnamentsHangFromTheirRecordsAndLeaveWithThem) {
 TEST_F(TreeViewTest, NamesStayReadableUnderOtherOrnamentsAndFollowTheirOwn) {
   auto named = ornament("o_keepsake", 0.5, 0.5, QStringLiteral("Mia"));
   auto over = ornament("o_red", 0.5, 0.56);  // hung later, so drawn over the name ornament
-  store->opened.set({1, 24});
+  store->opened.set({Day::tree, Day::treeTop});
   store->treeStar.set(true);
   store->ornaments.set({named, over});
   view->sync();
@@ -228,13 +228,13 @@ TEST_F(TreeViewTest, ANewSizeMovesEverythingInProportion) {
 TEST_F(TreeViewTest, RibbonStarAndBowFollowTheStore) {
   EXPECT_TRUE(view->ribbonLayer()->isHidden());
   EXPECT_TRUE(view->starLayer()->isHidden());
-  store->opened.set({1, 12, 24});
+  store->opened.set({Day::tree, Day::treeLights, Day::treeTop});
   store->treeStar.set(true);
   view->sync();
   EXPECT_FALSE(view->ribbonLayer()->isHidden());
   EXPECT_FALSE(view->starLayer()->isHidden());
   EXPECT_FALSE(view->starBackLayer()->isHidden());
-  store->hidden.set({12});
+  store->hidden.set({Day::treeLights});
   store->treeRibbon.set(true);
   view->sync();
   EXPECT_TRUE(view->ribbonLayer()->isHidden());

@@ -69,25 +69,21 @@ TEST_F(TreeWindowControllerTest, RuntimeMovesAreSeenAtTheNextRefresh) {
 TEST_F(TreeWindowControllerTest, ShownWhileTheTreeShowsAndLiftedByItsPages) {
   TreeWindowController tree(*store, 0);
   struct Case {
-    std::optional<int> editing;
+    std::optional<Day::Id> editing;
     bool playing, lifted;
   };
-  const Case cases[] = {{std::nullopt, false, false},
-                        {1, false, true},
-                        {12, false, true},
-                        {20, false, true},
-                        {24, false, true},
-                        {2, false, false},
+  const Case cases[] = {{std::nullopt, false, false}, {Day::tree, false, true},    {Day::treeLights, false, true},
+                        {Day::gifts, false, true},    {Day::treeTop, false, true}, {Day::snow, false, false},
                         {std::nullopt, true, true}};
   for (const auto& c : cases) {
     store->editingDay.set(c.editing);
     store->morningPlaying.set(c.playing);
     tree.refresh();
     EXPECT_TRUE(tree.panel->isVisible());
-    EXPECT_EQ(tree.panel->isLifted(), c.lifted) << c.editing.value_or(0) << " " << c.playing;
+    EXPECT_EQ(tree.panel->isLifted(), c.lifted) << c.editing.value_or(Day::Id(0)) << " " << c.playing;
     EXPECT_EQ(tree.panel->level(), c.lifted ? WindowLevel::status : WindowLevel::normal);
   }
-  store->hidden.set({1});
+  store->hidden.set({Day::tree});
   tree.refresh();
   EXPECT_FALSE(tree.panel->isVisible());
 }

@@ -32,7 +32,7 @@ class GarlandFrostTest : public RuntimeTest {
     Displays::useDefaults(defaults.get());
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
     store = std::make_unique<AdventStore>(*defaults);
-    store->opened.set({11, 15});
+    store->opened.set({Day::garland, Day::frost});
     forgetWindows();
     garland = std::make_unique<GarlandController>(*store);
     frost = std::make_unique<FrostController>(*store);
@@ -296,7 +296,7 @@ TEST_F(GarlandFrostTest, LightsOfEverySwagTwinkleInStepsTogether) {
 // Snow settles on the band, and melts from it, by the clock: as fast at rest, when the
 // steps are five a second, as in the quick steps after the garland starts.
 TEST_F(GarlandFrostTest, DustSettlesAndMeltsByTheClock) {
-  store->opened.set({2, 11});
+  store->opened.set({Day::snow, Day::garland});
   addWindow(3, QRectF(200, 300, 600, 400));
   moveTo({1500, 990});
   garland->start();
@@ -304,7 +304,7 @@ TEST_F(GarlandFrostTest, DustSettlesAndMeltsByTheClock) {
   run(14);  // four seconds of quick steps, then at rest
   ASSERT_GT(FrameClock::shared().every(), 0.1);
   EXPECT_NEAR(swag.dust, 14.0 / 70, 0.01);  // full in 70 s at the medium depth
-  store->opened.set({11});
+  store->opened.set({Day::garland});
   run(1.2);
   EXPECT_NEAR(swag.dust, 14.0 / 70 - 1.2 / 12, 0.01);  // gone in 12 s without snow
 }

@@ -411,7 +411,7 @@ TEST_F(WreathTest, SnowGathersToItsCapAndGoesAtOnce) {
   WreathController& w = *wreaths[0];
   run(10);
   EXPECT_EQ(w.snowLevel(), 0);  // no snow decoration
-  store->opened.set({2, 4});
+  store->opened.set({Day::snow, Day::wreath});
   store->snowAmount.set(SnowAmount::heavy);
   store->snowDepth.set(SnowDepth::deep);
   run(60);
@@ -437,7 +437,7 @@ TEST_F(WreathTest, SnowGathersToItsCapAndGoesAtOnce) {
 TEST_F(WreathTest, HardSwingSheds) {
   makeWreaths();
   refreshAll();
-  store->opened.set({2, 4});
+  store->opened.set({Day::snow, Day::wreath});
   run(300);
   const double before = wreaths[0]->snowLevel();
   ASSERT_GT(before, 0.1);
@@ -531,7 +531,7 @@ TEST_F(WreathTest, GrabbingOrHidingSendsTheRobinAway) {
   w.endDrag();
   for (int i = 0; i < 400 && w.robinState() == WreathController::RobinState::away; ++i) run(1);
   ASSERT_NE(w.robinState(), WreathController::RobinState::away);
-  store->hidden.set({4});
+  store->hidden.set({Day::wreath});
   w.refresh();
   EXPECT_EQ(w.robinState(), WreathController::RobinState::away);
   EXPECT_FALSE(WreathController::robinAt);
@@ -545,7 +545,7 @@ TEST_F(WreathTest, PageAndMorningLiftAndRestoreLevels) {
   store->wreathCount.set(2);
   refreshAll();
   dropAt(*wreaths[1], {700, 700});
-  store->editingDay.set(4);
+  store->editingDay.set(Day::wreath);
   refreshAll();
   EXPECT_EQ(wreaths[0]->panel()->level(), WindowLevel::floating);
   EXPECT_EQ(wreaths[1]->panel()->level(), WindowLevel::floating);

@@ -24,7 +24,7 @@ class WreathTest : public RuntimeTest {
     Displays::useDefaults(defaults.get());
     screens.set({screen("main", {0, 0, 1600, 1000}, 60)});
     store = std::make_unique<AdventStore>(*defaults);
-    store->opened.set({4});
+    store->opened.set({Day::wreath});
   }
   void TearDown() override {
     wreaths.clear();

@@ -15,7 +15,7 @@ class WreathPageTest : public test::ComponentTest {
  protected:
   void SetUp() override {
     ComponentTest::SetUp();
-    store->opened.set({4});
+    store->opened.set({Day::wreath});
   }
   void showPage(bool dark = false) {
     show([this] { return DayChrome([] {}, WreathPage(*store)); }, {460, 1800}, dark);

@@ -46,8 +46,8 @@ View lightsPage(Color card) {
   return DayChrome(
       [] {},
       {
-          DayHeader(10, "String lights", "A string of bulbs along the top of your Dock that twinkles in the evening.",
-                    held(true)),
+          DayHeader(Day::mistletoe, "String lights",
+                    "A string of bulbs along the top of your Dock that twinkles in the evening.", held(true)),
           Rows({
               SwitchRow("Twinkle after dark", "Only between sunset and midnight, so the day stays calm.", "", {},
                         "moon.stars", held(true)),
@@ -97,7 +97,7 @@ View lightsPage(Color card) {
                                          {BowStyle::mix, "Mix"}},
                                         held(BowStyle::holly), [](const BowStyle& s) { return PaperSwatch(s); }),
                }),
-          TreeNeeded(card, 12, "Turn on the tree to see these."),
+          TreeNeeded(card, Day::treeLights, "Turn on the tree to see these."),
           ActionButton("shuffle", "Shuffle now", card, true, std::nullopt, [] {}),
           ActionButton("trash", "Take all down", card, false, Brand::red, [] {}),
           UndoStrip("Stocking removed", [] {}),

@@ -84,7 +84,7 @@ void render(const Scene& s, const QString& folder) {
   defaults->set("startedOn", "2025-12-01");
   defaults->set("clickedOpenDoor", s.opened.size() > 4);
   bk::AdventStore store(*defaults);
-  for (int d : s.opened) store.open(d, true);
+  for (const int d : s.opened) store.open(bk::Day::Id(d), true);
   store.revealDay.set(std::nullopt);
   const char* names[] = {"Late night", "Workday", "Party", "Setup 4"};
   for (int i = 0; i < s.setups; ++i) {
@@ -123,7 +123,7 @@ void render(const Scene& s, const QString& folder) {
   settle(1);
   settle(1);
   if (s.doorOnePage) {
-    view.content().openSettings(1);
+    view.content().openSettings(bk::Day::tree);
     settle(1);
     settle(1);
   }

@@ -44,7 +44,7 @@ const char* kArts[] = {"o_red",   "o_bell",      "o_candy", "o_pinecone", "o_rob
                        "o_drop",  "o_gingerman", "o_cocoa", "o_present",  "o_stocking", "o_felttree", "o_reindeer"};
 
 void dress(bk::AdventStore& store, int ornaments, int names) {
-  store.opened.set({1, 3, 5, 7, 12, 24});
+  store.opened.set({Day::tree, Day::cursor, Day::stockings, Day::sleighs, Day::treeLights, Day::treeTop});
   store.treeStar.set(true);
   store.treeRibbon.set(true);
   for (int i = 0; i < ornaments - names; ++i) store.hang(QString::fromLatin1(kArts[i % std::size(kArts)]));

@@ -16,7 +16,7 @@ class BlanketDesktopTest : public test::AppDesktopTest {
   static void SetUpTestSuite() {
     AppDesktopTest::SetUpTestSuite();
     if (!app) return;
-    app->store().opened.set({9});
+    app->store().opened.set({Day::blanket});
   }
   // The screen-sized panel the blanket lies in, while it shows.
   static std::shared_ptr<DecorationPanel> blanket() {

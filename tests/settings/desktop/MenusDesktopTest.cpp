@@ -23,7 +23,7 @@ class MenusDesktopTest : public test::AppDesktopTest {
   static void SetUpTestSuite() {
     AppDesktopTest::SetUpTestSuite();
     if (!app) return;
-    app->store().opened.set({1, 2, 3});
+    app->store().opened.set({Day::tree, Day::snow, Day::cursor});
     app->store().saveSetup();
     app->store().saveSetup();
     app->store().decorationDisplay.set("every");

@@ -122,7 +122,7 @@ TEST_F(LaunchDesktop, ASeasonLaunchedAndQuitUntouchedLeavesItsSettingsFileAsItWa
     store.forEachPublished([](auto& p) {
       if (p.isSaved()) p.set(p());
     });
-    store.opened.set({1, 2, 5, 12, 16, 24});
+    store.opened.set({Day::tree, Day::snow, Day::stockings, Day::treeLights, Day::fireplace, Day::treeTop});
     store.tipsFirstTime.set(false);
     for (const char* art : {"o_red", "o_bell", "o_candy"}) store.hang(art);
     store.setNames("Robin", "Holly", false);

@@ -135,8 +135,8 @@ TEST_F(ShellDesktopTest, TheLiftedTreeStaysUnderThePopoverAndGoesBackAmongTheWin
   ASSERT_TRUE(Desktop::waitFor([] { return !app->statusItem()->geometry().isEmpty(); }, 5));
   click(trayIcon());
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
-  store().openChecked(1);
-  store().editingDay.set(1);  // its page is open
+  store().openChecked(Day::tree);
+  store().editingDay.set(Day::tree);  // its page is open
   const std::shared_ptr<DecorationPanel> tree = shownTree();
   ASSERT_TRUE(tree);
   EXPECT_TRUE(Desktop::waitFor([&] { return tree->isLifted(); }));
@@ -219,7 +219,7 @@ TEST_F(ShellDesktopTest, AClickOnALiftedPanelKeepsThePopoverOpenAndOneOnTheDeskt
   Desktop::spin(0.3);
   click(trayIcon());
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
-  store().editingDay.set(4);
+  store().editingDay.set(Day::wreath);
   Desktop::spin(0.4);
   click(QPoint(300, 660));
   Desktop::spin(0.6);
@@ -239,7 +239,7 @@ TEST_F(ShellDesktopTest, HotKeyFlipsHideAllOnceADoorIsOpenAndNotWhenTurnedOff) {
   Desktop::spin(0.2);
   press();
   EXPECT_FALSE(store().hideEverything());
-  store().opened.set({1});
+  store().opened.set({Day::tree});
   Desktop::spin(0.2);
   press();
   EXPECT_TRUE(Desktop::waitFor([] { return store().hideEverything(); }));
@@ -254,7 +254,7 @@ TEST_F(ShellDesktopTest, HotKeyFlipsHideAllOnceADoorIsOpenAndNotWhenTurnedOff) {
 }
 
 TEST_F(ShellDesktopTest, HoldingTheHotKeyTogglesOnce) {
-  store().opened.set({1});
+  store().opened.set({Day::tree});
   Desktop::spin(0.2);
   const bool before = store().hideEverything();
   Desktop::sh("xdotool keydown ctrl+alt+h sleep 2 keyup ctrl+alt+h");
@@ -283,7 +283,7 @@ TEST_F(ShellDesktopTest, AWindowFillingTheScreenPausesDecorationsUntilTheOptionI
 
 TEST_F(ShellDesktopTest, TheCompositorGoingAndComingUnderTheShownTreeLeavesNoBlackBox) {
   store().hideEverything.set(false);  // whatever a hot key test on a slow machine left
-  store().openChecked(1);
+  store().openChecked(Day::tree);
   const std::shared_ptr<DecorationPanel> tree = shownTree();
   ASSERT_TRUE(tree);
   // A terminal under the tree's window, so black would show where the tree is transparent.

@@ -17,7 +17,7 @@ class AuroraDesktopTest : public test::AppDesktopTest {
   static void SetUpTestSuite() {
     AppDesktopTest::SetUpTestSuite();
     if (!app) return;
-    app->store().opened.set({19});
+    app->store().opened.set({Day::aurora});
     app->store().auroraOverWindows.set(true);
   }
   static std::shared_ptr<DecorationPanel> sky(int level) {
@@ -52,7 +52,7 @@ TEST_F(AuroraDesktopTest, BackSkyUnderTheWindowsFrontSkyOverThemAndClicksGoThrou
   Desktop::screenshot("aurora-over-wallpaper-and-xterms");
 
   // The page open: only the back sky shows, lifted over the windows.
-  store().editingDay.set(19);
+  store().editingDay.set(Day::aurora);
   EXPECT_TRUE(Desktop::waitFor([] { return !sky(WindowLevel::floating) && sky(WindowLevel::status); }));
   store().editingDay.set(std::nullopt);
   EXPECT_TRUE(Desktop::waitFor([] { return sky(AuroraController::level) && sky(WindowLevel::floating); }));

@@ -32,11 +32,11 @@ class SnowmanDesktopTest : public test::AppDesktopTest {
 TEST_F(SnowmanDesktopTest, ClicksOnHimAndWithinHisRingReachHimAndJustBeyondItReachTheWindowBehind) {
   ASSERT_TRUE(Desktop::waitFor([] { return !app->statusItem()->geometry().isEmpty(); }, 5));
   store().snowmanScale.set(0.62);
-  store().opened.set({13});
+  store().opened.set({Day::snowman});
   ASSERT_TRUE(Desktop::waitFor([] { return snowman() != nullptr; }, 6));
   Desktop::spin(12);  // the building scene he comes with
   // Lifted above the windows, as while his page is open, so a terminal lies under him.
-  store().editingDay.set(13);
+  store().editingDay.set(Day::snowman);
   ASSERT_TRUE(Desktop::waitFor([] { return snowman()->isLifted(); }));
 
   const auto terms = Desktop::placeTerms();

@@ -30,14 +30,14 @@ class TreeDesktopTest : public test::AppDesktopTest {
 
 TEST_F(TreeDesktopTest, EachTreePageLiftsTheTreeJustUnderThePopoverAndLeavingPutsItBackAmongTheWindows) {
   ASSERT_TRUE(Desktop::waitFor([] { return !app->statusItem()->geometry().isEmpty(); }, 5));
-  store().opened.set({1, 12, 24});
+  store().opened.set({Day::tree, Day::treeLights, Day::treeTop});
   store().treeStar.set(true);
   ASSERT_TRUE(Desktop::waitFor([] { return tree() != nullptr; }, 6));
   Desktop::spin(1.5);  // past the welcome fade
   clickTray();
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
 
-  for (int day : {1, 12, 24}) {
+  for (const Day::Id day : {Day::tree, Day::treeLights, Day::treeTop}) {
     store().editingDay.set(day);  // what the popover does as it shows that page
     const auto below = [] {
       return tree() && tree()->isLifted() && Desktop::justAbove(popoverFrame(), tree()->windowNumber());
@@ -65,7 +65,7 @@ TEST_F(TreeDesktopTest, EachTreePageLiftsTheTreeJustUnderThePopoverAndLeavingPut
   // Opened again on a tree page, it comes back up from under the terminal.
   clickTray();
   ASSERT_TRUE(Desktop::waitFor([] { return app->popover()->isShown(); }));
-  store().editingDay.set(1);
+  store().editingDay.set(Day::tree);
   EXPECT_TRUE(Desktop::waitFor([&] {
     return Desktop::stackedInOrder({Desktop::frameOf(term), tree()->windowNumber(), popoverFrame()});
   }));

@@ -21,7 +21,7 @@ class WreathDesktopTest : public test::AppDesktopTest {
   static void SetUpTestSuite() {
     AppDesktopTest::SetUpTestSuite();
     if (!app) return;
-    app->store().opened.set({4});
+    app->store().opened.set({Day::wreath});
     app->store().wreathCount.set(2);
   }
   void SetUp() override {
@@ -36,7 +36,7 @@ class WreathDesktopTest : public test::AppDesktopTest {
     if (!app) return;
     store().garlandWindows.set(BowWindows::front);
     store().frostWindows.set(BowWindows::front);
-    store().opened.set({4});
+    store().opened.set({Day::wreath});
     for (int i = 0; i < 2; ++i) {
       const QString owner = i == 0 ? store().wreathOwner() : store().slot(i).owner;
       if (wreath(i) && !owner.isEmpty()) dragHookTo(i, QPointF(1150 + 250 * i, 200));
@@ -70,7 +70,7 @@ class WreathDesktopTest : public test::AppDesktopTest {
   // Drags wreath `index` by a point of its ring so that its hook ends at `hook`; the
   // wreaths are lifted over the windows meanwhile, as with their page open.
   static void dragHookTo(int index, QPointF hook) {
-    store().editingDay.set(4);
+    store().editingDay.set(Day::wreath);
     Desktop::waitFor([index] { return overTheWindows(index); });
     const QPointF from = hookOf(*wreath(index));
     const QPointF grip(0.35 * diameter(), 0.61 * diameter());  // right of the ring's centre
@@ -138,7 +138,7 @@ TEST_F(WreathDesktopTest, ClicksOffTheRingReachTheWindowAndADragOnItMovesIt) {
   const QRectF r = termRect(terms[0]);
   dragHookTo(1, QPointF(r.x() + 100, r.y() + 40));  // clear of the second xterm
   ASSERT_TRUE(Desktop::waitFor([] { return store().slot(1).owner.isEmpty() && wreath(1); }));
-  store().editingDay.set(4);  // lifted over the windows
+  store().editingDay.set(Day::wreath);  // lifted over the windows
   ASSERT_TRUE(Desktop::waitFor([] { return overTheWindows(1); }));
   Desktop::spin(0.3);
   const QPointF hook = hookOf(*wreath(1));
@@ -164,7 +164,7 @@ TEST_F(WreathDesktopTest, ClicksOffTheRingReachTheWindowAndADragOnItMovesIt) {
 TEST_F(WreathDesktopTest, ADressedWindowStacksFrostGarlandAndWreathInOrder) {
   store().garlandWindows.set(BowWindows::all);
   store().frostWindows.set(BowWindows::all);
-  store().opened.set({4, 11, 15});
+  store().opened.set({Day::wreath, Day::garland, Day::frost});
   const std::uint32_t term = Desktop::term("bk-term-1");
   ASSERT_TRUE(term && Desktop::activate(term));
   const QRectF r = termRect(term);
