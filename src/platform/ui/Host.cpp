@@ -4,11 +4,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
-#include <algorithm>
+#include <QTransform>
 #include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/DrawnRegion.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/Wallpaper.h"
 
@@ -147,37 +148,17 @@ void HostWidget::cut() {
     if (!top->mask().isEmpty()) top->clearMask();
     return;
   }
-  // The page as drawn, in the window's coordinates.
-  QRegion drawn = drawnRegion(canvas_.image());
+  // The page as drawn at least half opaque, in the window's coordinates; the merged runs
+  // come in the banded order a region keeps.
+  const QImage& image = canvas_.image();
+  const std::vector<QRect> rects = drawnRegion(image, image.rect(), 128);
+  QRegion drawn;
+  drawn.setRects(rects.data(), static_cast<int>(rects.size()));
+  if (const double dpr = image.devicePixelRatio(); dpr != 1) drawn = QTransform::fromScale(1 / dpr, 1 / dpr).map(drawn);
   drawn.translate(mapTo(top, QPoint(0, 0)));
   // An empty mask would show the window whole.
   if (drawn.isEmpty()) drawn = QRegion(0, 0, 1, 1);
   if (drawn != top->mask()) top->setMask(drawn);
-}
-
-QRegion drawnRegion(const QImage& image) {
-  if (image.isNull()) return {};
-  const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied
-                          ? image
-                          : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const double dpr = argb.devicePixelRatio();
-  const int w = static_cast<int>(argb.width() / dpr), h = static_cast<int>(argb.height() / dpr);
-  std::vector<QRect> spans;  // row by row, left to right: the banded order a region keeps
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(std::min(argb.height() - 1, int(y * dpr))));
-    int start = -1;
-    for (int x = 0; x <= w; ++x) {
-      const bool drawn = x < w && qAlpha(row[std::min(argb.width() - 1, int(x * dpr))]) >= 128;
-      if (drawn && start < 0) start = x;
-      if (!drawn && start >= 0) {
-        spans.emplace_back(start, y, x - start, 1);
-        start = -1;
-      }
-    }
-  }
-  QRegion region;
-  region.setRects(spans.data(), static_cast<int>(spans.size()));
-  return region;
 }
 
 static Point toPoint(const QPointF& p) { return {p.x(), p.y()}; }

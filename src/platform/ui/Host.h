@@ -83,9 +83,6 @@ class HostWidget : public QWidget {
   bool heldWhileHidden_ = false;  // a rebuild waited while hidden
 };
 
-// Where `image` is at least half opaque, in its logical pixels.
-QRegion drawnRegion(const QImage& image);
-
 // A tooltip's text as Qt should show it: always as plain text, whatever it holds.
 QString tooltipText(const QString& tip);
 
