@@ -10,6 +10,7 @@
 #include "platform/layers/Backing.h"
 #include "platform/layers/BlendOver.h"
 #include "platform/layers/Blur.h"
+#include "platform/layers/HashMix.h"
 #include "platform/layers/KeptBitmaps.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRendererDetail.h"
@@ -19,18 +20,6 @@
 namespace bk {
 
 using namespace detail;
-
-namespace {
-// `image` made ready to paint `area` into at `scale` pixels a point, clear; false (and
-// nothing drawn) for an area with no pixels or too large to hold.
-bool clearedFor(QImage& image, const QRectF& area, double scale) {
-  const QSize size(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
-  if (size.width() <= 0 || size.height() <= 0 || size.width() > 8192 || size.height() > 8192) return false;
-  if (image.size() != size) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  return true;
-}
-}  // namespace
 
 // Exactly the size asked for, over its slot's buffer: the buffer holds the largest area the
 // slot was asked for, not the widest request by the tallest.
@@ -160,6 +149,15 @@ Layer::Cache& LayerRenderer::cacheOf(const Layer& l) {
   return l.cache_ ? *l.cache_ : *(l.cache_ = std::make_unique<Layer::Cache>());
 }
 
+bool LayerRenderer::drawKeptTurn(QPainter& q, const Layer& l, KeptTurn& turn, const QImage& source, const QRect& part,
+                                 std::uint64_t key, const QTransform& m, double opacity) {
+  if (q.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+  const auto laid = turn.lay(l.serial_, source, part, key, m);
+  if (!laid) return false;
+  if (!laid->image->isNull()) blit(q, laid->at, *laid->image, opacity);
+  return true;
+}
+
 LayerRenderer::PlacedContents LayerRenderer::placeContents(const Layer& p, const Transform3D& w) {
   const QImage& img = p.contents_;
   const QRectF cr = p.contentsRect_;
@@ -231,8 +229,8 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& l, const Layer& p, co
       return;
     }
     if (p.keepsTurns_ && placed.toDevice.type() > QTransform::TxScale) {
-      auto& cache = cacheOf(l);
-      if (drawKeptTurn(q, l, cache, img, src.toAlignedRect(), std::uint64_t(img.cacheKey()), m, q.opacity())) {
+      if (drawKeptTurn(q, l, cacheOf(l).turn, img, src.toAlignedRect(), std::uint64_t(img.cacheKey()), m,
+                       q.opacity())) {
         q.setTransform(w.toQTransform());
         return;
       }
@@ -247,7 +245,7 @@ void LayerRenderer::drawContents(QPainter& q, const Layer& l, const Layer& p, co
 
 void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                double opacity) {
-  auto& cache = cacheOf(l);
+  KeyedBitmap& shadow = cacheOf(l).shadow;
   const Indirect indirect(direct_);
   const double sigma = std::max(0.0, p.shadowRadius_);
   const double s = std::ceil(deviceScale(w) * 4) / 4;
@@ -276,12 +274,12 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
   }
   key = hashMix(hashMix(hashMix(key, sigma), ps), std::uint64_t(p.shadowColor_.rgba()));
   key = hashMix(hashMix(hashMix(key, area.x()), area.y()), hashMix(hashMix(key, area.width()), area.height()));
-  if (cache.shadowKey != key) {
-    if (!clearedFor(cache.shadow, area, ps)) return;
-    const QSize size = cache.shadow.size();
+  if (!shadow.holds(key)) {
+    if (!shadow.clearFor(area, ps)) return;
+    const QSize size = shadow.image().size();
     paintInOneThread(size.height(), [&] {
       {
-        QPainter g(&cache.shadow);
+        QPainter g(&shadow.image());
         g.setRenderHint(QPainter::Antialiasing);
         const Transform3D toImage = localToImage(area, ps);
         if (p.shadowPath_) {
@@ -297,31 +295,31 @@ void LayerRenderer::drawShadow(QPainter& q, const Layer& l, const Layer& p, cons
         }
         g.end();
       }
-      blurImage(cache.shadow, size, sigma * ps);
-      QPainter g(&cache.shadow);
+      blurImage(shadow.image(), size, sigma * ps);
+      QPainter g(&shadow.image());
       g.setCompositionMode(QPainter::CompositionMode_SourceIn);
       QColor c = p.shadowColor_;
-      g.fillRect(cache.shadow.rect(), c);
+      g.fillRect(shadow.image().rect(), c);
     });
-    cache.shadowKey = key;
-    cache.shadowRect = area;
+    shadow.kept(key, area);
   }
-  const QRectF a = cache.shadowRect;
+  const QRectF a = shadow.area();
   const Transform3D imageToLocal =
       Transform3D::scale(1 / ps, -1 / ps) *
       Transform3D::translation(a.x() + p.shadowOffset_.x(), a.bottom() + p.shadowOffset_.y());
   const QTransform toDevice = (imageToLocal * w).toQTransform();
   q.setOpacity(opacity * std::min(1.0, p.shadowOpacity_));
-  if (drawUpright(q, toDevice, cache.shadow, sigma * s)) return;
+  if (drawUpright(q, toDevice, shadow.image(), sigma * s)) return;
   noteTurned(toDevice);
-  if (drawTurned(q, toDevice, cache.shadow, cache.shadow.rect())) return;
+  if (drawTurned(q, toDevice, shadow.image(), shadow.image().rect())) return;
   q.setTransform(toDevice);
-  q.drawImage(QPointF(0, 0), cache.shadow);
+  q.drawImage(QPointF(0, 0), shadow.image());
 }
 
 void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                    double opacity) {
-  auto& cache = cacheOf(l);
+  Layer::Cache& cache = cacheOf(l);
+  KeyedBitmap& raster = cache.raster;
   const Indirect indirect(direct_);
   const double ps = p.rasterizationScale_ > 0 ? p.rasterizationScale_ : 1;
   const QRectF area = extentIn(l, p, Transform3D(), t);
@@ -329,11 +327,11 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
   std::uint64_t key = hashMix(hashMix(l.subtreeVersion_, ps), hashMix(area.width(), area.height()));
   key = hashMix(hashMix(key, area.x()), area.y());
   if (!modelOnly_ && drawingAnimates(l)) key = hashMix(key, t);
-  if (cache.rasterKey != key) {
-    if (!clearedFor(cache.raster, area, ps)) return;
-    const QSize size = cache.raster.size();
+  if (!raster.holds(key)) {
+    if (!raster.clearFor(area, ps)) return;
+    const QSize size = raster.image().size();
     paintInOneThread(size.height(), [&] {
-      QPainter g(&cache.raster);
+      QPainter g(&raster.image());
       g.setRenderHint(QPainter::Antialiasing);
       g.setRenderHint(QPainter::SmoothPixmapTransform);
       const QRect saved = clip_;
@@ -347,21 +345,20 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
       frontSign_ = savedSign;
       clip_ = saved;
     });
-    cache.rasterKey = key;
-    cache.rasterRect = area;
+    raster.kept(key, area);
   }
-  const QRectF a = cache.rasterRect;
+  const QRectF a = raster.area();
+  const QImage& image = raster.image();
   const Transform3D imageToLocal = Transform3D::scale(1 / ps, -1 / ps) * Transform3D::translation(a.x(), a.bottom());
   const QTransform m = (imageToLocal * w).toQTransform();
   // Magnified upright onto whole pixels: scaled up here first, then composited unscaled.
   const bool whole = std::abs(m.dx() - std::round(m.dx())) < 1e-3 && std::abs(m.dy() - std::round(m.dy())) < 1e-3;
   if (m.type() == QTransform::TxScale && m.m11() >= 1 && m.m22() >= 1 && whole) {
-    const QRect placed = QRectF(m.dx(), m.dy(), cache.raster.width() * m.m11(), cache.raster.height() * m.m22())
-                             .toAlignedRect()
-                             .intersected(clip_);
+    const QRect placed =
+        QRectF(m.dx(), m.dy(), image.width() * m.m11(), image.height() * m.m22()).toAlignedRect().intersected(clip_);
     if (placed.isEmpty()) return;
     QImage big = scratch(depth_ * 2, placed.size());
-    smoothUpscale(cache.raster, QPointF(m.dx(), m.dy()), m.m11(), m.m22(), placed, big);
+    smoothUpscale(image, QPointF(m.dx(), m.dy()), m.m11(), m.m22(), placed, big);
     settle(q);
     q.save();
     q.resetTransform();
@@ -373,12 +370,11 @@ void LayerRenderer::drawRasterized(QPainter& q, const Layer& l, const Layer& p, 
   }
   settle(q);
   noteTurned(m);
-  if (p.keepsTurns_ && drawKeptTurn(q, l, cache, cache.raster, cache.raster.rect(), cache.rasterKey, m, opacity))
-    return;
+  if (p.keepsTurns_ && drawKeptTurn(q, l, cache.turn, image, image.rect(), key, m, opacity)) return;
   q.setOpacity(opacity);
-  if (drawTurned(q, m, cache.raster, cache.raster.rect())) return;
+  if (drawTurned(q, m, image, image.rect())) return;
   q.setTransform(m);
-  q.drawImage(QPointF(0, 0), cache.raster);
+  q.drawImage(QPointF(0, 0), image);
 }
 
 }  // namespace bk

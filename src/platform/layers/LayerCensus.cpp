@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerHost.h"
+#include "platform/layers/RunBitmap.h"
 
 namespace bk {
 
@@ -52,10 +53,10 @@ void LayerHost::censusNow() {
                       l.sublayers().size(), l.contents().width(), l.contents().height());
         out.push_back({image.sizeInBytes(), line});
       };
-      describe("still", c->device);
-      describe("raster", c->raster);
-      describe("shadow", c->shadow);
-      describe("content", c->content);
+      describe("still", c->still.image());
+      describe("raster", c->raster.image());
+      describe("shadow", c->shadow.image());
+      describe("content", c->content.image());
     }
     for (const auto& s : l.sublayers()) self(self, *s, out);
     if (l.mask()) self(self, *l.mask(), out);

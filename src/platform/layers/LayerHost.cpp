@@ -18,6 +18,7 @@
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRenderer.h"
 #include "platform/layers/ReplicatorLayer.h"
+#include "platform/layers/RunBitmap.h"
 
 namespace bk {
 
@@ -108,7 +109,7 @@ long long LayerHost::runBitmapBytes() const {
 
 long long LayerHost::stillBitmapBytes() const {
   auto bytes = [](auto& self, const Layer& l) -> long long {
-    long long sum = l.cache_ ? l.cache_->device.sizeInBytes() : 0;
+    long long sum = l.cache_ ? l.cache_->still.image().sizeInBytes() : 0;
     for (const auto& c : l.sublayers_) sum += self(self, *c);
     return l.mask_ ? sum + self(self, *l.mask_) : sum;
   };
@@ -117,9 +118,7 @@ long long LayerHost::stillBitmapBytes() const {
 
 long long LayerHost::keptBitmapBytes() const {
   auto bytes = [](auto& self, const Layer& l) -> long long {
-    long long sum = 0;
-    if (const Layer::Cache* c = l.cache_.get())
-      sum = c->device.sizeInBytes() + c->raster.sizeInBytes() + c->shadow.sizeInBytes() + c->content.sizeInBytes();
+    long long sum = l.cache_ ? l.cache_->bytes() : 0;
     for (const auto& s : l.sublayers_) sum += self(self, *s);
     return l.mask_ ? sum + self(self, *l.mask_) : sum;
   };

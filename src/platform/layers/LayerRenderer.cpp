@@ -9,7 +9,6 @@
 #include "platform/layers/Backing.h"
 #include "platform/layers/Blur.h"
 #include "platform/layers/GradientLayer.h"
-#include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRendererDetail.h"
 #include "platform/layers/ReplicatorLayer.h"
 

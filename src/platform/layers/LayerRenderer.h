@@ -10,6 +10,8 @@
 namespace bk {
 
 struct RunBitmap;
+class KeptTurn;
+class StillBitmap;
 
 // Draws layer trees with QPainter. World transforms map a layer's coordinates
 // (y up) to device pixels (y down); the parent world of a root is the device
@@ -87,7 +89,7 @@ class LayerRenderer {
   // Where `l`'s kept bitmap lies on the host.
   QRect keptRect(const Layer& l) const;
   // Draws rows `band` of `l`'s kept bitmap (the whole of it, or a band as the host draws an area).
-  void drawIntoDevice(Layer::Cache& cache, const Layer& l, const Layer& p, const Transform3D& w, double t, double baked,
+  void drawIntoDevice(StillBitmap& still, const Layer& l, const Layer& p, const Transform3D& w, double t, double baked,
                       const QRect& band);
   // Whether `l` at opacity below one is drawn offscreen and laid at its opacity as one.
   static bool fadesAsGroup(const Layer& l, const Layer& p);
@@ -131,7 +133,7 @@ class LayerRenderer {
   // The part `part` of a layer's picture (its raster or its contents, told apart by `key`)
   // laid by `m` (its pixels to the device, a turn of it scaled along its own axes) from a kept
   // turn; false, drawing nothing, where it is to be turned exactly.
-  bool drawKeptTurn(QPainter& q, const Layer& l, Layer::Cache& cache, const QImage& source, const QRect& part,
+  bool drawKeptTurn(QPainter& q, const Layer& l, KeptTurn& turn, const QImage& source, const QRect& part,
                     std::uint64_t key, const QTransform& m, double opacity);
   // The part `part` of a layer's picture laid by `toDevice` (its pixels to the device) from a
   // drawing kept of it there; false, drawing nothing, where it is drawn afresh.

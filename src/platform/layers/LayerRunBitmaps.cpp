@@ -4,8 +4,10 @@
 
 #include "platform/OneThreadPaint.h"
 #include "platform/layers/BlendOver.h"
+#include "platform/layers/HashMix.h"
 #include "platform/layers/LayerCache.h"
 #include "platform/layers/LayerRendererDetail.h"
+#include "platform/layers/RunBitmap.h"
 
 namespace bk {
 
@@ -102,7 +104,7 @@ const LayerRenderer::Plan& LayerRenderer::planFor(const Layer& l, const Layer& p
     RunBitmap& run = (*runs_)[size_t(piece.run)];
     if (run.image.isNull() || run.membersReleased || paintedFrame_ < run.made + kRunSettles) continue;
     for (size_t i = piece.from; i < piece.to; ++i)
-      if (plan.order[i]->cache_) plan.order[i]->cache_->device = QImage();
+      if (plan.order[i]->cache_) plan.order[i]->cache_->still.drop();
     run.membersReleased = true;
   }
   return plan;

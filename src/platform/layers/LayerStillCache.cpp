@@ -58,24 +58,12 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
   // its look holds.
   const bool wholeGroup = fades && worth && fadesAsGroup(l, p) && clip_.contains(keptRect(l));
   if (!worth || l.blendsBelow_ || frame_ < since + (wholeGroup ? 1 : 2)) {
-    if (l.cache_ && !l.cache_->device.isNull()) l.cache_->device = QImage();
+    if (l.cache_) l.cache_->still.drop();
     return false;
   }
-  auto& cache = cacheOf(l);
-  const bool valid = !cache.device.isNull() && cache.deviceRows == cache.device.height() &&
-                     cache.deviceSince == since && cache.deviceWorld == w && cache.deviceAlpha == baked;
-  if (!valid) {
-    cache.device = QImage();
-    const bool again = cache.wantedSince == since + 1 && cache.wantedWorld == w && cache.wantedAlpha == baked;
-    if (!again) {
-      cache.wantedSince = since + 1;
-      cache.wantedFrame = frame_;
-      cache.wantedWorld = w;
-      cache.wantedAlpha = baked;
-      cache.wantedSpent = 0;
-    }
-    // Another area of the same frame is not a second redraw.
-    if (!wholeGroup && (!again || cache.wantedFrame == frame_)) return false;
+  StillBitmap& still = cacheOf(l).still;
+  if (!still.holds(since, w, baked)) {
+    if (!still.wanted(since, w, baked, frame_, wholeGroup)) return false;
     const QRect r = keptRect(l);
     if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
     if (p.shouldRasterize_ && w.toQTransform().type() >= QTransform::TxRotate) {
@@ -84,17 +72,12 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
       // of it: made once redraws at this turn have covered as much (a photo turning a step at
       // a time is redrawn in slivers under twinkling lights, and steps again before that).
       const QRect drawn = clip_ & r;
-      cache.wantedSpent += double(drawn.width()) * drawn.height();
-      if (cache.wantedSpent < double(r.width()) * r.height()) return false;
+      if (!still.spent(double(drawn.width()) * drawn.height(), double(r.width()) * r.height())) return false;
     }
-    cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
-    cache.deviceRect = r;
-    cache.deviceSince = since;
-    cache.deviceWorld = w;
-    cache.deviceAlpha = baked;
-    drawIntoDevice(cache, l, p, w, t, baked, QRect(QPoint(0, 0), r.size()));
+    still.begin(r, since, w, baked);
+    drawIntoDevice(still, l, p, w, t, baked, QRect(QPoint(0, 0), r.size()));
   }
-  blit(q, cache.deviceRect.topLeft(), cache.device, alpha / baked);
+  blit(q, still.rect().topLeft(), still.image(), alpha / baked);
   return true;
 }
 
@@ -113,10 +96,10 @@ QRect LayerRenderer::keptRect(const Layer& l) const {
   return l.lastDeviceRect_.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(hostRect_);
 }
 
-void LayerRenderer::drawIntoDevice(Layer::Cache& cache, const Layer& l, const Layer& p, const Transform3D& w, double t,
+void LayerRenderer::drawIntoDevice(StillBitmap& still, const Layer& l, const Layer& p, const Transform3D& w, double t,
                                    double baked, const QRect& band) {
   paintInOneThread(band.height(), [&] {
-    QPainter g(&cache.device);
+    QPainter g(&still.image());
     g.setCompositionMode(QPainter::CompositionMode_Source);
     g.fillRect(band, Qt::transparent);
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -127,19 +110,19 @@ void LayerRenderer::drawIntoDevice(Layer::Cache& cache, const Layer& l, const La
     clip_ = band;
     // A band is clipped as the host's painter is to an area: what draws straight onto the
     // bitmap keeps to clip_.
-    if (band.size() != cache.device.size()) {
+    if (band.size() != still.image().size()) {
       g.setClipRect(band);
       host_ = &g;
     }
     direct_ = false;
-    drawPresented(g, l, p, w * Transform3D::translation(-cache.deviceRect.x(), -cache.deviceRect.y()), t, baked);
+    drawPresented(g, l, p, w * Transform3D::translation(-still.rect().x(), -still.rect().y()), t, baked);
     direct_ = true;
     clip_ = savedClip;
     host_ = savedHost;
   });
-  cache.deviceRows = band.bottom() + 1;
+  still.drawnTo(band.bottom() + 1);
   // What lies inside is composited from this bitmap once it is whole: its own bitmaps are not needed.
-  if (cache.deviceRows == cache.device.height()) releaseDeviceBelow(l);
+  if (still.whole()) releaseDeviceBelow(l);
 }
 
 // A band of rows a call: about a megabyte of the bitmap, a few milliseconds of drawing.
@@ -154,16 +137,8 @@ bool LayerRenderer::keepAhead(const Layer& l) {
     return false;
   const QRect r = keptRect(l);
   if (r.isEmpty() || double(r.width()) * r.height() > 4096.0 * 4096.0) return false;
-  auto& cache = cacheOf(l);
-  if (cache.device.isNull() || cache.deviceRect != r || cache.deviceSince != l.lookSince_ ||
-      !(cache.deviceWorld == w) || cache.deviceAlpha != 1) {
-    cache.device = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
-    cache.deviceRows = 0;
-    cache.deviceRect = r;
-    cache.deviceSince = l.lookSince_;
-    cache.deviceWorld = w;
-    cache.deviceAlpha = 1;
-  }
+  StillBitmap& still = cacheOf(l).still;
+  if (!still.begun(r, l.lookSince_, w, 1)) still.begin(r, l.lookSince_, w, 1);
   // A blur within reaches across a band's edge: such a subtree is drawn whole at once.
   const auto blurs = [](auto& self, const Layer& x) -> bool {
     if (!x.filters_.empty()) return true;
@@ -171,10 +146,10 @@ bool LayerRenderer::keepAhead(const Layer& l) {
     return std::any_of(x.sublayers_.begin(), x.sublayers_.end(), [&](const auto& c) { return self(self, *c); });
   };
   const int rows = blurs(blurs, l) ? r.height() : std::max(1, kAheadPixels / r.width());
-  const int from = cache.deviceRows;
+  const int from = still.rows();
   if (from < r.height())
-    drawIntoDevice(cache, l, p, w, t, 1, QRect(0, from, r.width(), std::min(rows, r.height() - from)));
-  return cache.deviceRows == r.height();
+    drawIntoDevice(still, l, p, w, t, 1, QRect(0, from, r.width(), std::min(rows, r.height() - from)));
+  return still.whole();
 }
 
 // A layer of a run whose own bitmap still holds it as it is now, at the host's pixels, is laid
@@ -182,21 +157,19 @@ bool LayerRenderer::keepAhead(const Layer& l) {
 // neighbour changed resamples none of its turned or scaled pictures again.
 bool LayerRenderer::drawKeptIntoRun(QImage& run, QPoint origin, const Layer& l, const Transform3D& parentWorld,
                                     double t, double opacity) {
-  if (!l.cache_ || l.cache_->device.isNull() || l.cache_->deviceRows != l.cache_->device.height()) return false;
-  const Layer::Cache& cache = *l.cache_;
+  if (!l.cache_ || !l.cache_->still.whole()) return false;
+  const StillBitmap& still = l.cache_->still;
   const Layer& p = shown(l, layerTime(l, t));
   if (p.hidden_ || p.opacity_ <= 0.001) return false;
   const double alpha = opacity * std::min(1.0, p.opacity_);
-  if (cache.deviceSince != l.stillSince_ || cache.deviceAlpha != alpha ||
-      !(cache.deviceWorld == p.transformToSuperlayer() * parentWorld))
-    return false;
-  blendOver(run, cache.deviceRect.topLeft() - origin, cache.device, QRect(QPoint(0, 0), run.size()), 1);
+  if (!still.holds(l.stillSince_, p.transformToSuperlayer() * parentWorld, alpha)) return false;
+  blendOver(run, still.rect().topLeft() - origin, still.image(), QRect(QPoint(0, 0), run.size()), 1);
   return true;
 }
 
 void LayerRenderer::releaseDeviceBelow(const Layer& l) {
   for (const auto& c : l.sublayers_) {
-    if (c->cache_) c->cache_->device = QImage();
+    if (c->cache_) c->cache_->still.drop();
     releaseDeviceBelow(*c);
   }
   if (l.mask_) releaseDeviceBelow(*l.mask_);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/OneThreadPaint.h"
+#include "platform/layers/HashMix.h"
 #include "platform/layers/LayerCache.h"
 
 namespace bk {
@@ -53,8 +54,8 @@ void TextLayer::drawContent(QPainter& q, const Layer& presentation, double scale
   key = hashMix(hashMix(hashMix(key, std::uint64_t(qHash(p.font_.key()))), p.fontSize_), s);
   key = hashMix(hashMix(key, std::uint64_t(p.foregroundColor_.rgba64())), hashMix(b.width(), b.height()));
   key = hashMix(key, std::uint64_t(int(p.alignment_) * 16 + int(p.truncation_)));
-  auto& cache = this->cache();
-  if (cache.contentKey != key || cache.content.isNull()) {
+  KeyedBitmap& content = cache().content;
+  if (!content.holds(key)) {
     const QSize px(int(std::ceil(b.width() * s)), int(std::ceil(b.height() * s)));
     if (px.width() > 8192 || px.height() > 8192) return;
     QImage img(px, QImage::Format_ARGB32_Premultiplied);
@@ -89,12 +90,12 @@ void TextLayer::drawContent(QPainter& q, const Layer& presentation, double scale
       }
       g.drawText(QRectF(0, 0, b.width(), b.height()), flags, text);
     });
-    cache.content = img;
-    cache.contentKey = key;
+    content.image() = img;
+    content.kept(key);
   }
   const QTransform saved = q.transform();
   q.setTransform(QTransform(1, 0, 0, -1, 0, 2 * b.y() + b.height()) * saved);
-  q.drawImage(b, cache.content);
+  q.drawImage(b, content.image());
   q.setTransform(saved);
 }
 
