@@ -35,7 +35,7 @@ class KeptBitmaps {
     size_t bytes = 0;
     double used = 0;  // media time
   };
-  // A raster turned by a step of its layer's (see LayerRenderer::drawKeptTurn).
+  // A raster turned by a step of its layer's (see KeptTurn).
   struct Turn {
     std::uint64_t serial = 0, sourceKey = 0;
     long step = 0;       // the angle, in the layer's finest steps

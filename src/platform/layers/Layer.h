@@ -418,7 +418,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Transform3D drawnWorld_;
   std::uint64_t heldPass_ = 0;
   const std::uint64_t serial_;            // tells layers apart in keys of bitmaps kept beyond their life
-  mutable std::unique_ptr<Cache> cache_;  // rasterised shadow, rasterised subtree, text
+  mutable std::unique_ptr<Cache> cache_;  // its shadow, raster, text, kept turn, still subtree
 };
 
 // A layer whose sublayers keep their depth: they are not flattened into its plane,
