@@ -210,12 +210,78 @@ void LayerHost::noteAnimations(const Layer& l, double t, double rate) {
   }
 }
 
+// What collecting one layer works out, step by step.
+struct LayerHost::Collecting {
+  Collected out;
+  // The layer time around its own over which nothing below changes.
+  double quietFrom = -std::numeric_limits<double>::infinity();
+  double quietUntil = std::numeric_limits<double>::infinity();
+  const Layer* shown = nullptr;  // the presentation drawn
+  bool self = false;             // the layer needs drawing again
+  bool look = false;             // its look changed, more than its opacity
+  bool fades = false;            // only its own opacity moved: its look stays as it was
+  bool moves = false;            // only its place moved (turning, swaying): perhaps by less than shows
+  bool held = false;             // drawn where it was last painted
+  bool liveOnly = false;         // changed only as its particles live on
+  bool inner = false;            // something below changed
+  bool timed = false;            // animations or live particles in the subtree
+  bool told = false;             // its content's pieces told apart, in `pieces`
+  std::vector<QRect> pieces;
+
+  void holds(double from, double until) {
+    quietFrom = std::max(quietFrom, from);
+    quietUntil = std::min(quietUntil, until);
+  }
+  // What a sublayer (or a copy of it) collected.
+  void add(const Collected& below, const Layer& sublayer) {
+    inner |= below.changed;
+    out.blends |= below.blends;
+    timed |= sublayer.timedBelow_;
+  }
+  // Reaching as far as `rect` too, within `clip` where that is not null.
+  void reach(const QRectF& rect, const QRectF& clip) {
+    out.rect = out.rect.united(clip.isNull() ? rect : rect.intersected(clip));
+  }
+};
+
 LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& parentWorld, double parentTime, double rate,
                                         bool record) {
+  if (const std::optional<Collected> before = asMeasured(l, parentWorld, parentTime, rate)) return *before;
+  const Activity outer = std::exchange(activity_, {});
+  const double t = LayerRenderer::layerTime(l, parentTime);
+  const double ownRate = rate * l.speed_;
+  Collecting c;
+  if (l.isLive()) c.holds(t, t);
+  for (const auto& e : l.animations_) {
+    const auto [from, until] = e.animation->stillAround(t);
+    c.holds(from, until);
+  }
+  changeOf(l, parentWorld, t, ownRate, record, c);
+  noteAnimations(l, t, ownRate);
+  const Layer& p = *c.shown;
+  c.out.blends = p.compositingFilter_ != BlendMode::Normal;
+  c.timed = !l.animations_.empty() || l.isLive();
+  if (!c.held) const_cast<Layer&>(l).drawnTime_ = p.hidden_ ? std::numeric_limits<double>::quiet_NaN() : t;
+  if (!p.hidden_) {
+    collectShown(l, p, p.transformToSuperlayer() * parentWorld, t, ownRate, record, c);
+  } else {
+    c.out.changed = c.self;
+    c.timed = true;  // what lies hidden below was not looked at
+  }
+  if (record && c.self) damageOf(l, parentWorld, c);
+  remember(l, parentWorld, parentTime, t, rate, c);
+  activity_.moving |= outer.moving;
+  activity_.repeating |= outer.repeating;
+  if (outer.nextStart) activity_.nextStart = std::min(activity_.nextStart.value_or(*outer.nextStart), *outer.nextStart);
+  return c.out;
+}
+
+std::optional<LayerHost::Collected> LayerHost::asMeasured(const Layer& l, const Transform3D& parentWorld,
+                                                          double parentTime, double rate) {
   // A subtree with nothing timed in it, unchanged since it was measured under the same
   // transform, lies where it lay and has nothing to draw again.
   if (!l.timedBelow_ && l.measuredSubtree_ == l.subtreeVersion_ && l.measuredUnder_ == parentWorld)
-    return {l.lastDeviceRect_, false, l.blendsBelow_};
+    return Collected{l.lastDeviceRect_, false, l.blendsBelow_};
   // Nor has one whose loops all hold between their steps: it tells again what it told of
   // its animations. (A replicator's sublayers are walked at each copy's time: never held.)
   if (inCopies_ == 0 && parentTime >= l.quietFrom_ && parentTime < l.quietUntil_ && rate == l.quietRate_ &&
@@ -224,175 +290,169 @@ LayerHost::Collected LayerHost::collect(const Layer& l, const Transform3D& paren
     activity_.repeating |= l.quietRepeating_;
     if (std::isfinite(l.quietNextStart_))
       activity_.nextStart = std::min(activity_.nextStart.value_or(l.quietNextStart_), l.quietNextStart_);
-    return {l.lastDeviceRect_, false, l.blendsBelow_, l.quietFrom_, l.quietUntil_};
+    return Collected{l.lastDeviceRect_, false, l.blendsBelow_, l.quietFrom_, l.quietUntil_};
   }
-  const Activity outer = std::exchange(activity_, {});
-  const double parentRate = rate;
+  return std::nullopt;
+}
+
+// A layer needs drawing again when its model changed, or time moved it: a running animation,
+// or live particles.
+void LayerHost::changeOf(const Layer& l, const Transform3D& parentWorld, double t, double rate, bool record,
+                         Collecting& c) {
   LayerRenderer& r = *renderer_;
-  const double t = LayerRenderer::layerTime(l, parentTime);
-  rate *= l.speed_;
-  // The layer time around `t` over which nothing below changes.
-  double quietFrom = -std::numeric_limits<double>::infinity(), quietUntil = std::numeric_limits<double>::infinity();
-  const auto holds = [&](double from, double until) {
-    quietFrom = std::max(quietFrom, from);
-    quietUntil = std::min(quietUntil, until);
-  };
-  if (l.isLive()) holds(t, t);
-  for (const auto& e : l.animations_) {
-    const auto [from, until] = e.animation->stillAround(t);
-    holds(from, until);
-  }
-  const Layer* shown = &r.presentation(l, t);
-  // A layer needs drawing again when its model changed, or time moved it: a running
-  // animation, or live particles.
+  c.shown = &r.presentation(l, t);
   // Only its own opacity set, or a fade of it begun, since it was painted: as a fade in time.
   const bool modelFades = l.version_ != l.seenVersion_ && l.lookVersion_ <= l.seenVersion_;
-  bool self = l.version_ != l.seenVersion_ && !modelFades;
-  bool fades = modelFades;  // only its own opacity moved: its look stays as it was
-  bool moves = false;       // only its place moved (turning, swaying): perhaps by less than shows
-  bool liveOnly = false;    // changed only as its particles live on
-  if (!self && t != l.seenTime_) {
-    self = l.isLive() && rate != 0;
-    liveOnly = self && l.animations_.empty();
-    for (const auto& e : l.animations_) {
-      if (self) break;
-      const Animation& a = *e.animation;
-      if (!movesBetween(a, l.seenTime_, t)) continue;
-      keys_.clear();
-      a.keyPaths(keys_);
-      if (keys_.size() == 1 && keys_.front() == "opacity") {
-        fades = true;
-      } else if (std::all_of(keys_.begin(), keys_.end(), placesOnly) && t < a.beginTime + a.activeDuration()) {
-        moves = true;
-      } else {
-        self = true;  // anything else, or a motion that ended: drawn exactly where it ends
-      }
-    }
-    // Key frames hold still between some of their values.
-    if (fades && !self) fades = shown->opacity_ != l.seenOpacity_;
-  }
+  c.self = l.version_ != l.seenVersion_ && !modelFades;
+  c.fades = modelFades;
+  if (!c.self && t != l.seenTime_) movedInTime(l, t, rate, c);
   // Drawn where it was last painted while no point of it would move a quarter of a pixel.
-  bool held = false;
-  if (moves && !self && !fades && record && !shown->hidden_ && !std::isnan(l.drawnTime_)) {
-    held = unseenMove(l.drawnWorld_, shown->transformToSuperlayer() * parentWorld, l.lastDeviceRect_);
-    if (held) shown = &r.presentation(l, l.drawnTime_);
+  if (c.moves && !c.self && !c.fades && record && !c.shown->hidden_ && !std::isnan(l.drawnTime_)) {
+    c.held = unseenMove(l.drawnWorld_, c.shown->transformToSuperlayer() * parentWorld, l.lastDeviceRect_);
+    if (c.held) c.shown = &r.presentation(l, l.drawnTime_);
   }
-  self |= moves && !held;
-  const Layer& p = *shown;
-  Layer& m = const_cast<Layer&>(l);
-  m.heldPass_ = held ? r.pass_ : 0;
-  bool look = self;
-  self |= fades;
-  noteAnimations(l, t, rate);
-  Collected out;
-  std::vector<QRect> pieces;
-  bool told = false;
-  out.blends = p.compositingFilter_ != BlendMode::Normal;
-  bool inner = false;
-  bool timed = !l.animations_.empty() || l.isLive();
-  if (!held) m.drawnTime_ = p.hidden_ ? std::numeric_limits<double>::quiet_NaN() : t;
-  if (!p.hidden_) {
-    const Transform3D w = p.transformToSuperlayer() * parentWorld;
-    m.drawnWorld_ = w;
-    out.rect = LayerRenderer::mapRect(w, r.ownExtent(l, p));
-    const QRectF clip = p.masksToBounds_ ? LayerRenderer::mapRect(w, p.bounds_) : QRectF();
-    const Transform3D cw = LayerRenderer::childParentWorld(l, p, w);
-    auto* rep = dynamic_cast<const ReplicatorLayer*>(&l);
-    if (rep) {
-      // Copies share their layers, so any change inside repaints every copy.
-      const auto& rp = static_cast<const ReplicatorLayer&>(p);
-      holds(t, t);
-      ++inCopies_;
-      for (int k = 0; k < rp.instanceCount(); ++k) {
-        const Transform3D iw = rp.instanceMatrix(k) * cw;
-        for (auto& c : l.sublayers_) {
-          const Collected cc = collect(*c, iw, t - k * rp.instanceDelay(), rate, false);
-          out.rect = out.rect.united(clip.isNull() ? cc.rect : cc.rect.intersected(clip));
-          inner |= cc.changed;
-          out.blends |= cc.blends;
-          timed |= c->timedBelow_;
-        }
-      }
-      --inCopies_;
-      self |= inner;
+  c.self |= c.moves && !c.held;
+  const_cast<Layer&>(l).heldPass_ = c.held ? r.pass_ : 0;
+  c.look = c.self;
+  c.self |= c.fades;
+}
+
+// What time did to the layer since it was painted: its particles lived on, or its animations
+// faded it, moved it, or changed it otherwise.
+void LayerHost::movedInTime(const Layer& l, double t, double rate, Collecting& c) {
+  c.self = l.isLive() && rate != 0;
+  c.liveOnly = c.self && l.animations_.empty();
+  for (const auto& e : l.animations_) {
+    if (c.self) break;
+    const Animation& a = *e.animation;
+    if (!movesBetween(a, l.seenTime_, t)) continue;
+    keys_.clear();
+    a.keyPaths(keys_);
+    if (keys_.size() == 1 && keys_.front() == "opacity") {
+      c.fades = true;
+    } else if (std::all_of(keys_.begin(), keys_.end(), placesOnly) && t < a.beginTime + a.activeDuration()) {
+      c.moves = true;
     } else {
-      // Sublayers its content shows change what that content draws, which reaches only
-      // as far as the content's own extent: they repaint that, not their own areas.
-      const bool shownInContent = l.drawsSublayersInContent();
-      // A change under a blur spreads as far as the blur does: the whole group repaints.
-      const bool own = record && !shownInContent && p.filters_.empty();
-      for (auto& c : l.sublayers_) {
-        const Collected cc = collect(*c, cw, t, rate, own);
-        if (!shownInContent) out.rect = out.rect.united(clip.isNull() ? cc.rect : cc.rect.intersected(clip));
-        holds(cc.quietFrom, cc.quietUntil);
-        inner |= cc.changed;
-        out.blends |= cc.blends;
-        timed |= c->timedBelow_;
-        if (!own) self |= cc.changed;
-      }
+      c.self = true;  // anything else, or a motion that ended: drawn exactly where it ends
     }
-    if (!l.sublayers_.empty() && !l.drawsSublayersInContent() && !p.masksToBounds_)
-      out.rect = LayerRenderer::withSubtreeReach(p, w, out.rect);
-    if (l.mask_) {
-      const Collected m = collect(*l.mask_, w, t, rate, false);
-      holds(m.quietFrom, m.quietUntil);
-      timed |= l.mask_->timedBelow_;
-      out.rect = out.rect.intersected(m.rect);
-      self |= m.changed;
-      look |= m.changed;
-    }
-    out.changed = self || inner;
-    // Content of many small pieces, and nothing else about the layer drawn or changed: the
-    // pieces' places before and after are what it repaints, not one box around them all.
-    const std::vector<QRectF>* given = l.sublayers_.empty() && !l.mask_ && p.contents_.isNull() &&
-                                               p.backgroundColor_.alpha() == 0 && p.borderWidth_ <= 0 &&
-                                               p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.masksToBounds_
-                                           ? l.contentPieces()
-                                           : nullptr;
-    pieces.clear();
-    if (given)
-      for (const QRectF& b : *given)
-        if (const QRect px = devicePixels(LayerRenderer::mapRect(w, b)); !px.isEmpty()) pieces.push_back(px);
-    told = given != nullptr;
-  } else {
-    out.changed = self;
-    timed = true;  // what lies hidden below was not looked at
   }
-  if (record && self && liveOnly && told && l.piecesTold_ && l.measuredUnder_ == parentWorld) {
+  // Key frames hold still between some of their values.
+  if (c.fades && !c.self) c.fades = c.shown->opacity_ != l.seenOpacity_;
+}
+
+// A layer shown at `w`: where it and all below it reach, and what below it changed.
+void LayerHost::collectShown(const Layer& l, const Layer& p, const Transform3D& w, double t, double rate, bool record,
+                             Collecting& c) {
+  const_cast<Layer&>(l).drawnWorld_ = w;
+  c.out.rect = LayerRenderer::mapRect(w, renderer_->ownExtent(l, p));
+  const QRectF clip = p.masksToBounds_ ? LayerRenderer::mapRect(w, p.bounds_) : QRectF();
+  const Transform3D cw = LayerRenderer::childParentWorld(l, p, w);
+  if (dynamic_cast<const ReplicatorLayer*>(&l))
+    collectCopies(l, static_cast<const ReplicatorLayer&>(p), cw, clip, t, rate, c);
+  else
+    collectSublayers(l, p, cw, clip, t, rate, record, c);
+  if (!l.sublayers_.empty() && !l.drawsSublayersInContent() && !p.masksToBounds_)
+    c.out.rect = LayerRenderer::withSubtreeReach(p, w, c.out.rect);
+  if (l.mask_) {
+    const Collected mask = collect(*l.mask_, w, t, rate, false);
+    c.holds(mask.quietFrom, mask.quietUntil);
+    c.timed |= l.mask_->timedBelow_;
+    c.out.rect = c.out.rect.intersected(mask.rect);
+    c.self |= mask.changed;
+    c.look |= mask.changed;
+  }
+  c.out.changed = c.self || c.inner;
+  tellPieces(l, p, w, c);
+}
+
+// Copies share their layers, so any change inside repaints every copy.
+void LayerHost::collectCopies(const Layer& l, const ReplicatorLayer& p, const Transform3D& cw, const QRectF& clip,
+                              double t, double rate, Collecting& c) {
+  c.holds(t, t);
+  ++inCopies_;
+  for (int k = 0; k < p.instanceCount(); ++k) {
+    const Transform3D iw = p.instanceMatrix(k) * cw;
+    for (auto& s : l.sublayers_) {
+      const Collected below = collect(*s, iw, t - k * p.instanceDelay(), rate, false);
+      c.add(below, *s);
+      c.reach(below.rect, clip);
+    }
+  }
+  --inCopies_;
+  c.self |= c.inner;
+}
+
+void LayerHost::collectSublayers(const Layer& l, const Layer& p, const Transform3D& cw, const QRectF& clip, double t,
+                                 double rate, bool record, Collecting& c) {
+  // Sublayers its content shows change what that content draws, which reaches only as far
+  // as the content's own extent: they repaint that, not their own areas.
+  const bool shownInContent = l.drawsSublayersInContent();
+  // A change under a blur spreads as far as the blur does: the whole group repaints.
+  const bool own = record && !shownInContent && p.filters_.empty();
+  for (auto& s : l.sublayers_) {
+    const Collected below = collect(*s, cw, t, rate, own);
+    c.holds(below.quietFrom, below.quietUntil);
+    c.add(below, *s);
+    if (!shownInContent) c.reach(below.rect, clip);
+    if (!own) c.self |= below.changed;
+  }
+}
+
+// Content of many small pieces, and nothing else about the layer drawn or changed: the
+// pieces' places before and after are what it repaints, not one box around them all.
+void LayerHost::tellPieces(const Layer& l, const Layer& p, const Transform3D& w, Collecting& c) {
+  const std::vector<QRectF>* given = l.sublayers_.empty() && !l.mask_ && p.contents_.isNull() &&
+                                             p.backgroundColor_.alpha() == 0 && p.borderWidth_ <= 0 &&
+                                             p.shadowOpacity_ <= 0 && p.filters_.empty() && !p.masksToBounds_
+                                         ? l.contentPieces()
+                                         : nullptr;
+  if (given)
+    for (const QRectF& b : *given)
+      if (const QRect px = devicePixels(LayerRenderer::mapRect(w, b)); !px.isEmpty()) c.pieces.push_back(px);
+  c.told = given != nullptr;
+}
+
+// A layer that needs drawing again damages where it was and where it is: only its pieces'
+// places where just its particles lived on.
+void LayerHost::damageOf(const Layer& l, const Transform3D& parentWorld, const Collecting& c) {
+  if (c.liveOnly && c.told && l.piecesTold_ && l.measuredUnder_ == parentWorld) {
     pieces_.insert(pieces_.end(), l.lastDevicePieces_.begin(), l.lastDevicePieces_.end());
-    pieces_.insert(pieces_.end(), pieces.begin(), pieces.end());
-    for (const QRectF& r : {l.lastDeviceRect_, out.rect})
+    pieces_.insert(pieces_.end(), c.pieces.begin(), c.pieces.end());
+    for (const QRectF& r : {l.lastDeviceRect_, c.out.rect})
       if (const QRect px = devicePixels(r); !px.isEmpty()) piecesWhole_.push_back(px);
-  } else if (record && self) {
-    damage(l.lastDeviceRect_);
-    if (out.rect != l.lastDeviceRect_) damage(out.rect);
+    return;
   }
-  m.lastDeviceRect_ = out.rect;
-  m.piecesTold_ = told;
-  if (told)
-    m.lastDevicePieces_.swap(pieces);
+  damage(l.lastDeviceRect_);
+  if (c.out.rect != l.lastDeviceRect_) damage(c.out.rect);
+}
+
+// What the layer's next collecting goes by: where it lay, what it showed, since when it holds
+// still, and over what span of parent time at `parentRate` it tells again what it told now.
+void LayerHost::remember(const Layer& l, const Transform3D& parentWorld, double parentTime, double t, double parentRate,
+                         Collecting& c) {
+  Layer& m = const_cast<Layer&>(l);
+  m.lastDeviceRect_ = c.out.rect;
+  m.piecesTold_ = c.told;
+  if (c.told)
+    m.lastDevicePieces_.swap(c.pieces);
   else
     m.lastDevicePieces_.clear();
   m.seenVersion_ = l.version_;
   m.seenTime_ = t;
-  m.seenOpacity_ = p.opacity_;
-  m.blendsBelow_ = out.blends;
-  m.timedBelow_ = timed;
+  m.seenOpacity_ = c.shown->opacity_;
+  m.blendsBelow_ = c.out.blends;
+  m.timedBelow_ = c.timed;
   m.measuredSubtree_ = l.subtreeVersion_;
   m.measuredUnder_ = parentWorld;
-  if (out.changed) m.stillSince_ = frame_;
-  if (look || inner) m.lookSince_ = frame_;
-  std::tie(out.quietFrom, out.quietUntil) = inParentTime(l, quietFrom, quietUntil, t, parentTime);
-  m.quietFrom_ = out.quietFrom;
-  m.quietUntil_ = out.quietUntil;
+  if (c.out.changed) m.stillSince_ = frame_;
+  if (c.look || c.inner) m.lookSince_ = frame_;
+  std::tie(c.out.quietFrom, c.out.quietUntil) = inParentTime(l, c.quietFrom, c.quietUntil, t, parentTime);
+  m.quietFrom_ = c.out.quietFrom;
+  m.quietUntil_ = c.out.quietUntil;
   m.quietRate_ = parentRate;
   m.quietMoving_ = activity_.moving;
   m.quietRepeating_ = activity_.repeating;
   m.quietNextStart_ = activity_.nextStart.value_or(std::numeric_limits<double>::infinity());
-  activity_.moving |= outer.moving;
-  activity_.repeating |= outer.repeating;
-  if (outer.nextStart) activity_.nextStart = std::min(activity_.nextStart.value_or(*outer.nextStart), *outer.nextStart);
-  return out;
 }
 
 void LayerHost::drawBacking(QPainter& painter, const QRect& dirty, const QImage& image, double scale) {
@@ -402,128 +462,6 @@ void LayerHost::drawBacking(QPainter& painter, const QRect& dirty, const QImage&
 QRect LayerHost::pointsCovering(const QRect& devicePixels, double scale) {
   if (scale == 1) return devicePixels;
   return QRectF(QPointF(devicePixels.topLeft()) / scale, QSizeF(devicePixels.size()) / scale).toAlignedRect();
-}
-
-std::vector<QRect> LayerHost::mergeDamage(std::vector<QRect> rects, size_t most) {
-  struct Box {
-    long long x0, y0, x1, y1;  // x1, y1 past the edge
-    long long area() const { return (x1 - x0) * (y1 - y0); }
-    Box operator|(const Box& o) const {
-      return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-    }
-    long long overlap(const Box& o) const {
-      const long long w = std::min(x1, o.x1) - std::max(x0, o.x0), h = std::min(y1, o.y1) - std::max(y0, o.y0);
-      return w > 0 && h > 0 ? w * h : 0;
-    }
-  };
-  std::vector<Box> boxes;
-  boxes.reserve(rects.size());
-  for (const QRect& r : rects)
-    if (!r.isEmpty()) boxes.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
-  // Very many areas are first gathered by where they lie, so the pairing below stays cheap.
-  const size_t paired = std::max<size_t>(48, most);
-  if (boxes.size() > paired && most <= 24) {
-    // Folded to a few in the end: those in one of 6 by 6 cells of their bounds are joined.
-    Box all = boxes.front();
-    for (const Box& b : boxes) all = all | b;
-    const long long w = std::max(1LL, all.x1 - all.x0), h = std::max(1LL, all.y1 - all.y0);
-    std::array<std::optional<Box>, 36> cells;
-    for (const Box& b : boxes) {
-      const long long cx = std::min(5LL, 6 * ((b.x0 + b.x1) / 2 - all.x0) / w);
-      const long long cy = std::min(5LL, 6 * ((b.y0 + b.y1) / 2 - all.y0) / h);
-      std::optional<Box>& cell = cells[size_t(cy * 6 + cx)];
-      cell = cell ? *cell | b : b;
-    }
-    boxes.clear();
-    for (const auto& cell : cells)
-      if (cell) boxes.push_back(*cell);
-  } else if (boxes.size() > paired) {
-    // Kept many (particles scattered wide): those whose middles share a square of a grid are
-    // joined, the squares from about the areas' own size up, doubled until few enough are left.
-    long long across = 0;
-    for (const Box& b : boxes) across += (b.x1 - b.x0) + (b.y1 - b.y0);
-    std::vector<std::pair<long long, Box>> keyed;
-    for (long long side = std::max(8LL, across / (2 * static_cast<long long>(boxes.size()))); boxes.size() > paired;
-         side *= 2) {
-      keyed.clear();
-      for (const Box& b : boxes) keyed.emplace_back(((b.y0 + b.y1) / 2 / side) << 32 | ((b.x0 + b.x1) / 2 / side), b);
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      boxes.clear();
-      for (size_t k = 0; k < keyed.size(); ++k) {
-        if (k > 0 && keyed[k].first == keyed[k - 1].first)
-          boxes.back() = boxes.back() | keyed[k].second;
-        else
-          boxes.push_back(keyed[k].second);
-      }
-    }
-  }
-  // What joining a pair would add to the area drawn.
-  auto waste = [](const Box& a, const Box& b) { return (a | b).area() - a.area() - b.area() + a.overlap(b); };
-  // Each area is drawn on its own, every layer over it looked at again: about what a few
-  // thousand pixels more cost. Pairs whose union wastes least are folded while that saves,
-  // and until there are few enough; the first such pair in index order on a tie.
-  constexpr long long kAreaCost = 2048;
-  // Every pair's waste is kept, and for each box the least of its pairs with later boxes,
-  // so that a fold recomputes only the pairs of the two boxes it touched.
-  const size_t stride = boxes.size();
-  std::vector<long long> cost(stride * stride);
-  auto at = [&](size_t i, size_t j) -> long long& { return cost[i * stride + j]; };
-  std::vector<size_t> rowBest(stride);
-  auto findRowBest = [&](size_t i) {
-    size_t b = i + 1;
-    for (size_t j = i + 2; j < boxes.size(); ++j)
-      if (at(i, j) < at(i, b)) b = j;
-    rowBest[i] = b;
-  };
-  for (size_t i = 0; i < boxes.size(); ++i)
-    for (size_t j = i + 1; j < boxes.size(); ++j) at(i, j) = at(j, i) = waste(boxes[i], boxes[j]);
-  for (size_t i = 0; i + 1 < boxes.size(); ++i) findRowBest(i);
-  while (boxes.size() >= 2) {
-    size_t bi = 0;
-    for (size_t i = 1; i + 1 < boxes.size(); ++i)
-      if (at(i, rowBest[i]) < at(bi, rowBest[bi])) bi = i;
-    const size_t bj = rowBest[bi], last = boxes.size() - 1;
-    if (at(bi, bj) > kAreaCost && boxes.size() <= most) break;
-    // The union takes the first place, the last box the second's.
-    boxes[bi] = boxes[bi] | boxes[bj];
-    boxes[bj] = boxes.back();
-    boxes.pop_back();
-    for (size_t k = 0; k < boxes.size(); ++k) at(bj, k) = at(k, bj) = at(last, k);
-    for (size_t k = 0; k < boxes.size(); ++k)
-      if (k != bi) at(bi, k) = at(k, bi) = waste(boxes[bi], boxes[k]);
-    for (size_t k = 0; k + 1 < boxes.size(); ++k) {
-      const size_t r = rowBest[k];
-      if (k == bi || k == bj || r == bi || r == bj || r == last) {
-        findRowBest(k);
-        continue;
-      }
-      // Only the pairs with the two touched places changed; the earlier one wins a tie.
-      for (size_t c : {bi, bj})
-        if (c > k && (at(k, c) < at(k, rowBest[k]) || (at(k, c) == at(k, rowBest[k]) && c < rowBest[k])))
-          rowBest[k] = c;
-    }
-  }
-  // Boxes left overlapping would paint their shared part twice: a later one keeps only
-  // what lies outside an earlier one (the bands above and below it, then the sides).
-  for (size_t i = 0; i < boxes.size(); ++i)
-    for (size_t j = i + 1; j < boxes.size(); ++j) {
-      const Box a = boxes[i], b = boxes[j];
-      if (a.overlap(b) == 0) continue;
-      const long long y0 = std::max(a.y0, b.y0), y1 = std::min(a.y1, b.y1);
-      Box rest[4];
-      int n = 0;
-      if (b.y0 < y0) rest[n++] = {b.x0, b.y0, b.x1, y0};
-      if (y1 < b.y1) rest[n++] = {b.x0, y1, b.x1, b.y1};
-      if (b.x0 < a.x0) rest[n++] = {b.x0, y0, a.x0, y1};
-      if (a.x1 < b.x1) rest[n++] = {a.x1, y0, b.x1, y1};
-      boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
-      boxes.insert(boxes.end(), rest, rest + n);
-      --j;
-    }
-  std::vector<QRect> out;
-  out.reserve(boxes.size());
-  for (const Box& b : boxes) out.emplace_back(int(b.x0), int(b.y0), int(b.x1 - b.x0), int(b.y1 - b.y0));
-  return out;
 }
 
 QRegion LayerHost::update(double mediaTime) {

@@ -16,6 +16,7 @@ namespace bk {
 
 struct RunBitmap;
 class LayerRenderer;
+class ReplicatorLayer;
 
 // The backing store of a panel that hosts a root layer. The host's space has its
 // origin at the bottom left and y up (the one flip happens here); update() draws
@@ -92,6 +93,22 @@ class LayerHost {
     double quietUntil = std::numeric_limits<double>::infinity();
   };
   Collected collect(const Layer& l, const Transform3D& parentWorld, double parentTime, double rate, bool record);
+  // collect()'s steps, each adding to what collecting the layer works out.
+  struct Collecting;
+  // A subtree that has nothing to draw again: what it told when last measured.
+  std::optional<Collected> asMeasured(const Layer& l, const Transform3D& parentWorld, double parentTime, double rate);
+  void changeOf(const Layer& l, const Transform3D& parentWorld, double t, double rate, bool record, Collecting& c);
+  void movedInTime(const Layer& l, double t, double rate, Collecting& c);
+  void collectShown(const Layer& l, const Layer& p, const Transform3D& w, double t, double rate, bool record,
+                    Collecting& c);
+  void collectCopies(const Layer& l, const ReplicatorLayer& p, const Transform3D& cw, const QRectF& clip, double t,
+                     double rate, Collecting& c);
+  void collectSublayers(const Layer& l, const Layer& p, const Transform3D& cw, const QRectF& clip, double t,
+                        double rate, bool record, Collecting& c);
+  void tellPieces(const Layer& l, const Layer& p, const Transform3D& w, Collecting& c);
+  void damageOf(const Layer& l, const Transform3D& parentWorld, const Collecting& c);
+  void remember(const Layer& l, const Transform3D& parentWorld, double parentTime, double t, double parentRate,
+                Collecting& c);
   void noteAnimations(const Layer& l, double t, double rate);
   // update()'s halves: what changed and where (false: nothing to paint), then the painting.
   bool prepare(double t, std::vector<QRect>& areas);
