@@ -4,12 +4,46 @@
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
 #include "platform/layers/LayerHost.h"
+#include "platform/layers/StillBitmap.h"
 #include "platform/layers/Transaction.h"
 
 namespace bk::test {
 namespace {
 
 class StillBitmapTest : public LayerHostTest {};
+
+// A subtree's bitmap is made on its second redraw in one stillness, at one place and
+// strength: not on another area of the frame that first drew it, nor once it moved, faded or
+// stirred; a group drawn whole anyway makes it at once.
+TEST(StillBitmap, IsWantedOnlyOnASecondRedrawOfTheSameDrawingInALaterFrame) {
+  const Transform3D here = Transform3D::translation(10, 20), there = Transform3D::translation(11, 20);
+  struct Redraw {
+    std::uint64_t since;
+    const Transform3D* world;
+    double alpha;
+    std::uint64_t frame;
+    bool atOnce, wanted;
+  };
+  const Redraw redraws[] = {
+      {5, &here, 1, 8, false, false},    // the first
+      {5, &here, 1, 8, false, false},    // another area of the same frame
+      {5, &here, 1, 9, false, true},     // the next frame
+      {5, &there, 1, 10, false, false},  // moved: a first redraw again
+      {5, &there, 0.5, 11, false, false}, {6, &there, 0.5, 12, false, false},
+      {6, &there, 0.5, 12, true, true},  // drawn whole anyway
+      {6, &there, 0.5, 13, false, true},
+  };
+  StillBitmap still;
+  for (const Redraw& r : redraws)
+    EXPECT_EQ(still.wanted(r.since, *r.world, r.alpha, r.frame, r.atOnce), r.wanted) << "frame " << r.frame;
+  still.begin(QRect(0, 0, 4, 3), 6, there, 0.5);
+  EXPECT_FALSE(still.holds(6, there, 0.5));  // not drawn yet
+  still.drawnTo(3);
+  EXPECT_TRUE(still.holds(6, there, 0.5));
+  EXPECT_FALSE(still.holds(6, here, 0.5));
+  EXPECT_FALSE(still.wanted(7, there, 0.5, 14, false));
+  EXPECT_TRUE(still.image().isNull());  // let go once it no longer holds the drawing
+}
 
 // A still group fading away as one (a card put away) is drawn once and then laid at each
 // frame's opacity, from the fade's first frame; a change inside it draws it again. Every
