@@ -10,6 +10,7 @@
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/ReplicatorLayer.h"
 #include "platform/layers/ShapeLayer.h"
+#include "platform/layers/Transaction.h"
 
 namespace bk::test {
 namespace {
@@ -293,6 +294,41 @@ TEST_F(LayerCollectTest, ASmallAreaRedrawsAllThatStillSubtreesReachIntoIt) {
         }
       }
     }
+  }
+}
+
+// A change under a blur spreads as far as the blur does, and a mask moved changes what the
+// layer it masks shows: each repaints the whole group, which stays what a fresh drawing makes.
+TEST_F(LayerCollectTest, AChangeUnderABlurOrAMaskRepaintsTheGroup) {
+  struct Case {
+    const char* name;
+    bool blurred;
+  };
+  for (const Case c : {Case{"blurred", true}, Case{"masked", false}}) {
+    SCOPED_TRACE(c.name);
+    LayerHost host({200, 150}, 1);
+    auto root = canvas(200, 150);
+    auto group = canvas(200, 150);
+    auto inside = box({40, 40, 60, 50}, QColor(200, 40, 40));
+    group->addSublayer(inside);
+    group->addSublayer(box({120, 60, 40, 40}, QColor(30, 60, 200)));
+    auto mask = box({30, 30, 100, 80}, Qt::black);
+    if (c.blurred)
+      group->setFilters({LayerFilter::gaussianBlur("soft", 4)});
+    else
+      group->setMask(mask);
+    root->addSublayer(group);
+    host.setRootLayer(root);
+    host.update();
+    RunLoop::advance(1.0 / 30);
+    Transaction::withoutActions([&] {
+      if (c.blurred)
+        inside->setBackgroundColor(QColor(40, 160, 60));
+      else
+        mask->setPosition({100, 80});
+    });
+    EXPECT_FALSE(host.update().isEmpty());
+    EXPECT_LE(worstDifference(host, *root), 2);
   }
 }
 
