@@ -163,7 +163,7 @@ bool playing(const std::shared_ptr<TransitionState>& t, double now) {
 }
 }  // namespace
 
-bool Node::running(double now) const {
+bool Node::runningItself(double now) const {
   if (live()) return true;
   if (interp) {
     bool done = false;
@@ -173,9 +173,24 @@ bool Node::running(double now) const {
   if (playing(trans, now)) return true;
   for (auto& g : ghosts)
     if (playing(g->trans, now)) return true;
+  return false;
+}
+
+bool Node::running(double now) const {
+  if (runningItself(now)) return true;
   for (auto& c : children)
     if (c->running(now)) return true;
   return false;
+}
+
+bool Node::runningIn(const Renderer& r) {
+  if (!r.recordingId) return running(r.now);
+  if (runningAsked != r.recordingId) {
+    runningAsked = r.recordingId;
+    runningThen = runningItself(r.now) ||
+                  std::any_of(children.begin(), children.end(), [&r](const NodePtr& c) { return c->runningIn(r); });
+  }
+  return runningThen;
 }
 
 void Node::draw(QPainter& p, Renderer& r) { drawChildren(p, r); }
@@ -239,7 +254,7 @@ static bool transitionLook(const Node& c, double now, bool reduceMotion, double*
 bool Node::replayed(Renderer& r, std::uint64_t state) {
   Recorder& rec = *r.recorder;
   const bool still = recorded.id == r.previousId && !recorded.running && recorded.state == state &&
-                     recorded.last <= r.previous->size() && !running(r.now);
+                     recorded.last <= r.previous->size() && !runningIn(r);
   if (!still) return false;
   const std::size_t first = rec.itemCount();
   rec.replay(r.previous->data() + recorded.first, r.previous->data() + recorded.last, recorded.groupsAfter);
@@ -287,7 +302,7 @@ void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
     m.groupsAfter = rec.groupFingerprints();
     m.bounds = QRectF();
     for (std::size_t i = m.first; i < m.last; ++i) m.bounds |= rec.item(i).bounds;
-    m.running = c.running(r.now);
+    m.running = c.runningIn(r);
   }
 }
 

@@ -94,6 +94,9 @@ class Node : public std::enable_shared_from_this<Node> {
     bool running = false;  // it moved then: the next recording draws it again
   };
   Recorded recorded;
+  // runningIn's answer in the recording `runningAsked`.
+  std::uint64_t runningAsked = 0;
+  bool runningThen = false;
 
   // Animatable values: the model (target) and how it is being reached.
   std::vector<double> model;
@@ -137,11 +140,16 @@ class Node : public std::enable_shared_from_this<Node> {
   std::vector<double> shown(double now) const;  // presentation of `model`
   // Whether an animation or transition of this node or below is still under way.
   bool running(double now) const;
+  // The same, asked while recording `r`: each node walks its children once a recording,
+  // not once for every view above it that asks.
+  bool runningIn(const Renderer& r);
 
   Node* child() const { return children.empty() ? nullptr : children.front().get(); }
   Size size() const { return {frame.w, frame.h}; }
 
  protected:
+  // Whether an animation or transition of this node itself is under way.
+  bool runningItself(double now) const;
   // Starts an interpolation when the model changed in an animated mount.
   void carryAnimation(Mount& m, Node* old);
 
