@@ -28,9 +28,9 @@ namespace bk {
 // The stage moves the card across the screen: 30 frames a second keeps it smooth at a
 // cost a large screen can bear; the veil's snow drifts slowly and needs fewer.
 constexpr double kStageFrame = 1.0 / 30, kVeilFrame = 1.0 / 24;
-// The card is chosen and its faces begun once the veil's first frames are out; its sky made
-// one picture in a quiet frame after.
-constexpr double kCompose = 0.1, kFlattenSky = 0.5;
+// The veil fades in over 0.9 s from its first frame; the card is chosen and its faces begun
+// once it is in, so that no long turn of the main thread makes the fade jump.
+constexpr double kVeilFade = 0.9;
 
 template <class P, class T>
 void MorningController::lower(P& property, T value) {
@@ -97,12 +97,6 @@ std::optional<QRectF> MorningController::chooseScreen(double* scale) const {
 }
 
 void MorningController::makePanels(const QRectF& frame) {
-  // The show's windows and layers exist only while it plays: a desktop that never sees
-  // one keeps no screen-sized windows, backing or pictures for it.
-  if (!stage_) {
-    stage_ = std::make_unique<MorningStage>();
-    card_ = std::make_unique<OpeningCard>();
-  }
   if (!veilPanel_) {
     veilPanel_ = DecorationPanel::make(frame, true, veilLevel);
     veilPanel_->setContentLayer(stage_->veil(), kVeilFrame);
@@ -127,28 +121,35 @@ void MorningController::prepare() {
   lower(store_.morningPlaying, true);
   const auto frame = chooseScreen(&scale_).value_or(screen_.isEmpty() ? QRectF(0, 0, 1440, 900) : screen_);
   screen_ = frame;
+  // The show's windows and layers exist only while it plays: a desktop that never sees
+  // one keeps no screen-sized windows, backing or pictures for it.
+  if (!stage_) {
+    stage_ = std::make_unique<MorningStage>();
+    card_ = std::make_unique<OpeningCard>();
+  }
+  const bool clear = store_.morningClear();
+  // The veil is laid out whole, its sky one picture, before its window is made: the window
+  // draws it as it is made, so it maps with its first frame in it and the fade begins from
+  // clear on what shows, not behind a frame still being drawn.
+  stage_->layOutVeil(frame.size(), scale_, clear, !reduceMotion());
+  stage_->flattenVeilSky();
+  Transaction::withoutActions([&] { stage_->veil()->setOpacity(1); });
   makePanels(frame);
   veilPanel_->setFrame(frame);
-  const bool clear = store_.morningClear();
-  stage_->layOutVeil(frame.size(), scale_, clear, !reduceMotion());
-  // The veil comes at once; the card's faces, longer than a frame each to draw, are drawn
-  // off the main thread while it falls (their views, which read the art, made once the
-  // veil's first frames are out), and laid in the card one a turn once they are done.
-  later(kCompose, &MorningController::compose);
-  later(kFlattenSky, &MorningController::flattenSky);
   // The veil fades as a window: the compositor blends it, and no screen-sized layer is
   // drawn again for each step of the fade.
-  Transaction::withoutActions([&] { stage_->veil()->setOpacity(1); });
   veilPanel_->setAlpha(0);
   veilPanel_->orderFrontRegardless();
-  veilPanel_->animateAlpha(1, 0.9, Panel::Timing::linear);
+  veilPanel_->animateAlpha(1, kVeilFade, Panel::Timing::linear);
   watchScreens();
+  // The card's faces, longer than a frame each to draw, are drawn off the main thread (their
+  // views, which read the art, made here) and laid in the card one a turn once they are done.
+  later(kVeilFade, &MorningController::compose);
   later(clear ? 1.0 : 0.3, &MorningController::begin);
 }
 
-void MorningController::flattenSky() { stage_->flattenVeilSky(); }
-
 void MorningController::compose() {
+  if (cardInfo_) return;  // the stage came up first and chose it
   cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_, treePicture_) : CardInfo::ours(store_, treePicture_);
   // The faces' views read their pictures as they are made, a moment's work each: the cover's
   // now, the others' a turn later, with the drawing begun.

@@ -78,7 +78,6 @@ class MorningController : public Decoration {
   void showCloseButton(const QRectF& screen);
   void giveFocusBack();
   void watchScreens();
-  void flattenSky();
   // Chooses the card and makes its faces' views, then starts drawing them off the main thread.
   void compose();
   void beginFaces();

@@ -64,10 +64,9 @@ class MorningStage {
   const std::shared_ptr<EmitterLayer>& snowfall() const { return snowfall_; }
   // `scale`: the screen's backing scale, the veil's pixels a point.
   void layOutVeil(QSizeF screen, double scale, bool starry, bool snow);
-  // The show is ending: no more snow.
-  // The veil's sky made one picture, its look unchanged: cheaper under the snow, a moment's
-  // work to make, so done after the veil's first frames.
+  // The veil's sky made one picture, its look unchanged: cheaper under the snow.
   void flattenVeilSky();
+  // The show is ending: no more snow.
   void stopSnow();
 
   // Stage ----------------------------------------------------------------------------

@@ -126,6 +126,33 @@ TEST_F(MorningShowTest, TheStageComesUpAfterTheVeilSoonerWithoutStars) {
   }
 }
 
+// The veil's window maps with its first frame already drawn and fades in from clear from
+// then on, over 0.9 s; nothing long (choosing the card, making its faces' views) runs on the
+// main thread while it fades, so on a slow first frame the fade neither starts behind it nor
+// jumps.
+TEST_F(MorningShowTest, TheVeilShowsDrawnAndFadesInFromClear) {
+  request();
+  RunLoop::advance(0.05);  // the veil comes, in this turn
+  ASSERT_TRUE(show->veilPanel() && show->veilPanel()->isVisible());
+  auto& window = fake::FakePanel::of(show->veilPanel()->window());
+  EXPECT_EQ(window.alpha(), 0);
+  // The night is in the window's first frame: its middle row, but for a star or two, is dark blue.
+  const QImage shown = window.render();
+  ASSERT_FALSE(shown.isNull());
+  int night = 0;
+  for (int x = 0; x < shown.width(); ++x) {
+    const QColor c = shown.pixelColor(x, shown.height() / 2);
+    night += c.alpha() > 150 && c.blue() > c.red();
+  }
+  EXPECT_GT(night, shown.width() * 9 / 10);
+  RunLoop::advance(0.45);
+  EXPECT_NEAR(window.alpha(), 0.5, 0.03);
+  EXPECT_FALSE(show->cardInfo());
+  RunLoop::advance(0.47);
+  EXPECT_EQ(window.alpha(), 1);
+  EXPECT_TRUE(show->cardInfo());
+}
+
 // The veil comes as soon as the show is asked for; the card's faces are drawn off the main
 // thread while it falls. However long that drawing takes (here the pool never begins it),
 // the faces are in the card, and the cover in the envelope, when the card first shows:
