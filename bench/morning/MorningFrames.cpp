@@ -7,6 +7,7 @@
 //   bench_morning_frames --frames folder
 // BK_SLOW_FRAME=<ms> in the environment lists each frame longer than that (wall time);
 // BK_SCALE=2 plays it on a screen of 2 pixels a point (pictures and backing at 2x);
+// BK_SIZE=1600x1000 plays it on that screen only (ONLY_BIG=1: the 2560 by 1440 one only);
 // BK_REAL_TIME=1 lets each frame take its 30th of a second of wall time at least, as on a
 // desktop, so that work off the main thread has the time it would have there.
 // With a folder it also writes the stage and veil over a plain desktop at the greeting,
@@ -16,6 +17,7 @@
 // With --frames it only plays the show at 1600 by 1000 and writes the middle of the screen
 // every 0.2 s from the envelope to the open door, as four sheets (envelope, flight, cover, door) to set beside the same
 // sheets of another build.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -238,6 +240,9 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
     const double before = cpuMs();
     RunLoop::advance(5);
     std::printf("  after the end: %zu steps queued, 5 s cost %.2f ms\n", RunLoop::pending(), cpuMs() - before);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("  peak resident so far %.1f MiB\n", usage.ru_maxrss / 1024.0);
   }
   Screens::install(nullptr);
   Events::install(nullptr);
@@ -270,6 +275,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   const QString shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  if (const QStringList size = qEnvironmentVariable("BK_SIZE").split('x'); size.size() == 2) {
+    run({size[0].toDouble(), size[1].toDouble()}, shots);
+    return 0;
+  }
   if (!qEnvironmentVariableIsSet("ONLY_BIG")) run({1600, 1000}, shots);
   run({2560, 1440}, shots);
   return 0;

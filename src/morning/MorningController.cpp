@@ -96,15 +96,18 @@ std::optional<QRectF> MorningController::chooseScreen(double* scale) const {
   return chosen->frame;
 }
 
-void MorningController::makePanels(const QRectF& frame) {
-  if (!veilPanel_) {
-    veilPanel_ = DecorationPanel::make(frame, true, veilLevel);
-    veilPanel_->setContentLayer(stage_->veil(), kVeilFrame);
-  }
-  if (!panel_) {
-    panel_ = DecorationPanel::make(frame, true, stageLevel);
-    panel_->setContentLayer(stage_->root(), kStageFrame);
-  }
+void MorningController::makeVeilPanel(const QRectF& frame) {
+  if (veilPanel_) return;
+  veilPanel_ = DecorationPanel::make(frame, true, veilLevel);
+  veilPanel_->setContentLayer(stage_->veil(), kVeilFrame);
+}
+
+void MorningController::makeStagePanel() {
+  // A window the size of the screen, its backing memory new to the process: made once the
+  // veil is in, not in the turn that brings the veil.
+  if (panel_) return;
+  panel_ = DecorationPanel::make(screen_, true, stageLevel);
+  panel_->setContentLayer(stage_->root(), kStageFrame);
 }
 
 void MorningController::watchScreens() {
@@ -134,7 +137,7 @@ void MorningController::prepare() {
   stage_->layOutVeil(frame.size(), scale_, clear, !reduceMotion());
   stage_->flattenVeilSky();
   Transaction::withoutActions([&] { stage_->veil()->setOpacity(1); });
-  makePanels(frame);
+  makeVeilPanel(frame);
   veilPanel_->setFrame(frame);
   // The veil fades as a window: the compositor blends it, and no screen-sized layer is
   // drawn again for each step of the fade.
@@ -149,6 +152,7 @@ void MorningController::prepare() {
 }
 
 void MorningController::compose() {
+  makeStagePanel();
   if (cardInfo_) return;  // the stage came up first and chose it
   cardInfo_ = store_.playOwnCard() ? CardInfo::theirs(store_, treePicture_) : CardInfo::ours(store_, treePicture_);
   // The faces' views read their pictures as they are made, a moment's work each: the cover's
@@ -206,6 +210,7 @@ void MorningController::begin() {
     stage_->layOutVeil(frame.size(), scale_, store_.morningClear(), !reduceMotion());
     stage_->flattenVeilSky();
   }
+  makeStagePanel();
   panel_->setFrame(frame);
   const QSizeF size = frame.size();
 

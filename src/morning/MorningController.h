@@ -74,7 +74,8 @@ class MorningController : public Decoration {
   bool reduceMotion() const;
   // The screen under the pointer, else the first; none without screens.
   std::optional<QRectF> chooseScreen(double* scale = nullptr) const;
-  void makePanels(const QRectF& frame);
+  void makeVeilPanel(const QRectF& frame);
+  void makeStagePanel();
   void showCloseButton(const QRectF& screen);
   void giveFocusBack();
   void watchScreens();

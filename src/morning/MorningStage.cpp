@@ -286,16 +286,27 @@ void MorningStage::flattenVeilSky() {
     QPainter g(&night);
     g.fillRect(night.rect(), veil_->backgroundColor());
   }
-  const QImage stars = veil_->contents();
-  QImage sky(stars.size(), QImage::Format_ARGB32_Premultiplied);
-  sky.fill(night.pixel(0, 0));
-  blendOver(sky, QPoint(0, 0), stars, sky.rect(), 1);
+  const std::uint32_t under = night.pixel(0, 0);
+  // The stars' own picture, taken from the layer so that it is laid over the night where it
+  // lies: a screen-sized picture made anew costs far more to touch first than to fill.
+  QImage sky = veil_->contents();
   QColor clear = nightColour;
   clear.setAlphaF(0);
   Transaction::withoutActions([&] {
+    veil_->setContents(QImage());
     veil_->setBackgroundColor(clear);
-    veil_->setContents(sky);
   });
+  if (sky.format() != QImage::Format_ARGB32_Premultiplied)
+    sky = std::move(sky).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < sky.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(sky.scanLine(y));
+    for (int x = 0; x < sky.width(); ++x) {
+      std::uint32_t d = under;
+      overPixel(d, row[x], 256);
+      row[x] = d;
+    }
+  }
+  Transaction::withoutActions([&] { veil_->setContents(sky); });
 }
 
 void MorningStage::stopSnow() {
@@ -574,11 +585,15 @@ void MorningStage::envelopeIn() {
   envelope_->addAnimation(basic("opacity", 0.0, 1.0, 1.0), "show");
   Transaction::withoutActions([&] {
     envelope_->setOpacity(1);
-    envelope_->setShouldRasterize(false);
+    // Nothing inside the envelope moves while it rises: it is drawn once, grain, shadows and
+    // all, and that picture is laid at each step; its parts are drawn again once the seal breaks.
+    envelope_->setRasterizationScale(scale_);
+    envelope_->setShouldRasterize(true);
   });
 }
 
 void MorningStage::breakSeal() {
+  Transaction::withoutActions([&] { envelope_->setShouldRasterize(false); });
   auto group = AnimationGroup::make();
   group->duration = 0.45;
   group->animations = {KeyframeAnimation::make("transform.scale", {1.0, 1.15, 0.85}, {0, 0.35, 1}, 0, std::nullopt),

@@ -115,7 +115,7 @@ TEST_F(MorningShowTest, TheStageComesUpAfterTheVeilSoonerWithoutStars) {
     EXPECT_EQ(show->stage().veil()->contents().isNull(), !starry);
     const double wait = starry ? 1.0 : 0.3;
     RunLoop::advance(wait - 0.01);
-    EXPECT_FALSE(show->stagePanel()->isVisible()) << starry;
+    EXPECT_FALSE(show->stagePanel() && show->stagePanel()->isVisible()) << starry;
     RunLoop::advance(0.02);
     EXPECT_TRUE(show->stagePanel()->isVisible()) << starry;
     EXPECT_EQ(show->stagePanel()->level(), MorningController::stageLevel);
