@@ -621,6 +621,21 @@ TEST_F(MorningShowTest, TheGreetingIsDrawnAheadAndNotAgainAsItShowsAndSettles) {
   EXPECT_EQ(mark->draws, ahead);
 }
 
+// Nothing inside the envelope moves while it rises: it is drawn once and that picture laid
+// at each step of the rise.
+TEST_F(MorningShowTest, TheEnvelopeIsDrawnOnceAsItRises) {
+  playTo(Times::envelopeIn + 0.1);
+  auto mark = CountingLayer::make();
+  mark->setFrame({0, 0, 10, 10});
+  show->stage().envelope()->addSublayer(mark);
+  RunLoop::advance(0.2);
+  const int first = mark->draws;
+  EXPECT_GT(first, 0);
+  RunLoop::advance(0.6);  // still rising and fading in
+  EXPECT_NE(show->stage().envelope()->animationForKey("show"), nullptr);
+  EXPECT_EQ(mark->draws, first);
+}
+
 // The open card is drawn whole while the keepsake waits, a band a frame: its fade out lays
 // that picture at each step and draws nothing of the card again.
 TEST_F(MorningShowTest, TheOpenCardIsDrawnAheadOfItsFadeAndNotAgainAsItFades) {
