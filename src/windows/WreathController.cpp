@@ -27,8 +27,9 @@
 namespace bk {
 namespace {
 
-// Ticks at the pacer rate every decoration shares; the swing is smooth at 30 a second.
-constexpr double kWreathFast = 1.0 / 30, kWreathSlow = 0.2, kWreathGrace = 4;
+// A swing at 30 steps a second moves the rim by several points a step and the wreath
+// trails a dragged window in steps: 60 a second while anything moves.
+constexpr double kWreathFast = 1.0 / 60, kWreathSlow = 0.2, kWreathGrace = 4;
 
 int takeDownIndex = 0;
 

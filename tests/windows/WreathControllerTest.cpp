@@ -339,6 +339,22 @@ TEST_F(WreathTest, ClicksLandOnTheRingOnly) {
   EXPECT_EQ(w.panel()->level(), WreathController::desktopLevel());
 }
 
+// A swing steps at every tick of a 60-a-second clock: at 30 its rim moves in visible steps.
+TEST_F(WreathTest, ASwingStepsSixtyTimesASecond) {
+  makeWreaths();
+  refreshAll();
+  WreathController& w = *wreaths[0];
+  w.push(3);
+  int steps = 0;
+  double angle = w.angle();
+  for (int i = 0; i < 30; ++i) {
+    RunLoop::advance(1.0 / 60);
+    steps += w.angle() != angle;
+    angle = w.angle();
+  }
+  EXPECT_GE(steps, 29);
+}
+
 // A swinging wreath takes clicks on its ring as drawn, not on the ring at rest.
 TEST_F(WreathTest, ClicksFollowTheRingAsItSwings) {
   makeWreaths();
