@@ -27,17 +27,19 @@ namespace bk {
 
 namespace {
 // The resting pace is the twinkle's step: at rest each step draws in its own wake. The
-// corners draw the swing 30 times a second, so it is stepped as often and moved there in
-// sixtieths of a second (the same motion as stepping it 60 times a second).
-constexpr double kGarlandFast = 1.0 / 30, kGarlandSlow = GarlandController::kTwinkleStep, kGarlandGrace = 4;
+// swing is stepped and drawn as often as the corners draw it; a longer step is still
+// moved in sixtieths of a second.
+constexpr double kGarlandSlow = GarlandController::kTwinkleStep, kGarlandGrace = 4;
 constexpr double kSwingStep = 1.0 / 60;
+// Five readings of the window list a second while fast.
+constexpr int kTicksARead = 12;
 // Snow settles and melts by the clock; a late or first step adds no more than this.
 constexpr double kLongestDustStep = 0.5;
 }  // namespace
 
 GarlandController::GarlandController(AdventStore& store)
     : store_(store), alive_(std::make_shared<GarlandController*>(this)) {
-  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kGarlandFast, kGarlandSlow, kGarlandGrace);
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kSwingFrame, kGarlandSlow, kGarlandGrace);
   clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
   WindowGlide::watch([alive = std::weak_ptr<GarlandController*>(alive_)] {
     if (auto self = alive.lock(); self && (*self)->ticker_->isRunning()) (*self)->ticker_->wake();
@@ -160,7 +162,8 @@ void GarlandController::step(Timer&) {
   steppedAt_ = now;
   Events& events = Events::shared();
   mouseIsDown_ = events.pressedButtons() & Events::leftButton;
-  if (mouseIsDown_ || watchCloselyUntil_ > now || WindowGlide::busy() || !ticker_->isFast() || frameCount_ % 6 == 0)
+  if (mouseIsDown_ || watchCloselyUntil_ > now || WindowGlide::busy() || !ticker_->isFast() ||
+      frameCount_ % kTicksARead == 0)
     readWindows();
   const QPointF p = pointer_;
   const double push = lastPointer_ ? std::clamp((p.x() - lastPointer_->x()) * 0.02, -1.5, 1.5) : 0.0;

@@ -30,6 +30,8 @@ class GarlandController : public Decoration {
   // The lights' twinkle: each bulb eases from full to a quarter and back over 2.2 s, shown
   // in steps of this length on every swag at once.
   static constexpr double kTwinkleStep = 0.2;
+  // The fast pace: a swinging end's tip moves several points a step at 30 steps a second.
+  static constexpr double kSwingFrame = 1.0 / 60;
 
   explicit GarlandController(AdventStore& store);
   ~GarlandController();

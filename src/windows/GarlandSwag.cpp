@@ -97,8 +97,8 @@ GarlandController::Swag::Swag()
   // The dusting needs no more than 20 frames a second. The corners only change when they
   // swing, at the tick's pace.
   along.panel->setContentLayer(along.root, 1.0 / 20);
-  left.panel->setContentLayer(left.root, 1.0 / 30);
-  right.panel->setContentLayer(right.root, 1.0 / 30);
+  left.panel->setContentLayer(left.root, kSwingFrame);
+  right.panel->setContentLayer(right.root, kSwingFrame);
 }
 
 double GarlandController::unit() const {

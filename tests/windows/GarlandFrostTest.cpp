@@ -224,9 +224,9 @@ TEST_F(GarlandFrostTest, OnlyAMovingPointerNearTheSwagOrPaneKeepsItsStepsFast) {
   const QPointF beside(150, 680);  // by the garland's left end and the pane's top left, y up
   struct Case {
     std::function<void()> start;
-    double fast;  // the garland's swing is drawn 30 times a second, the melt hole 60
+    double fast;  // the garland's swing and the melt hole are drawn 60 times a second
   };
-  const Case cases[] = {{[&] { garland->start(); }, 1.0 / 30}, {[&] { frost->start(); }, 1.0 / 60}};
+  const Case cases[] = {{[&] { garland->start(); }, 1.0 / 60}, {[&] { frost->start(); }, 1.0 / 60}};
   for (const Case& c : cases) {
     garland->stop();
     frost->stop();
