@@ -114,7 +114,7 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs, boo
   if (changed) {
     // Jumping steps all fall on tenths of a second: drawn at ten frames a second, each shows
     // the moment's steps of every bulb. A glide's halves and a chase's beat keep twenty.
-    const double loops = fast && mode != LightMode::chase ? kShineStep : frameInterval;
+    const double loops = fast && mode != LightMode::chase ? kShineStep : shineInterval;
     for (const auto& top : tops_) top->panel->setLoopInterval(loops);
     dockPanel_->setLoopInterval(loops);
   }
@@ -127,7 +127,7 @@ void LightsController::glow(const std::vector<std::shared_ptr<Bulb>>& bulbs, boo
       // the turned bulb stays drawn while only its strength changes.
       bulb->glass->setOpacity(1);
       const auto shine = [&](double (*value)(double, double), double scale) {
-        return mapped(c, value, scale).animation("opacity", glide, frameInterval);
+        return mapped(c, value, scale).animation("opacity", glide, shineInterval);
       };
       bulb->glow->addAnimation(shine(glowOpacity, bulb->glowScale), "shine");
       bulb->holder->addAnimation(shine(glassOpacity, 1), "shine");

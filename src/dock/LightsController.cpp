@@ -68,8 +68,8 @@ LightsController::TopString::TopString(int level)
       root(Layer::make()),
       wire(ShadowedShape::make()) {
   panel->pausesWhenHidden = true;
-  // The shine is redrawn at most 20 times a second.
-  panel->setContentLayer(root, frameInterval);
+  // The swing is drawn at most 40 times a second, the shine 20.
+  panel->setContentLayer(root, frameInterval, shineInterval);
   SeeThrough::shared().add(root, panel);
   style(*wire);
   root->addSublayer(wire);
@@ -85,7 +85,7 @@ LightsController::LightsController(AdventStore& store)
   dockPanel_ = DecorationPanel::make(QRectF(0, 0, 400, 120), true, dockLevel());
   dockPanel_->pausesWhenHidden = true;
   DockHiding::add(dockPanel_);
-  dockPanel_->setContentLayer(dockRoot_, frameInterval);
+  dockPanel_->setContentLayer(dockRoot_, frameInterval, shineInterval);
   SeeThrough::shared().add(dockRoot_, dockPanel_);
   style(*dockWire_);
   dockRoot_->addSublayer(dockWire_);
@@ -109,8 +109,8 @@ LightsController::LightsController(AdventStore& store)
   dockRoot_->addSublayer(dockClips_);
   screens_ = Screens::shared().changed.connect([this] { screenChanged(); });
   clearSnow_ = Notifications::observe(kClearSnow, [this] { clearSnow(); });
-  // Ticks no more often than the panels draw (20 frames a second).
-  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, 0.05, 0.1, paceGrace);
+  // Ticks no more often than the panels draw.
+  ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, frameInterval, 0.1, paceGrace);
   ticker_->wakeNear([this] { return shownFrames(); }, 140);
 }
 

@@ -159,7 +159,9 @@ class LightsController : public Decoration {
   std::string snowKey_;
   int clumpsDrawn_ = 0;
   static constexpr double bulbWidth = 13, bulbScale = 1.8;
-  static constexpr double frameInterval = 1.0 / 20;  // the panels' drawing, at most
+  // The panels' drawing, at most: swinging bulbs step visibly at 20 frames a second.
+  static constexpr double frameInterval = 1.0 / 40;
+  static constexpr double shineInterval = 1.0 / 20;  // a glide's halves and a chase's beat
   static constexpr double paceGrace = 5;             // seconds the fast pace outlasts what made it fast
   Subscription screens_, clearSnow_;
 };

@@ -169,7 +169,7 @@ TEST_F(LightsTest, AtTheFastPaceStepsShareTenthsAndTheirFrames) {
 }
 
 // A pointer resting on strings that hang still moves nothing: after the grace the ticks come
-// ten a second, with the frames, while the steps still jump; a sweep brings back twenty.
+// ten a second, with the frames, while the steps still jump; a sweep brings back forty.
 TEST_F(LightsTest, APointerRestingOnStillStringsLetsTheTicksRestWhileStepsStillJump) {
   events.pointerAt = {800, 990};
   auto lights = shown();
@@ -184,7 +184,7 @@ TEST_F(LightsTest, APointerRestingOnStillStringsLetsTheTicksRestWhileStepsStillJ
     }
   }
   sweep({0, 960}, {1600, 940}, 0.5);
-  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.05);
+  EXPECT_DOUBLE_EQ(FrameClock::shared().every(), 0.025);
   EXPECT_TRUE(std::any_of(top.bulbs.begin(), top.bulbs.end(), [](const auto& b) { return b->swing != 0; }));
 }
 
