@@ -10,7 +10,6 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 AccessWatch& AccessWatch::shared() {
@@ -40,25 +39,27 @@ AccessWatch::~AccessWatch() {
 namespace {
 
 // A fixed gap standing for a spacer at its minimum length.
-View gap(double w) { return Rectangle().fill(Color::clear()).frame(w, 0.0); }
+ui::View gap(double w) { return ui::Rectangle().fill(ui::Color::clear()).frame(w, 0.0); }
 
 }  // namespace
 
-View AccessRow(const QString& need, const QString& without) {
+ui::View AccessRow(const QString& need, const QString& without) {
   return withHairline(
-      HStack(VAlign::center, 10,
-             {
-                 VStack(HAlign::leading, 1,
-                        {
-                            Text(need).font(Fonts::text(12, W::regular)).foreground(Color::primary().opacity(0.85)),
-                            Text(without).font(Fonts::text(11, W::regular)).foreground(Color::secondary()),
-                        })
-                     .frame(Frame().maxWidth(infinity), Alignment::leading()),
-                 gap(6),
-                 Button(QObject::tr("Allow"), [] { PermissionsCard::ask(); }).buttonStyle(OutlineButtonStyle()),
-             })
-          .frame(Frame().minHeight(30))
-          .padding(kTop, 7));
+      ui::HStack(
+          ui::VAlign::center, 10,
+          {
+              ui::VStack(
+                  ui::HAlign::leading, 1,
+                  {
+                      ui::Text(need).font(Fonts::text(12, W::regular)).foreground(ui::Color::primary().opacity(0.85)),
+                      ui::Text(without).font(Fonts::text(11, W::regular)).foreground(ui::Color::secondary()),
+                  })
+                  .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading()),
+              gap(6),
+              ui::Button(QObject::tr("Allow"), [] { PermissionsCard::ask(); }).buttonStyle(OutlineButtonStyle()),
+          })
+          .frame(ui::Frame().minHeight(30))
+          .padding(ui::kTop, 7));
 }
 
 void PermissionsCard::ask() {}

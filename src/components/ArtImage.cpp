@@ -8,12 +8,10 @@
 
 namespace bk {
 
-using namespace ui;
-
 namespace {
-View fitted(const QImage& image) {
+ui::View fitted(const QImage& image) {
   // It takes the space offered and centres the fitted picture in it.
-  return Image(image).resizable().scaledToFit().frame(Frame().maxWidth(infinity).maxHeight(infinity));
+  return ui::Image(image).resizable().scaledToFit().frame(ui::Frame().maxWidth(ui::infinity).maxHeight(ui::infinity));
 }
 }  // namespace
 
@@ -28,22 +26,22 @@ QImage art_image::reduced(const QImage& picture, double largest, double scale) {
   return small;
 }
 
-View ArtImage(const QString& name) {
+ui::View ArtImage(const QString& name) {
   // The picture source keeps the cache; looking up here is cheap after the first time.
-  const QImage image = picture(name);
-  if (image.isNull()) return Fill(Color::gray(0.5, 0.3));
+  const QImage image = ui::picture(name);
+  if (image.isNull()) return ui::Fill(ui::Color::gray(0.5, 0.3));
   return fitted(image);
 }
 
-View ArtImage(const QString& name, double largest) {
+ui::View ArtImage(const QString& name, double largest) {
   // Kept reduced so the full picture is not held for as long as a page shows it.
   static QHash<QString, QImage> kept;
   const double scale = Art::screensScale();
   const QString key = name + QLatin1Char('/') + QString::number(largest) + QLatin1Char('/') + QString::number(scale);
   auto it = kept.find(key);
   if (it == kept.end()) {
-    const QImage image = picture(name);
-    if (image.isNull()) return Fill(Color::gray(0.5, 0.3));
+    const QImage image = ui::picture(name);
+    if (image.isNull()) return ui::Fill(ui::Color::gray(0.5, 0.3));
     it = kept.insert(key, art_image::reduced(image, largest, scale));
   }
   return fitted(*it);

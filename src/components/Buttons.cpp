@@ -8,46 +8,45 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
-View ActionButton(const QString& symbol, const QString& title, Color, bool enabled, std::optional<Color> tint,
-                  std::function<void()> action) {
-  return Component([=](Ctx& c) {
-    Color colour = Color::primary();
+ui::View ActionButton(const QString& symbol, const QString& title, ui::Color, bool enabled,
+                      std::optional<ui::Color> tint, std::function<void()> action) {
+  return ui::Component([=](ui::Ctx& c) {
+    ui::Color colour = ui::Color::primary();
     if (tint) colour = c.dark() && *tint == Brand::red ? Brand::redOnDark : *tint;
-    View label = HStack(VAlign::center, 6,
-                        {
-                            Symbol(symbol).font(Font::system(12, Weight::bold)),
-                            Text(title).font(Fonts::text(13, W::bold)),
-                        })
-                     .foreground(colour)
-                     .frame(Frame().maxWidth(infinity).minHeight(36))
-                     .background(RoundedRectangle(10).fill(Color::primary().opacity(0.06)))
-                     .contentShape(RoundedRectangle(10))
-                     .opacity(enabled ? 1 : 0.4);
-    return Button(action, label).buttonStyle(PressableStyle()).allowsHitTesting(enabled).accessibilityLabel(title);
+    ui::View label = ui::HStack(ui::VAlign::center, 6,
+                                {
+                                    ui::Symbol(symbol).font(ui::Font::system(12, ui::Weight::bold)),
+                                    ui::Text(title).font(Fonts::text(13, W::bold)),
+                                })
+                         .foreground(colour)
+                         .frame(ui::Frame().maxWidth(ui::infinity).minHeight(36))
+                         .background(ui::RoundedRectangle(10).fill(ui::Color::primary().opacity(0.06)))
+                         .contentShape(ui::RoundedRectangle(10))
+                         .opacity(enabled ? 1 : 0.4);
+    return ui::Button(action, label).buttonStyle(PressableStyle()).allowsHitTesting(enabled).accessibilityLabel(title);
   });
 }
 
-View UndoStrip(const QString& text, std::function<void()> action) {
-  return Component([=](Ctx& c) {
-    return HStack(VAlign::center, 8,
-                  {
-                      Text(text)
-                          .font(Fonts::text(13, W::regular))
-                          .foreground(Color::primary())
-                          .lineLimit(1)
-                          .truncationMode(Truncation::middle)
-                          .frame(Frame().maxWidth(infinity), Alignment::leading()),
-                      Rectangle().fill(Color::clear()).frame(6.0, 0.0),
-                      Button(action, Text(QObject::tr("Undo"))
-                                         .font(Fonts::text(13, W::bold))
-                                         .foreground(c.dark() ? Brand::gold : Palette::pine)
-                                         .frame(Frame().minHeight(26))
-                                         .contentShape(Rectangle()))
-                          .fixedSize(),
-                  });
+ui::View UndoStrip(const QString& text, std::function<void()> action) {
+  return ui::Component([=](ui::Ctx& c) {
+    return ui::HStack(ui::VAlign::center, 8,
+                      {
+                          ui::Text(text)
+                              .font(Fonts::text(13, W::regular))
+                              .foreground(ui::Color::primary())
+                              .lineLimit(1)
+                              .truncationMode(ui::Truncation::middle)
+                              .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading()),
+                          ui::Rectangle().fill(ui::Color::clear()).frame(6.0, 0.0),
+                          ui::Button(action, ui::Text(QObject::tr("Undo"))
+                                                 .font(Fonts::text(13, W::bold))
+                                                 .foreground(c.dark() ? Brand::gold : Palette::pine)
+                                                 .frame(ui::Frame().minHeight(26))
+                                                 .contentShape(ui::Rectangle()))
+                              .fixedSize(),
+                      });
   });
 }
 

@@ -13,81 +13,87 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 namespace {
 
-View caption(const QString& text, bool chosen) {
-  return Text(text)
+ui::View caption(const QString& text, bool chosen) {
+  return ui::Text(text)
       .font(Fonts::text(11, chosen ? W::semibold : W::regular))
-      .foreground(chosen ? Color::primary() : Color::secondary());
+      .foreground(chosen ? ui::Color::primary() : ui::Color::secondary());
 }
 
 }  // namespace
 
 namespace detail {
 
-View swatchRow(const std::vector<QString>& captions, const std::vector<std::optional<Color>>& colors,
-               const std::vector<bool>& chosen, std::function<void(int)> pick) {
-  Children cells;
+ui::View swatchRow(const std::vector<QString>& captions, const std::vector<std::optional<ui::Color>>& colors,
+                   const std::vector<bool>& chosen, std::function<void(int)> pick) {
+  ui::Children cells;
   for (int i = 0; i < int(captions.size()); ++i) {
-    View dot = colors[i] ? View(Circle().fill(*colors[i]))
-                         : ZStack({Circle().fill(Color::clear()),
-                                   Symbol("slash.circle").font(Font::system(20)).foreground(Color::secondary())});
+    ui::View dot =
+        colors[i]
+            ? ui::View(ui::Circle().fill(*colors[i]))
+            : ui::ZStack({ui::Circle().fill(ui::Color::clear()),
+                          ui::Symbol("slash.circle").font(ui::Font::system(20)).foreground(ui::Color::secondary())});
     dot = dot.frame(22.0, 22.0)
-              .overlay(Circle().stroke(Color::primary().opacity(0.15), 1))
+              .overlay(ui::Circle().stroke(ui::Color::primary().opacity(0.15), 1))
               .padding(3)
-              .overlay(Circle().stroke(Brand::gold, 2).opacity(chosen[i] ? 1 : 0));
-    View label = VStack(HAlign::center, 4, {dot, caption(captions[i], chosen[i])})
-                     .frame(Frame().maxWidth(infinity))
-                     .padding(kHorizontal, 2)
-                     .contentShape(Rectangle());
-    cells.push_back(
-        Button([pick, i] { pick(i); }, label).accessibilityLabel(captions[i]).accessibilitySelected(chosen[i]).id(i));
+              .overlay(ui::Circle().stroke(Brand::gold, 2).opacity(chosen[i] ? 1 : 0));
+    ui::View label = ui::VStack(ui::HAlign::center, 4, {dot, caption(captions[i], chosen[i])})
+                         .frame(ui::Frame().maxWidth(ui::infinity))
+                         .padding(ui::kHorizontal, 2)
+                         .contentShape(ui::Rectangle());
+    cells.push_back(ui::Button([pick, i] { pick(i); }, label)
+                        .accessibilityLabel(captions[i])
+                        .accessibilitySelected(chosen[i])
+                        .id(i));
   }
-  return HStack(VAlign::center, 0, std::move(cells));
+  return ui::HStack(ui::VAlign::center, 0, std::move(cells));
 }
 
-View pictureChoiceRow(const std::vector<QString>& captions, const std::vector<QString>& pictures,
-                      const std::vector<bool>& chosen, std::function<void(int)> pick) {
-  Children cells;
+ui::View pictureChoiceRow(const std::vector<QString>& captions, const std::vector<QString>& pictures,
+                          const std::vector<bool>& chosen, std::function<void(int)> pick) {
+  ui::Children cells;
   for (int i = 0; i < int(captions.size()); ++i) {
-    View picture = ArtImage(pictures[i])
-                       .frame(std::nullopt, 40.0)
-                       .frame(Frame().maxWidth(infinity))
-                       .padding(6)
-                       .overlay(RoundedRectangle(10).stroke(Brand::gold, 2).opacity(chosen[i] ? 1 : 0));
-    View label = VStack(HAlign::center, 4, {picture, caption(captions[i], chosen[i])}).contentShape(Rectangle());
-    cells.push_back(
-        Button([pick, i] { pick(i); }, label).accessibilityLabel(captions[i]).accessibilitySelected(chosen[i]).id(i));
+    ui::View picture = ArtImage(pictures[i])
+                           .frame(std::nullopt, 40.0)
+                           .frame(ui::Frame().maxWidth(ui::infinity))
+                           .padding(6)
+                           .overlay(ui::RoundedRectangle(10).stroke(Brand::gold, 2).opacity(chosen[i] ? 1 : 0));
+    ui::View label =
+        ui::VStack(ui::HAlign::center, 4, {picture, caption(captions[i], chosen[i])}).contentShape(ui::Rectangle());
+    cells.push_back(ui::Button([pick, i] { pick(i); }, label)
+                        .accessibilityLabel(captions[i])
+                        .accessibilitySelected(chosen[i])
+                        .id(i));
   }
-  return HStack(VAlign::center, 6, std::move(cells));
+  return ui::HStack(ui::VAlign::center, 6, std::move(cells));
 }
 
 }  // namespace detail
 
-View TreeNeeded(Color cardColor, Day::Id day, const QString& message) {
-  return Component([=](Ctx& c) {
+ui::View TreeNeeded(ui::Color cardColor, Day::Id day, const QString& message) {
+  return ui::Component([=](ui::Ctx& c) {
     AdventStore* store = storeOf(c);
-    return Card(cardColor, {HStack(VAlign::center, 10,
-                                   {
-                                       Text(message)
-                                           .font(Fonts::text(13, W::regular))
-                                           .foreground(Color::secondary())
-                                           .fixedSize(false, true)
-                                           .frame(Frame().maxWidth(infinity), Alignment::leading()),
-                                       Rectangle().fill(Color::clear()).frame(4.0, 0.0),
-                                       Button(QObject::tr("Show the tree"),
-                                              [store, day] {
-                                                if (store) store->bringBack({Day::tree, day});
-                                              })
-                                           .buttonStyle(OutlineButtonStyle()),
-                                   })});
+    return Card(cardColor, {ui::HStack(ui::VAlign::center, 10,
+                                       {
+                                           ui::Text(message)
+                                               .font(Fonts::text(13, W::regular))
+                                               .foreground(ui::Color::secondary())
+                                               .fixedSize(false, true)
+                                               .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading()),
+                                           ui::Rectangle().fill(ui::Color::clear()).frame(4.0, 0.0),
+                                           ui::Button(QObject::tr("Show the tree"),
+                                                      [store, day] {
+                                                        if (store) store->bringBack({Day::tree, day});
+                                                      })
+                                               .buttonStyle(OutlineButtonStyle()),
+                                       })});
   });
 }
 
-Color swatch(BowColor color) {
+ui::Color swatch(BowColor color) {
   switch (color) {
     case BowColor::red: return {0.69, 0.12, 0.15};
     case BowColor::gold: return {0.83, 0.6, 0.18};

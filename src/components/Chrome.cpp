@@ -8,100 +8,103 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
-View BackLabel() {
-  return HStack(VAlign::center, 4,
-                {
-                    Symbol("chevron.left").font(Font::system(12, Weight::semibold)),
-                    Text(QObject::tr("All doors")).font(Fonts::text(13, W::semibold)),
-                })
-      .foreground(Color::secondary())
-      .frame(Frame().minHeight(32))
-      .contentShape(Rectangle());
+ui::View BackLabel() {
+  return ui::HStack(ui::VAlign::center, 4,
+                    {
+                        ui::Symbol("chevron.left").font(ui::Font::system(12, ui::Weight::semibold)),
+                        ui::Text(QObject::tr("All doors")).font(Fonts::text(13, W::semibold)),
+                    })
+      .foreground(ui::Color::secondary())
+      .frame(ui::Frame().minHeight(32))
+      .contentShape(ui::Rectangle());
 }
 
-Font DisplayFont(double size) { return Fonts::heading(size); }
+ui::Font DisplayFont(double size) { return Fonts::heading(size); }
 
-View DayChrome(std::function<void()> onBack, Children content) {
-  return VStack(HAlign::leading, 14, std::move(content))
-      .padding(EdgeInsets{14, 24, 22, 24})
-      .frame(Frame().maxWidth(infinity), Alignment::leading())
-      .environment([onBack = std::move(onBack)](Environment& e) { e.goBack = onBack; });
+ui::View DayChrome(std::function<void()> onBack, ui::Children content) {
+  return ui::VStack(ui::HAlign::leading, 14, std::move(content))
+      .padding(ui::EdgeInsets{14, 24, 22, 24})
+      .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading())
+      .environment([onBack = std::move(onBack)](ui::Environment& e) { e.goBack = onBack; });
 }
 
-View PageChrome(const QString& title, const QString& art, std::function<void()> onBack, Children content) {
-  return Component([=](Ctx& c) {
+ui::View PageChrome(const QString& title, const QString& art, std::function<void()> onBack, ui::Children content) {
+  return ui::Component([=](ui::Ctx& c) {
     const bool dark = c.dark();
-    Children row;
+    ui::Children row;
     if (!art.isEmpty())
-      row.push_back(ArtImage(art)
-                        .padding(5)
-                        .frame(52.0, 52.0)
-                        .background(RoundedRectangle(12).fill(Palette::card(dark)))
-                        .overlay(RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75).allowsHitTesting(false)));
-    row.push_back(Text(title).font(DisplayFont(22)).foreground(Color::primary()));
-    Children stack{
+      row.push_back(
+          ArtImage(art)
+              .padding(5)
+              .frame(52.0, 52.0)
+              .background(ui::RoundedRectangle(12).fill(Palette::card(dark)))
+              .overlay(ui::RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75).allowsHitTesting(false)));
+    row.push_back(ui::Text(title).font(DisplayFont(22)).foreground(ui::Color::primary()));
+    ui::Children stack{
         Button(onBack, BackLabel()).accessibilityLabel(QObject::tr("Back")),
-        HStack(VAlign::center, 12, std::move(row)).padding(kBottom, 4),
+        HStack(ui::VAlign::center, 12, std::move(row)).padding(ui::kBottom, 4),
     };
-    for (const View& v : content) stack.push_back(v);
-    return VStack(HAlign::leading, 12, std::move(stack))
-        .padding(EdgeInsets{14, 24, 20, 24})
-        .frame(Frame().maxWidth(infinity), Alignment::leading());
+    for (const ui::View& v : content) stack.push_back(v);
+    return ui::VStack(ui::HAlign::leading, 12, std::move(stack))
+        .padding(ui::EdgeInsets{14, 24, 20, 24})
+        .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading());
   });
 }
 
-View Card(Color color, Children content) {
-  return Component([=](Ctx& c) {
-    return VStack(HAlign::leading, 10, content)
+ui::View Card(ui::Color color, ui::Children content) {
+  return ui::Component([=](ui::Ctx& c) {
+    return VStack(ui::HAlign::leading, 10, content)
         .padding(12)
-        .frame(Frame().maxWidth(infinity), Alignment::leading())
+        .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading())
         // The card is scenery: clicks belong to what it holds.
-        .background(RoundedRectangle(12).fill(color).allowsHitTesting(false))
-        .overlay(RoundedRectangle(12).strokeBorder(Palette::line(c.dark()), 0.75).allowsHitTesting(false));
+        .background(ui::RoundedRectangle(12).fill(color).allowsHitTesting(false))
+        .overlay(ui::RoundedRectangle(12).strokeBorder(Palette::line(c.dark()), 0.75).allowsHitTesting(false));
   });
 }
 
-View SectionTitle(const QString& text) {
-  return Text(text.toUpper())
+ui::View SectionTitle(const QString& text) {
+  return ui::Text(text.toUpper())
       .font(Fonts::text(11, W::bold))
       .tracking(0.6)
-      .foreground(Color::secondary())
-      .padding(EdgeInsets{8, 4, -8, 0});
+      .foreground(ui::Color::secondary())
+      .padding(ui::EdgeInsets{8, 4, -8, 0});
 }
 
-View Hints(const QStringList& lines) {
-  return Component([lines](Ctx& c) {
+ui::View Hints(const QStringList& lines) {
+  return ui::Component([lines](ui::Ctx& c) {
     auto showingAll = c.state<bool>(false);
     const bool folds = lines.size() >= 4;
     const qsizetype shown = !folds || showingAll.get() ? lines.size() : 2;
-    Children stack;
+    ui::Children stack;
     for (qsizetype i = 0; i < shown; ++i)
-      stack.push_back(Text(lines[i])
+      stack.push_back(ui::Text(lines[i])
                           .font(Fonts::text(12, W::regular))
-                          .foreground(Color::secondary())
+                          .foreground(ui::Color::secondary())
                           .fixedSize(false, true)
                           .id(int(i)));
     if (folds)
-      stack.push_back(
-          Button([showingAll] { withAnimation(Animation::easeInOut(0.2), [&] { showingAll.set(!showingAll.get()); }); },
-                 Text(showingAll.get() ? QObject::tr("Fewer tips") : QObject::tr("More tips"))
-                     .font(Fonts::text(12, W::semibold))
-                     .foreground(Color::secondary())
-                     .underline())
-              .padding(kTop, 2));
-    return VStack(HAlign::leading, 4, std::move(stack))
-        .frame(Frame().maxWidth(infinity), Alignment::leading())
-        .padding(EdgeInsets{2, 4, 0, 0});
+      stack.push_back(ui::Button(
+                          [showingAll] {
+                            ui::withAnimation(ui::Animation::easeInOut(0.2),
+                                              [&] { showingAll.set(!showingAll.get()); });
+                          },
+                          ui::Text(showingAll.get() ? QObject::tr("Fewer tips") : QObject::tr("More tips"))
+                              .font(Fonts::text(12, W::semibold))
+                              .foreground(ui::Color::secondary())
+                              .underline())
+                          .padding(ui::kTop, 2));
+    return ui::VStack(ui::HAlign::leading, 4, std::move(stack))
+        .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading())
+        .padding(ui::EdgeInsets{2, 4, 0, 0});
   });
 }
 
-View withHairline(const View& row) {
+ui::View withHairline(const ui::View& row) {
   return row.overlay(
-      Rectangle().fill(Color::secondary().opacity(0.22)).frame(std::nullopt, 1.0).allowsHitTesting(false),
-      Alignment::top());
+      ui::Rectangle().fill(ui::Color::secondary().opacity(0.22)).frame(std::nullopt, 1.0).allowsHitTesting(false),
+      ui::Alignment::top());
 }
 
 }  // namespace bk

@@ -14,7 +14,6 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 namespace dayheader {
@@ -33,8 +32,8 @@ int doorNumber(Day::Id day) {
 
 }  // namespace dayheader
 
-View DayHeader(Day::Id day, const QString& title, const QString& blurb, Binding<bool> isOn) {
-  return Component([=](Ctx& c) {
+ui::View DayHeader(Day::Id day, const QString& title, const QString& blurb, ui::Binding<bool> isOn) {
+  return ui::Component([=](ui::Ctx& c) {
     const bool dark = c.dark();
     AdventStore* store = storeOf(c);
     const DayTipsSource source = c.env().get<DayTipsKey>();
@@ -48,62 +47,66 @@ View DayHeader(Day::Id day, const QString& title, const QString& blurb, Binding<
     // Closing the tips first lets the page change on the next turn without their animation.
     auto leave = [showTips, goBack] {
       if (showTips.get()) {
-        withoutAnimation([&] { showTips.set(false); });
+        ui::withoutAnimation([&] { showTips.set(false); });
         if (goBack) RunLoop::nextTurn(goBack);
       } else if (goBack) {
         goBack();
       }
     };
 
-    Children top{Button(leave, BackLabel()), Spacer()};
+    ui::Children top{Button(leave, BackLabel()), ui::Spacer()};
     if (hasTips) {
       const bool open = showTips.get();
       top.push_back(
-          Button([showTips] { withAnimation(Animation::easeOut(0.2), [&] { showTips.set(!showTips.get()); }); },
-                 Text("?")
-                     .font(Fonts::text(13, W::bold))
-                     .foreground(open ? Palette::pine : Color::secondary())
-                     .frame(24.0, 24.0)
-                     .background(Circle().fill(Palette::card(dark)))
-                     .overlay(Circle().strokeBorder(open ? Palette::pine.opacity(0.6) : Palette::line(dark), 0.75)))
+          ui::Button(
+              [showTips] { ui::withAnimation(ui::Animation::easeOut(0.2), [&] { showTips.set(!showTips.get()); }); },
+              ui::Text("?")
+                  .font(Fonts::text(13, W::bold))
+                  .foreground(open ? Palette::pine : ui::Color::secondary())
+                  .frame(24.0, 24.0)
+                  .background(ui::Circle().fill(Palette::card(dark)))
+                  .overlay(ui::Circle().strokeBorder(open ? Palette::pine.opacity(0.6) : Palette::line(dark), 0.75)))
               .help(QObject::tr("How it works"))
               .accessibilityLabel(QObject::tr("How %1 works").arg(title))
-              .padding(kTrailing, 4));
+              .padding(ui::kTrailing, 4));
     }
-    top.push_back(Text(on ? QObject::tr("On") : QObject::tr("Off"))
+    top.push_back(ui::Text(on ? QObject::tr("On") : QObject::tr("Off"))
                       .font(Fonts::text(12.5, W::semibold))
-                      .foreground(on ? Palette::pine : Color::secondary())
-                      .frame(Frame().minWidth(22), Alignment::trailing())
-                      .onTap([isOn] { withoutAnimation([&] { isOn.set(!isOn.get()); }); }));
-    top.push_back(Toggle(QObject::tr("Show %1").arg(title), isOn).tint(Palette::pine));
+                      .foreground(on ? Palette::pine : ui::Color::secondary())
+                      .frame(ui::Frame().minWidth(22), ui::Alignment::trailing())
+                      .onTap([isOn] { ui::withoutAnimation([&] { isOn.set(!isOn.get()); }); }));
+    top.push_back(ui::Toggle(QObject::tr("Show %1").arg(title), isOn).tint(Palette::pine));
 
-    View identity = HStack(
-        VAlign::center, 14,
+    ui::View identity = ui::HStack(
+        ui::VAlign::center, 14,
         {
             ArtImage(dayheader::pictureName(day))
                 .padding(7)
                 .frame(68.0, 68.0)
-                .background(RoundedRectangle(12).fill(Palette::card(dark)))
-                .overlay(RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75).allowsHitTesting(false)),
-            VStack(
-                HAlign::leading, 2,
-                {
-                    Text(QObject::tr("DAY %1").arg(dayheader::doorNumber(day)))
-                        .font(Fonts::text(11, W::bold))
-                        .tracking(0.6)
-                        .foreground(Brand::gold),
-                    Text(title).font(DisplayFont(22)).foreground(Color::primary()),
-                    Text(blurb).font(Fonts::text(13, W::regular)).foreground(Color::secondary()).fixedSize(false, true),
-                })
-                .frame(Frame().maxWidth(infinity), Alignment::leading()),
+                .background(ui::RoundedRectangle(12).fill(Palette::card(dark)))
+                .overlay(ui::RoundedRectangle(12).strokeBorder(Palette::line(dark), 0.75).allowsHitTesting(false)),
+            ui::VStack(ui::HAlign::leading, 2,
+                       {
+                           ui::Text(QObject::tr("DAY %1").arg(dayheader::doorNumber(day)))
+                               .font(Fonts::text(11, W::bold))
+                               .tracking(0.6)
+                               .foreground(Brand::gold),
+                           ui::Text(title).font(DisplayFont(22)).foreground(ui::Color::primary()),
+                           ui::Text(blurb)
+                               .font(Fonts::text(13, W::regular))
+                               .foreground(ui::Color::secondary())
+                               .fixedSize(false, true),
+                       })
+                .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading()),
         });
 
-    Children parts{HStack(std::move(top)), identity};
+    ui::Children parts{HStack(std::move(top)), identity};
     if (showTips.get() && source.card)
       parts.push_back(
-          source.card(tips, [showTips] { withAnimation(Animation::easeOut(0.2), [&] { showTips.set(false); }); })
-              .transition(Transition::fade()));
-    return VStack(HAlign::leading, 12, std::move(parts)).padding(kBottom, 2).onAppear([store, day] {
+          source
+              .card(tips, [showTips] { ui::withAnimation(ui::Animation::easeOut(0.2), [&] { showTips.set(false); }); })
+              .transition(ui::Transition::fade()));
+    return ui::VStack(ui::HAlign::leading, 12, std::move(parts)).padding(ui::kBottom, 2).onAppear([store, day] {
       if (store && !store->tipsSeen().count(day)) store->tipsSeen.edit([day](DaySet& seen) { seen.insert(day); });
     });
   });

@@ -9,13 +9,11 @@
 
 namespace bk {
 
-using namespace ui;
-
-std::vector<FlowLayout::Line> FlowLayout::lines(const std::vector<Size>& sizes, double width) const {
+std::vector<FlowLayout::Line> FlowLayout::lines(const std::vector<ui::Size>& sizes, double width) const {
   std::vector<Line> result(1);
   double running = 0;
   for (int i = 0; i < int(sizes.size()); ++i) {
-    const Size s = sizes[i];
+    const ui::Size s = sizes[i];
     const double gap = result.back().empty() ? 0 : spacing_;
     // Strictly greater: a child ending exactly at the width stays on the line.
     if (!result.back().empty() && running + gap + s.w > width) {
@@ -29,9 +27,9 @@ std::vector<FlowLayout::Line> FlowLayout::lines(const std::vector<Size>& sizes, 
   return result;
 }
 
-std::vector<Size> FlowLayout::measure(const Subviews& children) const {
-  std::vector<Size> sizes;
-  for (const Subview& c : children) sizes.push_back(c.sizeThatFits(Proposal::ideal()));
+std::vector<ui::Size> FlowLayout::measure(const ui::Subviews& children) const {
+  std::vector<ui::Size> sizes;
+  for (const ui::Subview& c : children) sizes.push_back(c.sizeThatFits(ui::Proposal::ideal()));
   return sizes;
 }
 
@@ -45,7 +43,7 @@ double lineHeight(const FlowLayout::Line& line) {
 
 }  // namespace
 
-Size FlowLayout::sizeThatFits(Proposal p, const Subviews& children) {
+ui::Size FlowLayout::sizeThatFits(ui::Proposal p, const ui::Subviews& children) {
   const double width = p.w ? *p.w : 400;
   const auto broken = lines(measure(children), width);
   double height = lineSpacing_ * double(broken.size() - 1);
@@ -59,36 +57,37 @@ Size FlowLayout::sizeThatFits(Proposal p, const Subviews& children) {
   return {width, height};
 }
 
-void FlowLayout::placeSubviews(Rect bounds, Proposal, const Subviews& children) {
+void FlowLayout::placeSubviews(ui::Rect bounds, ui::Proposal, const ui::Subviews& children) {
   double top = bounds.y;
   for (const Line& line : lines(measure(children), bounds.w)) {
     const double h = lineHeight(line);
     double pen = bounds.x;
     for (const Entry& e : line) {
-      children[e.index].place({pen, top + (h - e.size.h) / 2}, Proposal::exactly(e.size));
+      children[e.index].place({pen, top + (h - e.size.h) / 2}, ui::Proposal::exactly(e.size));
       pen += e.size.w + spacing_;
     }
     top += h + lineSpacing_;
   }
 }
 
-View Flow(double spacing, double lineSpacing, Children children) {
+ui::View Flow(double spacing, double lineSpacing, ui::Children children) {
   return Layout(std::make_shared<FlowLayout>(spacing, lineSpacing), std::move(children));
 }
 
-View AppChip(const QString& name, const std::optional<QImage>& icon, bool chosen, std::function<void()> action) {
-  return Component([=](Ctx& c) {
-    Children row{icon ? View(Image(*icon).resizable().frame(16.0, 16.0)) : Symbol("app").font(Font::system(12)),
-                 Text(name).font(Fonts::text(12.5, Fonts::TextWeight::semibold)).lineLimit(1).fixedSize()};
-    if (chosen) row.push_back(Symbol("checkmark").font(Font::system(9, Weight::bold)));
-    const Color fill = chosen ? Palette::pine : Palette::tile(c.dark());
-    View label = HStack(VAlign::center, 5, std::move(row))
-                     .foreground(chosen ? Palette::cream : Color::primary())
-                     .padding(EdgeInsets{0, 6, 0, 10})
-                     .frame(std::nullopt, 28.0)
-                     .background(Capsule().fill(fill))
-                     .contentShape(Capsule());
-    return Button(action, label).accessibilityLabel(name).accessibilitySelected(chosen);
+ui::View AppChip(const QString& name, const std::optional<QImage>& icon, bool chosen, std::function<void()> action) {
+  return ui::Component([=](ui::Ctx& c) {
+    ui::Children row{
+        icon ? ui::View(ui::Image(*icon).resizable().frame(16.0, 16.0)) : ui::Symbol("app").font(ui::Font::system(12)),
+        ui::Text(name).font(Fonts::text(12.5, Fonts::TextWeight::semibold)).lineLimit(1).fixedSize()};
+    if (chosen) row.push_back(ui::Symbol("checkmark").font(ui::Font::system(9, ui::Weight::bold)));
+    const ui::Color fill = chosen ? Palette::pine : Palette::tile(c.dark());
+    ui::View label = HStack(ui::VAlign::center, 5, std::move(row))
+                         .foreground(chosen ? Palette::cream : ui::Color::primary())
+                         .padding(ui::EdgeInsets{0, 6, 0, 10})
+                         .frame(std::nullopt, 28.0)
+                         .background(ui::Capsule().fill(fill))
+                         .contentShape(ui::Capsule());
+    return ui::Button(action, label).accessibilityLabel(name).accessibilitySelected(chosen);
   });
 }
 

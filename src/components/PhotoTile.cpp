@@ -10,24 +10,23 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 namespace {
 
-View print(const PhotoItem& item, const QString& yarn) {
+ui::View print(const PhotoItem& item, const QString& yarn) {
   const auto image = PhotoShelf::picture(item.file);
-  View content = image
-                     ? View(Image(*image).resizable().scaledToFill())
-                     : ZStack({Fill(Color::secondary().opacity(0.15)), Symbol("photo").foreground(Color::secondary())});
+  ui::View content = image ? ui::View(ui::Image(*image).resizable().scaledToFill())
+                           : ui::ZStack({ui::Fill(ui::Color::secondary().opacity(0.15)),
+                                         ui::Symbol("photo").foreground(ui::Color::secondary())});
   return content.frame(58.0, 58.0)
-      .clipShape(RoundedRectangle(4))
+      .clipShape(ui::RoundedRectangle(4))
       .padding(4)
-      .background(RoundedRectangle(7).fill(YarnColors::color(yarn)))
-      .shadow(Color::black(0.15), 2, 0, 1);
+      .background(ui::RoundedRectangle(7).fill(YarnColors::color(yarn)))
+      .shadow(ui::Color::black(0.15), 2, 0, 1);
 }
 
-View shapeButton(Binding<PhotoItem> photo, PhotoShape shape) {
+ui::View shapeButton(ui::Binding<PhotoItem> photo, PhotoShape shape) {
   const bool chosen = photo.get().shape == shape;
   static const char* const symbols[] = {"square", "rectangle", "rectangle.portrait"};
   static const char* const names[] = {QT_TRANSLATE_NOOP("PhotoTile", "Square frame"),
@@ -36,17 +35,17 @@ View shapeButton(Binding<PhotoItem> photo, PhotoShape shape) {
   const int i = int(shape);
   const QString symbol = QString::fromLatin1(symbols[i]) + (chosen ? ".fill" : "");
   const QString name = QObject::tr(names[i]);
-  return Button(
+  return ui::Button(
              [photo, shape] {
                PhotoItem item = photo.get();
                item.shape = shape;
                photo.set(item);
              },
-             Symbol(symbol)
-                 .font(Font::system(10, Weight::semibold))
-                 .foreground(chosen ? Color::primary() : Color::secondary())
+             ui::Symbol(symbol)
+                 .font(ui::Font::system(10, ui::Weight::semibold))
+                 .foreground(chosen ? ui::Color::primary() : ui::Color::secondary())
                  .frame(18.0, 18.0)
-                 .contentShape(Rectangle()))
+                 .contentShape(ui::Rectangle()))
       .help(name)
       .accessibilityLabel(name)
       .accessibilitySelected(chosen);
@@ -54,54 +53,55 @@ View shapeButton(Binding<PhotoItem> photo, PhotoShape shape) {
 
 }  // namespace
 
-View PhotoTile(Binding<PhotoItem> photo, const QString& yarn) {
-  return Component([=](Ctx& c) {
+ui::View PhotoTile(ui::Binding<PhotoItem> photo, const QString& yarn) {
+  return ui::Component([=](ui::Ctx& c) {
     AdventStore* store = storeOf(c);
     const PhotoItem item = photo.get();
     const QString takeDown = QObject::tr("Take this photo down");
-    View remove = Button(
-                      [store, photo] {
-                        if (store) store->removePhoto(photo.get().id);
-                      },
-                      Symbol("xmark.circle.fill")
-                          .font(Font::system(15))
-                          .foreground(Color::white())
-                          .symbolColors(Color::white(), Color::black(0.55)))
-                      .offset(5, -5)
-                      .help(takeDown)
-                      .accessibilityLabel(takeDown);
-    return VStack(HAlign::center, 4,
-                  {
-                      print(item, yarn).overlay(remove, Alignment::topTrailing()),
-                      HStack(VAlign::center, 2,
-                             {shapeButton(photo, PhotoShape::square), shapeButton(photo, PhotoShape::wide),
-                              shapeButton(photo, PhotoShape::tall)}),
-                  });
+    ui::View remove = Button(
+                          [store, photo] {
+                            if (store) store->removePhoto(photo.get().id);
+                          },
+                          ui::Symbol("xmark.circle.fill")
+                              .font(ui::Font::system(15))
+                              .foreground(ui::Color::white())
+                              .symbolColors(ui::Color::white(), ui::Color::black(0.55)))
+                          .offset(5, -5)
+                          .help(takeDown)
+                          .accessibilityLabel(takeDown);
+    return ui::VStack(ui::HAlign::center, 4,
+                      {
+                          print(item, yarn).overlay(remove, ui::Alignment::topTrailing()),
+                          ui::HStack(ui::VAlign::center, 2,
+                                     {shapeButton(photo, PhotoShape::square), shapeButton(photo, PhotoShape::wide),
+                                      shapeButton(photo, PhotoShape::tall)}),
+                      });
   });
 }
 
 namespace {
-View dashedSquare(Children lines) {
-  return VStack(HAlign::center, 4, std::move(lines))
-      .foreground(Color::secondary())
+ui::View dashedSquare(ui::Children lines) {
+  return VStack(ui::HAlign::center, 4, std::move(lines))
+      .foreground(ui::Color::secondary())
       .frame(66.0, 66.0)
-      .background(RoundedRectangle(7).strokeBorder(Color::secondary().opacity(0.45), StrokeStyle{1.2, {4, 3}}))
-      .contentShape(RoundedRectangle(7));
+      .background(
+          ui::RoundedRectangle(7).strokeBorder(ui::Color::secondary().opacity(0.45), ui::StrokeStyle{1.2, {4, 3}}))
+      .contentShape(ui::RoundedRectangle(7));
 }
 }  // namespace
 
-View AddingPhotosTile(int coming) {
-  return dashedSquare({Text(QObject::tr("Adding…")).font(Fonts::text(11, W::semibold)),
-                       Text(QObject::tr("%1 to go").arg(coming)).font(Fonts::text(10, W::regular))})
-      .frame(Frame().maxHeight(infinity), Alignment::top());
+ui::View AddingPhotosTile(int coming) {
+  return dashedSquare({ui::Text(QObject::tr("Adding…")).font(Fonts::text(11, W::semibold)),
+                       ui::Text(QObject::tr("%1 to go").arg(coming)).font(Fonts::text(10, W::regular))})
+      .frame(ui::Frame().maxHeight(ui::infinity), ui::Alignment::top());
 }
 
-View AddPhotoTile(std::function<void()> action) {
-  View label = dashedSquare({Symbol("plus").font(Font::system(16, Weight::semibold)),
-                             Text(QObject::tr("Add")).font(Fonts::text(11, W::semibold))});
-  return Button(std::move(action), label)
+ui::View AddPhotoTile(std::function<void()> action) {
+  ui::View label = dashedSquare({ui::Symbol("plus").font(ui::Font::system(16, ui::Weight::semibold)),
+                                 ui::Text(QObject::tr("Add")).font(Fonts::text(11, W::semibold))});
+  return ui::Button(std::move(action), label)
       .help(QObject::tr("Add photos"))
-      .frame(Frame().maxHeight(infinity), Alignment::top());
+      .frame(ui::Frame().maxHeight(ui::infinity), ui::Alignment::top());
 }
 
 }  // namespace bk

@@ -9,47 +9,52 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
-Color rowsPanel(bool dark) { return Palette::card(dark); }
+ui::Color rowsPanel(bool dark) { return Palette::card(dark); }
 
-View Rows(Children content) {
-  return Component([content](Ctx& c) {
-    const Color panel = rowsPanel(c.dark());
-    return VStack(HAlign::leading, 6, content)
+ui::View Rows(ui::Children content) {
+  return ui::Component([content](ui::Ctx& c) {
+    const ui::Color panel = rowsPanel(c.dark());
+    return VStack(ui::HAlign::leading, 6, content)
         .fixedSize(false, true)
-        .padding(EdgeInsets{4, 14, 10, 14})
-        .frame(Frame().maxWidth(infinity), Alignment::leading())
-        .background(RoundedRectangle(12).fill(panel).allowsHitTesting(false))
+        .padding(ui::EdgeInsets{4, 14, 10, 14})
+        .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading())
+        .background(ui::RoundedRectangle(12).fill(panel).allowsHitTesting(false))
         // The first row's hairline lies at the top padding; a strip of panel colour hides it.
-        .overlay(
-            Rectangle().fill(panel).frame(std::nullopt, 1.5).padding(EdgeInsets{4, 1, 0, 1}).allowsHitTesting(false),
-            Alignment::top())
-        .overlay(RoundedRectangle(12).strokeBorder(Palette::line(c.dark()), 0.75).allowsHitTesting(false));
+        .overlay(ui::Rectangle()
+                     .fill(panel)
+                     .frame(std::nullopt, 1.5)
+                     .padding(ui::EdgeInsets{4, 1, 0, 1})
+                     .allowsHitTesting(false),
+                 ui::Alignment::top())
+        .overlay(ui::RoundedRectangle(12).strokeBorder(Palette::line(c.dark()), 0.75).allowsHitTesting(false));
   });
 }
 
-View SwitchRow(const QString& title, const QString& note, const QString& tag, const QStringList& keys,
-               const QString& symbol, Binding<bool> isOn) {
-  Children head{Text(title).font(Fonts::text(14, W::semibold))};
+ui::View SwitchRow(const QString& title, const QString& note, const QString& tag, const QStringList& keys,
+                   const QString& symbol, ui::Binding<bool> isOn) {
+  ui::Children head{ui::Text(title).font(Fonts::text(14, W::semibold))};
   if (!tag.isEmpty()) head.push_back(DayTag(tag));
   if (!keys.isEmpty()) head.push_back(KeyCaps(keys, 11));
-  Children words{HStack(VAlign::center, 6, std::move(head))};
+  ui::Children words{HStack(ui::VAlign::center, 6, std::move(head))};
   if (!note.isEmpty())
-    words.push_back(Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary()).fixedSize(false, true));
-  Children row;
+    words.push_back(
+        ui::Text(note).font(Fonts::text(11, W::regular)).foreground(ui::Color::secondary()).fixedSize(false, true));
+  ui::Children row;
   if (!symbol.isEmpty()) row.push_back(RowSymbol(symbol));
   // The words take the width the switch leaves, as a spacer before the switch would.
-  row.push_back(VStack(HAlign::leading, 1, std::move(words)).frame(Frame().maxWidth(infinity), Alignment::leading()));
-  row.push_back(Toggle(title, isOn).tint(Palette::pine));
-  return withHairline(HStack(VAlign::center, 10, std::move(row)).frame(Frame().minHeight(30)).padding(kTop, 7));
+  row.push_back(ui::VStack(ui::HAlign::leading, 1, std::move(words))
+                    .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading()));
+  row.push_back(ui::Toggle(title, isOn).tint(Palette::pine));
+  return withHairline(
+      ui::HStack(ui::VAlign::center, 10, std::move(row)).frame(ui::Frame().minHeight(30)).padding(ui::kTop, 7));
 }
 
-View RowSymbol(const QString& name) {
-  return Symbol(name)
-      .font(Font::system(13, Weight::medium))
-      .foreground(Color::secondary())
+ui::View RowSymbol(const QString& name) {
+  return ui::Symbol(name)
+      .font(ui::Font::system(13, ui::Weight::medium))
+      .foreground(ui::Color::secondary())
       .frame(20.0, std::nullopt)
       .accessibilityHidden();
 }
@@ -70,55 +75,55 @@ QString keyCapsLabel(const QStringList& keys) {
   return spoken.join(' ');
 }
 
-View KeyCaps(const QStringList& keys, double size) {
-  return Component([keys, size](Ctx& c) {
+ui::View KeyCaps(const QStringList& keys, double size) {
+  return ui::Component([keys, size](ui::Ctx& c) {
     const double fillAlpha = c.dark() ? 0.10 : 0.05;
-    Children caps;
+    ui::Children caps;
     for (int i = 0; i < keys.size(); ++i)
-      caps.push_back(Text(keys[i])
-                         .font(Font::system(size, Weight::semibold, Font::Design::rounded))
-                         .foreground(Color::secondary())
+      caps.push_back(ui::Text(keys[i])
+                         .font(ui::Font::system(size, ui::Weight::semibold, ui::Font::Design::rounded))
+                         .foreground(ui::Color::secondary())
                          .fixedSize()
                          // Word keys ("Ctrl") are wider than a glyph's cap: keep them off its edges.
-                         .padding(kHorizontal, keys[i].size() > 1 ? 3 : 0)
-                         .frame(Frame().minWidth(size + 7).minHeight(size + 7))
-                         .background(RoundedRectangle(4).fill(Color::primary().opacity(fillAlpha)))
-                         .overlay(RoundedRectangle(4).strokeBorder(Color::primary().opacity(0.18), 0.75))
-                         .overlay(RoundedRectangle(4)
-                                      .fill(Color::primary().opacity(0.12))
+                         .padding(ui::kHorizontal, keys[i].size() > 1 ? 3 : 0)
+                         .frame(ui::Frame().minWidth(size + 7).minHeight(size + 7))
+                         .background(ui::RoundedRectangle(4).fill(ui::Color::primary().opacity(fillAlpha)))
+                         .overlay(ui::RoundedRectangle(4).strokeBorder(ui::Color::primary().opacity(0.18), 0.75))
+                         .overlay(ui::RoundedRectangle(4)
+                                      .fill(ui::Color::primary().opacity(0.12))
                                       .frame(std::nullopt, 1.5)
-                                      .padding(kHorizontal, 2),
-                                  Alignment::bottom())
+                                      .padding(ui::kHorizontal, 2),
+                                  ui::Alignment::bottom())
                          .fixedSize()
                          .id(i));
-    return HStack(VAlign::center, 3, std::move(caps))
-        .accessibilityElement(AccessibilityChildren::ignore)
+    return ui::HStack(ui::VAlign::center, 3, std::move(caps))
+        .accessibilityElement(ui::AccessibilityChildren::ignore)
         .accessibilityLabel(keyCapsLabel(keys));
   });
 }
 
-View DayTag(const QString& text) {
-  return Component([text](Ctx& c) {
+ui::View DayTag(const QString& text) {
+  return ui::Component([text](ui::Ctx& c) {
     const bool dark = c.dark();
-    return Text(text.toUpper())
+    return ui::Text(text.toUpper())
         .font(Fonts::text(9.5, W::bold))
         .tracking(0.4)
-        .foreground(dark ? Brand::gold : Color(0.541, 0.416, 0.165))
-        .padding(EdgeInsets{1.5, 5, 1.5, 5})
-        .background(RoundedRectangle(5).fill(Brand::gold.opacity(dark ? 0.20 : 0.22)));
+        .foreground(dark ? Brand::gold : ui::Color(0.541, 0.416, 0.165))
+        .padding(ui::EdgeInsets{1.5, 5, 1.5, 5})
+        .background(ui::RoundedRectangle(5).fill(Brand::gold.opacity(dark ? 0.20 : 0.22)));
   });
 }
 
-View LabeledControl(const QString& title, const View& control) {
-  return withHairline(VStack(HAlign::leading, 7,
-                             {
-                                 Text(title).font(Fonts::text(14, W::semibold)).lineLimit(1),
-                                 control.frame(Frame().maxWidth(infinity), Alignment::leading()),
-                             })
+ui::View LabeledControl(const QString& title, const ui::View& control) {
+  return withHairline(ui::VStack(ui::HAlign::leading, 7,
+                                 {
+                                     ui::Text(title).font(Fonts::text(14, W::semibold)).lineLimit(1),
+                                     control.frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading()),
+                                 })
                           .fixedSize(false, true)
-                          .padding(kBottom, 3)
-                          .frame(Frame().minHeight(30))
-                          .padding(kTop, 7));
+                          .padding(ui::kBottom, 3)
+                          .frame(ui::Frame().minHeight(30))
+                          .padding(ui::kTop, 7));
 }
 
 }  // namespace bk

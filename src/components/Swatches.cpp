@@ -4,8 +4,6 @@
 
 namespace bk {
 
-using namespace ui;
-
 double frostCorner(FrostAmount amount) {
   switch (amount) {
     case FrostAmount::light: return 18;
@@ -15,39 +13,41 @@ double frostCorner(FrostAmount amount) {
   return 18;
 }
 
-View FrostSwatch(FrostAmount amount) {
+ui::View FrostSwatch(FrostAmount amount) {
   const double s = frostCorner(amount);
-  const View corner = ArtImage(QStringLiteral("frost_corner")).frame(s, s);
-  return ZStack({
-                    RoundedRectangle(8).fill(
-                        Gradient::linear(Gradient::spread({Color(0.62, 0.71, 0.82), Color(0.45, 0.55, 0.70)}),
-                                         UnitPoint::top(), UnitPoint::bottom())),
-                    corner.frame(Frame().maxWidth(infinity).maxHeight(infinity), Alignment::topLeading()),
-                    corner.rotationEffect(180).frame(Frame().maxWidth(infinity).maxHeight(infinity),
-                                                     Alignment::bottomTrailing()),
-                })
+  const ui::View corner = ArtImage(QStringLiteral("frost_corner")).frame(s, s);
+  return ui::ZStack(
+             {
+                 ui::RoundedRectangle(8).fill(ui::Gradient::linear(
+                     ui::Gradient::spread({ui::Color(0.62, 0.71, 0.82), ui::Color(0.45, 0.55, 0.70)}),
+                     ui::UnitPoint::top(), ui::UnitPoint::bottom())),
+                 corner.frame(ui::Frame().maxWidth(ui::infinity).maxHeight(ui::infinity), ui::Alignment::topLeading()),
+                 corner.rotationEffect(180).frame(ui::Frame().maxWidth(ui::infinity).maxHeight(ui::infinity),
+                                                  ui::Alignment::bottomTrailing()),
+             })
       .frame(46.0, 34.0)
-      .clipShape(RoundedRectangle(8));
+      .clipShape(ui::RoundedRectangle(8));
 }
 
-std::vector<Color> auroraGlow(AuroraColours colours) {
-  std::vector<Color> glow;
+std::vector<ui::Color> auroraGlow(AuroraColours colours) {
+  std::vector<ui::Color> glow;
   const auto sets = curtains(colours);
   for (const QColor& c : sets[1]) glow.emplace_back(c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0);
   return glow;
 }
 
-View AuroraSwatch(AuroraColours colours) {
+ui::View AuroraSwatch(AuroraColours colours) {
   const bool across = colours == AuroraColours::spectrum;
-  const Gradient glow =
-      Gradient::linear(Gradient::spread(auroraGlow(colours)), across ? UnitPoint::leading() : UnitPoint::bottom(),
-                       across ? UnitPoint::trailing() : UnitPoint::top());
-  const Gradient rise = Gradient::linear(Gradient::spread({Color::clear(), Color::white(), Color::white(0.4)}),
-                                         UnitPoint::bottom(), UnitPoint::top());
-  return ZStack({
-                    RoundedRectangle(8).fill(Color(0.07, 0.10, 0.20)),
-                    RoundedRectangle(8).fill(glow).opacity(0.75).mask(Fill(rise)),
-                })
+  const ui::Gradient glow = ui::Gradient::linear(ui::Gradient::spread(auroraGlow(colours)),
+                                                 across ? ui::UnitPoint::leading() : ui::UnitPoint::bottom(),
+                                                 across ? ui::UnitPoint::trailing() : ui::UnitPoint::top());
+  const ui::Gradient rise =
+      ui::Gradient::linear(ui::Gradient::spread({ui::Color::clear(), ui::Color::white(), ui::Color::white(0.4)}),
+                           ui::UnitPoint::bottom(), ui::UnitPoint::top());
+  return ui::ZStack({
+                        ui::RoundedRectangle(8).fill(ui::Color(0.07, 0.10, 0.20)),
+                        ui::RoundedRectangle(8).fill(glow).opacity(0.75).mask(ui::Fill(rise)),
+                    })
       .frame(46.0, 34.0);
 }
 
@@ -61,16 +61,16 @@ QStringList yarnNames(PhotoYarn yarn) {
   return {"cream"};
 }
 
-View YarnSwatch(PhotoYarn yarn) {
-  Children stripes;
+ui::View YarnSwatch(PhotoYarn yarn) {
+  ui::Children stripes;
   for (const QString& name : yarnNames(yarn)) stripes.push_back(Fill(YarnColors::color(name)));
-  return HStack(VAlign::center, 0, std::move(stripes))
+  return ui::HStack(ui::VAlign::center, 0, std::move(stripes))
       .frame(40.0, 30.0)
-      .clipShape(RoundedRectangle(8))
-      .overlay(RoundedRectangle(8).strokeBorder(Color::black(0.1), 1).allowsHitTesting(false));
+      .clipShape(ui::RoundedRectangle(8))
+      .overlay(ui::RoundedRectangle(8).strokeBorder(ui::Color::black(0.1), 1).allowsHitTesting(false));
 }
 
-Color YarnColors::color(const QString& name) {
+ui::Color YarnColors::color(const QString& name) {
   if (name == QLatin1String("red")) return {0.70, 0.18, 0.17};
   if (name == QLatin1String("green")) return {0.18, 0.42, 0.30};
   return {0.95, 0.91, 0.83};
