@@ -7,7 +7,6 @@
 #include "runtime/Fonts.h"
 
 namespace bk::popover {
-using namespace ui;
 
 const QStringList& DayTips::all(Day::Id day) {
   static const std::map<int, QStringList> table{
@@ -69,39 +68,40 @@ const QStringList& DayTips::all(Day::Id day) {
   return it == table.end() ? none : it->second;
 }
 
-View DayTipsCard(const QStringList& tips, std::function<void()> close) {
-  return Component([tips, close](Ctx& c) {
-    const Color accent = c.dark() ? Brand::gold : Color(0.43, 0.35, 0.17);
+ui::View DayTipsCard(const QStringList& tips, std::function<void()> close) {
+  return ui::Component([tips, close](ui::Ctx& c) {
+    const ui::Color accent = c.dark() ? Brand::gold : ui::Color(0.43, 0.35, 0.17);
     using W = Fonts::TextWeight;
-    Children rows;
+    ui::Children rows;
     rows.push_back(
-        HStack(VAlign::center, 6,
-               {
-                   Symbol("sparkles").font(Font::system(12, Weight::semibold)),
-                   Text(QObject::tr("How it works")).font(Fonts::text(13, W::semibold)),
-                   Spacer(),
-                   Button(close, Text(QObject::tr("Got it"))
-                                     .font(Fonts::text(12, W::semibold))
-                                     .padding(EdgeInsets{3, 9, 3, 9})
-                                     .background(Capsule().fill(accent.opacity(0.14)).allowsHitTesting(false))
-                                     .contentShape(Capsule())),
-               })
+        ui::HStack(
+            ui::VAlign::center, 6,
+            {
+                ui::Symbol("sparkles").font(ui::Font::system(12, ui::Weight::semibold)),
+                ui::Text(QObject::tr("How it works")).font(Fonts::text(13, W::semibold)),
+                ui::Spacer(),
+                ui::Button(close, ui::Text(QObject::tr("Got it"))
+                                      .font(Fonts::text(12, W::semibold))
+                                      .padding(ui::EdgeInsets{3, 9, 3, 9})
+                                      .background(ui::Capsule().fill(accent.opacity(0.14)).allowsHitTesting(false))
+                                      .contentShape(ui::Capsule())),
+            })
             .foreground(accent));
     for (int i = 0; i < tips.size(); ++i)
-      rows.push_back(HStack(VAlign::firstBaseline, 7,
+      rows.push_back(HStack(ui::VAlign::firstBaseline, 7,
                             {
                                 // The dot's baseline sits 3.5 points under it, level with the first line of text.
-                                Circle().fill(accent.opacity(0.7)).frame(4.0, 4.0).padding(kBottom, 3.5),
-                                Text(tips[i])
+                                ui::Circle().fill(accent.opacity(0.7)).frame(4.0, 4.0).padding(ui::kBottom, 3.5),
+                                ui::Text(tips[i])
                                     .font(Fonts::text(12.5, W::regular))
-                                    .foreground(Color::primary().opacity(0.85))
+                                    .foreground(ui::Color::primary().opacity(0.85))
                                     .fixedSize(false, true),
                             })
                          .id(i));
-    return VStack(HAlign::leading, 7, std::move(rows))
-        .padding(EdgeInsets{10, 12, 10, 12})
-        .frame(Frame().maxWidth(infinity), Alignment::leading())
-        .background(RoundedRectangle(10).fill(Brand::gold.opacity(0.16)).allowsHitTesting(false));
+    return ui::VStack(ui::HAlign::leading, 7, std::move(rows))
+        .padding(ui::EdgeInsets{10, 12, 10, 12})
+        .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading())
+        .background(ui::RoundedRectangle(10).fill(Brand::gold.opacity(0.16)).allowsHitTesting(false));
   });
 }
 

@@ -10,34 +10,33 @@
 #include "store/Day.h"
 
 namespace bk::popover {
-using namespace ui;
 
 namespace {
 // The widest door of the calendar's grid shows its picture under 110 points across.
 constexpr double kLargestDoorPicture = 128;
 
-class PlacedLayout : public CustomLayout {
+class PlacedLayout : public ui::CustomLayout {
  public:
-  explicit PlacedLayout(std::function<std::vector<Rect>(Size)> where) : where_(std::move(where)) {}
-  Size sizeThatFits(Proposal p, const Subviews&) override {
+  explicit PlacedLayout(std::function<std::vector<ui::Rect>(ui::Size)> where) : where_(std::move(where)) {}
+  ui::Size sizeThatFits(ui::Proposal p, const ui::Subviews&) override {
     auto dim = [](std::optional<double> v) { return !v || std::isinf(*v) ? 10.0 : *v; };
     return {dim(p.w), dim(p.h)};
   }
-  void placeSubviews(Rect b, Proposal, const Subviews& children) override {
+  void placeSubviews(ui::Rect b, ui::Proposal, const ui::Subviews& children) override {
     const auto rects = where_({b.w, b.h});
     for (size_t i = 0; i < children.size() && i < rects.size(); ++i) {
-      const Rect& r = rects[i];
-      const Proposal p = r.w > 0 && r.h > 0 ? Proposal::exactly({r.w, r.h}) : Proposal::ideal();
+      const ui::Rect& r = rects[i];
+      const ui::Proposal p = r.w > 0 && r.h > 0 ? ui::Proposal::exactly({r.w, r.h}) : ui::Proposal::ideal();
       children[i].place({b.x + r.x, b.y + r.y}, p);
     }
   }
 
  private:
-  std::function<std::vector<Rect>(Size)> where_;
+  std::function<std::vector<ui::Rect>(ui::Size)> where_;
 };
 
 // A rectangle of side `side` centred at (x, y).
-Rect square(double x, double y, double side) { return {x - side / 2, y - side / 2, side, side}; }
+ui::Rect square(double x, double y, double side) { return {x - side / 2, y - side / 2, side, side}; }
 
 // Like a tangent arc of the drawing APIs: from the current point towards `corner`,
 // turning with radius r towards `to`.
@@ -65,7 +64,7 @@ void tangentArc(QPainterPath& path, QPointF corner, QPointF to, double r) {
   path.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), angle(t1), sweep);
 }
 
-QPainterPath doorway(Rect r, double maxRadius, bool close) {
+QPainterPath doorway(ui::Rect r, double maxRadius, bool close) {
   const double q = std::min({0.5 * r.h, 0.5 * r.w, maxRadius});
   const double minX = r.x, minY = r.y, maxX = r.x + r.w, maxY = r.y + r.h;
   QPainterPath p;
@@ -79,21 +78,21 @@ QPainterPath doorway(Rect r, double maxRadius, bool close) {
   return p;
 }
 
-QPointF starCentre(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2 + 0.04 * r.h}; }
+QPointF starCentre(ui::Rect r) { return {r.x + r.w / 2, r.y + r.h / 2 + 0.04 * r.h}; }
 
-const Color kStarLight(0.953, 0.792, 0.443), kStarShade(0.835, 0.627, 0.267), kStarEdge(0.604, 0.427, 0.157);
+const ui::Color kStarLight(0.953, 0.792, 0.443), kStarShade(0.835, 0.627, 0.267), kStarEdge(0.604, 0.427, 0.157);
 
 }  // namespace
 
-View Placed(std::function<std::vector<Rect>(Size)> where, Children children) {
-  return Layout(std::make_shared<PlacedLayout>(std::move(where)), std::move(children));
+ui::View Placed(std::function<std::vector<ui::Rect>(ui::Size)> where, ui::Children children) {
+  return ui::Layout(std::make_shared<PlacedLayout>(std::move(where)), std::move(children));
 }
 
-QPainterPath doorwayPath(Rect r) { return doorway(r, 9, true); }
+QPainterPath doorwayPath(ui::Rect r) { return doorway(r, 9, true); }
 
-QPainterPath doorwayRimPath(Rect r) { return doorway({r.x + 0.5, r.y + 0.5, r.w - 1, r.h - 1}, 8.5, false); }
+QPainterPath doorwayRimPath(ui::Rect r) { return doorway({r.x + 0.5, r.y + 0.5, r.w - 1, r.h - 1}, 8.5, false); }
 
-QPainterPath ajarLeafPath(Rect r, double lean) {
+QPainterPath ajarLeafPath(ui::Rect r, double lean) {
   const double minX = r.x, minY = r.y, maxX = r.x + r.w, maxY = r.y + r.h;
   QPainterPath p;
   p.moveTo(minX, minY + r.h / 2);
@@ -105,7 +104,7 @@ QPainterPath ajarLeafPath(Rect r, double lean) {
   return p;
 }
 
-QPainterPath starFacetPath(Rect r, int index, bool leftHalf) {
+QPainterPath starFacetPath(ui::Rect r, int index, bool leftHalf) {
   const QPointF c = starCentre(r);
   const double R = 0.5 * r.w, inner = 0.45 * R;
   const double a = index * 2 * M_PI / 5 - M_PI / 2, b = leftHalf ? a - M_PI / 5 : a + M_PI / 5;
@@ -117,7 +116,7 @@ QPainterPath starFacetPath(Rect r, int index, bool leftHalf) {
   return p;
 }
 
-QPainterPath starOutlinePath(Rect r) {
+QPainterPath starOutlinePath(ui::Rect r) {
   const QPointF c = starCentre(r);
   const double R = 0.5 * r.w, inner = 0.45 * R;
   QPainterPath p;
@@ -132,22 +131,22 @@ QPainterPath starOutlinePath(Rect r) {
 
 double leafWidth(double w) { return std::min(std::max(0.15 * w, 7.0), 11.0); }
 
-View DoorWindow(bool lit, Color frame, Color unlitFill, bool dark) {
+ui::View DoorWindow(bool lit, ui::Color frame, ui::Color unlitFill, bool dark) {
   const double o = lit ? 1 : 0.85, t = lit ? 1.4 : 1.1, b = lit ? 1.6 : 1.3;
-  return ZStack({
-      RoundedRectangle(1.5).fill(lit ? Brand::warm : unlitFill),
-      If(!lit, RoundedRectangle(1.5).fill(dark ? Color::white(0.06) : Color::black(0.12))),
-      Rectangle().fill(frame.opacity(o)).frame(t, std::nullopt),
-      Rectangle().fill(frame.opacity(o)).frame(std::nullopt, t),
-      RoundedRectangle(1.5).strokeBorder(frame.opacity(o), b),
+  return ui::ZStack({
+      ui::RoundedRectangle(1.5).fill(lit ? Brand::warm : unlitFill),
+      ui::If(!lit, ui::RoundedRectangle(1.5).fill(dark ? ui::Color::white(0.06) : ui::Color::black(0.12))),
+      ui::Rectangle().fill(frame.opacity(o)).frame(t, std::nullopt),
+      ui::Rectangle().fill(frame.opacity(o)).frame(std::nullopt, t),
+      ui::RoundedRectangle(1.5).strokeBorder(frame.opacity(o), b),
   });
 }
 
-View Wreath() {
+ui::View Wreath() {
   return Placed(
-      [](Size s) {
+      [](ui::Size s) {
         const double w = s.w, c = 0.5 * w;
-        std::vector<Rect> r;
+        std::vector<ui::Rect> r;
         for (int i = 0; i < 14; ++i) {
           const double a = i * 2 * M_PI / 14;
           r.push_back(square(c + 0.36 * w * std::cos(a), c + 0.36 * w * std::sin(a), 0.24 * w));
@@ -160,107 +159,108 @@ View Wreath() {
         return r;
       },
       [] {
-        const Color berry(0.85, 0.26, 0.23);
-        Children c;
+        const ui::Color berry(0.85, 0.26, 0.23);
+        ui::Children c;
         for (int i = 0; i < 14; ++i)
-          c.push_back(Circle().fill(i % 2 ? Color(0.18, 0.49, 0.36) : Color(0.12, 0.35, 0.25)));
-        for (int i = 0; i < 6; ++i) c.push_back(Circle().fill(berry));
+          c.push_back(ui::Circle().fill(i % 2 ? ui::Color(0.18, 0.49, 0.36) : ui::Color(0.12, 0.35, 0.25)));
+        for (int i = 0; i < 6; ++i) c.push_back(ui::Circle().fill(berry));
         return c;
       }());
 }
 
-View GoldStar() {
-  Children c;
-  c.push_back(PathShape(starOutlinePath).fill(Color::black(0.18)).offset(0, 1.2).blur(1.2));
+ui::View GoldStar() {
+  ui::Children c;
+  c.push_back(PathShape(starOutlinePath).fill(ui::Color::black(0.18)).offset(0, 1.2).blur(1.2));
   for (int i = 0; i < 5; ++i) {
-    c.push_back(PathShape([i](Rect r) { return starFacetPath(r, i, true); }).fill(kStarLight));
-    c.push_back(PathShape([i](Rect r) { return starFacetPath(r, i, false); }).fill(kStarShade));
+    c.push_back(ui::PathShape([i](ui::Rect r) { return starFacetPath(r, i, true); }).fill(kStarLight));
+    c.push_back(ui::PathShape([i](ui::Rect r) { return starFacetPath(r, i, false); }).fill(kStarShade));
   }
   c.push_back(
       PathShape(starOutlinePath)
-          .stroke(kStarEdge, StrokeStyle{.width = 1, .cap = Qt::FlatCap, .join = Qt::RoundJoin, .miterLimit = 10}));
-  return ZStack(std::move(c));
+          .stroke(kStarEdge, ui::StrokeStyle{.width = 1, .cap = Qt::FlatCap, .join = Qt::RoundJoin, .miterLimit = 10}));
+  return ui::ZStack(std::move(c));
 }
 
-View StartHereTag() {
-  return VStack(0,
-                {
-                    Spacer(),
-                    Text(QObject::tr("Start here"))
-                        .font(Fonts::text(11, Fonts::TextWeight::bold))
-                        .foreground(Brand::red)
-                        .padding(EdgeInsets{4, 10, 4, 10})
-                        .background(Capsule().fill(Color(1.0, 0.973, 0.925)).allowsHitTesting(false))
-                        .shadow(Color::black(0.15), 2, 0, 1)
-                        .padding(kBottom, 10),
-                })
-      .frame(Frame().maxWidth(infinity).maxHeight(infinity))
+ui::View StartHereTag() {
+  return ui::VStack(0,
+                    {
+                        ui::Spacer(),
+                        ui::Text(QObject::tr("Start here"))
+                            .font(Fonts::text(11, Fonts::TextWeight::bold))
+                            .foreground(Brand::red)
+                            .padding(ui::EdgeInsets{4, 10, 4, 10})
+                            .background(ui::Capsule().fill(ui::Color(1.0, 0.973, 0.925)).allowsHitTesting(false))
+                            .shadow(ui::Color::black(0.15), 2, 0, 1)
+                            .padding(ui::kBottom, 10),
+                    })
+      .frame(ui::Frame().maxWidth(ui::infinity).maxHeight(ui::infinity))
       .allowsHitTesting(false)
       .accessibilityHidden();
 }
 
-View ClosedDoor(int day, Color paint, Color number, bool lit, bool dark) {
-  View emblem;
+ui::View ClosedDoor(int day, ui::Color paint, ui::Color number, bool lit, bool dark) {
+  ui::View emblem;
   if (day == 25)
     emblem = GoldStar();
   else if (day == 1)
     emblem = Wreath();
   else
-    emblem = DoorWindow(lit, dark && lit ? Color::black(0.55) : dark ? number.opacity(0.45) : number, paint, dark);
+    emblem = DoorWindow(lit, dark && lit ? ui::Color::black(0.55) : dark ? number.opacity(0.45) : number, paint, dark);
   return Placed(
-      [day](Size s) {
+      [day](ui::Size s) {
         const double W = s.w, H = s.h, m = std::min(W, H), side = std::min(0.36 * W, 22.0);
-        Rect e = day == 25  ? square(0.5 * W, 0.54 * H, 0.46 * m)
-                 : day == 1 ? square(0.5 * W, 0.5 * H, 0.5 * m)
-                            : square(0.5 * W, 0.5 * side + std::max(24.0, 0.24 * H), side);
-        return std::vector<Rect>{{0, 0, W, H}, e, square(W - 7, 0.56 * H, 4.5), {6, 4, 0, 0}};
+        ui::Rect e = day == 25  ? square(0.5 * W, 0.54 * H, 0.46 * m)
+                     : day == 1 ? square(0.5 * W, 0.5 * H, 0.5 * m)
+                                : square(0.5 * W, 0.5 * side + std::max(24.0, 0.24 * H), side);
+        return std::vector<ui::Rect>{{0, 0, W, H}, e, square(W - 7, 0.56 * H, 4.5), {6, 4, 0, 0}};
       },
       {
-          RoundedRectangle(9).fill(paint),
+          ui::RoundedRectangle(9).fill(paint),
           emblem,
-          Circle().fill(Brand::gold),
-          Text(QString::number(day)).font(Fonts::heading(13)).foreground(number).lineLimit(1).fixedSize(),
+          ui::Circle().fill(Brand::gold),
+          ui::Text(QString::number(day)).font(Fonts::heading(13)).foreground(number).lineLimit(1).fixedSize(),
       });
 }
 
-View AjarDoor(int day, Color paint, bool dark, bool finished, double saturation, double opacity) {
-  const Color glow = dark ? Color(1.0, 0.839, 0.549, 0.18) : Color(1.0, 0.886, 0.667, 0.5);
-  const Color rim = finished ? Brand::gold.opacity(0.75)
-                    : dark   ? Brand::gold.opacity(0.35)
-                             : Color(0.541, 0.416, 0.165, 0.25);
-  const View room = Placed(
-      [](Size s) {
-        return std::vector<Rect>{{0, 0, s.w, s.h},
-                                 {0, 0, s.w, s.h},
-                                 {3, 5, std::max(1.0, s.w - 8), std::max(1.0, s.h - 10)},
-                                 {0, 0, 9, s.h}};
+ui::View AjarDoor(int day, ui::Color paint, bool dark, bool finished, double saturation, double opacity) {
+  const ui::Color glow = dark ? ui::Color(1.0, 0.839, 0.549, 0.18) : ui::Color(1.0, 0.886, 0.667, 0.5);
+  const ui::Color rim = finished ? Brand::gold.opacity(0.75)
+                        : dark   ? Brand::gold.opacity(0.35)
+                                 : ui::Color(0.541, 0.416, 0.165, 0.25);
+  const ui::View room = Placed(
+      [](ui::Size s) {
+        return std::vector<ui::Rect>{{0, 0, s.w, s.h},
+                                     {0, 0, s.w, s.h},
+                                     {3, 5, std::max(1.0, s.w - 8), std::max(1.0, s.h - 10)},
+                                     {0, 0, 9, s.h}};
       },
       {
-          Fill(dark ? Color(0.071, 0.106, 0.176) : Color(0.992, 0.973, 0.933)),
-          Fill(Gradient::elliptical({{glow, 0}, {glow.opacity(0), 1}}, UnitPoint{0.55, 0.6}, 0, 0.7)),
+          ui::Fill(dark ? ui::Color(0.071, 0.106, 0.176) : ui::Color(0.992, 0.973, 0.933)),
+          Fill(ui::Gradient::elliptical({{glow, 0}, {glow.opacity(0), 1}}, ui::UnitPoint{0.55, 0.6}, 0, 0.7)),
           ArtImage("door" + QString::number(day), kLargestDoorPicture).saturation(saturation).opacity(opacity),
-          Fill(Gradient::linear({{Color::black(dark ? 0.35 : 0.1), 0}, {Color::clear(), 1}}, UnitPoint::leading(),
-                                UnitPoint::trailing())),
+          Fill(ui::Gradient::linear({{ui::Color::black(dark ? 0.35 : 0.1), 0}, {ui::Color::clear(), 1}},
+                                    ui::UnitPoint::leading(), ui::UnitPoint::trailing())),
       });
-  const auto shine = Gradient::linear(
-      {{Color::white(dark ? 0.16 : 0.35), 0}, {Color::white(0), 0.45}, {Color::black(dark ? 0.28 : 0.14), 1}},
-      UnitPoint::leading(), UnitPoint::trailing());
+  const auto shine = ui::Gradient::linear({{ui::Color::white(dark ? 0.16 : 0.35), 0},
+                                           {ui::Color::white(0), 0.45},
+                                           {ui::Color::black(dark ? 0.28 : 0.14), 1}},
+                                          ui::UnitPoint::leading(), ui::UnitPoint::trailing());
   const double bright = dark && day != Day::tree && day != Day::morning ? 0.07 : 0;
-  const View leaf = ZStack({
-      PathShape([](Rect r) { return ajarLeafPath(r, 1.5); }).fill(paint).brightness(bright),
-      PathShape([](Rect r) { return ajarLeafPath(r, 1.5); }).fill(shine),
+  const ui::View leaf = ui::ZStack({
+      ui::PathShape([](ui::Rect r) { return ajarLeafPath(r, 1.5); }).fill(paint).brightness(bright),
+      ui::PathShape([](ui::Rect r) { return ajarLeafPath(r, 1.5); }).fill(shine),
   });
   return Placed(
-      [](Size s) {
+      [](ui::Size s) {
         const double a = leafWidth(s.w), i = a - 2;
-        return std::vector<Rect>{
+        return std::vector<ui::Rect>{
             {i, 0, std::max(1.0, s.w - i), s.h}, {-2, -1.5, a, s.h + 3}, square(-2 + 0.38 * a, s.h / 2, 3.4)};
       },
       {
           room.clipShape(PathShape(doorwayPath))
               .overlay(PathShape(doorwayRimPath).stroke(rim, 1).allowsHitTesting(false)),
           leaf,
-          ZStack({Circle().fill(Brand::gold), Circle().stroke(Color::black(0.25), 0.5)}),
+          ui::ZStack({ui::Circle().fill(Brand::gold), ui::Circle().stroke(ui::Color::black(0.25), 0.5)}),
       });
 }
 

@@ -11,7 +11,6 @@
 #include "store/Day.h"
 
 namespace bk::popover {
-using namespace ui;
 
 namespace {
 
@@ -27,15 +26,15 @@ QString titleOf(Day::Id day) {
 
 bool isOpen(const AdventStore& s, Day::Id day) { return s.opened().count(day) > 0; }
 
-Color paintOf(int door, bool dark) {
+ui::Color paintOf(int door, bool dark) {
   return door == 1 ? Brand::red : door == 25 ? Brand::green : Brand::closed(door, dark);
 }
-Color numberOf(int door, bool dark) {
-  return door == 1 || door == 25 ? Color(1.0, 0.97, 0.92) : Brand::number(door, dark);
+ui::Color numberOf(int door, bool dark) {
+  return door == 1 || door == 25 ? ui::Color(1.0, 0.97, 0.92) : Brand::number(door, dark);
 }
 
 // Three side-to-side shakes per whole step of progress, dying away within it.
-QTransform rattle(double progress, Size) {
+QTransform rattle(double progress, ui::Size) {
   const double t = progress - std::floor(progress);
   return QTransform::fromTranslate(std::sin(6 * M_PI * t) * (1 - t) * 4, 0);
 }
@@ -70,15 +69,15 @@ QString doorLabel(const AdventStore& s, Day::Id day) {
   return QObject::tr("Day %1, closed door").arg(door);
 }
 
-View DoorTile(AdventStore& store, Day::Id day, std::function<bool(Day::Id)> openSettings,
-              std::function<void(Day::Id)> askEarly, bool quiet) {
-  return Component([&store, day, openSettings, askEarly, quiet](Ctx& c) {
+ui::View DoorTile(AdventStore& store, Day::Id day, std::function<bool(Day::Id)> openSettings,
+                  std::function<void(Day::Id)> askEarly, bool quiet) {
+  return ui::Component([&store, day, openSettings, askEarly, quiet](ui::Ctx& c) {
     auto leafAngle = c.state<double>(0);
     auto leafShowing = c.state<bool>(false);
     auto rattles = c.state<double>(0);
     const bool dark = c.dark(), reduceMotion = c.env().reduceMotion;
     const int door = doorOf(day);
-    const Color paint = paintOf(door, dark), number = numberOf(door, dark);
+    const ui::Color paint = paintOf(door, dark), number = numberOf(door, dark);
 
     auto tap = [&store, day, openSettings, askEarly, rattles, reduceMotion] {
       if (waitingForOthers(store, day) && store.doorsReady() > 0) {
@@ -88,11 +87,11 @@ View DoorTile(AdventStore& store, Day::Id day, std::function<bool(Day::Id)> open
       } else if (store.isUnlocked(day)) {
         store.openChecked(day);
       } else if (!reduceMotion) {
-        withAnimation(Animation::linear(0.42), [&] { rattles.set(rattles.get() + 1); });
+        ui::withAnimation(ui::Animation::linear(0.42), [&] { rattles.set(rattles.get() + 1); });
       }
     };
 
-    View face;
+    ui::View face;
     switch (doorState(store, day)) {
       case DoorState::open: {
         const bool all = store.hideEverything();
@@ -100,15 +99,15 @@ View DoorTile(AdventStore& store, Day::Id day, std::function<bool(Day::Id)> open
                         all                         ? 0.55
                         : store.hidden().count(day) ? 0.3
                                                     : 1)
-                   .animation(Animation::easeInOut(0.25), all);
+                   .animation(ui::Animation::easeInOut(0.25), all);
         break;
       }
       case DoorState::ready: {
         const double opacity = day == Day::tree ? 1 : dark ? 0.55 : 0.8;
         const double width = day == Day::tree ? 2.2 : day == Day::morning ? 1.8 : 1.2;
-        face = ZStack({ClosedDoor(door, paint, number, true, dark),
-                       RoundedRectangle(9).strokeBorder(Brand::gold.opacity(opacity), width),
-                       If(day == Day::tree, StartHereTag())});
+        face = ui::ZStack({ClosedDoor(door, paint, number, true, dark),
+                           ui::RoundedRectangle(9).strokeBorder(Brand::gold.opacity(opacity), width),
+                           If(day == Day::tree, StartHereTag())});
         break;
       }
       case DoorState::lockedLast:
@@ -116,29 +115,29 @@ View DoorTile(AdventStore& store, Day::Id day, std::function<bool(Day::Id)> open
         break;
       case DoorState::locked: face = ClosedDoor(door, paint, number, false, dark); break;
     }
-    const View leaf =
-        If(leafShowing.get(), ClosedDoor(door, paint, number, true, dark)
-                                  .rotation3DEffect(leafAngle.get(), 0, 1, 0, UnitPoint::leading(), 0, 0.55)
-                                  .allowsHitTesting(false)
-                                  // It is there at once, whatever else animates meanwhile.
-                                  .transition(Transition::identity())
-                                  .id(QStringLiteral("leaf-%1").arg(day)));
-    const View label = face.overlay(leaf).contentShape(RoundedRectangle(9));
-    return Button(tap, label)
+    const ui::View leaf =
+        ui::If(leafShowing.get(), ClosedDoor(door, paint, number, true, dark)
+                                      .rotation3DEffect(leafAngle.get(), 0, 1, 0, ui::UnitPoint::leading(), 0, 0.55)
+                                      .allowsHitTesting(false)
+                                      // It is there at once, whatever else animates meanwhile.
+                                      .transition(ui::Transition::identity())
+                                      .id(QStringLiteral("leaf-%1").arg(day)));
+    const ui::View label = face.overlay(leaf).contentShape(ui::RoundedRectangle(9));
+    return ui::Button(tap, label)
         .buttonStyle(PressableStyle())
         .geometryEffect(rattles.get(), rattle)
         .help(quiet ? QString() : doorHint(store, day))
         .accessibilityLabel(doorLabel(store, day))
         .onChange<DayId>(store.revealDay(), [day, reduceMotion, leafAngle, leafShowing](const DayId& v) {
           if (v != day || reduceMotion) return;
-          withoutAnimation([&] {
+          ui::withoutAnimation([&] {
             leafAngle.set(0);
             leafShowing.set(true);
           });
           // The closed leaf is put in place first; the turn starts from it on the next
           // turn, so it swings rather than arriving edge-on.
           RunLoop::nextTurn([leafAngle, leafShowing] {
-            withAnimation(Animation::easeIn(0.75), [&] { leafAngle.set(-90); });
+            ui::withAnimation(ui::Animation::easeIn(0.75), [&] { leafAngle.set(-90); });
             RunLoop::after(0.75, [leafShowing] { leafShowing.set(false); });
           });
         });

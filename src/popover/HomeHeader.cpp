@@ -14,7 +14,6 @@
 #include "store/Day.h"
 
 namespace bk::popover {
-using namespace ui;
 using W = Fonts::TextWeight;
 
 QTimeZone doorZone(const AdventStore& store) { return store.doorZone(); }
@@ -62,37 +61,39 @@ QString monthDay(const QDate& day, const QLocale& locale) {
 }
 
 // The handwriting face through the font lookup, with its fallbacks.
-Font scriptFont(double size) {
+ui::Font scriptFont(double size) {
   const QFont f = Fonts::script(size);
-  return Font::custom(f.family(), f.pointSizeF() / 0.75, static_cast<Weight>(std::clamp(int(f.weight()), 100, 900)));
+  return ui::Font::custom(f.family(), f.pointSizeF() / 0.75,
+                          static_cast<ui::Weight>(std::clamp(int(f.weight()), 100, 900)));
 }
 
 // Redraws itself every 30 seconds while the popover is open, so the countdown moves on its
 // own; a closed popover is not rebuilt for it (opening it rebuilds it anyway). The view's
 // state owns the timer; it is dropped when the view goes.
-View Timeline(AdventStore& store) {
-  return Component([&store](Ctx& c) {
+ui::View Timeline(AdventStore& store) {
+  return ui::Component([&store](ui::Ctx& c) {
     auto tick = c.state<int>(0);
     auto timer = c.state<std::shared_ptr<Timer>>(nullptr);
     const bool dark = c.dark();
     const Date now = Clock::now();
     const QString date = monthDay(toDateTime(now, Clock::zone()).date(), QLocale()).toUpper();
     const QString greeting = store.greeting(now);
-    return VStack(HAlign::leading, 1,
-                  {
-                      Text(date)
-                          .font(Fonts::text(11, W::bold))
-                          .tracking(0.6)
-                          .foreground(dark ? Brand::redOnDark : Brand::gold)
-                          .padding(kBottom, 2),
-                      If(!greeting.isEmpty(),
-                         Text(greeting).font(Fonts::text(14, W::semibold)).foreground(Color::primary())),
-                      Text(homeLine(store, now))
-                          .font(Fonts::text(13, W::semibold))
-                          .foreground(Color::secondary())
-                          .monospacedDigit()
-                          .id(QStringLiteral("status")),
-                  })
+    return ui::VStack(
+               ui::HAlign::leading, 1,
+               {
+                   ui::Text(date)
+                       .font(Fonts::text(11, W::bold))
+                       .tracking(0.6)
+                       .foreground(dark ? Brand::redOnDark : Brand::gold)
+                       .padding(ui::kBottom, 2),
+                   ui::If(!greeting.isEmpty(),
+                          ui::Text(greeting).font(Fonts::text(14, W::semibold)).foreground(ui::Color::primary())),
+                   ui::Text(homeLine(store, now))
+                       .font(Fonts::text(13, W::semibold))
+                       .foreground(ui::Color::secondary())
+                       .monospacedDigit()
+                       .id(QStringLiteral("status")),
+               })
         .onAppear([&store, tick, timer] {
           auto t = Timer::make(30, true, [&store, tick](Timer&) {
             if (store.popoverOpen()) tick.set(tick.get() + 1);
@@ -106,28 +107,29 @@ View Timeline(AdventStore& store) {
   });
 }
 
-View QuitButton() {
-  return Component([](Ctx& c) {
+ui::View QuitButton() {
+  return ui::Component([](ui::Ctx& c) {
     auto armed = c.state<bool>(false);
-    const auto ease = Animation::easeOut(0.15);
+    const auto ease = ui::Animation::easeOut(0.15);
     auto press = [armed, ease] {
       if (armed.get()) {
         QCoreApplication::quit();
         return;
       }
-      withAnimation(ease, [&] { armed.set(true); });
+      ui::withAnimation(ease, [&] { armed.set(true); });
       RunLoop::after(3, [armed, ease] { withAnimation(ease, [&] { armed.set(false); }); });
     };
-    const View label =
-        armed.get()
-            ? Text(QObject::tr("Quit?"))
-                  .font(Fonts::text(12, W::bold))
-                  .foreground(Color::white())
-                  .padding(kHorizontal, 10)
-                  .frame(std::nullopt, 24.0)
-                  .background(Capsule().fill(Brand::red).allowsHitTesting(false))
-            : Symbol("power").font(Font::system(11)).foreground(Color::secondary().opacity(0.65)).frame(24.0, 30.0);
-    return Button(press, label.frame(std::nullopt, 30.0).contentShape(Rectangle()))
+    const ui::View label = armed.get() ? ui::Text(QObject::tr("Quit?"))
+                                             .font(Fonts::text(12, W::bold))
+                                             .foreground(ui::Color::white())
+                                             .padding(ui::kHorizontal, 10)
+                                             .frame(std::nullopt, 24.0)
+                                             .background(ui::Capsule().fill(Brand::red).allowsHitTesting(false))
+                                       : ui::Symbol("power")
+                                             .font(ui::Font::system(11))
+                                             .foreground(ui::Color::secondary().opacity(0.65))
+                                             .frame(24.0, 30.0);
+    return ui::Button(press, label.frame(std::nullopt, 30.0).contentShape(ui::Rectangle()))
         .help(armed.get() ? QObject::tr("Click again to quit") : QObject::tr("Quit Brambleknot"))
         .accessibilityLabel(QObject::tr("Quit Brambleknot"))
         .id(QStringLiteral("quit"));
@@ -136,30 +138,31 @@ View QuitButton() {
 
 }  // namespace
 
-View HomeHeader(AdventStore& store, std::function<void()> onSettings) {
-  return Component([&store, onSettings](Ctx& c) {
+ui::View HomeHeader(AdventStore& store, std::function<void()> onSettings) {
+  return ui::Component([&store, onSettings](ui::Ctx& c) {
     const bool dark = c.dark();
-    return HStack(VAlign::top, 8,
-                  {
-                      VStack(HAlign::leading, 0,
-                             {
-                                 Text("Brambleknot").font(Fonts::heading(16)).foreground(Color::primary()),
-                                 Text("Christmas")
-                                     .font(scriptFont(30))
-                                     .foreground(dark ? Brand::gold : Brand::red)
-                                     .padding(kTop, -4),
-                                 Timeline(store).padding(kTop, 6),
-                             }),
-                      Spacer(0),
-                      QuitButton(),
-                      Button(onSettings, Symbol("gearshape")
-                                             .font(Font::system(15))
-                                             .foreground(Color::secondary())
-                                             .frame(30.0, 30.0)
-                                             .contentShape(Rectangle()))
-                          .help(QObject::tr("Settings"))
-                          .accessibilityLabel(QObject::tr("Settings")),
-                  });
+    return ui::HStack(
+        ui::VAlign::top, 8,
+        {
+            ui::VStack(ui::HAlign::leading, 0,
+                       {
+                           ui::Text("Brambleknot").font(Fonts::heading(16)).foreground(ui::Color::primary()),
+                           ui::Text("Christmas")
+                               .font(scriptFont(30))
+                               .foreground(dark ? Brand::gold : Brand::red)
+                               .padding(ui::kTop, -4),
+                           Timeline(store).padding(ui::kTop, 6),
+                       }),
+            ui::Spacer(0),
+            QuitButton(),
+            ui::Button(onSettings, ui::Symbol("gearshape")
+                                       .font(ui::Font::system(15))
+                                       .foreground(ui::Color::secondary())
+                                       .frame(30.0, 30.0)
+                                       .contentShape(ui::Rectangle()))
+                .help(QObject::tr("Settings"))
+                .accessibilityLabel(QObject::tr("Settings")),
+        });
   });
 }
 

@@ -23,7 +23,6 @@
 #include "store/Day.h"
 
 namespace bk::popover {
-using namespace ui;
 using W = Fonts::TextWeight;
 
 namespace {
@@ -48,7 +47,7 @@ void PopoverContent::setWelcomePending(bool on) {
 }
 
 void PopoverContent::go(PopoverPage page) {
-  withAnimation(Animation::easeInOut(0.28), [&] {
+  ui::withAnimation(ui::Animation::easeInOut(0.28), [&] {
     page_ = page;
     announce();
   });
@@ -84,7 +83,7 @@ void PopoverContent::showCardMaker() {
 }
 
 // The settings, the setups, or a decoration's page under the day's frame.
-View PopoverContent::page(std::function<void()> back, bool dark) const {
+ui::View PopoverContent::page(std::function<void()> back, bool dark) const {
   if (page_ == PopoverPage::settings)
     return PageChrome(QObject::tr("Settings"), QString(), back, SettingsPage(store_, back));
   if (page_ == PopoverPage::setups)
@@ -94,13 +93,13 @@ View PopoverContent::page(std::function<void()> back, bool dark) const {
   return DayChrome(back, d->page(PageContext{store_, Palette::card(dark), treeOpensOrnaments_, services_}));
 }
 
-View PopoverContent::home() {
-  return Component([this](Ctx& c) {
+ui::View PopoverContent::home() {
+  return ui::Component([this](ui::Ctx& c) {
     const bool dark = c.dark();
     AdventStore& store = store_;
     const bool anyOpen = !store.opened().empty();
-    Children rows;
-    rows.push_back(HomeHeader(store, [this] { go(PopoverPage::settings); }).padding(kBottom, 16));
+    ui::Children rows;
+    rows.push_back(HomeHeader(store, [this] { go(PopoverPage::settings); }).padding(ui::kBottom, 16));
 
     const auto version = store.newVersion();
     const auto closed = store.defaults().string("closedUpdateNote");
@@ -112,35 +111,35 @@ View PopoverContent::home() {
         store.objectWillChange.send();
       };
       rows.push_back(
-          HStack(
-              VAlign::center, 8,
-              {
-                  Button(download, HStack(VAlign::center, 6,
-                                          {
-                                              Symbol("arrow.down.circle.fill")
-                                                  .font(Font::system(12, Weight::semibold))
-                                                  .foreground(Brand::gold),
-                                              Text(QObject::tr("Version ") + v + QObject::tr(" is ready. Download it"))
-                                                  .font(Fonts::text(12, W::semibold))
-                                                  .foreground(Color::primary())
-                                                  .id(QStringLiteral("banner")),
-                                          })
-                                       .contentShape(Rectangle()))
-                      .help(QObject::tr("Opens the download page on the Brambleknot website")),
-                  Spacer(0),
-                  Button(hide, Symbol("xmark")
-                                   .font(Font::system(10, Weight::bold))
-                                   .foreground(Color::secondary())
-                                   .frame(20.0, 20.0)
-                                   .contentShape(Rectangle()))
-                      .help(QObject::tr("Hide until the next version"))
-                      .accessibilityLabel(QObject::tr("Hide")),
-              })
-              .padding(kHorizontal, 12)
-              .frame(Frame().minHeight(32))
-              .background(Capsule().fill(Color::primary().opacity(0.06)).allowsHitTesting(false))
-              .overlay(Capsule().strokeBorder(Brand::gold.opacity(0.45), 1).allowsHitTesting(false))
-              .padding(kBottom, 14));
+          ui::HStack(ui::VAlign::center, 8,
+                     {
+                         ui::Button(download, ui::HStack(ui::VAlign::center, 6,
+                                                         {
+                                                             ui::Symbol("arrow.down.circle.fill")
+                                                                 .font(ui::Font::system(12, ui::Weight::semibold))
+                                                                 .foreground(Brand::gold),
+                                                             ui::Text(QObject::tr("Version ") + v +
+                                                                      QObject::tr(" is ready. Download it"))
+                                                                 .font(Fonts::text(12, W::semibold))
+                                                                 .foreground(ui::Color::primary())
+                                                                 .id(QStringLiteral("banner")),
+                                                         })
+                                                  .contentShape(ui::Rectangle()))
+                             .help(QObject::tr("Opens the download page on the Brambleknot website")),
+                         ui::Spacer(0),
+                         ui::Button(hide, ui::Symbol("xmark")
+                                              .font(ui::Font::system(10, ui::Weight::bold))
+                                              .foreground(ui::Color::secondary())
+                                              .frame(20.0, 20.0)
+                                              .contentShape(ui::Rectangle()))
+                             .help(QObject::tr("Hide until the next version"))
+                             .accessibilityLabel(QObject::tr("Hide")),
+                     })
+              .padding(ui::kHorizontal, 12)
+              .frame(ui::Frame().minHeight(32))
+              .background(ui::Capsule().fill(ui::Color::primary().opacity(0.06)).allowsHitTesting(false))
+              .overlay(ui::Capsule().strokeBorder(Brand::gold.opacity(0.45), 1).allowsHitTesting(false))
+              .padding(ui::kBottom, 14));
     }
 
     rows.push_back(DoorGrid(
@@ -148,72 +147,74 @@ View PopoverContent::home() {
         WelcomeFlag{[this] { return welcomePending_; }, [this](bool on) { setWelcomePending(on); }}));
 
     if (anyOpen && !clickedOpenDoor())
-      rows.push_back(Text(QObject::tr("Click an open door to change it"))
+      rows.push_back(ui::Text(QObject::tr("Click an open door to change it"))
                          .font(Fonts::text(12, W::semibold))
-                         .foreground(Color::secondary())
-                         .frame(Frame().maxWidth(infinity))
-                         .padding(kTop, 12));
+                         .foreground(ui::Color::secondary())
+                         .frame(ui::Frame().maxWidth(ui::infinity))
+                         .padding(ui::kTop, 12));
 
     if (!anyOpen) {
-      rows.push_back(Spacer(12).frame(std::nullopt, 12.0));
+      rows.push_back(ui::Spacer(12).frame(std::nullopt, 12.0));
     } else {
-      const View rule = Rectangle().fill(Palette::line(dark)).frame(std::nullopt, 1.0);
-      Binding<bool> hideAll{[&store] { return store.hideEverything(); },
-                            [&store](bool on) { store.hideEverything.set(on); }};
-      rows.push_back(VStack(
-          HAlign::center, 0,
+      const ui::View rule = ui::Rectangle().fill(Palette::line(dark)).frame(std::nullopt, 1.0);
+      ui::Binding<bool> hideAll{[&store] { return store.hideEverything(); },
+                                [&store](bool on) { store.hideEverything.set(on); }};
+      rows.push_back(ui::VStack(
+          ui::HAlign::center, 0,
           {
-              rule.padding(kTop, 16),
+              rule.padding(ui::kTop, 16),
               OrnamentStack(store, [this] { openOrnamentBox(); }).disabled(!store.opened().count(Day::tree)),
               rule,
-              HStack(
-                  VAlign::center, 10,
+              ui::HStack(
+                  ui::VAlign::center, 10,
                   {
                       // The pill takes what the rest leaves: a long name is cut, the row
                       // stays within the page.
                       SetupMenu(store, [this] { go(PopoverPage::setups); }).layoutPriority(-1),
-                      Spacer(0),
-                      Text(QObject::tr("Hide all"))
+                      ui::Spacer(0),
+                      ui::Text(QObject::tr("Hide all"))
                           .font(Fonts::text(13, W::regular))
-                          .foreground(Color::secondary())
+                          .foreground(ui::Color::secondary())
                           .id(QStringLiteral("hideAll")),
                       If(store.hideShortcut(),
                          KeyCaps({"Ctrl", "Alt", "H"}, 9.5).help(QObject::tr("Ctrl+Alt+H: hide or show everything"))),
-                      Toggle(QObject::tr("Hide all"), hideAll).controlSize(ControlSize::small).tint(Palette::pine),
+                      ui::Toggle(QObject::tr("Hide all"), hideAll)
+                          .controlSize(ui::ControlSize::small)
+                          .tint(Palette::pine),
                   })
-                  .frame(Frame().minHeight(40)),
+                  .frame(ui::Frame().minHeight(40)),
           }));
     }
-    return VStack(HAlign::leading, 0, std::move(rows)).padding(EdgeInsets{20, 24, 6, 24});
+    return ui::VStack(ui::HAlign::leading, 0, std::move(rows)).padding(ui::EdgeInsets{20, 24, 6, 24});
   });
 }
 
-View PopoverContent::body() {
-  return Component([this](Ctx& c) {
+ui::View PopoverContent::body() {
+  return ui::Component([this](ui::Ctx& c) {
     const bool dark = c.dark();
     AdventStore& store = store_;
     const PopoverPage page = page_;
-    const Transition fromLeading = Transition::moveFrom(Edge::leading).combined(Transition::fade());
-    const Transition fromTrailing = Transition::moveFrom(Edge::trailing).combined(Transition::fade());
-    View shown;
+    const ui::Transition fromLeading = ui::Transition::moveFrom(ui::Edge::leading).combined(ui::Transition::fade());
+    const ui::Transition fromTrailing = ui::Transition::moveFrom(ui::Edge::trailing).combined(ui::Transition::fade());
+    ui::View shown;
     if (page == PopoverPage::home) {
       const auto reveal = store.revealDay();
-      View card;
+      ui::View card;
       if (reveal) {
         const Day::Id day = *reveal;
         card = OrnamentReveal(store, day, day >= 1 && day <= 25, [this, day] { openSettings(day); })
-                   .transition(Transition::fade())
+                   .transition(ui::Transition::fade())
                    .id(QStringLiteral("reveal-%1").arg(day));
       }
       shown = home().overlay(card).transition(fromLeading);
     } else {
       shown = this->page([this] { go(PopoverPage::home); }, dark).transition(fromTrailing);
     }
-    const auto ease = [](double d) { return Animation::easeInOut(d); };
-    const View stack =
-        ZStack({shown.id(page.key())}, Alignment::top())
+    const auto ease = [](double d) { return ui::Animation::easeInOut(d); };
+    const ui::View stack =
+        ZStack({shown.id(page.key())}, ui::Alignment::top())
             .font(Fonts::text(14, W::regular))
-            .frame(kWidth, std::nullopt, Alignment::top())
+            .frame(kWidth, std::nullopt, ui::Alignment::top())
             .background(Fill(Palette::body(dark)).allowsHitTesting(false))
             .clipped()
             .animation(ease(0.25), dark)
@@ -223,7 +224,7 @@ View PopoverContent::body() {
                        std::array<size_t, 5>{store.stockings().size(), store.gifts().size(), store.savedTrees().size(),
                                              store.setups().size(), store.photos().size()})
             .animation(ease(0.3), store.focusEnd())
-            .environment([this, page](Environment& e) {
+            .environment([this, page](ui::Environment& e) {
               e.set<DayTipsKey>(DayTipsSource{[](Day::Id day) { return DayTips::all(day); }, DayTipsCard});
               // Only the tree and Christmas-morning pages link to other decorations.
               if (page == PopoverPage::of(Day::tree) || page == PopoverPage::of(Day::morning))

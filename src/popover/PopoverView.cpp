@@ -5,25 +5,24 @@
 #include "store/AdventStore.h"
 
 namespace bk::popover {
-using namespace ui;
 
 namespace {
 
 // Lays its one child out at its ideal height and tells each new height.
-class HeightReport : public CustomLayout {
+class HeightReport : public ui::CustomLayout {
  public:
   HeightReport(std::function<void(double)> onHeight, std::shared_ptr<double> last)
       : onHeight_(std::move(onHeight)), last_(std::move(last)) {}
-  Size sizeThatFits(Proposal p, const Subviews& children) override {
-    const Size s = children.front().sizeThatFits({p.w, std::nullopt});
+  ui::Size sizeThatFits(ui::Proposal p, const ui::Subviews& children) override {
+    const ui::Size s = children.front().sizeThatFits({p.w, std::nullopt});
     if (s.h != *last_) {
       *last_ = s.h;
       if (onHeight_) onHeight_(s.h);
     }
     return s;
   }
-  void placeSubviews(Rect b, Proposal, const Subviews& children) override {
-    children.front().place({b.x, b.y}, Proposal::exactly({b.w, b.h}));
+  void placeSubviews(ui::Rect b, ui::Proposal, const ui::Subviews& children) override {
+    children.front().place({b.x, b.y}, ui::Proposal::exactly({b.w, b.h}));
   }
 
  private:
@@ -40,21 +39,21 @@ PopoverView::PopoverView(AdventStore& store, std::vector<const DecorationDescrip
       onHeight_(std::make_shared<std::function<void(double)>>(std::move(onHeight))),
       reported_(std::make_shared<double>(-1)) {}
 
-View PopoverView::operator()() const {
+ui::View PopoverView::operator()() const {
   AdventStore* store = store_;
   auto content = content_;
   auto onHeight = onHeight_;
   auto reported = reported_;
-  return Component([store, content, onHeight, reported](Ctx& c) {
-    const ColorScheme system = c.env().colorScheme;
+  return ui::Component([store, content, onHeight, reported](ui::Ctx& c) {
+    const ui::ColorScheme system = c.env().colorScheme;
     const AppTheme theme = store->theme();
-    const ColorScheme scheme = theme == AppTheme::automatic ? system
-                               : theme == AppTheme::dark    ? ColorScheme::dark
-                                                            : ColorScheme::light;
-    const View measured = Layout(std::make_shared<HeightReport>(*onHeight, reported), {content->body()});
-    return ScrollView(measured)
-        .frame(Frame().maxWidth(infinity).maxHeight(infinity), Alignment::top())
-        .background(Fill(Palette::body(scheme == ColorScheme::dark)).allowsHitTesting(false))
+    const ui::ColorScheme scheme = theme == AppTheme::automatic ? system
+                                   : theme == AppTheme::dark    ? ui::ColorScheme::dark
+                                                                : ui::ColorScheme::light;
+    const ui::View measured = ui::Layout(std::make_shared<HeightReport>(*onHeight, reported), {content->body()});
+    return ui::ScrollView(measured)
+        .frame(ui::Frame().maxWidth(ui::infinity).maxHeight(ui::infinity), ui::Alignment::top())
+        .background(ui::Fill(Palette::body(scheme == ui::ColorScheme::dark)).allowsHitTesting(false))
         .colorScheme(scheme);
   });
 }

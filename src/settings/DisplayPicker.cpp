@@ -9,7 +9,6 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 std::vector<DisplayOption> displayOptions(const QString& stored, const std::vector<Screen>& screens) {
@@ -36,80 +35,85 @@ QString noteFor(const QString& value) {
   return {};
 }
 
-View choiceRow(const DisplayOption& option, bool chosen, std::function<void()> pick) {
+ui::View choiceRow(const DisplayOption& option, bool chosen, std::function<void()> pick) {
   const QString note = noteFor(option.first);
-  View label = HStack(VAlign::top, 8,
-                      {
-                          Symbol("checkmark")
-                              .font(Font::system(11, Weight::bold))
-                              .foreground(Palette::pine)
-                              .opacity(chosen ? 1 : 0)
-                              .frame(12.0, std::nullopt)
-                              .padding(kTop, 2),
-                          VStack(HAlign::leading, 1,
-                                 {
-                                     Text(option.second).font(Fonts::text(12.5, W::bold)).foreground(Color::primary()),
-                                     If(!note.isEmpty(),
-                                        Text(note).font(Fonts::text(11, W::regular)).foreground(Color::secondary())),
-                                 }),
-                          Spacer(),
-                      })
-                   .padding(EdgeInsets{7, 10, 7, 10})
-                   .frame(Frame().maxWidth(infinity), Alignment::leading())
-                   .background(RoundedRectangle(8).fill(Color::primary().opacity(chosen ? 0.06 : 0)))
-                   .contentShape(RoundedRectangle(8));
-  return Button(std::move(pick), label).accessibilitySelected(chosen).id(option.first);
+  ui::View label =
+      ui::HStack(
+          ui::VAlign::top, 8,
+          {
+              ui::Symbol("checkmark")
+                  .font(ui::Font::system(11, ui::Weight::bold))
+                  .foreground(Palette::pine)
+                  .opacity(chosen ? 1 : 0)
+                  .frame(12.0, std::nullopt)
+                  .padding(ui::kTop, 2),
+              ui::VStack(
+                  ui::HAlign::leading, 1,
+                  {
+                      ui::Text(option.second).font(Fonts::text(12.5, W::bold)).foreground(ui::Color::primary()),
+                      ui::If(!note.isEmpty(),
+                             ui::Text(note).font(Fonts::text(11, W::regular)).foreground(ui::Color::secondary())),
+                  }),
+              ui::Spacer(),
+          })
+          .padding(ui::EdgeInsets{7, 10, 7, 10})
+          .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading())
+          .background(ui::RoundedRectangle(8).fill(ui::Color::primary().opacity(chosen ? 0.06 : 0)))
+          .contentShape(ui::RoundedRectangle(8));
+  return ui::Button(std::move(pick), label).accessibilitySelected(chosen).id(option.first);
 }
 
 }  // namespace
 
-View DisplayPicker(std::vector<DisplayOption> options, Binding<QString> choice) {
-  return Component([options = std::move(options), choice](Ctx& c) {
+ui::View DisplayPicker(std::vector<DisplayOption> options, ui::Binding<QString> choice) {
+  return ui::Component([options = std::move(options), choice](ui::Ctx& c) {
     auto picking = c.state<bool>(false);
     const QString name = chosenName(options, choice.get());
-    const Color capsule = c.dark() ? Color::white().opacity(0.09) : Color{0.945, 0.925, 0.886};
-    View button =
-        Button([picking] { picking.set(!picking.get()); },
-               HStack(VAlign::center, 5,
-                      {
-                          Text(name)
-                              .font(Fonts::text(12, W::bold))
-                              .foreground(Color::primary())
-                              .lineLimit(1)
-                              .truncationMode(Truncation::middle),
-                          Symbol("chevron.down").font(Font::system(9, Weight::bold)).foreground(Color::secondary()),
-                      })
-                   .padding(EdgeInsets{5, 11, 5, 11})
-                   .background(Capsule().fill(capsule))
-                   .contentShape(Capsule()))
-            .accessibilityLabel(QObject::tr("Show decorations on, ") + name)
-            .frame(Frame().maxWidth(190), Alignment::trailing())
-            .layoutPriority(1);
-    Children rows;
+    const ui::Color capsule = c.dark() ? ui::Color::white().opacity(0.09) : ui::Color{0.945, 0.925, 0.886};
+    ui::View button = ui::Button([picking] { picking.set(!picking.get()); },
+                                 ui::HStack(ui::VAlign::center, 5,
+                                            {
+                                                ui::Text(name)
+                                                    .font(Fonts::text(12, W::bold))
+                                                    .foreground(ui::Color::primary())
+                                                    .lineLimit(1)
+                                                    .truncationMode(ui::Truncation::middle),
+                                                ui::Symbol("chevron.down")
+                                                    .font(ui::Font::system(9, ui::Weight::bold))
+                                                    .foreground(ui::Color::secondary()),
+                                            })
+                                     .padding(ui::EdgeInsets{5, 11, 5, 11})
+                                     .background(ui::Capsule().fill(capsule))
+                                     .contentShape(ui::Capsule()))
+                          .accessibilityLabel(QObject::tr("Show decorations on, ") + name)
+                          .frame(ui::Frame().maxWidth(190), ui::Alignment::trailing())
+                          .layoutPriority(1);
+    ui::Children rows;
     for (const auto& option : options)
       rows.push_back(choiceRow(option, option.first == choice.get(), [choice, picking, value = option.first] {
         choice.set(value);
         picking.set(false);
       }));
     // The list hangs from the button's bottom edge over the page.
-    const View list = appPopoverSurface(VStack(HAlign::leading, 2, std::move(rows)).padding(6).frame(250, std::nullopt))
-                          .clipShape(RoundedRectangle(12))
-                          .shadow(Color::black().opacity(0.18), 12, 0, 4);
-    button = button.popover(picking.binding(), list, Edge::bottom);
-    return HStack(VAlign::center, 8,
+    const ui::View list =
+        appPopoverSurface(VStack(ui::HAlign::leading, 2, std::move(rows)).padding(6).frame(250, std::nullopt))
+            .clipShape(ui::RoundedRectangle(12))
+            .shadow(ui::Color::black().opacity(0.18), 12, 0, 4);
+    button = button.popover(picking.binding(), list, ui::Edge::bottom);
+    return HStack(ui::VAlign::center, 8,
                   {
-                      VStack(HAlign::leading, 2,
-                             {
-                                 Text(QObject::tr("Show decorations on")).font(Fonts::text(14, W::semibold)),
-                                 Text(QObject::tr("The tree, snowman, fire and other desktop pieces."))
-                                     .font(Fonts::text(11.5, W::regular))
-                                     .foreground(Color::secondary())
-                                     .fixedSize(false, true),
-                             }),
-                      Spacer(),
+                      ui::VStack(ui::HAlign::leading, 2,
+                                 {
+                                     ui::Text(QObject::tr("Show decorations on")).font(Fonts::text(14, W::semibold)),
+                                     ui::Text(QObject::tr("The tree, snowman, fire and other desktop pieces."))
+                                         .font(Fonts::text(11.5, W::regular))
+                                         .foreground(ui::Color::secondary())
+                                         .fixedSize(false, true),
+                                 }),
+                      ui::Spacer(),
                       button,
                   })
-        .padding(EdgeInsets{6, 0, 2, 0});
+        .padding(ui::EdgeInsets{6, 0, 2, 0});
   });
 }
 

@@ -12,7 +12,6 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 namespace {
@@ -31,66 +30,69 @@ bool inUseAndChanged(AdventStore& store, const SavedSetup& setup) {
 }
 
 // A menu shown over the page from its anchor; `above` hangs it over the anchor's top edge.
-View withMenu(const View& anchor, const View& menu, bool above, Binding<bool> open) {
-  return anchor.popover(open, menu.clipShape(RoundedRectangle(12)).shadow(Color::black(0.18), 12, 0, 4),
-                        above ? Edge::top : Edge::bottom);
+ui::View withMenu(const ui::View& anchor, const ui::View& menu, bool above, ui::Binding<bool> open) {
+  return anchor.popover(open, menu.clipShape(ui::RoundedRectangle(12)).shadow(ui::Color::black(0.18), 12, 0, 4),
+                        above ? ui::Edge::top : ui::Edge::bottom);
 }
 
-View pill(const PillLook& look, bool hovering) {
-  return HStack(VAlign::center, 6,
-                {
-                    Symbol(look.symbol).font(Font::system(11, Weight::semibold)).foreground(Color::secondary()),
-                    Text(look.title).font(Fonts::text(13, W::semibold)).foreground(Color::primary()).lineLimit(1),
-                    If(look.showsMenu, Symbol("chevron.up.chevron.down")
-                                           .font(Font::system(8, Weight::bold))
-                                           .foreground(Color::secondary())),
-                })
-      .padding(EdgeInsets{0, 10, 0, 9})
+ui::View pill(const PillLook& look, bool hovering) {
+  return ui::HStack(
+             ui::VAlign::center, 6,
+             {
+                 ui::Symbol(look.symbol)
+                     .font(ui::Font::system(11, ui::Weight::semibold))
+                     .foreground(ui::Color::secondary()),
+                 ui::Text(look.title).font(Fonts::text(13, W::semibold)).foreground(ui::Color::primary()).lineLimit(1),
+                 ui::If(look.showsMenu, ui::Symbol("chevron.up.chevron.down")
+                                            .font(ui::Font::system(8, ui::Weight::bold))
+                                            .foreground(ui::Color::secondary())),
+             })
+      .padding(ui::EdgeInsets{0, 10, 0, 9})
       .frame(std::nullopt, 28.0)
-      .background(Capsule().fill(Color::primary().opacity(hovering ? 0.09 : 0.05)))
-      .overlay(Capsule().strokeBorder(Color::secondary().opacity(hovering ? 0.45 : 0.3), 1))
-      .contentShape(Capsule());
+      .background(ui::Capsule().fill(ui::Color::primary().opacity(hovering ? 0.09 : 0.05)))
+      .overlay(ui::Capsule().strokeBorder(ui::Color::secondary().opacity(hovering ? 0.45 : 0.3), 1))
+      .contentShape(ui::Capsule());
 }
 
-View setupRow(AdventStore& store, const SavedSetup& setup, Color cardColor) {
+ui::View setupRow(AdventStore& store, const SavedSetup& setup, ui::Color cardColor) {
   const QUuid id = setup.id;
-  return Component([&store, id, cardColor](Ctx& c) {
+  return ui::Component([&store, id, cardColor](ui::Ctx& c) {
     auto moreOpen = c.state<bool>(false);
     const auto& list = store.setups();
     const auto it = std::find_if(list.begin(), list.end(), [&](const SavedSetup& s) { return s.id == id; });
-    if (it == list.end()) return Empty();
+    if (it == list.end()) return ui::Empty();
     const SavedSetup& setup = *it;
     const bool inUse = store.setupInUse() == std::optional<QUuid>(id);
     const bool changed = inUse && store.differs(setup);
-    const Binding<QString> name{[&store, id] {
-                                  for (const auto& s : store.setups())
-                                    if (s.id == id) return s.name;
-                                  return QString();
-                                },
-                                [&store, id](QString v) {
-                                  store.setups.edit([&](Setups& l) {
-                                    for (auto& s : l)
-                                      if (s.id == id) s.name = v;
-                                  });
-                                }};
-    View badge =
+    const ui::Binding<QString> name{[&store, id] {
+                                      for (const auto& s : store.setups())
+                                        if (s.id == id) return s.name;
+                                      return QString();
+                                    },
+                                    [&store, id](QString v) {
+                                      store.setups.edit([&](Setups& l) {
+                                        for (auto& s : l)
+                                          if (s.id == id) s.name = v;
+                                      });
+                                    }};
+    ui::View badge =
         inUse && !changed
-            ? Text(QObject::tr("In use"))
+            ? ui::Text(QObject::tr("In use"))
                   .font(Fonts::text(12, W::bold))
                   .foreground(Palette::berry)
-                  .padding(kHorizontal, 10)
-                  .frame(Frame().minHeight(26))
-                  .background(Capsule().fill(Color(Palette::berry).opacity(0.14)))
-            : Button(QObject::tr("Use"), [&store, id] { store.useSetup(id); }).buttonStyle(OutlineButtonStyle());
-    View more = Button([moreOpen] { moreOpen.set(!moreOpen.get()); },
-                       Symbol("ellipsis")
-                           .font(Font::system(12, Weight::bold))
-                           .foreground(Color::secondary())
-                           .frame(30, 30)
-                           .background(RoundedRectangle(8).fill(Color::primary().opacity(0.06)))
-                           .contentShape(RoundedRectangle(8)))
-                    .help(QObject::tr("Update or delete this setup"))
-                    .accessibilityLabel(QObject::tr("More for this setup"));
+                  .padding(ui::kHorizontal, 10)
+                  .frame(ui::Frame().minHeight(26))
+                  .background(ui::Capsule().fill(ui::Color(Palette::berry).opacity(0.14)))
+            : ui::Button(QObject::tr("Use"), [&store, id] { store.useSetup(id); }).buttonStyle(OutlineButtonStyle());
+    ui::View more = Button([moreOpen] { moreOpen.set(!moreOpen.get()); },
+                           ui::Symbol("ellipsis")
+                               .font(ui::Font::system(12, ui::Weight::bold))
+                               .foreground(ui::Color::secondary())
+                               .frame(30, 30)
+                               .background(ui::RoundedRectangle(8).fill(ui::Color::primary().opacity(0.06)))
+                               .contentShape(ui::RoundedRectangle(8)))
+                        .help(QObject::tr("Update or delete this setup"))
+                        .accessibilityLabel(QObject::tr("More for this setup"));
     more = withMenu(
         more,
         AppMenu(240, {AppMenuRow(QObject::tr("Update with what I have now"), QString("arrow.clockwise"), false, false,
@@ -105,27 +107,27 @@ View setupRow(AdventStore& store, const SavedSetup& setup, Color cardColor) {
                                    store.deleteSetup(id);
                                  })}),
         false, moreOpen.binding());
-    return HStack(VAlign::center, 10,
-                  {
-                      Symbol(setup.symbol())
-                          .font(Font::system(18, Weight::semibold))
-                          .foreground(inUse ? Color(Palette::berry) : Color::secondary())
-                          .frame(26.0, std::nullopt),
-                      VStack(HAlign::leading, 1,
-                             {
-                                 TextField(QObject::tr("Name"), name).font(Fonts::text(14, W::bold)),
-                                 Text(setupSummary(store, setup))
-                                     .font(Fonts::text(12, W::regular))
-                                     .foreground(Color::secondary()),
-                             })
-                          .frame(Frame().maxWidth(infinity), Alignment::leading()),
-                      badge,
-                      more,
-                  })
+    return ui::HStack(ui::VAlign::center, 10,
+                      {
+                          ui::Symbol(setup.symbol())
+                              .font(ui::Font::system(18, ui::Weight::semibold))
+                              .foreground(inUse ? ui::Color(Palette::berry) : ui::Color::secondary())
+                              .frame(26.0, std::nullopt),
+                          ui::VStack(ui::HAlign::leading, 1,
+                                     {
+                                         ui::TextField(QObject::tr("Name"), name).font(Fonts::text(14, W::bold)),
+                                         ui::Text(setupSummary(store, setup))
+                                             .font(Fonts::text(12, W::regular))
+                                             .foreground(ui::Color::secondary()),
+                                     })
+                              .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading()),
+                          badge,
+                          more,
+                      })
         .padding(12)
-        .frame(Frame().maxWidth(infinity), Alignment::leading())
-        .background(RoundedRectangle(14).fill(cardColor))
-        .overlay(RoundedRectangle(14).stroke(Color(Palette::berry).opacity(inUse ? 0.9 : 0), 2));
+        .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading())
+        .background(ui::RoundedRectangle(14).fill(cardColor))
+        .overlay(ui::RoundedRectangle(14).stroke(ui::Color(Palette::berry).opacity(inUse ? 0.9 : 0), 2));
   });
 }
 
@@ -148,24 +150,24 @@ QString setupSummary(AdventStore& store, const SavedSetup& setup) {
   return text;
 }
 
-View SetupMenu(AdventStore& store, std::function<void()> manage) {
-  return Component([&store, manage](Ctx& c) {
+ui::View SetupMenu(AdventStore& store, std::function<void()> manage) {
+  return ui::Component([&store, manage](ui::Ctx& c) {
     auto open = c.state<bool>(false);
     auto hovering = c.state<bool>(false);
     const PillLook look = setupPill(store);
-    View button = Button(
-                      [&store, manage, open, any = look.showsMenu] {
-                        if (any) return open.set(!open.get());
-                        store.saveSetup();
-                        manage();
-                      },
-                      pill(look, hovering.get()))
-                      .onHover([hovering](bool inside) {
-                        if (hovering.get() != inside) withoutAnimation([&] { hovering.set(inside); });
-                      })
-                      .help(QObject::tr("Switch between your saved setups"))
-                      .fixedSize(false, true);
-    Children rows{AppMenuLabel(QObject::tr("Switch to"))};
+    ui::View button = Button(
+                          [&store, manage, open, any = look.showsMenu] {
+                            if (any) return open.set(!open.get());
+                            store.saveSetup();
+                            manage();
+                          },
+                          pill(look, hovering.get()))
+                          .onHover([hovering](bool inside) {
+                            if (hovering.get() != inside) ui::withoutAnimation([&] { hovering.set(inside); });
+                          })
+                          .help(QObject::tr("Switch between your saved setups"))
+                          .fixedSize(false, true);
+    ui::Children rows{AppMenuLabel(QObject::tr("Switch to"))};
     for (const SavedSetup& s : store.setups())
       rows.push_back(AppMenuRow(s.name, std::nullopt, store.setupInUse() == std::optional<QUuid>(s.id), false,
                                 [&store, open, id = s.id] {
@@ -189,33 +191,35 @@ View SetupMenu(AdventStore& store, std::function<void()> manage) {
   });
 }
 
-Children SetupsPage(AdventStore& store, Color cardColor) {
+ui::Children SetupsPage(AdventStore& store, ui::Color cardColor) {
   const std::size_t count = store.setups().size();
-  Children page{
-      Text(QObject::tr("Save your decorations as they are now."))
+  ui::Children page{
+      ui::Text(QObject::tr("Save your decorations as they are now."))
           .font(Fonts::text(13, W::regular))
-          .foreground(Color::secondary())
+          .foreground(ui::Color::secondary())
           .fixedSize(false, true),
-      HStack(VAlign::firstBaseline, 0,
-             {
-                 SectionTitle(QObject::tr("Saved setups")),
-                 Spacer(),
-                 Text(QString::number(count) + QObject::tr(" of ") + QString::number(kMostSetups))
-                     .font(Fonts::text(12, W::semibold))
-                     .foreground(Color::secondary()),
-             }),
+      ui::HStack(ui::VAlign::firstBaseline, 0,
+                 {
+                     SectionTitle(QObject::tr("Saved setups")),
+                     ui::Spacer(),
+                     ui::Text(QString::number(count) + QObject::tr(" of ") + QString::number(kMostSetups))
+                         .font(Fonts::text(12, W::semibold))
+                         .foreground(ui::Color::secondary()),
+                 }),
   };
   for (const SavedSetup& s : store.setups()) page.push_back(setupRow(store, s, cardColor).id(s.id.toString()));
   if (count < kMostSetups)
-    page.push_back(Button([&store] { store.saveSetup(); },
-                          HStack(VAlign::center, 6, {Symbol("plus"), Text(QObject::tr("Save what I have now"))})
-                              .font(Fonts::text(13, W::bold))
-                              .foreground(Color::secondary())
-                              .frame(Frame().maxWidth(infinity).minHeight(44))
-                              .background(RoundedRectangle(14).stroke(Color::secondary().opacity(0.5),
-                                                                      StrokeStyle{.width = 1.5, .dash = {5, 4}}))
-                              .contentShape(RoundedRectangle(14)))
-                       .buttonStyle(PressableStyle()));
+    page.push_back(
+        ui::Button(
+            [&store] { store.saveSetup(); },
+            ui::HStack(ui::VAlign::center, 6, {ui::Symbol("plus"), ui::Text(QObject::tr("Save what I have now"))})
+                .font(Fonts::text(13, W::bold))
+                .foreground(ui::Color::secondary())
+                .frame(ui::Frame().maxWidth(ui::infinity).minHeight(44))
+                .background(ui::RoundedRectangle(14).stroke(ui::Color::secondary().opacity(0.5),
+                                                            ui::StrokeStyle{.width = 1.5, .dash = {5, 4}}))
+                .contentShape(ui::RoundedRectangle(14)))
+            .buttonStyle(PressableStyle()));
   page.push_back(Hints({QObject::tr("Click a name to rename it."),
                         QObject::tr("Switching keeps your gift list, stockings and ornaments."),
                         QObject::tr("Using a setup switches on only what it had on.")}));
