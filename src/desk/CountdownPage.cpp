@@ -29,38 +29,36 @@ QString dateLine() {
 }  // namespace
 
 ui::View CountdownPreview(const QString& number, const QString& phrase) {
-  using namespace ui;
-  const View page = VStack(HAlign::center, 0,
-                           {Text(dateLine())
-                                .font(Fonts::text(7.5, Fonts::TextWeight::bold))
-                                .tracking(0.5)
-                                .foreground(kPaper)
-                                .lineLimit(1)
-                                .minimumScaleFactor(0.7)
-                                .padding(kVertical, 3)
-                                .frame(Frame().maxWidth(infinity))
-                                .background(kRed),
-                            Text(number).font(Fonts::heading(28)).foreground(kRed).padding(kTop, 2),
-                            Text(phrase)
-                                .font(Fonts::text(7.5, Fonts::TextWeight::bold))
-                                .foreground(kBrown)
-                                .multilineTextAlignment(TextAlignment::center)
-                                .lineLimit(2)
-                                .minimumScaleFactor(0.8)
-                                .padding(kHorizontal, 4)
-                                .padding(kBottom, 5)})
-                        .frame(72, std::nullopt)
-                        .background(kPaper)
-                        .clipShape(RoundedRectangle(6))
-                        .shadow(Color(0, 0, 0).opacity(0.15), 3, 0, 1);
-  return page.accessibilityElement(AccessibilityChildren::ignore)
+  const ui::View page = ui::VStack(ui::HAlign::center, 0,
+                                   {ui::Text(dateLine())
+                                        .font(Fonts::text(7.5, Fonts::TextWeight::bold))
+                                        .tracking(0.5)
+                                        .foreground(kPaper)
+                                        .lineLimit(1)
+                                        .minimumScaleFactor(0.7)
+                                        .padding(ui::kVertical, 3)
+                                        .frame(ui::Frame().maxWidth(ui::infinity))
+                                        .background(kRed),
+                                    ui::Text(number).font(Fonts::heading(28)).foreground(kRed).padding(ui::kTop, 2),
+                                    ui::Text(phrase)
+                                        .font(Fonts::text(7.5, Fonts::TextWeight::bold))
+                                        .foreground(kBrown)
+                                        .multilineTextAlignment(ui::TextAlignment::center)
+                                        .lineLimit(2)
+                                        .minimumScaleFactor(0.8)
+                                        .padding(ui::kHorizontal, 4)
+                                        .padding(ui::kBottom, 5)})
+                            .frame(72, std::nullopt)
+                            .background(kPaper)
+                            .clipShape(ui::RoundedRectangle(6))
+                            .shadow(ui::Color(0, 0, 0).opacity(0.15), 3, 0, 1);
+  return page.accessibilityElement(ui::AccessibilityChildren::ignore)
       .accessibilityLabel(QObject::tr("Today it says ") + number + " " + phrase)
-      .frame(Frame().maxWidth(infinity))
-      .padding(kVertical, 10);
+      .frame(ui::Frame().maxWidth(ui::infinity))
+      .padding(ui::kVertical, 10);
 }
 
 ui::Children CountdownPage(AdventStore& store) {
-  using namespace ui;
   const ui::Binding<bool> showCountdown = showing(store, Day::countdown);
   const std::vector<std::pair<CountdownTarget, QString>> targets{{CountdownTarget::eve, QObject::tr("Christmas Eve")},
                                                                  {CountdownTarget::day, QObject::tr("Christmas Day")}};

@@ -33,23 +33,21 @@ ui::Color doorColor(HouseDoor door) {
 }  // namespace
 
 ui::View roofThumb(AdventStore& store, HouseRoof roof) {
-  using namespace ui;
-  return ZStack({ArtImage(QStringLiteral("house_base")), ArtImage(QStringLiteral("house_roof_") + rawText(roof)),
-                 ArtImage(QStringLiteral("house_door_") + rawText(store.houseDoor()))})
+  return ui::ZStack({ArtImage(QStringLiteral("house_base")), ArtImage(QStringLiteral("house_roof_") + rawText(roof)),
+                     ArtImage(QStringLiteral("house_door_") + rawText(store.houseDoor()))})
       .frame(52, 52);
 }
 
 ui::Children GingerHousePage(AdventStore& store) {
-  using namespace ui;
   const ui::Binding<bool> showHouse = showing(store, Day::gingerHouse);
   const auto sizes = capitalisedChoices<HouseSize>();
   const std::vector<std::pair<HouseRoof, QString>> roofs{{HouseRoof::icing, QObject::tr("Icing")},
                                                          {HouseRoof::candy, QObject::tr("Candy")},
                                                          {HouseRoof::choc, QObject::tr("Chocolate")}};
-  std::vector<std::tuple<HouseDoor, QString, std::optional<Color>>> doors;
+  std::vector<std::tuple<HouseDoor, QString, std::optional<ui::Color>>> doors;
   for (HouseDoor d : allCases<HouseDoor>()) doors.emplace_back(d, capitalised(rawText(d)), doorColor(d));
 
-  Children decorations{
+  ui::Children decorations{
       SwitchRow(QObject::tr("Gumdrops"), QObject::tr("Along the roof"), {}, {}, {}, bind(store.houseGumdrops)),
       SwitchRow(QObject::tr("Candy canes"), QObject::tr("One on each side of the house"), {}, {}, {},
                 bind(store.houseCanes)),
@@ -60,18 +58,19 @@ ui::Children GingerHousePage(AdventStore& store) {
   };
   if (store.housePlaque()) {
     // The store never holds more than the plaque shows, however the text arrives.
-    const Binding<QString> name{[&store] { return store.houseName(); },
-                                [&store](QString v) { store.houseName.set(firstCharacters(v, kNameLetters)); }};
-    decorations.push_back(Component([name](Ctx& c) {
+    const ui::Binding<QString> name{[&store] { return store.houseName(); },
+                                    [&store](QString v) { store.houseName.set(ui::firstCharacters(v, kNameLetters)); }};
+    decorations.push_back(ui::Component([name](ui::Ctx& c) {
       const bool dark = c.dark();
-      return TextField(QObject::tr("A name, up to ") + QString::number(kNameLetters) + QObject::tr(" letters"), name)
+      return ui::TextField(QObject::tr("A name, up to ") + QString::number(kNameLetters) + QObject::tr(" letters"),
+                           name)
           .maxLength(kNameLetters, name)
           .font(Fonts::heading(16))
-          .padding(kHorizontal, 12)
-          .frame(Frame().maxWidth(infinity).minHeight(36), Alignment::leading())
-          .background(RoundedRectangle(10).fill(dark ? Palette::nightTile : Palette::dayTile))
-          .overlay(RoundedRectangle(10).stroke(Color::secondary().opacity(0.35), 1))
-          .padding(kBottom, 4);
+          .padding(ui::kHorizontal, 12)
+          .frame(ui::Frame().maxWidth(ui::infinity).minHeight(36), ui::Alignment::leading())
+          .background(ui::RoundedRectangle(10).fill(dark ? Palette::nightTile : Palette::dayTile))
+          .overlay(ui::RoundedRectangle(10).stroke(ui::Color::secondary().opacity(0.35), 1))
+          .padding(ui::kBottom, 4);
     }));
   }
 

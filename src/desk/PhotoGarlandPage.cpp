@@ -42,15 +42,14 @@ ui::Binding<PhotoItem> photoBinding(AdventStore& store, QUuid id) {
 }
 
 ui::View grid(ui::Children tiles) {
-  using namespace ui;
-  Children rows;
+  ui::Children rows;
   for (size_t i = 0; i < tiles.size(); i += kColumns) {
-    Children row;
+    ui::Children row;
     for (size_t j = i; j < i + kColumns; ++j)
-      row.push_back((j < tiles.size() ? tiles[j] : Empty()).frame(Frame().minWidth(10).maxWidth(infinity)));
-    rows.push_back(HStack(VAlign::top, 8, std::move(row)));
+      row.push_back((j < tiles.size() ? tiles[j] : ui::Empty()).frame(ui::Frame().minWidth(10).maxWidth(ui::infinity)));
+    rows.push_back(ui::HStack(ui::VAlign::top, 8, std::move(row)));
   }
-  return VStack(HAlign::center, 10, std::move(rows)).padding(kVertical, 10);
+  return ui::VStack(ui::HAlign::center, 10, std::move(rows)).padding(ui::kVertical, 10);
 }
 
 }  // namespace
@@ -61,10 +60,9 @@ void addChosenPhotos(AdventStore& store, const std::function<QStringList()>& cho
 }
 
 ui::Children PhotoGarlandPage(AdventStore& store, std::function<QStringList()> choose) {
-  using namespace ui;
   const ui::Binding<bool> showGarland = showing(store, Day::photoGarland);
   const auto& photos = store.photos();
-  Children tiles;
+  ui::Children tiles;
   for (size_t i = 0; i < photos.size(); ++i)
     tiles.push_back(PhotoTile(photoBinding(store, photos[i].id), nameAt(store.photoYarn(), int(i))));
   if (store.photosComing() > 0)
@@ -78,11 +76,11 @@ ui::Children PhotoGarlandPage(AdventStore& store, std::function<QStringList()> c
   return {
       DayHeader(Day::photoGarland, QObject::tr("Photo garland"),
                 QObject::tr("Your photos, pegged up in knitted frames."), showGarland),
-      HStack(VAlign::firstBaseline, 0,
-             {SectionTitle(QObject::tr("On the string")), Spacer(),
-              Text(QObject::tr("%1 of %2").arg(photos.size()).arg(kMostGarlandPhotos))
-                  .font(Fonts::text(12, Fonts::TextWeight::semibold))
-                  .foreground(Color::secondary())}),
+      ui::HStack(ui::VAlign::firstBaseline, 0,
+                 {SectionTitle(QObject::tr("On the string")), ui::Spacer(),
+                  ui::Text(QObject::tr("%1 of %2").arg(photos.size()).arg(kMostGarlandPhotos))
+                      .font(Fonts::text(12, Fonts::TextWeight::semibold))
+                      .foreground(ui::Color::secondary())}),
       Rows({grid(std::move(tiles))}),
       SectionTitle(QObject::tr("Look")),
       Rows(

@@ -12,11 +12,10 @@
 
 namespace bk {
 ui::Children DockGarlandPage(AdventStore& store) {
-  using namespace ui;
   const ui::Binding<bool> showGarland = showing(store, Day::dockGarland);
 
   const auto sizes = capitalisedChoices<DockGarlandSize>();
-  Children garland{
+  ui::Children garland{
       LabeledControl(QObject::tr("Size"), Segmented(sizes, bind(store.dockGarlandSize), 13)),
       SwitchRow(QObject::tr("Berries and cones"), QObject::tr("Tucked in along the greenery"), {}, {}, {},
                 bind(store.dockGarlandBerries)),
@@ -33,9 +32,10 @@ ui::Children DockGarlandPage(AdventStore& store) {
   const std::vector<std::pair<DockGarlandBows, QString>> bowChoices{{DockGarlandBows::off, QObject::tr("None")},
                                                                     {DockGarlandBows::ends, QObject::tr("At the ends")},
                                                                     {DockGarlandBows::along, QObject::tr("All along")}};
-  Children bows{Segmented(bowChoices, bind(store.dockGarlandBows), 13).padding(bowsOff ? kTop | kBottom : kTop, 8)};
+  ui::Children bows{
+      Segmented(bowChoices, bind(store.dockGarlandBows), 13).padding(bowsOff ? ui::kTop | ui::kBottom : ui::kTop, 8)};
   if (!bowsOff) {
-    std::vector<std::tuple<BowColor, QString, std::optional<Color>>> colours;
+    std::vector<std::tuple<BowColor, QString, std::optional<ui::Color>>> colours;
     for (BowColor c : allCases<BowColor>()) colours.emplace_back(c, capitalised(rawText(c)), swatch(c));
     bows.push_back(LabeledControl(QObject::tr("Color"), Swatches(colours, bind(store.dockGarlandBowColour))));
   }

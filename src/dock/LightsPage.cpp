@@ -26,7 +26,6 @@ std::vector<double> shinePattern(LightMode mode) {
 }  // namespace
 
 ui::Children LightsPage(AdventStore& store) {
-  using namespace ui;
   const ui::Binding<bool> showLights = showing(store, Day::lights);
   const BulbShape shape = store.lightsShape();
   const LightColours colours = store.lightsColours();
@@ -38,17 +37,17 @@ ui::Children LightsPage(AdventStore& store) {
   const auto modes = capitalisedChoices<LightMode>();
   const auto shapes = capitalisedChoices<BulbShape>();
 
-  const View look = Rows({
-      HStack(VAlign::top, 10,
-             {LabeledControl(QObject::tr("Colors"), PictureRow<LightColours>(colourChoices, bind(store.lightsColours),
-                                                                             [shape](const LightColours& c) {
-                                                                               return LightSwatch(bulbPalette(c),
-                                                                                                  shape);
-                                                                             })),
-              LabeledControl(QObject::tr("How they shine"),
-                             PictureRow<LightMode>(modes, bind(store.lightsMode),
-                                                   [](const LightMode& m) { return ShineSwatch(shinePattern(m)); }))}),
-      HStack(VAlign::top, 10,
+  const ui::View look = Rows({
+      ui::HStack(
+          ui::VAlign::top, 10,
+          {LabeledControl(QObject::tr("Colors"), PictureRow<LightColours>(colourChoices, bind(store.lightsColours),
+                                                                          [shape](const LightColours& c) {
+                                                                            return LightSwatch(bulbPalette(c), shape);
+                                                                          })),
+           LabeledControl(QObject::tr("How they shine"),
+                          PictureRow<LightMode>(modes, bind(store.lightsMode),
+                                                [](const LightMode& m) { return ShineSwatch(shinePattern(m)); }))}),
+      HStack(ui::VAlign::top, 10,
              {LabeledControl(QObject::tr("Bulb shape"), PictureRow<BulbShape>(shapes, bind(store.lightsShape),
                                                                               [colours](const BulbShape& s) {
                                                                                 return LightSwatch(bulbPalette(colours),
@@ -57,8 +56,8 @@ ui::Children LightsPage(AdventStore& store) {
               LabeledControl(QObject::tr("Bulb size"), BulbSizeControl(bind(store.lightsBulbScale), shape, colours))}),
   });
 
-  Children hang{SwitchRow(QObject::tr("Top of the screen"), QObject::tr("Along the menu bar"), {}, {}, {},
-                          bind(store.lightsOnTop))};
+  ui::Children hang{SwitchRow(QObject::tr("Top of the screen"), QObject::tr("Along the menu bar"), {}, {}, {},
+                              bind(store.lightsOnTop))};
   if (store.lightsOnTop())
     hang.push_back(SwitchRow(QObject::tr("In front of windows"), QObject::tr("When off, your windows cover them"), {},
                              {}, {}, bind(store.lightsAboveWindows)));
@@ -68,7 +67,7 @@ ui::Children LightsPage(AdventStore& store) {
     hang.push_back(AccessRow(QObject::tr("Needs Accessibility access to rise with your Dock."),
                              QObject::tr("Without it, they stay put as icons grow.")));
 
-  Children page{
+  ui::Children page{
       DayHeader(Day::lights, QObject::tr("String lights"),
                 QObject::tr("Lights you can style your way. They sway when your pointer brushes past."), showLights),
       SectionTitle(QObject::tr("Look")),
@@ -78,10 +77,10 @@ ui::Children LightsPage(AdventStore& store) {
   };
   if (!store.lightsOnTop() && !store.lightsOnDock()) {
     const QString note = QObject::tr("Choose where they hang.");
-    page.push_back(Text(note)
+    page.push_back(ui::Text(note)
                        .font(Fonts::text(12.5, Fonts::TextWeight::regular))
-                       .foreground(Color::secondary())
-                       .padding(kLeading, 4)
+                       .foreground(ui::Color::secondary())
+                       .padding(ui::kLeading, 4)
                        .accessibilityLabel(note));
   }
   return page;

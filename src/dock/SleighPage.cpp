@@ -12,9 +12,8 @@
 namespace bk {
 
 ui::Children SleighPage(AdventStore& store) {
-  using namespace ui;
   const ui::Binding<bool> showSleighs = showing(store, Day::sleighs);
-  Children sleighs{
+  ui::Children sleighs{
       LabeledControl(QObject::tr("Size"), Segmented(capitalisedChoices<SleighSize>(), bind(store.sleighSize), 13)),
       LabeledControl(QObject::tr("Speed"), Segmented(capitalisedChoices<SleighSpeed>(), bind(store.sleighSpeed), 13)),
   };

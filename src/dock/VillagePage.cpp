@@ -15,25 +15,23 @@ namespace bk {
 namespace {
 
 ui::View note(const QString& text, bool spaceBelow) {
-  using namespace ui;
-  View view = Text(text)
-                  .font(Fonts::text(12, Fonts::TextWeight::regular))
-                  .foreground(Color::secondary())
-                  .fixedSize(false, true)
-                  .accessibilityLabel(text);
-  return spaceBelow ? view.padding(kBottom, 8) : view;
+  ui::View view = ui::Text(text)
+                      .font(Fonts::text(12, Fonts::TextWeight::regular))
+                      .foreground(ui::Color::secondary())
+                      .fixedSize(false, true)
+                      .accessibilityLabel(text);
+  return spaceBelow ? view.padding(ui::kBottom, 8) : view;
 }
 
 }  // namespace
 
 ui::Children VillagePage(AdventStore& store) {
-  using namespace ui;
   const ui::Binding<bool> showVillage = showing(store, Day::village);
 
   // A window is never a place the village stands on, so it is not offered.
   const std::vector<std::pair<VillagePlace, QString>> places{{VillagePlace::dock, QObject::tr("On the Dock")},
                                                              {VillagePlace::desktop, QObject::tr("On the desktop")}};
-  Children where{Segmented(places, bind(store.villagePlace), 13).padding(kTop | kBottom, 8)};
+  ui::Children where{Segmented(places, bind(store.villagePlace), 13).padding(ui::kTop | ui::kBottom, 8)};
   if (store.villagePlace() == VillagePlace::desktop) {
     where.push_back(note(QObject::tr("Drag it wherever you like."), true));
   } else if (DockGeometry::side() != DockGeometry::Side::bottom) {

@@ -30,9 +30,8 @@ std::vector<std::pair<BlanketPattern, QString>> blanketPatterns() {
 }
 
 ui::View blanketSwatch(BlanketPattern pattern) {
-  using namespace ui;
   return ArtImage(QStringLiteral("blanket_swatch_") + rawText(pattern))
-      .clipShape(RoundedRectangle(9))
+      .clipShape(ui::RoundedRectangle(9))
       .frame(82.0, 52.0);
 }
 
@@ -42,9 +41,8 @@ void unrollNow(AdventStore& store) {
 }
 
 ui::Children BlanketPage(AdventStore& store, ui::Color cardColor) {
-  using namespace ui;
   const auto patterns = blanketPatterns();
-  Children rows;
+  ui::Children rows;
   for (size_t r = 0; r < patterns.size(); r += 3)
     rows.push_back(PictureRow<BlanketPattern>({patterns.begin() + long(r), patterns.begin() + long(r + 3)},
                                               bind(store.blanketPattern), blanketSwatch));
@@ -56,7 +54,7 @@ ui::Children BlanketPage(AdventStore& store, ui::Color cardColor) {
       DayHeader(Day::blanket, QObject::tr("Knitted blanket"),
                 QObject::tr("A cozy blanket for your window while you\u2019re away."), showing(store, Day::blanket)),
       SectionTitle(QObject::tr("Pattern")),
-      Rows({VStack(HAlign::center, 0, std::move(rows))}),
+      Rows({ui::VStack(ui::HAlign::center, 0, std::move(rows))}),
       SectionTitle(QObject::tr("When you step away")),
       Rows({LabeledControl(QObject::tr("Unrolls after"), Segmented<BlanketWait>(waits, bind(store.blanketWait), 13))}),
       ActionButton(QStringLiteral("arrow.down.to.line"), QObject::tr("Unroll it now"), cardColor, true, std::nullopt,

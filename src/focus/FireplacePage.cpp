@@ -23,36 +23,35 @@ namespace {
 
 // A bar filled to `share` of its width, in the berry colour.
 ui::View ProgressBar(double share) {
-  using namespace ui;
-  return Capsule()
-      .fill(Color::secondary().opacity(0.2))
-      .frame(Frame().maxWidth(infinity).minHeight(6).maxHeight(6))
-      .overlay(PathShape([share](Rect r) {
+  return ui::Capsule()
+      .fill(ui::Color::secondary().opacity(0.2))
+      .frame(ui::Frame().maxWidth(ui::infinity).minHeight(6).maxHeight(6))
+      .overlay(ui::PathShape([share](ui::Rect r) {
                  QPainterPath p;
                  const double w = std::clamp(share, 0.0, 1.0) * r.w;
                  if (w > 0) p.addRoundedRect(QRectF(r.x, r.y, w, r.h), r.h / 2, r.h / 2);
                  return p;
                }).fill(Palette::berry),
-               Alignment::leading());
+               ui::Alignment::leading());
 }
 
 // The running timer's card, drawn again every second while it shows.
 ui::View TimerCard(AdventStore& store, ui::Color cardColor) {
-  using namespace ui;
-  return Component([&store, cardColor](Ctx& c) {
+  return ui::Component([&store, cardColor](ui::Ctx& c) {
     const auto end = store.focusEnd();
     const FocusCard card = focusCard(end.value_or(Clock::now()), Clock::now(), store.focusMinutes());
-    const View big = Text(card.big).font(Fonts::heading(card.bigSize)).monospacedDigit();
-    const View body =
-        VStack(HAlign::center, 10,
-               {big,
-                Text(card.under)
-                    .font(Fonts::text(11.5, Fonts::TextWeight::regular))
-                    .foreground(Color::secondary())
-                    .padding(kTop, -6),
-                ProgressBar(card.filled),
-                Button(card.button, [&store] { store.focusEnd.set(std::nullopt); }).buttonStyle(OutlineButtonStyle())})
-            .frame(Frame().maxWidth(infinity));
+    const ui::View big = ui::Text(card.big).font(Fonts::heading(card.bigSize)).monospacedDigit();
+    const ui::View body =
+        ui::VStack(
+            ui::HAlign::center, 10,
+            {big,
+             ui::Text(card.under)
+                 .font(Fonts::text(11.5, Fonts::TextWeight::regular))
+                 .foreground(ui::Color::secondary())
+                 .padding(ui::kTop, -6),
+             ProgressBar(card.filled),
+             ui::Button(card.button, [&store] { store.focusEnd.set(std::nullopt); }).buttonStyle(OutlineButtonStyle())})
+            .frame(ui::Frame().maxWidth(ui::infinity));
     return everySecond(c, Card(cardColor, {body}));
   });
 }
@@ -77,7 +76,6 @@ FocusCard focusCard(Date end, Date now, int minutes) {
 }
 
 ui::Children FireplacePage(AdventStore& store, ui::Color cardColor) {
-  using namespace ui;
   const ui::Binding<bool> showFire = showing(store, Day::fireplace);
   const auto sizes = capitalisedChoices<FireSize>();
   const std::vector<std::pair<int, QString>> minutes{{15, QObject::tr("15 min")},
@@ -86,7 +84,7 @@ ui::Children FireplacePage(AdventStore& store, ui::Color cardColor) {
                                                      {60, QObject::tr("1 hour")},
                                                      {0, QObject::tr("No limit")}};
 
-  Children page{
+  ui::Children page{
       DayHeader(Day::fireplace, QObject::tr("Cozy fire"),
                 QObject::tr("A crackling fire for your desktop. Set a focus timer and watch it burn down."), showFire),
       SectionTitle(QObject::tr("The fire")),
@@ -99,18 +97,19 @@ ui::Children FireplacePage(AdventStore& store, ui::Color cardColor) {
     page.push_back(TimerCard(store, cardColor));
     return page;
   }
-  View start = store.focusMinutes() < 1 ? Text(QObject::tr("No timer: it just keeps burning."))
-                                              .font(Fonts::text(12, Fonts::TextWeight::regular))
-                                              .foreground(Color::secondary())
-                                              .padding(kTop, 6)
-                                        : Button(
-                                              [&store] {
-                                                store.bringBack({Day::fireplace});
-                                                store.startFocus();
-                                              },
-                                              Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))
-                                              .buttonStyle(FestiveButtonStyle())
-                                              .padding(kTop, 8);
+  ui::View start = store.focusMinutes() < 1
+                       ? ui::Text(QObject::tr("No timer: it just keeps burning."))
+                             .font(Fonts::text(12, Fonts::TextWeight::regular))
+                             .foreground(ui::Color::secondary())
+                             .padding(ui::kTop, 6)
+                       : Button(
+                             [&store] {
+                               store.bringBack({Day::fireplace});
+                               store.startFocus();
+                             },
+                             ui::Text(QObject::tr("Start focusing")).frame(ui::Frame().maxWidth(ui::infinity)))
+                             .buttonStyle(FestiveButtonStyle())
+                             .padding(ui::kTop, 8);
   page.push_back(
       Rows({LabeledControl(QObject::tr("How long"), Segmented<int>(minutes, bind(store.focusMinutes), 13)), start}));
   if (const auto wrap = store.wrapEnd(); wrap && *wrap > Clock::now())

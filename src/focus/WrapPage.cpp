@@ -40,15 +40,15 @@ std::vector<std::pair<QString, std::uint32_t>> runningApps() {
 
 // The running timer's card, drawn again every second while it shows.
 ui::View WrapTimerCard(AdventStore& store, ui::Color cardColor) {
-  using namespace ui;
-  return Component([&store, cardColor](Ctx& c) {
+  return ui::Component([&store, cardColor](ui::Ctx& c) {
     const WrapCard card = wrapCard(store.wrapEnd().value_or(Clock::now()), Clock::now());
-    const View body =
-        VStack(HAlign::center, 8,
-               {Text(card.big).font(Fonts::heading(card.bigSize)).monospacedDigit(),
-                Text(card.under).font(Fonts::text(12, Fonts::TextWeight::regular)).foreground(Color::secondary()),
-                Button(card.button, [&store] { store.wrapEnd.set(std::nullopt); }).buttonStyle(OutlineButtonStyle())})
-            .frame(Frame().maxWidth(infinity));
+    const ui::View body =
+        ui::VStack(
+            ui::HAlign::center, 8,
+            {ui::Text(card.big).font(Fonts::heading(card.bigSize)).monospacedDigit(),
+             ui::Text(card.under).font(Fonts::text(12, Fonts::TextWeight::regular)).foreground(ui::Color::secondary()),
+             ui::Button(card.button, [&store] { store.wrapEnd.set(std::nullopt); }).buttonStyle(OutlineButtonStyle())})
+            .frame(ui::Frame().maxWidth(ui::infinity));
     return everySecond(c, Card(cardColor, {body}));
   });
 }
@@ -84,7 +84,6 @@ QStringList toggled(const QStringList& chosen, const QString& name) {
 }
 
 ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
-  using namespace ui;
   const ui::Binding<bool> showWrap = showing(store, Day::wrap);
   const std::vector<std::pair<BowStyle, QString>> papers{
       {BowStyle::classic, QObject::tr("Red")},     {BowStyle::holly, QObject::tr("Green")},
@@ -101,7 +100,7 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
   const bool focus = store.wrapWhen() == WrapWhen::focus;
   const auto end = store.wrapEnd();
 
-  Children page{
+  ui::Children page{
       DayHeader(
           Day::wrap, QObject::tr("Wrapped windows"),
           QObject::tr("Wrap your other apps in paper and a bow while you focus. Wrap them all, or pick which ones."),
@@ -112,17 +111,17 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
                       {}, {}, {}, bind(store.wrapTrim))}),
       SectionTitle(QObject::tr("When")),
   };
-  Children when{LabeledControl(QObject::tr("Wrap them"), Segmented<WrapWhen>(whens, bind(store.wrapWhen), 13))};
+  ui::Children when{LabeledControl(QObject::tr("Wrap them"), Segmented<WrapWhen>(whens, bind(store.wrapWhen), 13))};
   if (focus && !end)
     when.push_back(LabeledControl(QObject::tr("Focus timer"), Segmented<int>(minutes, bind(store.wrapMinutes), 13)));
   page.push_back(Rows(std::move(when)));
   if (focus && !end) {
-    page.push_back(Button(
+    page.push_back(ui::Button(
                        [&store] {
                          store.bringBack({Day::wrap});
                          store.startWrapTimer();
                        },
-                       Text(QObject::tr("Start focusing")).frame(Frame().maxWidth(infinity)))
+                       ui::Text(QObject::tr("Start focusing")).frame(ui::Frame().maxWidth(ui::infinity)))
                        .buttonStyle(FestiveButtonStyle()));
     if (const auto fire = store.focusEnd(); fire && *fire > Clock::now())
       page.push_back(Hints({QObject::tr("Starting this stops the fire\u2019s timer.")}));
@@ -130,10 +129,10 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
     page.push_back(WrapTimerCard(store, cardColor));
   }
   page.push_back(SectionTitle(QObject::tr("Which apps")));
-  Children apps{Segmented<WrapApps>(which, bind(store.wrapApps), 13).padding(kTop, 8)};
+  ui::Children apps{Segmented<WrapApps>(which, bind(store.wrapApps), 13).padding(ui::kTop, 8)};
   if (store.wrapApps() == WrapApps::chosen) {
     const QStringList chosen = store.wrapChosen();
-    Children chips;
+    ui::Children chips;
     const auto running = runningApps();
     QStringList names;
     for (const auto& [name, window] : running) names.push_back(name);
@@ -147,19 +146,19 @@ ui::Children WrapPage(AdventStore& store, ui::Color cardColor) {
                         store.wrapChosen.set(toggled(store.wrapChosen(), name));  // saved at once by the store
                       }).id(name));
     }
-    apps.push_back(Flow(6, 6, std::move(chips)).padding(kTop, 6));
-    apps.push_back(Text(chosen.isEmpty() ? QObject::tr("Click the apps to wrap.")
-                                         : QObject::tr("Click an app again to leave it out."))
+    apps.push_back(Flow(6, 6, std::move(chips)).padding(ui::kTop, 6));
+    apps.push_back(ui::Text(chosen.isEmpty() ? QObject::tr("Click the apps to wrap.")
+                                             : QObject::tr("Click an app again to leave it out."))
                        .font(Fonts::text(11, Fonts::TextWeight::regular))
-                       .foreground(Color::secondary()));
+                       .foreground(ui::Color::secondary()));
   }
   page.push_back(Rows(std::move(apps)));
-  page.push_back(Button(
+  page.push_back(ui::Button(
                      [&store] {
                        store.bringBack({Day::wrap});
                        store.wrapPreviewUntil.set(Clock::now() + 8);
                      },
-                     Text(QObject::tr("Preview the wrapping")).frame(Frame().maxWidth(infinity)))
+                     ui::Text(QObject::tr("Preview the wrapping")).frame(ui::Frame().maxWidth(ui::infinity)))
                      .buttonStyle(OutlineButtonStyle()));
   return page;
 }

@@ -18,12 +18,12 @@
 namespace bk {
 namespace {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 constexpr double kW = 170, kH = 108, kCardRise = 0.72 * kH;
-constexpr Color kPaper{0.96, 0.92, 0.83}, kFlap{0.92, 0.86, 0.72}, kPocket{0.95, 0.90, 0.79}, kLining{0.62, 0.18, 0.17};
-constexpr Color kSeal{0.7, 0.24, 0.21}, kGlow{0.9, 0.3, 0.3};
+constexpr ui::Color kPaper{0.96, 0.92, 0.83}, kFlap{0.92, 0.86, 0.72}, kPocket{0.95, 0.90, 0.79},
+    kLining{0.62, 0.18, 0.17};
+constexpr ui::Color kSeal{0.7, 0.24, 0.21}, kGlow{0.9, 0.3, 0.3};
 // Seconds between the Unix epoch and 1 January 2001, from which the drifting hearts count.
 constexpr double kReferenceDate = 978307200;
 
@@ -61,19 +61,19 @@ QImage glow(const QImage& heart, double radius) {
   return image;
 }
 
-View picture(const Art::Image& image, double side) {
-  if (!image) return Empty();
-  return Image(*image).resizable().scaledToFit().frame(side, side);
+ui::View picture(const Art::Image& image, double side) {
+  if (!image) return ui::Empty();
+  return ui::Image(*image).resizable().scaledToFit().frame(side, side);
 }
 
-View grained(const ShapeView& shape, Color fill, double grain = 1) {
+ui::View grained(const ui::ShapeView& shape, ui::Color fill, double grain = 1) {
   return shape.fill(fill).overlay(PaperGrainOverlay().opacity(grain).clipShape(shape));
 }
 
 // Seven small hearts rising and fading, each on its own period, drawn afresh every frame.
-View DriftingHearts(Art::Image heart, bool faint) {
-  return Drawing(
-      [heart, faint](QPainter& p, Size size) {
+ui::View DriftingHearts(Art::Image heart, bool faint) {
+  return ui::Drawing(
+      [heart, faint](QPainter& p, ui::Size size) {
         if (!heart) return;
         const double t = Clock::now().seconds - kReferenceDate;
         const double base = p.opacity();
@@ -115,22 +115,24 @@ QPainterPath envelopePocket(const QRectF& r) {
   return path;
 }
 
-View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::function<void()> onClose) {
+ui::View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::function<void()> onClose) {
   const Art::Image heart = Art::image(QStringLiteral("mistletoe_heart"));
   const auto stamp = heart ? std::make_shared<const QImage>(tinted(*heart)) : nullptr;
   const auto glows = heart ? std::make_shared<const Glows>(Glows{glow(*heart, 4), glow(*heart, 10)}) : nullptr;
-  const auto flap = [] { return PathShape([](Rect r) { return envelopeFlap(QRectF(r.x, r.y, r.w, r.h)); }); };
-  const auto pocket = [] { return PathShape([](Rect r) { return envelopePocket(QRectF(r.x, r.y, r.w, r.h)); }); };
+  const auto flap = [] { return ui::PathShape([](ui::Rect r) { return envelopeFlap(QRectF(r.x, r.y, r.w, r.h)); }); };
+  const auto pocket = [] {
+    return ui::PathShape([](ui::Rect r) { return envelopePocket(QRectF(r.x, r.y, r.w, r.h)); });
+  };
 
-  return Component([&model, onOpen, onClose, heart, stamp, glows, flap, pocket](Ctx& c) -> View {
+  return ui::Component([&model, onOpen, onClose, heart, stamp, glows, flap, pocket](ui::Ctx& c) -> ui::View {
     const auto bob = c.state(false), sealGone = c.state(false), flapOpen = c.state(false), cardUp = c.state(false);
     // Numbers each opening and closing: a delayed step of an earlier one does nothing.
     const auto opening = c.state(0);
-    if (!model.visible()) return Empty();
+    if (!model.visible()) return ui::Empty();
 
     const auto close = [=] {
       opening.set(opening.get() + 1);
-      withoutAnimation([&] {
+      ui::withoutAnimation([&] {
         sealGone.set(false);
         flapOpen.set(false);
         cardUp.set(false);
@@ -139,7 +141,7 @@ View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::funct
     const auto open = [=] {
       close();
       const int mine = opening.get();
-      const auto later = [opening, mine](double seconds, ui::Animation animation, State<bool> flag) {
+      const auto later = [opening, mine](double seconds, ui::Animation animation, ui::State<bool> flag) {
         RunLoop::after(seconds, [=] {
           if (opening.get() == mine) withAnimation(animation, [&] { flag.set(true); });
         });
@@ -149,79 +151,81 @@ View LoveNoteView(LoveNoteModel& model, std::function<void()> onOpen, std::funct
       later(1.0, ui::Animation::spring(0.7, 0.85), cardUp);
     };
 
-    Children layers{DriftingHearts(heart, model.message().has_value()).frame(120.0, 120.0)};
+    ui::Children layers{DriftingHearts(heart, model.message().has_value()).frame(120.0, 120.0)};
     if (!model.message()) {
       const bool b = bob.get();
       // The glow swings between a tight faint one and a wide strong one: two pictures
       // blurred once, cross-faded, rather than a blur made afresh every frame.
-      layers.push_back(ZStack({glows ? Image(glows->tight).opacity(b ? 0 : 0.35) : Empty(),
-                               glows ? Image(glows->wide).opacity(b ? 0.75 : 0) : Empty(), picture(heart, 32)})
-                           .scaleEffect(b ? 1.07 : 0.94)
-                           .rotationEffect(b ? 5 : -5)
-                           .offset(0, b ? -5 : 3)
-                           .frame(56.0, 56.0)
-                           .contentShape(Rectangle())
-                           .onTap(onOpen)
-                           .help(QObject::tr("A little note for you"))
-                           .onAppear([bob] {
-                             withAnimation(ui::Animation::easeInOut(1.5).repeatForever(true), [&] { bob.set(true); });
-                           })
-                           .onDisappear([bob] { withoutAnimation([&] { bob.set(false); }); })
-                           .padding(kTop, 40)
-                           .id("heart")
-                           .transition(Transition::fade()));
+      layers.push_back(
+          ui::ZStack({glows ? ui::Image(glows->tight).opacity(b ? 0 : 0.35) : ui::Empty(),
+                      glows ? ui::Image(glows->wide).opacity(b ? 0.75 : 0) : ui::Empty(), picture(heart, 32)})
+              .scaleEffect(b ? 1.07 : 0.94)
+              .rotationEffect(b ? 5 : -5)
+              .offset(0, b ? -5 : 3)
+              .frame(56.0, 56.0)
+              .contentShape(ui::Rectangle())
+              .onTap(onOpen)
+              .help(QObject::tr("A little note for you"))
+              .onAppear(
+                  [bob] { withAnimation(ui::Animation::easeInOut(1.5).repeatForever(true), [&] { bob.set(true); }); })
+              .onDisappear([bob] { ui::withoutAnimation([&] { bob.set(false); }); })
+              .padding(ui::kTop, 40)
+              .id("heart")
+              .transition(ui::Transition::fade()));
     } else {
-      const View card = VStack(HAlign::center, 5,
-                               {picture(heart, 12),
-                                Text(*model.message())
-                                    .font(Fonts::text(13, W::semibold))
-                                    .foreground(Palette::ink)
-                                    .multilineTextAlignment(TextAlignment::center)
-                                    .fixedSize(false, true),
-                                Text(QObject::tr("From the mistletoe"))
-                                    .font(Fonts::text(9.5, W::semibold))
-                                    .foreground(Palette::berryDark.opacity(0.7))})
-                            .padding(EdgeInsets{10, 12, 10, 12})
-                            .frame(kW - 18, kH - 12)
-                            .background(RoundedRectangle(6).fill(Palette::cream))
-                            .overlay(PaperGrainOverlay().opacity(0.6).clipShape(RoundedRectangle(6)))
-                            .shadow(Color::black(0.12), 2, 0, 1)
-                            .offset(0, cardUp.get() ? -kCardRise : 4);
-      const View seal = ZStack({Circle().fill(kSeal).shadow(Color::black(0.25), 1.5, 0, 1),
-                                stamp ? Image(*stamp).resizable().scaledToFit().frame(11.0, 11.0) : Empty()})
-                            .frame(24.0, 24.0)
-                            .offset(0, 0.1 * kH)
-                            .frame(kW, kH)
-                            .scaleEffect(sealGone.get() ? 1.5 : 1)
-                            .opacity(sealGone.get() ? 0 : 1);
-      const View envelope =
+      const ui::View card = ui::VStack(ui::HAlign::center, 5,
+                                       {picture(heart, 12),
+                                        ui::Text(*model.message())
+                                            .font(Fonts::text(13, W::semibold))
+                                            .foreground(Palette::ink)
+                                            .multilineTextAlignment(ui::TextAlignment::center)
+                                            .fixedSize(false, true),
+                                        ui::Text(QObject::tr("From the mistletoe"))
+                                            .font(Fonts::text(9.5, W::semibold))
+                                            .foreground(Palette::berryDark.opacity(0.7))})
+                                .padding(ui::EdgeInsets{10, 12, 10, 12})
+                                .frame(kW - 18, kH - 12)
+                                .background(ui::RoundedRectangle(6).fill(Palette::cream))
+                                .overlay(PaperGrainOverlay().opacity(0.6).clipShape(ui::RoundedRectangle(6)))
+                                .shadow(ui::Color::black(0.12), 2, 0, 1)
+                                .offset(0, cardUp.get() ? -kCardRise : 4);
+      const ui::View seal =
+          ui::ZStack({ui::Circle().fill(kSeal).shadow(ui::Color::black(0.25), 1.5, 0, 1),
+                      stamp ? ui::Image(*stamp).resizable().scaledToFit().frame(11.0, 11.0) : ui::Empty()})
+              .frame(24.0, 24.0)
+              .offset(0, 0.1 * kH)
+              .frame(kW, kH)
+              .scaleEffect(sealGone.get() ? 1.5 : 1)
+              .opacity(sealGone.get() ? 0 : 1);
+      const ui::View envelope =
           // The envelope's drop shadow falls from its back, which never changes, so it is
           // blurred once; the card casts its own.
-          ZStack({grained(RoundedRectangle(7), kPaper).shadow(Color::black(0.28), 12, 0, 6),
-                  flap()
-                      .fill(kLining)
-                      .frame(kW, 0.62 * kH)
-                      .scaleEffect(1, -1, UnitPoint::top())
-                      .frame(kW, kH, Alignment::top())
-                      .opacity(flapOpen.get() ? 1 : 0),
-                  card, grained(pocket(), kPocket).shadow(Color::black(0.08), 1, 0, -1),
-                  grained(flap(), kFlap)
-                      .shadow(Color::black(0.12), 1.5, 0, 1)
-                      .frame(kW, 0.62 * kH)
-                      .frame(kW, kH, Alignment::top())
-                      .opacity(flapOpen.get() ? 0 : 1),
-                  seal})
+          ui::ZStack({grained(ui::RoundedRectangle(7), kPaper).shadow(ui::Color::black(0.28), 12, 0, 6),
+                      flap()
+                          .fill(kLining)
+                          .frame(kW, 0.62 * kH)
+                          .scaleEffect(1, -1, ui::UnitPoint::top())
+                          .frame(kW, kH, ui::Alignment::top())
+                          .opacity(flapOpen.get() ? 1 : 0),
+                      card, grained(pocket(), kPocket).shadow(ui::Color::black(0.08), 1, 0, -1),
+                      grained(flap(), kFlap)
+                          .shadow(ui::Color::black(0.12), 1.5, 0, 1)
+                          .frame(kW, 0.62 * kH)
+                          .frame(kW, kH, ui::Alignment::top())
+                          .opacity(flapOpen.get() ? 0 : 1),
+                      seal})
               .frame(kW, kH)
               .allowsHitTesting(false)
-              .contentShape(Rectangle())
+              .contentShape(ui::Rectangle())
               .onTap(onClose)
               .help(QObject::tr("Click to close"));
-      layers.push_back(envelope.padding(kTop, 104)
-                           .id("envelope")
-                           .transition(Transition::fade().combined(Transition::scaled(0.5, UnitPoint::top()))));
+      layers.push_back(
+          envelope.padding(ui::kTop, 104)
+              .id("envelope")
+              .transition(ui::Transition::fade().combined(ui::Transition::scaled(0.5, ui::UnitPoint::top()))));
     }
-    return ZStack(std::move(layers), Alignment::top())
-        .frame(LoveNoteLayout::kSide, LoveNoteLayout::kSide, Alignment::top())
+    return ui::ZStack(std::move(layers), ui::Alignment::top())
+        .frame(LoveNoteLayout::kSide, LoveNoteLayout::kSide, ui::Alignment::top())
         .onChange(model.message(), std::function<void(const std::optional<QString>&)>(
                                        [open, close](const std::optional<QString>& m) { m ? open() : close(); }));
   });

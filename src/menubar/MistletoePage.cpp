@@ -16,7 +16,6 @@
 namespace bk {
 
 ui::Children MistletoePage(AdventStore& store, ui::Color cardColor) {
-  using namespace ui;
   const auto screens = Screens::shared().all();
   const bool notch = std::any_of(screens.begin(), screens.end(), [](const Screen& s) { return s.safeAreaTop > 0; });
   const QString blurb =
@@ -26,7 +25,7 @@ ui::Children MistletoePage(AdventStore& store, ui::Color cardColor) {
   const std::vector<std::pair<MistletoeSize, QString>> sizes{{MistletoeSize::small, QObject::tr("Small")},
                                                              {MistletoeSize::medium, QObject::tr("Medium")},
                                                              {MistletoeSize::large, QObject::tr("Large")}};
-  Children page{
+  ui::Children page{
       DayHeader(Day::mistletoe, QObject::tr("Notch mistletoe"), blurb, showing(store, Day::mistletoe)),
       SectionTitle(QObject::tr("The mistletoe")),
       Rows({LabeledControl(QObject::tr("Size"), Segmented<MistletoeSize>(sizes, bind(store.mistletoeSize), 13)),
@@ -38,14 +37,14 @@ ui::Children MistletoePage(AdventStore& store, ui::Color cardColor) {
                       bind(store.mistletoeAboveWindows))}),
   };
   if (store.mistletoeNotes())
-    page.push_back(HStack({ActionButton(QStringLiteral("heart"), QObject::tr("Show a love note reminder now"),
-                                        cardColor, true, std::nullopt,
-                                        [&store] {
-                                          store.bringBack({Day::mistletoe});
-                                          store.loveNoteNow.set(store.loveNoteNow() + 1);
-                                        }),
-                           Spacer()})
-                       .padding(kTop, 10));
+    page.push_back(ui::HStack({ActionButton(QStringLiteral("heart"), QObject::tr("Show a love note reminder now"),
+                                            cardColor, true, std::nullopt,
+                                            [&store] {
+                                              store.bringBack({Day::mistletoe});
+                                              store.loveNoteNow.set(store.loveNoteNow() + 1);
+                                            }),
+                               ui::Spacer()})
+                       .padding(ui::kTop, 10));
   return page;
 }
 

@@ -19,7 +19,6 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 namespace stockingspage {
@@ -41,7 +40,7 @@ std::optional<size_t> indexOf(const Stockings& list, const QUuid& id) {
 }
 
 // The stocking with `id` in the store's list, or the copy the binding was made from.
-Binding<Stocking> binding(AdventStore& store, const Stocking& copy) {
+ui::Binding<Stocking> binding(AdventStore& store, const Stocking& copy) {
   return {[&store, copy] {
             const auto at = indexOf(store.stockings(), copy.id);
             return at ? store.stockings()[*at] : copy;
@@ -60,7 +59,7 @@ Binding<Stocking> binding(AdventStore& store, const Stocking& copy) {
 Stocking nextStocking(const AdventStore& store) {
   const size_t n = store.stockings().size();
   const auto& designs = StockingDesign::all();
-  const QString name = n == 0 ? firstCharacters(trimmedBlanks(store.yourName()), kStockingNameLength) : QString();
+  const QString name = n == 0 ? ui::firstCharacters(trimmedBlanks(store.yourName()), kStockingNameLength) : QString();
   return Stocking{QUuid::createUuid(), name, designs[n % designs.size()].id, std::nullopt, std::nullopt};
 }
 
@@ -73,8 +72,8 @@ QString removedMessage(const Stocking& stocking) {
 
 using namespace stockingspage;
 
-View StockingsPage(AdventStore& store, Color) {
-  return Component([&store](Ctx& c) {
+ui::View StockingsPage(AdventStore& store, ui::Color) {
+  return ui::Component([&store](ui::Ctx& c) {
     auto justAdded = c.state<std::optional<QUuid>>(std::nullopt);
     auto removed = c.state<std::optional<Removed>>(std::nullopt);
     const Stockings& list = store.stockings();
@@ -100,7 +99,7 @@ View StockingsPage(AdventStore& store, Color) {
       // A later removal or an undo has another token (or none), so this leaves it alone.
       RunLoop::after(6, [removed, token] {
         if (removed.get() && removed.get()->token == token)
-          withAnimation(Animation::easeOut(0.2), [&] { removed.set(std::nullopt); });
+          ui::withAnimation(ui::Animation::easeOut(0.2), [&] { removed.set(std::nullopt); });
       });
     };
     auto putBack = [&store, removed] {
@@ -114,26 +113,27 @@ View StockingsPage(AdventStore& store, Color) {
     };
     auto undoRow = [putBack](const Removed& r) {
       return withHairline(UndoStrip(removedMessage(r.stocking), putBack)
-                              .frame(Frame().maxWidth(infinity).minHeight(44), Alignment::leading())
-                              .padding(kTop, 7))
+                              .frame(ui::Frame().maxWidth(ui::infinity).minHeight(44), ui::Alignment::leading())
+                              .padding(ui::kTop, 7))
           .id("undo");
     };
 
-    Children page{DayHeader(Day::stockings, QObject::tr("Stockings"),
-                            QObject::tr("Stockings with your loved ones\u2019 names, hung from the menu bar."),
-                            showing(store, Day::stockings))};
+    ui::Children page{DayHeader(Day::stockings, QObject::tr("Stockings"),
+                                QObject::tr("Stockings with your loved ones\u2019 names, hung from the menu bar."),
+                                showing(store, Day::stockings))};
     if (!store.opened().count(Day::stockings)) page.push_back(Hints({QObject::tr("Door 9 brings the stockings.")}));
-    page.push_back(HStack(VAlign::firstBaseline, 0,
-                          {
-                              SectionTitle(QObject::tr("Your stockings")),
-                              Spacer(),
-                              Text(QString::number(count) + QObject::tr(" of ") + QString::number(kMostStockings))
-                                  .font(Fonts::text(12, W::semibold))
-                                  .foreground(Color::secondary()),
-                          }));
+    page.push_back(
+        ui::HStack(ui::VAlign::firstBaseline, 0,
+                   {
+                       SectionTitle(QObject::tr("Your stockings")),
+                       ui::Spacer(),
+                       ui::Text(QString::number(count) + QObject::tr(" of ") + QString::number(kMostStockings))
+                           .font(Fonts::text(12, W::semibold))
+                           .foreground(ui::Color::secondary()),
+                   }));
     const auto& pending = removed.get();
     if (count > 0 || pending) {
-      Children rows;
+      ui::Children rows;
       if (pending && !pending->after) rows.push_back(undoRow(*pending));
       for (const Stocking& s : list) {
         const QUuid id = s.id;
@@ -144,21 +144,22 @@ View StockingsPage(AdventStore& store, Color) {
       }
       page.push_back(Rows(std::move(rows)));
     }
-    const View actions = count < kMostStockings
-                             ? Button(add, Text(QObject::tr("Add stocking")))
-                                   .buttonStyle(SolidButtonStyle())
-                                   .accessibilityLabel(QObject::tr("Add stocking"))
-                             : Text(QString::number(kMostStockings) + QObject::tr(" of ") +
-                                    QString::number(kMostStockings) + QObject::tr(". Remove one to add another."))
-                                   .font(Fonts::text(12.5, W::regular))
-                                   .foreground(Color::secondary())
-                                   .padding(kLeading, 4);
+    const ui::View actions =
+        count < kMostStockings ? ui::Button(add, ui::Text(QObject::tr("Add stocking")))
+                                     .buttonStyle(SolidButtonStyle())
+                                     .accessibilityLabel(QObject::tr("Add stocking"))
+                               : ui::Text(QString::number(kMostStockings) + QObject::tr(" of ") +
+                                          QString::number(kMostStockings) + QObject::tr(". Remove one to add another."))
+                                     .font(Fonts::text(12.5, W::regular))
+                                     .foreground(ui::Color::secondary())
+                                     .padding(ui::kLeading, 4);
     // One block whatever it holds, so its coming and going are the page's own.
-    page.push_back(VStack(HAlign::leading, 0, {actions})
-                       .frame(Frame().maxWidth(infinity), Alignment::leading())
+    page.push_back(ui::VStack(ui::HAlign::leading, 0, {actions})
+                       .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading())
                        .onAppear([] { Notifications::post(kStockingsPageShown, QVariant(true)); })
                        .onDisappear([] { Notifications::post(kStockingsPageShown, QVariant(false)); }));
-    return VStack(HAlign::leading, 14, std::move(page)).frame(Frame().maxWidth(infinity), Alignment::leading());
+    return VStack(ui::HAlign::leading, 14, std::move(page))
+        .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading());
   });
 }
 

@@ -14,7 +14,6 @@
 namespace bk {
 namespace {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 constexpr double kTile = 46;
@@ -40,24 +39,25 @@ std::optional<QImage> thumbnail(const QString& file) {
   return made.emplace(file, square).first->second;
 }
 
-View tile(AdventStore& store, const PhotoItem& photo, int position) {
+ui::View tile(AdventStore& store, const PhotoItem& photo, int position) {
   const bool on = position > 0;
   const auto picture = thumbnail(photo.file);
-  const View face = picture ? View(Image(*picture).resizable().scaledToFill()) : Fill(Color::secondary().opacity(0.2));
-  const View badge = Text(QString::number(position))
-                         .font(Fonts::text(10, W::bold))
-                         .foreground(Color::white())
-                         .frame(17.0, 17.0)
-                         .background(Circle().fill(Palette::pine))
-                         .offset(5, -5);
-  const View label = face.frame(kTile, kTile)
-                         .clipShape(RoundedRectangle(6))
-                         .opacity(on ? 1 : 0.45)
-                         .overlay(RoundedRectangle(6).strokeBorder(on ? Palette::pine : Color::clear(), 2))
-                         .overlay(If(on, badge), Alignment::topTrailing())
-                         .padding(EdgeInsets{5, 0, 0, 5})
-                         .contentShape(Rectangle());
-  return Button([&store, photo] { toggleCardPhoto(store, photo); }, label)
+  const ui::View face = picture ? ui::View(ui::Image(*picture).resizable().scaledToFill())
+                                : ui::Fill(ui::Color::secondary().opacity(0.2));
+  const ui::View badge = ui::Text(QString::number(position))
+                             .font(Fonts::text(10, W::bold))
+                             .foreground(ui::Color::white())
+                             .frame(17.0, 17.0)
+                             .background(ui::Circle().fill(Palette::pine))
+                             .offset(5, -5);
+  const ui::View label = face.frame(kTile, kTile)
+                             .clipShape(ui::RoundedRectangle(6))
+                             .opacity(on ? 1 : 0.45)
+                             .overlay(ui::RoundedRectangle(6).strokeBorder(on ? Palette::pine : ui::Color::clear(), 2))
+                             .overlay(If(on, badge), ui::Alignment::topTrailing())
+                             .padding(ui::EdgeInsets{5, 0, 0, 5})
+                             .contentShape(ui::Rectangle());
+  return ui::Button([&store, photo] { toggleCardPhoto(store, photo); }, label)
       .accessibilityLabel(on ? QObject::tr("Photo ") + QString::number(position) + QObject::tr(" on the card")
                              : QObject::tr("Photo, not on the card"))
       .id(json::uuidText(photo.id));
@@ -78,34 +78,36 @@ void toggleCardPhoto(AdventStore& store, const PhotoItem& photo) {
   store.cardPhotosPicked.set(true);
 }
 
-View CardPhotoPicker() {
-  return Component([](Ctx& c) {
+ui::View CardPhotoPicker() {
+  return ui::Component([](ui::Ctx& c) {
     AdventStore& store = *storeOf(c);
     const QStringList ids = chosen(store);
-    Children tiles;
+    ui::Children tiles;
     for (const auto& photo : store.photos())
       tiles.push_back(tile(store, photo, int(ids.indexOf(json::uuidText(photo.id))) + 1));
-    return VStack(HAlign::leading, 5,
-                  {ScrollView(HStack(VAlign::center, 8, std::move(tiles)), Axis::horizontal),
-                   Text(QObject::tr("Click up to ") + QString::number(kCardPhotoLimit) + QObject::tr(", in order"))
-                       .font(Fonts::text(11, W::regular))
-                       .foreground(Color::secondary())});
+    return ui::VStack(
+        ui::HAlign::leading, 5,
+        {ui::ScrollView(ui::HStack(ui::VAlign::center, 8, std::move(tiles)), ui::Axis::horizontal),
+         ui::Text(QObject::tr("Click up to ") + QString::number(kCardPhotoLimit) + QObject::tr(", in order"))
+             .font(Fonts::text(11, W::regular))
+             .foreground(ui::Color::secondary())});
   });
 }
 
-View CardNoPhotos() {
-  return Component([](Ctx& c) {
+ui::View CardNoPhotos() {
+  return ui::Component([](ui::Ctx& c) {
     const auto openDay = c.env().openDay;
-    return HStack(VAlign::center, 6,
-                  {Text(QObject::tr("None yet.")).font(Fonts::text(12, W::regular)).foreground(Color::secondary()),
-                   Button(
-                       [openDay] {
-                         if (openDay) openDay(Day::photoGarland);
-                       },
-                       Text(QObject::tr("Add some on door 23 ›"))
-                           .font(Fonts::text(12, W::semibold))
-                           .foreground(Palette::pine)
-                           .contentShape(Rectangle()))});
+    return ui::HStack(
+        ui::VAlign::center, 6,
+        {ui::Text(QObject::tr("None yet.")).font(Fonts::text(12, W::regular)).foreground(ui::Color::secondary()),
+         ui::Button(
+             [openDay] {
+               if (openDay) openDay(Day::photoGarland);
+             },
+             ui::Text(QObject::tr("Add some on door 23 ›"))
+                 .font(Fonts::text(12, W::semibold))
+                 .foreground(Palette::pine)
+                 .contentShape(ui::Rectangle()))});
   });
 }
 

@@ -19,8 +19,6 @@
 namespace bk {
 namespace {
 
-using namespace ui;
-
 // Geometry in frame pixels, y up from the bottom: each page W by 700, from y 355 to 1055.
 constexpr double kW = 700 / 1.4, kPageH = 700, kFoot = 355, kTop = 1055, kMidY = 705, kMidX = 540;
 constexpr double kShadowSigma = 28;
@@ -149,11 +147,13 @@ QImage plain(QImage image) {
 
 }  // namespace
 
-View CardVideoBackdrop() {
-  return ZStack({Fill(Gradient::radial({{Color(0.985, 0.975, 0.955), 0}, {Color(0.92, 0.9, 0.87), 1}},
-                                       UnitPoint::center(), 100, 900)),
-                 PaperGrainOverlay().opacity(0.35),
-                 VStack(HAlign::center, 0, {Spacer(), CardMadeWith(22).opacity(0.8).padding(kBottom, 30)})})
+ui::View CardVideoBackdrop() {
+  return ui::ZStack(
+             {ui::Fill(ui::Gradient::radial({{ui::Color(0.985, 0.975, 0.955), 0}, {ui::Color(0.92, 0.9, 0.87), 1}},
+                                            ui::UnitPoint::center(), 100, 900)),
+              PaperGrainOverlay().opacity(0.35),
+              ui::VStack(ui::HAlign::center, 0,
+                         {ui::Spacer(), CardMadeWith(22).opacity(0.8).padding(ui::kBottom, 30)})})
       .frame(CardVideo::kWidth, CardVideo::kHeight);
 }
 

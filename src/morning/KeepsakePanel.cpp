@@ -17,7 +17,6 @@
 namespace bk {
 namespace {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 constexpr double kSettle = 3;
@@ -32,21 +31,22 @@ QString symbolOf(bool video, Saving s) {
   return {};
 }
 
-View pill(const QString& title, const QString& symbol, bool filled, std::function<void()> action) {
-  const Font font = Fonts::text(13, W::bold);
-  const View label =
-      HStack(VAlign::center, 6, {Symbol(symbol).font(font), Text(title).font(font).lineLimit(1).fixedSize()})
+ui::View pill(const QString& title, const QString& symbol, bool filled, std::function<void()> action) {
+  const ui::Font font = Fonts::text(13, W::bold);
+  const ui::View label =
+      ui::HStack(ui::VAlign::center, 6,
+                 {ui::Symbol(symbol).font(font), ui::Text(title).font(font).lineLimit(1).fixedSize()})
           .foreground(Palette::cream)
-          .padding(kHorizontal, 16)
+          .padding(ui::kHorizontal, 16)
           .frame(std::nullopt, 34)
-          .background(Capsule().fill(filled ? Palette::pine : Color::black(0.25)))
-          .overlay(Capsule().strokeBorder(Palette::cream.opacity(filled ? 0 : 0.55), 1))
-          .contentShape(Capsule());
-  return Button(std::move(action), label);
+          .background(ui::Capsule().fill(filled ? Palette::pine : ui::Color::black(0.25)))
+          .overlay(ui::Capsule().strokeBorder(Palette::cream.opacity(filled ? 0 : 0.55), 1))
+          .contentShape(ui::Capsule());
+  return ui::Button(std::move(action), label);
 }
 
 // Back to idle a few seconds after an outcome, whatever has become of the view by then.
-void settle(State<Saving> state) {
+void settle(ui::State<Saving> state) {
   RunLoop::after(kSettle, [state] { state.set(Saving::idle); });
 }
 
@@ -69,9 +69,9 @@ QString homeAsTilde(const QString& folder) {
 
 }  // namespace
 
-View CardButtons(CardButtonActions a) {
-  return Component([a](Ctx& c) {
-    const State<Saving> image = c.state(Saving::idle), video = c.state(Saving::idle);
+ui::View CardButtons(CardButtonActions a) {
+  return ui::Component([a](ui::Ctx& c) {
+    const ui::State<Saving> image = c.state(Saving::idle), video = c.state(Saving::idle);
     auto saveImage = [a, image] {
       if (image.get() != Saving::idle) return;
       const bool ok = a.onSave && a.onSave();
@@ -87,7 +87,7 @@ View CardButtons(CardButtonActions a) {
         settle(video);
       });
     };
-    Children row;
+    ui::Children row;
     if (a.ours)
       row.push_back(
           pill(QStringLiteral("Make your own card"), QStringLiteral("pencil.and.outline"), true, a.onMakeOwn));
@@ -99,28 +99,28 @@ View CardButtons(CardButtonActions a) {
       row.push_back(pill(title, QStringLiteral("square.and.arrow.up"), false, a.onShare));
     }
     row.push_back(pill(QStringLiteral("Done"), QStringLiteral("checkmark"), false, a.onDone)
-                      .keyboardShortcut(KeyboardShortcut::cancelAction));
-    return HStack(VAlign::center, 10, std::move(row)).padding(8).frame(Frame().maxWidth(infinity));
+                      .keyboardShortcut(ui::KeyboardShortcut::cancelAction));
+    return ui::HStack(ui::VAlign::center, 10, std::move(row)).padding(8).frame(ui::Frame().maxWidth(ui::infinity));
   });
 }
 
-View ShowCloseButton(std::function<void()> close) {
-  const View label = Symbol(QStringLiteral("xmark"))
-                         .font(Font::system(14, Weight::bold))
-                         .foreground(Palette::cream)
-                         .frame(36, 36)
-                         .background(Circle().fill(Color::black(0.35)))
-                         .overlay(Circle().strokeBorder(Palette::cream.opacity(0.4), 1))
-                         .contentShape(Circle());
-  return Button(std::move(close), label)
-      .keyboardShortcut(KeyboardShortcut::cancelAction)
+ui::View ShowCloseButton(std::function<void()> close) {
+  const ui::View label = ui::Symbol(QStringLiteral("xmark"))
+                             .font(ui::Font::system(14, ui::Weight::bold))
+                             .foreground(Palette::cream)
+                             .frame(36, 36)
+                             .background(ui::Circle().fill(ui::Color::black(0.35)))
+                             .overlay(ui::Circle().strokeBorder(Palette::cream.opacity(0.4), 1))
+                             .contentShape(ui::Circle());
+  return ui::Button(std::move(close), label)
+      .keyboardShortcut(ui::KeyboardShortcut::cancelAction)
       .help(QStringLiteral("Close"))
       .accessibilityLabel(QStringLiteral("Close"))
       .padding(6);
 }
 
-KeepsakePanel::KeepsakePanel(std::function<View()> content)
-    : host_(std::make_unique<HostWidget>()), content_(std::move(content)) {
+KeepsakePanel::KeepsakePanel(std::function<ui::View()> content)
+    : host_(std::make_unique<ui::HostWidget>()), content_(std::move(content)) {
   host_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                         Qt::NoDropShadowWindowHint);
   host_->setAttribute(Qt::WA_TranslucentBackground);
@@ -140,11 +140,11 @@ void KeepsakePanel::setFrame(const QRectF& frame) {
   host_->setGeometry((primary > 0 ? Screens::flip(frame, primary) : frame).toAlignedRect());
 }
 
-Size KeepsakePanel::fittingSize() const {
-  Stage stage;
+ui::Size KeepsakePanel::fittingSize() const {
+  ui::Stage stage;
   stage.setRoot(content_);
   stage.rebuild();
-  return stage.root() ? stage.root()->sizeThatFits(Proposal::ideal(), 1) : Size{};
+  return stage.root() ? stage.root()->sizeThatFits(ui::Proposal::ideal(), 1) : ui::Size{};
 }
 
 void KeepsakePanel::show(double fadeIn) {

@@ -25,93 +25,95 @@
 namespace bk {
 namespace {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 // A small link of the bottom row: the primary colour under the pointer, else secondary.
-View CardLink(const QString& title, const QString& symbol, std::function<void()> action) {
-  return Component([=](Ctx& c) {
+ui::View CardLink(const QString& title, const QString& symbol, std::function<void()> action) {
+  return ui::Component([=](ui::Ctx& c) {
     auto hover = c.state(false);
-    const View label = HStack(VAlign::center, 4, {Symbol(symbol), Text(title).lineLimit(1)})
-                           .font(Fonts::text(12, W::semibold))
-                           .foreground(hover.get() ? Color::primary() : Color::secondary())
-                           .fixedSize()
-                           .contentShape(Rectangle());
-    return Button(action, label).onHover([hover](bool inside) {
-      if (hover.get() != inside) withoutAnimation([&] { hover.set(inside); });
+    const ui::View label = ui::HStack(ui::VAlign::center, 4, {ui::Symbol(symbol), ui::Text(title).lineLimit(1)})
+                               .font(Fonts::text(12, W::semibold))
+                               .foreground(hover.get() ? ui::Color::primary() : ui::Color::secondary())
+                               .fixedSize()
+                               .contentShape(ui::Rectangle());
+    return ui::Button(action, label).onHover([hover](bool inside) {
+      if (hover.get() != inside) ui::withoutAnimation([&] { hover.set(inside); });
     });
   });
 }
 
 // A field of more than one line grows downward from one line up to `lines`.
-View wordField(const QString& label, const QString& placeholder, Binding<QString> text, bool dark, int lines = 1) {
-  const View field = lines > 1 ? TextField(placeholder, std::move(text), Axis::vertical).lineLimit(lines)
-                               : TextField(placeholder, std::move(text));
-  return HStack(VAlign::firstBaseline, 8,
-                {Text(label)
-                     .font(Fonts::text(11, W::semibold))
-                     .foreground(Color::secondary())
-                     .frame(58.0, std::nullopt, Alignment::leading()),
-                 field.font(Fonts::text(13, W::regular))})
-      .padding(kHorizontal, 10)
-      .padding(kVertical, 8)
-      .frame(Frame().maxWidth(infinity), Alignment::leading())
-      .background(RoundedRectangle(8).fill(dark ? Palette::nightTile : Palette::dayTile))
-      .overlay(RoundedRectangle(8).strokeBorder(Color::secondary().opacity(0.3), 1));
+ui::View wordField(const QString& label, const QString& placeholder, ui::Binding<QString> text, bool dark,
+                   int lines = 1) {
+  const ui::View field = lines > 1 ? TextField(placeholder, std::move(text), ui::Axis::vertical).lineLimit(lines)
+                                   : TextField(placeholder, std::move(text));
+  return ui::HStack(ui::VAlign::firstBaseline, 8,
+                    {ui::Text(label)
+                         .font(Fonts::text(11, W::semibold))
+                         .foreground(ui::Color::secondary())
+                         .frame(58.0, std::nullopt, ui::Alignment::leading()),
+                     field.font(Fonts::text(13, W::regular))})
+      .padding(ui::kHorizontal, 10)
+      .padding(ui::kVertical, 8)
+      .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading())
+      .background(ui::RoundedRectangle(8).fill(dark ? Palette::nightTile : Palette::dayTile))
+      .overlay(ui::RoundedRectangle(8).strokeBorder(ui::Color::secondary().opacity(0.3), 1));
 }
 
-View yourSections(AdventStore& store, const CardInfo& card, bool dark) {
-  Children tiles;
+ui::View yourSections(AdventStore& store, const CardInfo& card, bool dark) {
+  ui::Children tiles;
   for (CardDesign d : allCases<CardDesign>())
     tiles.push_back(CardDesignChoice(d, card, d == store.cardDesign(), [&store, d] {
                       store.cardDesign.set(d);
-                    }).frame(Frame().maxWidth(infinity)));
+                    }).frame(ui::Frame().maxWidth(ui::infinity)));
   using morning::limited;
-  return Group({
-      LabeledControl(QObject::tr("Cover · ") + title(store.cardDesign()), HStack(VAlign::center, 0, std::move(tiles))),
+  return ui::Group({
+      LabeledControl(QObject::tr("Cover · ") + title(store.cardDesign()),
+                     ui::HStack(ui::VAlign::center, 0, std::move(tiles))),
       LabeledControl(QObject::tr("Photos"), store.photos().empty() ? CardNoPhotos() : CardPhotoPicker()),
       LabeledControl(QObject::tr("Words"),
-                     VStack(HAlign::leading, 6,
-                            {wordField(QObject::tr("Greeting"), QObject::tr("Merry Christmas"),
-                                       limited(bind(store.morningMessage), CardInfo::kGreetingLimit), dark),
-                             wordField(QObject::tr("Message"),
-                                       QObject::tr("Wishing you a cozy, merry Christmas and a bright New Year."),
-                                       limited(bind(store.morningNote), CardInfo::kMessageLimit), dark, 3),
-                             wordField(QObject::tr("From"), morning::coverHint(store),
-                                       limited(bind(store.morningName), CardInfo::kSignatureLimit), dark)})),
+                     ui::VStack(ui::HAlign::leading, 6,
+                                {wordField(QObject::tr("Greeting"), QObject::tr("Merry Christmas"),
+                                           limited(bind(store.morningMessage), CardInfo::kGreetingLimit), dark),
+                                 wordField(QObject::tr("Message"),
+                                           QObject::tr("Wishing you a cozy, merry Christmas and a bright New Year."),
+                                           limited(bind(store.morningNote), CardInfo::kMessageLimit), dark, 3),
+                                 wordField(QObject::tr("From"), morning::coverHint(store),
+                                           limited(bind(store.morningName), CardInfo::kSignatureLimit), dark)})),
   });
 }
 
-View playButton(AdventStore& store, bool ours, bool waiting) {
+ui::View playButton(AdventStore& store, bool ours, bool waiting) {
   const bool playing = store.morningPlaying();
   const QString text = playing ? QObject::tr("Opening…")
                        : ours  ? QObject::tr("Open our card")
                                : QObject::tr("Play my card");
-  const View label =
-      HStack(VAlign::center, 6,
-             {Symbol(ours ? QStringLiteral("envelope.open.fill") : QStringLiteral("play.fill")), Text(text)})
-          .frame(Frame().maxWidth(infinity));
-  return Button([&store, ours] { morning::playCard(store, ours); }, label)
+  const ui::View label =
+      ui::HStack(
+          ui::VAlign::center, 6,
+          {ui::Symbol(ours ? QStringLiteral("envelope.open.fill") : QStringLiteral("play.fill")), ui::Text(text)})
+          .frame(ui::Frame().maxWidth(ui::infinity));
+  return ui::Button([&store, ours] { morning::playCard(store, ours); }, label)
       .buttonStyle(FestiveButtonStyle())
       .disabled(waiting)
       .opacity(waiting ? 0.45 : 1)
-      .animation(Animation::easeInOut(0.2), playing);
+      .animation(ui::Animation::easeInOut(0.2), playing);
 }
 
 // A save link: "Couldn't save" for a few seconds after a file could not be written.
-View saveLink(const QString& title, bool failed, std::function<void()> save) {
+ui::View saveLink(const QString& title, bool failed, std::function<void()> save) {
   return CardLink(failed ? QObject::tr("Couldn't save") : title,
                   failed ? QStringLiteral("exclamationmark.circle") : QStringLiteral("arrow.down.circle"),
                   std::move(save))
       .help(QObject::tr("Saves to Downloads"));
 }
 
-View bottomRow(const CardInfo& card) {
-  return Component([card](Ctx& c) {
+ui::View bottomRow(const CardInfo& card) {
+  return ui::Component([card](ui::Ctx& c) {
     // A picture or video that could not be written says so for a few seconds, as the
     // show's keepsake buttons do; a written one is shown in the file manager.
-    const State<bool> imageFailed = c.state(false), videoFailed = c.state(false);
-    const auto failed = [](State<bool> flag) {
+    const ui::State<bool> imageFailed = c.state(false), videoFailed = c.state(false);
+    const auto failed = [](ui::State<bool> flag) {
       flag.set(true);
       RunLoop::after(3, [flag] { flag.set(false); });
     };
@@ -124,13 +126,13 @@ View bottomRow(const CardInfo& card) {
         if (!ok) failed(videoFailed);
       });
     };
-    return HStack(VAlign::center, 18,
-                  {saveLink(QObject::tr("Save image"), imageFailed.get(), saveImage),
-                   saveLink(QObject::tr("Save video"), videoFailed.get(), saveVideo),
-                   CardLink(QObject::tr("Share…"), QStringLiteral("square.and.arrow.up"),
-                            [card] { Keepsake::sharePicture(card); })})
-        .frame(Frame().maxWidth(infinity))
-        .padding(EdgeInsets{2, 0, 10, 0});
+    return ui::HStack(ui::VAlign::center, 18,
+                      {saveLink(QObject::tr("Save image"), imageFailed.get(), saveImage),
+                       saveLink(QObject::tr("Save video"), videoFailed.get(), saveVideo),
+                       CardLink(QObject::tr("Share…"), QStringLiteral("square.and.arrow.up"),
+                                [card] { Keepsake::sharePicture(card); })})
+        .frame(ui::Frame().maxWidth(ui::infinity))
+        .padding(ui::EdgeInsets{2, 0, 10, 0});
   });
 }
 
@@ -146,7 +148,7 @@ QString coverHint(const AdventStore& store) {
   return QObject::tr("The Smiths");
 }
 
-Binding<QString> limited(Binding<QString> text, int limit) {
+ui::Binding<QString> limited(ui::Binding<QString> text, int limit) {
   return {text.get, [set = text.set, limit](QString v) { set(ui::firstCharacters(v, limit)); }};
 }
 
@@ -158,15 +160,16 @@ void playCard(AdventStore& store, bool ours) {
 
 }  // namespace morning
 
-View MorningPage(CardInfo::TreePicture tree) {
-  return Component([tree](Ctx& c) {
+ui::View MorningPage(CardInfo::TreePicture tree) {
+  return ui::Component([tree](ui::Ctx& c) {
     AdventStore& store = *storeOf(c);
     const bool dark = c.dark();
     // The user's pick of card lasts while the page shows; until then the present decides.
     auto pickedOurs = c.state<std::optional<bool>>(std::nullopt);
     const bool ours = pickedOurs.get().value_or(!store.presentOpened());
-    const Binding<bool> showingOurs{[pickedOurs, &store] { return pickedOurs.get().value_or(!store.presentOpened()); },
-                                    [pickedOurs](bool v) { pickedOurs.set(v); }};
+    const ui::Binding<bool> showingOurs{
+        [pickedOurs, &store] { return pickedOurs.get().value_or(!store.presentOpened()); },
+        [pickedOurs](bool v) { pickedOurs.set(v); }};
     auto takeToYours = [pickedOurs, &store] {
       if (!store.showYourCard()) return;
       pickedOurs.set(false);
@@ -175,20 +178,20 @@ View MorningPage(CardInfo::TreePicture tree) {
     const bool waiting = store.morningPlaying() || store.hidden().count(Day::morning);
     const CardInfo card = ours ? CardInfo::ours(store, tree) : CardInfo::theirs(store, tree);
 
-    Children rows;
+    ui::Children rows;
     rows.push_back(Segmented<bool>({{true, QObject::tr("From us")}, {false, QObject::tr("Yours")}}, showingOurs, 13)
-                       .padding(kTop, 10)
+                       .padding(ui::kTop, 10)
                        .onAppear(takeToYours)
                        .onChange<bool>(store.showYourCard(), [takeToYours](const bool&) { takeToYours(); }));
-    rows.push_back(CardPreview(card).padding(kVertical, 8));
+    rows.push_back(CardPreview(card).padding(ui::kVertical, 8));
     if (!ours) rows.push_back(yourSections(store, card, dark));
-    rows.push_back(playButton(store, ours, waiting).padding(kTop, 8));
+    rows.push_back(playButton(store, ours, waiting).padding(ui::kTop, 8));
     rows.push_back(bottomRow(card));
 
-    return VStack(HAlign::leading, 14,
-                  {DayHeader(Day::morning, QObject::tr("Christmas morning"), QObject::tr("One last card to open."),
-                             showing(store, Day::morning)),
-                   SectionTitle(QObject::tr("The card")), Rows(std::move(rows))});
+    return ui::VStack(ui::HAlign::leading, 14,
+                      {DayHeader(Day::morning, QObject::tr("Christmas morning"), QObject::tr("One last card to open."),
+                                 showing(store, Day::morning)),
+                       SectionTitle(QObject::tr("The card")), Rows(std::move(rows))});
   });
 }
 

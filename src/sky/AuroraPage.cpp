@@ -14,7 +14,6 @@
 
 namespace bk {
 ui::Children AuroraPage(AdventStore& store) {
-  using namespace ui;
   const std::vector<std::pair<AuroraReach, QString>> reaches{{AuroraReach::low, QObject::tr("A little")},
                                                              {AuroraReach::half, QObject::tr("Half")},
                                                              {AuroraReach::high, QObject::tr("Most")}};
@@ -27,12 +26,12 @@ ui::Children AuroraPage(AdventStore& store) {
           LabeledControl(QObject::tr("Colors"),
                          PictureRow<AuroraColours>(capitalisedChoices<AuroraColours>(), bind(store.auroraColours),
                                                    [](const AuroraColours& c) { return AuroraSwatch(c); })),
-          HStack(VAlign::top, 12,
-                 {LabeledControl(QObject::tr("Brightness"),
-                                 Segmented<AuroraBrightness>(capitalisedChoices<AuroraBrightness>(),
-                                                             bind(store.auroraBrightness), 11.5)),
-                  LabeledControl(QObject::tr("How much sky"),
-                                 Segmented<AuroraReach>(reaches, bind(store.auroraReach), 11.5))}),
+          ui::HStack(ui::VAlign::top, 12,
+                     {LabeledControl(QObject::tr("Brightness"),
+                                     Segmented<AuroraBrightness>(capitalisedChoices<AuroraBrightness>(),
+                                                                 bind(store.auroraBrightness), 11.5)),
+                      LabeledControl(QObject::tr("How much sky"),
+                                     Segmented<AuroraReach>(reaches, bind(store.auroraReach), 11.5))}),
           SwitchRow(QObject::tr("Stars"), QObject::tr("Twinkling behind the lights"), {}, {}, {},
                     bind(store.auroraStars)),
           SwitchRow(QObject::tr("Night sky"), QObject::tr("Darkens the top of your wallpaper"), {}, {}, {},

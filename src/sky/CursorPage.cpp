@@ -36,23 +36,23 @@ std::pair<QString, QString> trailWords(CursorStyle style) {
 }  // namespace
 
 ui::Children CursorPage(AdventStore& store) {
-  using namespace ui;
   const auto [trailTitle, trailNote] = trailWords(store.cursorStyle());
   return {
       DayHeader(Day::cursor, QObject::tr("Pointer charm"), QObject::tr("A little charm swinging from your pointer."),
                 showing(store, Day::cursor)),
       SectionTitle(QObject::tr("Look")),
       Rows({
-          LabeledControl(QObject::tr("Charm"),
-                         VStack(HAlign::center, 8,
-                                {PictureChoices<CursorStyle>({choice(CursorStyle::man, QObject::tr("Gingerbread")),
-                                                              choice(CursorStyle::cane, QObject::tr("Candy cane")),
-                                                              choice(CursorStyle::snowman, QObject::tr("Snowman"))},
-                                                             bind(store.cursorStyle)),
-                                 PictureChoices<CursorStyle>({choice(CursorStyle::stocking, QObject::tr("Stocking")),
-                                                              choice(CursorStyle::bell, QObject::tr("Bell")),
-                                                              choice(CursorStyle::wreath, QObject::tr("Wreath"))},
-                                                             bind(store.cursorStyle))})),
+          LabeledControl(
+              QObject::tr("Charm"),
+              ui::VStack(ui::HAlign::center, 8,
+                         {PictureChoices<CursorStyle>({choice(CursorStyle::man, QObject::tr("Gingerbread")),
+                                                       choice(CursorStyle::cane, QObject::tr("Candy cane")),
+                                                       choice(CursorStyle::snowman, QObject::tr("Snowman"))},
+                                                      bind(store.cursorStyle)),
+                          PictureChoices<CursorStyle>({choice(CursorStyle::stocking, QObject::tr("Stocking")),
+                                                       choice(CursorStyle::bell, QObject::tr("Bell")),
+                                                       choice(CursorStyle::wreath, QObject::tr("Wreath"))},
+                                                      bind(store.cursorStyle))})),
           LabeledControl(QObject::tr("Size"), Segmented<CursorSize>({{CursorSize::small, QObject::tr("Small")},
                                                                      {CursorSize::medium, QObject::tr("Medium")},
                                                                      {CursorSize::large, QObject::tr("Large")}},

@@ -18,7 +18,6 @@
 #include "store/Day.h"
 
 namespace bk {
-using namespace ui;
 
 QString nextFlightLine(SantaEvery every, Date now) {
   const Date next = SantaController::nextDue(now, every);
@@ -26,27 +25,28 @@ QString nextFlightLine(SantaEvery every, Date now) {
   return QObject::tr("Next flight at ") + hoursAndMinutes(at.time());
 }
 
-Children SantaPage(AdventStore& store) {
+ui::Children SantaPage(AdventStore& store) {
   const bool flying = store.santaFlying();
-  auto fly = Button(
+  auto fly = ui::Button(
       [&store] {
         store.bringBack({Day::santa});
         store.santaFlights.set(store.santaFlights() + 1);
       },
-      Text(flying ? QObject::tr("On his way\u2026") : QObject::tr("Fly past now")).frame(Frame().maxWidth(infinity)));
+      ui::Text(flying ? QObject::tr("On his way\u2026") : QObject::tr("Fly past now"))
+          .frame(ui::Frame().maxWidth(ui::infinity)));
   return {
       DayHeader(Day::santa, QObject::tr("Santa flyby"),
                 QObject::tr("Santa flies across your screen with a message, dropping presents along the way."),
                 showing(store, Day::santa)),
       SectionTitle(QObject::tr("Santa")),
       Rows({
-          HStack(VAlign::top, 12,
-                 {
-                     LabeledControl(QObject::tr("Size"),
-                                    Segmented<SantaSize>(capitalisedChoices<SantaSize>(), bind(store.santaSize), 11.5)),
-                     LabeledControl(QObject::tr("Speed"), Segmented<SantaSpeed>(capitalisedChoices<SantaSpeed>(),
-                                                                                bind(store.santaSpeed), 11.5)),
-                 }),
+          ui::HStack(ui::VAlign::top, 12,
+                     {
+                         LabeledControl(QObject::tr("Size"), Segmented<SantaSize>(capitalisedChoices<SantaSize>(),
+                                                                                  bind(store.santaSize), 11.5)),
+                         LabeledControl(QObject::tr("Speed"), Segmented<SantaSpeed>(capitalisedChoices<SantaSpeed>(),
+                                                                                    bind(store.santaSpeed), 11.5)),
+                     }),
           SwitchRow(QObject::tr("Sparkle trail"), QObject::tr("Gold sparkles behind the sleigh"), {}, {}, {},
                     bind(store.santaTrail)),
           SwitchRow(QObject::tr("In front of windows"), QObject::tr("When off, your windows cover him"), {}, {}, {},
@@ -60,18 +60,18 @@ Children SantaPage(AdventStore& store) {
                                                 {SantaEvery::hour, QObject::tr("Hourly")},
                                                 {SantaEvery::twoHours, QObject::tr("2 hours")}},
                                                bind(store.santaEvery), 13)),
-          HStack({
-                     Text(nextFlightLine(store.santaEvery(), Clock::now()))
-                         .font(Fonts::text(12, Fonts::TextWeight::semibold))
-                         .foreground(Color::secondary()),
-                     Spacer(),
-                 })
-              .padding(kTop, 4),
+          ui::HStack({
+                         ui::Text(nextFlightLine(store.santaEvery(), Clock::now()))
+                             .font(Fonts::text(12, Fonts::TextWeight::semibold))
+                             .foreground(ui::Color::secondary()),
+                         ui::Spacer(),
+                     })
+              .padding(ui::kTop, 4),
           fly.buttonStyle(FestiveButtonStyle())
               .disabled(flying)
               .opacity(flying ? 0.45 : 1)
-              .animation(Animation::easeInOut(0.2), flying)
-              .padding(kTop, 4),
+              .animation(ui::Animation::easeInOut(0.2), flying)
+              .padding(ui::kTop, 4),
       }),
   };
 }

@@ -21,13 +21,12 @@
 #include "store/Notices.h"
 
 namespace bk {
-using namespace ui;
 
 namespace {
 
 // A binding on one of the store's published settings.
 template <class T>
-Binding<T> bound(Published<T>& property) {
+ui::Binding<T> bound(Published<T>& property) {
   return {[&property] { return property(); }, [&property](T v) { property.set(std::move(v)); }};
 }
 
@@ -44,11 +43,11 @@ QString nextBlizzardLine(BlizzardTime time, Date now) {
          QObject::tr(". Its snow stays until you brush it off.");
 }
 
-Children SnowPage(AdventStore& store, Color cardColor) {
-  Binding<bool> showSnow = showing(store, Day::snow);
+ui::Children SnowPage(AdventStore& store, ui::Color cardColor) {
+  ui::Binding<bool> showSnow = showing(store, Day::snow);
   const bool dockAtBottom = DockGeometry::side() == DockGeometry::Side::bottom;
 
-  Children whereRows{
+  ui::Children whereRows{
       SwitchRow(QObject::tr("Windows"), QObject::tr("Along the top of each window"), {}, {}, {},
                 bound(store.snowOnWindows)),
       SwitchRow(QObject::tr("Dock"),
@@ -61,7 +60,7 @@ Children SnowPage(AdventStore& store, Color cardColor) {
                                   QObject::tr("Without it, the snow guesses the width.")));
 
   const bool blizzardOn = store.blizzardOn();
-  auto blizzardButton = Button(
+  auto blizzardButton = ui::Button(
       [&store, blizzardOn] {
         if (blizzardOn) {
           store.blizzardStops.set(store.blizzardStops() + 1);
@@ -70,13 +69,13 @@ Children SnowPage(AdventStore& store, Color cardColor) {
           store.blizzardStarts.set(store.blizzardStarts() + 1);
         }
       },
-      Text(blizzardOn ? QObject::tr("Stop the blizzard") : QObject::tr("Start a blizzard"))
-          .frame(Frame().maxWidth(infinity)));
+      ui::Text(blizzardOn ? QObject::tr("Stop the blizzard") : QObject::tr("Start a blizzard"))
+          .frame(ui::Frame().maxWidth(ui::infinity)));
   // Read aloud by its title, as every other button of the page.
   blizzardButton = blizzardButton.accessibilityLabel(blizzardOn ? QObject::tr("Stop the blizzard")
                                                                 : QObject::tr("Start a blizzard"));
 
-  Children children{
+  ui::Children children{
       DayHeader(Day::snow, QObject::tr("Falling snow"),
                 QObject::tr("Snow that settles on your windows, your Dock and the bottom of your screen."), showSnow),
       SectionTitle(QObject::tr("Snowfall")),
@@ -102,21 +101,21 @@ Children SnowPage(AdventStore& store, Color cardColor) {
                                                   {BlizzardTime::afternoon, QObject::tr("2 PM")},
                                                   {BlizzardTime::evening, QObject::tr("7 PM")}},
                                                  bound(store.blizzardTime), 13)),
-          HStack({
-                     Text(nextBlizzardLine(store.blizzardTime(), Clock::now()))
-                         .font(Fonts::text(12, Fonts::TextWeight::semibold))
-                         .foreground(Color::secondary())
-                         .fixedSize(false, true),
-                     Spacer(),
-                 })
-              .padding(kTop, 4),
-          blizzardButton.buttonStyle(FestiveButtonStyle()).padding(kTop, 4),
+          ui::HStack({
+                         ui::Text(nextBlizzardLine(store.blizzardTime(), Clock::now()))
+                             .font(Fonts::text(12, Fonts::TextWeight::semibold))
+                             .foreground(ui::Color::secondary())
+                             .fixedSize(false, true),
+                         ui::Spacer(),
+                     })
+              .padding(ui::kTop, 4),
+          blizzardButton.buttonStyle(FestiveButtonStyle()).padding(ui::kTop, 4),
       }),
   };
 
   const auto& opened = store.opened();
   if (opened.count(Day::tree) || opened.count(Day::wreath) || opened.count(Day::countdown)) {
-    Children others;
+    ui::Children others;
     if (opened.count(Day::tree))
       others.push_back(SwitchRow(QObject::tr("Tree"), QObject::tr("Settles on the branches"), QObject::tr("Day 1"), {},
                                  {}, bound(store.treeSnow)));

@@ -14,44 +14,43 @@
 #include "store/Day.h"
 
 namespace bk {
-using namespace ui;
 
 namespace {
 
-View snowflake(double size) {
-  return Symbol("snowflake").font(Font::system(size, Weight::semibold)).foreground(Color::secondary());
+ui::View snowflake(double size) {
+  return ui::Symbol("snowflake").font(ui::Font::system(size, ui::Weight::semibold)).foreground(ui::Color::secondary());
 }
 
-View word(const QString& text) {
-  return Text(text).font(Fonts::text(12, Fonts::TextWeight::regular)).foreground(Color::secondary());
+ui::View word(const QString& text) {
+  return ui::Text(text).font(Fonts::text(12, Fonts::TextWeight::regular)).foreground(ui::Color::secondary());
 }
 
 }  // namespace
 
-Children SnowmanPage(AdventStore& store, Color cardColor) {
-  Children look{
-      LabeledControl(QObject::tr("Size"), HStack(VAlign::center, 10,
-                                                 {
-                                                     snowflake(10),
-                                                     Slider(bind(store.snowmanScale), 0.25, 0.62)
-                                                         .tint(Palette::pine)
-                                                         .accessibilityLabel(QObject::tr("Snowman size")),
-                                                     snowflake(18),
-                                                 })),
+ui::Children SnowmanPage(AdventStore& store, ui::Color cardColor) {
+  ui::Children look{
+      LabeledControl(QObject::tr("Size"), ui::HStack(ui::VAlign::center, 10,
+                                                     {
+                                                         snowflake(10),
+                                                         Slider(bind(store.snowmanScale), 0.25, 0.62)
+                                                             .tint(Palette::pine)
+                                                             .accessibilityLabel(QObject::tr("Snowman size")),
+                                                         snowflake(18),
+                                                     })),
       SwitchRow(QObject::tr("Mound of snow"), QObject::tr("A little hill of snow underneath"), {}, {}, {},
                 bind(store.snowmanMound)),
   };
   // The mound's size only matters while there is a mound.
   if (store.snowmanMound())
     look.push_back(
-        LabeledControl(QObject::tr("Mound size"), HStack(VAlign::center, 10,
-                                                         {
-                                                             word(QObject::tr("Small")),
-                                                             Slider(bind(store.snowmanSnow), 0.35, 1.0)
-                                                                 .tint(Palette::pine)
-                                                                 .accessibilityLabel(QObject::tr("Mound size")),
-                                                             word(QObject::tr("Big")),
-                                                         })));
+        LabeledControl(QObject::tr("Mound size"), ui::HStack(ui::VAlign::center, 10,
+                                                             {
+                                                                 word(QObject::tr("Small")),
+                                                                 Slider(bind(store.snowmanSnow), 0.35, 1.0)
+                                                                     .tint(Palette::pine)
+                                                                     .accessibilityLabel(QObject::tr("Mound size")),
+                                                                 word(QObject::tr("Big")),
+                                                             })));
 
   const auto scarf = [](SnowmanScarf s, const QString& label) { return std::tuple{s, label, art(s)}; };
   const auto hat = [](SnowmanHat h, const QString& label) { return std::tuple{h, label, art(h)}; };
@@ -75,16 +74,17 @@ Children SnowmanPage(AdventStore& store, Color cardColor) {
                    hat(SnowmanHat::bobble, QObject::tr("Bobble")), hat(SnowmanHat::santa, QObject::tr("Santa"))},
                   bind(store.snowmanHat))),
       }),
-      HStack(VAlign::center, 0,
-             {
-                 ActionButton("arrow.counterclockwise", QObject::tr("Build it again"), cardColor, true, std::nullopt,
-                              [&store] {
-                                store.bringBack({Day::snowman});
-                                store.buildSnowman();
-                              }),
-                 Spacer(),
-             })
-          .padding(kTop, 10),
+      ui::HStack(
+          ui::VAlign::center, 0,
+          {
+              ActionButton("arrow.counterclockwise", QObject::tr("Build it again"), cardColor, true, std::nullopt,
+                           [&store] {
+                             store.bringBack({Day::snowman});
+                             store.buildSnowman();
+                           }),
+              ui::Spacer(),
+          })
+          .padding(ui::kTop, 10),
   };
 }
 

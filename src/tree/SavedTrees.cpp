@@ -15,7 +15,6 @@
 
 namespace bk::treepage {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 namespace {
@@ -30,7 +29,7 @@ std::optional<size_t> positionOf(const AdventStore& store, const QUuid& id) {
 }
 
 // The name of the saved tree with `id`, written through to the store on every edit.
-Binding<QString> nameOf(AdventStore& store, const QUuid& id) {
+ui::Binding<QString> nameOf(AdventStore& store, const QUuid& id) {
   return {[&store, id] {
             const auto at = positionOf(store, id);
             return at ? store.savedTrees()[*at].name : QString();
@@ -44,50 +43,54 @@ Binding<QString> nameOf(AdventStore& store, const QUuid& id) {
           }};
 }
 
-View SavedTreeRow(AdventStore& store, const SavedTree& tree, std::function<void()> putOn,
-                  std::function<void()> remove) {
+ui::View SavedTreeRow(AdventStore& store, const SavedTree& tree, std::function<void()> putOn,
+                      std::function<void()> remove) {
   const QUuid id = tree.id;
   const int size = int(tree.ornaments.size());
-  return Component([&store, id, size, putOn, remove](Ctx& c) {
+  return ui::Component([&store, id, size, putOn, remove](ui::Ctx& c) {
     auto naming = c.state<bool>(false);
     auto hovering = c.state<bool>(false);
     const double pencilOpacity = naming.get() ? 0 : hovering.get() ? 0.9 : 0.45;
-    const View nameArea =
-        VStack(HAlign::leading, 1,
-               {
-                   HStack(VAlign::center, 5,
-                          {
-                              TextField(QObject::tr("Name"), nameOf(store, id))
-                                  .font(Fonts::text(14, W::semibold))
-                                  .fixedSize()
-                                  .focused(naming.binding()),
-                              Symbol(QStringLiteral("pencil"))
-                                  .font(Font::system(10, Weight::semibold))
-                                  .foreground(Color::secondary())
-                                  .opacity(pencilOpacity)
-                                  .onTap([naming] { naming.set(true); })
-                                  .accessibilityHidden(),
-                          }),
-                   Text(QString::number(size) + (size == 1 ? QObject::tr(" ornament") : QObject::tr(" ornaments")))
-                       .font(Fonts::text(11.5, W::regular))
-                       .foreground(Color::secondary()),
-               })
+    const ui::View nameArea =
+        ui::VStack(
+            ui::HAlign::leading, 1,
+            {
+                ui::HStack(ui::VAlign::center, 5,
+                           {
+                               TextField(QObject::tr("Name"), nameOf(store, id))
+                                   .font(Fonts::text(14, W::semibold))
+                                   .fixedSize()
+                                   .focused(naming.binding()),
+                               ui::Symbol(QStringLiteral("pencil"))
+                                   .font(ui::Font::system(10, ui::Weight::semibold))
+                                   .foreground(ui::Color::secondary())
+                                   .opacity(pencilOpacity)
+                                   .onTap([naming] { naming.set(true); })
+                                   .accessibilityHidden(),
+                           }),
+                ui::Text(QString::number(size) + (size == 1 ? QObject::tr(" ornament") : QObject::tr(" ornaments")))
+                    .font(Fonts::text(11.5, W::regular))
+                    .foreground(ui::Color::secondary()),
+            })
             .onHover([hovering](bool in) { hovering.set(in); })
             .help(QObject::tr("Click the name to rename it"));
-    const View putOnButton = Button(putOn, Text(QObject::tr("Put it on"))
-                                               .font(Fonts::text(12, W::bold))
-                                               .foreground(Palette::cream)
-                                               .padding(kHorizontal, 12)
-                                               .frame(Frame().minHeight(26))
-                                               .background(Capsule().fill(c.dark() ? Palette::pine : Palette::ink))
-                                               .contentShape(Capsule()))
-                                 .buttonStyle(PressableStyle())
-                                 .help(QObject::tr("Swap your tree\u2019s ornaments for this one\u2019s"))
-                                 .accessibilityLabel(QObject::tr("Put it on"));
-    const View deleteButton = Button(remove, Symbol(QStringLiteral("minus.circle.fill")).foreground(Color::secondary()))
-                                  .help(QObject::tr("Delete this saved tree"))
-                                  .accessibilityLabel(QObject::tr("Delete this saved tree"));
-    return HStack(VAlign::center, 10, {nameArea, Spacer(6), putOnButton, deleteButton}).padding(kVertical, 4);
+    const ui::View putOnButton =
+        ui::Button(putOn, ui::Text(QObject::tr("Put it on"))
+                              .font(Fonts::text(12, W::bold))
+                              .foreground(Palette::cream)
+                              .padding(ui::kHorizontal, 12)
+                              .frame(ui::Frame().minHeight(26))
+                              .background(ui::Capsule().fill(c.dark() ? Palette::pine : Palette::ink))
+                              .contentShape(ui::Capsule()))
+            .buttonStyle(PressableStyle())
+            .help(QObject::tr("Swap your tree\u2019s ornaments for this one\u2019s"))
+            .accessibilityLabel(QObject::tr("Put it on"));
+    const ui::View deleteButton =
+        ui::Button(remove, ui::Symbol(QStringLiteral("minus.circle.fill")).foreground(ui::Color::secondary()))
+            .help(QObject::tr("Delete this saved tree"))
+            .accessibilityLabel(QObject::tr("Delete this saved tree"));
+    return ui::HStack(ui::VAlign::center, 10, {nameArea, ui::Spacer(6), putOnButton, deleteButton})
+        .padding(ui::kVertical, 4);
   });
 }
 
@@ -126,14 +129,14 @@ QString cantSave(const AdventStore& store) {
   return QString();
 }
 
-View SavedTreesSection(AdventStore& store, Color cardColor, const Offers& offers) {
+ui::View SavedTreesSection(AdventStore& store, ui::Color cardColor, const Offers& offers) {
   const auto& trees = store.savedTrees();
   auto strip = [&offers](const char* id) {
     return UndoStrip(offers.pending()->text, [offers] { offers.takeBack(); })
-        .frame(Frame().maxWidth(infinity).minHeight(34))
+        .frame(ui::Frame().maxWidth(ui::infinity).minHeight(34))
         .id(id);
   };
-  Children card;
+  ui::Children card;
   if (offers.pendingAt(Place::deleted(std::nullopt))) card.push_back(strip("deleted-first"));
   for (const SavedTree& tree : trees) {
     const QUuid id = tree.id;
@@ -147,36 +150,38 @@ View SavedTreesSection(AdventStore& store, Color cardColor, const Offers& offers
     if (offers.pendingAt(Place::deleted(id))) card.push_back(strip("deleted"));
   }
   if (const QString why = cantSave(store); !why.isEmpty()) {
-    card.push_back(Text(why)
+    card.push_back(ui::Text(why)
                        .font(Fonts::text(12.5, W::regular))
-                       .foreground(Color::secondary())
-                       .frame(Frame().maxWidth(infinity).minHeight(26), Alignment::leading())
+                       .foreground(ui::Color::secondary())
+                       .frame(ui::Frame().maxWidth(ui::infinity).minHeight(26), ui::Alignment::leading())
                        .id("cant-save"));
   } else {
-    card.push_back(Button([&store] { store.saveTree(); },
-                          HStack(VAlign::center, 6,
-                                 {
-                                     Symbol(QStringLiteral("plus")).font(Font::system(11, Weight::bold)),
-                                     Text(QObject::tr("Save the tree as it is now")).font(Fonts::text(13, W::semibold)),
-                                     Spacer(),
-                                 })
-                              .foreground(Color::primary())
-                              .frame(Frame().maxWidth(infinity).minHeight(26))
-                              .contentShape(Rectangle()))
-                       .accessibilityLabel(QObject::tr("Save the tree as it is now"))
-                       .id("save"));
+    card.push_back(
+        ui::Button(
+            [&store] { store.saveTree(); },
+            ui::HStack(ui::VAlign::center, 6,
+                       {
+                           ui::Symbol(QStringLiteral("plus")).font(ui::Font::system(11, ui::Weight::bold)),
+                           ui::Text(QObject::tr("Save the tree as it is now")).font(Fonts::text(13, W::semibold)),
+                           ui::Spacer(),
+                       })
+                .foreground(ui::Color::primary())
+                .frame(ui::Frame().maxWidth(ui::infinity).minHeight(26))
+                .contentShape(ui::Rectangle()))
+            .accessibilityLabel(QObject::tr("Save the tree as it is now"))
+            .id("save"));
   }
   const int n = int(trees.size());
   return pageStack({
-      HStack(VAlign::firstBaseline, 0,
-             {
-                 SectionTitle(QObject::tr("Saved trees")),
-                 Spacer(),
-                 If(n > 0, Text(QString::number(n) + QObject::tr(" of ") + QString::number(kSavedLimit))
-                               .font(Fonts::text(12, W::semibold))
-                               .foreground(Color::secondary())
-                               .id("saved-count")),
-             }),
+      ui::HStack(ui::VAlign::firstBaseline, 0,
+                 {
+                     SectionTitle(QObject::tr("Saved trees")),
+                     ui::Spacer(),
+                     ui::If(n > 0, ui::Text(QString::number(n) + QObject::tr(" of ") + QString::number(kSavedLimit))
+                                       .font(Fonts::text(12, W::semibold))
+                                       .foreground(ui::Color::secondary())
+                                       .id("saved-count")),
+                 }),
       Card(cardColor, std::move(card)),
   });
 }

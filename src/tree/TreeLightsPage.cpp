@@ -19,8 +19,6 @@
 
 namespace bk {
 
-using namespace ui;
-
 std::vector<double> shinePattern(TreeLightShine shine) {
   switch (shine) {
     case TreeLightShine::steady: return {1, 1, 1, 1};
@@ -31,12 +29,12 @@ std::vector<double> shinePattern(TreeLightShine shine) {
   return {1, 1, 1, 1};
 }
 
-View TreeLightsPage(Color cardColor) {
-  return Component([cardColor](Ctx& c) {
+ui::View TreeLightsPage(ui::Color cardColor) {
+  return ui::Component([cardColor](ui::Ctx& c) {
     AdventStore& store = *storeOf(c);
-    Children page{DayHeader(Day::treeLights, QObject::tr("Lights and ribbon"),
-                            QObject::tr("Lights and a ribbon for your tree, styled your way."),
-                            showing(store, Day::treeLights))};
+    ui::Children page{DayHeader(Day::treeLights, QObject::tr("Lights and ribbon"),
+                                QObject::tr("Lights and a ribbon for your tree, styled your way."),
+                                showing(store, Day::treeLights))};
     if (store.hidden().count(Day::tree))
       page.push_back(
           TreeNeeded(cardColor, Day::treeLights, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
@@ -62,7 +60,7 @@ View TreeLightsPage(Color cardColor) {
     }));
 
     page.push_back(SectionTitle(QObject::tr("How they glow")));
-    Children glow{LabeledControl(
+    ui::Children glow{LabeledControl(
         QObject::tr("Pattern"),
         PictureRow<TreeLightShine>(capitalisedChoices<TreeLightShine>(), bind(store.treeLightShine),
                                    [](const TreeLightShine& v) { return ShineSwatch(shinePattern(v)); }))};
@@ -80,8 +78,8 @@ View TreeLightsPage(Color cardColor) {
         {TreeRibbonColour::candy, QObject::tr("Candy stripe")},
         {TreeRibbonColour::tinsel, QObject::tr("Silver tinsel")}};
     page.push_back(SectionTitle(QObject::tr("Ribbon")));
-    Children ribbon{SwitchRow(QObject::tr("Ribbon around the tree"), QObject::tr("Draped around it, tier by tier"),
-                              QString(), {}, QString(), bind(store.treeRibbon))};
+    ui::Children ribbon{SwitchRow(QObject::tr("Ribbon around the tree"), QObject::tr("Draped around it, tier by tier"),
+                                  QString(), {}, QString(), bind(store.treeRibbon))};
     if (store.treeRibbon())
       ribbon.push_back(
           LabeledControl(QObject::tr("Color"),

@@ -4,10 +4,9 @@
 
 namespace bk {
 
-using namespace ui;
-
-View pageStack(Children content) {
-  return VStack(HAlign::leading, 14, std::move(content)).frame(Frame().maxWidth(infinity), Alignment::leading());
+ui::View pageStack(ui::Children content) {
+  return VStack(ui::HAlign::leading, 14, std::move(content))
+      .frame(ui::Frame().maxWidth(ui::infinity), ui::Alignment::leading());
 }
 
 }  // namespace bk

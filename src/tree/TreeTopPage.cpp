@@ -18,7 +18,6 @@
 
 namespace bk {
 
-using namespace ui;
 using W = Fonts::TextWeight;
 
 namespace {
@@ -27,47 +26,50 @@ constexpr int kNameLetters = 10, kNameLimit = 6, kTreeLimit = 50;
 
 bool horizontalSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
-View starRow(AdventStore& store) {
+ui::View starRow(AdventStore& store) {
   const bool on = store.treeStar();
-  const View action =
-      on ? Button(QObject::tr("Remove"), [&store] { store.treeStar.set(false); }).buttonStyle(OutlineButtonStyle())
-         : Button(QObject::tr("Place the star"), [&store] {
+  const ui::View action =
+      on ? ui::Button(QObject::tr("Remove"), [&store] { store.treeStar.set(false); }).buttonStyle(OutlineButtonStyle())
+         : ui::Button(QObject::tr("Place the star"), [&store] {
              store.bringBack({Day::treeTop, Day::tree});
              store.treeStar.set(true);
            }).buttonStyle(FestiveButtonStyle());
-  return HStack(
-             VAlign::center, 12,
+  return ui::HStack(
+             ui::VAlign::center, 12,
              {
                  ArtImage(QStringLiteral("tree_star_") + rawText(store.treeStarColour()))
                      .frame(34.0, 34.0)
                      .opacity(on ? 1 : 0.5),
-                 VStack(HAlign::leading, 1,
-                        {
-                            Text(on ? QObject::tr("On top of the tree") : QObject::tr("Not on the tree yet"))
-                                .font(Fonts::text(14, W::semibold)),
-                            Text(on ? QObject::tr("Take it down any time") : QObject::tr("Pick a color, then place it"))
-                                .font(Fonts::text(11, W::regular))
-                                .foreground(Color::secondary()),
-                        }),
-                 Spacer(6),
+                 ui::VStack(ui::HAlign::leading, 1,
+                            {
+                                ui::Text(on ? QObject::tr("On top of the tree") : QObject::tr("Not on the tree yet"))
+                                    .font(Fonts::text(14, W::semibold)),
+                                ui::Text(on ? QObject::tr("Take it down any time")
+                                            : QObject::tr("Pick a color, then place it"))
+                                    .font(Fonts::text(11, W::regular))
+                                    .foreground(ui::Color::secondary()),
+                            }),
+                 ui::Spacer(6),
                  action.id(on ? "remove-star" : "place-star"),
              })
-      .padding(kVertical, 8);
+      .padding(ui::kVertical, 8);
 }
 
-View nameRow(AdventStore& store, const PlacedOrnament& o) {
+ui::View nameRow(AdventStore& store, const PlacedOrnament& o) {
   const QUuid id = o.id;
-  return withHairline(HStack(VAlign::center, 10,
-                             {
-                                 ArtImage(QStringLiteral("o_keepsake")).frame(26.0, 26.0),
-                                 Text(o.name.value_or(QString())).font(Fonts::text(14, W::semibold)),
-                                 Spacer(),
-                                 Button([&store, id] { store.removeOrnament(id); },
-                                        Symbol(QStringLiteral("minus.circle.fill")).foreground(Color::secondary()))
-                                     .help(QObject::tr("Take this ornament down"))
-                                     .accessibilityLabel(QObject::tr("Take this ornament down")),
-                             })
-                          .frame(Frame().maxWidth(infinity).minHeight(34)))
+  return withHairline(
+             ui::HStack(
+                 ui::VAlign::center, 10,
+                 {
+                     ArtImage(QStringLiteral("o_keepsake")).frame(26.0, 26.0),
+                     ui::Text(o.name.value_or(QString())).font(Fonts::text(14, W::semibold)),
+                     ui::Spacer(),
+                     ui::Button([&store, id] { store.removeOrnament(id); },
+                                ui::Symbol(QStringLiteral("minus.circle.fill")).foreground(ui::Color::secondary()))
+                         .help(QObject::tr("Take this ornament down"))
+                         .accessibilityLabel(QObject::tr("Take this ornament down")),
+                 })
+                 .frame(ui::Frame().maxWidth(ui::infinity).minHeight(34)))
       .id(id.toString());
 }
 
@@ -80,13 +82,13 @@ QString trimmedName(const QString& text) {
   return text.mid(from, to - from);
 }
 
-View TreeTopPage(Color cardColor) {
-  return Component([cardColor](Ctx& c) {
+ui::View TreeTopPage(ui::Color cardColor) {
+  return ui::Component([cardColor](ui::Ctx& c) {
     AdventStore& store = *storeOf(c);
     auto newName = c.state<QString>(QString());
-    Children page{DayHeader(Day::treeTop, QObject::tr("Star and name ornaments"),
-                            QObject::tr("A star for the top, and ornaments with your names."),
-                            showing(store, Day::treeTop))};
+    ui::Children page{DayHeader(Day::treeTop, QObject::tr("Star and name ornaments"),
+                                QObject::tr("A star for the top, and ornaments with your names."),
+                                showing(store, Day::treeTop))};
     if (store.hidden().count(Day::tree))
       page.push_back(
           TreeNeeded(cardColor, Day::treeTop, QObject::tr("Turn on the tree to see these.")).id("tree-needed"));
@@ -107,51 +109,52 @@ View TreeTopPage(Color cardColor) {
     }));
 
     const Ornaments names = store.nameOrnaments();
-    page.push_back(HStack(VAlign::firstBaseline, 0,
-                          {
-                              SectionTitle(QObject::tr("Name ornaments")),
-                              Spacer(),
-                              Text(QString::number(names.size()) + QObject::tr(" of ") + QString::number(kNameLimit))
-                                  .font(Fonts::text(12, W::semibold))
-                                  .foreground(Color::secondary())
-                                  .id("name-count"),
-                          }));
-    Children rows;
+    page.push_back(
+        ui::HStack(ui::VAlign::firstBaseline, 0,
+                   {
+                       SectionTitle(QObject::tr("Name ornaments")),
+                       ui::Spacer(),
+                       ui::Text(QString::number(names.size()) + QObject::tr(" of ") + QString::number(kNameLimit))
+                           .font(Fonts::text(12, W::semibold))
+                           .foreground(ui::Color::secondary())
+                           .id("name-count"),
+                   }));
+    ui::Children rows;
     if (int(names.size()) < kNameLimit && int(store.ornaments().size()) < kTreeLimit) {
       auto hang = [&store, newName] {
         store.bringBack({Day::treeTop, Day::tree});
         store.hangName(newName.get());
         newName.set(QString());
       };
-      const Binding<QString> text = newName.binding();
-      const Color fill = c.dark() ? Palette::nightTile : Palette::dayTile;
+      const ui::Binding<QString> text = newName.binding();
+      const ui::Color fill = c.dark() ? Palette::nightTile : Palette::dayTile;
       rows.push_back(
-          HStack(VAlign::center, 8,
+          HStack(ui::VAlign::center, 8,
                  {
-                     TextField(QObject::tr("A name, up to ") + QString::number(kNameLetters) + QObject::tr(" letters"),
-                               text)
+                     ui::TextField(
+                         QObject::tr("A name, up to ") + QString::number(kNameLetters) + QObject::tr(" letters"), text)
                          .maxLength(kNameLetters, text)
                          .onSubmit(hang)
                          .font(Fonts::heading(16))
-                         .padding(kHorizontal, 12)
-                         .frame(Frame().maxWidth(infinity).minHeight(36), Alignment::leading())
-                         .background(RoundedRectangle(10).fill(fill).allowsHitTesting(false))
-                         .overlay(RoundedRectangle(10)
-                                      .strokeBorder(Color::secondary().opacity(0.35), 1)
+                         .padding(ui::kHorizontal, 12)
+                         .frame(ui::Frame().maxWidth(ui::infinity).minHeight(36), ui::Alignment::leading())
+                         .background(ui::RoundedRectangle(10).fill(fill).allowsHitTesting(false))
+                         .overlay(ui::RoundedRectangle(10)
+                                      .strokeBorder(ui::Color::secondary().opacity(0.35), 1)
                                       .allowsHitTesting(false))
                          .id("name-field"),
-                     Button(QObject::tr("Hang"), hang)
+                     ui::Button(QObject::tr("Hang"), hang)
                          .buttonStyle(OutlineButtonStyle())
                          .disabled(trimmedName(newName.get()).isEmpty())
                          .id("hang"),
                  })
-              .padding(kVertical, 8)
+              .padding(ui::kVertical, 8)
               .id("name-input"));
     }
     if (names.empty())
-      rows.push_back(Text(QObject::tr("No names yet"))
-                         .foreground(Color::secondary())
-                         .frame(Frame().maxWidth(infinity).minHeight(30))
+      rows.push_back(ui::Text(QObject::tr("No names yet"))
+                         .foreground(ui::Color::secondary())
+                         .frame(ui::Frame().maxWidth(ui::infinity).minHeight(30))
                          .id("no-names"));
     for (const auto& o : names) rows.push_back(nameRow(store, o));
     page.push_back(Rows(std::move(rows)));

@@ -15,8 +15,7 @@
 namespace bk {
 
 ui::Children FrostPage(AdventStore& store) {
-  using namespace ui;
-  const Binding<bool> showFrost = showing(store, Day::frost);
+  const ui::Binding<bool> showFrost = showing(store, Day::frost);
   const auto amounts = capitalisedChoices<FrostAmount>();
   const std::vector<std::pair<FrostFog, QString>> fogs{{FrostFog::off, QObject::tr("Never")},
                                                        {FrostFog::halfMinute, QObject::tr("30 sec")},

@@ -13,8 +13,7 @@
 namespace bk {
 
 ui::Children GarlandPage(AdventStore& store) {
-  using namespace ui;
-  const Binding<bool> showGarland = showing(store, Day::garland);
+  const ui::Binding<bool> showGarland = showing(store, Day::garland);
   const auto sizes = capitalisedChoices<GarlandSize>();
   return {
       DayHeader(Day::garland, QObject::tr("Window garland"), QObject::tr("A garland along the top of your windows."),

@@ -7,10 +7,9 @@
 namespace bk {
 
 ui::View WindowsPicker(ui::Binding<BowWindows> windows) {
-  using namespace ui;
   const std::vector<std::pair<BowWindows, QString>> choices{{BowWindows::front, QObject::tr("Front window")},
                                                             {BowWindows::all, QObject::tr("All windows")}};
-  return Segmented(choices, std::move(windows), 13).padding(kTop | kBottom, 8);
+  return Segmented(choices, std::move(windows), 13).padding(ui::kTop | ui::kBottom, 8);
 }
 
 }  // namespace bk
