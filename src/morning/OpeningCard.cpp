@@ -19,8 +19,8 @@ QImage art(const char* name) {
   return picture ? *picture : QImage();
 }
 
-std::shared_ptr<BasicAnimation> basic(const char* path, LayerValue from, LayerValue to, double duration,
-                                      std::optional<MediaTimingFunction> timing = std::nullopt) {
+std::shared_ptr<BasicAnimation> openingCardBasic(const char* path, LayerValue from, LayerValue to, double duration,
+                                                 std::optional<MediaTimingFunction> timing = std::nullopt) {
   auto a = BasicAnimation::make(path);
   a->fromValue = std::move(from);
   a->toValue = std::move(to);
@@ -269,11 +269,11 @@ void OpeningCard::forward(QPointF from, double s0) {
   auto group = AnimationGroup::make();
   group->duration = 1.6;
   group->timingFunction = MediaTimingFunction(0.3, 0.7, 0.2, 1);
-  group->animations = {basic("position", from, centre_, 0), turn};
+  group->animations = {openingCardBasic("position", from, centre_, 0), turn};
   base_->addAnimation(group, "forward");
 
-  auto sweep = basic("locations", std::vector<double>{-0.3, -0.15, 0}, std::vector<double>{1, 1.15, 1.3}, 1.6,
-                     MediaTimingFunction::easeInEaseOut());
+  auto sweep = openingCardBasic("locations", std::vector<double>{-0.3, -0.15, 0}, std::vector<double>{1, 1.15, 1.3},
+                                1.6, MediaTimingFunction::easeInEaseOut());
   sweep->beginTime = shimmer_->localTime() + 1.4;
   sweep->fillMode = FillMode::Backwards;
   shimmer_->addAnimation(sweep, "sweep");
@@ -289,8 +289,8 @@ void OpeningCard::openCover() {
     base_->setPosition(QPointF(x + half, base_->position().y()));
     pageShade_->setOpacity(0);
   });
-  cover_->addAnimation(basic("transform.rotation.y", 0.0, -M_PI, 2.6, c), "turn");
-  base_->addAnimation(basic("position.x", x, x + half, 2.6, c), "settle");
+  cover_->addAnimation(openingCardBasic("transform.rotation.y", 0.0, -M_PI, 2.6, c), "turn");
+  base_->addAnimation(openingCardBasic("position.x", x, x + half, 2.6, c), "settle");
   coverShade_->addAnimation(KeyframeAnimation::make("opacity", {0.0, 0.15, 0.55}, {0, 0.3, 0.5}, 2.6, std::nullopt),
                             "dim");
   pageShade_->addAnimation(KeyframeAnimation::make("opacity", {1.0, 0.7, 0.0}, {0, 0.4, 0.8}, 2.6, std::nullopt),
@@ -312,7 +312,7 @@ void OpeningCard::openDoor() {
   auto face = KeyframeAnimation::make("contents", {front, back}, {0, 0.473, 1}, 2.4, std::nullopt);
   face->calculationMode = CalculationMode::Discrete;
   door_->addAnimation(face, "face");
-  doorShade_->addAnimation(basic("opacity", 0.0, 0.4, 2.4), "shade");
+  doorShade_->addAnimation(openingCardBasic("opacity", 0.0, 0.4, 2.4), "shade");
 }
 
 void OpeningCard::openNow() {
