@@ -490,12 +490,24 @@ void BlanketView::draw(QPainter& g, const QRegion& dirty) const {
       g.setOpacity(1);
     }
     if (!edge.isEmpty() && coloured_ && outline_.boundingRect().adjusted(-10, -10, 10, 20).intersects(area)) {
+      // Moved down by at most 10, the thickness shows only within 10 below the outline: the
+      // squares cover the cloth, and filling all of it under them cost as much as the squares'
+      // shading.
+      QRegion below;
+      for (qsizetype k = 0; k < outline_.size(); ++k) {
+        const QPointF from = outline_[k], to = outline_[(k + 1) % outline_.size()];
+        below += QRectF(from, to).normalized().adjusted(-2, -2, 2, 12).toAlignedRect();
+      }
+      below &= edge;
       for (const auto& [shift, colour] : {std::pair{10.0, underside_}, std::pair{5.0, side_}}) {
         const QPolygonF moved = outline_.translated(0, shift);
         g.setRenderHint(QPainter::Antialiasing, false);  // its edge is under the stroke
         g.setPen(Qt::NoPen);
         g.setBrush(colour);
+        g.save();
+        g.setClipRegion(below, Qt::IntersectClip);
         g.drawPolygon(moved);
+        g.restore();
         // Down the sides and along the bottom a line 7 wide with round ends and joints
         // rounds the band off (along the top the band lies under the squares). It is one
         // colour, so it is drawn as what it is made of, each piece a band and a dot at its
@@ -536,13 +548,14 @@ void BlanketView::draw(QPainter& g, const QRegion& dirty) const {
         g.setOpacity(0.86);
         g.fillRect(unit, back_);
       }
-      if (glints_[size_t(i)] > 0.002) {
-        g.setOpacity(glints_[size_t(i)]);
-        g.fillRect(unit, Qt::white);
-      }
-      if (shades_[size_t(i)] > 0.002) {
-        g.setOpacity(std::min(shades_[size_t(i)], 1.0));
-        g.fillRect(unit, Qt::black);
+      // The glint and then the shade over it, laid as one grey: white at g and black at s over
+      // a colour c give c (1 - g)(1 - s) + g (1 - s), a grey g (1 - s) / a at a = 1 - (1 - g)(1 - s).
+      const double glint = glints_[size_t(i)] > 0.002 ? glints_[size_t(i)] : 0;
+      const double shade = shades_[size_t(i)] > 0.002 ? std::min(shades_[size_t(i)], 1.0) : 0;
+      if (const double alpha = 1 - (1 - glint) * (1 - shade); alpha > 0) {
+        const double grey = glint * (1 - shade) / alpha;
+        g.setOpacity(alpha);
+        g.fillRect(unit, rgb(grey, grey, grey));
       }
       g.setOpacity(1);
     }
