@@ -2,29 +2,30 @@
 // The view kit: declarative pages laid out the way the page descriptions are
 // written (a proposed size goes in, a chosen size comes out).
 //
-//   using namespace bk::ui;
-//   View DayRow(int day, Binding<bool> on) {
-//     return HStack(10, {
-//       VStack(HAlign::leading, 2, {
-//         Text("DAY " + QString::number(day)).font(Font::custom("Nunito", 11, Weight::bold))
-//             .tracking(0.6).foreground(Color(0.808, 0.627, 0.275)),
-//         Text("Snow").font(Font::custom("Fredoka", 22, Weight::semibold)),
+//   // Pages name the kit's types as ui:: (no using-directive: every source is merged
+//   // with others in CI's build, where ui's names would meet the layers' and the store's).
+//   ui::View DayRow(int day, ui::Binding<bool> on) {
+//     return ui::HStack(10, {
+//       ui::VStack(ui::HAlign::leading, 2, {
+//         ui::Text("DAY " + QString::number(day)).font(ui::Font::custom("Nunito", 11, ui::Weight::bold))
+//             .tracking(0.6).foreground(ui::Color(0.808, 0.627, 0.275)),
+//         ui::Text("Snow").font(ui::Font::custom("Fredoka", 22, ui::Weight::semibold)),
 //       }),
-//       Spacer(),
-//       Toggle("Show snow", on).tint(pine),
-//     }).padding(12).frame(Frame().maxWidth(infinity).minHeight(30), Alignment::leading())
-//       .background(RoundedRectangle(12).fill(Color::white()));
+//       ui::Spacer(),
+//       ui::Toggle("Show snow", on).tint(pine),
+//     }).padding(12).frame(ui::Frame().maxWidth(ui::infinity).minHeight(30), ui::Alignment::leading())
+//       .background(ui::RoundedRectangle(12).fill(ui::Color::white()));
 //   }
 //   // Views with their own state are components; state is kept by identity:
-//   View Counter() {
-//     return Component([](Ctx& c) {
+//   ui::View Counter() {
+//     return ui::Component([](ui::Ctx& c) {
 //       auto n = c.state<int>(0);
-//       return Button([n] { withAnimation(Animation::easeOut(0.2), [&] { n.set(n.get() + 1); }); },
-//                     Text(QString::number(n.get())));
+//       return ui::Button([n] { ui::withAnimation(ui::Animation::easeOut(0.2), [&] { n.set(n.get() + 1); }); },
+//                         ui::Text(QString::number(n.get())));
 //     });
 //   }
-//   HostWidget host; host.setRoot([] { return DayRow(...); });   // one per window
-//   QImage png = renderImage(DayRow(...), {460, 60}, 2.0);        // synchronous picture
+//   ui::HostWidget host; host.setRoot([] { return DayRow(...); });   // one per window
+//   QImage png = ui::renderImage(DayRow(...), {460, 60}, 2.0);        // synchronous picture
 //
 // Geometry is in points, origin top left, y down (offset(0, 8) moves 8 points down).
 #include <QImage>
