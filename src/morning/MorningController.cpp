@@ -31,6 +31,8 @@ constexpr double kStageFrame = 1.0 / 30, kVeilFrame = 1.0 / 24;
 // The veil fades in over 0.9 s from its first frame; the card is chosen and its faces begun
 // once it is in, so that no long turn of the main thread makes the fade jump.
 constexpr double kVeilFade = 0.9;
+// The greeting and the names fade out over this.
+constexpr double kTextsFade = 0.9;
 
 template <class P, class T>
 void MorningController::lower(P& property, T value) {
@@ -275,7 +277,9 @@ void MorningController::greet() {
 void MorningController::showNames() { stage_->showNames(); }
 
 void MorningController::fade() {
-  stage_->fadeTexts(0.9);
+  stage_->fadeTexts(kTextsFade);
+  // Faded, its pictures (several screen widths of words and glow at 2x) are of no more use.
+  later(kTextsFade + kStageFrame, [this] { stage_->dropGreeting(); });
   lower(store_.morningParty, false);
 }
 
@@ -301,6 +305,7 @@ void MorningController::cardForward() {
   const QPointF from = envelope->position() - QPointF(0.5 * b.width(), 0.5 * b.height()) + inside->position();
   const double s0 = inside->bounds().width() / card_->pageSize().width();
   stage_->envelopeAway(scale_);
+  later(MorningStage::awaySeconds + kStageFrame, [this] { stage_->dropEnvelope(); });
   card_->forward(from, s0);
 }
 

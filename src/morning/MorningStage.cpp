@@ -224,6 +224,13 @@ MorningStage::MorningStage() {
       root_->addSublayer(climbers_[i]);
       root_->addSublayer(bursts_[i]);
     }
+  });
+  makeGreeting();
+  makeEnvelope();
+}
+
+void MorningStage::makeGreeting() {
+  Transaction::withoutActions([&] {
     greeting_ = Layer::make();
     greetingGlow_ = Layer::make();
     greetingText_ = TextLayer::make();
@@ -241,9 +248,17 @@ MorningStage::MorningStage() {
       t->setOpacity(0);
       root_->addSublayer(t);
     }
+  });
+}
+
+void MorningStage::makeEnvelope() {
+  Transaction::withoutActions([&] {
     envelope_ = Layer::make();
     envelope_->setOpacity(0);
   });
+  envelopeBack_ = envelopeCard_ = envelopeSeal_ = backGrain_ = pocketGrain_ = flapGrain_ = nullptr;
+  envelopeLining_ = envelopePocket_ = envelopeFlap_ = pocketGrainMask_ = flapGrainMask_ = nullptr;
+  sealNumber_ = addressLine_ = nullptr;
 }
 
 MorningStage::~MorningStage() = default;
@@ -401,6 +416,14 @@ void MorningStage::fadeTexts(double seconds) {
     greeting_->setOpacity(0);
     namesLine_->setOpacity(0);
   });
+}
+
+void MorningStage::dropGreeting() {
+  Transaction::withoutActions([&] {
+    greeting_->removeFromSuperlayer();
+    namesLine_->removeFromSuperlayer();
+  });
+  makeGreeting();
 }
 
 void MorningStage::climb(int i) {
@@ -626,7 +649,7 @@ void MorningStage::cardRises() {
 
 void MorningStage::envelopeAway(double scale) {
   auto group = AnimationGroup::make();
-  group->duration = 0.9;
+  group->duration = awaySeconds;
   group->timingFunction = MediaTimingFunction::easeIn();
   group->animations = {basic("transform.translation.y", 0.0, -1.2 * envelopeHeight_, 0), basic("opacity", 1.0, 0.0, 0)};
   envelope_->addAnimation(group, "away");
@@ -637,6 +660,11 @@ void MorningStage::envelopeAway(double scale) {
     envelope_->setShouldRasterize(true);
     envelopeCard_->setOpacity(0);
   });
+}
+
+void MorningStage::dropEnvelope() {
+  Transaction::withoutActions([&] { envelope_->removeFromSuperlayer(); });
+  makeEnvelope();
 }
 
 }  // namespace bk

@@ -85,6 +85,9 @@ class MorningStage {
   void greet();
   void showNames();
   void fadeTexts(double seconds);
+  // Once the greeting has faded: its layers and the large pictures they keep go, an empty
+  // greeting in their place.
+  void dropGreeting();
   void climb(int i);
   void burstOpen(int i);
   void burstShut(int i);
@@ -106,10 +109,17 @@ class MorningStage {
   void openFlap();
   void flapBehind();
   void cardRises();
-  // The envelope drops away; `scale` is the stage's backing scale for its rasterising.
+  // The envelope drops away over `awaySeconds`; `scale` is the stage's backing scale for its
+  // rasterising.
+  static constexpr double awaySeconds = 0.9;
   void envelopeAway(double scale);
+  // Once it has gone: its layers and their pictures go, an empty envelope in their place.
+  void dropEnvelope();
 
  private:
+  void makeGreeting();
+  void makeEnvelope();
+
   std::shared_ptr<Layer> veil_;
   std::shared_ptr<EmitterLayer> snowfall_;
   std::shared_ptr<Layer> root_;

@@ -621,6 +621,31 @@ TEST_F(MorningShowTest, TheGreetingIsDrawnAheadAndNotAgainAsItShowsAndSettles) {
   EXPECT_EQ(mark->draws, ahead);
 }
 
+// The greeting's and the envelope's pictures are large: once each has gone from view, its
+// layers and what they keep go too, and no step of the show reaches for them again.
+TEST_F(MorningShowTest, TheGreetingAndTheEnvelopeGoOnceTheyHaveFaded) {
+  playTo(Times::greet + 0.5);
+  std::weak_ptr<Layer> glow = show->stage().greeting()->sublayers().front();
+  std::weak_ptr<Layer> names = show->stage().namesLine();
+  RunLoop::advance(Times::fade + 0.8 - (Times::greet + 0.5));  // still fading
+  EXPECT_FALSE(glow.expired());
+  EXPECT_GT(show->stage().greeting()->presentation()->opacity(), 0);
+  RunLoop::advance(0.3);
+  EXPECT_TRUE(glow.expired());
+  EXPECT_TRUE(names.expired());
+  EXPECT_EQ(show->stage().greeting()->opacity(), 0);
+
+  RunLoop::advance(Times::cardForward + 0.8 - (Times::fade + 1.1));  // dropping away
+  std::weak_ptr<Layer> envelope = show->stage().envelope();
+  EXPECT_GT(show->stage().envelope()->presentation()->opacity(), 0);
+  RunLoop::advance(0.3);
+  EXPECT_TRUE(envelope.expired());
+  EXPECT_EQ(show->stage().envelopeCard(), nullptr);
+  show->stopShow();
+  RunLoop::advance(2);
+  EXPECT_FALSE(show->playing());
+}
+
 // Nothing inside the envelope moves while it rises: it is drawn once and that picture laid
 // at each step of the rise.
 TEST_F(MorningShowTest, TheEnvelopeIsDrawnOnceAsItRises) {
