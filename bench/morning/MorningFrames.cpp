@@ -5,7 +5,9 @@
 // show still costs once it has ended.
 //   bench_morning_frames [shots folder]
 //   bench_morning_frames --frames folder
-// BK_SLOW_FRAME=<ms> in the environment lists each frame longer than that (wall time);
+// BK_SLOW_FRAME=<ms> in the environment lists each frame longer than that (wall time), and
+// BK_TOUCHED_MB=<MB> each frame that touches more memory new to the process than that (its
+// pages' first touch, which costs far more than drawing into them again);
 // BK_SCALE=2 plays it on a screen of 2 pixels a point (pictures and backing at 2x);
 // BK_SIZE=1600x1000 plays it on that screen only (ONLY_BIG=1: the 2560 by 1440 one only);
 // BK_REAL_TIME=1 lets each frame take its 30th of a second of wall time at least, as on a
@@ -55,6 +57,12 @@ double ms(clockid_t clock) {
 }
 double cpuMs() { return ms(CLOCK_PROCESS_CPUTIME_ID); }  // every thread's, the painters' too
 double wallMs() { return ms(CLOCK_MONOTONIC); }
+// Pages the process touched for the first time so far (each a fault, costly on fresh memory).
+long firstTouches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 struct Tally {
   int frames = 0;
@@ -180,11 +188,14 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
     double veilFirst = -1;  // the frame in which the veil came up
     double facesIn = 1e9;   // when the card's last face (its room) was in
     const double slowOver = qEnvironmentVariableIntValue("BK_SLOW_FRAME");
+    const double touchedOver = qEnvironmentVariable("BK_TOUCHED_MB").toDouble();
     const bool realTime = qEnvironmentVariableIntValue("BK_REAL_TIME") != 0;
     while (show.playing()) {
       const double before = cpuMs(), wallBefore = wallMs();
+      const long touchedBefore = firstTouches();
       RunLoop::advance(frame);
       const double cpu = cpuMs() - before, wall = wallMs() - wallBefore;
+      const double touchedMb = double(firstTouches() - touchedBefore) * 4096 / 1e6;
       if (realTime && wall < frame * 1e3) QThread::usleep(static_cast<unsigned long>((frame * 1e3 - wall) * 1e3));
       t += frame;
       if (veilFirst < 0 && show.veilPanel() && show.veilPanel()->isVisible()) veilFirst = cpu;
@@ -195,8 +206,9 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
       s.cpu += cpu;
       s.cpuMax = std::max(s.cpuMax, cpu);
       s.wallMax = std::max(s.wallMax, wall);
-      if (slowOver > 0 && wall > slowOver)
-        std::printf("  slow frame at %6.3f s (%s): %.2f ms wall, %.2f ms CPU\n", t, stepAt(t), wall, cpu);
+      if ((slowOver > 0 && wall > slowOver) || (touchedOver > 0 && touchedMb > touchedOver))
+        std::printf("  slow frame at %6.3f s (%s): %.2f ms wall, %.2f ms CPU, %.1f MB first touched\n", t, stepAt(t),
+                    wall, cpu, touchedMb);
       if (!shots.isEmpty() && nextShot != moments.end() && t >= nextShot->first) {
         for (double scale : {1.0, 2.0})
           shot(show, size, scale)
