@@ -31,8 +31,10 @@ constexpr double kStageFrame = 1.0 / 30, kVeilFrame = 1.0 / 24;
 // The veil fades in over 0.9 s from its first frame; the card is chosen and its faces begun
 // once it is in, so that no long turn of the main thread makes the fade jump.
 constexpr double kVeilFade = 0.9;
-// The greeting and the names fade out over this.
+// The greeting and the names fade out over this, gone as the next step begins.
 constexpr double kTextsFade = 0.9;
+static_assert(MorningController::Times::fade + kTextsFade <= MorningController::Times::envelopeIn + 1e-9 &&
+              MorningController::Times::stillFade + kTextsFade <= MorningController::Times::stillCard + 1e-9);
 
 template <class P, class T>
 void MorningController::lower(P& property, T value) {
@@ -278,12 +280,13 @@ void MorningController::showNames() { stage_->showNames(); }
 
 void MorningController::fade() {
   stage_->fadeTexts(kTextsFade);
-  // Faded, its pictures (several screen widths of words and glow at 2x) are of no more use.
-  later(kTextsFade + kStageFrame, [this] { stage_->dropGreeting(); });
   lower(store_.morningParty, false);
 }
 
 void MorningController::envelopeIn() {
+  // The greeting has faded by now: its pictures (words and glow a screen wide) go before the
+  // card's and the envelope's are made.
+  stage_->dropGreeting();
   layAllFaces();  // the card shows from here on
   card_->drawBack();
   stage_->envelopeIn();
@@ -320,6 +323,7 @@ void MorningController::openDoor() {
 void MorningController::partyOver() { lower(store_.morningParty, false); }
 
 void MorningController::cardOpenNow() {
+  stage_->dropGreeting();  // faded by now
   layAllFaces();
   card_->openNow();
   offerKeep();
