@@ -103,6 +103,7 @@ std::optional<QRectF> MorningController::chooseScreen(double* scale) const {
 void MorningController::makeVeilPanel(const QRectF& frame) {
   if (veilPanel_) return;
   veilPanel_ = DecorationPanel::make(frame, true, veilLevel);
+  veilPanel_->setDrawnWhole(true);  // the night covers the screen
   veilPanel_->setContentLayer(stage_->veil(), kVeilFrame);
 }
 

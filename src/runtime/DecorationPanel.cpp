@@ -275,11 +275,17 @@ DecorationPanel::~DecorationPanel() {
   if (all().empty()) sight().look.reset();  // the last panel gone: nothing to look for
 }
 
+void DecorationPanel::setDrawnWhole(bool whole) {
+  drawnWhole_ = whole;
+  if (host_) host_->setDrawnWhole(whole);
+}
+
 void DecorationPanel::setContentLayer(std::shared_ptr<Layer> layer, double frameInterval, double loopInterval) {
   content_ = std::move(layer);
   animationsPaused_ = false;
   backingLetGo_ = false;
   host_ = std::make_unique<LayerHost>(frame().size(), window_->backingScale());
+  host_->setDrawnWhole(drawnWhole_);
   host_->setRootLayer(content_);
   host_->setOnChange([this] { contentChanged(); });
   window_->setPainter([this](QPainter& g, const QRect& dirty) {

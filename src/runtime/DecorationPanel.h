@@ -95,6 +95,9 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   // `frameInterval` when longer) while only endless loops run, and only when it changed
   // otherwise; its animations freeze while the panel is hidden when `pausesWhenHidden` is set.
   void setContentLayer(std::shared_ptr<Layer> layer, double frameInterval = 1.0 / 60, double loopInterval = 1.0 / 20);
+  // The content draws every pixel of the panel (a veil over the screen): see
+  // LayerHost::setDrawnWhole. Asked before the content is set, it holds for it.
+  void setDrawnWhole(bool whole);
   // Draws the content at most every `frameInterval` from now on. Slow soft motion needs
   // fewer frames: a decoration sets it from its fastest motion, so that nothing moves more
   // than a few pixels between frames, and the engine draws at most that often and only
@@ -149,6 +152,7 @@ class DecorationPanel : public std::enable_shared_from_this<DecorationPanel> {
   // A panel hidden for a while gives up its backing image and draws it whole when shown.
   std::shared_ptr<Timer> letGo_;
   bool backingLetGo_ = false;
+  bool drawnWhole_ = false;
   bool isLifted_ = false;
   std::optional<std::int64_t> liftedAgainst_;
   bool animationsPaused_ = false;

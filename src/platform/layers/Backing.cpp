@@ -55,6 +55,13 @@ QImage makeBacking(QSize pixels) {
                 unmap, new Mapping{at, bytes});
 }
 
+void takeLargePages(const QImage& backing) {
+  constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
+  const auto from = std::uintptr_t(backing.constBits()), to = from + std::uintptr_t(backing.sizeInBytes());
+  const std::uintptr_t first = (from + large - 1) & ~(large - 1), end = to & ~(large - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 bool clearBacking(const QImage& backing, const QRect& area, bool mayGiveBack) {
   const QRect r = area & backing.rect();
   if (r.isEmpty()) return false;

@@ -12,6 +12,11 @@ namespace bk {
 // A clear premultiplied bitmap of `pixels` whose pages are taken as they are written.
 QImage makeBacking(QSize pixels);
 
+// A bitmap made by makeBacking for a panel drawn whole, each of its pages taken at its first
+// frame: its memory is asked for in large pages, so that first frame faults once every 2 MB
+// rather than every 4 KB.
+void takeLargePages(const QImage& backing);
+
 // `area` of a bitmap made by makeBacking cleared; when it is much of the bitmap and
 // `mayGiveBack`, the whole pages within it go back to the system, and read as clear again.
 // Returns whether it was much of the bitmap.

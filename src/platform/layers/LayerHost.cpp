@@ -143,6 +143,7 @@ void LayerHost::setSize(QSizeF size, double scale) {
   if (image_.size() != px) {
     image_ = QImage();  // let go before the new one is made
     image_ = makeBacking(px);
+    if (drawnWhole_) takeLargePages(image_);
   } else {
     image_.bits();  // a copy held elsewhere keeps its pixels
     clearBacking(image_, image_.rect());
@@ -150,6 +151,12 @@ void LayerHost::setSize(QSizeF size, double scale) {
   runs_.clear();
   fullRepaint_ = true;
   clearedMuchAt_ = 0;
+}
+
+void LayerHost::setDrawnWhole(bool whole) {
+  // Asked before the first frame, while none of the backing is taken yet.
+  if (whole && !drawnWhole_) takeLargePages(image_);
+  drawnWhole_ = whole;
 }
 
 Transform3D LayerHost::deviceTransform() const {

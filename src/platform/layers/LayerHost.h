@@ -35,6 +35,9 @@ class LayerHost {
 
   void setRootLayer(std::shared_ptr<Layer> root);
   void setSize(QSizeF sizeInPoints, double scale);
+  // A tree that draws every pixel of the host (a veil over the screen): its backing is taken
+  // in large pages, all of it being written at the first frame anyway.
+  void setDrawnWhole(bool whole);
   QSizeF size() const { return size_; }
   double scale() const { return scale_; }
 
@@ -128,6 +131,7 @@ class LayerHost {
   QSizeF size_;
   double scale_;
   QImage image_;
+  bool drawnWhole_ = false;
   bool fullRepaint_ = true;
   bool notified_ = false;
   Activity activity_;
