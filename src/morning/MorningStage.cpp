@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "components/PaperGrain.h"
+#include "platform/layers/Backing.h"
 #include "platform/layers/BlendOver.h"
 #include "platform/layers/EmitterLayer.h"
 #include "platform/layers/Layer.h"
@@ -102,9 +103,11 @@ const QImage& MorningStage::glowDot() {
 }
 
 QImage MorningStage::starryNight(QSize pixels) {
-  QImage sky(pixels, QImage::Format_ARGB32_Premultiplied);
+  // Clear, as large as the screen and written whole when the veil is flattened: taken in
+  // large pages, its first writing faults once every 2 MB rather than every 4 KB.
+  QImage sky = makeBacking(pixels);
   if (sky.isNull()) return sky;
-  sky.fill(Qt::transparent);
+  takeLargePages(sky);
   QPainter p(&sky);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
