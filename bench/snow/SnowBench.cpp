@@ -1,7 +1,8 @@
 // The snow of one 1920 x 1080 display with 12 snowy windows at full blizzard: the
 // simulation's tick (spawn, fall, settle, slump, shed, read windows) and the drawing of
 // what one tick changed, as the panel repaints it (only the damaged area). And steady
-// snow, each tick with its drawing put straight on screen as a window takes it.
+// snow, alone and over the deep piles of a blizzard, each tick with its drawing put
+// straight on screen as a window takes it.
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
@@ -43,11 +44,13 @@ class BenchPanel final : public Panel {
       const QRect from = p.from.isNull() ? p.image->rect() : p.from;
       put += qint64(from.width()) * from.height();
       ++pieceCount;
+      putAreas.emplace_back(p.at, from.size());
     }
     return true;
   }
   // One repaint of the damaged area, as the window system would ask for it.
   long long paint() {
+    putAreas.clear();
     if (dirty_.isEmpty() || !painter_) return 0;
     if (image_.size() != frame_.size().toSize())
       image_ = QImage(frame_.size().toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -62,6 +65,15 @@ class BenchPanel final : public Panel {
   static inline std::vector<BenchPanel*> all;
   static inline bool presents = false;
   long long put = 0, pieceCount = 0;
+  // Where the pieces put since the last repaint went.
+  std::vector<QRect> putAreas;
+  // The damage they make on the server: a banded region, whose every rectangle the
+  // server and the compositor handle on their own.
+  int damageRects() const {
+    QRegion damaged;
+    for (const QRect& r : putAreas) damaged += r;
+    return damaged.rectCount();
+  }
 
  protected:
   void applyAlpha(double) override {}
@@ -146,10 +158,13 @@ struct Scene {
 
 void BM_SnowTickAtFullBlizzard(benchmark::State& state) {
   Scene scene(true, true);
-  const long long put = BenchPanel::all.front()->put, pieces = BenchPanel::all.front()->pieceCount;
+  BenchPanel& panel = *BenchPanel::all.front();
+  const long long put = panel.put, pieces = panel.pieceCount;
+  long long damageRects = 0;
   for (auto _ : state) {
     scene.tick();
     state.PauseTiming();
+    damageRects += panel.damageRects();
     scene.paintAll();
     if (!scene.snow->blizzardRunning()) {  // keep it at full strength
       scene.store->blizzardStarts.set(scene.store->blizzardStarts() + 1);
@@ -161,8 +176,9 @@ void BM_SnowTickAtFullBlizzard(benchmark::State& state) {
   }
   state.counters["flakes"] = double(scene.snow->flakes().size());
   state.counters["blizzard"] = scene.snow->blizzard();
-  state.counters["put_px"] = double(BenchPanel::all.front()->put - put) / double(state.iterations());
-  state.counters["pieces"] = double(BenchPanel::all.front()->pieceCount - pieces) / double(state.iterations());
+  state.counters["put_px"] = double(panel.put - put) / double(state.iterations());
+  state.counters["pieces"] = double(panel.pieceCount - pieces) / double(state.iterations());
+  state.counters["damage_rects"] = double(damageRects) / double(state.iterations());
 }
 BENCHMARK(BM_SnowTickAtFullBlizzard)->Unit(benchmark::kMillisecond)->Iterations(300);
 
@@ -202,6 +218,31 @@ void BM_SteadySnowTick(benchmark::State& state) {
   state.counters["pieces"] = double(panel.pieceCount - pieces) / double(state.iterations());
 }
 BENCHMARK(BM_SteadySnowTick)->Unit(benchmark::kMicrosecond)->Iterations(900);
+
+// Steady snow over the deep piles a whole blizzard left, from 32 s after its end, as the
+// piles settle and the last gaps in them fill: one tick and its drawing, put on screen.
+void BM_SteadySnowOverDeepPiles(benchmark::State& state) {
+  Scene scene(true, true);
+  scene.store->snowAmount.set(SnowAmount::steady);
+  scene.snow->refresh();
+  while (scene.snow->blizzardRunning()) scene.tick();
+  for (int i = 0; i < 32 * 30; ++i) scene.tick();
+  scene.paintAll();
+  BenchPanel& panel = *BenchPanel::all.front();
+  const long long put = panel.put, pieces = panel.pieceCount;
+  long long drifts = 0;  // the window tops' piles, repainted through their panels
+  for (auto _ : state) {
+    RunLoop::advance(1.0 / 30);
+    state.PauseTiming();
+    drifts += scene.paintAll();
+    state.ResumeTiming();
+  }
+  state.counters["deepHold"] = scene.snow->deepHold();
+  state.counters["drift_px"] = double(drifts) / double(state.iterations());
+  state.counters["put_px"] = double(panel.put - put) / double(state.iterations());
+  state.counters["pieces"] = double(panel.pieceCount - pieces) / double(state.iterations());
+}
+BENCHMARK(BM_SteadySnowOverDeepPiles)->Unit(benchmark::kMicrosecond)->Iterations(900);
 
 }  // namespace
 }  // namespace bk

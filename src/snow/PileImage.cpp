@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace bk {
@@ -26,6 +27,13 @@ constexpr double kUnseen = 0.25;
 constexpr int kGap = 8;
 // How far the rough underside of a garlanded top hangs below its line, at most.
 constexpr double kUnderside = 10;
+// Above and below a moved outline: the white coat's shadow, 2 points down and blurred
+// 9 further, and a pixel for the antialiased edge.
+constexpr double kRows = 12;
+// The white coat's underside rises to this share of its pile (SnowController::addPiles).
+constexpr double kCoatLift = 0.3;
+// Columns no higher than this are not drawn (SnowController::addPiles).
+constexpr double kDrawn = 0.4;
 
 // Three box passes each way over 8-bit coverage (zero beyond the edges): a close
 // Gaussian of `sigma` pixels, a quarter of the work of blurring four channels. Only rows
@@ -183,24 +191,44 @@ std::vector<QRect> PileImage::changes(const std::vector<const Surface*>& surface
         merged.push_back(r);
     }
     for (const auto& [a, b] : merged) {
-      // Only the rows the piles reach there, before or after: the shadows' blur is the
-      // cost, and a pile is far lower than the area it may grow into.
-      double low = area_.bottom(), high = area_.top();
+      // Only the rows where the outlines moved: round the pile tops, between the lowest and
+      // the tallest column near, and round the white coat's underside, which rises with its
+      // pile. Between them a deep pile is the same solid white before and after, and below
+      // the underside the same solid shade: a flake landing on a deep pile costs a band at
+      // its surface, not its depth.
+      std::vector<std::pair<double, double>> bands;  // rows in points, y up
       for (std::size_t i = 0; i < surfaces.size(); ++i) {
         const Surface& s = *surfaces[i];
-        double tallest = 0;
+        double lowest = std::numeric_limits<double>::infinity(), tallest = 0;
         for (std::size_t k = 0; k < s.heights.size(); ++k) {
           const double x = s.left + (double(k) + 0.5) * 4;
           if (x < a - kReach || x > b + kReach) continue;
-          tallest = std::max({tallest, s.heights[k], drawn_[i].heights[k]});
+          // A column too low to draw ends its run: the outline comes down to the surface there.
+          for (const double h : {s.heights[k], drawn_[i].heights[k]}) {
+            const double shown = h > kDrawn ? h : 0;
+            lowest = std::min(lowest, shown);
+            tallest = std::max(tallest, shown);
+          }
           // What is drawn now is what these columns hold.
           if (x >= a && x <= b) drawn_[i].heights[k] = s.heights[k];
         }
         if (tallest <= 0) continue;
-        low = std::min(low, s.top - (s.rough ? kUnderside : 0) - kReach);
-        high = std::max(high, s.top + tallest + kReach);
+        if (s.rough) {  // its underside hangs below the line by an amount of its own
+          bands.emplace_back(s.top - kUnderside - kRows, s.top + tallest + kRows);
+          continue;
+        }
+        bands.emplace_back(s.top + lowest - kRows, s.top + tallest + kRows);
+        bands.emplace_back(s.top + kCoatLift * lowest - kRows, s.top + kCoatLift * tallest + kRows);
       }
-      if (high > low) changed.push_back(toDevice(QRectF(a, low, b - a, high - low)));
+      std::sort(bands.begin(), bands.end());
+      std::vector<std::pair<double, double>> rows;
+      for (const auto& [low, high] : bands) {
+        if (!rows.empty() && low <= rows.back().second + 1)
+          rows.back().second = std::max(rows.back().second, high);
+        else
+          rows.emplace_back(low, high);
+      }
+      for (const auto& [low, high] : rows) changed.push_back(toDevice(QRectF(a, low, b - a, high - low)));
     }
   }
   std::erase_if(changed, [](const QRect& r) { return r.isEmpty(); });
@@ -279,9 +307,9 @@ void PileImage::render(const std::vector<const Surface*>& surfaces, const QRect&
   p.setBrush(shadeColor);
   p.drawPath(outline(0, 0));
   p.resetTransform();
-  shadow(0.3, rgb(0.62, 0.76, 0.9), {0, -2}, 3, 0.9);
+  shadow(kCoatLift, rgb(0.62, 0.76, 0.9), {0, -2}, 3, 0.9);
   p.setTransform(toPixels);
-  p.fillPath(outline(0.3, 0), Qt::white);
+  p.fillPath(outline(kCoatLift, 0), Qt::white);
 }
 
 }  // namespace bk

@@ -1,8 +1,9 @@
 #pragma once
 // A bitmap of settled snow: the piles of a few surfaces over an area of display-local
 // points, white over a pale blue underside with soft blue shadows. Only the columns whose
-// heights changed since the last drawing are drawn again, shadows included, so a flake
-// landing costs a few small rectangles, never the whole pile.
+// heights changed since the last drawing are drawn again, shadows included, and of those
+// only the rows where the outlines moved, so a flake landing costs a few small
+// rectangles, never the whole pile nor its depth.
 #include <QImage>
 #include <QRect>
 #include <QRectF>

@@ -52,5 +52,36 @@ TEST(PileImageTest, ChangedColumnsRedrawToTheSamePictureAsAFreshDrawing) {
   }
 }
 
+// A flake landing on a deep pile moves its surface by a fraction of a point: what is drawn
+// again is a band round that surface and one round the coat's underside, which rises with
+// it, not the solid white between them; the picture still comes out as a fresh drawing.
+TEST(PileImageTest, ALandingOnADeepPileRedrawsBandsAtItsSurfaceNotItsDepth) {
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    const double top = 6, depth = 80;
+    const QRectF area(0, 0, 400, 120);
+    Surface deep = ground(20, 380, top, depth);
+    PileImage partial;
+    partial.setArea(area, scale);
+    partial.draw({&deep}, partial.changes({&deep}));
+
+    for (std::size_t k = 40; k < 43; ++k) deep.heights[k] += 0.6;
+    const auto changed = partial.changes({&deep});
+    partial.draw({&deep}, changed);
+    ASSERT_FALSE(changed.empty());
+    // The middle of the pile, well inside the white coat, is not redrawn.
+    const QRect middle = partial.toDevice(QRectF(20, top + 0.6 * depth, 360, 1));
+    for (const QRect& r : changed) {
+      EXPECT_FALSE(r.intersects(middle)) << "the pile's depth redrawn";
+      EXPECT_LT(r.height(), 30 * scale) << "a band, not the pile";
+    }
+
+    PileImage fresh;
+    fresh.setArea(area, scale);
+    fresh.draw({&deep}, fresh.changes({&deep}));
+    EXPECT_LE(largestDifference(partial.image(), fresh.image()), 2);
+  }
+}
+
 }  // namespace
 }  // namespace bk::test
