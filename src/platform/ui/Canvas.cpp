@@ -61,6 +61,7 @@ void Canvas::render(Stage& stage, int bandRows) {
     p.fillRect(area.boundingRect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     Renderer frames;
+    frames.inBands = bandRows > 0;
     if (recorded) {
       frames.recordingId = recordingId_;
       frames.damage = &area;

@@ -26,7 +26,11 @@ struct Probe {
   double start = Clock::media();
 
   View view() {
-    return ZStack({RoundedRectangle(8).fill(Color(0.2, 0.4, 0.3)).frame(120.0, 150.0),
+    // The card is drawn far above the frame of what holds it, as a card rising out of an
+    // envelope is.
+    return ZStack({ZStack({RoundedRectangle(8).fill(Color(0.2, 0.4, 0.3)).frame(120.0, 150.0).offset(0, -100)})
+                       .frame(140.0, 60.0, Alignment::top())
+                       .padding(kTop, 140),
                    Drawing(
                        [this](QPainter& p, Size size) {
                          if (p.hasClipping()) {  // painted, not recorded
@@ -41,7 +45,8 @@ struct Probe {
                          p.setBrush(QColor(200, 60, 50, 220));
                          p.drawEllipse(QRectF(-side / 2, -side / 3, side, 2 * side / 3));
                        },
-                       true)});
+                       true)},
+                  Alignment::top());
   }
 };
 
