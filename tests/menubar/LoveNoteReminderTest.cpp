@@ -180,6 +180,7 @@ class PoolHeld {
       pool->start([this] {
         started_.release();
         free_.acquire();
+        gone_.release();
       });
     started_.acquire(held_);
     watch_ = std::thread([this, patience] {
@@ -188,7 +189,10 @@ class PoolHeld {
       free_.release(held_);
     });
   }
-  ~PoolHeld() { waited(); }
+  ~PoolHeld() {
+    waited();
+    gone_.acquire(held_);  // none still waits on what ends with this
+  }
   bool waited() {
     if (watch_.joinable()) {
       {
@@ -203,7 +207,7 @@ class PoolHeld {
 
  private:
   int held_ = 0;
-  QSemaphore started_, free_;
+  QSemaphore started_, free_, gone_;
   std::mutex mutex_;
   std::condition_variable over_;
   bool done_ = false, waited_ = false;
