@@ -17,4 +17,9 @@ void paintInOneThread(int mostSpans, const std::function<void()>& paint);
 // a row, and the raster painter slices a drawing of 96 spans or more.
 inline constexpr int kRowsNeverSliced = 96 / 4 - 1;
 
+// The most pixels a frame may have to be painted in the wake that asks for it, in bands of
+// kRowsNeverSliced rows: up to this many, the hand-off to the painting thread (a wake there,
+// one back and the caller asleep between) costs more than the bands' extra walks.
+inline constexpr long long kPaintedInPlace = 16384;
+
 }  // namespace bk

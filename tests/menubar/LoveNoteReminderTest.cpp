@@ -1,7 +1,13 @@
 #include <QImage>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "MistletoeFixture.h"
 #include "menubar/LoveNoteView.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/fake/FakePanel.h"
 #include "platform/ui/PanelHost.h"
 #include "runtime/Pacer.h"
@@ -159,6 +165,76 @@ TEST_F(LoveNoteReminderTest, TheNoteHangsUnderTheHookAndKeepsWithinTheVisibleFra
   screens.set({Screen{"narrow", {0, 0, 200, 300}, {0, 0, 200, 290}, 1, 0}});
   mistletoe->refresh();
   EXPECT_EQ(mistletoe->notePanel()->frame(), QRectF(-50, -62, 250, 250));
+}
+
+// Every thread of the global pool kept busy while it lives, so that a drawing Qt's painter
+// slices across the pool (the caller asleep until the slices are done) waits, until the
+// pool is let go after `patience` seconds; `waited()` tells whether anything did.
+class PoolHeld {
+ public:
+  explicit PoolHeld(double patience) {
+    paintInOneThread(1000, [] {});  // the painting thread's own task runs first
+    QThreadPool* pool = QThreadPool::globalInstance();
+    held_ = pool->maxThreadCount() - pool->activeThreadCount();
+    for (int i = 0; i < held_; ++i)
+      pool->start([this] {
+        started_.release();
+        free_.acquire();
+        gone_.release();
+      });
+    started_.acquire(held_);
+    watch_ = std::thread([this, patience] {
+      std::unique_lock lock(mutex_);
+      waited_ = !over_.wait_for(lock, std::chrono::duration<double>(patience), [this] { return done_; });
+      free_.release(held_);
+    });
+  }
+  ~PoolHeld() {
+    waited();
+    gone_.acquire(held_);  // none still waits on what ends with this
+  }
+  bool waited() {
+    if (watch_.joinable()) {
+      {
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+      }
+      over_.notify_one();
+      watch_.join();
+    }
+    return waited_;
+  }
+
+ private:
+  int held_ = 0;
+  QSemaphore started_, free_, gone_;
+  std::mutex mutex_;
+  std::condition_variable over_;
+  bool done_ = false, waited_ = false;
+  std::thread watch_;
+};
+
+// The offered note's frames (drifting hearts, the heart bobbing and turning in its glow) are
+// painted in the tick, each drawing too low for Qt's painter to slice across the pool, and
+// put on screen with the tick's write: the tick never sleeps waiting for them.
+TEST_F(LoveNoteReminderTest, TheOfferedNotesFramesArePaintedInTheTickWithNoHelp) {
+  grownIn();
+  events.pointerAt = mistletoe->hook() - QPointF(0, 75);
+  askForNote();
+  auto& panel = fake::FakePanel::of(mistletoe->notePanel()->window());
+  panel.presents = true;
+  RunLoop::advance(1);
+  const int displays = panel.displays;
+  const int sends = fake::FakePanel::sends;
+  const int frames = mistletoe->noteHost().canvas().framesPainted();
+  {
+    PoolHeld pool(20);
+    RunLoop::advance(1);
+    EXPECT_FALSE(pool.waited());
+  }
+  EXPECT_GE(mistletoe->noteHost().canvas().framesPainted() - frames, 28);
+  EXPECT_EQ(panel.displays, displays);
+  EXPECT_LE(fake::FakePanel::sends - sends, 61);  // one write a tick, the note's frame in it
 }
 
 TEST_F(LoveNoteReminderTest, TheNoteDrawsItsHeartsInTheWakesOfTheSprigsSteps) {

@@ -82,7 +82,11 @@ void FakePanel::order(Ordering mode, std::uint32_t relativeTo) {
 
 bool FakePanel::present(const QImage& backing, const std::vector<QRect>& devicePixels, bool send) {
   if (!presents) return false;
-  for (const QRect& r : devicePixels) unsent_.emplace_back(r, backing.copy(r));
+  for (const QRect& r : devicePixels) {
+    QImage pixels = backing.copy(r);
+    pixels.setDevicePixelRatio(1);  // put pixel for pixel, whatever the backing's scale
+    unsent_.emplace_back(r, std::move(pixels));
+  }
   if (send) sendPresented();
   return true;
 }

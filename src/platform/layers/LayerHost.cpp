@@ -48,8 +48,6 @@ bool placesOnly(const std::string& key) {
   return key.starts_with("transform") || key.starts_with("position") || key.starts_with("anchorPoint");
 }
 
-// The most pixels a frame may have to be painted in the tick's own wake.
-constexpr long long kPaintedHere = 16384;
 // Areas a frame is painted in at most: a few, or more where particles are told apart.
 constexpr std::size_t kMostAreasOfPieces = 160;
 
@@ -584,7 +582,7 @@ std::vector<std::vector<QRect>> LayerHost::update(std::span<LayerHost* const> ho
     for (const QRect& r : areas[k]) pixels += static_cast<long long>(r.width()) * r.height();
     turned |= !areas[k].empty() && hosts[k]->paintedTurned_;
   }
-  if (pixels <= kPaintedHere && !turned) {
+  if (pixels <= kPaintedInPlace && !turned) {
     for (std::size_t k = 0; k < hosts.size(); ++k)
       if (!areas[k].empty()) hosts[k]->paint(t, inBands(areas[k]));
   } else {

@@ -46,7 +46,7 @@ QRegion Canvas::update(Stage& stage, Size size, double scale, bool liveFields, d
   return changed;
 }
 
-void Canvas::render(Stage& stage) {
+void Canvas::render(Stage& stage, int bandRows) {
   if (!hasPending_) return;
   hasPending_ = false;
   if (damage_.isEmpty()) {
@@ -54,16 +54,30 @@ void Canvas::render(Stage& stage) {
     return;
   }
   QPainter p(&image_);
-  p.setClipRegion(damage_);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.fillRect(damage_.boundingRect(), Qt::transparent);
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  Renderer frames;
-  if (stage.version() == recordedVersion_) {
-    frames.recordingId = recordingId_;
-    frames.damage = &damage_;
+  const bool recorded = stage.version() == recordedVersion_;
+  const auto draw = [&](const QRegion& area) {
+    p.setClipRegion(area);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(area.boundingRect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Renderer frames;
+    frames.inBands = bandRows > 0;
+    if (recorded) {
+      frames.recordingId = recordingId_;
+      frames.damage = &area;
+    }
+    stage.draw(p, scale_, liveFields_, pendingNow_, nullptr, &frames);
+  };
+  if (bandRows <= 0) {
+    draw(damage_);
+  } else {
+    // Bands of whole points: at a scale that is not whole, one may begin and end within a row.
+    const double rows = scale_ == std::floor(scale_) ? bandRows : bandRows - 2;
+    const int step = std::max(1, int(std::floor(rows / scale_)));
+    for (const QRect& r : damage_)
+      for (int y = r.top(); y <= r.bottom(); y += step)
+        draw(QRegion(r.left(), y, r.width(), std::min(step, r.bottom() + 1 - y)));
   }
-  stage.draw(p, scale_, liveFields_, pendingNow_, nullptr, &frames);
   p.end();
   for (const QRect& r : damage_) area_ += double(r.width()) * r.height();
   ++frames_;

@@ -18,9 +18,17 @@ class Canvas {
   // Records the stage (laid out at `size` points) as it stands at media time `now`
   // and returns the region, in whole points, that rendering will repaint.
   QRegion update(Stage& stage, Size size, double scale, bool liveFields, double now);
-  // Brings the picture up to the last update.
-  void render(Stage& stage);
+  // Brings the picture up to the last update. Given `bandRows`, each area is drawn in bands
+  // of at most that many device rows, so that no drawing covers more (each band walks the
+  // views again).
+  void render(Stage& stage, int bandRows = 0);
   bool needsRender() const { return hasPending_; }
+  // The device pixels the next rendering repaints.
+  long long pendingPixels() const {
+    long long pixels = 0;
+    for (const QRect& r : damage_) pixels += static_cast<long long>(r.width()) * r.height();
+    return static_cast<long long>(std::ceil(pixels * scale_ * scale_));
+  }
   // The most spans one drawing of the next rendering can have: a span a row for each
   // area of its clip.
   int pendingSpans() const {

@@ -274,9 +274,10 @@ void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
   }
   // Rendering, a view that recorded nothing in the repainted area is left alone.
   if (r.damage && c.recorded.id == r.recordingId && !r.damage->intersects(c.recorded.bounds.toAlignedRect())) return;
-  // Children scrolled out of a clipped area are not drawn at all.
-  // (Under a perspective the clip cannot be mapped back reliably: no skipping there.)
-  if (p.hasClipping() && p.worldTransform().isAffine() && !c.trans && c.interp == nullptr &&
+  // Children scrolled out of a clipped area are not drawn at all. (Under a perspective the
+  // clip cannot be mapped back reliably, and a band's clip says nothing of what is beyond
+  // it, where a view may draw far off its frame: no skipping there.)
+  if (!r.inBands && p.hasClipping() && p.worldTransform().isAffine() && !c.trans && c.interp == nullptr &&
       c.transform(r.now).isIdentity() &&
       !p.clipBoundingRect().intersects(QRectF(c.frame.x - 64, c.frame.y - 64, c.frame.w + 128, c.frame.h + 128)))
     return;

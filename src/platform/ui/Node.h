@@ -68,6 +68,7 @@ struct Renderer {
   // Rendering: the area repainted (root points) and the recording it follows; a view
   // that recorded nothing there is not drawn.
   const QRegion* damage = nullptr;
+  bool inBands = false;  // the clip is one band of the area repainted
 };
 
 class Node : public std::enable_shared_from_this<Node> {

@@ -5,6 +5,7 @@
 #include <QToolTip>
 
 #include "platform/Clock.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/Screens.h"
 #include "platform/ui/Host.h"
 
@@ -84,10 +85,26 @@ bool PanelHost::frame() {
   const double now = Clock::media();
   const double scale = panel_.backingScale();
   const QRegion changed = canvas_.update(stage_, size(), scale, false, now);
-  for (const QRect& r : changed) panel_.setNeedsDisplay(r);
+  if (!changed.isEmpty()) show(changed);
   const bool moving = stage_.animating(now);
   if (moving) scheduleFrame();
   return moving;
+}
+
+void PanelHost::show(const QRegion& changed) {
+  // A small frame is painted right here, in bands too low for Qt's painter to slice a
+  // drawing across the pool: handing it to the painting thread would wake this thread
+  // again when it is done, a second wake for each frame.
+  if (canvas_.pendingPixels() <= kPaintedInPlace)
+    canvas_.render(stage_, kRowsNeverSliced);
+  else
+    paintInOneThread(canvas_.pendingSpans(), [&] { canvas_.render(stage_); });
+  const double scale = canvas_.image().devicePixelRatio();
+  std::vector<QRect> pixels;
+  for (const QRect& r : changed)
+    pixels.push_back(QRectF(QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale).toAlignedRect());
+  if (panel_.present(canvas_.image(), pixels)) return;
+  for (const QRect& r : changed) panel_.setNeedsDisplay(r);
 }
 
 void PanelHost::mouse(const Panel::MouseEvent& e) {

@@ -14,6 +14,8 @@ namespace bk::ui {
 // repainted only where their drawing changed, and fed the panel's clicks; a tooltip
 // shows when the pointer rests on a view that has one. While something moves and the
 // panel shows, frames come every `frameInterval`; once all is still, none.
+// A frame is painted in the wake that takes it and put on screen straight from the
+// picture, with what the wake puts in other panels.
 //
 //   PanelHost host(panel->window(), [&] { return NoteView(model); });
 //   panel->orderFrontRegardless();
@@ -40,6 +42,7 @@ class PanelHost {
  private:
   void scheduleRebuild();
   void scheduleFrame();
+  void show(const QRegion& changed);
   void mouse(const Panel::MouseEvent& e);
   void showTooltip(Point at, QPointF global);
   Size size() const;

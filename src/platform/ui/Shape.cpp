@@ -3,6 +3,7 @@
 #include <QGradient>
 #include <QHash>
 #include <QSvgRenderer>
+#include <cmath>
 
 #include "platform/Log.h"
 #include "platform/ui/Node.h"
@@ -303,7 +304,38 @@ class ImageNode : public NodeOf<ImageNode> {
   void draw(QPainter& p, Renderer& r) override {
     if (image.isNull()) return;
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    p.drawImage(QRectF(0, 0, frame.w, frame.h), shrunk(p, r));
+    const QImage& shown = shrunk(p, r);
+    // A turned picture whose edge is clear looks the same with that edge left sharp.
+    // Antialiased, each row of a turned edge is many spans, so many that Qt's painter slices
+    // even a low band of it across the thread pool and waits for the slices.
+    const QTransform& t = p.worldTransform();
+    const bool sharp = t.type() > QTransform::TxScale && p.testRenderHint(QPainter::Antialiasing) &&
+                       clearEdge(shown, shown.width() / (frame.w * r.scale * std::sqrt(std::abs(t.determinant()))));
+    if (sharp) p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawImage(QRectF(0, 0, frame.w, frame.h), shown);
+    if (sharp) p.setRenderHint(QPainter::Antialiasing, true);
+  }
+  // Whether every pixel within reach of the picture's edge drawn at `texelsPerPixel` (an
+  // edge pixel, smoothly sampled, reads the picture about that far in and one beyond) is clear.
+  static bool clearEdge(const QImage& image, double texelsPerPixel) {
+    if (!image.hasAlphaChannel() || !std::isfinite(texelsPerPixel)) return false;
+    const int ring = int(std::ceil(texelsPerPixel)) + 1;
+    if (2 * ring >= image.width() || 2 * ring >= image.height()) return false;
+    thread_local QHash<QPair<qint64, int>, bool> known;
+    const QPair<qint64, int> key(image.cacheKey(), ring);
+    if (const auto it = known.constFind(key); it != known.cend()) return *it;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    bool clear = true;
+    for (int y = 0; y < argb.height() && clear; ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      const bool whole = y < ring || y >= argb.height() - ring;
+      for (int x = 0; x < argb.width() && clear;
+           x = whole || x + 1 < ring || x + 1 >= argb.width() - ring ? x + 1 : argb.width() - ring)
+        clear = qAlpha(row[x]) == 0;
+    }
+    if (known.size() > 600) known.clear();
+    known.insert(key, clear);
+    return clear;
   }
   // A picture much larger than it is drawn is scaled down once, well, and kept:
   // drawing it then costs a copy, not a filtered reduction on every frame.
