@@ -51,9 +51,9 @@ void HostWidget::scheduleRebuild() {
   });
 }
 
-void HostWidget::scheduleFrame() {
+void HostWidget::scheduleFrame(double interval) {
   if (frameTask_) return;
-  frameTask_ = RunLoop::after(1.0 / 60, [this] {
+  frameTask_ = RunLoop::after(interval, [this] {
     frameTask_ = 0;
     placeFields();
     frame();
@@ -66,7 +66,9 @@ void HostWidget::frame() {
   const double now = Clock::media();
   const QRegion changed = canvas_.update(stage_, pageSize(), devicePixelRatioF(), true, now);
   if (!changed.isEmpty()) update(changed);
-  if (stage_.animating(now)) scheduleFrame();
+  // Changes that come to an end play at the display's rate; endless repeats (a swing, a
+  // spin) at the rate of repeating effects, half the frames for the same motion.
+  if (stage_.animating(now)) scheduleFrame(stage_.onlyRepeating(now) ? kRepeatingFrame : kChangeFrame);
 }
 
 void HostWidget::showEvent(QShowEvent*) {

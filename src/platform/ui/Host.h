@@ -61,8 +61,10 @@ class HostWidget : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Seconds between frames while a change plays, and while only endless repeats run.
+  static constexpr double kChangeFrame = 1.0 / 60, kRepeatingFrame = 1.0 / 30;
   void scheduleRebuild();
-  void scheduleFrame();
+  void scheduleFrame(double interval);
   // Records the page as it stands now and asks for a repaint of what changed.
   void frame();
   Size pageSize() const { return {double(width()), double(height())}; }

@@ -183,6 +183,19 @@ bool Node::running(double now) const {
   return false;
 }
 
+bool Node::runningToAnEnd(double now) const {
+  if (live()) return true;
+  if (interp && interp->anim.repeats != 0) {
+    bool done = false;
+    interp->anim.progress(now - interp->start, &done);
+    if (!done) return true;
+  }
+  if (playing(trans, now)) return true;
+  for (auto& g : ghosts)
+    if (playing(g->trans, now)) return true;
+  return std::any_of(children.begin(), children.end(), [now](const NodePtr& c) { return c->runningToAnEnd(now); });
+}
+
 bool Node::runningIn(const Renderer& r) {
   if (!r.recordingId) return running(r.now);
   if (runningAsked != r.recordingId) {

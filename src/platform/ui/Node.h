@@ -143,6 +143,9 @@ class Node : public std::enable_shared_from_this<Node> {
   // The same, asked while recording `r`: each node walks its children once a recording,
   // not once for every view above it that asks.
   bool runningIn(const Renderer& r);
+  // Whether something of this node or below moves that comes to an end (a change's
+  // animation, a transition, a live drawing), not only endless repeats.
+  bool runningToAnEnd(double now) const;
 
   Node* child() const { return children.empty() ? nullptr : children.front().get(); }
   Size size() const { return {frame.w, frame.h}; }

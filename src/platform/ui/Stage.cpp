@@ -211,6 +211,7 @@ void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<doubl
 
 bool Stage::animating() const { return animating(Clock::media()); }
 bool Stage::animating(double now) const { return root_ && root_->running(now); }
+bool Stage::onlyRepeating(double now) const { return !root_ || !root_->runningToAnEnd(now); }
 
 Node* Stage::find(std::uint64_t key) const {
   auto it = current_.find(key);

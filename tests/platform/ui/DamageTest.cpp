@@ -240,4 +240,45 @@ TEST_F(DamageTest, AnIdlePageInItsWindowDrawsNoFrame) {
   EXPECT_EQ(RunLoop::pending(), 0u);
 }
 
+// An endless swing alone takes the frames of a repeating effect; a change that comes to
+// an end (the card fading in beside it) takes the display's while it plays.
+TEST_F(DamageTest, AnEndlessSwingTakesHalfTheFramesOfAChange) {
+  HostWidget host;
+  bool swinging = false, shown = false;
+  host.setRoot([&] {
+    return VStack(8, {Rectangle()
+                          .fill(Color(0.8, 0.2, 0.2))
+                          .frame(20.0, 20.0)
+                          .rotationEffect(swinging ? 7 : -7, UnitPoint::top())
+                          .animation(Animation::easeInOut(1.2).repeatForever(true), swinging),
+                      Text("New ornament").opacity(shown ? 1 : 0)});
+  });
+  host.resize(200, 120);
+  host.show();
+  RunLoop::drain();
+  QApplication::processEvents();
+  const auto framesIn = [&](double seconds) {
+    const int before = host.canvas().framesPainted();
+    for (int i = 0; i < int(seconds * 240); ++i) {
+      RunLoop::advance(1.0 / 240);
+      QApplication::processEvents();
+    }
+    return host.canvas().framesPainted() - before;
+  };
+  withoutAnimation([&] {
+    swinging = true;
+    host.stage().invalidate();
+  });
+  withAnimation(Animation::linear(1), [&] {
+    shown = true;
+    host.stage().invalidate();
+  });
+  RunLoop::drain();
+  QApplication::processEvents();
+  EXPECT_NEAR(framesIn(0.5), 30, 2);  // the fade and the swing: the display's rate
+  framesIn(0.6);
+  EXPECT_NEAR(framesIn(1), 30, 2);  // the swing alone
+  EXPECT_TRUE(host.stage().animating());
+}
+
 }  // namespace
