@@ -285,8 +285,11 @@ void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
     if (r.previousId && c.replayed(r, state)) return;
     start = {state, r.recorder->itemCount()};
   }
-  // Rendering, a view that recorded nothing in the repainted area is left alone.
-  if (r.damage && c.recorded.id == r.recordingId && !r.damage->intersects(c.recorded.bounds.toAlignedRect())) return;
+  // Rendering, a view that recorded nothing in the repainted area is left alone, and so is
+  // one that something opaque drawn after it covers there.
+  if (r.damage && c.recorded.id == r.recordingId &&
+      (c.recorded.last <= r.coveredBefore || !r.damage->intersects(c.recorded.bounds.toAlignedRect())))
+    return;
   // Children scrolled out of a clipped area are not drawn at all.
   // (Under a perspective the clip cannot be mapped back reliably: no skipping there.)
   if (p.hasClipping() && p.worldTransform().isAffine() && !c.trans && c.interp == nullptr &&

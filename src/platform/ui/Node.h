@@ -66,8 +66,10 @@ struct Renderer {
   const std::vector<DisplayItem>* previous = nullptr;
   std::uint64_t previousId = 0, recordingId = 0;
   // Rendering: the area repainted (root points) and the recording it follows; a view
-  // that recorded nothing there is not drawn.
+  // that recorded nothing there is not drawn, nor one whose items all come before
+  // `coveredBefore`, an item that paints the whole area opaque.
   const QRegion* damage = nullptr;
+  std::size_t coveredBefore = 0;
 };
 
 class Node : public std::enable_shared_from_this<Node> {

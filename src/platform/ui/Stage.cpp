@@ -186,6 +186,7 @@ void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<doubl
     r.previousId = frames->previousId;
     r.recordingId = frames->recordingId;
     r.damage = frames->damage;
+    r.coveredBefore = frames->coveredBefore;
   }
   r.now = now.value_or(Clock::media());
   r.recorder = recorder;

@@ -43,7 +43,8 @@ class DamageTest : public bk::test::UiTest {
     return r;
   }
   // The page drawn from scratch, to hold the partly repainted picture against.
-  void expectSameAsFullDraw() {
+  void expectSameAsFullDraw() { expectSameAsFullDraw(stage, canvas); }
+  static void expectSameAsFullDraw(Stage& stage, const Canvas& canvas) {
     QImage full(canvas.image().size(), QImage::Format_ARGB32_Premultiplied);
     full.setDevicePixelRatio(2);
     full.fill(Qt::transparent);
@@ -193,6 +194,63 @@ TEST_F(DamageTest, OnlyWhatMovesIsRecordedAndDrawnAgain) {
   EXPECT_EQ(cardDrawn - card0, 30);  // under the picture: painted, never recorded again
   EXPECT_LE((canvas.areaPainted() - area0) / 30, 50.0 * 50.0);
   expectSameAsFullDraw();
+}
+
+// What an opaque card hides under a swinging picture is not drawn again for its frames,
+// while what only a translucent or rounded card lies over still is.
+TEST_F(DamageTest, WhatAnOpaqueCardCoversUnderThePictureIsNotDrawn) {
+  struct Case {
+    const char* name;
+    View card;
+    bool drawnUnder;
+  };
+  const Case cases[] = {
+      {"an opaque card", Fill(Color(0.98, 0.97, 0.95)), false},
+      {"a card half see-through", Fill(Color(0.98, 0.97, 0.95, 0.5)), true},
+      {"a card see-through as a whole", Fill(Color(0.98, 0.97, 0.95)).opacity(0.9), true},
+      {"a round card", Circle().fill(Color(0.98, 0.97, 0.95)).frame(60.0, 60.0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage;
+    Canvas canvas;
+    int underDrawn = 0;
+    bool swinging = false;
+    const View under = Drawing([&](QPainter& p, Size s) {
+      ++underDrawn;
+      p.fillRect(QRectF(0, 0, s.w, s.h), QColor(40, 60, 50));
+    });
+    stage.setRoot([&] {
+      return ZStack({under, c.card,
+                     Rectangle()
+                         .fill(Color(0.8, 0.2, 0.2))
+                         .frame(20.0, 20.0)
+                         .rotationEffect(swinging ? 7 : -7, UnitPoint::top())
+                         .animation(Animation::easeInOut(1.2).repeatForever(true), swinging)});
+    });
+    const auto frame = [&] {
+      if (stage.dirty()) {
+        stage.rebuild();
+        stage.layout(kPage);
+      }
+      canvas.update(stage, kPage, 2, false, Clock::media());
+      canvas.render(stage);
+    };
+    frame();
+    withoutAnimation([&] {
+      swinging = true;
+      stage.invalidate();
+    });
+    frame();
+    frame();
+    const int before = underDrawn;
+    for (int i = 0; i < 10; ++i) {
+      RunLoop::advance(1.0 / 30);
+      frame();
+    }
+    EXPECT_EQ(underDrawn > before, c.drawnUnder);
+    expectSameAsFullDraw(stage, canvas);
+  }
 }
 
 // The host widget on the virtual clock: an idle page takes no frame at all.
