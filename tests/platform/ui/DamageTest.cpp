@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPainter>
+#include <QWindow>
 
 #include "UiTest.h"
+#include "platform/WindowPixels.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Host.h"
 
@@ -337,6 +339,83 @@ TEST_F(DamageTest, AnEndlessSwingTakesHalfTheFramesOfAChange) {
   framesIn(0.6);
   EXPECT_NEAR(framesIn(1), 30, 2);  // the swing alone
   EXPECT_TRUE(host.stage().animating());
+}
+
+// Puts recorded instead of sent to a window.
+class RecordedPixels : public bk::WindowPixels {
+ public:
+  RecordedPixels() { bk::WindowPixels::install(this); }
+  ~RecordedPixels() override { bk::WindowPixels::install(nullptr); }
+  bool put(std::uint32_t window, const QImage&, const std::vector<QRect>& pixels, QPoint) override {
+    if (window == 0) return false;
+    QRegion r;
+    for (const QRect& p : pixels) r += p;
+    puts.push_back(r);
+    return true;
+  }
+  std::vector<QRegion> puts;
+};
+
+// The paints Qt gives a widget.
+class PaintWatch : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+  QRegion painted;
+};
+
+// A swinging picture's frames go into the window as its own small rectangle, with no
+// paint through Qt's store (whose repaint of a place it last put waits for the server);
+// an expose of the window then repaints in the store what went past it.
+TEST_F(DamageTest, ASwingsFramesGoStraightIntoTheWindowAndAnExposeRepaintsThem) {
+  RecordedPixels pixels;
+  HostWidget host;
+  bool swinging = false;
+  host.setRoot([&] {
+    return ZStack(
+        {Fill(Color(0.98, 0.97, 0.95)),
+         VStack(HAlign::leading, 8,
+                {Text("New ornament"), Rectangle()
+                                           .fill(Color(0.8, 0.2, 0.2))
+                                           .frame(36.0, 36.0)
+                                           .rotationEffect(swinging ? 7 : -7, UnitPoint::top())
+                                           .animation(Animation::easeInOut(1.2).repeatForever(true), swinging)})
+             .padding(20)},
+        Alignment::topLeading());
+  });
+  host.resize(200, 120);
+  host.show();
+  RunLoop::drain();
+  QApplication::processEvents();
+  PaintWatch watch;
+  host.installEventFilter(&watch);
+  withoutAnimation([&] {
+    swinging = true;
+    host.stage().invalidate();
+  });
+  for (int i = 0; i < 60; ++i) {
+    RunLoop::advance(1.0 / 60);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(watch.painted.isEmpty());
+  ASSERT_GE(pixels.puts.size(), 25u);
+  QRegion put;
+  for (const QRegion& r : pixels.puts) {
+    // The picture turned either way, its antialiased edge included, at the host's scale.
+    EXPECT_LE(r.boundingRect().width(), 2 * 46);
+    EXPECT_LE(r.boundingRect().height(), 2 * 42);
+    put += r;
+  }
+  QExposeEvent expose(QRegion(host.rect()));
+  QApplication::sendEvent(host.windowHandle(), &expose);
+  QApplication::processEvents();
+  const double dpr = host.devicePixelRatioF();
+  const QRect points =
+      QRectF(QRectF(put.boundingRect()).topLeft() / dpr, QRectF(put.boundingRect()).size() / dpr).toAlignedRect();
+  EXPECT_TRUE(watch.painted.contains(points));
+  host.removeEventFilter(&watch);
 }
 
 }  // namespace
