@@ -176,14 +176,16 @@ bool Node::runningItself(double now) const {
   return false;
 }
 
-bool Node::running(double now) const {
+bool Node::running(double now, const Stage* stage) const {
+  if (stillThrough(stage)) return false;
   if (runningItself(now)) return true;
   for (auto& c : children)
-    if (c->running(now)) return true;
+    if (c->running(now, stage)) return true;
   return false;
 }
 
-bool Node::runningToAnEnd(double now) const {
+bool Node::runningToAnEnd(double now, const Stage* stage) const {
+  if (stillThrough(stage)) return false;
   if (live()) return true;
   if (interp && interp->anim.repeats != 0) {
     bool done = false;
@@ -193,15 +195,23 @@ bool Node::runningToAnEnd(double now) const {
   if (playing(trans, now)) return true;
   for (auto& g : ghosts)
     if (playing(g->trans, now)) return true;
-  return std::any_of(children.begin(), children.end(), [now](const NodePtr& c) { return c->runningToAnEnd(now); });
+  return std::any_of(children.begin(), children.end(),
+                     [now, stage](const NodePtr& c) { return c->runningToAnEnd(now, stage); });
 }
+
+bool Node::stillThrough(const Stage* stage) const { return stage && stillIn == stage && stillAt == stage->version(); }
 
 bool Node::runningIn(const Renderer& r) {
   if (!r.recordingId) return running(r.now);
+  if (stillThrough(r.stage)) return false;
   if (runningAsked != r.recordingId) {
     runningAsked = r.recordingId;
     runningThen = runningItself(r.now) ||
                   std::any_of(children.begin(), children.end(), [&r](const NodePtr& c) { return c->runningIn(r); });
+    if (!runningThen && r.stage) {
+      stillIn = r.stage;
+      stillAt = r.stage->version();
+    }
   }
   return runningThen;
 }

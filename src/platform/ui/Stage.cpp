@@ -211,8 +211,8 @@ void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<doubl
 }
 
 bool Stage::animating() const { return animating(Clock::media()); }
-bool Stage::animating(double now) const { return root_ && root_->running(now); }
-bool Stage::onlyRepeating(double now) const { return !root_ || !root_->runningToAnEnd(now); }
+bool Stage::animating(double now) const { return root_ && root_->running(now, this); }
+bool Stage::onlyRepeating(double now) const { return !root_ || !root_->runningToAnEnd(now, this); }
 
 Node* Stage::find(std::uint64_t key) const {
   auto it = current_.find(key);
