@@ -80,6 +80,7 @@ void Canvas::render(Stage& stage) {
     frames.recordingId = recordingId_;
     frames.damage = &damage_;
     frames.coveredBefore = coveredBefore(pending_, damage_);
+    frames.items = &pending_.items;
   }
   stage.draw(p, scale_, liveFields_, pendingNow_, nullptr, &frames);
   p.end();

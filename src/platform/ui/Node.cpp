@@ -297,9 +297,16 @@ void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
   }
   // Rendering, a view that recorded nothing in the repainted area is left alone, and so is
   // one that something opaque drawn after it covers there.
-  if (r.damage && c.recorded.id == r.recordingId &&
-      (c.recorded.last <= r.coveredBefore || !r.damage->intersects(c.recorded.bounds.toAlignedRect())))
-    return;
+  if (r.damage && c.recorded.id == r.recordingId) {
+    Recorded& m = c.recorded;
+    if (m.last <= r.coveredBefore) return;
+    if (!m.boundsKnown && r.items && m.last <= r.items->size()) {
+      m.bounds = QRectF();
+      for (std::size_t i = m.first; i < m.last; ++i) m.bounds |= (*r.items)[i].bounds;
+      m.boundsKnown = true;
+    }
+    if (m.boundsKnown && !r.damage->intersects(m.bounds.toAlignedRect())) return;
+  }
   // Children scrolled out of a clipped area are not drawn at all.
   // (Under a perspective the clip cannot be mapped back reliably: no skipping there.)
   if (p.hasClipping() && p.worldTransform().isAffine() && !c.trans && c.interp == nullptr &&
@@ -326,8 +333,7 @@ void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
     m.first = start->second;
     m.last = rec.itemCount();
     m.groupsAfter = rec.groupFingerprints();
-    m.bounds = QRectF();
-    for (std::size_t i = m.first; i < m.last; ++i) m.bounds |= rec.item(i).bounds;
+    m.boundsKnown = false;  // worked out when a rendering asks
     m.running = c.runningIn(r);
   }
 }

@@ -70,6 +70,7 @@ struct Renderer {
   // `coveredBefore`, an item that paints the whole area opaque.
   const QRegion* damage = nullptr;
   std::size_t coveredBefore = 0;
+  const std::vector<DisplayItem>* items = nullptr;  // the recording's, for a view's bounds
 };
 
 class Node : public std::enable_shared_from_this<Node> {
@@ -92,7 +93,8 @@ class Node : public std::enable_shared_from_this<Node> {
     std::uint64_t state = 0;
     std::size_t first = 0, last = 0;
     std::vector<std::uint64_t> groupsAfter;
-    QRectF bounds;         // root points
+    QRectF bounds;  // root points, once a rendering asked (they stay while replayed)
+    bool boundsKnown = false;
     bool running = false;  // it moved then: the next recording draws it again
   };
   Recorded recorded;

@@ -187,6 +187,7 @@ void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<doubl
     r.recordingId = frames->recordingId;
     r.damage = frames->damage;
     r.coveredBefore = frames->coveredBefore;
+    r.items = frames->items;
   }
   r.now = now.value_or(Clock::media());
   r.recorder = recorder;
