@@ -301,11 +301,17 @@ void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
     Recorded& m = c.recorded;
     if (m.last <= r.coveredBefore) return;
     if (!m.boundsKnown && r.items && m.last <= r.items->size()) {
-      m.bounds = QRectF();
-      for (std::size_t i = m.first; i < m.last; ++i) m.bounds |= (*r.items)[i].bounds;
-      m.boundsKnown = true;
+      // Only what it draws over the cover can show in the repainted area.
+      QRectF shows;
+      for (std::size_t i = std::max(m.first, r.coveredBefore); i < m.last; ++i) shows |= (*r.items)[i].bounds;
+      if (m.first >= r.coveredBefore) {
+        m.bounds = shows;
+        m.boundsKnown = true;
+      }
+      if (!r.damage->intersects(shows.toAlignedRect())) return;
+    } else if (m.boundsKnown && !r.damage->intersects(m.bounds.toAlignedRect())) {
+      return;
     }
-    if (m.boundsKnown && !r.damage->intersects(m.bounds.toAlignedRect())) return;
   }
   // Children scrolled out of a clipped area are not drawn at all.
   // (Under a perspective the clip cannot be mapped back reliably: no skipping there.)
