@@ -1,6 +1,7 @@
 #include "platform/ui/Canvas.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -46,6 +47,22 @@ QRegion Canvas::update(Stage& stage, Size size, double scale, bool liveFields, d
   return changed;
 }
 
+namespace {
+// An item that paints all of `damage` opaque, the last such for the area covered least
+// far: the items before it are hidden; 0 when an area has none.
+std::size_t coveredBefore(const DisplayList& list, const QRegion& damage) {
+  std::size_t least = list.items.size();
+  for (const QRect& area : damage) {
+    const QRectF a(area);
+    std::size_t i = list.items.size();
+    while (i > 0 && !list.items[i - 1].cover.contains(a)) --i;
+    least = std::min(least, i == 0 ? 0 : i - 1);
+    if (least == 0) break;
+  }
+  return least;
+}
+}  // namespace
+
 void Canvas::render(Stage& stage, int bandRows) {
   if (!hasPending_) return;
   hasPending_ = false;
@@ -65,6 +82,8 @@ void Canvas::render(Stage& stage, int bandRows) {
     if (recorded) {
       frames.recordingId = recordingId_;
       frames.damage = &area;
+      frames.coveredBefore = coveredBefore(pending_, area);
+      frames.items = &pending_.items;
     }
     stage.draw(p, scale_, liveFields_, pendingNow_, nullptr, &frames);
   };

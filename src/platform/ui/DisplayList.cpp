@@ -110,7 +110,7 @@ class HashEngine : public QPaintEngine {
   void drawPath(const QPainterPath& path) override {
     const QPen& pen = painter()->pen();
     const QBrush& brush = painter()->brush();
-    add(hashBrush(hashPen(hashPath(1, path), pen), brush), path.controlPointRect(), penReach(pen));
+    add(hashBrush(hashPen(hashPath(1, path), pen), brush), path.controlPointRect(), penReach(pen), cover(path));
   }
   void drawPolygon(const QPointF* pts, int n, PolygonDrawMode mode) override {
     QPainterPath path;
@@ -162,7 +162,49 @@ class HashEngine : public QPaintEngine {
     add(h, QRectF(p.x(), p.y() - ti.ascent(), ti.width(), ti.ascent() + ti.descent()), pad);
   }
 
-  void add(std::uint64_t content, QRectF local, double reach) {
+  // Where filling `path` leaves only its own colour: an opaque plain colour filling a
+  // rectangle upright in the root, drawn as it is, within a rectangular clip; less the
+  // antialiased edge.
+  QRectF cover(const QPainterPath& path) const {
+    const QPainter* pt = painter();
+    const QBrush& brush = pt->brush();
+    const QTransform t = pt->combinedTransform();
+    const QPainter::CompositionMode mode = pt->compositionMode();
+    if (brush.style() != Qt::SolidPattern || brush.color().alpha() != 255 || pt->opacity() < 1 || !groups.empty() ||
+        (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source) ||
+        t.type() > QTransform::TxScale)
+      return {};
+    QRectF box;
+    if (!uprightRect(t.map(path), &box)) return {};
+    if (pt->hasClipping()) {
+      QRectF clip;
+      if (!uprightRect(t.map(pt->clipPath()), &clip)) return {};
+      box &= clip;
+    }
+    box.adjust(1, 1, -1, -1);
+    return box.isValid() ? box : QRectF();
+  }
+  // Whether `path` is one rectangle with upright sides, and which.
+  static bool uprightRect(const QPainterPath& path, QRectF* out) {
+    const int n = path.elementCount();
+    if (n < 4 || n > 5) return false;
+    const QRectF box = path.controlPointRect();
+    int corners = 0;
+    for (int i = 0; i < n; ++i) {
+      const QPainterPath::Element e = path.elementAt(i);
+      if ((i == 0) != e.isMoveTo() || (i > 0 && !e.isLineTo())) return false;
+      if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom())) return false;
+      // Each side runs along an edge, from one corner to a neighbour, and every corner is met.
+      const QPainterPath::Element next = path.elementAt((i + 1) % n);
+      if (e.x != next.x && e.y != next.y) return false;
+      corners |= 1 << ((e.x == box.right() ? 1 : 0) + (e.y == box.bottom() ? 2 : 0));
+    }
+    if (corners != 0xF) return false;
+    *out = box;
+    return true;
+  }
+
+  void add(std::uint64_t content, QRectF local, double reach, QRectF cover = {}) {
     QPainter* pt = painter();
     const QTransform t = pt->combinedTransform();
     QRectF box = t.mapRect(local.adjusted(-reach, -reach, reach, reach)).adjusted(-1, -1, 1, 1);
@@ -181,7 +223,7 @@ class HashEngine : public QPaintEngine {
       const std::uint64_t inGroup = hashDouble(hashTransform(content, t * g.inverse), pt->opacity() / g.opacity);
       g.local = hashMix(g.local, hashMix(inGroup, std::uint64_t(pt->compositionMode())));
     }
-    list.items.push_back({h, box});
+    list.items.push_back({h, box, cover});
   }
 
   DisplayList list;

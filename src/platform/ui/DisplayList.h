@@ -15,6 +15,9 @@ namespace bk::ui {
 struct DisplayItem {
   std::uint64_t hash = 0;  // everything that decides the item's pixels, place included
   QRectF bounds;           // in points of the root, antialiasing included
+  // Where it paints wholly opaque, whatever lay there before (root points; empty: nowhere
+  // known): nothing drawn before it shows there.
+  QRectF cover;
   bool operator==(const DisplayItem& o) const { return hash == o.hash && bounds == o.bounds; }
 };
 

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QTransform>
+#include <QWindow>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/DrawnRegion.h"
 #include "platform/OneThreadPaint.h"
 #include "platform/Wallpaper.h"
+#include "platform/WindowPixels.h"
 
 #include "platform/ui/FieldEdit.h"
 #include "platform/ui/Interaction.h"
@@ -51,9 +54,9 @@ void HostWidget::scheduleRebuild() {
   });
 }
 
-void HostWidget::scheduleFrame() {
+void HostWidget::scheduleFrame(double interval) {
   if (frameTask_) return;
-  frameTask_ = RunLoop::after(1.0 / 60, [this] {
+  frameTask_ = RunLoop::after(interval, [this] {
     frameTask_ = 0;
     placeFields();
     frame();
@@ -65,8 +68,34 @@ void HostWidget::frame() {
   if (!isVisible() || !stage_.root()) return;
   const double now = Clock::media();
   const QRegion changed = canvas_.update(stage_, pageSize(), devicePixelRatioF(), true, now);
-  if (!changed.isEmpty()) update(changed);
-  if (stage_.animating(now)) scheduleFrame();
+  if (!changed.isEmpty() && !putStraight(changed)) update(changed);
+  // Changes that come to an end play at the display's rate; endless repeats (a swing, a
+  // spin) at the rate of repeating effects, half the frames for the same motion.
+  if (stage_.animating(now)) scheduleFrame(stage_.onlyRepeating(now) ? kRepeatingFrame : kChangeFrame);
+}
+
+bool HostWidget::putStraight(const QRegion& changed) {
+  QWindow* handle = window()->windowHandle();
+  const double dpr = devicePixelRatioF();
+  // A window cut to what it draws is cut again at each paint; a field's editor is drawn by Qt.
+  if (!handle || !handle->isExposed() || dpr != std::floor(dpr) || !canvas_.fits(pageSize(), dpr) ||
+      (cuts_ && !Wallpaper::shared().composited()))
+    return false;
+  for (const auto& [key, editor] : fields_)
+    if (editor->isVisible() && changed.intersects(editor->geometry())) return false;
+  paintInOneThread(canvas_.pendingSpans(), [&] { canvas_.render(stage_); });
+  std::vector<QRect> pixels;
+  for (const QRect& r : changed) pixels.emplace_back(r.topLeft() * dpr, r.size() * dpr);
+  if (!WindowPixels::shared().put(std::uint32_t(window()->winId()), canvas_.image(), pixels,
+                                  mapTo(window(), QPoint(0, 0)) * dpr))
+    return false;
+  // Qt's store is behind there now: an expose of the window repaints it before Qt shows it.
+  if (stale_.isEmpty() && exposeWatched_ != handle) {
+    handle->installEventFilter(this);
+    exposeWatched_ = handle;
+  }
+  stale_ += changed;
+  return true;
 }
 
 void HostWidget::showEvent(QShowEvent*) {
@@ -123,6 +152,7 @@ void HostWidget::paintEvent(QPaintEvent* e) {
   // Drawn on a 96-dpi image, so text matches its layout exactly; the window gets
   // only the region asked for.
   paintInOneThread(canvas_.pendingSpans(), [&] { canvas_.render(stage_); });
+  stale_ -= e->region();
   QPainter w(this);
   w.setCompositionMode(QPainter::CompositionMode_Source);
   // Area by area: a plain copy, where a clip of many areas would blend span by span.
@@ -297,6 +327,11 @@ void HostWidget::placeFields() {
 }
 
 bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == exposeWatched_) {
+    // Seen before Qt shows the exposed part from its store.
+    if (e->type() == QEvent::Expose && !stale_.isEmpty()) update(std::exchange(stale_, QRegion()));
+    return false;
+  }
   const std::uint64_t key = fieldKeyOf(watched);
   if (!key) return QWidget::eventFilter(watched, e);
   auto* node = dynamic_cast<TextFieldNode*>(stage_.find(key));

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <unordered_map>
@@ -61,10 +62,15 @@ class HostWidget : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Seconds between frames while a change plays, and while only endless repeats run.
+  static constexpr double kChangeFrame = 1.0 / 60, kRepeatingFrame = 1.0 / 30;
   void scheduleRebuild();
-  void scheduleFrame();
-  // Records the page as it stands now and asks for a repaint of what changed.
+  void scheduleFrame(double interval);
+  // Records the page as it stands now and puts what changed into the window, or asks
+  // Qt for a repaint of it.
   void frame();
+  // Paints what changed and puts it straight into the window; false: Qt has to.
+  bool putStraight(const QRegion& changed);
   Size pageSize() const { return {double(width()), double(height())}; }
   void syncFields();
   void placeFields();
@@ -80,7 +86,9 @@ class HostWidget : public QWidget {
   RunLoop::TaskId rebuildTask_ = 0, frameTask_ = 0;
   double reportedHeight_ = -1;
   bool holdsWhileHidden_ = false;
-  bool heldWhileHidden_ = false;  // a rebuild waited while hidden
+  bool heldWhileHidden_ = false;     // a rebuild waited while hidden
+  QRegion stale_;                    // put straight, so older in Qt's store
+  QPointer<QObject> exposeWatched_;  // the window whose exposes say where
 };
 
 // A tooltip's text as Qt should show it: always as plain text, whatever it holds.

@@ -176,19 +176,42 @@ bool Node::runningItself(double now) const {
   return false;
 }
 
-bool Node::running(double now) const {
+bool Node::running(double now, const Stage* stage) const {
+  if (stillThrough(stage)) return false;
   if (runningItself(now)) return true;
   for (auto& c : children)
-    if (c->running(now)) return true;
+    if (c->running(now, stage)) return true;
   return false;
 }
 
+bool Node::runningToAnEnd(double now, const Stage* stage) const {
+  if (stillThrough(stage)) return false;
+  if (live()) return true;
+  if (interp && interp->anim.repeats != 0) {
+    bool done = false;
+    interp->anim.progress(now - interp->start, &done);
+    if (!done) return true;
+  }
+  if (playing(trans, now)) return true;
+  for (auto& g : ghosts)
+    if (playing(g->trans, now)) return true;
+  return std::any_of(children.begin(), children.end(),
+                     [now, stage](const NodePtr& c) { return c->runningToAnEnd(now, stage); });
+}
+
+bool Node::stillThrough(const Stage* stage) const { return stage && stillIn == stage && stillAt == stage->version(); }
+
 bool Node::runningIn(const Renderer& r) {
   if (!r.recordingId) return running(r.now);
+  if (stillThrough(r.stage)) return false;
   if (runningAsked != r.recordingId) {
     runningAsked = r.recordingId;
     runningThen = runningItself(r.now) ||
                   std::any_of(children.begin(), children.end(), [&r](const NodePtr& c) { return c->runningIn(r); });
+    if (!runningThen && r.stage) {
+      stillIn = r.stage;
+      stillAt = r.stage->version();
+    }
   }
   return runningThen;
 }
@@ -272,8 +295,24 @@ void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
     if (r.previousId && c.replayed(r, state)) return;
     start = {state, r.recorder->itemCount()};
   }
-  // Rendering, a view that recorded nothing in the repainted area is left alone.
-  if (r.damage && c.recorded.id == r.recordingId && !r.damage->intersects(c.recorded.bounds.toAlignedRect())) return;
+  // Rendering, a view that recorded nothing in the repainted area is left alone, and so is
+  // one that something opaque drawn after it covers there.
+  if (r.damage && c.recorded.id == r.recordingId) {
+    Recorded& m = c.recorded;
+    if (m.last <= r.coveredBefore) return;
+    if (!m.boundsKnown && r.items && m.last <= r.items->size()) {
+      // Only what it draws over the cover can show in the repainted area.
+      QRectF shows;
+      for (std::size_t i = std::max(m.first, r.coveredBefore); i < m.last; ++i) shows |= (*r.items)[i].bounds;
+      if (m.first >= r.coveredBefore) {
+        m.bounds = shows;
+        m.boundsKnown = true;
+      }
+      if (!r.damage->intersects(shows.toAlignedRect())) return;
+    } else if (m.boundsKnown && !r.damage->intersects(m.bounds.toAlignedRect())) {
+      return;
+    }
+  }
   // Children scrolled out of a clipped area are not drawn at all. (Under a perspective the
   // clip cannot be mapped back reliably, and a band's clip says nothing of what is beyond
   // it, where a view may draw far off its frame: no skipping there.)
@@ -301,8 +340,7 @@ void Node::drawChild(QPainter& p, Renderer& r, Node& c) {
     m.first = start->second;
     m.last = rec.itemCount();
     m.groupsAfter = rec.groupFingerprints();
-    m.bounds = QRectF();
-    for (std::size_t i = m.first; i < m.last; ++i) m.bounds |= rec.item(i).bounds;
+    m.boundsKnown = false;  // worked out when a rendering asks
     m.running = c.runningIn(r);
   }
 }

@@ -66,9 +66,12 @@ struct Renderer {
   const std::vector<DisplayItem>* previous = nullptr;
   std::uint64_t previousId = 0, recordingId = 0;
   // Rendering: the area repainted (root points) and the recording it follows; a view
-  // that recorded nothing there is not drawn.
+  // that recorded nothing there is not drawn, nor one whose items all come before
+  // `coveredBefore`, an item that paints the whole area opaque.
   const QRegion* damage = nullptr;
   bool inBands = false;  // the clip is one band of the area repainted
+  std::size_t coveredBefore = 0;
+  const std::vector<DisplayItem>* items = nullptr;  // the recording's, for a view's bounds
 };
 
 class Node : public std::enable_shared_from_this<Node> {
@@ -91,13 +94,18 @@ class Node : public std::enable_shared_from_this<Node> {
     std::uint64_t state = 0;
     std::size_t first = 0, last = 0;
     std::vector<std::uint64_t> groupsAfter;
-    QRectF bounds;         // root points
+    QRectF bounds;  // root points, once a rendering asked (they stay while replayed)
+    bool boundsKnown = false;
     bool running = false;  // it moved then: the next recording draws it again
   };
   Recorded recorded;
   // runningIn's answer in the recording `runningAsked`.
   std::uint64_t runningAsked = 0;
   bool runningThen = false;
+  // The stage and its version in which nothing of this node or below moved: nothing does
+  // until the tree is mounted or laid out again (what has ended never starts again).
+  const Stage* stillIn = nullptr;
+  std::uint64_t stillAt = 0;
 
   // Animatable values: the model (target) and how it is being reached.
   std::vector<double> model;
@@ -139,11 +147,17 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual bool live() const { return false; }
 
   std::vector<double> shown(double now) const;  // presentation of `model`
-  // Whether an animation or transition of this node or below is still under way.
-  bool running(double now) const;
+  // Whether an animation or transition of this node or below is still under way (with a
+  // stage: skipping what a recording of it found still, see stillIn).
+  bool running(double now, const Stage* stage = nullptr) const;
   // The same, asked while recording `r`: each node walks its children once a recording,
   // not once for every view above it that asks.
   bool runningIn(const Renderer& r);
+  // Whether something of this node or below moves that comes to an end (a change's
+  // animation, a transition, a live drawing), not only endless repeats.
+  bool runningToAnEnd(double now, const Stage* stage = nullptr) const;
+  // Whether a recording in this layout of `stage` found nothing of it moving.
+  bool stillThrough(const Stage* stage) const;
 
   Node* child() const { return children.empty() ? nullptr : children.front().get(); }
   Size size() const { return {frame.w, frame.h}; }

@@ -187,6 +187,8 @@ void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<doubl
     r.recordingId = frames->recordingId;
     r.damage = frames->damage;
     r.inBands = frames->inBands;
+    r.coveredBefore = frames->coveredBefore;
+    r.items = frames->items;
   }
   r.now = now.value_or(Clock::media());
   r.recorder = recorder;
@@ -211,7 +213,8 @@ void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<doubl
 }
 
 bool Stage::animating() const { return animating(Clock::media()); }
-bool Stage::animating(double now) const { return root_ && root_->running(now); }
+bool Stage::animating(double now) const { return root_ && root_->running(now, this); }
+bool Stage::onlyRepeating(double now) const { return !root_ || !root_->runningToAnEnd(now, this); }
 
 Node* Stage::find(std::uint64_t key) const {
   auto it = current_.find(key);

@@ -50,6 +50,9 @@ class Stage {
   // Whether anything still moves (the host keeps drawing frames while it does).
   bool animating() const;
   bool animating(double now) const;
+  // Whether what moves is only endless repeats (a swing, a spin): the host then draws
+  // them at the frame rate of repeating effects, below the display's.
+  bool onlyRepeating(double now) const;
   Node* root() const { return root_.get(); }
   Node* find(std::uint64_t key) const;
   std::vector<Node*> fields() const { return fields_; }

@@ -12,6 +12,7 @@
 #include "platform/x11/X11Panel.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11Wallpaper.h"
+#include "platform/x11/X11WindowPixels.h"
 #include "platform/x11/X11WindowSource.h"
 
 namespace bk::x11 {
@@ -30,12 +31,14 @@ bool installDesktop() {
   static DBusWorkspace feed(Workspace::shared());
   static ScreenSaverWatch saver(Workspace::shared());
   static X11Wallpaper wallpaper;
+  static X11WindowPixels pixels;
   X11Panel::install();
   Screens::install(&screens);
   WindowSource::install(&windows);
   DockSource::install(&dock);
   Events::install(&events);
   Wallpaper::install(&wallpaper);
+  WindowPixels::install(&pixels);
   Cursors::install(&cursors);
   return true;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPainter>
+#include <QWindow>
 
 #include "UiTest.h"
+#include "platform/WindowPixels.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Host.h"
 
@@ -43,7 +45,8 @@ class DamageTest : public bk::test::UiTest {
     return r;
   }
   // The page drawn from scratch, to hold the partly repainted picture against.
-  void expectSameAsFullDraw() {
+  void expectSameAsFullDraw() { expectSameAsFullDraw(stage, canvas); }
+  static void expectSameAsFullDraw(Stage& stage, const Canvas& canvas) {
     QImage full(canvas.image().size(), QImage::Format_ARGB32_Premultiplied);
     full.setDevicePixelRatio(2);
     full.fill(Qt::transparent);
@@ -195,6 +198,63 @@ TEST_F(DamageTest, OnlyWhatMovesIsRecordedAndDrawnAgain) {
   expectSameAsFullDraw();
 }
 
+// What an opaque card hides under a swinging picture is not drawn again for its frames,
+// while what only a translucent or rounded card lies over still is.
+TEST_F(DamageTest, WhatAnOpaqueCardCoversUnderThePictureIsNotDrawn) {
+  struct Case {
+    const char* name;
+    View card;
+    bool drawnUnder;
+  };
+  const Case cases[] = {
+      {"an opaque card", Fill(Color(0.98, 0.97, 0.95)), false},
+      {"a card half see-through", Fill(Color(0.98, 0.97, 0.95, 0.5)), true},
+      {"a card see-through as a whole", Fill(Color(0.98, 0.97, 0.95)).opacity(0.9), true},
+      {"a round card", Circle().fill(Color(0.98, 0.97, 0.95)).frame(60.0, 60.0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage;
+    Canvas canvas;
+    int underDrawn = 0;
+    bool swinging = false;
+    const View under = Drawing([&](QPainter& p, Size s) {
+      ++underDrawn;
+      p.fillRect(QRectF(0, 0, s.w, s.h), QColor(40, 60, 50));
+    });
+    stage.setRoot([&] {
+      return ZStack({under, c.card,
+                     Rectangle()
+                         .fill(Color(0.8, 0.2, 0.2))
+                         .frame(20.0, 20.0)
+                         .rotationEffect(swinging ? 7 : -7, UnitPoint::top())
+                         .animation(Animation::easeInOut(1.2).repeatForever(true), swinging)});
+    });
+    const auto frame = [&] {
+      if (stage.dirty()) {
+        stage.rebuild();
+        stage.layout(kPage);
+      }
+      canvas.update(stage, kPage, 2, false, Clock::media());
+      canvas.render(stage);
+    };
+    frame();
+    withoutAnimation([&] {
+      swinging = true;
+      stage.invalidate();
+    });
+    frame();
+    frame();
+    const int before = underDrawn;
+    for (int i = 0; i < 10; ++i) {
+      RunLoop::advance(1.0 / 30);
+      frame();
+    }
+    EXPECT_EQ(underDrawn > before, c.drawnUnder);
+    expectSameAsFullDraw(stage, canvas);
+  }
+}
+
 // The host widget on the virtual clock: an idle page takes no frame at all.
 TEST_F(DamageTest, AnIdlePageInItsWindowDrawsNoFrame) {
   HostWidget host;
@@ -238,6 +298,124 @@ TEST_F(DamageTest, AnIdlePageInItsWindowDrawsNoFrame) {
   host.hide();
   RunLoop::advance(0.5);
   EXPECT_EQ(RunLoop::pending(), 0u);
+}
+
+// An endless swing alone takes the frames of a repeating effect; a change that comes to
+// an end (the card fading in beside it) takes the display's while it plays.
+TEST_F(DamageTest, AnEndlessSwingTakesHalfTheFramesOfAChange) {
+  HostWidget host;
+  bool swinging = false, shown = false;
+  host.setRoot([&] {
+    return VStack(8, {Rectangle()
+                          .fill(Color(0.8, 0.2, 0.2))
+                          .frame(20.0, 20.0)
+                          .rotationEffect(swinging ? 7 : -7, UnitPoint::top())
+                          .animation(Animation::easeInOut(1.2).repeatForever(true), swinging),
+                      Text("New ornament").opacity(shown ? 1 : 0)});
+  });
+  host.resize(200, 120);
+  host.show();
+  RunLoop::drain();
+  QApplication::processEvents();
+  const auto framesIn = [&](double seconds) {
+    const int before = host.canvas().framesPainted();
+    for (int i = 0; i < int(seconds * 240); ++i) {
+      RunLoop::advance(1.0 / 240);
+      QApplication::processEvents();
+    }
+    return host.canvas().framesPainted() - before;
+  };
+  withoutAnimation([&] {
+    swinging = true;
+    host.stage().invalidate();
+  });
+  withAnimation(Animation::linear(1), [&] {
+    shown = true;
+    host.stage().invalidate();
+  });
+  RunLoop::drain();
+  QApplication::processEvents();
+  EXPECT_NEAR(framesIn(0.5), 30, 2);  // the fade and the swing: the display's rate
+  framesIn(0.6);
+  EXPECT_NEAR(framesIn(1), 30, 2);  // the swing alone
+  EXPECT_TRUE(host.stage().animating());
+}
+
+// Puts recorded instead of sent to a window.
+class RecordedPixels : public bk::WindowPixels {
+ public:
+  RecordedPixels() { bk::WindowPixels::install(this); }
+  ~RecordedPixels() override { bk::WindowPixels::install(nullptr); }
+  bool put(std::uint32_t window, const QImage&, const std::vector<QRect>& pixels, QPoint) override {
+    if (window == 0) return false;
+    QRegion r;
+    for (const QRect& p : pixels) r += p;
+    puts.push_back(r);
+    return true;
+  }
+  std::vector<QRegion> puts;
+};
+
+// The paints Qt gives a widget.
+class PaintWatch : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+  QRegion painted;
+};
+
+// A swinging picture's frames go into the window as its own small rectangle, with no
+// paint through Qt's store (whose repaint of a place it last put waits for the server);
+// an expose of the window then repaints in the store what went past it.
+TEST_F(DamageTest, ASwingsFramesGoStraightIntoTheWindowAndAnExposeRepaintsThem) {
+  RecordedPixels pixels;
+  HostWidget host;
+  bool swinging = false;
+  host.setRoot([&] {
+    return ZStack(
+        {Fill(Color(0.98, 0.97, 0.95)),
+         VStack(HAlign::leading, 8,
+                {Text("New ornament"), Rectangle()
+                                           .fill(Color(0.8, 0.2, 0.2))
+                                           .frame(36.0, 36.0)
+                                           .rotationEffect(swinging ? 7 : -7, UnitPoint::top())
+                                           .animation(Animation::easeInOut(1.2).repeatForever(true), swinging)})
+             .padding(20)},
+        Alignment::topLeading());
+  });
+  host.resize(200, 120);
+  host.show();
+  RunLoop::drain();
+  QApplication::processEvents();
+  PaintWatch watch;
+  host.installEventFilter(&watch);
+  withoutAnimation([&] {
+    swinging = true;
+    host.stage().invalidate();
+  });
+  for (int i = 0; i < 60; ++i) {
+    RunLoop::advance(1.0 / 60);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(watch.painted.isEmpty());
+  ASSERT_GE(pixels.puts.size(), 25u);
+  QRegion put;
+  for (const QRegion& r : pixels.puts) {
+    // The picture turned either way, its antialiased edge included, at the host's scale.
+    EXPECT_LE(r.boundingRect().width(), 2 * 46);
+    EXPECT_LE(r.boundingRect().height(), 2 * 42);
+    put += r;
+  }
+  QExposeEvent expose(QRegion(host.rect()));
+  QApplication::sendEvent(host.windowHandle(), &expose);
+  QApplication::processEvents();
+  const double dpr = host.devicePixelRatioF();
+  const QRect points =
+      QRectF(QRectF(put.boundingRect()).topLeft() / dpr, QRectF(put.boundingRect()).size() / dpr).toAlignedRect();
+  EXPECT_TRUE(watch.painted.contains(points));
+  host.removeEventFilter(&watch);
 }
 
 }  // namespace
