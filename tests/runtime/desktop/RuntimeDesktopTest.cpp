@@ -155,7 +155,9 @@ TEST_F(RuntimeDesktop, DockWindowIsFoundAtTheBottom) {
 TEST_F(RuntimeDesktop, ASideDockThatReservesNothingIsFoundFromItsWindow) {
   // plank at the left or right in its default hide mode ("intelligent") reserves no strut.
   const std::string dock = "gsettings set net.launchpad.plank.dock.settings:/net/launchpad/plank/docks/dock1/ ";
-  // plank moves in its own time: each test after this one finds it back at the bottom.
+  // plank moves in its own time, which on a loaded machine runs to many seconds: each test
+  // after this one finds it back at the bottom.
+  constexpr double kPlankMoves = 30;
   struct Back {
     std::string dock;
     ~Back() {
@@ -166,7 +168,7 @@ TEST_F(RuntimeDesktop, ASideDockThatReservesNothingIsFoundFromItsWindow) {
             const auto frame = DockGeometry::listFrame();
             return frame && DockGeometry::side() == DockGeometry::Side::bottom && frame->width() < 1600;
           },
-          5);
+          kPlankMoves);
     }
   } back{dock};
   for (const char* side : {"left", "right"}) {
@@ -183,7 +185,7 @@ TEST_F(RuntimeDesktop, ASideDockThatReservesNothingIsFoundFromItsWindow) {
           return bar && DockGeometry::side() == (left ? DockGeometry::Side::left : DockGeometry::Side::right) &&
                  bar->width() < 150;
         },
-        5));
+        kPlankMoves));
     EXPECT_EQ(screen.visibleFrame.width(), 1600);  // nothing reserved
     EXPECT_EQ(left ? bar->left() : bar->right(), left ? 0 : 1600);
     EXPECT_GT(bar->width(), 30);
