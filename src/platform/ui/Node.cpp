@@ -163,9 +163,9 @@ bool playing(const std::shared_ptr<TransitionState>& t, double now) {
 }
 }  // namespace
 
-bool Node::runningItself(double now) const {
+bool Node::runningItself(double now, bool endless) const {
   if (live()) return true;
-  if (interp) {
+  if (interp && (endless || interp->anim.repeats != 0)) {
     bool done = false;
     interp->anim.progress(now - interp->start, &done);
     if (!done) return true;
@@ -186,15 +186,7 @@ bool Node::running(double now, const Stage* stage) const {
 
 bool Node::runningToAnEnd(double now, const Stage* stage) const {
   if (stillThrough(stage)) return false;
-  if (live()) return true;
-  if (interp && interp->anim.repeats != 0) {
-    bool done = false;
-    interp->anim.progress(now - interp->start, &done);
-    if (!done) return true;
-  }
-  if (playing(trans, now)) return true;
-  for (auto& g : ghosts)
-    if (playing(g->trans, now)) return true;
+  if (runningItself(now, false)) return true;
   return std::any_of(children.begin(), children.end(),
                      [now, stage](const NodePtr& c) { return c->runningToAnEnd(now, stage); });
 }

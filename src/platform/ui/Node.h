@@ -163,8 +163,9 @@ class Node : public std::enable_shared_from_this<Node> {
   Size size() const { return {frame.w, frame.h}; }
 
  protected:
-  // Whether an animation or transition of this node itself is under way.
-  bool runningItself(double now) const;
+  // Whether an animation or transition of this node itself is under way; `endless` counts
+  // repeats that never end.
+  bool runningItself(double now, bool endless = true) const;
   // Starts an interpolation when the model changed in an animated mount.
   void carryAnimation(Mount& m, Node* old);
 

@@ -60,13 +60,7 @@ TEST_F(UiTest, ATurnedPictureLooksAsDrawnAntialiased) {
         p.scale(1.07, 1.07);
         p.drawImage(QRectF(-20, -20, 40, 40), picture);
         p.end();
-        int worst = 0;
-        for (int y = 0; y < shown.height(); ++y)
-          for (int x = 0; x < shown.width(); ++x) {
-            const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-          }
+        const int worst = test::largestDifference(shown, expected);
         EXPECT_LE(worst, 1) << "margin " << margin << " scale " << scale << " turn " << turn;
       }
 }

@@ -66,16 +66,6 @@ class PanelHostTest : public UiTest {
     host.stage().draw(p, panel.scale, false, Clock::media());
     return image;
   }
-  static int worstDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x) {
-        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-        worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-      }
-    return worst;
-  }
   fake::FakePanel panel{QRectF(0, 0, 160, 200), false, 3};
 };
 
@@ -101,14 +91,14 @@ TEST_F(PanelHostTest, SmallFramesArePaintedHereInBandsAndPutOnScreenAtOnce) {
       EXPECT_LE(probe.tallestClip, kRowsNeverSliced) << scale << " frame " << frame;
       EXPECT_EQ(fake::FakePanel::sends, sends + 1) << scale << " frame " << frame;
       EXPECT_EQ(panel.displays, 0) << scale << " frame " << frame;
-      EXPECT_LE(worstDifference(panel.shown, afresh(host)), 2) << scale << " frame " << frame;
+      EXPECT_LE(test::largestDifference(panel.shown, afresh(host)), 2) << scale << " frame " << frame;
     }
     probe.side = 150;  // most of the panel changes at once
     probe.threads.clear();
     RunLoop::advance(1.0 / 30);
     ASSERT_EQ(probe.threads.size(), 1u) << scale;
     EXPECT_NE(*probe.threads.begin(), QThread::currentThread()) << scale;
-    EXPECT_LE(worstDifference(panel.shown, afresh(host)), 2) << scale;
+    EXPECT_LE(test::largestDifference(panel.shown, afresh(host)), 2) << scale;
   }
 }
 
@@ -122,7 +112,7 @@ TEST_F(PanelHostTest, WithoutPresentingTheFrameIsRepaintedThroughThePainter) {
   const int displays = panel.displays;
   RunLoop::advance(1.0 / 30);
   EXPECT_GT(panel.displays, displays);
-  EXPECT_LE(worstDifference(panel.render(), afresh(host)), 2);
+  EXPECT_LE(test::largestDifference(panel.render(), afresh(host)), 2);
 }
 
 }  // namespace
