@@ -19,7 +19,7 @@ class WindowPixels {
   virtual ~WindowPixels() = default;
   // Puts the areas `devicePixels` of `image` (premultiplied ARGB) into the native window
   // `window` (a top-level's winId), the image's origin at `at` (device pixels of the
-  // window); false when it cannot, and then nothing was put.
+  // window); false when it could not put them all (the widget then paints them through Qt).
   virtual bool put(std::uint32_t window, const QImage& image, const std::vector<QRect>& devicePixels, QPoint at) {
     return false;
   }

@@ -7,8 +7,11 @@
 #include <xcb/xcbext.h>  // polling for a reply
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/x11/Connection.h"
 
@@ -116,6 +119,48 @@ void SharedPixels::put(xcb_drawable_t drawable, xcb_gcontext_t gc, const Block& 
   xcb_shm_put_image(c_, drawable, gc, u16(size.width()), u16(size.height()), u16(from.x()), u16(from.y()),
                     u16(from.width()), u16(from.height()), static_cast<std::int16_t>(at.x()),
                     static_cast<std::int16_t>(at.y()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, block.seg, block.offset);
+}
+
+bool putPixels(xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image, const QRect& source, QPoint at) {
+  SharedPixels* shm = SharedPixels::shared();
+  const std::size_t stride = std::size_t(source.width()) * 4;
+  if (!shm || stride > SharedPixels::kBytes) return sendPixels(drawable, gc, image, source, at);
+  // Copied once, into memory the server reads from, in bands a segment holds.
+  const int perBlock = int(SharedPixels::kBytes / stride);
+  for (int y = source.top(); y <= source.bottom(); y += perBlock) {
+    const int h = std::min(perBlock, source.bottom() + 1 - y);
+    const SharedPixels::Block block = shm->take(stride * h);
+    if (qsizetype(stride) == image.bytesPerLine()) {
+      std::memcpy(block.data, image.constScanLine(y) + source.x() * 4, stride * h);
+    } else {
+      for (int k = 0; k < h; ++k)
+        std::memcpy(block.data + stride * k, image.constScanLine(y + k) + source.x() * 4, stride);
+    }
+    shm->put(drawable, gc, block, QSize(source.width(), h), at + QPoint(0, y - source.top()));
+  }
+  return true;
+}
+
+bool sendPixels(xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image, const QRect& source, QPoint at) {
+  xcb_connection_t* c = Connection::qt();
+  const std::uint64_t most = xcb_get_maximum_request_length(c) * 4ull - 64;  // bytes of pixels a request
+  const int stride = source.width() * 4;
+  const int perRequest = static_cast<int>(std::min<std::uint64_t>(source.height(), most / stride));
+  if (perRequest < 1) return false;
+  static std::vector<std::uint8_t> rows;
+  for (int y = source.top(); y <= source.bottom(); y += perRequest) {
+    const int h = std::min(perRequest, source.bottom() + 1 - y);
+    const std::uint8_t* data = image.constScanLine(y) + source.x() * 4;
+    if (stride != image.bytesPerLine()) {  // the rows of a part are not one run of memory
+      rows.resize(std::size_t(stride) * h);
+      for (int k = 0; k < h; ++k)
+        std::memcpy(rows.data() + std::size_t(k) * stride, image.constScanLine(y + k) + source.x() * 4, stride);
+      data = rows.data();
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, source.width(), h, at.x(), at.y() + (y - source.top()), 0,
+                  32, std::uint32_t(stride) * h, data);
+  }
+  return true;
 }
 
 }  // namespace bk::x11

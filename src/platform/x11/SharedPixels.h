@@ -1,6 +1,7 @@
 #pragma once
 #include <xcb/xcb.h>
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -55,5 +56,12 @@ class SharedPixels {
   int current_ = 0;
   std::size_t used_ = 0;
 };
+
+// Puts the part `source` of `image` (premultiplied, 32 bits a pixel in the server's order)
+// at `at` of `drawable` on Qt's connection, in bands a request holds: `putPixels` through
+// the shared ring when there is one, `sendPixels` through the socket. False when a row is
+// longer than a request holds, and then nothing was put.
+bool putPixels(xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image, const QRect& source, QPoint at);
+bool sendPixels(xcb_drawable_t drawable, xcb_gcontext_t gc, const QImage& image, const QRect& source, QPoint at);
 
 }  // namespace bk::x11

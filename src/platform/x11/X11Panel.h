@@ -95,7 +95,6 @@ class X11Panel final : public Panel {
   // Puts `source` of `image` into the window at pixel `at`: through shared memory when the
   // server offers it, else through the socket (send).
   void put(const QImage& image, const QRect& source, QPoint at);
-  void send(const QImage& image, const QRect& source, QPoint at);
   // Pieces [begin, end) cut from one picture and filling most of the rows they span (a
   // canvas packs them so): those rows copied into shared memory at once and each piece put
   // from its own part of them. False, having put nothing, when they cannot go so.

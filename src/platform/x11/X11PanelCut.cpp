@@ -84,7 +84,7 @@ void X11Panel::putStaged(Cover::Changes& changes) {
     }
     const QImage part(s.arena.data() + p.offset, p.size.width(), p.size.height(), p.size.width() * 4,
                       QImage::Format_ARGB32_Premultiplied);
-    send(part, part.rect(), p.at);
+    sendPixels(windowNumber(), gc_, part, part.rect(), p.at);
   }
   storeStale_ = true;
   s.parts.clear();

@@ -85,47 +85,7 @@ bool X11Panel::canPresent() {
 QRect X11Panel::windowPixels() const { return QRect(QPoint(0, 0), widget_->size() * widget_->devicePixelRatioF()); }
 
 void X11Panel::put(const QImage& image, const QRect& source, QPoint at) {
-  SharedPixels* shm = SharedPixels::shared();
-  const std::size_t stride = std::size_t(source.width()) * 4;
-  if (!shm || stride > SharedPixels::kBytes) {
-    send(image, source, at);
-    return;
-  }
-  // Copied once, into memory the server reads from, in bands a segment holds.
-  const int perBlock = int(SharedPixels::kBytes / stride);
-  for (int y = source.top(); y <= source.bottom(); y += perBlock) {
-    const int h = std::min(perBlock, source.bottom() + 1 - y);
-    const SharedPixels::Block block = shm->take(stride * h);
-    if (qsizetype(stride) == image.bytesPerLine()) {
-      std::memcpy(block.data, image.constScanLine(y) + source.x() * 4, stride * h);
-    } else {
-      for (int k = 0; k < h; ++k)
-        std::memcpy(block.data + stride * k, image.constScanLine(y + k) + source.x() * 4, stride);
-    }
-    shm->put(windowNumber(), gc_, block, QSize(source.width(), h), at + QPoint(0, y - source.top()));
-  }
-  storeStale_ = true;
-}
-
-void X11Panel::send(const QImage& image, const QRect& source, QPoint at) {
-  xcb_connection_t* c = Connection::qt();
-  const std::uint64_t most = xcb_get_maximum_request_length(c) * 4ull - 64;  // bytes of pixels a request
-  const int stride = source.width() * 4;
-  const int perRequest = static_cast<int>(std::min<std::uint64_t>(source.height(), most / stride));
-  if (perRequest < 1) return;
-  static std::vector<std::uint8_t> rows;
-  for (int y = source.top(); y <= source.bottom(); y += perRequest) {
-    const int h = std::min(perRequest, source.bottom() + 1 - y);
-    const std::uint8_t* data = image.constScanLine(y) + source.x() * 4;
-    if (stride != image.bytesPerLine()) {  // the rows of a part are not one run of memory
-      rows.resize(std::size_t(stride) * h);
-      for (int k = 0; k < h; ++k)
-        std::memcpy(rows.data() + std::size_t(k) * stride, image.constScanLine(y + k) + source.x() * 4, stride);
-      data = rows.data();
-    }
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, windowNumber(), gc_, source.width(), h, at.x(),
-                  at.y() + (y - source.top()), 0, 32, std::uint32_t(stride) * h, data);
-  }
+  putPixels(windowNumber(), gc_, image, source, at);
   storeStale_ = true;
 }
 
