@@ -398,6 +398,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool piecesTold_ = false;                                     // whether they were
   double seenTime_ = std::numeric_limits<double>::quiet_NaN();  // layer time last painted
   double seenOpacity_ = -1;                                     // presented opacity last painted
+  // A picture that only fades repaints where the fade shows (LayerHost::damageFade): the
+  // opacity it was last painted at whole, and the device area painted since at others.
+  double wholeOpacity_ = -1;
+  QRectF fadedPart_;
   std::uint64_t stillSince_ = 0;       // the host frame since which nothing in the subtree changed
   std::uint64_t lookSince_ = 0;        // the same, but for the layer's own opacity
   bool blendsBelow_ = false;           // a blend mode in the subtree: not composited from a bitmap

@@ -427,8 +427,40 @@ void LayerHost::damageOf(const Layer& l, const Transform3D& parentWorld, const C
       if (const QRect px = devicePixels(r); !px.isEmpty()) piecesWhole_.push_back(px);
     return;
   }
+  if (damageFade(l, c)) return;
   damage(l.lastDeviceRect_);
   if (c.out.rect != l.lastDeviceRect_) damage(c.out.rect);
+}
+
+bool LayerHost::damageFade(const Layer& l, const Collecting& c) {
+  Layer& m = const_cast<Layer&>(l);
+  const Layer& p = *c.shown;
+  const bool picture = c.fades && !c.look && !c.inner && c.out.rect == l.lastDeviceRect_ && l.sublayers_.empty() &&
+                       !l.mask_ && !l.drawsContent() && !l.isLive() && !p.contents_.isNull() &&
+                       p.backgroundColor_.alpha() == 0 && p.pattern_.isNull() && p.borderWidth_ <= 0 &&
+                       p.shadowOpacity_ <= 0 && p.filters_.empty() && p.compositingFilter_ == BlendMode::Normal;
+  if (picture && l.wholeOpacity_ >= 0) {
+    // Pixels of the picture that the change since it was painted whole moves by a level
+    // at most are left as they are: the faint rim of a soft glow waits for a larger change.
+    // Each is then a level off, two where the rest of the frame painted it between.
+    const double change = std::abs(p.opacity_ - l.wholeOpacity_) * 255;
+    if (alphaBoxes_.size() > 64) alphaBoxes_.clear();
+    const AlphaBoxes& boxes = alphaBoxes_.try_emplace(p.contents_.cacheKey(), p.contents_).first->second;
+    const LayerRenderer::PlacedContents placed = LayerRenderer::placeContents(p, l.drawnWorld_);
+    // A pixel of the picture reaches its neighbours as it is scaled: one more each side.
+    const QRect over = boxes.over(1 / std::max(change, 1e-9));
+    const QRectF shows = over.isEmpty() ? QRectF() : QRectF(over.adjusted(-1, -1, 1, 1)).intersected(placed.src);
+    const QRectF part = l.fadedPart_.united(shows.isEmpty() ? QRectF() : placed.m.mapRect(shows));
+    const QRectF whole = l.lastDeviceRect_;
+    if (placed.valid && part.width() * part.height() < 0.85 * whole.width() * whole.height()) {
+      damage(part);
+      m.fadedPart_ = part;
+      return true;
+    }
+  }
+  m.wholeOpacity_ = p.opacity_;
+  m.fadedPart_ = QRectF();
+  return false;
 }
 
 // What the layer's next collecting goes by: where it lay, what it showed, since when it holds

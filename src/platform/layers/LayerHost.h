@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/layers/AlphaBoxes.h"
 #include "platform/layers/Layer.h"
 
 class QPainter;
@@ -110,6 +112,9 @@ class LayerHost {
                         double rate, bool record, Collecting& c);
   void tellPieces(const Layer& l, const Layer& p, const Transform3D& w, Collecting& c);
   void damageOf(const Layer& l, const Transform3D& parentWorld, const Collecting& c);
+  // A picture that only fades damages only where its pixels change by more than a level;
+  // false where the layer is more than that, and its whole area is damaged.
+  bool damageFade(const Layer& l, const Collecting& c);
   void remember(const Layer& l, const Transform3D& parentWorld, double parentTime, double t, double parentRate,
                 Collecting& c);
   void noteAnimations(const Layer& l, double t, double rate);
@@ -146,6 +151,7 @@ class LayerHost {
   // This frame's damage from particles told apart: each one's places, and the boxes about them all.
   std::vector<QRect> pieces_, piecesWhole_;
   std::vector<std::string> keys_;
+  std::unordered_map<qint64, AlphaBoxes> alphaBoxes_;  // of pictures that faded, by their cache key
   int inCopies_ = 0;  // depth of replicators being measured: their sublayers are walked once a copy
   long long lastPaintedArea_ = 0;
   bool paintedTurned_ = false;  // the last frame drew something turned

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <functional>
+#include <numeric>
+
+#include <QPainter>
+#include <QRadialGradient>
 
 #include "LayerHostTestSupport.h"
 #include "platform/Clock.h"
@@ -421,6 +425,45 @@ TEST_F(LayerCollectTest, ATwinkleHoldingItsBrightnessRepaintsNothing) {
   RunLoop::advance(0.4);  // dimming
   EXPECT_FALSE(host.update().isEmpty());
   EXPECT_LE(worstDifference(host, *root), 2);
+}
+
+// A soft glow brightening by small steps repaints its faint rim only once the change there
+// adds up to more than a level, and never shows more than two levels off a fresh drawing.
+TEST_F(LayerCollectTest, AGlowFadingBySmallStepsRepaintsItsRimOnlyWhenTheChangeThereShows) {
+  QImage art(128, 128, QImage::Format_ARGB32_Premultiplied);
+  art.fill(Qt::transparent);
+  QPainter g(&art);
+  QRadialGradient soft(64, 64, 64);
+  soft.setColorAt(0, QColor(255, 90, 75, 240));
+  soft.setColorAt(0.45, QColor(255, 90, 75, 80));
+  soft.setColorAt(1, QColor(255, 90, 75, 0));
+  g.setPen(Qt::NoPen);
+  g.setBrush(soft);
+  g.drawEllipse(QRectF(0, 0, 128, 128));
+  g.end();
+  LayerHost host({200, 200}, 1);
+  auto root = canvas(200, 200);
+  root->addSublayer(picture({0, 0, 200, 200}));
+  auto glow = Layer::make();
+  glow->setFrame({50.3, 50.6, 98, 98});
+  glow->setContents(art);
+  glow->setOpacity(0.3);
+  root->addSublayer(glow);
+  host.setRootLayer(root);
+  host.update();
+  const long long box = 101 * 101;
+  std::vector<long long> painted;
+  for (int step = 1; step <= 16; ++step) {
+    Transaction::withoutActions([&] { glow->setOpacity(0.3 + 0.025 * step); });
+    host.update();
+    painted.push_back(host.lastPaintedArea());
+    ASSERT_LE(worstDifference(host, *root), 2) << "step " << step;
+  }
+  EXPECT_LT(painted[0], box * 2 / 3);  // a step of six levels at most: the middle only
+  EXPECT_LT(painted[0], painted[1]);   // the area grows as the change adds up
+  EXPECT_LT(painted[1], box);
+  EXPECT_GE(*std::max_element(painted.begin(), painted.end()), box);  // and then the whole is painted again
+  EXPECT_LT(std::accumulate(painted.begin(), painted.end(), 0LL), 16 * box * 85 / 100);
 }
 
 // A colour stepped by key frames repaints only on its steps. Between them the group holding
