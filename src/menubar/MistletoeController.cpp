@@ -21,6 +21,11 @@ constexpr double kGrowSeconds = 2.2;
 constexpr double kTwineDrop = 46;
 // The note's frames: its small hearts drift a pixel or two a frame, smooth at this rate.
 constexpr double kNoteFrame = 1.0 / 30;
+// The sprig's steps and frames: display-smooth while it grows, swings or the pointer stirs
+// near it; with only hearts rising under a resting pointer, at the rate of repeating
+// effects (a heart moves under three points a frame, and is faint while it moves most).
+constexpr double kSwingFrame = 1.0 / 60;
+constexpr double kHeartFrame = 1.0 / 30;
 
 QString text(const QRectF& r) { return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
@@ -48,8 +53,8 @@ MistletoeController::MistletoeController(AdventStore& store)
   panel_ = DecorationPanel::make(QRectF(0, 0, 200, 200), true, WindowLevel::floating);
   panel_->staysWherePut = true;
   panel_->mirrorKey = "mistletoe";
-  panel_->setContentLayer(view_.root());
-  ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 60, 0.2, 4);
+  panel_->setContentLayer(view_.root(), kSwingFrame);
+  ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, kSwingFrame, 0.2, 4);
   // Only a moving pointer pushes the sprig.
   ticker_->wakeNear(
       [this] {
@@ -117,6 +122,9 @@ void MistletoeController::refresh() {
     grown_ = angle_ = spin_ = 0;
     lastPointer_.reset();
     pose();
+    // Growing from its first step on.
+    ticker_->setFast(kSwingFrame);
+    panel_->setFrameInterval(kSwingFrame);
     ticker_->start();
   }
 }
@@ -159,6 +167,7 @@ void MistletoeController::step() {
   const QPointF p = Events::shared().pointer();
   const bool first = !lastPointer_;
   const double moved = first ? 0 : p.x() - lastPointer_->x();
+  const bool stirred = !first && p != *lastPointer_;
   lastPointer_ = p;
 
   const double g0 = grown_;
@@ -203,8 +212,11 @@ void MistletoeController::step() {
   }
 
   // A pointer resting under the sprig keeps the hearts coming, timed by quick steps.
-  const bool moving = g0 < 1 || angle_ != 0 || spin_ != 0 || hearting;
-  ticker_->note(moving);
+  const bool swinging = g0 < 1 || angle_ != 0 || spin_ != 0;
+  const double frame = swinging || stirred ? kSwingFrame : kHeartFrame;
+  ticker_->setFast(frame);
+  panel_->setFrameInterval(frame);
+  ticker_->note(swinging || hearting);
 }
 
 // --- The love note -------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "MistletoeFixture.h"
 #include "platform/layers/Layer.h"
+#include "runtime/Pacer.h"
 #include "runtime/WindowList.h"
 
 namespace bk {
@@ -149,6 +150,37 @@ TEST_F(MistletoeControllerTest, HeartsRiseOnceThePointerRestsBelowAndADropOutRes
   // The hearts fly for 1.6 s and take themselves away.
   RunLoop::advance(2);
   EXPECT_EQ(mistletoe->view().root()->sublayers().size(), 2u);
+}
+
+// Hearts rising under a resting pointer are a repeating effect: the sprig steps and draws
+// them at 30 a second, and its growth, a swing or a pointer stirring under it at 60.
+TEST_F(MistletoeControllerTest, HeartsAloneComeAtThirtyASecondTheSprigsOwnMotionAtSixty) {
+  const auto every = [] { return FrameClock::shared().every(); };
+  make().refresh();
+  ticks(2);
+  EXPECT_NEAR(every(), 1.0 / 60, 1e-9) << "growing";
+  RunLoop::advance(2.5);
+  events.pointerAt = mistletoe->hook() - QPointF(0, 150);  // below the push zone's reach
+  RunLoop::advance(2);
+  ASSERT_EQ(mistletoe->angle(), 0);
+  ASSERT_GT(mistletoe->heartsSent(), 0);
+  EXPECT_NEAR(every(), 1.0 / 30, 1e-9) << "hearts alone";
+
+  for (int i = 0; i < 6; ++i) {  // stirring up and down: no push
+    events.pointerAt += QPointF(0, i % 2 ? 4 : -4);
+    ticks(1);
+  }
+  EXPECT_NEAR(every(), 1.0 / 60, 1e-9) << "pointer stirring";
+  events.pointerAt = mistletoe->hook() - QPointF(20, 100);  // a brush across the push zone
+  ticks(3);
+  ASSERT_NE(mistletoe->angle(), 0);
+  EXPECT_NEAR(every(), 1.0 / 60, 1e-9) << "swinging";
+  while (mistletoe->angle() != 0) ticks(1);
+  ticks(2);
+  EXPECT_NEAR(every(), 1.0 / 30, 1e-9) << "at rest again";
+  const int sent = mistletoe->heartsSent();
+  RunLoop::advance(1);
+  EXPECT_GE(mistletoe->heartsSent(), sent + 2);
 }
 
 TEST_F(MistletoeControllerTest, ItsLevelFollowsTheStoreAtEveryRefresh) {
