@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MistletoeFixture.h"
+#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
 #include "runtime/Pacer.h"
 #include "runtime/WindowList.h"
@@ -153,31 +154,40 @@ TEST_F(MistletoeControllerTest, HeartsRiseOnceThePointerRestsBelowAndADropOutRes
 }
 
 // Hearts rising under a resting pointer are a repeating effect: the sprig steps and draws
-// them at 30 a second, and its growth, a swing or a pointer stirring under it at 60.
+// them at 30 a second. Its growth and a brisk swing step and draw at 60; a pointer stirring
+// under it and a swing's last sub-point sway step at 60 and draw at 30.
 TEST_F(MistletoeControllerTest, HeartsAloneComeAtThirtyASecondTheSprigsOwnMotionAtSixty) {
-  const auto every = [] { return FrameClock::shared().every(); };
-  make().refresh();
-  ticks(2);
-  EXPECT_NEAR(every(), 1.0 / 60, 1e-9) << "growing";
+  make();
+  fake::FakePanel::of(mistletoe->panel()->window()).presents = true;
+  // Steps and frames a second over the next 0.5 s.
+  const auto rates = [this] {
+    const int sent = fake::FakePanel::sends;
+    ticks(30);
+    return std::pair{std::lround(1 / FrameClock::shared().every()), 2 * (fake::FakePanel::sends - sent)};
+  };
+  using Rates = std::pair<long, int>;
+  mistletoe->refresh();
+  EXPECT_EQ(rates(), Rates(60, 60)) << "growing";
   RunLoop::advance(2.5);
   events.pointerAt = mistletoe->hook() - QPointF(0, 150);  // below the push zone's reach
   RunLoop::advance(2);
   ASSERT_EQ(mistletoe->angle(), 0);
   ASSERT_GT(mistletoe->heartsSent(), 0);
-  EXPECT_NEAR(every(), 1.0 / 30, 1e-9) << "hearts alone";
+  EXPECT_EQ(rates(), Rates(30, 30)) << "hearts alone";
 
   for (int i = 0; i < 6; ++i) {  // stirring up and down: no push
     events.pointerAt += QPointF(0, i % 2 ? 4 : -4);
     ticks(1);
   }
-  EXPECT_NEAR(every(), 1.0 / 60, 1e-9) << "pointer stirring";
-  events.pointerAt = mistletoe->hook() - QPointF(20, 100);  // a brush across the push zone
-  ticks(3);
-  ASSERT_NE(mistletoe->angle(), 0);
-  EXPECT_NEAR(every(), 1.0 / 60, 1e-9) << "swinging";
+  EXPECT_NEAR(FrameClock::shared().every(), 1.0 / 60, 1e-9) << "pointer stirring";
+  events.pointerAt = mistletoe->hook() - QPointF(40, 100);  // a brush across the push zone
+  ticks(1);
+  EXPECT_EQ(rates(), Rates(60, 60)) << "swinging";
+  while (std::hypot(mistletoe->angle(), mistletoe->spin() / 4.94) > 0.01) ticks(1);
+  EXPECT_EQ(rates(), Rates(60, 30)) << "swaying a little";
   while (mistletoe->angle() != 0) ticks(1);
   ticks(2);
-  EXPECT_NEAR(every(), 1.0 / 30, 1e-9) << "at rest again";
+  EXPECT_EQ(rates(), Rates(30, 30)) << "at rest again";
   const int sent = mistletoe->heartsSent();
   RunLoop::advance(1);
   EXPECT_GE(mistletoe->heartsSent(), sent + 2);
