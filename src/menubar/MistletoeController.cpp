@@ -21,6 +21,16 @@ constexpr double kGrowSeconds = 2.2;
 constexpr double kTwineDrop = 46;
 // The note's frames: its small hearts drift a pixel or two a frame, smooth at this rate.
 constexpr double kNoteFrame = 1.0 / 30;
+// The sprig's steps come display-smooth while it grows, swings or the pointer stirs near
+// it, and its frames while it grows or swings faster than kSlowSwing; else both come at
+// the rate of repeating effects, as for hearts rising under a resting pointer (a heart
+// moves under three points a frame, and is faint while it moves most).
+constexpr double kSwingFrame = 1.0 / 60;
+constexpr double kHeartFrame = 1.0 / 30;
+// The swing's pull (per second squared), and how fast its farthest point may move, in
+// points a second, and still be drawn at the slower rate: half a point a frame.
+constexpr double kPull = 2200.0 / 90;
+constexpr double kSlowSwing = 15;
 
 QString text(const QRectF& r) { return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
@@ -48,8 +58,8 @@ MistletoeController::MistletoeController(AdventStore& store)
   panel_ = DecorationPanel::make(QRectF(0, 0, 200, 200), true, WindowLevel::floating);
   panel_->staysWherePut = true;
   panel_->mirrorKey = "mistletoe";
-  panel_->setContentLayer(view_.root());
-  ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, 1.0 / 60, 0.2, 4);
+  panel_->setContentLayer(view_.root(), kSwingFrame);
+  ticker_ = std::make_unique<Pacer>([this](Timer&) { step(); }, kSwingFrame, 0.2, 4);
   // Only a moving pointer pushes the sprig.
   ticker_->wakeNear(
       [this] {
@@ -117,6 +127,9 @@ void MistletoeController::refresh() {
     grown_ = angle_ = spin_ = 0;
     lastPointer_.reset();
     pose();
+    // Growing from its first step on.
+    ticker_->setFast(kSwingFrame);
+    panel_->setFrameInterval(kSwingFrame);
     ticker_->start();
   }
 }
@@ -159,6 +172,7 @@ void MistletoeController::step() {
   const QPointF p = Events::shared().pointer();
   const bool first = !lastPointer_;
   const double moved = first ? 0 : p.x() - lastPointer_->x();
+  const bool stirred = !first && p != *lastPointer_;
   lastPointer_ = p;
 
   const double g0 = grown_;
@@ -172,7 +186,7 @@ void MistletoeController::step() {
   if (angle_ == 0 && spin_ == 0 && push == 0) {
     if (g0 < 1) pose();
   } else {
-    spin_ = std::clamp(spin_ + dt * (-2.4 * spin_ - (2200.0 / 90) * std::sin(angle_)) + push, -4.0, 4.0);
+    spin_ = std::clamp(spin_ + dt * (-2.4 * spin_ - kPull * std::sin(angle_)) + push, -4.0, 4.0);
     angle_ = std::clamp(angle_ + dt * spin_, -0.6, 0.6);
     if (std::abs(angle_) < 0.0008 && std::abs(spin_) < 0.008) angle_ = spin_ = 0;
     pose();
@@ -203,8 +217,14 @@ void MistletoeController::step() {
   }
 
   // A pointer resting under the sprig keeps the hearts coming, timed by quick steps.
-  const bool moving = g0 < 1 || angle_ != 0 || spin_ != 0 || hearting;
-  ticker_->note(moving);
+  const bool swinging = g0 < 1 || angle_ != 0 || spin_ != 0;
+  ticker_->setFast(swinging || stirred ? kSwingFrame : kHeartFrame);
+  // The front picture's far corner sways fastest: the swing's amplitude, read from angle
+  // and spin as a pendulum's, times its pace and that corner's reach.
+  const double pace = std::sqrt(kPull);
+  const double fastest = 1.15 * std::hypot(angle_, spin_ / pace) * pace * std::hypot(size().pictureWidth() / 2, h);
+  panel_->setFrameInterval(g0 < 1 || fastest > kSlowSwing ? kSwingFrame : kHeartFrame);
+  ticker_->note(swinging || hearting);
 }
 
 // --- The love note -------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "MistletoeFixture.h"
+#include "platform/fake/FakePanel.h"
 #include "platform/layers/Layer.h"
+#include "runtime/Pacer.h"
 #include "runtime/WindowList.h"
 
 namespace bk {
@@ -149,6 +151,46 @@ TEST_F(MistletoeControllerTest, HeartsRiseOnceThePointerRestsBelowAndADropOutRes
   // The hearts fly for 1.6 s and take themselves away.
   RunLoop::advance(2);
   EXPECT_EQ(mistletoe->view().root()->sublayers().size(), 2u);
+}
+
+// Hearts rising under a resting pointer are a repeating effect: the sprig steps and draws
+// them at 30 a second. Its growth and a brisk swing step and draw at 60; a pointer stirring
+// under it and a swing's last sub-point sway step at 60 and draw at 30.
+TEST_F(MistletoeControllerTest, HeartsAloneComeAtThirtyASecondTheSprigsOwnMotionAtSixty) {
+  make();
+  fake::FakePanel::of(mistletoe->panel()->window()).presents = true;
+  // Steps and frames a second over the next 0.5 s.
+  const auto rates = [this] {
+    const int sent = fake::FakePanel::sends;
+    ticks(30);
+    return std::pair{std::lround(1 / FrameClock::shared().every()), 2 * (fake::FakePanel::sends - sent)};
+  };
+  using Rates = std::pair<long, int>;
+  mistletoe->refresh();
+  EXPECT_EQ(rates(), Rates(60, 60)) << "growing";
+  RunLoop::advance(2.5);
+  events.pointerAt = mistletoe->hook() - QPointF(0, 150);  // below the push zone's reach
+  RunLoop::advance(2);
+  ASSERT_EQ(mistletoe->angle(), 0);
+  ASSERT_GT(mistletoe->heartsSent(), 0);
+  EXPECT_EQ(rates(), Rates(30, 30)) << "hearts alone";
+
+  for (int i = 0; i < 6; ++i) {  // stirring up and down: no push
+    events.pointerAt += QPointF(0, i % 2 ? 4 : -4);
+    ticks(1);
+  }
+  EXPECT_NEAR(FrameClock::shared().every(), 1.0 / 60, 1e-9) << "pointer stirring";
+  events.pointerAt = mistletoe->hook() - QPointF(40, 100);  // a brush across the push zone
+  ticks(1);
+  EXPECT_EQ(rates(), Rates(60, 60)) << "swinging";
+  while (std::hypot(mistletoe->angle(), mistletoe->spin() / 4.94) > 0.01) ticks(1);
+  EXPECT_EQ(rates(), Rates(60, 30)) << "swaying a little";
+  while (mistletoe->angle() != 0) ticks(1);
+  ticks(2);
+  EXPECT_EQ(rates(), Rates(30, 30)) << "at rest again";
+  const int sent = mistletoe->heartsSent();
+  RunLoop::advance(1);
+  EXPECT_GE(mistletoe->heartsSent(), sent + 2);
 }
 
 TEST_F(MistletoeControllerTest, ItsLevelFollowsTheStoreAtEveryRefresh) {
