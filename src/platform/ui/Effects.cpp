@@ -32,6 +32,7 @@ class OffsetNode : public Wrapper<OffsetNode> {
     const auto v = shown(now);
     return QTransform::fromTranslate(v[0], v[1]);
   }
+  bool onlyMoves() const override { return true; }
 };
 
 class ZIndexNode : public Wrapper<ZIndexNode> {
@@ -51,6 +52,7 @@ class TransformNode : public Wrapper<TransformNode> {
     carryAnimation(m, m.findOld(key));
     mountChildren(m);
   }
+  bool onlyMoves() const override { return true; }
   QTransform transform(double now) const override {
     const auto v = shown(now);
     const double px = anchor.x * frame.w, py = anchor.y * frame.h;

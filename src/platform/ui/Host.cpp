@@ -69,9 +69,14 @@ void HostWidget::frame() {
   const double now = Clock::media();
   const QRegion changed = canvas_.update(stage_, pageSize(), devicePixelRatioF(), true, now);
   if (!changed.isEmpty() && !putStraight(changed)) update(changed);
+  if (!stage_.animating(now)) return;
   // Changes that come to an end play at the display's rate; endless repeats (a swing, a
-  // spin) at the rate of repeating effects, half the frames for the same motion.
-  if (stage_.animating(now)) scheduleFrame(stage_.onlyRepeating(now) ? kRepeatingFrame : kChangeFrame);
+  // spin) at the rate of repeating effects, and where they move slowly (a swing's ends) a
+  // frame waits until they have carried their view half a pixel: less shows next to nothing.
+  if (!stage_.onlyRepeating(now))
+    scheduleFrame(kChangeFrame);
+  else
+    scheduleFrame(stage_.nextRepeatStep(now, now + kRepeatingFrame, devicePixelRatioF(), kSeenStep) - now);
 }
 
 bool HostWidget::putStraight(const QRegion& changed) {

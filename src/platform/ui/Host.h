@@ -62,8 +62,9 @@ class HostWidget : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  // Seconds between frames while a change plays, and while only endless repeats run.
-  static constexpr double kChangeFrame = 1.0 / 60, kRepeatingFrame = 1.0 / 30;
+  // Seconds between frames while a change plays, and at least while only endless repeats
+  // run; and the device pixels a repeat moves its view before a frame shows it.
+  static constexpr double kChangeFrame = 1.0 / 60, kRepeatingFrame = 1.0 / 30, kSeenStep = 0.5;
   void scheduleRebuild();
   void scheduleFrame(double interval);
   // Records the page as it stands now and puts what changed into the window, or asks

@@ -145,6 +145,9 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual bool clips() const { return false; }
   // Whether the node draws something new on every frame by itself (a timeline canvas).
   virtual bool live() const { return false; }
+  // Whether its animatable values only move what it draws (an offset, a scale, a turn of
+  // its transform), so that how far they carry it shows how much a change of them shows.
+  virtual bool onlyMoves() const { return false; }
 
   std::vector<double> shown(double now) const;  // presentation of `model`
   // Whether an animation or transition of this node or below is still under way (with a

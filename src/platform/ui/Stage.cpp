@@ -1,6 +1,8 @@
 #include "platform/ui/Stage.h"
 
+#include <QLineF>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "platform/Clock.h"
@@ -215,6 +217,53 @@ void Stage::draw(QPainter& p, double scale, bool liveFields, std::optional<doubl
 bool Stage::animating() const { return animating(Clock::media()); }
 bool Stage::animating(double now) const { return root_ && root_->running(now, this); }
 bool Stage::onlyRepeating(double now) const { return !root_ || !root_->runningToAnEnd(now, this); }
+
+double Stage::nextRepeatStep(double shown, double earliest, double scale, double pixels) const {
+  // Where a node's own coordinates lie in its parent's at time `t`, as drawChild places it.
+  const auto placed = [](const Node& n, double t) {
+    return n.transform(t) * QTransform::fromTranslate(n.frame.x, n.frame.y);
+  };
+  // Each repeating node, with where its parent's coordinates lie in the root's, and its
+  // own as drawn.
+  struct Repeat {
+    const Node* node;
+    QTransform above, drawn;
+  };
+  std::vector<Repeat> repeats;
+  bool changesMore = false;
+  const std::function<void(const Node&, const QTransform&)> find = [&](const Node& n, const QTransform& above) {
+    if (changesMore || n.stillThrough(this)) return;
+    const QTransform here = placed(n, shown) * above;
+    if (n.interp && n.interp->anim.repeats == 0) {
+      changesMore = !n.onlyMoves();
+      repeats.push_back({&n, above, here});
+    }
+    for (const NodePtr& c : n.children) find(*c, here);
+  };
+  if (root_) find(*root_, {});
+  if (changesMore || repeats.empty()) return earliest;
+  const auto carried = [&](double t) {
+    double most = 0;
+    for (const Repeat& r : repeats) {
+      const QTransform then = placed(*r.node, t) * r.above;
+      const double w = r.node->frame.w, h = r.node->frame.h;
+      for (const QPointF corner : {QPointF(0, 0), QPointF(w, 0), QPointF(0, h), QPointF(w, h)})
+        most = std::max(most, QLineF(r.drawn.map(corner), then.map(corner)).length());
+    }
+    return most * scale;
+  };
+  // Looked for in steps finer than the display's frames. A repeat that turns back before
+  // it gets that far (a swing at its end) is drawn where it turns: its whole reach shows.
+  constexpr int kSteps = 240;
+  double before = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    const double t = earliest + double(i) / kSteps, now = carried(t);
+    if (now >= pixels) return t;
+    if (now < before) return t - 1.0 / kSteps;
+    before = now;
+  }
+  return earliest + 1;
+}
 
 Node* Stage::find(std::uint64_t key) const {
   auto it = current_.find(key);

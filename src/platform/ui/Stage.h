@@ -53,6 +53,12 @@ class Stage {
   // Whether what moves is only endless repeats (a swing, a spin): the host then draws
   // them at the frame rate of repeating effects, below the display's.
   bool onlyRepeating(double now) const;
+  // While only endless repeats run, drawn as they stood at media time `shown`: the first
+  // time from `earliest` on at which one has carried a corner of its view `pixels` device
+  // pixels (at `scale`) from where it stood then or turns back short of that, or `earliest`
+  // at once when one changes more than places (a colour, an opacity). A second at most
+  // after `earliest`.
+  double nextRepeatStep(double shown, double earliest, double scale, double pixels) const;
   Node* root() const { return root_.get(); }
   Node* find(std::uint64_t key) const;
   std::vector<Node*> fields() const { return fields_; }

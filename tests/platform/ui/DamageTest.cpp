@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QWindow>
+#include <cmath>
+#include <optional>
 
 #include "UiTest.h"
 #include "platform/WindowPixels.h"
@@ -300,9 +302,10 @@ TEST_F(DamageTest, AnIdlePageInItsWindowDrawsNoFrame) {
   EXPECT_EQ(RunLoop::pending(), 0u);
 }
 
-// An endless swing alone takes the frames of a repeating effect; a change that comes to
-// an end (the card fading in beside it) takes the display's while it plays.
-TEST_F(DamageTest, AnEndlessSwingTakesHalfTheFramesOfAChange) {
+// An endless swing alone takes the frames of a repeating effect, fewer where it moves
+// less than half a pixel a frame; a change that comes to an end (the card fading in
+// beside it) takes the display's while it plays.
+TEST_F(DamageTest, AnEndlessSwingTakesAtMostHalfTheFramesOfAChange) {
   HostWidget host;
   bool swinging = false, shown = false;
   host.setRoot([&] {
@@ -337,8 +340,75 @@ TEST_F(DamageTest, AnEndlessSwingTakesHalfTheFramesOfAChange) {
   QApplication::processEvents();
   EXPECT_NEAR(framesIn(0.5), 30, 2);  // the fade and the swing: the display's rate
   framesIn(0.6);
-  EXPECT_NEAR(framesIn(1), 30, 2);  // the swing alone
+  const int alone = framesIn(1);  // the swing alone, its farthest corner 22 points out at 1x
+  EXPECT_GE(alone, 6);
+  EXPECT_LE(alone, 15);
   EXPECT_TRUE(host.stage().animating());
+}
+
+// A swing seen at 1x and 2x, paced as the host paces endless repeats: a frame comes once
+// the picture's farthest corner has moved half a device pixel, or where the swing turns
+// back short of that, so the slow ends of the swing take fewer frames and still show its
+// whole reach, and frames never come closer than the repeating rate; a repeat that
+// changes more than places (a pulse of opacity) takes every frame of it.
+TEST_F(DamageTest, AnEndlessRepeatIsDrawnOnceItHasMovedHalfAPixel) {
+  constexpr double kRate = 1.0 / 30, kRadius = 40.25;  // from the top middle to a bottom corner
+  bool swinging = false;
+  std::optional<double> pulse;
+  stage.setRoot([&] {
+    View picture = Rectangle().fill(Color(0.8, 0.2, 0.2)).frame(36.0, 36.0);
+    if (pulse)
+      return picture.opacity(swinging ? 1 : *pulse).animation(Animation::easeInOut(1.2).repeatForever(true), swinging);
+    return picture.rotationEffect(swinging ? 7 : -7, UnitPoint::top())
+        .animation(Animation::easeInOut(1.2).repeatForever(true), swinging);
+  });
+  const auto start = [&] {
+    swinging = false;
+    stage.invalidate();
+    stage.rebuild(false);
+    withoutAnimation([&] {
+      swinging = true;
+      stage.invalidate();
+      stage.rebuild();
+    });
+    stage.layout(kPage);
+  };
+  struct Case {
+    double scale;
+    int fewest, most;  // frames over two swings
+  };
+  for (const Case c : {Case{1, 30, 40}, Case{2, 48, 60}}) {
+    SCOPED_TRACE(c.scale);
+    start();
+    Node* turned = bk::test::nodesOf<Node>(stage).front();
+    while (!turned->interp) turned = turned->child();
+    const auto corner = [&](double t) { return kRadius * turned->shown(t)[0] * M_PI / 180 * c.scale; };
+    const double begin = Clock::media();
+    int frames = 0;
+    // The most a frame moves the picture that the rate did not hold back, and the swing's
+    // reach either way as drawn.
+    double most = 0, lowest = 0, highest = 0;
+    for (double shown = begin; shown < begin + 2.4; ++frames) {
+      const double next = stage.nextRepeatStep(shown, shown + kRate, c.scale, 0.5);
+      ASSERT_GE(next, shown + kRate);
+      const double step = std::abs(corner(next) - corner(shown)), angle = turned->shown(next)[0];
+      const bool atEnd = 7 - std::abs(angle) < 0.05;
+      EXPECT_TRUE(step >= 0.5 || atEnd) << "a step of " << step << " at " << next - begin << " s";
+      if (next > shown + kRate) most = std::max(most, step);
+      lowest = std::min(lowest, angle);
+      highest = std::max(highest, angle);
+      shown = next;
+    }
+    EXPECT_LE(most, 0.6);  // past half a pixel by no more than the search's own steps
+    EXPECT_LT(lowest, -6.95);
+    EXPECT_GT(highest, 6.95);
+    EXPECT_GE(frames, c.fewest);
+    EXPECT_LE(frames, c.most);
+  }
+  pulse = 0.6;
+  start();
+  const double now = Clock::media() + 1.2;  // at a slow end
+  EXPECT_EQ(stage.nextRepeatStep(now, now + kRate, 1, 0.5), now + kRate);
 }
 
 // Puts recorded instead of sent to a window.
@@ -400,7 +470,7 @@ TEST_F(DamageTest, ASwingsFramesGoStraightIntoTheWindowAndAnExposeRepaintsThem) 
     QApplication::processEvents();
   }
   EXPECT_TRUE(watch.painted.isEmpty());
-  ASSERT_GE(pixels.puts.size(), 25u);
+  ASSERT_GE(pixels.puts.size(), 10u);
   QRegion put;
   for (const QRegion& r : pixels.puts) {
     // The picture turned either way, its antialiased edge included, at the host's scale.
