@@ -1,12 +1,15 @@
 // Cost of the knitted blanket over a 1200 x 800 window on a 1600 x 1000 screen: one tick
 // of the cloth (two steps), and one whole tick while the pointer brushes it (the steps,
 // laying the squares out and, every other tick, drawing the areas that moved and putting
-// them on the panel's backing), with the area drawn. With BK_BLANKET_SHOT=<prefix> it
-// saves the backing a second into each case (<prefix>-<case>.png) and once the cloth
-// has come to rest after it (<prefix>-<case>-rest.png), to look at.
+// them on the panel's backing), with the area drawn and the longest tick. With
+// BK_BLANKET_SHOT=<prefix> it saves the backing a second into each case
+// (<prefix>-<case>.png) and once the cloth has come to rest after it
+// (<prefix>-<case>-rest.png), to look at.
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "focus/BlanketController.h"
@@ -122,12 +125,18 @@ void BrushedFrame(benchmark::State& state) {
     for (int k = 0; k < 30; ++k) b.tick(which);
     b.damage.clear();
   }
+  double longest = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     b.tick(which);
+    longest =
+        std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     ++ticks;
   }
   for (const QRect& r : b.damage) area += double(r.width()) * r.height();
   state.counters["drawn_px_per_tick"] = area / std::max<long long>(ticks, 1);
+  // A frame is drawn within a tick: the longest tick bounds the longest frame.
+  state.counters["longest_tick_ms"] = longest;
 }
 BENCHMARK(BrushedFrame)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

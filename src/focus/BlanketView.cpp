@@ -38,6 +38,39 @@ QColor darker(const QColor& c, double fraction) {
 QPointF pushed(QPointF p, QPointF m) { return p + 0.06 * (p - m); }
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
+// The stretches of a closed outline whose hem of 5 could reach `area`, as open lines. A
+// stretch ends at a corner whose next side lies well away from the area, so its round end
+// there draws nothing inside the area that the closed outline's joint would not: the hem
+// within the area is the same, at the cost of the sides near it rather than all 82.
+QPainterPath hemNear(const QPolygonF& outline, const QRegion& area) {
+  const qsizetype n = outline.size();
+  std::vector<bool> reaches(static_cast<size_t>(n));
+  for (qsizetype k = 0; k < n; ++k)
+    reaches[size_t(k)] =
+        area.intersects(QRectF(outline[k], outline[(k + 1) % n]).normalized().adjusted(-4, -4, 4, 4).toAlignedRect());
+  QPainterPath path;
+  const auto away = std::find(reaches.begin(), reaches.end(), false);
+  if (away == reaches.end()) {
+    path.addPolygon(outline);
+    path.closeSubpath();
+    return path;
+  }
+  // From a side away from the area once round, so that no stretch is cut in two.
+  const qsizetype start = away - reaches.begin();
+  bool drawing = false;
+  for (qsizetype j = 1; j <= n; ++j) {
+    const qsizetype k = (start + j) % n;
+    if (!reaches[size_t(k)]) {
+      drawing = false;
+      continue;
+    }
+    if (!drawing) path.moveTo(outline[k]);
+    path.lineTo(outline[(k + 1) % n]);
+    drawing = true;
+  }
+  return path;
+}
+
 }  // namespace
 
 BlanketView::BlanketView(BlanketController& controller) : controller_(controller) {}
@@ -565,7 +598,7 @@ void BlanketView::draw(QPainter& g, const QRegion& dirty) const {
     if (!edge.isEmpty() && coloured_) {
       g.setOpacity(0.6);
       g.setPen(QPen(hem_, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      g.drawPolygon(outline_);
+      g.drawPath(hemNear(outline_, dirty));
       g.setOpacity(1);
     }
     const QRectF fringe = (tasselsLight_.boundingRect() | tasselsDark_.boundingRect()).adjusted(-4, -4, 4, 4);

@@ -178,5 +178,29 @@ TEST_F(BlanketViewTest, StirsFarApartAreDrawnApartAndMatchTheWholeCloth) {
   EXPECT_LE(most, 2);
 }
 
+TEST_F(BlanketViewTest, StirredEdgesAreDrawnAgainWithTheirHemAsTheWholeClothShowsIt) {
+  // Corners and a side: the hem's stretch at the top left runs round the outline's start.
+  const QImage before = render();
+  for (const auto& [row, column] : {std::pair{0, 0}, std::pair{16, 25}, std::pair{8, 0}}) {
+    for (int k = 1; k <= 3; ++k) {
+      at(row, column).x += 3, at(row, column).y += 2;
+      redraw();
+    }
+    const QImage pieces = render();
+    view->setPattern("plaid", cloth->size());
+    RunLoop::advance(0.05);
+    const QImage whole = render();
+    int most = 0;
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x) {
+        const QRgb a = pieces.pixel(x, y), b = whole.pixel(x, y);
+        most = std::max(
+            {most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LE(most, 4) << row << ", " << column;  // a gap in the hem would show far more
+  }
+  EXPECT_NE(render(), before);
+}
+
 }  // namespace
 }  // namespace bk
