@@ -12,10 +12,10 @@
 // BK_SIZE=1600x1000 plays it on that screen only (ONLY_BIG=1: the 2560 by 1440 one only);
 // BK_REAL_TIME=1 lets each frame take its 30th of a second of wall time at least, as on a
 // desktop, so that work off the main thread has the time it would have there.
-// With a folder it also writes the stage and veil over a plain desktop at the greeting,
-// the envelope opening, the card mid-flight, the open card with its door open, the card
-// fading away and the end, at scale 1 and 2, and the stage's window as it shows the frame
-// just drawn, to look at.
+// With a folder it also writes the stage and veil over a plain desktop as the greeting
+// rises, at rest and fading, the envelope opening, the card mid-flight, the open card with
+// its door open, the card fading away and the end, at scale 1 and 2, and the stage's
+// window as it shows the frame just drawn, to look at.
 // With --frames it only plays the show at 1600 by 1000 and writes the middle of the screen
 // every 0.2 s from the envelope to the open door, as four sheets (envelope, flight, cover, door) to set beside the same
 // sheets of another build.
@@ -177,11 +177,9 @@ void run(QSizeF size, const QString& shots, Sheets* sheets = nullptr) {
 
     const double frame = 1.0 / 30, startAt = 0.05 + 1.0;
     std::map<std::string, Tally> steps;
-    const std::map<double, const char*> moments = {{2.2, "greeting"},
-                                                   {8.7, "envelope-opening"},
-                                                   {11.3, "card-mid-flight"},
-                                                   {20.0, "open-card"},
-                                                   {22.3, "card-fading"}};
+    const std::map<double, const char*> moments = {
+        {1.0, "greeting-rising"},  {2.2, "greeting"},   {5.8, "greeting-fading"}, {8.7, "envelope-opening"},
+        {11.3, "card-mid-flight"}, {20.0, "open-card"}, {22.3, "card-fading"}};
     auto nextShot = moments.begin();
     double t = -startAt;
     bool closed = false;

@@ -112,6 +112,9 @@ void MorningController::makeStagePanel() {
   // veil is in, not in the turn that brings the veil.
   if (panel_) return;
   panel_ = DecorationPanel::make(screen_, true, stageLevel);
+  // The greeting, the fireworks and the card come to cover most of the screen within seconds:
+  // its backing taken in large pages too, each area's first drawing faults once every 2 MB.
+  panel_->setDrawnWhole(true);
   panel_->setContentLayer(stage_->root(), kStageFrame);
 }
 

@@ -267,10 +267,16 @@ void LayerRenderer::drawLayer(QPainter& q, const Layer& l, const Transform3D* pa
   drawPresented(q, l, p, w, t, alpha);
 }
 
+bool LayerRenderer::holdsOnePicture(const Layer& l, const Layer& p) {
+  if (l.sublayers_.size() != 1 || l.drawsContent() || !p.contents_.isNull() || p.backgroundColor_.alpha() > 0)
+    return false;
+  // A rasterized layer is laid as its one bitmap at its opacity, whatever it holds.
+  const Layer& only = *l.sublayers_.front();
+  return only.sublayers_.empty() || only.shouldRasterize_;
+}
+
 bool LayerRenderer::fadesAsGroup(const Layer& l, const Layer& p) {
-  return p.opacity_ < 1 && p.allowsGroupOpacity_ && !l.sublayers_.empty() &&
-         (l.sublayers_.size() > 1 || l.drawsContent() || !p.contents_.isNull() || p.backgroundColor_.alpha() > 0 ||
-          !l.sublayers_.front()->sublayers_.empty());
+  return p.opacity_ < 1 && p.allowsGroupOpacity_ && !l.sublayers_.empty() && !holdsOnePicture(l, p);
 }
 
 void LayerRenderer::drawPresented(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t,

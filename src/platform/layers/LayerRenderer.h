@@ -93,6 +93,9 @@ class LayerRenderer {
                       const QRect& band);
   // Whether `l` at opacity below one is drawn offscreen and laid at its opacity as one.
   static bool fadesAsGroup(const Layer& l, const Layer& p);
+  // Whether `l` draws nothing but one sublayer laid as one picture: faded, that picture is
+  // laid at the opacity, as the group would be.
+  static bool holdsOnePicture(const Layer& l, const Layer& p);
   void drawBody(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity,
                 bool withShadow);
   void drawSublayers(QPainter& q, const Layer& l, const Layer& p, const Transform3D& w, double t, double opacity);

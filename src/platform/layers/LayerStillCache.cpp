@@ -33,10 +33,12 @@ bool LayerRenderer::drawFromDeviceCache(QPainter& q, const Layer& l, const Layer
                     }();
   const bool shadowed = p.shadowOpacity_ > 0 && p.shadowColor_.alpha() > 0;
   // A bare holder of one layer (a photo turning on its peg) would keep the same pixels as
-  // that layer's own bitmap: it leaves the bitmap to that layer.
+  // that layer's own bitmap: it leaves the bitmap to that layer, fading too when that layer
+  // is rasterized (laid as its one bitmap at the holder's opacity).
   const bool holder = l.sublayers_.size() == 1 && !l.mask_ && p.contents_.isNull() && !l.drawsContent() &&
                       p.backgroundColor_.alpha() == 0 && p.borderWidth_ <= 0 && !shadowed && p.filters_.empty() &&
-                      !p.masksToBounds_ && !p.shouldRasterize_ && p.opacity_ >= 1 &&
+                      !p.masksToBounds_ && !p.shouldRasterize_ &&
+                      (p.opacity_ >= 1 || l.sublayers_.front()->shouldRasterize_) &&
                       p.compositingFilter_ == BlendMode::Normal && !l.drawsSublayersInContent() &&
                       !dynamic_cast<const ReplicatorLayer*>(&l);
   const bool plain = laidPlainly(l, p);

@@ -3,6 +3,7 @@
 #include "LayerHostTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
+#include "platform/layers/KeptBitmaps.h"
 #include "platform/layers/LayerHost.h"
 #include "platform/layers/StillBitmap.h"
 #include "platform/layers/Transaction.h"
@@ -69,6 +70,50 @@ TEST_F(StillBitmapTest, AStillGroupFadingAsOneIsDrawnOnceAndLaidAtEachOpacity) {
   EXPECT_EQ(framesDrawing(host, *root, *face, 8), 1);
   Transaction::withoutActions([&] { corner->setBackgroundColor(QColor(40, 160, 60)); });
   EXPECT_GE(framesDrawing(host, *root, *face, 4), 1);
+}
+
+// A holder fading one rasterized layer (a glowing greeting) lays that layer's bitmap at each
+// opacity: no bitmap of the group, offscreen or kept, is made for the fade. Either way the
+// group fades as one: where its parts overlap only the upper one shows through.
+TEST_F(StillBitmapTest, AHolderFadingOneRasterizedLayerLaysItsBitmapAtEachOpacity) {
+  for (const bool rasterized : {true, false}) {
+    SCOPED_TRACE(rasterized ? "rasterized" : "drawn as a group");
+    LayerHost host({300, 200}, 2);
+    auto root = canvas(300, 200);
+    auto holder = canvas(300, 200);
+    auto glow = Layer::make();
+    glow->setFrame({40, 30, 200, 140});
+    glow->setShadowOpacity(0.5);
+    glow->setShadowRadius(6);
+    glow->setShouldRasterize(rasterized);
+    glow->setRasterizationScale(2);
+    auto face = CountingLayer::make();
+    face->setFrame({0, 0, 120, 100});
+    glow->addSublayer(face);
+    glow->addSublayer(box({60, 40, 100, 80}, Qt::red));
+    holder->addSublayer(glow);
+    root->addSublayer(holder);
+    host.setRootLayer(root);
+    framesDrawing(host, *root, *face, 3);
+    KeptBitmaps::shared().clear();
+
+    Transaction::animate(0.5, [&] { holder->setOpacity(0.2); });
+    int drawn = 0;
+    long long stillBytes = 0;  // the most kept in a frame of the fade
+    for (int frame = 0; frame < 20; ++frame) {
+      drawn += framesDrawing(host, *root, *face, 1);
+      stillBytes = std::max(stillBytes, host.stillBitmapBytes());
+    }
+    if (rasterized) {
+      EXPECT_EQ(drawn, 0);
+      EXPECT_EQ(stillBytes, 0);
+      EXPECT_TRUE(KeptBitmaps::shared().scratch.empty());
+    }
+    const QColor overlap = at(host.image(), 40 + 90, 30 + 70, 2);  // premultiplied: the red at 0.2
+    EXPECT_NEAR(overlap.alpha(), 51, 2);
+    EXPECT_NEAR(overlap.red(), 51, 2);
+    EXPECT_LT(overlap.blue(), 3);
+  }
 }
 
 // That bitmap made ahead while the group rests, a band of rows a call: the fade's first
