@@ -135,6 +135,7 @@ BENCHMARK(BM_PageDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/Canvas.h"
 #include "popover/PopoverContent.h"
@@ -259,27 +260,29 @@ void BM_PopoverIdleFrame(benchmark::State& state) {
 BENCHMARK(BM_PopoverIdleFrame)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A frame of the home page under the card a door just opened shows, its ornament swinging
-// (1/60 s apart, after the card has faded in): recorded, compared and painted; the area
-// painted a frame is counted in square points.
+// (1/60 s apart, after the card has faded in), at 1x and 2x: recorded, compared and painted
+// as the window paints a small frame (in bands, on this thread); the area painted a frame is
+// counted in square points.
 void BM_RevealCardFrame(benchmark::State& state) {
   Popover pop(0, [](bk::AdventStore& store) { store.revealDay.set(bk::Day::wrap); });
+  const double scale = double(state.range(0));
   Canvas canvas;
   for (int i = 0; i < 90; ++i) {  // the card's fade in and the first swings
     bk::RunLoop::advance(1.0 / 60);
-    canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
+    canvas.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
     canvas.render(pop.stage);
   }
   const double area = canvas.areaPainted();
   const int painted = canvas.framesPainted();
   for (auto _ : state) {
     bk::RunLoop::advance(1.0 / 60);
-    canvas.update(pop.stage, pop.size(), 2, false, bk::Clock::media());
-    canvas.render(pop.stage);
+    canvas.update(pop.stage, pop.size(), scale, false, bk::Clock::media());
+    canvas.render(pop.stage, canvas.pendingPixels() <= bk::kPaintedInPlace ? bk::kRowsNeverSliced : 0);
   }
   state.counters["area a frame"] = (canvas.areaPainted() - area) / std::max(1, canvas.framesPainted() - painted);
   state.SetLabel(pop.stage.animating() ? "ornament swinging" : "nothing moves");
 }
-BENCHMARK(BM_RevealCardFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RevealCardFrame)->MeasureProcessCPUTime()->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The morning page with the user's own card: four garland photos on it and a long message.
 void ownCard(bk::AdventStore& store) {

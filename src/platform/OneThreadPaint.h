@@ -12,10 +12,13 @@ namespace bk {
 // clip) is painted right here, with no hand-off at all.
 void paintInOneThread(int mostSpans, const std::function<void()>& paint);
 
+// The raster painter slices a drawing of this many spans or more.
+inline constexpr int kSpansSliced = 96;
+
 // The most rows a drawing clipped to a rectangle may cover and still never be sliced: an
 // antialiased edge gives a span for each edge pixel of a row besides its middle, about four
-// a row, and the raster painter slices a drawing of 96 spans or more.
-inline constexpr int kRowsNeverSliced = 96 / 4 - 1;
+// a row.
+inline constexpr int kRowsNeverSliced = kSpansSliced / 4 - 1;
 
 // The most pixels a frame may have to be painted in the wake that asks for it, in bands of
 // kRowsNeverSliced rows: up to this many, the hand-off to the painting thread (a wake there,

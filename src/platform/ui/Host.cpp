@@ -88,7 +88,12 @@ bool HostWidget::putStraight(const QRegion& changed) {
     return false;
   for (const auto& [key, editor] : fields_)
     if (editor->isVisible() && changed.intersects(editor->geometry())) return false;
-  paintInOneThread(canvas_.pendingSpans(), [&] { canvas_.render(stage_); });
+  // A small frame (a swinging picture) is painted right here, in bands too low for Qt's
+  // painter to slice a drawing across the pool: the painting thread would cost two wakes.
+  if (canvas_.pendingPixels() <= kPaintedInPlace)
+    canvas_.render(stage_, kRowsNeverSliced);
+  else
+    paintInOneThread(canvas_.pendingSpans(), [&] { canvas_.render(stage_); });
   std::vector<QRect> pixels;
   for (const QRect& r : changed) pixels.emplace_back(r.topLeft() * dpr, r.size() * dpr);
   if (!WindowPixels::shared().put(std::uint32_t(window()->winId()), canvas_.image(), pixels,

@@ -3,9 +3,13 @@
 #include <QGradient>
 #include <QHash>
 #include <QSvgRenderer>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/OneThreadPaint.h"
 #include "platform/ui/Node.h"
 
 namespace bk::ui {
@@ -312,8 +316,56 @@ class ImageNode : public NodeOf<ImageNode> {
     const bool sharp = t.type() > QTransform::TxScale && p.testRenderHint(QPainter::Antialiasing) &&
                        clearEdge(shown, shown.width() / (frame.w * r.scale * std::sqrt(std::abs(t.determinant()))));
     if (sharp) p.setRenderHint(QPainter::Antialiasing, false);
-    p.drawImage(QRectF(0, 0, frame.w, frame.h), shown);
+    if (!r.recorder && t.type() > QTransform::TxScale && r.scale == std::floor(r.scale) &&
+        !QThreadPool::globalInstance()->contains(QThread::currentThread()))
+      drawInBands(p, shown, r.scale);
+    else
+      p.drawImage(QRectF(0, 0, frame.w, frame.h), shown);
     if (sharp) p.setRenderHint(QPainter::Antialiasing, true);
+  }
+  // Draws the picture turned in bands of device rows, each of too few spans for the painter
+  // to slice (off the pool, where it does): a row crossed by a turned edge has a span for each
+  // pixel the edge passes through, so a band of the rows an edge close to level crosses is low.
+  void drawInBands(QPainter& p, const QImage& shown, double scale) {
+    const QTransform world = p.worldTransform(), device = world * QTransform::fromScale(scale, scale);
+    const QPointF c[4] = {device.map(QPointF(0, 0)), device.map(QPointF(frame.w, 0)),
+                          device.map(QPointF(frame.w, frame.h)), device.map(QPointF(0, frame.h))};
+    double top = c[0].y(), bottom = top;
+    for (const QPointF& q : c) {
+      top = std::min(top, q.y());
+      bottom = std::max(bottom, q.y());
+    }
+    if (p.hasClipping()) {
+      const QRectF clip = device.mapRect(p.clipBoundingRect());
+      top = std::max(top, clip.top());
+      bottom = std::min(bottom, clip.bottom());
+    }
+    // The most spans row `y` can have: the pixels each edge crossing it passes through, and
+    // the run inside.
+    const auto spans = [&](int y) {
+      int n = 1;
+      for (int i = 0; i < 4; ++i) {
+        const QPointF a = c[i], b = c[(i + 1) % 4];
+        const double lo = std::max(std::min(a.y(), b.y()), double(y)), hi = std::min(std::max(a.y(), b.y()), y + 1.0);
+        if (hi < lo) continue;
+        const double dy = b.y() - a.y();
+        const double across = dy == 0 ? std::abs(b.x() - a.x()) : std::abs((b.x() - a.x()) / dy) * (hi - lo);
+        n += int(std::ceil(across)) + 2;
+      }
+      return n;
+    };
+    const int last = int(std::ceil(bottom));
+    for (int y = int(std::floor(top)); y < last;) {
+      int end = y + 1, sum = spans(y);
+      for (int next; end < last && sum + (next = spans(end)) < kSpansSliced; ++end) sum += next;
+      p.save();
+      p.resetTransform();
+      p.setClipRect(QRectF(-1e6, y / scale, 2e6, (end - y) / scale), Qt::IntersectClip);
+      p.setTransform(world);
+      p.drawImage(QRectF(0, 0, frame.w, frame.h), shown);
+      p.restore();
+      y = end;
+    }
   }
   // Whether every pixel within reach of the picture's edge drawn at `texelsPerPixel` (an
   // edge pixel, smoothly sampled, reads the picture about that far in and one beyond) is clear.

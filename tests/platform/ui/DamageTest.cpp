@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPainter>
+#include <QThread>
 #include <QWindow>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "UiTest.h"
 #include "platform/WindowPixels.h"
@@ -486,6 +488,49 @@ TEST_F(DamageTest, ASwingsFramesGoStraightIntoTheWindowAndAnExposeRepaintsThem) 
       QRectF(QRectF(put.boundingRect()).topLeft() / dpr, QRectF(put.boundingRect()).size() / dpr).toAlignedRect();
   EXPECT_TRUE(watch.painted.contains(points));
   host.removeEventFilter(&watch);
+}
+
+// A swinging picture whose edge is not clear (so antialiased): its small frames are painted
+// in the wake that takes them, on this thread, with no drawing sliced across the pool.
+TEST_F(DamageTest, ASwingsSmallFramesArePaintedHereWithoutThePool) {
+  RecordedPixels pixels;
+  HostWidget host;
+  std::set<const QThread*> threads;
+  bool swinging = false;
+  QImage picture(72, 72, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(QColor(200, 60, 50));
+  picture.setDevicePixelRatio(2);
+  host.setRoot([&] {
+    const View card = Drawing([&](QPainter& p, Size s) {
+      if (p.hasClipping()) threads.insert(QThread::currentThread());  // painted, not recorded
+      p.fillRect(QRectF(0, 0, s.w, s.h), QColor(250, 248, 240));
+    });
+    return ZStack({card, Image(picture)
+                             .rotationEffect(swinging ? 7 : -7, UnitPoint::top())
+                             .animation(Animation::easeInOut(1.2).repeatForever(true), swinging)
+                             .padding(20)},
+                  Alignment::topLeading());
+  });
+  host.resize(200, 120);
+  host.show();
+  RunLoop::drain();
+  QApplication::processEvents();
+  withoutAnimation([&] {
+    swinging = true;
+    host.stage().invalidate();
+  });
+  RunLoop::drain();
+  QApplication::processEvents();
+  bk::test::PoolHeld pool;
+  threads.clear();
+  const std::size_t puts = pixels.puts.size();
+  for (int i = 0; i < 30; ++i) {
+    RunLoop::advance(1.0 / 30);
+    QApplication::processEvents();
+  }
+  EXPECT_GE(pixels.puts.size(), puts + 10);
+  EXPECT_EQ(threads, std::set<const QThread*>{QThread::currentThread()});
+  EXPECT_FALSE(pool.waitedFor());
 }
 
 }  // namespace

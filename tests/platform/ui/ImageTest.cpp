@@ -41,15 +41,22 @@ QImage drawn(const View& view, double scale) {
   return image;
 }
 
-// A turned picture looks as the same picture drawn antialiased, at each scale and turn: one
-// with a clear edge is drawn without antialiasing its edge, which changes no pixel.
-TEST_F(UiTest, ATurnedPictureLooksAsDrawnAntialiased) {
+// A turned picture looks as the same picture drawn antialiased, at each scale and turn, and
+// is drawn without Qt's painter slicing it across the pool: one with a clear edge is drawn
+// without antialiasing its edge, which changes no pixel; one without, in bands of rows
+// (whose clipped edges Qt rounds a little differently).
+TEST_F(UiTest, ATurnedPictureLooksAsDrawnAntialiasedAndIsNotSliced) {
   for (const int margin : {0, 6})
     for (const double scale : {1.0, 2.0})
       for (const double turn : {5.0, -5.0, 30.0}) {
         const QImage picture = disc(margin);
         const View view = Image(picture).scaleEffect(1.07).rotationEffect(turn).frame(60.0, 60.0);
-        const QImage shown = drawn(view, scale);
+        QImage shown;
+        {
+          PoolHeld pool;
+          shown = drawn(view, scale);
+          EXPECT_FALSE(pool.waitedFor()) << "margin " << margin << " scale " << scale << " turn " << turn;
+        }
         QImage expected(shown.size(), QImage::Format_ARGB32_Premultiplied);
         expected.setDevicePixelRatio(scale);
         expected.fill(Qt::transparent);
@@ -61,7 +68,7 @@ TEST_F(UiTest, ATurnedPictureLooksAsDrawnAntialiased) {
         p.drawImage(QRectF(-20, -20, 40, 40), picture);
         p.end();
         const int worst = test::largestDifference(shown, expected);
-        EXPECT_LE(worst, 1) << "margin " << margin << " scale " << scale << " turn " << turn;
+        EXPECT_LE(worst, margin ? 1 : 4) << "margin " << margin << " scale " << scale << " turn " << turn;
       }
 }
 

@@ -4,6 +4,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThreadPool>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "StageSearch.h"
 #include "TestSupport.h"
@@ -24,6 +29,52 @@ inline void ensureUiApp() {
   }();
   (void)app;
 }
+
+// Every free thread of Qt's global pool kept busy while it lives: a drawing the raster
+// painter slices across the pool waits for its slices until a watchdog frees the pool, so a
+// drawing that ends before then drew every span itself.
+class PoolHeld {
+ public:
+  PoolHeld() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int busy = pool->maxThreadCount() - pool->activeThreadCount();
+    for (int i = 0; i < busy; ++i)
+      pool->start([this] {
+        std::unique_lock lock(mutex_);
+        ++started_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return freed_; });
+      });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return started_ == busy; });
+    watchdog_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (changed_.wait_for(lock, std::chrono::seconds(5), [this] { return freed_; })) return;
+      waitedFor_ = freed_ = true;
+      changed_.notify_all();
+    });
+  }
+  ~PoolHeld() {
+    {
+      const std::lock_guard lock(mutex_);
+      freed_ = true;
+    }
+    changed_.notify_all();
+    watchdog_.join();
+  }
+  // Whether something waited for the pool (and the watchdog freed it).
+  bool waitedFor() {
+    const std::lock_guard lock(mutex_);
+    return waitedFor_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int started_ = 0;
+  bool freed_ = false, waitedFor_ = false;
+  std::thread watchdog_;
+};
 
 class UiTest : public VirtualTimeTest {
  protected:
