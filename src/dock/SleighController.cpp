@@ -262,9 +262,9 @@ void SleighController::step(Timer&) {
 }
 
 double SleighController::stillFor(double now) const {
-  // Only a train waiting at an end, off the magnified icons, can show the same frames for
-  // a while: till the next sleigh starts to turn, or the wait ends.
-  if (pause_ <= 0 || followDockUntil_ > now) return kStep;
+  // Only a train stopped at an end, off the magnified icons, shows the same frame for a
+  // while: till the next sleigh starts to turn, or the wait ends.
+  if (pause_ <= 0 || speed_ > 0 || followDockUntil_ > now) return kStep;
   double quiet = pause_;
   for (const auto& sleigh : sleighs_) {
     if (sleigh.lift > 0.01) return kStep;
@@ -272,7 +272,9 @@ double SleighController::stillFor(double now) const {
     if (sleigh.turnDelay <= 0) return kStep;
     quiet = std::min(quiet, sleigh.turnDelay);
   }
-  return std::clamp(quiet, kStep, kLongestStep);  // a late step covers no more
+  // Whole steps, the one before the change still taken: the change then falls on the
+  // steps it would at every step. No longer than a late step may cover.
+  return std::clamp(std::floor(quiet / kStep - 1) * kStep, kStep, kLongestStep);
 }
 
 bool SleighController::nearDock(QPointF p) const {

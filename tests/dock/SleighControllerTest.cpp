@@ -82,6 +82,8 @@ TEST_F(SleighTest, AWaitingTrainStepsOnlyWhenItsLookCanChange) {
   auto sleighs = shown();
   ASSERT_TRUE(rideToEnd(*sleighs, 30));
   ASSERT_GT(sleighs->pause(), 1.6 - 0.06);  // arrived within the last 50 ms
+  RunLoop::advance(1.2 / 60);
+  EXPECT_EQ(sleighs->speed(), 0);  // the next step shows it stopped, upright
   // Steps seen in `seconds` (each one counts the wait down).
   const auto steps = [&](double seconds) {
     std::set<double> waits;
