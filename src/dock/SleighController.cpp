@@ -92,6 +92,10 @@ SleighController::SleighController(AdventStore& store) : store_(store), root_(La
   // Always at its one pace, so the power cap alone changes it.
   ticker_ = std::make_unique<Pacer>([this](Timer& timer) { step(timer); }, kStep, kStep, 1);
   ticker_->follow(panel_);  // the flight is worked out from the last step, so it goes on where it was
+  // A pointer coming near a waiting train lifts it over the icons from that moment.
+  pointer_ = Events::shared().pointerMoved.connect([this](QPointF p) {
+    if (pause_ > 0 && nearDock(p)) ticker_->setFast(kStep);
+  });
   // A new arrangement lays the track out afresh on the Dock's current screen.
   screens_ = Screens::shared().changed.connect([this] {
     laidOutFor_.reset();
@@ -182,7 +186,7 @@ void SleighController::step(Timer&) {
   const double u = this->u();
   const QPointF p = Events::shared().pointer();
   const QRectF f = panel_->frame();
-  if (p.x() > f.x() - 20 && p.x() < f.right() + 20 && p.y() < f.bottom() + 20) followDockUntil_ = now + 1;
+  if (nearDock(p)) followDockUntil_ = now + 1;
 
   // The motion is worked out in sixtieths of a second, however seldom it is drawn.
   const int substeps = std::max(1, static_cast<int>(std::ceil(elapsed * 60 - 1e-6)));
@@ -253,7 +257,29 @@ void SleighController::step(Timer&) {
   }
   place();
   if (speed_ > 0.3 * cruise) spray(elapsed);
+  ticker_->setFast(stillFor(now));
   ticker_->note(true);  // takes up a new power cap
+}
+
+double SleighController::stillFor(double now) const {
+  // Only a train stopped at an end, off the magnified icons, shows the same frame for a
+  // while: till the next sleigh starts to turn, or the wait ends.
+  if (pause_ <= 0 || speed_ > 0 || followDockUntil_ > now) return kStep;
+  double quiet = pause_;
+  for (const auto& sleigh : sleighs_) {
+    if (sleigh.lift > 0.01) return kStep;
+    if (sleigh.facing == sleigh.turnTarget) continue;
+    if (sleigh.turnDelay <= 0) return kStep;
+    quiet = std::min(quiet, sleigh.turnDelay);
+  }
+  // Whole steps, the one before the change still taken: the change then falls on the
+  // steps it would at every step. No longer than a late step may cover.
+  return std::clamp(std::floor(quiet / kStep - 1) * kStep, kStep, kLongestStep);
+}
+
+bool SleighController::nearDock(QPointF p) const {
+  const QRectF f = panel_->frame();
+  return p.x() > f.x() - 20 && p.x() < f.right() + 20 && p.y() < f.bottom() + 20;
 }
 
 void SleighController::place() {

@@ -78,6 +78,9 @@ class SleighController : public Decoration {
  private:
   void layout();
   void place();
+  // How long the train will look as it does now: one step while anything moves.
+  double stillFor(double now) const;
+  bool nearDock(QPointF pointer) const;
   // Puts the sleigh at `at` and returns where it stands (whole pixels of `scale` while
   // riding straight).
   QPointF dress(Sleigh& sleigh, double lean, QPointF at, double scale);
@@ -104,6 +107,7 @@ class SleighController : public Decoration {
   std::optional<QRectF> plate_;
   double followDockUntil_ = 0;
   Subscription screens_;
+  Subscription pointer_;
 };
 
 }  // namespace bk

@@ -76,6 +76,41 @@ TEST_F(SleighTest, RidesToAnEndWaitsTurnsOneByOneAndRidesBack) {
   EXPECT_LT(sleighs->leadX(), sleighs->dockRight() - 2 * 0.86 * u);
 }
 
+// Waiting at an end, the train steps only when a sleigh starts to turn or the wait ends:
+// the steps between would show the same frame. A pointer coming near steps it at once.
+TEST_F(SleighTest, AWaitingTrainStepsOnlyWhenItsLookCanChange) {
+  auto sleighs = shown();
+  ASSERT_TRUE(rideToEnd(*sleighs, 30));
+  ASSERT_GT(sleighs->pause(), 1.6 - 0.06);  // arrived within the last 50 ms
+  RunLoop::advance(1.2 / 60);
+  EXPECT_EQ(sleighs->speed(), 0);  // the next step shows it stopped, upright
+  // Steps seen in `seconds` (each one counts the wait down).
+  const auto steps = [&](double seconds) {
+    std::set<double> waits;
+    for (double t = 0; t < seconds; t += 0.001) {
+      RunLoop::advance(0.001);
+      waits.insert(sleighs->pause());
+    }
+    return int(waits.size());
+  };
+  EXPECT_LE(steps(0.15), 3);  // before the first turn
+  // Each turn starts on time and is shown step by step.
+  while (sleighs->sleighs()[0].facing == 1) RunLoop::advance(0.001);
+  EXPECT_LT(1.6 - sleighs->pause(), 0.25 + 2.0 / 60);
+  EXPECT_GE(steps(0.5), 28);
+  RunLoop::advance(0.7);  // every sleigh turned round
+  ASSERT_EQ(sleighs->sleighs()[2].facing, sleighs->sleighs()[2].turnTarget);
+  EXPECT_LE(steps(0.08), 2);
+
+  ASSERT_TRUE(rideToEnd(*sleighs, 30));
+  RunLoop::advance(0.02);
+  const double before = sleighs->pause();
+  events.pointerAt = sleighs->panel()->frame().center();
+  events.pointerMoved.send(events.pointerAt);
+  RunLoop::advance(0.02);
+  EXPECT_LT(sleighs->pause(), before);
+}
+
 // A brisk train shows every step: 60 a second, 30 while power is saved, each one drawn.
 TEST_F(SleighTest, EachStepIsDrawnAtSixtyASecondOrThirtyWhilePowerIsSaved) {
   store->sleighSpeed.set(SleighSpeed::brisk);
