@@ -12,6 +12,19 @@ namespace bk {
 namespace {
 
 // A blanket hanging at rest over a 1000 x 600 window on a 1440 x 900 screen.
+// The largest difference of a colour channel: the drop shadow, remade only once the outline
+// moved two points, may lag a small stir in its alpha.
+int largestColourDifference(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      most =
+          std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+  return most;
+}
+
 class BlanketViewTest : public test::StoreTest {
  protected:
   void SetUp() override {
@@ -168,14 +181,7 @@ TEST_F(BlanketViewTest, StirsFarApartAreDrawnApartAndMatchTheWholeCloth) {
   view->setPattern("plaid", cloth->size());
   RunLoop::advance(0.05);
   const QImage whole = render();
-  int most = 0;
-  for (int y = 0; y < whole.height(); ++y)
-    for (int x = 0; x < whole.width(); ++x) {
-      const QRgb a = pieces.pixel(x, y), b = whole.pixel(x, y);
-      most =
-          std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-    }
-  EXPECT_LE(most, 2);
+  EXPECT_LE(largestColourDifference(pieces, whole), 2);
 }
 
 TEST_F(BlanketViewTest, StirredEdgesAreDrawnAgainWithTheirHemAsTheWholeClothShowsIt) {
@@ -190,14 +196,8 @@ TEST_F(BlanketViewTest, StirredEdgesAreDrawnAgainWithTheirHemAsTheWholeClothShow
     view->setPattern("plaid", cloth->size());
     RunLoop::advance(0.05);
     const QImage whole = render();
-    int most = 0;
-    for (int y = 0; y < whole.height(); ++y)
-      for (int x = 0; x < whole.width(); ++x) {
-        const QRgb a = pieces.pixel(x, y), b = whole.pixel(x, y);
-        most = std::max(
-            {most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-      }
-    EXPECT_LE(most, 4) << row << ", " << column;  // a gap in the hem would show far more
+    // A gap in the hem would show far more.
+    EXPECT_LE(largestColourDifference(pieces, whole), 4) << row << ", " << column;
   }
   EXPECT_NE(render(), before);
 }
